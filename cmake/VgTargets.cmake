@@ -1,0 +1,50 @@
+# Compile settings shared by every engine target, and the helpers that make the layer libraries.
+
+add_library(vg_options INTERFACE)
+target_include_directories(vg_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(vg_options INTERFACE
+  -Wall -Wextra -Wno-unused-parameter
+  # Replays must match across builds: no contraction or fast math.
+  -ffp-contract=off -fno-fast-math)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Engine text is Shift-JIS (CP932) bytes; sources are UTF-8.
+  target_compile_options(vg_options INTERFACE -finput-charset=UTF-8 -fexec-charset=CP932)
+  target_compile_definitions(vg_options INTERFACE VG_EXEC_CHARSET_CP932=1)
+endif()
+if(VG_SANITIZE)
+  target_compile_options(vg_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined)
+  target_link_options(vg_options INTERFACE -fsanitize=address,undefined)
+  target_compile_definitions(vg_options INTERFACE VG_SANITIZE=1)
+endif()
+if(VG_SYSTEM_MALLOC OR VG_SANITIZE)
+  target_compile_definitions(vg_options INTERFACE VG_SYSTEM_MALLOC=1)
+endif()
+if(VG_LIBFUZZER)
+  target_compile_options(vg_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(vg_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# vg_layer_library(<target> <folder> [DEPS ...]): one static library made of every .cpp under <folder>.
+function(vg_layer_library target folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_link_libraries(${target} PUBLIC vg_options ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE vg_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# Layer libraries register themselves here, lowest layer first; tests and the game link them all.
+define_property(GLOBAL PROPERTY VG_LAYER_LIBS BRIEF_DOCS "engine layer libraries" FULL_DOCS "lowest first")
+function(vg_register_layer target)
+  set_property(GLOBAL APPEND PROPERTY VG_LAYER_LIBS ${target})
+endfunction()
+function(vg_engine_libs out)
+  get_property(libs GLOBAL PROPERTY VG_LAYER_LIBS)
+  list(REVERSE libs)
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,7 @@
+// The platform layer's public interface. Engine code includes this (and plat_test.h in tests).
+#pragma once
+
+#include "platform/types.h"
+#include "platform/sys/sys.h"
+#include "platform/text/encoding.h"
+#include "platform/files/files.h"

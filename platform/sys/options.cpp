@@ -1,0 +1,79 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/sys/sys.h"
+
+namespace plat {
+
+PlatformOptions Options;
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// Parses a non-negative decimal integer; -1 when the text is not one (or overflows int).
+long ParseCount(const std::string& s) {
+    if (s.empty() || s.size() > 9) return -1;
+    long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// "WxH+X+Y" (X and Y may be negative: "WxH+-1920+0").
+bool ParseMonitor(const std::string& s, Rect& out) {
+    int w = 0, h = 0, x = 0, y = 0;
+    char tail = 0;
+    if (std::sscanf(s.c_str(), "%dx%d%d%d%c", &w, &h, &x, &y, &tail) != 4) {
+        if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &tail) != 2) return false;
+        x = y = 0;
+    }
+    if (w <= 0 || h <= 0 || w > 65536 || h > 65536) return false;
+    out = Rect{x, y, x + w, y + h};
+    return true;
+}
+
+}  // namespace
+
+void LoadOptionsFromEnvironment() {
+    PlatformOptions o;
+    o.headless = Env("VG_HEADLESS") == "1";
+    long frames = ParseCount(Env("VG_MAX_FRAMES"));
+    o.maxFrames = frames > 0 ? static_cast<int>(frames) : 0;
+    std::string dumps = Env("VG_DUMP_FRAMES");
+    size_t pos = 0;
+    while (pos <= dumps.size() && !dumps.empty()) {
+        size_t comma = dumps.find(',', pos);
+        std::string item = dumps.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        long n = ParseCount(item);
+        if (n >= 0) o.dumpFrames.push_back(static_cast<int>(n));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    o.dumpDir = Env("VG_DUMP_DIR");
+    o.inputScript = Env("VG_INPUT");
+    o.msgboxAnswer = Env("VG_MSGBOX_ANSWER") == "yes" ? MsgResult::Yes : MsgResult::No;
+    std::string mons = Env("VG_MONITORS");
+    pos = 0;
+    while (!mons.empty() && o.monitors.size() < 15) {
+        size_t comma = mons.find(',', pos);
+        Rect r;
+        if (ParseMonitor(mons.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos), r))
+            o.monitors.push_back(r);
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    if (o.monitors.empty()) o.monitors.push_back(Rect{0, 0, 1920, 1080});
+    o.audioDump = Env("VG_AUDIO_DUMP");
+    o.fontMap = Env("VG_FONT_MAP");
+    Options = std::move(o);
+}
+
+}  // namespace plat

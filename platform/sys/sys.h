@@ -1,0 +1,93 @@
+// System services: life cycle, options, clock, message boxes, folders, processes, memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+#if defined(__GNUC__)
+#define VG_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define VG_PRINTF_LIKE(fmt, args)
+#endif
+
+namespace plat {
+
+// Options read from the environment at Init (VG_HEADLESS, VG_MAX_FRAMES, VG_DUMP_FRAMES,
+// VG_DUMP_DIR, VG_INPUT, VG_MSGBOX_ANSWER, VG_MONITORS, VG_AUDIO_DUMP, VG_FONT_MAP).
+// Unit tests may fill it directly before Init.
+struct PlatformOptions {
+    bool headless = false;
+    int maxFrames = 0;                 // 0: unlimited
+    std::vector<int> dumpFrames;       // present counts at which the main surface is dumped
+    std::string dumpDir;
+    std::string inputScript;           // path of the scripted-input file
+    MsgResult msgboxAnswer = MsgResult::No;
+    std::vector<Rect> monitors;        // headless monitors; default one 1920x1080 at 0,0
+    std::string audioDump;
+    std::string fontMap;
+};
+extern PlatformOptions Options;
+
+// Fills Options from the environment. Called by Init; tests may call it after setenv.
+void LoadOptionsFromEnvironment();
+
+// Returns 0 on success, -1 on failure. Headless initialisation never fails.
+int Init();
+void Shutdown();
+bool IsInitialised();
+
+// Kit settings made before Init.
+void SetLogEnabled(bool on);
+bool IsLogEnabled();
+
+// Monotonic millisecond clock; wraps at 2^32. Virtual in headless mode (starts at 1000 and
+// advances only through SleepMs).
+uint32_t Ticks();
+void SleepMs(uint32_t ms);
+
+struct LocalTimeValue {
+    int year, month, day, hour, minute, second;
+};
+// Local time; fixed at 2000-01-01 00:00:00 in headless mode.
+LocalTimeValue LocalTime();
+
+// Uniform integer in 0..max inclusive from the platform's own MT19937 (fixed seed headless).
+int KitRandom(int max);
+
+// Modal message box. Text and caption are Shift-JIS (text cut to 1023 bytes). Every box is
+// also written to stderr as one UTF-8 line "[msgbox] <caption>: <text>".
+MsgResult MessageBox(const SjisString& text, const SjisString& caption, MsgButtons buttons);
+
+// The kit's error log: written to stderr only while the log is enabled.
+void ErrorLog(const char* fmt, ...) VG_PRINTF_LIKE(1, 2);
+// The on-screen log: stderr, plus the last lines drawn over the presented picture.
+void ScreenLog(const SjisString& text);
+std::vector<SjisString> ScreenLogLines();
+
+// Folders, in the engine's Windows-style form with a trailing '\' (absolute: leading '\').
+SjisString GetAppDataDir();    // $XDG_DATA_HOME, else $HOME/.local/share
+SjisString GetDocumentsDir();  // XDG_DOCUMENTS_DIR, else $HOME/Documents
+SjisString GetTempDir();       // $TMPDIR, else /tmp/
+SjisString GetCurrentDir();    // the working directory
+
+// Starts a program without waiting. False when it could not be started.
+bool StartProcess(const SjisString& path, const SjisString& workDir);
+
+// File-system changes at the OS boundary (paths are engine-style, resolved case-insensitively).
+bool MakeDir(const SjisString& path);
+bool DeleteFile(const SjisString& path);
+// Whole-file write through a temporary file, fsync and rename. 0 ok, 1 open failed,
+// 2 write failed, 3 close/sync/rename failed. On failure the previous file is untouched.
+int WriteWholeFile(const SjisString& path, const void* data, size_t size);
+
+// Read-write memory for the engine allocator.
+void* ReserveCommit(size_t size);
+void Release(void* p, size_t size);
+size_t PageSize();
+size_t AllocGranularity();  // 64 KiB
+
+}  // namespace plat

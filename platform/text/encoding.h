@@ -1,0 +1,31 @@
+// CP932 (Shift-JIS) <-> UTF-8 conversion and the mapping of engine paths to the disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace plat {
+
+// True for a CP932 lead byte (0x81-0x9F, 0xE0-0xFC).
+inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Unmappable characters become '?'. Invalid input never fails.
+std::string SjisToUtf8(std::string_view sjis);
+SjisString Utf8ToSjis(std::string_view utf8);
+
+// Unicode code point of a one- or two-byte CP932 code (0 when unmapped).
+uint32_t Cp932ToUnicode(uint16_t code);
+
+// Maps an engine path ('\' separators, optional drive prefix, CP932) to a disk path
+// ('/', UTF-8). Each existing component is matched case-insensitively (an exact match wins);
+// missing components keep the case given. A leading '\' or '/' is absolute; relative paths
+// are left relative (to the working directory).
+std::string ToDiskPath(std::string_view enginePath);
+
+// Forgets cached directory listings (after files are created or removed outside the engine).
+void InvalidatePathCache();
+
+}  // namespace plat
