@@ -5,3 +5,5 @@
 #include "platform/sys/sys.h"
 #include "platform/text/encoding.h"
 #include "platform/files/files.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/raster.h"

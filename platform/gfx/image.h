@@ -1,0 +1,100 @@
+// Images: the handle table, drawable targets, loaders, derived views, soft and rule images.
+//
+// Handles are tagged int32 values: kind in bits 28-30, generation in bits 16-27, slot in bits
+// 0-15. A valid handle is > 0; -1 reports failure. A deleted handle never aliases a later image
+// (the generation changes), so stale handles fail safely.
+//
+// Pixels are 32-bit 0xAARRGGBB, non-premultiplied, top-down rows, stride in pixels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat {
+
+// ---- image table ----
+
+// A drawable image, all zero (transparent black with alpha, black without). -1 on failure
+// (non-positive or oversized dimensions). Targets without alpha keep their stored alpha at 255.
+int CreateTarget(int w, int h, bool alpha = false);
+// A blank opaque image (black, alpha 255), e.g. for CaptureRegion.
+int CreateImage(int w, int h);
+// Loads a picture through the file layer; the format is taken from the content (PNG, JPEG,
+// BMP incl. RLE8, TIFF). -1 on failure.
+int LoadImage(const SjisString& path);
+int LoadImageFromMemory(const void* bytes, size_t n);
+// A view of a rectangle of img that shares its pixels. -1 when the rectangle is not inside.
+int DeriveImage(int img, int x, int y, int w, int h);
+// 0 and the size, or -1 on a bad handle (w and h untouched).
+int GetImageSize(int img, int* w, int* h);
+// A bad handle is ignored. Deleting the current render target leaves no target set.
+void DeleteImage(int img);
+bool IsImageValid(int img);
+// Every image, soft image and rule image is released (platform shutdown).
+void DeleteAllImages();
+
+// ---- render target ----
+
+// All later drawing goes to img; resets the clip rectangle to the whole target. -1 on a bad
+// handle (the target is unchanged), else 0.
+int SetRenderTarget(int img);
+int GetRenderTarget();  // -1 when none
+// Fills the current target with the clear colour (alpha 0 on alpha targets, 255 otherwise).
+void SetClearColor(int r, int g, int b);
+void ClearTarget();
+
+// Copies [x1,x2) x [y1,y2) of the current target into dstImg at (0,0), alpha 255. -1 when
+// there is no target or dstImg is bad; parts outside the target are left untouched.
+int CaptureRegion(int x1, int y1, int x2, int y2, int dstImg);
+// Writes [x1,x2) x [y1,y2) of the current target as a 24-bit bottom-up BMP through
+// WriteWholeFile. 0 on success, -1 on failure.
+int SaveRegionBmp(int x1, int y1, int x2, int y2, const SjisString& path);
+
+// ---- soft (CPU) images ----
+
+int LoadSoftImage(const SjisString& path);
+int LoadSoftImageFromMemory(const void* bytes, size_t n);
+// false and zeros outside the image or on a bad handle.
+bool GetSoftPixel(int h, int x, int y, int* r, int* g, int* b, int* a);
+int GetSoftImageSize(int h, int* w, int* hgt);
+void DeleteSoftImage(int h);
+
+// ---- colour values ----
+
+// The kit's colour value: 0x00RRGGBB.
+inline uint32_t MakeColor(int r, int g, int b) {
+    return (uint32_t(r & 255) << 16) | (uint32_t(g & 255) << 8) | uint32_t(b & 255);
+}
+
+namespace gfx {
+
+// Direct pixel access for the platform's own code (present, frame dumps, filters, fonts).
+struct Surface {
+    uint32_t* pixels;  // first pixel of the image (a derived image points into its parent)
+    int width, height;
+    int stride;  // in pixels
+    bool hasAlpha;
+};
+// nullptr on a bad handle. The pointer stays valid until the image is deleted.
+const Surface* LookupSurface(int handle);
+
+// Decoded picture: tightly packed 0xAARRGGBB rows.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    std::vector<uint32_t> pixels;
+};
+// Pictures larger than this many pixels (either side over 16384) are refused.
+constexpr int kMaxImageSide = 16384;
+constexpr int64_t kMaxImagePixels = int64_t(8192) * 8192;
+Result<DecodedImage> DecodeImage(const uint8_t* bytes, size_t n);
+// Our BMP reader (uncompressed 1/4/8/24/32 bits, RLE8), and the BMP writer of SaveRegionBmp.
+Result<DecodedImage> DecodeBmp(const uint8_t* bytes, size_t n);
+std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int w, int h, int stride);
+
+}  // namespace gfx
+}  // namespace plat

@@ -1,0 +1,152 @@
+// The image table: creation, derived views, deletion, render target and capture.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/handle_table.h"
+
+namespace plat::gfx {
+namespace {
+
+constexpr int kImageKind = 1;
+
+HandleTable<ImageEntry>& Images() {
+    static HandleTable<ImageEntry> table(kImageKind);
+    return table;
+}
+
+bool SizeOk(int w, int h) {
+    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && int64_t(w) * h <= kMaxImagePixels;
+}
+
+}  // namespace
+
+RenderState& State() {
+    static RenderState state;
+    return state;
+}
+
+ImageEntry* LookupEntry(int handle) {
+    return Images().Get(handle);
+}
+
+const Surface* LookupSurface(int handle) {
+    ImageEntry* e = Images().Get(handle);
+    return e ? &e->surf : nullptr;
+}
+
+Surface* TargetSurface() {
+    ImageEntry* e = Images().Get(State().target);
+    return e ? &e->surf : nullptr;
+}
+
+int AddImage(int w, int h, bool alpha, uint32_t fill, bool isTarget) {
+    if (!SizeOk(w, h)) return -1;
+    auto e = std::make_unique<ImageEntry>();
+    e->buffer = std::make_shared<std::vector<uint32_t>>(size_t(w) * size_t(h), fill);
+    e->surf = Surface{e->buffer->data(), w, h, w, alpha};
+    e->isTarget = isTarget;
+    return Images().Add(std::move(e));
+}
+
+int AddDecoded(DecodedImage&& img) {
+    if (!SizeOk(img.width, img.height) || img.pixels.size() != size_t(img.width) * size_t(img.height))
+        return -1;
+    auto e = std::make_unique<ImageEntry>();
+    e->buffer = std::make_shared<std::vector<uint32_t>>(std::move(img.pixels));
+    e->surf = Surface{e->buffer->data(), img.width, img.height, img.width, img.hasAlpha};
+    return Images().Add(std::move(e));
+}
+
+}  // namespace plat::gfx
+
+namespace plat {
+
+using namespace gfx;
+
+int CreateTarget(int w, int h, bool alpha) {
+    return AddImage(w, h, alpha, alpha ? 0u : 0xFF000000u, true);
+}
+
+int CreateImage(int w, int h) {
+    return AddImage(w, h, false, 0xFF000000u, false);
+}
+
+int DeriveImage(int img, int x, int y, int w, int h) {
+    ImageEntry* p = Images().Get(img);
+    if (!p || w <= 0 || h <= 0 || x < 0 || y < 0 || x > p->surf.width - w || y > p->surf.height - h)
+        return -1;
+    auto e = std::make_unique<ImageEntry>();
+    e->buffer = p->buffer;
+    e->surf =
+        Surface{p->surf.pixels + ptrdiff_t(y) * p->surf.stride + x, w, h, p->surf.stride, p->surf.hasAlpha};
+    e->isTarget = p->isTarget;
+    return Images().Add(std::move(e));
+}
+
+int GetImageSize(int img, int* w, int* h) {
+    const Surface* s = LookupSurface(img);
+    if (!s) return -1;
+    if (w) *w = s->width;
+    if (h) *h = s->height;
+    return 0;
+}
+
+bool IsImageValid(int img) {
+    return LookupSurface(img) != nullptr;
+}
+
+void DeleteImage(int img) {
+    if (!Images().Remove(img)) return;
+    if (State().target == img) State().target = -1;
+}
+
+void DeleteAllImages() {
+    Images().Clear();
+    State().target = -1;
+}
+
+int SetRenderTarget(int img) {
+    const Surface* s = LookupSurface(img);
+    if (!s) return -1;
+    RenderState& st = State();
+    st.target = img;
+    st.clipL = 0;
+    st.clipT = 0;
+    st.clipR = s->width;
+    st.clipB = s->height;
+    return 0;
+}
+
+int GetRenderTarget() {
+    return LookupSurface(State().target) ? State().target : -1;
+}
+
+void SetClearColor(int r, int g, int b) {
+    State().clearColor = MakeColor(r, g, b);
+}
+
+void ClearTarget() {
+    Surface* s = TargetSurface();
+    if (!s) return;
+    uint32_t v = s->hasAlpha ? (State().clearColor & 0xFFFFFF) : (State().clearColor | 0xFF000000u);
+    for (int y = 0; y < s->height; ++y) std::fill_n(s->pixels + ptrdiff_t(y) * s->stride, s->width, v);
+}
+
+int CaptureRegion(int x1, int y1, int x2, int y2, int dstImg) {
+    Surface* src = TargetSurface();
+    ImageEntry* dst = LookupEntry(dstImg);
+    if (!src || !dst) return -1;
+    // Source rectangle clipped to the target, kept at its offset inside dst.
+    int sx1 = std::max(x1, 0), sy1 = std::max(y1, 0);
+    int sx2 = std::min({x2, src->width, x1 + dst->surf.width});
+    int sy2 = std::min({y2, src->height, y1 + dst->surf.height});
+    for (int y = sy1; y < sy2; ++y) {
+        const uint32_t* s = src->pixels + ptrdiff_t(y) * src->stride;
+        uint32_t* d = dst->surf.pixels + ptrdiff_t(y - y1) * dst->surf.stride - x1;
+        for (int x = sx1; x < sx2; ++x) d[x] = s[x] | 0xFF000000u;
+    }
+    return 0;
+}
+
+}  // namespace plat
