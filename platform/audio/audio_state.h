@@ -1,0 +1,16 @@
+// State shared by the sound table and the output device (inside the audio folder only).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+namespace plat::audio {
+
+class Mixer;
+std::mutex& MixLock();  // held by the device callback and every control call
+Mixer& TheMixer();
+// Set by the output side: pull-mode catch-up before control calls, and the dump writer.
+extern void (*g_catchUp)();
+extern void (*g_dump)(const int16_t* frames, int count);
+
+}  // namespace plat::audio
