@@ -1,0 +1,236 @@
+// The LZSS codec and the save container: exact bytes, round trips and damaged input.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/save/container.h"
+#include "core/save/lzss.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Repeat(uint8_t value, size_t n) {
+    return Bytes(n, value);
+}
+
+Bytes RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto& c : b) c = uint8_t(rng());
+    return b;
+}
+
+// Mostly zeros with short runs of data, like a game record.
+Bytes SparseRecord(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes b(n, 0);
+    for (size_t i = 0; i < n; i += 1 + rng() % 700) {
+        size_t run = 1 + rng() % 40;
+        for (size_t k = 0; k < run && i + k < n; ++k)
+            b[i + k] = uint8_t(rng() % 6 == 0 ? rng() : 'a' + k % 7);
+    }
+    return b;
+}
+
+// Text-like input with many repeats at different distances, also across the ring's end.
+Bytes Structured(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    const char* words[] = {"GLOBAL", "SCENE", "\x83\x5C\x83\x74\x83\x67", "slot", "0000", "medal"};
+    Bytes b;
+    while (b.size() < n) {
+        const char* w = words[rng() % 6];
+        for (const char* p = w; *p && b.size() < n; ++p) b.push_back(uint8_t(*p));
+        if (rng() % 5 == 0 && b.size() < n) b.push_back(uint8_t(rng()));
+    }
+    return b;
+}
+
+Bytes Decode(const Bytes& stream, size_t n, int* result = nullptr) {
+    Bytes out(n);
+    int r = LzssDecode(stream.data(), stream.size(), out.data(), n);
+    if (result) *result = r;
+    return out;
+}
+
+TEST(Lzss, GoldenStreamsDerivedByHand) {
+    struct Case {
+        const char* name;
+        Bytes input;
+        Bytes stream;
+    } cases[] = {
+        // The first item already is a match into the zero-filled ring (position 4060, length 18).
+        {"19 zeros", Repeat(0, 19), {0x02, 0xDC, 0xFF, 0x00}},
+        {"18 zeros", Repeat(0, 18), {0x00, 0xDC, 0xFF}},
+        // The match is cut to the 17 bytes left.
+        {"17 zeros", Repeat(0, 17), {0x00, 0xDC, 0xFE}},
+        // A literal, then the zero run found at the bottom of the tree built from r-1..r-18.
+        {"A and 19 zeros",
+         [] {
+             Bytes b(20, 0);
+             b[0] = 'A';
+             return b;
+         }(),
+         {0x05, 'A', 0xDC, 0xFF, 0x00}},
+    };
+    for (const auto& c : cases) {
+        Bytes packed;
+        ASSERT_EQ(LzssEncode(c.input.data(), c.input.size(), packed), 0) << c.name;
+        EXPECT_EQ(packed, c.stream) << c.name;
+        EXPECT_EQ(Decode(c.stream, c.input.size()), c.input) << c.name;
+    }
+}
+
+TEST(Lzss, EncoderRefusesSmallOrIncompressibleInput) {
+    struct Case {
+        const char* name;
+        Bytes input;
+    } cases[] = {
+        {"16 zeros is too short", Repeat(0, 16)},
+        {"empty", {}},
+        {"17 distinct bytes need 20", RandomBytes(17, 1)},
+        {"random 5000", RandomBytes(5000, 2)},
+    };
+    for (const auto& c : cases) {
+        Bytes packed{1, 2, 3};
+        EXPECT_EQ(LzssEncode(c.input.data(), c.input.size(), packed), 1) << c.name;
+        EXPECT_TRUE(packed.empty()) << c.name;
+    }
+}
+
+TEST(Lzss, RoundTripsAndStaysBelowTheLimit) {
+    std::vector<size_t> sizes = {17, 18, 19, 20, 31, 100, 4077, 4078, 4095, 4096, 4097, 8192 + 18, 70001};
+    for (size_t n = 21; n < 600; n += 37) sizes.push_back(n);
+    int packedCount = 0;
+    for (size_t n : sizes) {
+        for (int kind = 0; kind < 4; ++kind) {
+            Bytes in = kind == 0   ? Repeat(0, n)
+                       : kind == 1 ? RandomBytes(n, uint32_t(n))
+                       : kind == 2 ? SparseRecord(n, uint32_t(n))
+                                   : Structured(n, uint32_t(n));
+            Bytes packed;
+            if (LzssEncode(in.data(), in.size(), packed) != 0) {
+                EXPECT_NE(kind, 0) << "zeros must pack, n=" << n;
+                continue;
+            }
+            ++packedCount;
+            ASSERT_LT(packed.size(), n - 8) << "kind " << kind << " n=" << n;
+            int r = -1;
+            ASSERT_EQ(Decode(packed, n, &r), in) << "kind " << kind << " n=" << n;
+            EXPECT_EQ(r, kLzssOk);
+        }
+    }
+    EXPECT_GT(packedCount, int(sizes.size()) * 2);
+}
+
+TEST(Lzss, DecoderStopsAtExactSizeAndRefusesShortStreams) {
+    int r = -1;
+    // A length-18 match decoded into 5 bytes stops in the middle of the match.
+    EXPECT_EQ(Decode({0x00, 0xDC, 0xFF}, 5, &r), Repeat(0, 5));
+    EXPECT_EQ(r, kLzssOk);
+    // Matches copy from any ring position; this one reads bytes the stream wrote earlier.
+    EXPECT_EQ(Decode({0x07, 'x', 'y', 'z', 0xEE, 0xF2}, 8, &r),
+              (Bytes{'x', 'y', 'z', 'x', 'y', 'z', 'x', 'y'}));
+    EXPECT_EQ(r, kLzssOk);
+
+    struct Case {
+        const char* name;
+        Bytes stream;
+        size_t n;
+        int result;
+    } cases[] = {
+        {"n is 0", {0xFF, 1}, 0, kLzssEmpty},
+        {"empty stream", {}, 4, kLzssTruncated},
+        {"flag byte only", {0xFF}, 1, kLzssTruncated},
+        {"literal missing", {0x02, 0xDC, 0xFF}, 19, kLzssTruncated},
+        {"half a match", {0x00, 0xDC}, 3, kLzssTruncated},
+        {"next flag byte missing", {0xFF, 1, 2, 3, 4, 5, 6, 7, 8}, 9, kLzssTruncated},
+    };
+    for (const auto& c : cases) {
+        Bytes out(c.n + 1, 0xAA);
+        EXPECT_EQ(LzssDecode(c.stream.data(), c.stream.size(), out.data(), c.n), c.result) << c.name;
+        EXPECT_EQ(out[c.n], 0xAA) << c.name << ": wrote past n";
+    }
+}
+
+Bytes Header(uint32_t packed, uint32_t unpacked, uint32_t stored) {
+    Bytes h = {'v', 'l', 'z', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (uint32_t v : {packed, unpacked, stored})
+        for (int k = 0; k < 4; ++k) h.push_back(uint8_t(v >> (8 * k)));
+    return h;
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(Container, GoldenBytesPackedAndStored) {
+    // 19 zeros pack to 4 bytes.
+    Bytes zeros = Repeat(0, 19);
+    EXPECT_EQ(BuildContainer(zeros.data(), zeros.size()), Concat(Header(1, 19, 4), {0x02, 0xDC, 0xFF, 0x00}));
+    // 16 bytes are always stored.
+    Bytes small = Repeat(7, 16);
+    EXPECT_EQ(BuildContainer(small.data(), small.size()), Concat(Header(0, 16, 16), small));
+    // A record that does not shrink by more than 8 bytes is stored unchanged.
+    Bytes noisy = RandomBytes(300, 9);
+    EXPECT_EQ(BuildContainer(noisy.data(), noisy.size()), Concat(Header(0, 300, 300), noisy));
+    // An empty record is a bare header.
+    EXPECT_EQ(BuildContainer(nullptr, 0), Header(0, 0, 0));
+}
+
+TEST(Container, RoundTripsWithAndWithoutExpectedSize) {
+    for (const Bytes& rec : {SparseRecord(115084, 3), RandomBytes(1000, 4), Repeat(0, 17), Bytes{}}) {
+        Bytes file = BuildContainer(rec.data(), rec.size());
+        for (size_t expected : {rec.size(), size_t(0)}) {
+            if (rec.empty() && expected == 0) continue;
+            ContainerRead r = ParseContainer(file.data(), file.size(), expected);
+            ASSERT_TRUE(r.ok()) << r.error;
+            EXPECT_EQ(r.record, rec);
+        }
+    }
+}
+
+TEST(Container, DamagedContainersAreRefused) {
+    Bytes rec = SparseRecord(5000, 5);
+    Bytes good = BuildContainer(rec.data(), rec.size());
+    ASSERT_EQ(good[12], 1);
+    const uint32_t stored = uint32_t(good.size() - 24);
+    Bytes streamOnly(good.begin() + 24, good.end());
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        size_t expected;
+        ContainerStatus status;
+    } cases[] = {
+        {"shorter than a header", Bytes(good.begin(), good.begin() + 23), 5000, ContainerStatus::Damaged},
+        {"bad magic", Concat({'V', 'L', 'Z', 0}, Bytes(good.begin() + 4, good.end())), 5000,
+         ContainerStatus::Damaged},
+        {"stored size beyond the file", Concat(Header(1, 5000, stored + 1), streamOnly), 5000,
+         ContainerStatus::Damaged},
+        {"truncated stream",
+         Concat(Header(1, 5000, stored / 2), Bytes(streamOnly.begin(), streamOnly.begin() + stored / 2)),
+         5000, ContainerStatus::Damaged},
+        {"file cut short", Bytes(good.begin(), good.end() - 1), 5000, ContainerStatus::Damaged},
+        {"huge unpacked size", Concat(Header(1, 0xFFFFFFF0u, stored), streamOnly), 0,
+         ContainerStatus::Damaged},
+        {"stored record shorter than claimed", Concat(Header(0, 5000, 10), Bytes(10, 1)), 5000,
+         ContainerStatus::Damaged},
+        {"another record size", good, 4999, ContainerStatus::SizeMismatch},
+    };
+    for (const auto& c : cases) {
+        ContainerRead r = ParseContainer(c.file.data(), c.file.size(), c.expected);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_FALSE(r.error.empty()) << c.name;
+        EXPECT_TRUE(r.record.empty()) << c.name;
+    }
+    // The mismatch still reports what the file holds.
+    ContainerRead other = ParseContainer(good.data(), good.size(), 4999);
+    EXPECT_EQ(other.header.unpackedSize, 5000u);
+}
+
+}  // namespace
