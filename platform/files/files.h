@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ public:
     virtual int Seek(FileHandle h, int64_t offset, int origin) = 0;  // origin 0 set, 1 cur, 2 end
     virtual size_t Read(void* buf, size_t elemSize, size_t count, FileHandle h) = 0;  // elements
     virtual int Eof(FileHandle h) = 0;
-    virtual int Idle(FileHandle h) = 0;  // 1: no asynchronous read pending
+    virtual int Idle(FileHandle h) = 0;                // 1: no asynchronous read pending
     virtual int64_t Size(const SjisString& path) = 0;  // -1 when missing
 };
 
@@ -41,9 +42,11 @@ public:
 };
 
 // Files held in memory, for tests. Paths match ASCII-case-insensitively, '/' equals '\'.
+// Replacing or removing a file does not disturb handles already open on it.
 class MemoryFileSource : public FileSource {
 public:
     void Add(const SjisString& path, std::vector<uint8_t> bytes);
+    void Remove(const SjisString& path);
     FileHandle Open(const SjisString& path, bool async) override;
     int Close(FileHandle h) override;
     int64_t Tell(FileHandle h) override;
@@ -55,12 +58,14 @@ public:
 
 private:
     static std::string Key(const SjisString& path);
-    struct Open_ {
-        const std::vector<uint8_t>* data;
+    using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+    struct OpenFile {
+        Bytes data;
         int64_t pos;
     };
-    std::map<std::string, std::vector<uint8_t>> files_;
-    std::map<FileHandle, Open_> open_;
+    OpenFile* Find(FileHandle h);
+    std::map<std::string, Bytes> files_;
+    std::map<FileHandle, OpenFile> open_;
     FileHandle next_ = 1;
 };
 
@@ -78,7 +83,8 @@ int FileClose(FileHandle h);
 // Reads a whole file through the current source. Files over maxSize are refused.
 Result<std::vector<uint8_t>> ReadWholeFile(const SjisString& path, size_t maxSize = size_t(1) << 30);
 
-// Raw disk access for the archive reader (never through the registered source).
+// Raw disk access for the archive reader (never through the registered source). Handles are
+// never reused; a closed or unknown handle makes every call fail (0 bytes, -1).
 FileHandle DiskOpen(const SjisString& path);
 size_t DiskRead(void* buf, size_t size, FileHandle h);
 int DiskSeek(FileHandle h, int64_t offset, int origin);

@@ -21,12 +21,12 @@ namespace plat {
 // Unit tests may fill it directly before Init.
 struct PlatformOptions {
     bool headless = false;
-    int maxFrames = 0;                 // 0: unlimited
-    std::vector<int> dumpFrames;       // present counts at which the main surface is dumped
+    int maxFrames = 0;            // 0: unlimited
+    std::vector<int> dumpFrames;  // present counts at which the main surface is dumped
     std::string dumpDir;
-    std::string inputScript;           // path of the scripted-input file
+    std::string inputScript;  // path of the scripted-input file
     MsgResult msgboxAnswer = MsgResult::No;
-    std::vector<Rect> monitors;        // headless monitors; default one 1920x1080 at 0,0
+    std::vector<Rect> monitors;  // headless monitors; default one 1920x1080 at 0,0
     std::string audioDump;
     std::string fontMap;
 };

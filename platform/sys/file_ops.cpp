@@ -1,0 +1,117 @@
+// File-system changes at the OS boundary: directories, deletes and whole-file writes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/plat_test.h"
+#include "platform/sys/sys.h"
+#include "platform/text/encoding.h"
+
+namespace plat {
+
+namespace {
+
+test::WriteFault g_fault = test::WriteFault::None;
+size_t g_faultAfter = 0;
+
+// Folder part of a disk path ("." for a bare name).
+std::string ParentDir(const std::string& disk) {
+    size_t slash = disk.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return disk.substr(0, slash);
+}
+
+bool WriteAll(int fd, const void* data, size_t size, size_t faultAfter, bool fault) {
+    const char* p = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        size_t chunk = size - done;
+        if (chunk > (size_t(1) << 30)) chunk = size_t(1) << 30;
+        if (fault) {
+            if (done >= faultAfter) {
+                errno = ENOSPC;
+                return false;
+            }
+            if (chunk > faultAfter - done) chunk = faultAfter - done;
+        }
+        ssize_t w = write(fd, p + done, chunk);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+void SyncDir(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // Some file systems cannot sync a folder; the data is already in place, so this is best effort.
+    if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) ErrorLog("folder sync failed: %s", dir.c_str());
+    close(fd);
+}
+
+}  // namespace
+
+bool MakeDir(const SjisString& path) {
+    if (path.empty()) return false;
+    std::string disk = ToDiskPath(path);
+    if (disk.empty()) return false;
+    bool ok = mkdir(disk.c_str(), 0755) == 0;
+    InvalidatePathCache();
+    return ok;
+}
+
+bool DeleteFile(const SjisString& path) {
+    if (path.empty()) return false;
+    std::string disk = ToDiskPath(path);
+    if (disk.empty()) return false;
+    bool ok = unlink(disk.c_str()) == 0;
+    InvalidatePathCache();
+    return ok;
+}
+
+int WriteWholeFile(const SjisString& path, const void* data, size_t size) {
+    test::WriteFault fault = g_fault;
+    size_t faultAfter = g_faultAfter;
+    g_fault = test::WriteFault::None;
+    if (path.empty() || (size > 0 && !data)) return 1;
+    std::string disk = ToDiskPath(path);
+    if (disk.empty() || disk.back() == '/') return 1;
+    std::string tmp = disk + ".tmp";
+
+    int fd = fault == test::WriteFault::Open
+                 ? -1
+                 : open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return 1;
+    int code = 0;
+    if (!WriteAll(fd, data, size, faultAfter, fault == test::WriteFault::Write))
+        code = 2;
+    else if (fault == test::WriteFault::Sync || fsync(fd) != 0)
+        code = 3;
+    if (close(fd) != 0 && code == 0) code = 3;
+    if (code == 0 && (fault == test::WriteFault::Rename || rename(tmp.c_str(), disk.c_str()) != 0)) code = 3;
+    if (code != 0) {
+        unlink(tmp.c_str());
+        InvalidatePathCache();
+        return code;
+    }
+    SyncDir(ParentDir(disk));
+    InvalidatePathCache();
+    return 0;
+}
+
+namespace test {
+
+void InjectWriteFault(WriteFault fault, size_t afterBytes) {
+    g_fault = fault;
+    g_faultAfter = afterBytes;
+}
+
+}  // namespace test
+
+}  // namespace plat

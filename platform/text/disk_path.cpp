@@ -1,0 +1,153 @@
+// Engine paths ('\', drive prefix, CP932) to disk paths ('/', UTF-8), resolving each component
+// case-insensitively against the directory listings.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/text/encoding.h"
+
+namespace plat {
+
+namespace {
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// UTF-8 names: every byte of a multi-byte sequence is >= 0x80, so ASCII folding is safe.
+std::string FoldUtf8(const std::string& s) {
+    std::string out(s);
+    for (char& c : out) c = AsciiLower(c);
+    return out;
+}
+
+struct Listing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime {};
+    std::unordered_set<std::string> exact;                // names present
+    std::unordered_map<std::string, std::string> folded;  // folded name -> first name in byte order
+};
+
+constexpr size_t kMaxCachedDirs = 512;
+constexpr size_t kMaxEntriesPerDir = 1 << 20;
+
+std::mutex g_cacheMutex;
+std::unordered_map<std::string, Listing> g_cache;
+
+bool SameStamp(const Listing& l, const struct stat& st) {
+    return l.dev == st.st_dev && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec &&
+           l.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The listing of a directory, read again when the directory changed since it was cached.
+// Null when the directory cannot be read.
+const Listing* GetListing(const std::string& dir) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    auto it = g_cache.find(dir);
+    if (it != g_cache.end() && SameStamp(it->second, st)) return &it->second;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return nullptr;
+    std::vector<std::string> names;
+    while (struct dirent* e = readdir(d)) {
+        std::string name(e->d_name);
+        if (name == "." || name == "..") continue;
+        names.push_back(std::move(name));
+        if (names.size() >= kMaxEntriesPerDir) break;
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    Listing l;
+    l.dev = st.st_dev;
+    l.ino = st.st_ino;
+    l.mtime = st.st_mtim;
+    for (const std::string& n : names) {
+        l.exact.insert(n);
+        l.folded.emplace(FoldUtf8(n), n);  // emplace keeps the first in byte order
+    }
+    if (g_cache.size() >= kMaxCachedDirs && it == g_cache.end()) g_cache.clear();
+    Listing& slot = g_cache[dir];
+    slot = std::move(l);
+    return &slot;
+}
+
+// Splits an engine path into components at '\' and '/', stepping over double-byte characters
+// (whose trail byte may be 0x5C). Stops at a NUL byte.
+std::vector<std::string> SplitComponents(std::string_view p, bool& trailingSeparator) {
+    std::vector<std::string> parts;
+    std::string cur;
+    trailingSeparator = false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == 0) break;
+        if (IsSjisLead(c) && i + 1 < p.size() && p[i + 1] != '\0') {
+            cur.push_back(p[i]);
+            cur.push_back(p[i + 1]);
+            ++i;
+            trailingSeparator = false;
+            continue;
+        }
+        if (c == '\\' || c == '/') {
+            if (!cur.empty()) parts.push_back(std::move(cur));
+            cur.clear();
+            trailingSeparator = true;
+            continue;
+        }
+        cur.push_back(static_cast<char>(c));
+        trailingSeparator = false;
+    }
+    if (!cur.empty()) parts.push_back(std::move(cur));
+    return parts;
+}
+
+}  // namespace
+
+std::string ToDiskPath(std::string_view enginePath) {
+    std::string_view p = enginePath;
+    // A drive prefix "X:" stands for the root ("X:\a" is "/a"); a bare "X:" is the working folder.
+    if (p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
+        p.remove_prefix(2);
+    bool absolute = !p.empty() && (p[0] == '\\' || p[0] == '/');
+    bool trailing = false;
+    std::vector<std::string> parts = SplitComponents(p, trailing);
+
+    std::string out = absolute ? "/" : "";
+    std::string dir = absolute ? "/" : ".";  // the folder the next component is looked up in
+    bool resolving = true;                   // false once a component is missing
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string name = SjisToUtf8(parts[i]);
+        if (resolving && name != "." && name != "..") {
+            const Listing* l = GetListing(dir);
+            if (!l) {
+                resolving = false;
+            } else if (l->exact.find(name) == l->exact.end()) {
+                auto f = l->folded.find(FoldUtf8(name));
+                if (f != l->folded.end())
+                    name = f->second;
+                else
+                    resolving = false;
+            }
+        }
+        if (!out.empty() && out.back() != '/') out.push_back('/');
+        out += name;
+        dir = out;
+    }
+    if (trailing && !out.empty() && out.back() != '/') out.push_back('/');
+    if (out.empty() && p.size() != enginePath.size()) out.push_back('.');  // a bare drive prefix
+    return out;
+}
+
+void InvalidatePathCache() {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    g_cache.clear();
+}
+
+}  // namespace plat

@@ -1,0 +1,95 @@
+// Whole-file writes go through a temporary file: a failure at any step leaves the old file
+// untouched and no temporary file behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/plat_test.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string EngineForm(std::string disk) {
+    for (char& c : disk)
+        if (c == '/') c = '\\';
+    return disk;
+}
+
+class ExistingSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vgtest::WriteBytes(dir / "Save/global.vgz", "old contents, longer than the new");
+        target = EngineForm(dir.path()) + "\\save\\GLOBAL.VGZ";
+        plat::InvalidatePathCache();
+    }
+    void ExpectOldFileIntact() {
+        EXPECT_EQ(vgtest::ReadBytes(dir / "Save/global.vgz"), "old contents, longer than the new");
+        EXPECT_FALSE(std::filesystem::exists(dir / "Save/global.vgz.tmp"));
+        size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "Save")) files += e.is_regular_file();
+        EXPECT_EQ(files, 1u);
+    }
+    vgtest::TempDir dir;
+    std::string target;
+};
+
+TEST_F(ExistingSave, SuccessReplacesTheWholeFileThroughItsExistingCase) {
+    std::string bytes = "new";
+    ASSERT_EQ(plat::WriteWholeFile(target, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(vgtest::ReadBytes(dir / "Save/global.vgz"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Save/global.vgz.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Save/GLOBAL.VGZ"));
+    ASSERT_EQ(plat::WriteWholeFile(target, nullptr, 0), 0);
+    EXPECT_EQ(plat::FileSize(target), 0);
+}
+
+TEST_F(ExistingSave, FailureAtAnyStepLeavesTheOldFile) {
+    using plat::test::WriteFault;
+    struct Case {
+        WriteFault fault;
+        size_t after;
+        int code;
+    } cases[] = {
+        {WriteFault::Open, 0, 1}, {WriteFault::Write, 0, 2},  {WriteFault::Write, 5, 2},
+        {WriteFault::Sync, 0, 3}, {WriteFault::Rename, 0, 3},
+    };
+    std::string bytes(4096, 'n');
+    for (const auto& c : cases) {
+        plat::test::InjectWriteFault(c.fault, c.after);
+        EXPECT_EQ(plat::WriteWholeFile(target, bytes.data(), bytes.size()), c.code) << int(c.fault);
+        ExpectOldFileIntact();
+    }
+}
+
+TEST_F(ExistingSave, FileSizeLimitHitPartWayLeavesTheOldFile) {
+    // A real part-way failure: the child may write only 1000 bytes per file.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        std::string bytes(64 * 1024, 'n');
+        _exit(plat::WriteWholeFile(target, bytes.data(), bytes.size()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    ExpectOldFileIntact();
+}
+
+TEST_F(ExistingSave, MissingFolderOrEmptyPathFailsToOpen) {
+    std::string bytes = "x";
+    EXPECT_EQ(plat::WriteWholeFile(EngineForm(dir.path()) + "\\nowhere\\a.bin", bytes.data(), 1), 1);
+    EXPECT_EQ(plat::WriteWholeFile("", bytes.data(), 1), 1);
+    EXPECT_EQ(plat::WriteWholeFile(EngineForm(dir.path()) + "\\save\\", bytes.data(), 1), 1);
+    ExpectOldFileIntact();
+}
+
+}  // namespace
