@@ -1,0 +1,203 @@
+// Blend kernels: a scalar reference and SSE2 versions of the hot rules.
+#include "platform/gfx/kernels.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace plat::gfx {
+namespace {
+
+inline uint32_t Ch(uint32_t p, int shift) {
+    return (p >> shift) & 255;
+}
+
+// Effective alpha of a source pixel.
+inline uint32_t EffAlpha(const BlendOp& op, uint32_t s) {
+    uint32_t a = op.trans ? (s >> 24) : 255;
+    return op.mode == BlendMode::None ? a : Div255(a * uint32_t(op.param));
+}
+
+inline uint32_t OverOpaque(uint32_t s, uint32_t d, uint32_t al) {
+    uint32_t out = 0xFF000000u;
+    for (int sh = 0; sh < 24; sh += 8) out |= Div255(Ch(s, sh) * al + Ch(d, sh) * (255 - al)) << sh;
+    return out;
+}
+
+// Non-premultiplied "over" onto a target with alpha.
+inline uint32_t OverAlpha(uint32_t s, uint32_t d, uint32_t al) {
+    uint32_t ad = d >> 24;
+    uint32_t wd = Div255(ad * (255 - al));
+    uint32_t ao = al + wd;
+    if (ao == 0) return 0;
+    uint32_t out = ao << 24;
+    for (int sh = 0; sh < 24; sh += 8) out |= ((Ch(s, sh) * al + Ch(d, sh) * wd + ao / 2) / ao) << sh;
+    return out;
+}
+
+uint32_t BlendPixel(const BlendOp& op, uint32_t s, uint32_t d) {
+    uint32_t al = EffAlpha(op, s);
+    if (al == 0) return d;
+    switch (op.mode) {
+        case BlendMode::InvSrc:
+            s ^= 0x00FFFFFFu;
+            [[fallthrough]];
+        case BlendMode::None:
+        case BlendMode::Alpha:
+            return op.dstAlpha ? OverAlpha(s, d, al) : OverOpaque(s, d, al);
+        case BlendMode::Add: {
+            uint32_t out = d & 0xFF000000u;
+            for (int sh = 0; sh < 24; sh += 8)
+                out |= std::min<uint32_t>(255, Ch(d, sh) + Div255(Ch(s, sh) * al)) << sh;
+            return out;
+        }
+        case BlendMode::Sub: {
+            uint32_t out = d & 0xFF000000u;
+            for (int sh = 0; sh < 24; sh += 8) {
+                int v = int(Ch(d, sh)) - int(Div255(Ch(s, sh) * al));
+                out |= uint32_t(std::max(0, v)) << sh;
+            }
+            return out;
+        }
+        case BlendMode::MulAlpha: {
+            uint32_t out = d & 0xFF000000u;
+            for (int sh = 0; sh < 24; sh += 8) {
+                uint32_t f = Div255(Ch(s, sh) * al + 255 * (255 - al));
+                out |= Div255(Ch(d, sh) * f) << sh;
+            }
+            return out;
+        }
+    }
+    return d;
+}
+
+#if defined(__SSE2__)
+
+// div255 of eight 16-bit lanes holding 0..65025.
+inline __m128i Div255x8(__m128i x) {
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+// Per-pixel effective alpha, broadcast to the four 16-bit lanes of each pixel (lo: pixels 0-1,
+// hi: pixels 2-3).
+inline void AlphaLanes(const BlendOp& op, __m128i s, __m128i& alo, __m128i& ahi) {
+    const __m128i zero = _mm_setzero_si128();
+    if (!op.trans) {
+        int a = op.mode == BlendMode::None ? 255 : op.param;
+        alo = ahi = _mm_set1_epi16(short(a));
+        return;
+    }
+    __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+    ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+    if (op.mode != BlendMode::None && op.param != 255) {
+        __m128i p = _mm_set1_epi16(short(op.param));
+        alo = Div255x8(_mm_mullo_epi16(alo, p));
+        ahi = Div255x8(_mm_mullo_epi16(ahi, p));
+    }
+}
+
+void OverOpaqueSse(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
+    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
+    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+    const bool full = op.mode == BlendMode::None || op.param == 255;
+    if (!op.trans && full) {
+        for (int i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+        return;
+    }
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (op.trans) {
+            // Quick outs on fully opaque or fully transparent groups.
+            __m128i a = _mm_and_si128(s, amask);
+            if (full && _mm_movemask_epi8(_mm_cmpeq_epi32(a, amask)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+                continue;
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
+        }
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i alo, ahi;
+        AlphaLanes(op, s, alo, ahi);
+        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+        __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+        __m128i rlo =
+            _mm_add_epi16(_mm_mullo_epi16(slo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo)));
+        __m128i rhi =
+            _mm_add_epi16(_mm_mullo_epi16(shi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi)));
+        __m128i r = _mm_packus_epi16(Div255x8(rlo), Div255x8(rhi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(r, amask));
+    }
+    for (; i < n; ++i) dst[i] = BlendPixel(op, src[i], dst[i]);
+}
+
+// Add and Sub: d +/- div255(s * alpha), saturated, destination alpha kept.
+template <bool kAdd>
+void AddSubSse(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i cmask = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i alo, ahi;
+        AlphaLanes(op, s, alo, ahi);
+        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+        __m128i t =
+            _mm_packus_epi16(Div255x8(_mm_mullo_epi16(slo, alo)), Div255x8(_mm_mullo_epi16(shi, ahi)));
+        t = _mm_and_si128(t, cmask);
+        __m128i r = kAdd ? _mm_adds_epu8(d, t) : _mm_subs_epu8(d, t);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
+    }
+    for (; i < n; ++i) dst[i] = BlendPixel(op, src[i], dst[i]);
+}
+
+#endif
+
+}  // namespace
+
+void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = BlendPixel(op, src[i], dst[i]);
+}
+
+void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
+#if defined(__SSE2__)
+    switch (op.mode) {
+        case BlendMode::None:
+        case BlendMode::Alpha:
+            if (!op.dstAlpha) return OverOpaqueSse(op, src, dst, n);
+            break;
+        case BlendMode::Add:
+            return AddSubSse<true>(op, src, dst, n);
+        case BlendMode::Sub:
+            return AddSubSse<false>(op, src, dst, n);
+        default:
+            break;
+    }
+#endif
+    BlendSpanRef(op, src, dst, n);
+}
+
+void TintSpan(uint32_t* px, int n, int r, int g, int b) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t p = px[i];
+        px[i] = (p & 0xFF000000u) | (Div255(Ch(p, 16) * uint32_t(r)) << 16) |
+                (Div255(Ch(p, 8) * uint32_t(g)) << 8) | Div255(Ch(p, 0) * uint32_t(b));
+    }
+}
+
+uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+    uint32_t out = 0;
+    uint32_t gx = 256 - fx, gy = 256 - fy;
+    for (int sh = 0; sh < 32; sh += 8) {
+        uint32_t top = Ch(c00, sh) * gx + Ch(c10, sh) * fx;
+        uint32_t bot = Ch(c01, sh) * gx + Ch(c11, sh) * fx;
+        out |= ((top * gy + bot * fy + 32768) >> 16) << sh;
+    }
+    return out;
+}
+
+}  // namespace plat::gfx

@@ -1,0 +1,230 @@
+// Blend rules, pixel-exact against values worked out by hand with div255.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/gfx/kernels.h"
+#include "tests/gfx/gfx_test_util.h"
+
+namespace {
+
+using plat::BlendMode;
+
+struct BlendCase {
+    const char* what;
+    BlendMode mode;
+    int param;
+    bool trans;
+    uint32_t src, dst;
+    bool dstAlpha;
+    int tint[3];
+    uint32_t expected;
+};
+
+const BlendCase kCases[] = {
+    {"none honours per-pixel alpha",
+     BlendMode::None,
+     255,
+     true,
+     0x80FF0000,
+     0xFF0000FF,
+     false,
+     {255, 255, 255},
+     0xFF80007F},
+    {"none ignores the parameter",
+     BlendMode::None,
+     10,
+     true,
+     0x80FF0000,
+     0xFF0000FF,
+     false,
+     {255, 255, 255},
+     0xFF80007F},
+    {"none without trans is opaque",
+     BlendMode::None,
+     255,
+     false,
+     0x00FF0000,
+     0xFF0000FF,
+     false,
+     {255, 255, 255},
+     0xFFFF0000},
+    {"none with alpha 0 keeps dst",
+     BlendMode::None,
+     255,
+     true,
+     0x00FF0000,
+     0xFF0000FF,
+     false,
+     {255, 255, 255},
+     0xFF0000FF},
+    {"alpha param on opaque src",
+     BlendMode::Alpha,
+     128,
+     true,
+     0xFFFF0000,
+     0xFF0000FF,
+     false,
+     {255, 255, 255},
+     0xFF80007F},
+    {"alpha param times src alpha",
+     BlendMode::Alpha,
+     128,
+     true,
+     0x80FF0000,
+     0xFF0000FF,
+     false,
+     {255, 255, 255},
+     0xFF4000BF},
+    {"alpha param without trans",
+     BlendMode::Alpha,
+     128,
+     false,
+     0x00FF0000,
+     0xFF0000FF,
+     false,
+     {255, 255, 255},
+     0xFF80007F},
+    {"add saturates", BlendMode::Add, 255, true, 0xFF808080, 0xFFC0C0C0, false, {255, 255, 255}, 0xFFFFFFFF},
+    {"add scaled by param",
+     BlendMode::Add,
+     128,
+     false,
+     0x00646464,
+     0xFF0A0A0A,
+     false,
+     {255, 255, 255},
+     0xFF3C3C3C},
+    {"sub saturates at zero",
+     BlendMode::Sub,
+     255,
+     true,
+     0xFF808080,
+     0xFF4000FF,
+     false,
+     {255, 255, 255},
+     0xFF00007F},
+    {"inverted source",
+     BlendMode::InvSrc,
+     255,
+     true,
+     0xFF00FF40,
+     0xFF123456,
+     false,
+     {255, 255, 255},
+     0xFFFF00BF},
+    {"mul at alpha 255",
+     BlendMode::MulAlpha,
+     255,
+     true,
+     0xFF808080,
+     0xFFFF4020,
+     false,
+     {255, 255, 255},
+     0xFF802010},
+    {"mul at alpha 0 keeps dst",
+     BlendMode::MulAlpha,
+     255,
+     true,
+     0x00000000,
+     0xFFFF4020,
+     false,
+     {255, 255, 255},
+     0xFFFF4020},
+    {"over onto transparent",
+     BlendMode::None,
+     255,
+     true,
+     0x80FF0000,
+     0x00000000,
+     true,
+     {255, 255, 255},
+     0x80FF0000},
+    {"over onto half alpha",
+     BlendMode::None,
+     255,
+     true,
+     0x80FF0000,
+     0x800000FF,
+     true,
+     {255, 255, 255},
+     0xC0AA0055},
+    {"add keeps target alpha",
+     BlendMode::Add,
+     255,
+     true,
+     0xFF101010,
+     0x40202020,
+     true,
+     {255, 255, 255},
+     0x40303030},
+    {"tint on colour only (opaque)",
+     BlendMode::None,
+     255,
+     false,
+     0xFFC8C8C8,
+     0xFF000000,
+     false,
+     {128, 255, 0},
+     0xFF64C800},
+    {"tint on colour only (alpha)",
+     BlendMode::None,
+     255,
+     true,
+     0x80C8C8C8,
+     0x00000000,
+     true,
+     {128, 255, 0},
+     0x8064C800},
+};
+
+struct BlendTest : ::testing::Test {
+    void SetUp() override { gfxtest::ResetState(); }
+    void TearDown() override {
+        gfxtest::ResetState();
+        plat::DeleteAllImages();
+    }
+};
+
+TEST_F(BlendTest, HandWorkedCases) {
+    // Nine pixels per row so that both the four-wide kernels and their tails run.
+    constexpr int kW = 9;
+    for (const BlendCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        int src = gfxtest::MakeImage(kW, 1, std::vector<uint32_t>(kW, c.src));
+        int dst = gfxtest::MakeImage(kW, 1, std::vector<uint32_t>(kW, c.dst), c.dstAlpha);
+        ASSERT_EQ(plat::SetRenderTarget(dst), 0);
+        plat::SetBlendMode(c.mode, c.param);
+        plat::SetTint(c.tint[0], c.tint[1], c.tint[2]);
+        plat::DrawImage(0, 0, src, c.trans);
+        for (int x = 0; x < kW; ++x) EXPECT_EQ(gfxtest::Pixel(dst, x, 0), c.expected) << std::hex << x;
+        gfxtest::ResetState();
+    }
+}
+
+TEST_F(BlendTest, FastKernelsMatchReference) {
+    std::mt19937 rng(7);
+    std::vector<uint32_t> src(67), dst(67);
+    const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha,  BlendMode::Add,
+                               BlendMode::Sub,  BlendMode::InvSrc, BlendMode::MulAlpha};
+    for (BlendMode m : modes)
+        for (int param : {0, 1, 128, 254, 255})
+            for (bool trans : {false, true})
+                for (bool dstAlpha : {false, true})
+                    for (int round = 0; round < 20; ++round) {
+                        for (size_t i = 0; i < src.size(); ++i) {
+                            src[i] = rng();
+                            // Runs of fully opaque and fully clear pixels take the quick outs.
+                            if (round % 3 == 1) src[i] |= 0xFF000000u;
+                            if (round % 3 == 2 && i % 8 < 4) src[i] &= 0x00FFFFFFu;
+                            dst[i] = dstAlpha ? rng() : (rng() | 0xFF000000u);
+                        }
+                        std::vector<uint32_t> a = dst, b = dst;
+                        plat::gfx::BlendOp op{m, param, trans, dstAlpha};
+                        plat::gfx::BlendSpan(op, src.data(), a.data(), int(a.size()));
+                        plat::gfx::BlendSpanRef(op, src.data(), b.data(), int(b.size()));
+                        ASSERT_EQ(a, b) << int(m) << " " << param << " " << trans << " " << dstAlpha;
+                    }
+}
+
+}  // namespace

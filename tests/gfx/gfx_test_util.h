@@ -1,0 +1,48 @@
+// Helpers for the renderer tests: tiny images built from pixel lists, and pixel reads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/plat.h"
+
+namespace gfxtest {
+
+// An image (alpha target) holding the given 0xAARRGGBB pixels, row by row.
+inline int MakeImage(int w, int h, const std::vector<uint32_t>& px, bool alpha = true) {
+    int img = plat::CreateTarget(w, h, alpha);
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(img);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s->pixels[y * s->stride + x] = px[size_t(y * w + x)];
+    return img;
+}
+
+// An image whose pixel (x, y) is 0xFF000000 | (y << 8) | x: every pixel tells where it came from.
+inline int MakeCoordImage(int w, int h) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px.push_back(0xFF000000u | uint32_t(y << 8) | uint32_t(x));
+    return MakeImage(w, h, px);
+}
+
+inline uint32_t Pixel(int img, int x, int y) {
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(img);
+    return s->pixels[y * s->stride + x];
+}
+
+inline std::vector<uint32_t> Pixels(int img) {
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(img);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) out.push_back(s->pixels[y * s->stride + x]);
+    return out;
+}
+
+// Resets the render state to the defaults every test expects.
+inline void ResetState() {
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    plat::SetTint(255, 255, 255);
+    plat::SetSampling(plat::Sampling::Nearest);
+}
+
+}  // namespace gfxtest
