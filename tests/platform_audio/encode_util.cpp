@@ -19,6 +19,7 @@ void PutTag(std::vector<uint8_t>& v, const char* t) {
 std::vector<uint8_t> MakeWav(int channels, int rate, int bits, const std::vector<int>& samples) {
     uint32_t dataBytes = static_cast<uint32_t>(samples.size() * bits / 8);
     std::vector<uint8_t> v;
+    v.reserve(44 + dataBytes);
     PutTag(v, "RIFF");
     Put(v, 36 + dataBytes, 4);
     PutTag(v, "WAVE");

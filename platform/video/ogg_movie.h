@@ -1,0 +1,82 @@
+// Ogg Theora movies held in memory: demultiplexing, lazy frame decoding to 0xAARRGGBB pixels,
+// and the Vorbis soundtrack as a mixer source.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/pcm.h"
+#include "platform/types.h"
+
+namespace plat::video {
+
+// One demultiplexed Ogg packet.
+struct Packet {
+    std::vector<uint8_t> data;
+    int64_t granulepos = -1;
+    int64_t packetno = 0;
+    bool bos = false;
+    bool eos = false;
+};
+
+struct VorbisTrack {
+    std::vector<Packet> packets;  // the three headers first
+};
+
+class TheoraDecoder;
+
+class OggMovie {
+public:
+    OggMovie();
+    ~OggMovie();
+    OggMovie(const OggMovie&) = delete;
+    OggMovie& operator=(const OggMovie&) = delete;
+
+    // Reads the streams and decodes frame 0. With rightHalfAlpha the picture is half the coded
+    // width and takes its alpha from the luminance of the right half.
+    static Result<std::unique_ptr<OggMovie>> Open(const uint8_t* data, size_t size, bool rightHalfAlpha);
+
+    int Width() const { return outW_; }
+    int Height() const { return outH_; }
+    int FrameCount() const { return static_cast<int>(frames_.size()); }
+    // Frames per second as a fraction.
+    uint32_t FpsNum() const { return fpsNum_; }
+    uint32_t FpsDen() const { return fpsDen_; }
+    // The frame shown at a movie time: floor(ms * fps / 1000), clamped to the last frame.
+    int FrameAtMs(int64_t ms) const;
+    int64_t MsOfFrame(int frame) const;  // start time, rounded down
+
+    // Decodes forward (from the nearest key frame when needed) and converts the frame's pixels.
+    bool DecodeFrame(int n);
+    int CurrentFrame() const { return current_; }
+    const std::vector<uint32_t>& Pixels() const { return pixels_; }  // Width() x Height()
+
+    // The soundtrack, or null when the file has none usable.
+    std::shared_ptr<const VorbisTrack> Soundtrack() const { return vorbis_; }
+
+private:
+    void Convert();
+
+    std::vector<Packet> headers_;
+    std::vector<Packet> frames_;
+    std::vector<bool> keyframe_;
+    std::unique_ptr<TheoraDecoder> dec_;
+    std::shared_ptr<const VorbisTrack> vorbis_;
+    uint32_t fpsNum_ = 0, fpsDen_ = 1;
+    int picX_ = 0, picY_ = 0, picW_ = 0, picH_ = 0;
+    int outW_ = 0, outH_ = 0;
+    bool rightHalfAlpha_ = false;
+    int current_ = -1;  // frame held by the decoder
+    int decoded_ = -1;  // last frame the decoder accepted
+    std::vector<uint32_t> pixels_;
+};
+
+// A mixer source decoding the soundtrack with the low-level Vorbis API. Seeking restarts at the
+// nearest page boundary before the target and decodes forward, sample-exact.
+Result<std::unique_ptr<audio::Source>> OpenSoundtrack(std::shared_ptr<const VorbisTrack> track);
+
+// BT.601 video-range YCbCr to 0xFFRRGGBB.
+uint32_t YuvToArgb(int y, int u, int v);
+
+}  // namespace plat::video

@@ -1,0 +1,132 @@
+#include "theora_encode.h"
+
+#include <theora/theoraenc.h>
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+
+namespace videotest {
+
+namespace {
+void Emit(std::vector<uint8_t>& out, const ogg_page& p) {
+    out.insert(out.end(), p.header, p.header + p.header_len);
+    out.insert(out.end(), p.body, p.body + p.body_len);
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeTheora(int w, int h, int frames, int fpsNum, int fpsDen, int keyEvery,
+                                  const std::function<Yuv(int, int, int)>& pixel, int audioFrames) {
+    std::vector<uint8_t> out;
+    th_info ti;
+    th_info_init(&ti);
+    ti.frame_width = static_cast<ogg_uint32_t>(w);
+    ti.frame_height = static_cast<ogg_uint32_t>(h);
+    ti.pic_width = ti.frame_width;
+    ti.pic_height = ti.frame_height;
+    ti.fps_numerator = static_cast<ogg_uint32_t>(fpsNum);
+    ti.fps_denominator = static_cast<ogg_uint32_t>(fpsDen);
+    ti.pixel_fmt = TH_PF_420;
+    ti.colorspace = TH_CS_UNSPECIFIED;
+    ti.quality = 63;
+    ti.keyframe_granule_shift = 6;
+    th_enc_ctx* enc = th_encode_alloc(&ti);
+    th_info_clear(&ti);
+    if (!enc) return out;
+    ogg_uint32_t key = static_cast<ogg_uint32_t>(keyEvery);
+    th_encode_ctl(enc, TH_ENCCTL_SET_KEYFRAME_FREQUENCY_FORCE, &key, sizeof key);
+    ogg_stream_state vs, as;
+    ogg_stream_init(&vs, 101);
+    ogg_stream_init(&as, 202);
+    th_comment tc;
+    th_comment_init(&tc);
+    ogg_packet op;
+    ogg_page og;
+    bool first = true;
+    while (th_encode_flushheader(enc, &tc, &op) > 0) {
+        ogg_stream_packetin(&vs, &op);
+        if (first) {
+            while (ogg_stream_flush(&vs, &og)) Emit(out, og);
+            first = false;
+        }
+    }
+
+    vorbis_info vi;
+    vorbis_comment vc;
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    bool audio = audioFrames > 0;
+    if (audio) {
+        vorbis_info_init(&vi);
+        vorbis_encode_init_vbr(&vi, 1, 44100, 0.3f);
+        vorbis_comment_init(&vc);
+        vorbis_analysis_init(&vd, &vi);
+        vorbis_block_init(&vd, &vb);
+        ogg_packet h0, h1, h2;
+        vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
+        ogg_stream_packetin(&as, &h0);
+        while (ogg_stream_flush(&as, &og)) Emit(out, og);
+        ogg_stream_packetin(&as, &h1);
+        ogg_stream_packetin(&as, &h2);
+        while (ogg_stream_flush(&as, &og)) Emit(out, og);
+    }
+    while (ogg_stream_flush(&vs, &og)) Emit(out, og);
+
+    std::vector<uint8_t> y(static_cast<size_t>(w) * h), u(static_cast<size_t>(w / 2) * (h / 2)), v(u.size());
+    for (int f = 0; f < frames; ++f) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                Yuv c = pixel(f, i, j);
+                y[j * w + i] = c.y;
+                if ((i & 1) == 0 && (j & 1) == 0) {
+                    u[(j / 2) * (w / 2) + i / 2] = c.u;
+                    v[(j / 2) * (w / 2) + i / 2] = c.v;
+                }
+            }
+        th_ycbcr_buffer buf = {
+            {w, h, w, y.data()}, {w / 2, h / 2, w / 2, u.data()}, {w / 2, h / 2, w / 2, v.data()}};
+        th_encode_ycbcr_in(enc, buf);
+        int last;
+        while ((last = th_encode_packetout(enc, f == frames - 1, &op)) > 0) {
+            ogg_stream_packetin(&vs, &op);
+            while (ogg_stream_pageout(&vs, &og)) Emit(out, og);
+        }
+    }
+    while (ogg_stream_flush(&vs, &og)) Emit(out, og);
+
+    if (audio) {
+        int done = 0;
+        bool eos = false;
+        while (!eos) {
+            int n = audioFrames - done < 1024 ? audioFrames - done : 1024;
+            if (n > 0) {
+                float** b = vorbis_analysis_buffer(&vd, n);
+                for (int i = 0; i < n; ++i) b[0][i] = static_cast<float>(0.3 * std::sin((done + i) * 0.0627));
+                vorbis_analysis_wrote(&vd, n);
+                done += n;
+            } else {
+                vorbis_analysis_wrote(&vd, 0);
+            }
+            while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+                vorbis_analysis(&vb, nullptr);
+                vorbis_bitrate_addblock(&vb);
+                while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                    ogg_stream_packetin(&as, &op);
+                    while (ogg_stream_pageout(&as, &og)) Emit(out, og), eos = eos || ogg_page_eos(&og);
+                }
+            }
+            if (n <= 0)
+                while (ogg_stream_flush(&as, &og)) Emit(out, og), eos = eos || ogg_page_eos(&og);
+        }
+        vorbis_block_clear(&vb);
+        vorbis_dsp_clear(&vd);
+        vorbis_comment_clear(&vc);
+        vorbis_info_clear(&vi);
+    }
+    ogg_stream_clear(&vs);
+    ogg_stream_clear(&as);
+    th_comment_clear(&tc);
+    th_encode_free(enc);
+    return out;
+}
+
+}  // namespace videotest
