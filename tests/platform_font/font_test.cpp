@@ -1,0 +1,240 @@
+// Text with explicit font files: IPAGothic for Japanese and DejaVu Sans for Latin text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gfx/image.h"
+#include "platform/gfx/raster.h"
+#include "platform/sys/sys.h"
+#include "platform/text/font.h"
+
+namespace {
+
+const char* kIpaGothic = "\\usr\\share\\fonts\\opentype\\ipafont-gothic\\ipag.ttf";
+const char* kDejaVu = "\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf";
+
+class Text : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(plat::RegisterPrivateFont(kIpaGothic), 0);
+        ASSERT_EQ(plat::RegisterPrivateFont(kDejaVu), 0);
+    }
+    void TearDown() override {
+        for (int f : fonts_) plat::DeleteFont(f);
+        for (int i : images_) plat::DeleteImage(i);
+        plat::UnregisterPrivateFont(kIpaGothic);
+        plat::UnregisterPrivateFont(kDejaVu);
+    }
+    int Font(const char* face, int size, int type, int thickness = 4) {
+        int f = plat::CreateFont(face, size, thickness, type);
+        EXPECT_GT(f, 0) << face;
+        fonts_.push_back(f);
+        return f;
+    }
+    // A black opaque target, made current, with plain alpha blending.
+    const plat::gfx::Surface* Target(int w, int h) {
+        int img = plat::CreateTarget(w, h, false);
+        images_.push_back(img);
+        plat::SetRenderTarget(img);
+        plat::SetClearColor(0, 0, 0);
+        plat::ClearTarget();
+        plat::SetBlendMode(plat::BlendMode::Alpha, 255);
+        plat::SetTint(255, 255, 255);
+        return plat::gfx::LookupSurface(img);
+    }
+    static std::vector<uint32_t> Pixels(const plat::gfx::Surface* s) {
+        std::vector<uint32_t> v;
+        for (int y = 0; y < s->height; ++y)
+            for (int x = 0; x < s->width; ++x) v.push_back(s->pixels[y * s->stride + x] & 0xFFFFFF);
+        return v;
+    }
+    std::vector<int> fonts_, images_;
+};
+
+int Width(const std::string& s, int font) {
+    return plat::GetTextWidth(s.data(), static_cast<int>(s.size()), font);
+}
+
+TEST_F(Text, FullWidthGlyphsAdvanceExactlyTheSize) {
+    for (int size : {12, 16, 21, 28, 42, 63})
+        for (int type : {plat::kFontTypeNormal, plat::kFontTypeAntialiased, plat::kFontTypeAntialiasedEdge}) {
+            int f = Font("IPAGothic", size, type);
+            EXPECT_EQ(Width("あいう漢字。", f), 6 * size) << size << "/" << type;
+            plat::detail::GlyphView g;
+            ASSERT_TRUE(plat::detail::GetGlyph(f, 0x3042, &g));
+            EXPECT_EQ(g.advance, size);
+        }
+}
+
+TEST_F(Text, DoubleByteCharacterWithTrailByte5CStaysOneGlyph) {
+    int f = Font("IPAGothic", 24, plat::kFontTypeAntialiased);
+    struct Case {
+        std::string text;
+        int glyphs;
+    } cases[] = {{"ソ", 1}, {"表示", 2}, {"能力", 2}, {"ポソ予", 3}};
+    for (const auto& c : cases) EXPECT_EQ(Width(c.text, f), c.glyphs * 24) << c.text.size();
+    // The backslash after "ソ" is a glyph of its own, as wide as alone.
+    EXPECT_EQ(Width("ソ\\", f), 24 + Width("\\", f));
+    // A cut-off lead byte draws nothing; an unmapped code is drawn as the middle dot.
+    EXPECT_EQ(Width(std::string("ア") + "\x83", f), 24);
+    EXPECT_EQ(Width("\x85\x40", f), Width("・", f));
+    // byteLen limits the text; a NUL ends it.
+    EXPECT_EQ(plat::GetTextWidth("ああ", 2, f), 24);
+    EXPECT_EQ(Width(std::string("あ\0あ", 5), f), 24);
+    EXPECT_EQ(plat::GetTextWidth("A", 1, -1), -1);
+    EXPECT_EQ(plat::DrawText(0, 0, "A", 0xFFFFFF, -1), -1);
+}
+
+// Drawing a string equals drawing its pieces at the positions GetTextWidth gives.
+TEST_F(Text, DrawnPositionsFollowTheMeasuredWidths) {
+    struct Case {
+        const char* face;
+        int size, type;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"DejaVu Sans", 17, plat::kFontTypeAntialiased, {"Wi", "fi ", "Ta", "v.", "AV"}},
+        {"IPAGothic", 20, plat::kFontTypeNormal, {"日本", "語ｱｲ", "A", "「ソ」"}},
+        {"IPAGothic", 19, plat::kFontTypeAntialiasedEdge, {"縁", "取り", "g"}},
+    };
+    for (const auto& c : cases) {
+        int f = Font(c.face, c.size, c.type);
+        std::string whole;
+        for (const auto& p : c.pieces) whole += p;
+        const auto* a = Target(300, 40);
+        plat::DrawText(5, 6, whole, 0xFFFFFF, f, 0xFF0000);
+        auto joined = Pixels(a);
+        const auto* b = Target(300, 40);
+        int x = 5;
+        for (const auto& p : c.pieces) {
+            plat::DrawText(x, 6, p, 0xFFFFFF, f, 0xFF0000);
+            x += Width(p, f);
+        }
+        EXPECT_EQ(x - 5, Width(whole, f));
+        EXPECT_TRUE(joined == Pixels(b)) << c.face << " " << c.size;
+        // Something was drawn, and nothing right of the measured width plus the last bearing.
+        int right = 0;
+        for (int y = 0; y < a->height; ++y)
+            for (int i = 0; i < a->width; ++i)
+                if (joined[y * a->width + i]) right = std::max(right, i + 1);
+        EXPECT_GT(right, 5);
+        EXPECT_LE(right, x + c.size / 4 + 2);
+    }
+}
+
+TEST_F(Text, LineFeedStartsANewLineOneSizeDown) {
+    int f = Font("IPAGothic", 20, plat::kFontTypeAntialiased);
+    const auto* a = Target(120, 80);
+    plat::DrawText(3, 4, "あい\r\nう", 0xFFFFFF, f);
+    auto joined = Pixels(a);
+    const auto* b = Target(120, 80);
+    plat::DrawText(3, 4, "あい", 0xFFFFFF, f);
+    plat::DrawText(3, 24, "う", 0xFFFFFF, f);
+    EXPECT_TRUE(joined == Pixels(b));
+    EXPECT_EQ(Width("あい\nう", f), 40);
+}
+
+TEST_F(Text, MonoTypeCoversFullyOrNotAtAll) {
+    struct Case {
+        int type;
+        bool intermediate;
+    } cases[] = {{plat::kFontTypeNormal, false},
+                 {plat::kFontTypeEdge, false},
+                 {plat::kFontTypeAntialiased, true},
+                 {0x12, true}};
+    for (const auto& c : cases) {
+        int f = Font("IPAGothic", 23, c.type);
+        bool any = false, partial = false;
+        for (uint32_t cp : {0x6F22u, 0x3042u, 0x41u, 0x67u}) {
+            plat::detail::GlyphView g;
+            ASSERT_TRUE(plat::detail::GetGlyph(f, cp, &g));
+            for (int i = 0; i < g.width * g.height; ++i) {
+                any = any || g.mask[i] == 255;
+                partial = partial || (g.mask[i] != 0 && g.mask[i] != 255);
+            }
+        }
+        EXPECT_TRUE(any) << c.type;
+        EXPECT_EQ(partial, c.intermediate) << c.type;
+    }
+}
+
+TEST_F(Text, EdgedTypesDrawTheEdgeColourAroundTheGlyph) {
+    struct Case {
+        int type, edgeSize;
+        bool edge;
+    } cases[] = {{plat::kFontTypeAntialiasedEdge, -1, true},
+                 {plat::kFontTypeEdge, 2, true},
+                 {plat::kFontTypeAntialiased, -1, false},
+                 {plat::kFontTypeNormal, 2, false}};
+    for (const auto& c : cases) {
+        int f = plat::CreateFont("IPAGothic", 24, 4, c.type, -1, c.edgeSize);
+        fonts_.push_back(f);
+        const auto* s = Target(80, 40);
+        plat::DrawText(8, 8, "田", 0x00FF00, f, 0xFF0000);
+        int red = 0, green = 0;
+        for (uint32_t p : Pixels(s)) {
+            if (p == 0xFF0000) ++red;
+            if ((p & 0x00FF00) == 0x00FF00) ++green;
+        }
+        EXPECT_GT(green, 20) << c.type;
+        EXPECT_EQ(red > 0, c.edge) << c.type;
+        plat::detail::GlyphView g;
+        plat::detail::GetGlyph(f, 0x7530, &g);
+        EXPECT_EQ(g.edge != nullptr, c.edge);
+        if (c.edge) EXPECT_EQ(g.edgeSize, c.edgeSize < 0 ? 1 : c.edgeSize);
+    }
+}
+
+TEST_F(Text, BoldThicknessWidensGlyphs) {
+    int regular = Font("IPAGothic", 32, plat::kFontTypeAntialiased, 4);
+    int bold = Font("IPAGothic", 32, plat::kFontTypeAntialiased, 9);
+    int ruby = Font("IPAGothic", 32, plat::kFontTypeAntialiased, 204);
+    auto ink = [](int f) {
+        plat::detail::GlyphView g;
+        plat::detail::GetGlyph(f, 0x5B57, &g);
+        int sum = 0;
+        for (int i = 0; i < g.width * g.height; ++i) sum += g.mask[i];
+        return sum;
+    };
+    EXPECT_GT(ink(bold), ink(regular) * 5 / 4);
+    EXPECT_EQ(ink(ruby), ink(regular));
+    EXPECT_EQ(Width("字", bold), 32 + 3);  // (9 - 6) * 32 / 32 px of emboldening
+}
+
+TEST(FaceResolution, WindowsNamesMapToIpaFaces) {
+    using plat::detail::FaceSource;
+    struct Case {
+        const char* face;
+        FaceSource source;
+        const char* family;
+    } cases[] = {
+        {"ＭＳ ゴシック", FaceSource::Substitution, "IPAGothic"},
+        {"MS Gothic", FaceSource::Substitution, "IPAGothic"},
+        {"ｍｓ ゴシック", FaceSource::Fontconfig, nullptr},
+        {"ＭＳ 明朝", FaceSource::Substitution, "IPAMincho"},
+        {"ms mincho", FaceSource::Substitution, "IPAMincho"},
+        {"No Such Face 123", FaceSource::Fontconfig, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto ref = plat::detail::ResolveFace(c.face);
+        EXPECT_EQ(ref.source, c.source) << c.face;
+        EXPECT_FALSE(ref.file.empty()) << c.face;
+        if (c.family) EXPECT_EQ(ref.family, c.family) << c.face;
+    }
+    // The settings override the table; a private font wins over both.
+    std::string saved = plat::Options.fontMap;
+    plat::Options.fontMap = reinterpret_cast<const char*>(u8"ＭＳ ゴシック=No Such Family,IPAMincho");
+    EXPECT_EQ(plat::detail::ResolveFace("ＭＳ ゴシック").family, "IPAMincho");
+    plat::Options.fontMap = saved;
+    ASSERT_EQ(plat::RegisterPrivateFont(kIpaGothic), 0);
+    auto priv = plat::detail::ResolveFace("IPAゴシック");  // the localised family name
+    EXPECT_EQ(priv.source, FaceSource::Private);
+    plat::UnregisterPrivateFont(kIpaGothic);
+    EXPECT_NE(plat::detail::ResolveFace("IPAゴシック").source, FaceSource::Private);
+    EXPECT_EQ(plat::RegisterPrivateFont("no_such_font_file.ttf"), -1);
+    int def = plat::DefaultFont();
+    EXPECT_GT(def, 0);
+    EXPECT_EQ(plat::FontSize(def), 16);
+}
+
+}  // namespace
