@@ -7,3 +7,4 @@
 #include "platform/files/files.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/raster.h"
+#include "platform/gfx/filters.h"

@@ -33,5 +33,6 @@ ImageEntry* LookupEntry(int handle);
 // New image entries; -1 on a bad size or a full table.
 int AddImage(int w, int h, bool alpha, uint32_t fill, bool isTarget);
 int AddDecoded(DecodedImage&& img);
+void DeleteAllSoftImages();
 
 }  // namespace plat::gfx

@@ -88,9 +88,9 @@ struct DecodedImage {
     bool hasAlpha = false;
     std::vector<uint32_t> pixels;
 };
-// Pictures larger than this many pixels (either side over 16384) are refused.
+// Pictures with a side over 16384 or more than 16M pixels are refused.
 constexpr int kMaxImageSide = 16384;
-constexpr int64_t kMaxImagePixels = int64_t(8192) * 8192;
+constexpr int64_t kMaxImagePixels = int64_t(4096) * 4096;
 Result<DecodedImage> DecodeImage(const uint8_t* bytes, size_t n);
 // Our BMP reader (uncompressed 1/4/8/24/32 bits, RLE8), and the BMP writer of SaveRegionBmp.
 Result<DecodedImage> DecodeBmp(const uint8_t* bytes, size_t n);

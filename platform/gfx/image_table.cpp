@@ -103,6 +103,7 @@ void DeleteImage(int img) {
 
 void DeleteAllImages() {
     Images().Clear();
+    DeleteAllSoftImages();
     State().target = -1;
 }
 

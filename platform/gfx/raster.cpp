@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/filters.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
 
@@ -461,6 +462,40 @@ void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch
         const uint8_t* m = mask + ptrdiff_t(j - y) * pitch + (i0 - x);
         for (int k = 0; k < n; ++k) tmp[k] = (uint32_t(m[k]) << 24) | rgb;
         BlendSpan(c.op, tmp, c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0, n);
+    }
+}
+
+void DrawImageWithRule(int x, int y, int img, bool trans, int rule, int v, int w) {
+    const Surface* s = LookupSurface(img);
+    const Surface* r = LookupSurface(rule);
+    DrawCtx c;
+    if (!s || !Begin(c, true)) return;
+    uint8_t lut[256];
+    for (int k = 0; k < 256; ++k) lut[k] = uint8_t(RuleAlpha(k, v, w));
+    int fade = 255 - std::clamp(v, 0, 255);  // without a rule: a plain cross-fade
+    int i0 = std::max(x, c.cl), i1 = int(std::min<int64_t>(int64_t(x) + s->width, c.cr));
+    int j0 = std::max(y, c.ct), j1 = int(std::min<int64_t>(int64_t(y) + s->height, c.cb));
+    if (i0 >= i1 || j0 >= j1) return;
+    int n = i1 - i0;
+    uint32_t* tmp = Scratch(size_t(n));
+    static std::vector<int> ruleCols;
+    if (r) {
+        ruleCols.resize(size_t(n));
+        for (int i = i0; i < i1; ++i)
+            ruleCols[size_t(i - i0)] = int((int64_t(i - x) * 2 + 1) * r->width / (2 * int64_t(s->width)));
+    }
+    for (int j = j0; j < j1; ++j) {
+        const uint32_t* sp = s->pixels + ptrdiff_t(j - y) * s->stride + (i0 - x);
+        const uint32_t* rp =
+            r ? r->pixels +
+                    ptrdiff_t((int64_t(j - y) * 2 + 1) * r->height / (2 * int64_t(s->height))) * r->stride
+              : nullptr;
+        for (int k = 0; k < n; ++k) {
+            uint32_t ra = rp ? lut[rp[ruleCols[size_t(k)]] & 255] : uint32_t(fade);
+            uint32_t sa = trans ? Div255((sp[k] >> 24) * ra) : ra;
+            tmp[k] = (sp[k] & 0xFFFFFF) | sa << 24;
+        }
+        Emit(c, tmp, i0, j, n);
     }
 }
 

@@ -1,0 +1,220 @@
+// Filters (mono, hue/saturation/brightness, Gaussian, reduction) and the multiply image blend.
+#include "platform/gfx/filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/kernels.h"
+
+namespace plat::gfx {
+namespace {
+
+inline uint32_t Ch(uint32_t p, int sh) {
+    return (p >> sh) & 255;
+}
+inline uint32_t Clamp8(int v) {
+    return uint32_t(std::clamp(v, 0, 255));
+}
+
+// A packed copy of a surface, so that source and destination may be one image.
+std::vector<uint32_t> Copy(const Surface& s) {
+    std::vector<uint32_t> out(size_t(s.width) * s.height);
+    for (int y = 0; y < s.height; ++y)
+        std::copy_n(s.pixels + ptrdiff_t(y) * s.stride, s.width, out.data() + size_t(y) * s.width);
+    return out;
+}
+
+// Applies f to every pixel of the overlap of src and dst.
+template <typename F>
+int PerPixel(int src, int dst, F&& f) {
+    const Surface* s = LookupSurface(src);
+    const Surface* d = LookupSurface(dst);
+    if (!s || !d) return -1;
+    std::vector<uint32_t> in = Copy(*s);
+    int w = std::min(s->width, d->width), h = std::min(s->height, d->height);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* a = in.data() + size_t(y) * s->width;
+        uint32_t* b = d->pixels + ptrdiff_t(y) * d->stride;
+        for (int x = 0; x < w; ++x) b[x] = f(a[x]);
+    }
+    return 0;
+}
+
+void RgbToHsv(uint32_t p, int& h, int& s, int& v) {
+    int r = int(Ch(p, 16)), g = int(Ch(p, 8)), b = int(Ch(p, 0));
+    int mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+    v = mx;
+    s = mx == 0 ? 0 : (d * 255 + mx / 2) / mx;
+    if (d == 0) {
+        h = 0;
+    } else if (mx == r) {
+        h = ((g - b) * 60 / d + 360) % 360;
+    } else if (mx == g) {
+        h = (b - r) * 60 / d + 120;
+    } else {
+        h = (r - g) * 60 / d + 240;
+    }
+}
+
+uint32_t HsvToRgb(int h, int s, int v) {
+    if (s == 0) return 0xFF000000u | uint32_t(v) << 16 | uint32_t(v) << 8 | uint32_t(v);
+    int region = h / 60, rem = (h % 60) * 255 / 60;
+    int p = int(Div255(uint32_t(v * (255 - s))));
+    int q = int(Div255(uint32_t(v * (255 - int(Div255(uint32_t(s * rem)))))));
+    int t = int(Div255(uint32_t(v * (255 - int(Div255(uint32_t(s * (255 - rem))))))));
+    int r, g, b;
+    switch (region) {
+        case 0:
+            r = v, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = v, b = p;
+            break;
+        case 2:
+            r = p, g = v, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = v;
+            break;
+        case 4:
+            r = t, g = p, b = v;
+            break;
+        default:
+            r = v, g = p, b = q;
+            break;
+    }
+    return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+// One pass of the separable blur over n samples of 4 channels spaced by `step` pixels.
+void BlurLine(const uint32_t* in, ptrdiff_t step, int n, const int* wts, int radius, uint32_t* out,
+              ptrdiff_t ostep) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t acc[4] = {32768, 32768, 32768, 32768};
+        for (int k = -radius; k <= radius; ++k) {
+            int j = std::clamp(i + k, 0, n - 1);
+            uint32_t p = in[j * step];
+            uint32_t wk = uint32_t(wts[k + radius]);
+            acc[0] += wk * Ch(p, 0);
+            acc[1] += wk * Ch(p, 8);
+            acc[2] += wk * Ch(p, 16);
+            acc[3] += wk * Ch(p, 24);
+        }
+        out[i * ostep] = (acc[0] >> 16) | (acc[1] >> 16) << 8 | (acc[2] >> 16) << 16 | (acc[3] >> 16) << 24;
+    }
+}
+
+}  // namespace
+}  // namespace plat::gfx
+
+namespace plat {
+
+using namespace gfx;
+
+int FilterMono(int src, int dst, int cb, int cr) {
+    cb = std::clamp(cb, -255, 255);
+    cr = std::clamp(cr, -255, 255);
+    int dr = int(std::lround(1.402 * cr));
+    int dg = int(std::lround(-0.344 * cb - 0.714 * cr));
+    int db = int(std::lround(1.772 * cb));
+    return PerPixel(src, dst, [=](uint32_t p) {
+        int y = int((77 * Ch(p, 16) + 150 * Ch(p, 8) + 29 * Ch(p, 0) + 128) >> 8);
+        return 0xFF000000u | Clamp8(y + dr) << 16 | Clamp8(y + dg) << 8 | Clamp8(y + db);
+    });
+}
+
+int FilterHsb(int src, int dst, int mode, int hue, int sat, int bright) {
+    hue = ((hue % 360) + 360) % 360;
+    return PerPixel(src, dst, [=](uint32_t p) {
+        int h, s, v;
+        RgbToHsv(p, h, s, v);
+        h = mode == 1 ? (h + hue) % 360 : hue;
+        return HsvToRgb(h, int(Clamp8(s + sat)), int(Clamp8(v + bright)));
+    });
+}
+
+int FilterGauss(int src, int dst, int pixelWidth, int strength) {
+    const Surface* s = LookupSurface(src);
+    const Surface* d = LookupSurface(dst);
+    if (!s || !d || pixelWidth < 0 || strength < 0) return -1;
+    if (strength == 0 || pixelWidth == 0) return PerPixel(src, dst, [](uint32_t p) { return p; });
+    int radius = std::min(pixelWidth, 64);
+    double sigma = strength / 100.0;
+    std::vector<double> wf(size_t(2 * radius + 1));
+    double sum = 0;
+    for (int k = -radius; k <= radius; ++k)
+        sum += wf[size_t(k + radius)] = std::exp(-double(k * k) / (2 * sigma * sigma));
+    std::vector<int> wts(wf.size());
+    int total = 0;
+    for (size_t i = 0; i < wf.size(); ++i) total += wts[i] = int(std::lround(wf[i] / sum * 65536));
+    wts[size_t(radius)] += 65536 - total;  // the weights sum to exactly 1.0
+    int w = s->width, h = s->height;
+    std::vector<uint32_t> in = Copy(*s), mid(in.size()), out(in.size());
+    for (int y = 0; y < h; ++y)
+        BlurLine(in.data() + size_t(y) * w, 1, w, wts.data(), radius, mid.data() + size_t(y) * w, 1);
+    for (int x = 0; x < w; ++x) BlurLine(mid.data() + x, w, h, wts.data(), radius, out.data() + x, w);
+    int cw = std::min(w, d->width), ch = std::min(h, d->height);
+    for (int y = 0; y < ch; ++y)
+        std::copy_n(out.data() + size_t(y) * w, cw, d->pixels + ptrdiff_t(y) * d->stride);
+    return 0;
+}
+
+int FilterReduce(int src, int dst, int n) {
+    const Surface* s = LookupSurface(src);
+    const Surface* d = LookupSurface(dst);
+    if (!s || !d || n <= 0) return -1;
+    std::vector<uint32_t> in = Copy(*s);
+    int ow = std::min(s->width / n, d->width), oh = std::min(s->height / n, d->height);
+    uint32_t nn = uint32_t(n * n);
+    for (int oy = 0; oy < oh; ++oy)
+        for (int ox = 0; ox < ow; ++ox) {
+            uint64_t acc[4] = {0, 0, 0, 0};
+            for (int y = oy * n; y < oy * n + n; ++y) {
+                const uint32_t* r = in.data() + size_t(y) * s->width + size_t(ox) * n;
+                for (int x = 0; x < n; ++x)
+                    for (int c = 0; c < 4; ++c) acc[c] += Ch(r[x], 8 * c);
+            }
+            uint32_t p = 0;
+            for (int c = 0; c < 4; ++c) p |= uint32_t((acc[c] + nn / 2) / nn) << (8 * c);
+            d->pixels[ptrdiff_t(oy) * d->stride + ox] = p;
+        }
+    return 0;
+}
+
+int RuleAlpha(int r, int v, int w) {
+    if (w <= 0) w = 1;
+    w = std::min(w, 255);
+    v = std::clamp(v, 0, 255);
+    int t = v * (255 + w) / 255 - w;
+    return std::clamp((r - t) * 255 / w, 0, 255);
+}
+
+int ImageBlendMultiply(int dst, int dx, int dy, int src, int ratio) {
+    const Surface* d = LookupSurface(dst);
+    const Surface* s = LookupSurface(src);
+    if (!d || !s) return -1;
+    ratio = std::clamp(ratio, 0, 255);
+    std::vector<uint32_t> in = Copy(*s);
+    int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
+    int x1 = int(std::min<int64_t>(int64_t(dx) + s->width, d->width));
+    int y1 = int(std::min<int64_t>(int64_t(dy) + s->height, d->height));
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* o = d->pixels + ptrdiff_t(y) * d->stride;
+        const uint32_t* t = in.data() + size_t(y - dy) * s->width - dx;
+        for (int x = x0; x < x1; ++x) {
+            uint32_t own = o[x], other = t[x];
+            uint32_t k = Div255(uint32_t(ratio) * (other >> 24));
+            uint32_t out = own & 0xFF000000u;
+            for (int sh = 0; sh < 24; sh += 8) {
+                uint32_t m = Div255(Ch(own, sh) * Ch(other, sh));
+                out |= Div255(Ch(own, sh) * (255 - k) + m * k) << sh;
+            }
+            o[x] = out;
+        }
+    }
+    return 0;
+}
+
+}  // namespace plat

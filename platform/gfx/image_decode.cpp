@@ -1,0 +1,205 @@
+// Picture decoding from memory: the format is taken from the first bytes, never from a name.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include "platform/gfx/image.h"
+
+namespace plat::gfx {
+namespace {
+
+using R = Result<DecodedImage>;
+
+bool SizeOk(int64_t w, int64_t h) {
+    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
+}
+
+R DecodePng(const uint8_t* b, size_t n) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, b, n)) return R::Fail(std::string("PNG: ") + img.message);
+    if (!SizeOk(img.width, img.height)) {
+        png_image_free(&img);
+        return R::Fail("PNG: bad size");
+    }
+    DecodedImage out;
+    out.width = int(img.width);
+    out.height = int(img.height);
+    // Palette with tRNS and colour types with alpha report an alpha channel.
+    out.hasAlpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    img.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB
+    out.pixels.resize(size_t(img.width) * img.height);
+    if (!png_image_finish_read(&img, nullptr, out.pixels.data(), int(img.width * 4), nullptr)) {
+        std::string msg = img.message;
+        png_image_free(&img);
+        return R::Fail("PNG: " + msg);
+    }
+    if (!out.hasAlpha)
+        for (uint32_t& p : out.pixels) p |= 0xFF000000u;
+    return R::Ok(std::move(out));
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void JpegFail(j_common_ptr cinfo) {
+    auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+    cinfo->err->format_message(cinfo, e->message);
+    std::longjmp(e->jump, 1);
+}
+void JpegQuiet(j_common_ptr, int) {}
+
+// Kept free of objects with destructors: longjmp may leave it.
+bool DecodeJpegInto(const uint8_t* b, size_t n, DecodedImage* out, std::string* err) {
+    jpeg_decompress_struct cinfo;
+    JpegError jerr;
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = JpegFail;
+    jerr.mgr.emit_message = JpegQuiet;
+    jerr.message[0] = 0;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        *err = jerr.message;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, b, static_cast<unsigned long>(n));
+    jpeg_read_header(&cinfo, TRUE);
+    if (!SizeOk(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        *err = "bad size";
+        return false;
+    }
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    out->width = int(cinfo.output_width);
+    out->height = int(cinfo.output_height);
+    out->hasAlpha = false;
+    out->pixels.resize(size_t(out->width) * size_t(out->height));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row =
+            reinterpret_cast<JSAMPROW>(out->pixels.data() + size_t(cinfo.output_scanline) * out->width);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+R DecodeJpeg(const uint8_t* b, size_t n) {
+    DecodedImage out;
+    std::string err;
+    if (!DecodeJpegInto(b, n, &out, &err)) return R::Fail("JPEG: " + err);
+    for (uint32_t& p : out.pixels) p |= 0xFF000000u;
+    return R::Ok(std::move(out));
+}
+
+// libtiff client I/O over a memory buffer.
+struct TiffMem {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+tsize_t TiffRead(thandle_t h, tdata_t buf, tsize_t len) {
+    auto* m = static_cast<TiffMem*>(h);
+    if (len < 0) return 0;
+    size_t k = std::min<size_t>(size_t(len), m->size - std::min(m->pos, m->size));
+    std::memcpy(buf, m->data + m->pos, k);
+    m->pos += k;
+    return tsize_t(k);
+}
+tsize_t TiffWrite(thandle_t, tdata_t, tsize_t) {
+    return 0;
+}
+toff_t TiffSeek(thandle_t h, toff_t off, int whence) {
+    auto* m = static_cast<TiffMem*>(h);
+    uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->size;
+    uint64_t np = base + off;
+    if (np > m->size) np = m->size;
+    m->pos = size_t(np);
+    return m->pos;
+}
+int TiffClose(thandle_t) {
+    return 0;
+}
+toff_t TiffSize(thandle_t h) {
+    return static_cast<TiffMem*>(h)->size;
+}
+int TiffMap(thandle_t, tdata_t*, toff_t*) {
+    return 0;
+}
+void TiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+R DecodeTiff(const uint8_t* b, size_t n) {
+    static bool quiet = [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+        return true;
+    }();
+    (void)quiet;
+    TiffMem mem{b, n, 0};
+    TIFF* tif = TIFFClientOpen("memory", "rm", &mem, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+                               TiffMap, TiffUnmap);
+    if (!tif) return R::Fail("TIFF: cannot open");
+    uint32_t w = 0, h = 0;
+    uint16_t extra = 0, *extraTypes = nullptr, spp = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    if (!SizeOk(w, h)) {
+        TIFFClose(tif);
+        return R::Fail("TIFF: bad size");
+    }
+    DecodedImage out;
+    out.width = int(w);
+    out.height = int(h);
+    out.hasAlpha = extra > 0 && spp >= 2;
+    out.pixels.resize(size_t(w) * h);
+    char emsg[1024] = "";
+    if (!TIFFRGBAImageOK(tif, emsg) ||
+        !TIFFReadRGBAImageOriented(tif, w, h, out.pixels.data(), ORIENTATION_TOPLEFT, 0)) {
+        TIFFClose(tif);
+        return R::Fail(std::string("TIFF: cannot decode ") + emsg);
+    }
+    TIFFClose(tif);
+    // libtiff packs R in the low byte (ABGR) and hands out premultiplied colour; we keep
+    // straight alpha.
+    bool assoc = out.hasAlpha;
+    for (uint32_t& p : out.pixels) {
+        uint32_t r = p & 255, g = (p >> 8) & 255, bl = (p >> 16) & 255, a = p >> 24;
+        if (!out.hasAlpha) a = 255;
+        if (assoc && a && a < 255) {
+            r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
+            g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
+            bl = std::min<uint32_t>(255, (bl * 255 + a / 2) / a);
+        }
+        p = a << 24 | r << 16 | g << 8 | bl;
+    }
+    return R::Ok(std::move(out));
+}
+
+}  // namespace
+
+Result<DecodedImage> DecodeImage(const uint8_t* b, size_t n) {
+    if (!b || n < 4) return R::Fail("image too short");
+    if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return DecodePng(b, n);
+    if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return DecodeJpeg(b, n);
+    if (b[0] == 'B' && b[1] == 'M') return DecodeBmp(b, n);
+    if ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
+        (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42))
+        return DecodeTiff(b, n);
+    return R::Fail("unknown image format");
+}
+
+}  // namespace plat::gfx
