@@ -1,0 +1,151 @@
+// Filters, rule draws and the multiply image blend.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/gfx/gfx_test_util.h"
+
+namespace {
+
+using gfxtest::MakeImage;
+using gfxtest::Pixel;
+
+struct FiltersTest : ::testing::Test {
+    void SetUp() override { gfxtest::ResetState(); }
+    void TearDown() override {
+        gfxtest::ResetState();
+        plat::DeleteAllImages();
+    }
+};
+
+constexpr uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, K = 0xFF000000;
+
+TEST_F(FiltersTest, MonoAndHsbOfPureColours) {
+    const std::vector<uint32_t> in = {R, G, B, W, K, 0xFF808080, 0x20FF0080};
+    struct Case {
+        const char* what;
+        std::function<int(int, int)> run;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"mono grey",
+         [](int s, int d) { return plat::FilterMono(s, d, 0, 0); },
+         {0xFF4D4D4D, 0xFF959595, 0xFF1D1D1D, W, K, 0xFF808080, 0xFF5B5B5B}},
+        {"mono tinted",
+         [](int s, int d) { return plat::FilterMono(s, d, -25, 25); },
+         {0xFF704421, 0xFFB88C69, 0xFF401400, 0xFFFFF6D3, 0xFF230000, 0xFFA37754, 0xFF7E522F}},
+        {"hue replace",
+         [](int s, int d) { return plat::FilterHsb(s, d, 0, 120, 0, 0); },
+         {G, G, G, W, K, 0xFF808080, G}},
+        {"hue shift keeps 330",
+         [](int s, int d) { return plat::FilterHsb(s, d, 1, 0, 0, 0); },
+         {R, G, B, W, K, 0xFF808080, 0xFFFF0080}},
+        {"hue shift by 240",
+         [](int s, int d) { return plat::FilterHsb(s, d, 1, 240, 0, 0); },
+         {B, R, G, W, K, 0xFF808080, 0xFF0080FF}},
+        {"brightness and saturation",
+         [](int s, int d) { return plat::FilterHsb(s, d, 1, 0, -255, 50); },
+         {W, W, W, W, 0xFF323232, 0xFFB2B2B2, W}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int src = MakeImage(7, 1, in);
+        int dst = plat::CreateImage(7, 1);
+        ASSERT_EQ(c.run(src, dst), 0);
+        EXPECT_EQ(gfxtest::Pixels(dst), c.expected);
+        EXPECT_EQ(c.run(src, -1), -1);
+    }
+}
+
+TEST_F(FiltersTest, GaussianOfDeltaIsSymmetricAndKeepsSum) {
+    std::vector<uint32_t> px(17 * 17, K);
+    px[8 * 17 + 8] = W;
+    int src = MakeImage(17, 17, px);
+    int dst = plat::CreateImage(17, 17);
+    ASSERT_EQ(plat::FilterGauss(src, dst, 8, 200), 0);
+    int sum = 0;
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 17; ++x) {
+            uint32_t p = Pixel(dst, x, y);
+            ASSERT_EQ(p >> 24, 255u);
+            ASSERT_EQ(p & 255, (p >> 16) & 255);
+            ASSERT_EQ(p, Pixel(dst, 16 - x, y));
+            ASSERT_EQ(p, Pixel(dst, x, 16 - y));
+            ASSERT_EQ(p, Pixel(dst, y, x));
+            ASSERT_LE(p & 255, Pixel(dst, 8, 8) & 255);
+            sum += int(p & 255);
+        }
+    EXPECT_NEAR(sum, 255, 40);  // each pass rounds to 8 bits
+    EXPECT_GT(Pixel(dst, 8, 8) & 255, 5u);
+    EXPECT_GT(Pixel(dst, 10, 8) & 255, 0u);
+    EXPECT_EQ(Pixel(dst, 16, 16) & 255, 0u);
+    // Strength 0 copies.
+    int copy = plat::CreateImage(17, 17);
+    ASSERT_EQ(plat::FilterGauss(src, copy, 8, 0), 0);
+    EXPECT_EQ(gfxtest::Pixels(copy), px);
+}
+
+TEST_F(FiltersTest, ReductionTakesRoundedBlockMeans) {
+    // 5 x 3 reduced by 2: two blocks, the last column and row are dropped.
+    int src = MakeImage(5, 3,
+                        {0xFF0A0000, 0xFF140000, 0xFF000000, 0xFF000000, W,  //
+                         0xFF1E0000, 0xFF290000, 0xFFFF0000, 0xFFFF0000, W,  //
+                         W, W, W, W, W});
+    int dst = MakeImage(3, 1, {0xFF123456, 0xFF123456, 0xFF123456}, false);
+    ASSERT_EQ(plat::FilterReduce(src, dst, 2), 0);
+    EXPECT_EQ(gfxtest::Pixels(dst), (std::vector<uint32_t>{0xFF190000, 0xFF800000, 0xFF123456}));
+    EXPECT_EQ(plat::FilterReduce(src, dst, 0), -1);
+}
+
+TEST_F(FiltersTest, RuleDrawAtBorderPositions) {
+    // Rule image: luminance 0 on the left, 200 on the right, loaded from an encoded picture.
+    uint32_t rulePx[2] = {0xFF000000, 0xFFC8C8C8};
+    auto bmp = plat::gfx::EncodeBmp24(rulePx, 2, 1, 2);
+    int rule = plat::LoadRuleImageFromMemory(bmp.data(), bmp.size());
+    ASSERT_GT(rule, 0);
+    uint32_t one[1] = {0xFF646464};
+    auto bmp1 = plat::gfx::EncodeBmp24(one, 1, 1, 1);
+    int small = plat::LoadRuleImageFromMemory(bmp1.data(), bmp1.size());
+    int img = MakeImage(2, 1, {W, W});
+    struct Case {
+        int rule, v, w;
+        uint32_t left, right;
+    } cases[] = {
+        {rule, 0, 255, W, W},
+        {rule, 255, 255, K, K},
+        {rule, 128, 255, K, 0xFFC7C7C7},
+        {rule, 128, 1, K, W},
+        {rule, 128, 0, K, W},
+        {small, 0, 255, W, W},
+        {small, 100, 64, 0xFF9B9B9B, 0xFF9B9B9B},
+        {-1, 128, 255, 0xFF7F7F7F, 0xFF7F7F7F},
+    };
+    for (const Case& c : cases) {
+        int t = plat::CreateTarget(2, 1, false);
+        plat::SetRenderTarget(t);
+        plat::DrawImageWithRule(0, 0, img, false, c.rule, c.v, c.w);
+        EXPECT_EQ(Pixel(t, 0, 0), c.left) << c.rule << " v" << c.v << " w" << c.w;
+        EXPECT_EQ(Pixel(t, 1, 0), c.right) << c.rule << " v" << c.v << " w" << c.w;
+    }
+}
+
+TEST_F(FiltersTest, MultiplyBlendAtRatios) {
+    struct Case {
+        int ratio;
+        uint32_t other;
+        uint32_t expected;
+    } cases[] = {
+        {255, 0xFF808000, 0x80643200},
+        {0, 0xFF808000, 0x80C86432},
+        {128, 0xFF808000, 0x80964B19},
+        {255, 0x00808000, 0x80C86432},
+    };
+    for (const Case& c : cases) {
+        int own = MakeImage(2, 1, {0x80C86432, 0x80C86432});
+        int other = MakeImage(1, 1, {c.other});
+        ASSERT_EQ(plat::ImageBlendMultiply(own, 1, 0, other, c.ratio), 0);
+        EXPECT_EQ(Pixel(own, 0, 0), 0x80C86432u);  // outside the overlap
+        EXPECT_EQ(Pixel(own, 1, 0), c.expected) << c.ratio;
+    }
+}
+
+}  // namespace
