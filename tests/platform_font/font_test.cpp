@@ -181,7 +181,9 @@ TEST_F(Text, EdgedTypesDrawTheEdgeColourAroundTheGlyph) {
         plat::detail::GlyphView g;
         plat::detail::GetGlyph(f, 0x7530, &g);
         EXPECT_EQ(g.edge != nullptr, c.edge);
-        if (c.edge) EXPECT_EQ(g.edgeSize, c.edgeSize < 0 ? 1 : c.edgeSize);
+        if (c.edge) {
+            EXPECT_EQ(g.edgeSize, c.edgeSize < 0 ? 1 : c.edgeSize);
+        }
     }
 }
 
@@ -219,7 +221,9 @@ TEST(FaceResolution, WindowsNamesMapToIpaFaces) {
         auto ref = plat::detail::ResolveFace(c.face);
         EXPECT_EQ(ref.source, c.source) << c.face;
         EXPECT_FALSE(ref.file.empty()) << c.face;
-        if (c.family) EXPECT_EQ(ref.family, c.family) << c.face;
+        if (c.family) {
+            EXPECT_EQ(ref.family, c.family) << c.face;
+        }
     }
     // The settings override the table; a private font wins over both.
     std::string saved = plat::Options.fontMap;
