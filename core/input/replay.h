@@ -1,0 +1,106 @@
+// Replay streams: one stream records the input word of every frame as runs of equal words or
+// plays a recording back in place of the live input. Replay files hold every non-empty stream
+// with its start values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ReplayRun {
+    uint32_t word = 0;
+    uint32_t repeat = 0;  // the run covers repeat + 1 frames
+};
+
+class CReplay {
+public:
+    static constexpr size_t kInitialCapacity = 131072;  // bytes
+    static constexpr size_t kRecordCapacity = 102400;   // bytes: 12,800 runs
+    static constexpr uint16_t kMaxRepeat = 0xFFFF;
+
+    enum Mode { kOff = 0, kPlay = 1, kRecord = 2 };
+
+    CReplay() = default;
+    virtual ~CReplay() = default;
+
+    // Records or plays back; returns the word the game uses this frame.
+    uint32_t Process(uint32_t word);
+    void StartRecording();
+    // Appends the pending run (one frame short, as stored replays have it).
+    void FlushRun();
+    // Ends an open recording, sets the mode to off and packs the runs into a new block.
+    void Finish();
+    // Unpacks a block into the runs; false when it does not decode. The mode stays.
+    bool LoadStream(const uint8_t* block, size_t size);
+
+    // The stage's helpers: an empty, closed stream; and the start of a playback.
+    void Clear();
+    void StartPlayback();
+
+    const std::vector<ReplayRun>& Runs() const { return runs_; }
+    int RunCount() const { return runCount_; }
+    const std::vector<uint8_t>& Block() const { return block_; }
+    size_t Capacity() const { return capacity_; }
+    bool IsLoaded() const { return loaded_; }
+    bool IsRecordingOpen() const { return recordingOpen_; }
+    int GetMode() const { return mode_; }
+
+    bool playback = false;  // set by the stage while the stream plays back
+    bool disabled = false;  // words pass through untouched
+    int startLives = 0;
+    int startBombs = 0;
+    int startOptionLevel = 0;
+    int64_t startScore = 0;
+
+private:
+    void AppendRun(uint32_t word, uint32_t repeat);
+
+    std::vector<ReplayRun> runs_;  // capacity_ / 8 entries once a buffer exists
+    bool loaded_ = false;
+    std::vector<uint8_t> block_;
+    size_t capacity_ = kInitialCapacity;
+    int runCount_ = 0;
+    uint16_t pendingWord_ = 0;
+    uint16_t pendingCount_ = 0;
+    bool recordingOpen_ = false;
+    bool firstFrame_ = false;
+    int playIndex_ = 0;
+    uint16_t playedWord_ = 0xFFFF;
+    uint16_t playCounter_ = 0;
+    int mode_ = kOff;
+};
+
+constexpr int kReplayStreams = 20;
+constexpr size_t kReplayHeaderSize = 712;
+constexpr size_t kReplayImageSize = 2097152;
+extern const char kReplayMagic[];  // "VESTRIGAL REPLAY1.2"
+
+class CReplayFile {
+public:
+    CReplayFile() = default;
+    virtual ~CReplayFile() = default;
+
+    // Builds the image from the streams (finishing each non-empty one) with the player-type
+    // name and difficulty of the game record.
+    void Build(CReplay (&streams)[kReplayStreams], const std::string& playerType, int32_t difficulty);
+    // Builds and writes the image as one file; true when it was written.
+    bool Save(const std::string& path, CReplay (&streams)[kReplayStreams], const std::string& playerType,
+              int32_t difficulty);
+
+    const uint8_t* Image() const { return image_.data(); }
+    size_t ImageSize() const { return imageSize_; }
+
+private:
+    std::vector<uint8_t> image_;
+    size_t imageSize_ = 0;
+};
+
+// Restores the streams from a replay file image: streams with a block are loaded with their
+// start values, the others cleared. A damaged image (short, blocks outside the file or
+// overlapping, blocks that do not decode or unpack beyond a recording) is refused whole and
+// the streams stay as they were.
+bool RestoreReplayStreams(const uint8_t* image, size_t size, CReplay (&streams)[kReplayStreams]);
+// Reads a replay file through the data-file reader; false for a missing file, another magic
+// text or a damaged image.
+bool LoadReplayFile(const std::string& path, CReplay (&streams)[kReplayStreams]);
