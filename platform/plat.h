@@ -3,6 +3,7 @@
 
 #include "platform/types.h"
 #include "platform/sys/sys.h"
+#include "platform/sys/tcp.h"
 #include "platform/text/encoding.h"
 #include "platform/files/files.h"
 #include "platform/gfx/image.h"

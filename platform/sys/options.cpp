@@ -7,8 +7,6 @@
 
 namespace plat {
 
-PlatformOptions Options;
-
 namespace {
 
 std::string Env(const char* name) {
@@ -40,9 +38,7 @@ bool ParseMonitor(const std::string& s, Rect& out) {
     return true;
 }
 
-}  // namespace
-
-void LoadOptionsFromEnvironment() {
+PlatformOptions FromEnvironment() {
     PlatformOptions o;
     o.headless = Env("VG_HEADLESS") == "1";
     long frames = ParseCount(Env("VG_MAX_FRAMES"));
@@ -73,7 +69,16 @@ void LoadOptionsFromEnvironment() {
     if (o.monitors.empty()) o.monitors.push_back(Rect{0, 0, 1920, 1080});
     o.audioDump = Env("VG_AUDIO_DUMP");
     o.fontMap = Env("VG_FONT_MAP");
-    Options = std::move(o);
+    return o;
+}
+
+}  // namespace
+
+// Filled at program start, so code and tests that run before Init already see VG_HEADLESS.
+PlatformOptions Options = FromEnvironment();
+
+void LoadOptionsFromEnvironment() {
+    Options = FromEnvironment();
 }
 
 }  // namespace plat

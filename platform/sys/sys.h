@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,9 @@
 
 namespace plat {
 
-// Options read from the environment at Init (VG_HEADLESS, VG_MAX_FRAMES, VG_DUMP_FRAMES,
-// VG_DUMP_DIR, VG_INPUT, VG_MSGBOX_ANSWER, VG_MONITORS, VG_AUDIO_DUMP, VG_FONT_MAP).
-// Unit tests may fill it directly before Init.
+// Options read from the environment at program start and again at Init (VG_HEADLESS, VG_MAX_FRAMES,
+// VG_DUMP_FRAMES, VG_DUMP_DIR, VG_INPUT, VG_MSGBOX_ANSWER, VG_MONITORS, VG_AUDIO_DUMP, VG_FONT_MAP). Unit
+// tests may fill it directly before Init.
 struct PlatformOptions {
     bool headless = false;
     int maxFrames = 0;            // 0: unlimited
@@ -48,6 +49,9 @@ bool IsLogEnabled();
 // advances only through SleepMs).
 uint32_t Ticks();
 void SleepMs(uint32_t ms);
+// Called at the end of every SleepMs with the milliseconds Ticks() advanced since the previous
+// call (or since the hook was set), so pull-mode audio can follow the clock. Empty: none.
+void SetClockAdvanceHook(std::function<void(uint32_t elapsedMs)> hook);
 
 struct LocalTimeValue {
     int year, month, day, hour, minute, second;
@@ -68,13 +72,16 @@ void ErrorLog(const char* fmt, ...) VG_PRINTF_LIKE(1, 2);
 void ScreenLog(const SjisString& text);
 std::vector<SjisString> ScreenLogLines();
 
-// Folders, in the engine's Windows-style form with a trailing '\' (absolute: leading '\').
+// Folders in the engine's path form: a leading '\', '\' separators, CP932. Like the Windows
+// shell folders, the two user folders have no trailing '\' (callers append "\Folder\...");
+// they are empty only when no home folder is known.
 SjisString GetAppDataDir();    // $XDG_DATA_HOME, else $HOME/.local/share
-SjisString GetDocumentsDir();  // XDG_DOCUMENTS_DIR, else $HOME/Documents
-SjisString GetTempDir();       // $TMPDIR, else /tmp/
-SjisString GetCurrentDir();    // the working directory
+SjisString GetDocumentsDir();  // XDG_DOCUMENTS_DIR of user-dirs.dirs, else $HOME/Documents
+SjisString GetTempDir();       // $TMPDIR, else /tmp; with a trailing '\'
+SjisString GetCurrentDir();    // the working folder; with a trailing '\'
 
-// Starts a program without waiting. False when it could not be started.
+// Starts a program without waiting, with workDir as its working folder (none: ours). False when
+// it could not be started (missing, not executable).
 bool StartProcess(const SjisString& path, const SjisString& workDir);
 
 // File-system changes at the OS boundary (paths are engine-style, resolved case-insensitively).

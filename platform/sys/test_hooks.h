@@ -14,4 +14,23 @@ namespace plat::test {
 enum class WriteFault { None, Open, Write, Sync, Rename };
 void InjectWriteFault(WriteFault fault, size_t afterBytes = 0);
 
+// Every message box shown (at most the last 1000), oldest first.
+struct MessageBoxRecord {
+    SjisString text;  // as shown (cut to 1023 bytes)
+    SjisString caption;
+    MsgButtons buttons;
+    MsgResult answer;
+};
+std::vector<MessageBoxRecord> MessageBoxes();
+void ClearMessageBoxes();
+
+// Sets the headless virtual clock (the advance hook is not called for the jump).
+void SetVirtualClock(uint32_t ms);
+// KitRandom seeds itself again at its next call (fixed seed when headless).
+void ResetKitRandom();
+
+// Back to a fresh start: virtual clock 1000, no message boxes, empty screen log, KitRandom
+// reseeded, no pending write fault.
+void ResetSystemServices();
+
 }  // namespace plat::test

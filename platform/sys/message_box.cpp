@@ -1,0 +1,104 @@
+// Message boxes: SDL's modal box when a display is in use; always one stderr line; headless
+// runs answer with the configured answer and keep every box for tests.
+#include <SDL.h>
+
+#include <deque>
+#include <mutex>
+
+#include "platform/plat_test.h"
+#include "platform/sys/sys.h"
+#include "platform/sys/sys_internal.h"
+#include "platform/text/encoding.h"
+
+namespace plat {
+
+namespace {
+
+constexpr size_t kMaxText = 1023;
+constexpr size_t kMaxKept = 1000;
+
+std::mutex g_boxMutex;
+std::deque<test::MessageBoxRecord> g_boxes;
+SDL_Window* g_parent = nullptr;
+
+// Cuts to at most n bytes without splitting a double-byte character.
+SjisString CutSjis(const SjisString& s, size_t n) {
+    if (s.size() <= n) return s;
+    size_t i = 0;
+    while (i < n) {
+        size_t step = (IsSjisLead(static_cast<uint8_t>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+        if (i + step > n) break;
+        i += step;
+    }
+    return s.substr(0, i);
+}
+
+MsgResult ShowWithSdl(const std::string& text, const std::string& caption, MsgButtons buttons) {
+    SDL_MessageBoxButtonData ok[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
+    // "Yes" / "No" in Japanese, as the system's own boxes show them.
+    static const std::u8string yes = u8"はい", no = u8"いいえ";
+    SDL_MessageBoxButtonData yesNo[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, reinterpret_cast<const char*>(yes.c_str())},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, reinterpret_cast<const char*>(no.c_str())}};
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.window = g_parent;
+    data.title = caption.c_str();
+    data.message = text.c_str();
+    if (buttons == MsgButtons::YesNo) {
+        data.numbuttons = 2;
+        data.buttons = yesNo;
+    } else {
+        data.numbuttons = 1;
+        data.buttons = ok;
+    }
+    int id = -1;
+    if (SDL_ShowMessageBox(&data, &id) != 0) id = -1;
+    if (buttons == MsgButtons::Ok) return MsgResult::Ok;
+    // A box that could not be shown or was closed counts as "No".
+    return id == 1 ? MsgResult::Yes : MsgResult::No;
+}
+
+}  // namespace
+
+MsgResult MessageBox(const SjisString& text, const SjisString& caption, MsgButtons buttons) {
+    SjisString cut = CutSjis(text, kMaxText);
+    detail::WriteStderrLine("[msgbox] ", caption + ": " + cut);
+    MsgResult answer;
+    if (Options.headless) {
+        answer = buttons == MsgButtons::Ok
+                     ? MsgResult::Ok
+                     : (Options.msgboxAnswer == MsgResult::Yes ? MsgResult::Yes : MsgResult::No);
+    } else {
+        answer = ShowWithSdl(SjisToUtf8(cut), SjisToUtf8(caption), buttons);
+    }
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    g_boxes.push_back(test::MessageBoxRecord{cut, caption, buttons, answer});
+    while (g_boxes.size() > kMaxKept) g_boxes.pop_front();
+    return answer;
+}
+
+namespace detail {
+
+void SetMessageBoxParent(SDL_Window* window) {
+    g_parent = window;
+}
+
+}  // namespace detail
+
+namespace test {
+
+std::vector<MessageBoxRecord> MessageBoxes() {
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    return std::vector<MessageBoxRecord>(g_boxes.begin(), g_boxes.end());
+}
+
+void ClearMessageBoxes() {
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    g_boxes.clear();
+}
+
+}  // namespace test
+
+}  // namespace plat
