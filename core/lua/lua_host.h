@@ -1,0 +1,115 @@
+// The Lua host: the one Lua 5.1 state of the game, its coroutine slots, argument getters for
+// the script bindings and the error reports; CLuaThread is one coroutine resumed once a frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/sys/sys.h"
+
+struct lua_State;
+struct luaL_Reg;
+typedef int (*lua_CFunction)(lua_State* L);
+
+// Memory of every Lua state. The functions are captured when a state is created.
+struct LuaMemoryFunctions {
+    void* (*allocate)(size_t size);
+    void* (*reallocate)(void* block, size_t size);  // keeps the block when it fails
+    void (*free)(void* block);
+};
+// Replaces the memory functions of states created from now on (nullptr: the engine's own).
+void SetLuaMemoryFunctions(const LuaMemoryFunctions* functions);
+
+// Where the host's messages go (the fatal-error box by default). The text is at most 1023 bytes.
+using LuaMessageSink = void (*)(const char* text);
+void SetLuaMessageSink(LuaMessageSink sink);  // nullptr: the default box
+// Formats a message of the host and hands it to the sink.
+void LuaMessage(const char* format, ...) VG_PRINTF_LIKE(1, 2);
+
+class CLua {
+public:
+    static constexpr int kThreadSlots = 3000;
+
+    CLua();
+    virtual ~CLua();
+    CLua(const CLua&) = delete;
+    CLua& operator=(const CLua&) = delete;
+
+    // False when the state could not be created (out of memory); every call then does nothing.
+    bool IsOpen() const { return state_ != nullptr; }
+    lua_State* State() const { return state_; }
+
+    // Folder prefixed to the names given to DoFile (Windows-style, with its trailing '\').
+    void SetDataFolder(const std::string& folder) { dataFolder_ = folder; }
+    const std::string& DataFolder() const { return dataFolder_; }
+
+    // Loads (source or precompiled chunk) and runs a file of the data folder; true on success.
+    bool DoFile(const std::string& name);
+    // Loads and runs a chunk held in memory; the same reports as DoFile.
+    bool DoBuffer(const void* data, size_t size, const std::string& chunkName);
+
+    // The function becomes the global of that name.
+    void Register(lua_CFunction function, const char* name);
+    // Every entry of a family table (ended by a null name) becomes a global.
+    void RegisterFamily(const luaL_Reg* functions);
+    void SetGlobalInt(const char* name, int value);
+    void SetGlobalNumber(const char* name, float value);
+
+    // A new coroutine kept alive in the first free slot; nullptr when every slot is taken.
+    lua_State* NewThread();
+    void ReleaseThread(lua_State* thread);
+    int UsedThreadSlots() const;
+
+    // Argument getters for the bindings: a wrong type shows "incorrect argument" and still
+    // yields the converted value (0, false or nullptr).
+    static double GetNumber(lua_State* L, int index);
+    static float GetFloat(lua_State* L, int index);
+    static bool GetBool(lua_State* L, int index);
+    static const char* GetString(lua_State* L, int index);
+
+    // Message handler: replaces the error message at the stack top by a report with a
+    // backtrace, shows it and returns 1.
+    static int ReportError(lua_State* L);
+
+    // True while the host is alive (threads may outlive their host).
+    static bool IsLive(const CLua* host);
+
+private:
+    struct ThreadSlot {
+        bool used = false;
+        lua_State* thread = nullptr;
+        int ref = -1;
+    };
+
+    lua_State* state_ = nullptr;
+    LuaMemoryFunctions memory_{};
+    std::string dataFolder_;
+    ThreadSlot slots_[kThreadSlots];
+};
+
+class CLuaThread {
+public:
+    // Creates the coroutine and pushes the global function of that name onto it.
+    CLuaThread(CLua* owner, const char* functionName);
+    virtual ~CLuaThread();
+    CLuaThread(const CLuaThread&) = delete;
+    CLuaThread& operator=(const CLuaThread&) = delete;
+
+    // Values pushed before a resume are handed to it (the function's arguments on the first).
+    void PushNumber(double value);
+    void PushString(const char* text);
+
+    // Resumes once: true while the coroutine yields, false once it has ended or failed.
+    bool Resume();
+    // The current line of the coroutine, or -1; empties its stack.
+    int CurrentLine();
+
+    bool IsAlive() const { return alive_; }
+
+private:
+    lua_State* thread_ = nullptr;
+    CLua* owner_ = nullptr;
+    bool alive_ = false;
+    int argCount_ = 0;
+};

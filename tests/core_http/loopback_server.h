@@ -1,0 +1,138 @@
+// A scripted HTTP server on 127.0.0.1 (ephemeral port) for the client tests. It serves one
+// connection at a time from a queue of answers and records each request it read.
+#pragma once
+
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
+
+#include <time.h>
+#include <unistd.h>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class LoopbackServer {
+public:
+    struct Answer {
+        std::string bytes;   // sent as they stand
+        bool stall = false;  // then keep the connection open without sending
+        size_t splitAt = 0;  // when set, send bytes[0, splitAt), pause, then the rest
+    };
+
+    LoopbackServer() : socket_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~LoopbackServer() {
+        stop_ = true;
+        thread_.join();
+    }
+    int Port() const { return socket_.address().port(); }
+    void Queue(Answer answer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answers_.push_back(std::move(answer));
+    }
+    std::vector<std::string> Requests() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+    static long long NowMs() {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+    }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            if (!socket_.poll(Poco::Timespan(0, 20000), Poco::Net::Socket::SELECT_READ)) continue;
+            try {
+                Poco::Net::StreamSocket peer = socket_.acceptConnection();
+                Handle(peer);
+            } catch (...) {
+            }
+        }
+    }
+
+    // Reads the head and a body of the announced length (bounded in size and time).
+    std::string ReadRequest(Poco::Net::StreamSocket& peer) {
+        std::string request;
+        peer.setReceiveTimeout(Poco::Timespan(2, 0));
+        char buf[4096];
+        const long long deadline = NowMs() + 3000;
+        for (;;) {
+            const size_t head = request.find("\r\n\r\n");
+            if (head != std::string::npos) {
+                size_t length = 0;
+                const size_t at = request.find("Content-Length: ");
+                if (at != std::string::npos && at < head) length = std::stoul(request.substr(at + 16));
+                if (request.size() >= head + 4 + length) break;
+            }
+            if (request.size() > (1 << 20) || NowMs() > deadline) break;
+            int n = 0;
+            try {
+                n = peer.receiveBytes(buf, sizeof buf);
+            } catch (...) {
+                break;
+            }
+            if (n <= 0) break;
+            request.append(buf, static_cast<size_t>(n));
+        }
+        return request;
+    }
+
+    void SendAll(Poco::Net::StreamSocket& peer, const std::string& bytes) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const int n = peer.sendBytes(bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+            if (n <= 0) return;
+            sent += static_cast<size_t>(n);
+        }
+    }
+
+    void Handle(Poco::Net::StreamSocket& peer) {
+        const std::string request = ReadRequest(peer);
+        Answer answer;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(request);
+            if (!answers_.empty()) {
+                answer = answers_.front();
+                answers_.pop_front();
+            }
+        }
+        try {
+            if (answer.splitAt > 0 && answer.splitAt < answer.bytes.size()) {
+                SendAll(peer, answer.bytes.substr(0, answer.splitAt));
+                ::usleep(30000);
+                SendAll(peer, answer.bytes.substr(answer.splitAt));
+            } else {
+                SendAll(peer, answer.bytes);
+            }
+            if (answer.stall) {
+                // Hold the connection until the client gives up (bounded).
+                char c;
+                peer.setReceiveTimeout(Poco::Timespan(0, 20000));
+                for (int i = 0; i < 250 && !stop_; ++i) {
+                    try {
+                        if (peer.receiveBytes(&c, 1) <= 0) break;
+                    } catch (const Poco::TimeoutException&) {
+                    }
+                }
+            }
+            peer.shutdownSend();
+        } catch (...) {
+        }
+        peer.close();
+    }
+
+    Poco::Net::ServerSocket socket_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::deque<Answer> answers_;
+    std::vector<std::string> requests_;
+};

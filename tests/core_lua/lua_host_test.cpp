@@ -1,0 +1,353 @@
+// The Lua host: loading and its error reports, coroutines and their slots, argument getters,
+// the sandbox and the memory route.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/lua/lua_host.h"
+#include "platform/plat.h"
+
+namespace {
+
+std::vector<std::string> g_messages;
+void Capture(const char* text) {
+    g_messages.push_back(text);
+}
+
+class LuaHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_messages.clear();
+        SetLuaMessageSink(Capture);
+    }
+    void TearDown() override {
+        SetLuaMessageSink(nullptr);
+        plat::SetFileSource(nullptr);
+    }
+    bool Run(const std::string& code, const char* name = "test") {
+        return lua.DoBuffer(code.data(), code.size(), name);
+    }
+    // Value of a global as text ("nil" when absent).
+    std::string Global(const char* name) {
+        lua_State* L = lua.State();
+        lua_getglobal(L, name);
+        std::string s = lua_isnil(L, -1)       ? "nil"
+                        : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                               : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+        lua_pop(L, 1);
+        return s;
+    }
+    CLua lua;
+};
+
+TEST_F(LuaHost, DoFileReportsMissingSyntaxAndRuntimeErrorsWithTheirTexts) {
+    plat::MemoryFileSource files;
+    files.Add("data\\scripts\\ok.lua", {'x', ' ', '=', ' ', '4', '2'});
+    const std::string bad = "x = = 1";
+    files.Add("data\\scripts\\bad.lua", std::vector<uint8_t>(bad.begin(), bad.end()));
+    const std::string rt = "y = 1\nerror('boom')";
+    files.Add("data\\scripts\\rt.lua", std::vector<uint8_t>(rt.begin(), rt.end()));
+    plat::SetFileSource(&files);
+    lua.SetDataFolder("data\\");
+
+    struct Case {
+        const char* name;
+        bool ok;
+        std::string message;  // the whole text shown, empty when none
+    } cases[] = {
+        {"scripts\\ok.lua", true, ""},
+        {"scripts\\none.lua", false, "scripts\\none.luaがオープンできません"},
+        {"scripts\\bad.lua", false,
+         "lua:ERROR: [string \"scripts\\bad.lua\"]:1: unexpected symbol near '='\n\nBacktrace:\n"},
+        {"scripts\\rt.lua", false, "Luaの初期化エラーです : [string \"scripts\\rt.lua\"]:2: boom"},
+    };
+    for (const auto& c : cases) {
+        g_messages.clear();
+        EXPECT_EQ(lua.DoFile(c.name), c.ok) << c.name;
+        if (c.message.empty()) {
+            EXPECT_TRUE(g_messages.empty()) << c.name;
+        } else {
+            ASSERT_EQ(g_messages.size(), 1u) << c.name;
+            EXPECT_EQ(g_messages[0], c.message);
+        }
+    }
+    EXPECT_EQ(Global("x"), "42");
+    EXPECT_EQ(Global("y"), "1");  // the chunk ran up to its error
+    EXPECT_EQ(lua_gettop(lua.State()), 0);
+}
+
+TEST_F(LuaHost, ReportErrorBuildsTheBacktraceAndLeavesItOnTheStack) {
+    ASSERT_TRUE(
+        Run("function inner() error('deep') end\n"
+            "function outer()\n"
+            "  inner()\n"
+            "end\n",
+            "bt"));
+    lua_State* L = lua.State();
+    lua_pushcfunction(L, CLua::ReportError);
+    lua_getglobal(L, "outer");
+    ASSERT_NE(lua_pcall(L, 0, 0, 1), 0);
+    const std::string report =
+        "ERROR: [string \"bt\"]:1: deep\n\nBacktrace:\n"
+        "#1 <global> \"error\" (called in [C])\n"
+        "#2 <global> \"inner\" (called at line 1 in function block between line 1..1 of [string \"bt\"])\n"
+        "#3 -- (called at line 3 in function block between line 2..4 of [string \"bt\"])\n";
+    EXPECT_EQ(std::string(lua_tostring(L, -1)), report);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], "lua:" + report);
+    lua_settop(L, 0);
+}
+
+TEST_F(LuaHost, CoroutineResumeSequences) {
+    ASSERT_TRUE(
+        Run("function twice(a, b)\n"
+            "  got = a + b\n"
+            "  coroutine.yield()\n"
+            "  coroutine.yield()\n"
+            "end\n"
+            "function fails()\n"
+            "  coroutine.yield()\n"
+            "  error('bad frame')\n"
+            "end\n"));
+    struct Case {
+        const char* function;
+        std::vector<bool> results;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"twice", {true, true, false, false, false}, {}},
+        {"fails", {true, false, false, false}, {"CLuaThread:[string \"test\"]:8: bad frame"}},
+        {"missing", {false, false}, {"CLuaThread:attempt to call a nil value"}},
+    };
+    for (const auto& c : cases) {
+        g_messages.clear();
+        CLuaThread thread(&lua, c.function);
+        thread.PushNumber(2);
+        thread.PushNumber(3);
+        std::vector<bool> results;
+        for (size_t i = 0; i < c.results.size(); ++i) results.push_back(thread.Resume());
+        EXPECT_EQ(results, c.results) << c.function;
+        EXPECT_EQ(g_messages, c.messages) << c.function;
+        EXPECT_FALSE(thread.IsAlive());
+    }
+    EXPECT_EQ(Global("got"), "5");
+    EXPECT_EQ(lua.UsedThreadSlots(), 0);
+}
+
+TEST_F(LuaHost, AllThreadSlotsTakenFailsCreationAndAFreedSlotIsReused) {
+    ASSERT_TRUE(Run("function idle() while true do coroutine.yield() end end"));
+    std::vector<std::unique_ptr<CLuaThread>> threads;
+    for (int i = 0; i < CLua::kThreadSlots; ++i)
+        threads.push_back(std::make_unique<CLuaThread>(&lua, "idle"));
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(lua.UsedThreadSlots(), CLua::kThreadSlots);
+
+    CLuaThread extra(&lua, "idle");
+    EXPECT_FALSE(extra.IsAlive());
+    EXPECT_FALSE(extra.Resume());
+    EXPECT_EQ(g_messages, std::vector<std::string>{"コルーチンの作成に失敗しました"});
+
+    threads[1234].reset();
+    CLuaThread again(&lua, "idle");
+    EXPECT_TRUE(again.Resume());
+    EXPECT_TRUE(threads[0]->Resume());
+    EXPECT_EQ(lua.UsedThreadSlots(), CLua::kThreadSlots);
+
+    threads.clear();
+    lua_gc(lua.State(), LUA_GCCOLLECT, 0);
+    EXPECT_EQ(lua.UsedThreadSlots(), 1);
+}
+
+TEST(LuaThreadLifetime, AThreadThatOutlivesItsHostDoesNothing) {
+    auto lua = std::make_unique<CLua>();
+    std::string code = "function f() coroutine.yield() end";
+    ASSERT_TRUE(lua->DoBuffer(code.data(), code.size(), "t"));
+    CLuaThread thread(lua.get(), "f");
+    lua.reset();
+    EXPECT_FALSE(thread.Resume());
+    EXPECT_EQ(thread.CurrentLine(), -1);
+}  // the thread's destructor must not touch the closed state (ASan)
+
+// Results of the getters, recorded by a probe function that scripts call.
+struct Probe {
+    std::string number, boolean, text, slotType;
+};
+Probe g_probe;
+
+int ProbeNumber(lua_State* L) {
+    g_probe.number = std::to_string(CLua::GetNumber(L, 1));
+    return 0;
+}
+int ProbeBool(lua_State* L) {
+    g_probe.boolean = CLua::GetBool(L, 1) ? "true" : "false";
+    return 0;
+}
+int ProbeString(lua_State* L) {
+    const char* s = CLua::GetString(L, 1);
+    g_probe.text = s ? s : "(null)";
+    g_probe.slotType = lua_typename(L, lua_type(L, 1));
+    return 0;
+}
+
+TEST_F(LuaHost, ArgumentGettersCheckAndConvert) {
+    const luaL_Reg family[] = {
+        {"num", ProbeNumber}, {"bool", ProbeBool}, {"str", ProbeString}, {nullptr, nullptr}};
+    lua.RegisterFamily(family);
+    struct Case {
+        const char* call;
+        std::string expected;  // the recorded value
+        bool complains;        // "incorrect argument" shown
+    } cases[] = {
+        {"num(5.25)", "5.250000", false},
+        {"num('0x10')", "16.000000", false},
+        {"num(' 7 ')", "7.000000", false},
+        {"num('12abc')", "0.000000", true},
+        {"num({})", "0.000000", true},
+        {"num(true)", "0.000000", true},
+        {"num()", "0.000000", true},
+        {"bool(true)", "true", false},
+        {"bool(false)", "false", false},
+        {"bool(0)", "true", true},
+        {"bool('')", "true", true},
+        {"bool(nil)", "false", true},
+        {"bool()", "false", true},
+        {"str('abc')", "abc/string", false},
+        {"str(1.5)", "1.5/string", false},
+        {"str(1e15)", "1e+15/string", false},
+        {"str(123456789012345)", "1.2345678901234e+14/string", false},
+        {"str({})", "(null)/table", true},
+        {"str()", "(null)/no value", true},
+    };
+    for (const auto& c : cases) {
+        g_messages.clear();
+        g_probe = {};
+        ASSERT_TRUE(Run(c.call)) << c.call;
+        const std::string got = !g_probe.number.empty()    ? g_probe.number
+                                : !g_probe.boolean.empty() ? g_probe.boolean
+                                                           : g_probe.text + "/" + g_probe.slotType;
+        EXPECT_EQ(got, c.expected) << c.call;
+        EXPECT_EQ(g_messages,
+                  c.complains ? std::vector<std::string>{"incorrect argument"} : std::vector<std::string>{})
+            << c.call;
+    }
+}
+
+TEST_F(LuaHost, GlobalsAreSetAsNumbersAndFunctions) {
+    lua.SetGlobalInt("BIG", 16777217);  // numbers are doubles: no float rounding
+    lua.SetGlobalInt("NEG", -3);
+    lua.SetGlobalNumber("TENTH", 0.1f);
+    lua.Register(ProbeNumber, "Probe_Number");
+    ASSERT_TRUE(
+        Run("Probe_Number(BIG + NEG)\n"
+            "tenth_is_float = (TENTH ~= 0.1) and (math.abs(TENTH - 0.1) < 1e-8)"));
+    EXPECT_EQ(g_probe.number, "16777214.000000");
+    EXPECT_EQ(Global("BIG"), "16777217");
+    EXPECT_EQ(Global("tenth_is_float"), "true");
+}
+
+TEST_F(LuaHost, SandboxRemovesProgramsExitAndNativeLoaders) {
+    ASSERT_TRUE(
+        Run("r = {}\n"
+            "r.execute = os.execute\n"
+            "r.exit = os.exit\n"
+            "r.popen = io.popen\n"
+            "r.loadlib = package.loadlib\n"
+            "r.cloader = package.loaders[3]\n"
+            "r.croot = package.loaders[4]\n"
+            "r.cpath = package.cpath\n"
+            "r.native = select(2, pcall(require, 'socket.core'))\n"
+            "kept = type(os.time) .. type(io.open) .. type(string.format) .. type(coroutine.yield)\n"
+            "  .. type(require) .. type(package.loaders[1]) .. type(package.loaders[2]) .. type(math.sin)"));
+    struct Case {
+        const char* expression;
+        std::string value;
+    } cases[] = {
+        {"r.execute", "nil"}, {"r.exit", "nil"},  {"r.popen", "nil"}, {"r.loadlib", "nil"},
+        {"r.cloader", "nil"}, {"r.croot", "nil"}, {"r.cpath", ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Run(std::string("probe = tostring(") + c.expression + ")"));
+        EXPECT_EQ(Global("probe"), c.value) << c.expression;
+    }
+    ASSERT_TRUE(Run("probe = r.native"));
+    EXPECT_NE(Global("probe").find("module 'socket.core' not found"), std::string::npos) << Global("probe");
+    EXPECT_EQ(Global("kept"), "functionfunctionfunctionfunctionfunctionfunctionfunctionfunction");
+}
+
+// Counts every block that Lua takes through the memory functions, and can refuse them.
+struct CountingMemory {
+    static inline long live = 0, calls = 0, failAfter = -1;
+    static void* Hdr(void* p, size_t size) {
+        if (!p) return nullptr;
+        *static_cast<size_t*>(p) = size;
+        return static_cast<char*>(p) + 16;
+    }
+    static bool Refuse() { return failAfter >= 0 && calls >= failAfter; }
+    static void* Allocate(size_t size) {
+        if (Refuse()) return nullptr;
+        ++calls;
+        ++live;
+        return Hdr(std::malloc(size + 16), size);
+    }
+    static void* Reallocate(void* block, size_t size) {
+        if (Refuse()) return nullptr;
+        ++calls;
+        return Hdr(std::realloc(static_cast<char*>(block) - 16, size + 16), size);
+    }
+    static void Free(void* block) {
+        --live;
+        std::free(static_cast<char*>(block) - 16);
+    }
+};
+
+TEST(LuaMemory, EveryBlockGoesThroughTheMemoryFunctionsAndFailuresAreReported) {
+    const LuaMemoryFunctions counting = {CountingMemory::Allocate, CountingMemory::Reallocate,
+                                         CountingMemory::Free};
+    g_messages.clear();
+    SetLuaMessageSink(Capture);
+    SetLuaMemoryFunctions(&counting);
+    struct Case {
+        long failAfter;
+        bool opens, runs;
+        const char* message;
+    } cases[] = {
+        {-1, true, true, nullptr},
+        {0, false, false, "Luaの初期化エラーです : not enough memory"},
+        {3000, true, false, "Luaの初期化エラーです : not enough memory"},
+    };
+    for (const auto& c : cases) {
+        g_messages.clear();
+        CountingMemory::live = CountingMemory::calls = 0;
+        CountingMemory::failAfter = -1;
+        {
+            CLua lua;
+            CountingMemory::failAfter = c.failAfter;
+            const std::string code = "t = {} for i = 1, 200000 do t[i] = tostring(i) end n = #t";
+            if (c.failAfter == 0) {
+                CLua refused;
+                EXPECT_FALSE(refused.IsOpen());
+                EXPECT_FALSE(refused.DoBuffer(code.data(), code.size(), "m"));
+            } else {
+                if (c.failAfter > 0) CountingMemory::failAfter = CountingMemory::calls + c.failAfter;
+                EXPECT_EQ(lua.DoBuffer(code.data(), code.size(), "m"), c.runs);
+                EXPECT_GT(CountingMemory::calls, 3000);
+            }
+            CountingMemory::failAfter = -1;
+        }
+        EXPECT_EQ(CountingMemory::live, 0) << c.failAfter;
+        if (c.message) {
+            ASSERT_EQ(g_messages.size(), 1u);
+            EXPECT_EQ(g_messages[0], c.message);
+        } else {
+            EXPECT_TRUE(g_messages.empty());
+        }
+    }
+    SetLuaMemoryFunctions(nullptr);
+    SetLuaMessageSink(nullptr);
+}
+
+}  // namespace
