@@ -9,3 +9,5 @@
 #include "platform/gfx/image.h"
 #include "platform/gfx/raster.h"
 #include "platform/gfx/filters.h"
+#include "platform/display/display.h"
+#include "platform/input/input.h"

@@ -3,3 +3,4 @@
 
 #include "platform/plat.h"
 #include "platform/sys/test_hooks.h"
+#include "platform/plat_test_display.h"

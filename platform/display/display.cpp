@@ -1,0 +1,783 @@
+#include "platform/display/display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/display/frame_dump.h"
+#include "platform/display/letterbox.h"
+#include "platform/audio/audio.h"
+#include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/image.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "platform/input/input_state.h"
+#include "platform/input/keycodes.h"
+#include "platform/plat_test_display.h"
+#include "platform/sys/sys.h"
+#include "platform/text/encoding.h"
+
+namespace plat {
+
+namespace {
+
+// Settings that may be made before Init; Shutdown restores these defaults.
+struct Settings {
+    std::string titleUtf8 = "Vestrigal";
+    std::string iconPath;
+    bool softwareRendering = false;
+    bool windowed = true;
+    int backW = 640;
+    int backH = 480;
+    int bpp = 32;
+    int hz = 60;
+    double windowScale = 1.0;
+    bool vsync = true;
+    bool runWhileInactive = false;
+    bool userResize = false;
+    bool scalePicture = true;
+    bool forceFeedback = false;
+    int desktopComposition = 0;
+    WindowStyle style = WindowStyle::Normal;
+    bool topmost = false;
+    bool cursorShown = true;
+    CursorShape cursor = CursorShape::Arrow;
+};
+
+struct Runtime {
+    bool initialised = false;
+    bool headless = false;
+    bool closed = false;
+    bool quitRequested = false;
+    int pumpCount = 0;
+    int presentCount = 0;
+    int presented = -1;  // image given to the last PresentSurface
+    bool shown = false;
+    // Virtual window (headless) and the test's stand-in for a user resize.
+    Rect windowRect;
+    bool active = true;
+    // Scripted input.
+    std::vector<detail::ScriptEvent> script;
+    size_t scriptPos = 0;
+    std::string scriptError;
+    // SDL objects (interactive only).
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureW = 0;
+    int textureH = 0;
+    SDL_Cursor* cursors[4] = {nullptr, nullptr, nullptr, nullptr};
+    SDL_GameController* controller = nullptr;
+    SDL_Joystick* joystick = nullptr;  // raw device when it has no controller mapping
+    SDL_JoystickID padId = -1;
+    bool textInputOn = false;
+};
+
+Settings g_set;
+Runtime g_rt;
+bool g_optionsPinned = false;
+
+bool Interactive() { return g_rt.initialised && !g_rt.headless && g_rt.window != nullptr; }
+
+int ClientW() { return std::max(1, static_cast<int>(g_set.backW * g_set.windowScale + 0.5)); }
+int ClientH() { return std::max(1, static_cast<int>(g_set.backH * g_set.windowScale + 0.5)); }
+
+// Monitors of the system (headless: from the options), at most max.
+std::vector<Rect> Monitors() {
+    std::vector<Rect> out;
+    if (g_rt.headless || !g_rt.initialised) {
+        out = Options.monitors;
+        if (out.empty()) out.push_back(Rect{0, 0, 1920, 1080});
+    } else {
+        int n = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < n && static_cast<int>(out.size()) < kMaxMonitors; ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(i, &r) == 0) out.push_back(Rect{r.x, r.y, r.x + r.w, r.y + r.h});
+        }
+        if (out.empty()) out.push_back(Rect{0, 0, 1920, 1080});
+    }
+    if (static_cast<int>(out.size()) > kMaxMonitors) out.resize(kMaxMonitors);
+    return out;
+}
+
+// The monitor holding the centre of r (else the first).
+Rect MonitorOf(const Rect& r) {
+    std::vector<Rect> mons = Monitors();
+    int cx = r.left + r.Width() / 2;
+    int cy = r.top + r.Height() / 2;
+    for (const Rect& m : mons) {
+        if (cx >= m.left && cx < m.right && cy >= m.top && cy < m.bottom) return m;
+    }
+    return mons.front();
+}
+
+// Size of the window's client area in window points.
+void WindowClientSize(int* w, int* h) {
+    if (Interactive()) {
+        SDL_GetWindowSize(g_rt.window, w, h);
+        return;
+    }
+    Rect r = g_set.windowed ? g_rt.windowRect : MonitorOf(g_rt.windowRect);
+    *w = r.Width();
+    *h = r.Height();
+}
+
+detail::Letterbox CurrentLetterbox() {
+    int w = 0, h = 0;
+    WindowClientSize(&w, &h);
+    return detail::ComputeLetterbox(w, h, g_set.backW, g_set.backH, g_set.scalePicture);
+}
+
+void ApplyCursor() {
+    if (!Interactive()) return;
+    SDL_Cursor* c = g_rt.cursors[static_cast<int>(g_set.cursor)];
+    if (c) SDL_SetCursor(c);
+}
+
+// ---- game pads (interactive) ----
+
+void ClosePad() {
+    if (g_rt.controller) SDL_GameControllerClose(g_rt.controller);
+    if (g_rt.joystick) SDL_JoystickClose(g_rt.joystick);
+    g_rt.controller = nullptr;
+    g_rt.joystick = nullptr;
+    g_rt.padId = -1;
+}
+
+void OpenFirstPad() {
+    if (g_rt.controller || g_rt.joystick) return;
+    int n = SDL_NumJoysticks();
+    for (int i = 0; i < n; ++i) {
+        if (SDL_IsGameController(i)) {
+            g_rt.controller = SDL_GameControllerOpen(i);
+            if (g_rt.controller) {
+                g_rt.padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g_rt.controller));
+                return;
+            }
+        } else {
+            g_rt.joystick = SDL_JoystickOpen(i);
+            if (g_rt.joystick) {
+                g_rt.padId = SDL_JoystickInstanceID(g_rt.joystick);
+                return;
+            }
+        }
+    }
+}
+
+void ReadPad() {
+    detail::PadSnapshot& p = detail::Pad();
+    p = detail::PadSnapshot{};
+    if (g_rt.controller) {
+        SDL_GameController* gc = g_rt.controller;
+        p.connected = true;
+        // Buttons 1..10 in the usual order of such pads; the rest after them.
+        static const SDL_GameControllerButton kOrder[] = {
+            SDL_CONTROLLER_BUTTON_A,          SDL_CONTROLLER_BUTTON_B,           SDL_CONTROLLER_BUTTON_X,
+            SDL_CONTROLLER_BUTTON_Y,          SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+            SDL_CONTROLLER_BUTTON_BACK,       SDL_CONTROLLER_BUTTON_START,       SDL_CONTROLLER_BUTTON_LEFTSTICK,
+            SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_GUIDE,       SDL_CONTROLLER_BUTTON_MISC1,
+            SDL_CONTROLLER_BUTTON_PADDLE1,    SDL_CONTROLLER_BUTTON_PADDLE2,     SDL_CONTROLLER_BUTTON_PADDLE3,
+            SDL_CONTROLLER_BUTTON_PADDLE4,    SDL_CONTROLLER_BUTTON_TOUCHPAD,
+        };
+        for (size_t i = 0; i < std::size(kOrder); ++i) {
+            if (SDL_GameControllerGetButton(gc, kOrder[i])) p.buttons |= 1u << i;
+        }
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP)) p.dirs |= pad::Up;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) p.dirs |= pad::Down;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) p.dirs |= pad::Left;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) p.dirs |= pad::Right;
+        p.axisX = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX);
+        p.axisY = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY);
+    } else if (g_rt.joystick) {
+        SDL_Joystick* js = g_rt.joystick;
+        p.connected = true;
+        int buttons = std::min(SDL_JoystickNumButtons(js), pad::MaxButtons);
+        for (int i = 0; i < buttons; ++i) {
+            if (SDL_JoystickGetButton(js, i)) p.buttons |= 1u << i;
+        }
+        if (SDL_JoystickNumHats(js) > 0) {
+            Uint8 hat = SDL_JoystickGetHat(js, 0);
+            if (hat & SDL_HAT_UP) p.dirs |= pad::Up;
+            if (hat & SDL_HAT_DOWN) p.dirs |= pad::Down;
+            if (hat & SDL_HAT_LEFT) p.dirs |= pad::Left;
+            if (hat & SDL_HAT_RIGHT) p.dirs |= pad::Right;
+        }
+        if (SDL_JoystickNumAxes(js) >= 2) {
+            p.axisX = SDL_JoystickGetAxis(js, 0);
+            p.axisY = SDL_JoystickGetAxis(js, 1);
+        }
+    }
+}
+
+// ---- event handling (interactive) ----
+
+void HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: g_rt.closed = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) g_rt.closed = true;
+            break;
+        case SDL_KEYDOWN:
+            if (detail::IsTextInputActive()) {
+                char c = detail::TextControlCode(detail::ScancodeToKeyCode(e.key.keysym.scancode));
+                if (c) detail::AppendText(std::string_view(&c, 1));
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (detail::IsTextInputActive()) detail::AppendText(Utf8ToSjis(e.text.text));
+            break;
+        case SDL_MOUSEWHEEL: {
+            float y = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+            detail::AddWheel(y);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_JOYDEVICEADDED: OpenFirstPad(); break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_JOYDEVICEREMOVED:
+            if (e.jdevice.which == g_rt.padId) {
+                ClosePad();
+                OpenFirstPad();
+            }
+            break;
+        default: break;
+    }
+}
+
+void RefreshInteractiveInput() {
+    int n = 0;
+    const Uint8* sdlKeys = SDL_GetKeyboardState(&n);
+    uint8_t keys[256] = {};
+    for (int sc = 0; sc < n; ++sc) {
+        if (!sdlKeys[sc]) continue;
+        int code = detail::ScancodeToKeyCode(sc);
+        if (code) keys[code] = 1;
+    }
+    detail::SetKeys(keys);
+    int wx = 0, wy = 0;
+    Uint32 b = SDL_GetMouseState(&wx, &wy);
+    int bits = 0;
+    if (b & SDL_BUTTON_LMASK) bits |= MouseLeft;
+    if (b & SDL_BUTTON_RMASK) bits |= MouseRight;
+    if (b & SDL_BUTTON_MMASK) bits |= MouseMiddle;
+    detail::SetMouseButtons(bits);
+    int bx = 0, by = 0;
+    detail::WindowToBackBuffer(CurrentLetterbox(), wx, wy, &bx, &by);
+    detail::SetMousePosition(bx, by);
+    ReadPad();
+}
+
+bool MustWaitForFocus() {
+    return !g_set.windowed && !g_set.runWhileInactive && !g_rt.closed &&
+           !(SDL_GetWindowFlags(g_rt.window) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+void PumpInteractive() {
+    if (detail::IsTextInputActive() != g_rt.textInputOn) {
+        g_rt.textInputOn = detail::IsTextInputActive();
+        if (g_rt.textInputOn) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (MustWaitForFocus()) {
+        if (SDL_WaitEvent(&e)) HandleEvent(e);
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+    }
+    RefreshInteractiveInput();
+}
+
+// ---- scripted input (headless) ----
+
+void ApplyScriptEvent(const detail::ScriptEvent& ev) {
+    using K = detail::ScriptEvent::Kind;
+    detail::PadSnapshot& p = detail::Pad();
+    switch (ev.kind) {
+        case K::Key: test::SetKey(ev.a, ev.down); break;
+        case K::Mouse:
+            detail::SetMousePosition(ev.a, ev.b);
+            detail::SetMouseButtons(ev.c);
+            break;
+        case K::Wheel: detail::AddWheel(ev.value); break;
+        case K::Text: test::TypeText(ev.text); break;
+        case K::PadButton:
+            p.connected = true;
+            if (ev.down) p.buttons |= 1u << (ev.a - 1);
+            else p.buttons &= ~(1u << (ev.a - 1));
+            break;
+        case K::PadAxis:
+            p.connected = true;
+            (ev.a == 0 ? p.axisX : p.axisY) = ev.b;
+            break;
+        case K::PadDpad:
+            p.connected = true;
+            p.dirs = static_cast<uint32_t>(ev.a);
+            break;
+        case K::PadConnect:
+            if (ev.down) p.connected = true;
+            else p = detail::PadSnapshot{};
+            break;
+        case K::Quit: g_rt.quitRequested = true; break;
+    }
+}
+
+void LoadInputScript() {
+    g_rt.script.clear();
+    g_rt.scriptPos = 0;
+    g_rt.scriptError.clear();
+    const std::string& path = Options.inputScript;
+    if (path.empty()) return;
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) {
+        in.seekg(0, std::ios::end);
+        std::streamoff size = in.tellg();
+        if (size < 0 || static_cast<uint64_t>(size) > detail::kMaxInputScriptBytes) {
+            g_rt.scriptError = path + ": larger than 4 MiB";
+        } else {
+            in.seekg(0);
+            text.resize(static_cast<size_t>(size));
+            if (!in.read(text.data(), size)) g_rt.scriptError = path + ": cannot be read";
+        }
+    } else {
+        g_rt.scriptError = path + ": cannot be opened";
+    }
+    if (g_rt.scriptError.empty()) {
+        auto parsed = detail::ParseInputScript(text);
+        if (parsed.ok()) g_rt.script = std::move(parsed.value);
+        else g_rt.scriptError = path + ": " + parsed.error;
+    }
+    if (!g_rt.scriptError.empty())
+        std::fprintf(stderr, "[input] scripted input ignored: %s\n", g_rt.scriptError.c_str());
+}
+
+// ---- start-up pieces (interactive) ----
+
+void ApplyIcon() {
+    if (!g_rt.window || g_set.iconPath.empty()) return;
+    gfx::DecodedImage img;
+    std::ifstream in(g_set.iconPath, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
+    if (bytes.size() > (size_t(16) << 20)) bytes.clear();
+    auto decoded = gfx::DecodeImage(bytes.data(), bytes.size());
+    if (!decoded.ok() || decoded.value.width > 1024 || decoded.value.height > 1024) {
+        std::fprintf(stderr, "[display] window icon not used: %s\n", g_set.iconPath.c_str());
+        return;
+    }
+    img = std::move(decoded.value);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.pixels.data(), img.width, img.height, 32,
+                                                        img.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(g_rt.window, s);
+    SDL_FreeSurface(s);
+}
+
+Uint32 RendererFlags() { return SDL_RENDERER_ACCELERATED | (g_set.vsync ? SDL_RENDERER_PRESENTVSYNC : 0u); }
+
+int InitInteractive() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "[display] SDL start failed: %s\n", SDL_GetError());
+        return -1;
+    }
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (g_set.userResize) flags |= SDL_WINDOW_RESIZABLE;
+    if (!g_set.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (g_set.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (g_set.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    g_rt.window = SDL_CreateWindow(g_set.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   ClientW(), ClientH(), flags);
+    if (!g_rt.window) {
+        std::fprintf(stderr, "[display] window creation failed: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+        return -1;
+    }
+    g_rt.renderer = SDL_CreateRenderer(g_rt.window, -1, RendererFlags());
+    if (!g_rt.renderer) {
+        g_rt.renderer = SDL_CreateRenderer(
+            g_rt.window, -1, SDL_RENDERER_SOFTWARE | (g_set.vsync ? SDL_RENDERER_PRESENTVSYNC : 0u));
+    }
+    if (!g_rt.renderer) {
+        std::fprintf(stderr, "[display] renderer creation failed: %s\n", SDL_GetError());
+        SDL_DestroyWindow(g_rt.window);
+        g_rt.window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+        return -1;
+    }
+    if (g_set.scalePicture) SDL_RenderSetLogicalSize(g_rt.renderer, g_set.backW, g_set.backH);
+    ApplyIcon();
+    g_rt.cursors[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    g_rt.cursors[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    g_rt.cursors[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+    g_rt.cursors[3] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    ApplyCursor();
+    SDL_ShowCursor(g_set.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    SDL_StopTextInput();
+    g_rt.textInputOn = false;
+    OpenFirstPad();
+    return 0;
+}
+
+void ShutdownInteractive() {
+    ClosePad();
+    for (SDL_Cursor*& c : g_rt.cursors) {
+        if (c) SDL_FreeCursor(c);
+        c = nullptr;
+    }
+    if (g_rt.texture) SDL_DestroyTexture(g_rt.texture);
+    if (g_rt.renderer) SDL_DestroyRenderer(g_rt.renderer);
+    if (g_rt.window) SDL_DestroyWindow(g_rt.window);
+    g_rt.texture = nullptr;
+    g_rt.renderer = nullptr;
+    g_rt.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+}
+
+void DumpFrameIfAsked() {
+    const std::vector<int>& frames = Options.dumpFrames;
+    if (std::find(frames.begin(), frames.end(), g_rt.presentCount) == frames.end()) return;
+    const gfx::Surface* s = gfx::LookupSurface(g_rt.presented);
+    if (!s) {
+        std::fprintf(stderr, "[display] frame %d not dumped: nothing presented\n", g_rt.presentCount);
+        return;
+    }
+    std::string error;
+    if (!detail::WriteFrameDump(Options.dumpDir, g_rt.presentCount, *s, &error))
+        std::fprintf(stderr, "[display] frame %d not dumped: %s\n", g_rt.presentCount, error.c_str());
+}
+
+}  // namespace
+
+// ---- life cycle ----
+
+int Init() {
+    if (g_rt.initialised) return 0;
+    if (!g_optionsPinned) LoadOptionsFromEnvironment();
+    g_rt = Runtime{};
+    g_rt.headless = Options.headless;
+    detail::ResetInput();
+    if (g_rt.headless) {
+        Rect mon = Monitors().front();
+        int w = ClientW(), h = ClientH();
+        int x = mon.left + (mon.Width() - w) / 2;
+        int y = mon.top + (mon.Height() - h) / 2;
+        g_rt.windowRect = Rect{x, y, x + w, y + h};
+        LoadInputScript();
+    } else if (InitInteractive() != 0) {
+        g_rt = Runtime{};
+        return -1;
+    }
+    g_rt.initialised = true;
+    detail::AudioInit(g_rt.headless);
+    return 0;
+}
+
+void Shutdown() {
+    detail::AudioShutdown();
+    DeleteAllImages();
+    if (g_rt.window) ShutdownInteractive();
+    g_rt = Runtime{};
+    g_set = Settings{};
+    g_optionsPinned = false;
+    detail::ResetInput();
+}
+
+bool IsInitialised() { return g_rt.initialised; }
+
+// ---- settings ----
+
+void SetWindowTitle(const SjisString& title) {
+    g_set.titleUtf8 = SjisToUtf8(title);
+    if (Interactive()) SDL_SetWindowTitle(g_rt.window, g_set.titleUtf8.c_str());
+}
+
+void SetWindowIcon(const std::string& pngDiskPath) {
+    g_set.iconPath = pngDiskPath;
+    ApplyIcon();
+}
+
+void SetSoftwareRendering(bool on) { g_set.softwareRendering = on; }
+bool HasHardwareAcceleration() { return true; }
+
+void SetInitialWindowed(bool windowed) {
+    if (!g_rt.initialised) g_set.windowed = windowed;
+}
+
+bool SetGraphMode(int w, int h, int bpp, int hz) {
+    if (w < 1 || h < 1 || w > gfx::kMaxImageSide || h > gfx::kMaxImageSide || (bpp != 32 && bpp != 16)) return false;
+    g_set.backW = w;
+    g_set.backH = h;
+    g_set.bpp = bpp;
+    g_set.hz = hz;
+    if (!g_rt.initialised) return true;
+    if (g_rt.headless) {
+        if (g_set.windowed) {
+            g_rt.windowRect.right = g_rt.windowRect.left + ClientW();
+            g_rt.windowRect.bottom = g_rt.windowRect.top + ClientH();
+        }
+        return true;
+    }
+    if (g_set.windowed) SDL_SetWindowSize(g_rt.window, ClientW(), ClientH());
+    if (g_set.scalePicture) SDL_RenderSetLogicalSize(g_rt.renderer, w, h);
+    return true;
+}
+
+void SetKeepHandlesOnModeChange(bool) {}
+
+void SetVSync(bool on) {
+    g_set.vsync = on;
+    if (Interactive()) SDL_RenderSetVSync(g_rt.renderer, on ? 1 : 0);
+}
+bool IsVSync() { return g_set.vsync; }
+
+void SetRunWhileInactive(bool on) { g_set.runWhileInactive = on; }
+
+void SetUserResize(bool enabled, bool scalePicture) {
+    g_set.userResize = enabled;
+    g_set.scalePicture = scalePicture;
+    if (!Interactive()) return;
+    SDL_SetWindowResizable(g_rt.window, enabled ? SDL_TRUE : SDL_FALSE);
+    SDL_RenderSetLogicalSize(g_rt.renderer, scalePicture ? g_set.backW : 0, scalePicture ? g_set.backH : 0);
+}
+
+void SetMovieKeepsOwnAlpha(bool) {}
+void SetForceFeedback(bool on) { g_set.forceFeedback = on; }
+bool GetForceFeedback() { return g_set.forceFeedback; }
+void SetDesktopComposition(int mode) { g_set.desktopComposition = mode; }
+int GetDesktopComposition() { return g_set.desktopComposition; }
+
+// ---- window and screen modes ----
+
+int GetMonitors(Rect* out, int max) {
+    std::vector<Rect> mons = Monitors();
+    int n = std::min(static_cast<int>(mons.size()), std::clamp(max, 0, kMaxMonitors));
+    for (int i = 0; i < n && out; ++i) out[i] = mons[static_cast<size_t>(i)];
+    return out ? n : 0;
+}
+
+Rect GetWindowRect() {
+    if (Interactive()) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(g_rt.window, &x, &y);
+        SDL_GetWindowSize(g_rt.window, &w, &h);
+        return Rect{x, y, x + w, y + h};
+    }
+    if (!g_rt.initialised) return Rect{0, 0, ClientW(), ClientH()};
+    return g_set.windowed ? g_rt.windowRect : MonitorOf(g_rt.windowRect);
+}
+
+void GetScreenState(int* w, int* h, int* bpp) {
+    if (w) *w = g_set.backW;
+    if (h) *h = g_set.backH;
+    if (bpp) *bpp = g_set.bpp;
+}
+
+bool SetWindowScale(double scale) {
+    if (!(scale >= 0.1 && scale <= 16.0)) return false;
+    g_set.windowScale = scale;
+    if (!g_rt.initialised || !g_set.windowed) return true;
+    if (g_rt.headless) {
+        g_rt.windowRect.right = g_rt.windowRect.left + ClientW();
+        g_rt.windowRect.bottom = g_rt.windowRect.top + ClientH();
+    } else {
+        SDL_SetWindowSize(g_rt.window, ClientW(), ClientH());
+    }
+    return true;
+}
+
+bool SetWindowed(bool windowed) {
+    if (!g_rt.initialised || g_rt.headless) {
+        g_set.windowed = windowed;
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(g_rt.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    g_set.windowed = windowed;
+    if (windowed) SDL_SetWindowSize(g_rt.window, ClientW(), ClientH());
+    return true;
+}
+
+bool IsWindowed() { return g_set.windowed; }
+
+bool SetWindowStyle(WindowStyle style) {
+    g_set.style = style;
+    if (Interactive()) SDL_SetWindowBordered(g_rt.window, style == WindowStyle::Normal ? SDL_TRUE : SDL_FALSE);
+    return true;
+}
+
+bool PlaceWindow(int x, int y, int w, int h, bool topmost) {
+    if (w < 1 || h < 1 || w > 65536 || h > 65536) return false;
+    g_set.topmost = topmost;
+    if (!g_rt.initialised || g_rt.headless) {
+        g_rt.windowRect = Rect{x, y, x + w, y + h};
+        return true;
+    }
+    SDL_SetWindowPosition(g_rt.window, x, y);
+    SDL_SetWindowSize(g_rt.window, w, h);
+    SDL_SetWindowAlwaysOnTop(g_rt.window, topmost ? SDL_TRUE : SDL_FALSE);
+    return true;
+}
+
+void ShowCursor(bool show) {
+    g_set.cursorShown = show;
+    if (Interactive()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SetCursorShape(CursorShape shape) {
+    g_set.cursor = shape;
+    ApplyCursor();
+}
+
+CursorShape GetCursorShape() { return g_set.cursor; }
+bool IsCursorShown() { return g_set.cursorShown; }
+
+// ---- events and present ----
+
+bool PumpEvents() {
+    if (!g_rt.initialised) return false;
+    if (g_rt.closed) return false;
+    ++g_rt.pumpCount;
+    if (g_rt.headless) {
+        while (g_rt.scriptPos < g_rt.script.size() && g_rt.script[g_rt.scriptPos].pump <= g_rt.pumpCount)
+            ApplyScriptEvent(g_rt.script[g_rt.scriptPos++]);
+    } else {
+        PumpInteractive();
+    }
+    // A shape the program set lasts until the mouse moves.
+    if (detail::TakeMouseMoved() && g_set.cursor != CursorShape::Arrow) SetCursorShape(CursorShape::Arrow);
+    if (g_rt.quitRequested) g_rt.closed = true;
+    if (Options.maxFrames > 0 && g_rt.presentCount >= Options.maxFrames) g_rt.closed = true;
+    return !g_rt.closed;
+}
+
+bool IsWindowActive() {
+    if (Interactive()) return (SDL_GetWindowFlags(g_rt.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    return g_rt.active;
+}
+
+bool PresentSurface(int img, const Rect& src, const Rect& dst) {
+    const gfx::Surface* s = gfx::LookupSurface(img);
+    if (!s || src.Width() <= 0 || src.Height() <= 0 || dst.Width() <= 0 || dst.Height() <= 0) return false;
+    g_rt.presented = img;
+    if (!Interactive()) return true;
+    if (!g_rt.texture || g_rt.textureW != s->width || g_rt.textureH != s->height) {
+        if (g_rt.texture) SDL_DestroyTexture(g_rt.texture);
+        g_rt.texture = SDL_CreateTexture(g_rt.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         s->width, s->height);
+        if (!g_rt.texture) return false;
+        SDL_SetTextureBlendMode(g_rt.texture, SDL_BLENDMODE_NONE);
+        g_rt.textureW = s->width;
+        g_rt.textureH = s->height;
+    }
+    SDL_UpdateTexture(g_rt.texture, nullptr, s->pixels, s->stride * 4);
+    uint32_t clear = gfx::State().clearColor;
+    SDL_SetRenderDrawColor(g_rt.renderer, static_cast<Uint8>(clear >> 16), static_cast<Uint8>(clear >> 8),
+                           static_cast<Uint8>(clear), 255);
+    SDL_RenderSetClipRect(g_rt.renderer, nullptr);
+    SDL_RenderClear(g_rt.renderer);
+    SDL_Rect clip{0, 0, g_set.backW, g_set.backH};
+    SDL_RenderSetClipRect(g_rt.renderer, &clip);
+    SDL_Rect sr{src.left, src.top, src.Width(), src.Height()};
+    SDL_Rect dr{dst.left, dst.top, dst.Width(), dst.Height()};
+    SDL_RenderCopy(g_rt.renderer, g_rt.texture, &sr, &dr);
+    return true;
+}
+
+void Flip() {
+    if (!g_rt.initialised) return;
+    if (Interactive()) {
+        SDL_RenderPresent(g_rt.renderer);
+        if (!g_rt.shown) {
+            SDL_ShowWindow(g_rt.window);
+            g_rt.shown = true;
+        }
+    }
+    ++g_rt.presentCount;
+    DumpFrameIfAsked();
+}
+
+int PresentCount() { return g_rt.presentCount; }
+
+// ---- test hooks ----
+
+namespace test {
+
+void SetOptions(const PlatformOptions& options) {
+    Options = options;
+    g_optionsPinned = true;
+}
+
+void RequestQuit() { g_rt.quitRequested = true; }
+int PumpCount() { return g_rt.pumpCount; }
+const std::string& InputScriptError() { return g_rt.scriptError; }
+
+void SetKey(int code, bool down) {
+    if (code < 1 || code > 255) return;
+    uint8_t keys[256];
+    GetKeyStates(keys);
+    if (down && !keys[code] && detail::IsTextInputActive()) {
+        char c = detail::TextControlCode(code);
+        if (c) detail::AppendText(std::string_view(&c, 1));
+    }
+    detail::SetKey(code, down);
+}
+
+void SetMouse(int x, int y, int buttons) {
+    detail::SetMousePosition(x, y);
+    detail::SetMouseButtons(buttons);
+}
+
+void SetMouseWindowPoint(int wx, int wy) {
+    int bx = 0, by = 0;
+    detail::WindowToBackBuffer(CurrentLetterbox(), wx, wy, &bx, &by);
+    detail::SetMousePosition(bx, by);
+}
+
+void ResizeWindow(int w, int h) {
+    if (w < 1 || h < 1) return;
+    g_rt.windowRect.right = g_rt.windowRect.left + w;
+    g_rt.windowRect.bottom = g_rt.windowRect.top + h;
+}
+
+void TurnWheel(float notches) { detail::AddWheel(notches); }
+
+void TypeText(const std::string& utf8) {
+    if (detail::IsTextInputActive()) detail::AppendText(Utf8ToSjis(utf8));
+}
+
+void SetPadConnected(bool connected) {
+    if (connected) detail::Pad().connected = true;
+    else detail::Pad() = detail::PadSnapshot{};
+}
+
+void SetPadButton(int n, bool down) {
+    if (n < 1 || n > pad::MaxButtons) return;
+    detail::PadSnapshot& p = detail::Pad();
+    p.connected = true;
+    if (down) p.buttons |= 1u << (n - 1);
+    else p.buttons &= ~(1u << (n - 1));
+}
+
+void SetPadStick(int rawX, int rawY) {
+    detail::PadSnapshot& p = detail::Pad();
+    p.connected = true;
+    p.axisX = std::clamp(rawX, -32768, 32767);
+    p.axisY = std::clamp(rawY, -32768, 32767);
+}
+
+void SetPadDirections(uint32_t dirs) {
+    detail::PadSnapshot& p = detail::Pad();
+    p.connected = true;
+    p.dirs = dirs & 0xF;
+}
+
+void SetWindowActive(bool active) { g_rt.active = active; }
+
+}  // namespace test
+
+}  // namespace plat

@@ -1,0 +1,17 @@
+// PNG frame dumps of the main surface (headless golden tests). Platform-internal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/image.h"
+
+namespace plat::detail {
+
+// PNG bytes of a surface: RGB, or RGBA when it has alpha. Empty on failure.
+std::vector<uint8_t> EncodePng(const gfx::Surface& s);
+// "<dir>/frame-NNNNNN.png" (the folder is created); false with a message on failure.
+bool WriteFrameDump(const std::string& dir, int presentCount, const gfx::Surface& s, std::string* error);
+
+}  // namespace plat::detail

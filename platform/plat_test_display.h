@@ -1,0 +1,38 @@
+// Test hooks of the window, the event pump and input (included by platform/plat_test.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/sys/sys.h"
+
+namespace plat::test {
+
+// Sets Options and keeps them over the next Init, which otherwise reads the environment.
+// Shutdown drops the pin.
+void SetOptions(const PlatformOptions& options);
+// The next PumpEvents reports the window closed.
+void RequestQuit();
+// PumpEvents calls since Init.
+int PumpCount();
+// Why the VG_INPUT script was refused ("" when it was taken or none was given).
+const std::string& InputScriptError();
+
+// Input as the event pump would deliver it. Positions are back-buffer pixels, except
+// SetMouseWindowPoint, which maps a window point through the current letterbox and scale.
+void SetKey(int code, bool down);
+void SetMouse(int x, int y, int buttons);
+void SetMouseWindowPoint(int wx, int wy);
+void TurnWheel(float notches);
+// UTF-8 text typed while text input is on.
+void TypeText(const std::string& utf8);
+void SetPadConnected(bool connected);
+void SetPadButton(int n, bool down);
+void SetPadStick(int rawX, int rawY);  // -32768..32767
+void SetPadDirections(uint32_t dirs);  // pad::Up | pad::Down | ...
+
+// Headless window: a resize by the user, and focus.
+void ResizeWindow(int w, int h);
+void SetWindowActive(bool active);
+
+}  // namespace plat::test
