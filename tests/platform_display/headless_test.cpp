@@ -1,0 +1,360 @@
+// The headless switches: frame limit, frame dumps, scripted input, monitors, cursor, mouse
+// mapping through a scaled and letterboxed present.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/display/letterbox.h"
+#include "platform/input/input_script.h"
+#include "platform/plat_test.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+plat::PlatformOptions HeadlessOptions() {
+    plat::PlatformOptions o;
+    o.headless = true;
+    o.monitors = {plat::Rect{0, 0, 1920, 1080}};
+    return o;
+}
+
+// Starts the platform headless with the given options and stops it at the end of the test.
+class HeadlessRun : public ::testing::Test {
+protected:
+    void Start(const plat::PlatformOptions& o, int backW = 800, int backH = 600) {
+        plat::test::SetOptions(o);
+        ASSERT_TRUE(plat::SetGraphMode(backW, backH, 32, 60));
+        ASSERT_EQ(plat::Init(), 0);
+        screen_ = plat::CreateTarget(backW, backH, false);
+        ASSERT_GT(screen_, 0);
+        w_ = backW;
+        h_ = backH;
+    }
+    void TearDown() override { plat::Shutdown(); }
+    void PresentFrame() {
+        ASSERT_TRUE(plat::PresentSurface(screen_, plat::Rect{0, 0, w_, h_}, plat::Rect{0, 0, w_, h_}));
+        plat::Flip();
+    }
+    int screen_ = -1;
+    int w_ = 0, h_ = 0;
+};
+
+TEST_F(HeadlessRun, MaxFramesClosesThePumpForGood) {
+    plat::PlatformOptions o = HeadlessOptions();
+    o.maxFrames = 3;
+    Start(o);
+    int frames = 0;
+    while (plat::PumpEvents()) {
+        PresentFrame();
+        ++frames;
+        ASSERT_LT(frames, 100);
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(plat::PresentCount(), 3);
+    EXPECT_FALSE(plat::PumpEvents());
+    EXPECT_FALSE(plat::PumpEvents());
+}
+
+TEST_F(HeadlessRun, QuitRequestClosesThePumpWithoutFrameLimit) {
+    Start(HeadlessOptions());
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(plat::PumpEvents());
+    plat::test::RequestQuit();
+    EXPECT_FALSE(plat::PumpEvents());
+    EXPECT_FALSE(plat::PumpEvents());
+    EXPECT_TRUE(plat::IsWindowActive());
+    EXPECT_TRUE(plat::HasHardwareAcceleration());
+}
+
+// Reads a PNG back as RGB rows; empty on failure.
+std::vector<uint8_t> ReadPngRgb(const std::string& path, int* w, int* h) {
+    std::string bytes = vgtest::ReadBytes(path);
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (bytes.empty() || !png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return {};
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
+    *w = static_cast<int>(img.width);
+    *h = static_cast<int>(img.height);
+    return rgb;
+}
+
+TEST_F(HeadlessRun, FramesAreDumpedAsPngAtTheListedPresentCounts) {
+    vgtest::TempDir dir;
+    plat::PlatformOptions o = HeadlessOptions();
+    o.dumpFrames = {2, 4};
+    o.dumpDir = dir / "dumps";
+    o.maxFrames = 5;
+    Start(o, 64, 36);
+    int frame = 0;
+    while (plat::PumpEvents()) {
+        ++frame;
+        ASSERT_EQ(plat::SetRenderTarget(screen_), 0);
+        plat::SetClearColor(frame * 10, 0x20, 0xF0);
+        plat::ClearTarget();
+        PresentFrame();
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(o.dumpDir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"frame-000002.png", "frame-000004.png"}));
+    for (int n : {2, 4}) {
+        int w = 0, h = 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+        std::vector<uint8_t> rgb = ReadPngRgb(o.dumpDir + name, &w, &h);
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(h, 36);
+        ASSERT_EQ(rgb.size(), 64u * 36u * 3u);
+        EXPECT_EQ(rgb[0], n * 10);
+        EXPECT_EQ(rgb[1], 0x20);
+        EXPECT_EQ(rgb[rgb.size() - 1], 0xF0);
+    }
+}
+
+TEST_F(HeadlessRun, ScriptedInputFollowsThePumpCount) {
+    vgtest::TempDir dir;
+    vgtest::WriteBytes(dir / "input.txt",
+                       "# timeline\n"
+                       "@pump 2 key Z down\n"
+                       "@pump 3 mouse 400 300 left\r\n"
+                       "@pump 3 wheel -1.5\n"
+                       "@pump 4 key Z up\n"
+                       "@pump 4 pad button 3 down\n"
+                       "@pump 4 text \"a\\\"b\"\n"
+                       "@pump 5 mouse 10 20\n"
+                       "@pump 5 pad axis x -32768\n"
+                       "@pump 6 quit\n");
+    plat::PlatformOptions o = HeadlessOptions();
+    o.inputScript = dir / "input.txt";
+    Start(o);
+    EXPECT_EQ(plat::test::InputScriptError(), "");
+    plat::BindKeysToPadBit(16, {plat::key::Z});
+    plat::detail::SetTextInputActive(true);
+    struct Expect {
+        uint32_t pad;
+        int mx, my, buttons;
+        float wheel;
+        const char* text;
+    };
+    const Expect timeline[] = {
+        {0, 0, 0, 0, 0.0f, ""},
+        {16, 0, 0, 0, 0.0f, ""},
+        {16, 400, 300, plat::MouseLeft, -1.5f, ""},
+        {0x40, 400, 300, plat::MouseLeft, 0.0f, "a\"b"},
+        {0x40 | plat::pad::Left, 10, 20, 0, 0.0f, ""},
+    };
+    for (const Expect& e : timeline) {
+        ASSERT_TRUE(plat::PumpEvents());
+        SCOPED_TRACE(plat::test::PumpCount());
+        EXPECT_EQ(plat::GetPadState(true), e.pad);
+        int x = -1, y = -1;
+        plat::GetMousePosition(&x, &y);
+        EXPECT_EQ(x, e.mx);
+        EXPECT_EQ(y, e.my);
+        EXPECT_EQ(plat::GetMouseButtons(), e.buttons);
+        EXPECT_FLOAT_EQ(plat::TakeWheel(), e.wheel);
+        EXPECT_EQ(plat::detail::TakeTextInput(), e.text);
+    }
+    EXPECT_FALSE(plat::PumpEvents());
+}
+
+TEST_F(HeadlessRun, BadScriptIsReportedAndIgnoredWhileInitStillSucceeds) {
+    vgtest::TempDir dir;
+    vgtest::WriteBytes(dir / "input.txt", "@pump 1 key Z down\n@pump 2 key ZZ down\n");
+    plat::PlatformOptions o = HeadlessOptions();
+    o.inputScript = dir / "input.txt";
+    Start(o);
+    EXPECT_NE(plat::test::InputScriptError().find("line 2: unknown key 'ZZ'"), std::string::npos)
+        << plat::test::InputScriptError();
+    plat::BindKeysToPadBit(16, {plat::key::Z});
+    ASSERT_TRUE(plat::PumpEvents());
+    EXPECT_EQ(plat::GetPadState(false), 0u);
+}
+
+TEST(InputScriptParser, RejectsBadLinesWithTheLineNumber) {
+    struct Case {
+        const char* text;
+        const char* error;  // substring; "" = accepted
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"\n# only a comment\n   \n", ""},
+        {"@pump 1 key 0x2C up\n@pump 1 mouse -5 7 right middle\n@pump 9 pad dpad up left\n", ""},
+        {"@pump 1 pad disconnect\n@pump 1000000000 quit", ""},
+        {"@pump 0 quit", "line 1: the pump count"},
+        {"@pump 1000000001 quit", "the pump count"},
+        {"@pump -1 quit", "the pump count"},
+        {"@pump x quit", "the pump count"},
+        {"pump 1 quit", "line 1: expected '@pump N <event>'"},
+        {"\n\n@pump 1", "line 3: missing event"},
+        {"@pump 1 jump", "unknown event 'jump'"},
+        {"@pump 1 key Z", "'down' or 'up'"},
+        {"@pump 1 key Z down now", "unexpected text"},
+        {"@pump 1 mouse 5", "mouse needs x and y"},
+        {"@pump 1 mouse 5 6 thumb", "unknown mouse button"},
+        {"@pump 1 mouse 200000 6", "mouse needs x and y"},
+        {"@pump 1 wheel nan", "wheel needs"},
+        {"@pump 1 wheel 1e9", "wheel needs"},
+        {"@pump 1 text abc", "quoted string"},
+        {"@pump 1 text \"abc", "missing closing quote"},
+        {"@pump 1 text \"a\\nb\"", "bad escape"},
+        {"@pump 1 text \"a\" b", "unexpected text"},
+        {"@pump 1 pad button 29 down", "1..28"},
+        {"@pump 1 pad button 0 down", "1..28"},
+        {"@pump 1 pad axis z 5", "'x' or 'y'"},
+        {"@pump 1 pad axis x 40000", "-32768..32767"},
+        {"@pump 1 pad dpad north", "unknown d-pad direction"},
+        {"@pump 1 pad rumble", "unknown pad event"},
+    };
+    for (const Case& c : cases) {
+        auto r = plat::detail::ParseInputScript(c.text);
+        if (c.error[0] == 0) {
+            EXPECT_TRUE(r.ok()) << c.text << " -> " << r.error;
+        } else {
+            EXPECT_FALSE(r.ok()) << c.text;
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << c.text << " -> " << r.error;
+        }
+    }
+}
+
+TEST(InputScriptParser, BoundsLongLinesLongTextAndHugeFiles) {
+    std::string longLine = "@pump 1 text \"" + std::string(5000, 'a') + "\"";
+    EXPECT_NE(plat::detail::ParseInputScript(longLine).error.find("longer than 4096"), std::string::npos);
+    std::string longText = "@pump 1 text \"" + std::string(1025, 'a') + "\"";
+    EXPECT_NE(plat::detail::ParseInputScript(longText).error.find("longer than 1024"), std::string::npos);
+    std::string huge(plat::detail::kMaxInputScriptBytes + 1, '\n');
+    EXPECT_FALSE(plat::detail::ParseInputScript(huge).ok());
+    std::string nul("@pump 1 quit\0", 13);
+    EXPECT_NE(plat::detail::ParseInputScript(nul).error.find("NUL"), std::string::npos);
+    // Events come out ordered by pump, file order kept within one pump.
+    auto r = plat::detail::ParseInputScript("@pump 5 key A down\n@pump 2 key B down\n@pump 5 key C down\n");
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.value.size(), 3u);
+    EXPECT_EQ(r.value[0].a, 0x30);
+    EXPECT_EQ(r.value[1].a, 0x1E);
+    EXPECT_EQ(r.value[2].a, 0x2E);
+}
+
+TEST_F(HeadlessRun, MonitorsComeFromTheEnvironmentAndPlaceFullScreen) {
+    ::setenv("VG_HEADLESS", "1", 1);
+    ::setenv("VG_MONITORS", "1024x768+0+0,640x480+1024+0,1920x1080+-1920+0", 1);
+    ASSERT_TRUE(plat::SetGraphMode(800, 600, 32, 60));
+    ASSERT_EQ(plat::Init(), 0);
+    ::unsetenv("VG_MONITORS");
+    plat::Rect mons[plat::kMaxMonitors];
+    ASSERT_EQ(plat::GetMonitors(mons, plat::kMaxMonitors), 3);
+    EXPECT_EQ(mons[0].Width(), 1024);
+    EXPECT_EQ(mons[1].left, 1024);
+    EXPECT_EQ(mons[1].Height(), 480);
+    EXPECT_EQ(mons[2].left, -1920);
+    EXPECT_EQ(plat::GetMonitors(mons, 2), 2);
+    // The window starts centred on the primary monitor at the back-buffer size.
+    plat::Rect r = plat::GetWindowRect();
+    EXPECT_EQ(r.left, 112);
+    EXPECT_EQ(r.top, 84);
+    EXPECT_EQ(r.Width(), 800);
+    // Full screen covers the monitor under the window's centre.
+    ASSERT_TRUE(plat::PlaceWindow(1100, 10, 300, 200, true));
+    ASSERT_TRUE(plat::SetWindowed(false));
+    r = plat::GetWindowRect();
+    EXPECT_EQ(r.left, 1024);
+    EXPECT_EQ(r.Width(), 640);
+    ASSERT_TRUE(plat::SetWindowed(true));
+    EXPECT_EQ(plat::GetWindowRect().Width(), 300);
+    int w = 0, h = 0, bpp = 0;
+    plat::GetScreenState(&w, &h, &bpp);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(bpp, 32);
+}
+
+TEST_F(HeadlessRun, CursorShapeRevertsToArrowOnceTheMouseMoves) {
+    Start(HeadlessOptions());
+    plat::test::SetMouse(100, 100, 0);
+    ASSERT_TRUE(plat::PumpEvents());
+    plat::SetCursorShape(plat::CursorShape::Hand);
+    ASSERT_TRUE(plat::PumpEvents());
+    EXPECT_EQ(plat::GetCursorShape(), plat::CursorShape::Hand) << "no move: the shape stays";
+    plat::test::SetMouse(100, 100, plat::MouseLeft);
+    ASSERT_TRUE(plat::PumpEvents());
+    EXPECT_EQ(plat::GetCursorShape(), plat::CursorShape::Hand) << "a click is no move";
+    plat::test::SetMouse(101, 100, 0);
+    ASSERT_TRUE(plat::PumpEvents());
+    EXPECT_EQ(plat::GetCursorShape(), plat::CursorShape::Arrow);
+    // A widget that asks again every frame keeps its shape while hovered.
+    plat::SetCursorShape(plat::CursorShape::Grab);
+    ASSERT_TRUE(plat::PumpEvents());
+    EXPECT_EQ(plat::GetCursorShape(), plat::CursorShape::Grab);
+    plat::ShowCursor(false);
+    EXPECT_FALSE(plat::IsCursorShown());
+}
+
+TEST(Letterbox, FitsThePictureAndCentresIt) {
+    struct Case {
+        int winW, winH, backW, backH;
+        bool scale;
+        plat::detail::Letterbox want;
+    };
+    const Case cases[] = {
+        {800, 600, 800, 600, true, {0, 0, 800, 600, 1.0}},
+        {1600, 1200, 800, 600, true, {0, 0, 1600, 1200, 2.0}},
+        {1920, 1080, 1024, 768, true, {240, 0, 1440, 1080, 1080.0 / 768}},  // bars left and right
+        {1024, 768, 1280, 720, true, {0, 96, 1024, 576, 0.8}},             // bars above and below
+        {1000, 1000, 800, 600, false, {0, 0, 800, 600, 1.0}},              // not scaled: 1:1
+    };
+    for (const Case& c : cases) {
+        plat::detail::Letterbox lb = plat::detail::ComputeLetterbox(c.winW, c.winH, c.backW, c.backH, c.scale);
+        EXPECT_EQ(lb.x, c.want.x);
+        EXPECT_EQ(lb.y, c.want.y);
+        EXPECT_EQ(lb.w, c.want.w);
+        EXPECT_EQ(lb.h, c.want.h);
+        EXPECT_DOUBLE_EQ(lb.scale, c.want.scale);
+    }
+}
+
+TEST_F(HeadlessRun, MousePositionIsInBackBufferPixelsAfterAResize) {
+    Start(HeadlessOptions(), 1280, 720);
+    plat::test::ResizeWindow(1024, 768);  // picture 1024x576 at y 96, scale 0.8
+    struct Case {
+        int wx, wy, bx, by;
+    };
+    const Case cases[] = {
+        {0, 96, 0, 0},       {1023, 671, 1278, 718}, {512, 384, 640, 360},
+        {0, 95, 0, -2},      {400, 0, 500, -120},    {1023, 767, 1278, 838},
+    };
+    for (const Case& c : cases) {
+        plat::test::SetMouseWindowPoint(c.wx, c.wy);
+        int x = 0, y = 0;
+        plat::GetMousePosition(&x, &y);
+        EXPECT_EQ(x, c.bx) << c.wx << "," << c.wy;
+        EXPECT_EQ(y, c.by) << c.wx << "," << c.wy;
+    }
+    // Full screen on a 1920x1080 monitor: same aspect, scale 1.5.
+    ASSERT_TRUE(plat::SetWindowed(false));
+    plat::test::SetMouseWindowPoint(1919, 1079);
+    int x = 0, y = 0;
+    plat::GetMousePosition(&x, &y);
+    EXPECT_EQ(x, 1279);
+    EXPECT_EQ(y, 719);
+}
+
+TEST_F(HeadlessRun, PresentRefusesBadHandlesAndEmptyRectangles) {
+    Start(HeadlessOptions(), 320, 200);
+    EXPECT_FALSE(plat::PresentSurface(-1, plat::Rect{0, 0, 320, 200}, plat::Rect{0, 0, 320, 200}));
+    EXPECT_FALSE(plat::PresentSurface(screen_, plat::Rect{0, 0, 0, 200}, plat::Rect{0, 0, 320, 200}));
+    EXPECT_FALSE(plat::PresentSurface(screen_, plat::Rect{0, 0, 320, 200}, plat::Rect{5, 5, 5, 9}));
+    // A destination sticking out of the back buffer (negative letterbox offset) is fine.
+    EXPECT_TRUE(plat::PresentSurface(screen_, plat::Rect{0, 0, 320, 200}, plat::Rect{-75, 0, 395, 200}));
+    int stale = screen_;
+    plat::DeleteImage(stale);
+    screen_ = -1;
+    EXPECT_FALSE(plat::PresentSurface(stale, plat::Rect{0, 0, 320, 200}, plat::Rect{0, 0, 320, 200}));
+    EXPECT_FALSE(plat::SetGraphMode(0, 600, 32, 60));
+    EXPECT_FALSE(plat::SetGraphMode(800, 600, 24, 60));
+    EXPECT_FALSE(plat::SetWindowScale(0.0));
+}
+
+}  // namespace
