@@ -1,6 +1,7 @@
 #include "platform/display/display.h"
 
 #include <SDL.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,9 +9,9 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/display/frame_dump.h"
 #include "platform/display/letterbox.h"
-#include "platform/audio/audio.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/image.h"
 #include "platform/input/input.h"
@@ -81,10 +82,16 @@ Settings g_set;
 Runtime g_rt;
 bool g_optionsPinned = false;
 
-bool Interactive() { return g_rt.initialised && !g_rt.headless && g_rt.window != nullptr; }
+bool Interactive() {
+    return g_rt.initialised && !g_rt.headless && g_rt.window != nullptr;
+}
 
-int ClientW() { return std::max(1, static_cast<int>(g_set.backW * g_set.windowScale + 0.5)); }
-int ClientH() { return std::max(1, static_cast<int>(g_set.backH * g_set.windowScale + 0.5)); }
+int ClientW() {
+    return std::max(1, static_cast<int>(g_set.backW * g_set.windowScale + 0.5));
+}
+int ClientH() {
+    return std::max(1, static_cast<int>(g_set.backH * g_set.windowScale + 0.5));
+}
 
 // Monitors of the system (headless: from the options), at most max.
 std::vector<Rect> Monitors() {
@@ -176,12 +183,23 @@ void ReadPad() {
         p.connected = true;
         // Buttons 1..10 in the usual order of such pads; the rest after them.
         static const SDL_GameControllerButton kOrder[] = {
-            SDL_CONTROLLER_BUTTON_A,          SDL_CONTROLLER_BUTTON_B,           SDL_CONTROLLER_BUTTON_X,
-            SDL_CONTROLLER_BUTTON_Y,          SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-            SDL_CONTROLLER_BUTTON_BACK,       SDL_CONTROLLER_BUTTON_START,       SDL_CONTROLLER_BUTTON_LEFTSTICK,
-            SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_GUIDE,       SDL_CONTROLLER_BUTTON_MISC1,
-            SDL_CONTROLLER_BUTTON_PADDLE1,    SDL_CONTROLLER_BUTTON_PADDLE2,     SDL_CONTROLLER_BUTTON_PADDLE3,
-            SDL_CONTROLLER_BUTTON_PADDLE4,    SDL_CONTROLLER_BUTTON_TOUCHPAD,
+            SDL_CONTROLLER_BUTTON_A,
+            SDL_CONTROLLER_BUTTON_B,
+            SDL_CONTROLLER_BUTTON_X,
+            SDL_CONTROLLER_BUTTON_Y,
+            SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+            SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+            SDL_CONTROLLER_BUTTON_BACK,
+            SDL_CONTROLLER_BUTTON_START,
+            SDL_CONTROLLER_BUTTON_LEFTSTICK,
+            SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+            SDL_CONTROLLER_BUTTON_GUIDE,
+            SDL_CONTROLLER_BUTTON_MISC1,
+            SDL_CONTROLLER_BUTTON_PADDLE1,
+            SDL_CONTROLLER_BUTTON_PADDLE2,
+            SDL_CONTROLLER_BUTTON_PADDLE3,
+            SDL_CONTROLLER_BUTTON_PADDLE4,
+            SDL_CONTROLLER_BUTTON_TOUCHPAD,
         };
         for (size_t i = 0; i < std::size(kOrder); ++i) {
             if (SDL_GameControllerGetButton(gc, kOrder[i])) p.buttons |= 1u << i;
@@ -217,7 +235,9 @@ void ReadPad() {
 
 void HandleEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: g_rt.closed = true; break;
+        case SDL_QUIT:
+            g_rt.closed = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) g_rt.closed = true;
             break;
@@ -237,7 +257,9 @@ void HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
-        case SDL_JOYDEVICEADDED: OpenFirstPad(); break;
+        case SDL_JOYDEVICEADDED:
+            OpenFirstPad();
+            break;
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_JOYDEVICEREMOVED:
             if (e.jdevice.which == g_rt.padId) {
@@ -245,7 +267,8 @@ void HandleEvent(const SDL_Event& e) {
                 OpenFirstPad();
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -280,8 +303,10 @@ bool MustWaitForFocus() {
 void PumpInteractive() {
     if (detail::IsTextInputActive() != g_rt.textInputOn) {
         g_rt.textInputOn = detail::IsTextInputActive();
-        if (g_rt.textInputOn) SDL_StartTextInput();
-        else SDL_StopTextInput();
+        if (g_rt.textInputOn)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
@@ -298,17 +323,25 @@ void ApplyScriptEvent(const detail::ScriptEvent& ev) {
     using K = detail::ScriptEvent::Kind;
     detail::PadSnapshot& p = detail::Pad();
     switch (ev.kind) {
-        case K::Key: test::SetKey(ev.a, ev.down); break;
+        case K::Key:
+            test::SetKey(ev.a, ev.down);
+            break;
         case K::Mouse:
             detail::SetMousePosition(ev.a, ev.b);
             detail::SetMouseButtons(ev.c);
             break;
-        case K::Wheel: detail::AddWheel(ev.value); break;
-        case K::Text: test::TypeText(ev.text); break;
+        case K::Wheel:
+            detail::AddWheel(ev.value);
+            break;
+        case K::Text:
+            test::TypeText(ev.text);
+            break;
         case K::PadButton:
             p.connected = true;
-            if (ev.down) p.buttons |= 1u << (ev.a - 1);
-            else p.buttons &= ~(1u << (ev.a - 1));
+            if (ev.down)
+                p.buttons |= 1u << (ev.a - 1);
+            else
+                p.buttons &= ~(1u << (ev.a - 1));
             break;
         case K::PadAxis:
             p.connected = true;
@@ -319,10 +352,14 @@ void ApplyScriptEvent(const detail::ScriptEvent& ev) {
             p.dirs = static_cast<uint32_t>(ev.a);
             break;
         case K::PadConnect:
-            if (ev.down) p.connected = true;
-            else p = detail::PadSnapshot{};
+            if (ev.down)
+                p.connected = true;
+            else
+                p = detail::PadSnapshot{};
             break;
-        case K::Quit: g_rt.quitRequested = true; break;
+        case K::Quit:
+            g_rt.quitRequested = true;
+            break;
     }
 }
 
@@ -349,8 +386,10 @@ void LoadInputScript() {
     }
     if (g_rt.scriptError.empty()) {
         auto parsed = detail::ParseInputScript(text);
-        if (parsed.ok()) g_rt.script = std::move(parsed.value);
-        else g_rt.scriptError = path + ": " + parsed.error;
+        if (parsed.ok())
+            g_rt.script = std::move(parsed.value);
+        else
+            g_rt.scriptError = path + ": " + parsed.error;
     }
     if (!g_rt.scriptError.empty())
         std::fprintf(stderr, "[input] scripted input ignored: %s\n", g_rt.scriptError.c_str());
@@ -360,25 +399,36 @@ void LoadInputScript() {
 
 void ApplyIcon() {
     if (!g_rt.window || g_set.iconPath.empty()) return;
-    gfx::DecodedImage img;
     std::ifstream in(g_set.iconPath, std::ios::binary);
     std::vector<uint8_t> bytes;
     if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
-    if (bytes.size() > (size_t(16) << 20)) bytes.clear();
-    auto decoded = gfx::DecodeImage(bytes.data(), bytes.size());
-    if (!decoded.ok() || decoded.value.width > 1024 || decoded.value.height > 1024) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> pixels;
+    bool ok = !bytes.empty() && bytes.size() <= (size_t(4) << 20) &&
+              png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()) && img.width <= 1024 &&
+              img.height <= 1024;
+    if (ok) {
+        img.format = PNG_FORMAT_BGRA;  // bytes B, G, R, A, as SDL_PIXELFORMAT_BGRA32
+        pixels.resize(static_cast<size_t>(img.width) * img.height);
+        ok = png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr) != 0;
+    }
+    png_image_free(&img);
+    if (!ok) {
         std::fprintf(stderr, "[display] window icon not used: %s\n", g_set.iconPath.c_str());
         return;
     }
-    img = std::move(decoded.value);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.pixels.data(), img.width, img.height, 32,
-                                                        img.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.data(), static_cast<int>(img.width), static_cast<int>(img.height), 32,
+        static_cast<int>(img.width) * 4, SDL_PIXELFORMAT_BGRA32);
     if (!s) return;
     SDL_SetWindowIcon(g_rt.window, s);
     SDL_FreeSurface(s);
 }
 
-Uint32 RendererFlags() { return SDL_RENDERER_ACCELERATED | (g_set.vsync ? SDL_RENDERER_PRESENTVSYNC : 0u); }
+Uint32 RendererFlags() {
+    return SDL_RENDERER_ACCELERATED | (g_set.vsync ? Uint32(SDL_RENDERER_PRESENTVSYNC) : 0u);
+}
 
 int InitInteractive() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -401,7 +451,7 @@ int InitInteractive() {
     g_rt.renderer = SDL_CreateRenderer(g_rt.window, -1, RendererFlags());
     if (!g_rt.renderer) {
         g_rt.renderer = SDL_CreateRenderer(
-            g_rt.window, -1, SDL_RENDERER_SOFTWARE | (g_set.vsync ? SDL_RENDERER_PRESENTVSYNC : 0u));
+            g_rt.window, -1, SDL_RENDERER_SOFTWARE | (g_set.vsync ? Uint32(SDL_RENDERER_PRESENTVSYNC) : 0u));
     }
     if (!g_rt.renderer) {
         std::fprintf(stderr, "[display] renderer creation failed: %s\n", SDL_GetError());
@@ -488,7 +538,9 @@ void Shutdown() {
     detail::ResetInput();
 }
 
-bool IsInitialised() { return g_rt.initialised; }
+bool IsInitialised() {
+    return g_rt.initialised;
+}
 
 // ---- settings ----
 
@@ -502,15 +554,20 @@ void SetWindowIcon(const std::string& pngDiskPath) {
     ApplyIcon();
 }
 
-void SetSoftwareRendering(bool on) { g_set.softwareRendering = on; }
-bool HasHardwareAcceleration() { return true; }
+void SetSoftwareRendering(bool on) {
+    g_set.softwareRendering = on;
+}
+bool HasHardwareAcceleration() {
+    return true;
+}
 
 void SetInitialWindowed(bool windowed) {
     if (!g_rt.initialised) g_set.windowed = windowed;
 }
 
 bool SetGraphMode(int w, int h, int bpp, int hz) {
-    if (w < 1 || h < 1 || w > gfx::kMaxImageSide || h > gfx::kMaxImageSide || (bpp != 32 && bpp != 16)) return false;
+    if (w < 1 || h < 1 || w > gfx::kMaxImageSide || h > gfx::kMaxImageSide || (bpp != 32 && bpp != 16))
+        return false;
     g_set.backW = w;
     g_set.backH = h;
     g_set.bpp = bpp;
@@ -534,9 +591,13 @@ void SetVSync(bool on) {
     g_set.vsync = on;
     if (Interactive()) SDL_RenderSetVSync(g_rt.renderer, on ? 1 : 0);
 }
-bool IsVSync() { return g_set.vsync; }
+bool IsVSync() {
+    return g_set.vsync;
+}
 
-void SetRunWhileInactive(bool on) { g_set.runWhileInactive = on; }
+void SetRunWhileInactive(bool on) {
+    g_set.runWhileInactive = on;
+}
 
 void SetUserResize(bool enabled, bool scalePicture) {
     g_set.userResize = enabled;
@@ -547,10 +608,18 @@ void SetUserResize(bool enabled, bool scalePicture) {
 }
 
 void SetMovieKeepsOwnAlpha(bool) {}
-void SetForceFeedback(bool on) { g_set.forceFeedback = on; }
-bool GetForceFeedback() { return g_set.forceFeedback; }
-void SetDesktopComposition(int mode) { g_set.desktopComposition = mode; }
-int GetDesktopComposition() { return g_set.desktopComposition; }
+void SetForceFeedback(bool on) {
+    g_set.forceFeedback = on;
+}
+bool GetForceFeedback() {
+    return g_set.forceFeedback;
+}
+void SetDesktopComposition(int mode) {
+    g_set.desktopComposition = mode;
+}
+int GetDesktopComposition() {
+    return g_set.desktopComposition;
+}
 
 // ---- window and screen modes ----
 
@@ -602,11 +671,14 @@ bool SetWindowed(bool windowed) {
     return true;
 }
 
-bool IsWindowed() { return g_set.windowed; }
+bool IsWindowed() {
+    return g_set.windowed;
+}
 
 bool SetWindowStyle(WindowStyle style) {
     g_set.style = style;
-    if (Interactive()) SDL_SetWindowBordered(g_rt.window, style == WindowStyle::Normal ? SDL_TRUE : SDL_FALSE);
+    if (Interactive())
+        SDL_SetWindowBordered(g_rt.window, style == WindowStyle::Normal ? SDL_TRUE : SDL_FALSE);
     return true;
 }
 
@@ -633,8 +705,12 @@ void SetCursorShape(CursorShape shape) {
     ApplyCursor();
 }
 
-CursorShape GetCursorShape() { return g_set.cursor; }
-bool IsCursorShown() { return g_set.cursorShown; }
+CursorShape GetCursorShape() {
+    return g_set.cursor;
+}
+bool IsCursorShown() {
+    return g_set.cursorShown;
+}
 
 // ---- events and present ----
 
@@ -701,7 +777,9 @@ void Flip() {
     DumpFrameIfAsked();
 }
 
-int PresentCount() { return g_rt.presentCount; }
+int PresentCount() {
+    return g_rt.presentCount;
+}
 
 // ---- test hooks ----
 
@@ -712,9 +790,15 @@ void SetOptions(const PlatformOptions& options) {
     g_optionsPinned = true;
 }
 
-void RequestQuit() { g_rt.quitRequested = true; }
-int PumpCount() { return g_rt.pumpCount; }
-const std::string& InputScriptError() { return g_rt.scriptError; }
+void RequestQuit() {
+    g_rt.quitRequested = true;
+}
+int PumpCount() {
+    return g_rt.pumpCount;
+}
+const std::string& InputScriptError() {
+    return g_rt.scriptError;
+}
 
 void SetKey(int code, bool down) {
     if (code < 1 || code > 255) return;
@@ -744,23 +828,29 @@ void ResizeWindow(int w, int h) {
     g_rt.windowRect.bottom = g_rt.windowRect.top + h;
 }
 
-void TurnWheel(float notches) { detail::AddWheel(notches); }
+void TurnWheel(float notches) {
+    detail::AddWheel(notches);
+}
 
 void TypeText(const std::string& utf8) {
     if (detail::IsTextInputActive()) detail::AppendText(Utf8ToSjis(utf8));
 }
 
 void SetPadConnected(bool connected) {
-    if (connected) detail::Pad().connected = true;
-    else detail::Pad() = detail::PadSnapshot{};
+    if (connected)
+        detail::Pad().connected = true;
+    else
+        detail::Pad() = detail::PadSnapshot{};
 }
 
 void SetPadButton(int n, bool down) {
     if (n < 1 || n > pad::MaxButtons) return;
     detail::PadSnapshot& p = detail::Pad();
     p.connected = true;
-    if (down) p.buttons |= 1u << (n - 1);
-    else p.buttons &= ~(1u << (n - 1));
+    if (down)
+        p.buttons |= 1u << (n - 1);
+    else
+        p.buttons &= ~(1u << (n - 1));
 }
 
 void SetPadStick(int rawX, int rawY) {
@@ -776,7 +866,9 @@ void SetPadDirections(uint32_t dirs) {
     p.dirs = dirs & 0xF;
 }
 
-void SetWindowActive(bool active) { g_rt.active = active; }
+void SetWindowActive(bool active) {
+    g_rt.active = active;
+}
 
 }  // namespace test
 

@@ -44,9 +44,8 @@ struct KeyDirection {
     uint32_t bit;
 };
 constexpr KeyDirection kKeyDirections[] = {
-    {key::Up, pad::Up},           {key::Down, pad::Down},       {key::Left, pad::Left},
-    {key::Right, pad::Right},     {key::Numpad8, pad::Up},      {key::Numpad2, pad::Down},
-    {key::Numpad4, pad::Left},    {key::Numpad6, pad::Right},
+    {key::Up, pad::Up},      {key::Down, pad::Down},    {key::Left, pad::Left},    {key::Right, pad::Right},
+    {key::Numpad8, pad::Up}, {key::Numpad2, pad::Down}, {key::Numpad4, pad::Left}, {key::Numpad6, pad::Right},
 };
 
 }  // namespace
@@ -76,16 +75,22 @@ int ScaleAxis(int raw) {
     return static_cast<int>(std::clamp(v, -1000L, 1000L));
 }
 
-void ResetInput() { State() = InputState{}; }
+void ResetInput() {
+    State() = InputState{};
+}
 
 void SetKey(int code, bool down) {
     if (code < 0 || code > 255) return;
     State().keys[code] = down ? 1 : 0;
 }
 
-void SetKeys(const uint8_t states[256]) { std::memcpy(State().keys, states, 256); }
+void SetKeys(const uint8_t states[256]) {
+    std::memcpy(State().keys, states, 256);
+}
 
-void SetMouseButtons(int bits) { State().mouseButtons = bits & (MouseLeft | MouseRight | MouseMiddle); }
+void SetMouseButtons(int bits) {
+    State().mouseButtons = bits & (MouseLeft | MouseRight | MouseMiddle);
+}
 
 void SetMousePosition(int x, int y) {
     InputState& s = State();
@@ -104,7 +109,9 @@ void AddWheel(float notches) {
     if (std::isfinite(notches)) State().wheel += notches;
 }
 
-PadSnapshot& Pad() { return State().pad; }
+PadSnapshot& Pad() {
+    return State().pad;
+}
 
 void AppendText(std::string_view cp932) {
     std::string& t = State().text;
@@ -130,23 +137,34 @@ std::string TakeTextInput() {
     return out;
 }
 
-void SetTextInputActive(bool on) { State().textActive = on; }
-bool IsTextInputActive() { return State().textActive; }
+void SetTextInputActive(bool on) {
+    State().textActive = on;
+}
+bool IsTextInputActive() {
+    return State().textActive;
+}
 
 char TextControlCode(int keyCode) {
     switch (keyCode) {
-        case 0x0E: return 0x08;
-        case 0x0F: return 0x09;
+        case 0x0E:
+            return 0x08;
+        case 0x0F:
+            return 0x09;
         case 0x1C:
-        case 0x9C: return 0x0D;
-        case 0x01: return 0x1B;
-        default: return 0;
+        case 0x9C:
+            return 0x0D;
+        case 0x01:
+            return 0x1B;
+        default:
+            return 0;
     }
 }
 
 }  // namespace detail
 
-void GetKeyStates(uint8_t out[256]) { std::memcpy(out, State().keys, 256); }
+void GetKeyStates(uint8_t out[256]) {
+    std::memcpy(out, State().keys, 256);
+}
 
 void BindKeysToPadBit(uint32_t padBit, const int* keys, int count) {
     std::vector<Binding>& list = State().bindings;
@@ -192,7 +210,9 @@ bool GetPadAnalog(int* x, int* y) {
     return p.connected;
 }
 
-int GetMouseButtons() { return State().mouseButtons; }
+int GetMouseButtons() {
+    return State().mouseButtons;
+}
 
 void GetMousePosition(int* x, int* y) {
     if (x) *x = State().mouseX;

@@ -38,7 +38,9 @@ constexpr uint32_t Left = 0x2;
 constexpr uint32_t Right = 0x4;
 constexpr uint32_t Up = 0x8;
 constexpr int MaxButtons = 28;
-constexpr uint32_t ButtonBit(int n) { return (n >= 1 && n <= MaxButtons) ? (0x10u << (n - 1)) : 0u; }
+constexpr uint32_t ButtonBit(int n) {
+    return (n >= 1 && n <= MaxButtons) ? (0x10u << (n - 1)) : 0u;
+}
 }  // namespace pad
 
 // Mouse button bits.

@@ -39,7 +39,8 @@ bool ParseInt(std::string_view w, long lo, long hi, int& out) {
 bool ParseFloat(std::string_view w, float& out) {
     double v = 0;
     auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (w.empty() || ec != std::errc() || p != w.data() + w.size() || !std::isfinite(v) || std::fabs(v) > 1000.0)
+    if (w.empty() || ec != std::errc() || p != w.data() + w.size() || !std::isfinite(v) ||
+        std::fabs(v) > 1000.0)
         return false;
     out = static_cast<float>(v);
     return true;
@@ -75,13 +76,18 @@ std::string ParseCommand(std::string_view rest, ScriptEvent& ev) {
         if (!ParseDownUp(NextWord(rest), ev.down)) return "key needs 'down' or 'up'";
     } else if (cmd == "mouse") {
         ev.kind = ScriptEvent::Kind::Mouse;
-        if (!ParseInt(NextWord(rest), -100000, 100000, ev.a) || !ParseInt(NextWord(rest), -100000, 100000, ev.b))
+        if (!ParseInt(NextWord(rest), -100000, 100000, ev.a) ||
+            !ParseInt(NextWord(rest), -100000, 100000, ev.b))
             return "mouse needs x and y (-100000..100000)";
         for (std::string_view w = NextWord(rest); !w.empty(); w = NextWord(rest)) {
-            if (w == "left") ev.c |= MouseLeft;
-            else if (w == "right") ev.c |= MouseRight;
-            else if (w == "middle") ev.c |= MouseMiddle;
-            else return "unknown mouse button " + Quote(w);
+            if (w == "left")
+                ev.c |= MouseLeft;
+            else if (w == "right")
+                ev.c |= MouseRight;
+            else if (w == "middle")
+                ev.c |= MouseMiddle;
+            else
+                return "unknown mouse button " + Quote(w);
         }
     } else if (cmd == "wheel") {
         ev.kind = ScriptEvent::Kind::Wheel;
@@ -116,18 +122,26 @@ std::string ParseCommand(std::string_view rest, ScriptEvent& ev) {
         } else if (what == "axis") {
             ev.kind = ScriptEvent::Kind::PadAxis;
             std::string_view axis = NextWord(rest);
-            if (axis == "x") ev.a = 0;
-            else if (axis == "y") ev.a = 1;
-            else return "pad axis needs 'x' or 'y'";
+            if (axis == "x")
+                ev.a = 0;
+            else if (axis == "y")
+                ev.a = 1;
+            else
+                return "pad axis needs 'x' or 'y'";
             if (!ParseInt(NextWord(rest), -32768, 32767, ev.b)) return "pad axis value must be -32768..32767";
         } else if (what == "dpad") {
             ev.kind = ScriptEvent::Kind::PadDpad;
             for (std::string_view w = NextWord(rest); !w.empty(); w = NextWord(rest)) {
-                if (w == "up") ev.a |= static_cast<int>(pad::Up);
-                else if (w == "down") ev.a |= static_cast<int>(pad::Down);
-                else if (w == "left") ev.a |= static_cast<int>(pad::Left);
-                else if (w == "right") ev.a |= static_cast<int>(pad::Right);
-                else if (w != "none") return "unknown d-pad direction " + Quote(w);
+                if (w == "up")
+                    ev.a |= static_cast<int>(pad::Up);
+                else if (w == "down")
+                    ev.a |= static_cast<int>(pad::Down);
+                else if (w == "left")
+                    ev.a |= static_cast<int>(pad::Left);
+                else if (w == "right")
+                    ev.a |= static_cast<int>(pad::Right);
+                else if (w != "none")
+                    return "unknown d-pad direction " + Quote(w);
             }
         } else if (what == "connect" || what == "disconnect") {
             ev.kind = ScriptEvent::Kind::PadConnect;
@@ -160,7 +174,9 @@ Result<std::vector<ScriptEvent>> ParseInputScript(std::string_view text) {
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        auto fail = [&](const std::string& why) { return R::Fail("line " + std::to_string(lineNo) + ": " + why); };
+        auto fail = [&](const std::string& why) {
+            return R::Fail("line " + std::to_string(lineNo) + ": " + why);
+        };
         if (line.size() > kMaxInputScriptLine) return fail("line longer than 4096 bytes");
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.find('\0') != std::string_view::npos) return fail("NUL byte");

@@ -29,10 +29,10 @@ struct ScriptEvent {
     enum class Kind { Key, Mouse, Wheel, Text, PadButton, PadAxis, PadDpad, PadConnect, Quit };
     int pump = 0;
     Kind kind = Kind::Quit;
-    int a = 0;  // Key: code; Mouse: x; PadButton: button; PadAxis: 0 x, 1 y; PadDpad: direction bits
-    int b = 0;  // Mouse: y; PadAxis: value
-    int c = 0;  // Mouse: button bits
-    bool down = false;  // Key, PadButton; PadConnect: connected
+    int a = 0;           // Key: code; Mouse: x; PadButton: button; PadAxis: 0 x, 1 y; PadDpad: direction bits
+    int b = 0;           // Mouse: y; PadAxis: value
+    int c = 0;           // Mouse: button bits
+    bool down = false;   // Key, PadButton; PadConnect: connected
     float value = 0.0f;  // Wheel
     std::string text;    // Text (UTF-8)
 };

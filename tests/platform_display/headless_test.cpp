@@ -8,6 +8,7 @@
 
 #include "platform/display/letterbox.h"
 #include "platform/input/input_script.h"
+#include "platform/input/input_state.h"
 #include "platform/plat_test.h"
 #include "tests/support/test_support.h"
 
@@ -240,7 +241,7 @@ TEST(InputScriptParser, BoundsLongLinesLongTextAndHugeFiles) {
 
 TEST_F(HeadlessRun, MonitorsComeFromTheEnvironmentAndPlaceFullScreen) {
     ::setenv("VG_HEADLESS", "1", 1);
-    ::setenv("VG_MONITORS", "1024x768+0+0,640x480+1024+0,1920x1080+-1920+0", 1);
+    ::setenv("VG_MONITORS", "1024x768+0+0,640x480+1024+0,1920x1080-1920+0", 1);
     ASSERT_TRUE(plat::SetGraphMode(800, 600, 32, 60));
     ASSERT_EQ(plat::Init(), 0);
     ::unsetenv("VG_MONITORS");
@@ -302,11 +303,12 @@ TEST(Letterbox, FitsThePictureAndCentresIt) {
         {800, 600, 800, 600, true, {0, 0, 800, 600, 1.0}},
         {1600, 1200, 800, 600, true, {0, 0, 1600, 1200, 2.0}},
         {1920, 1080, 1024, 768, true, {240, 0, 1440, 1080, 1080.0 / 768}},  // bars left and right
-        {1024, 768, 1280, 720, true, {0, 96, 1024, 576, 0.8}},             // bars above and below
-        {1000, 1000, 800, 600, false, {0, 0, 800, 600, 1.0}},              // not scaled: 1:1
+        {1024, 768, 1280, 720, true, {0, 96, 1024, 576, 0.8}},              // bars above and below
+        {1000, 1000, 800, 600, false, {0, 0, 800, 600, 1.0}},               // not scaled: 1:1
     };
     for (const Case& c : cases) {
-        plat::detail::Letterbox lb = plat::detail::ComputeLetterbox(c.winW, c.winH, c.backW, c.backH, c.scale);
+        plat::detail::Letterbox lb =
+            plat::detail::ComputeLetterbox(c.winW, c.winH, c.backW, c.backH, c.scale);
         EXPECT_EQ(lb.x, c.want.x);
         EXPECT_EQ(lb.y, c.want.y);
         EXPECT_EQ(lb.w, c.want.w);
@@ -322,8 +324,8 @@ TEST_F(HeadlessRun, MousePositionIsInBackBufferPixelsAfterAResize) {
         int wx, wy, bx, by;
     };
     const Case cases[] = {
-        {0, 96, 0, 0},       {1023, 671, 1278, 718}, {512, 384, 640, 360},
-        {0, 95, 0, -2},      {400, 0, 500, -120},    {1023, 767, 1278, 838},
+        {0, 96, 0, 0},  {1023, 671, 1278, 718}, {512, 384, 640, 360},
+        {0, 95, 0, -2}, {400, 0, 500, -120},    {1023, 767, 1278, 838},
     };
     for (const Case& c : cases) {
         plat::test::SetMouseWindowPoint(c.wx, c.wy);

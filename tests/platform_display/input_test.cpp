@@ -14,16 +14,16 @@ TEST(KeyCodeTable, ScancodesGiveTheCodesTheGameReads) {
         int code;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_P, 0x19},      {SDL_SCANCODE_RETURN, 0x1C},
-        {SDL_SCANCODE_LCTRL, 0x1D},  {SDL_SCANCODE_H, 0x23},      {SDL_SCANCODE_LSHIFT, 0x2A},
-        {SDL_SCANCODE_Z, 0x2C},      {SDL_SCANCODE_X, 0x2D},      {SDL_SCANCODE_RSHIFT, 0x36},
-        {SDL_SCANCODE_SPACE, 0x39},  {SDL_SCANCODE_F4, 0x3E},     {SDL_SCANCODE_F12, 0x58},
-        {SDL_SCANCODE_RCTRL, 0x9D},  {SDL_SCANCODE_UP, 0xC8},     {SDL_SCANCODE_LEFT, 0xCB},
-        {SDL_SCANCODE_RIGHT, 0xCD},  {SDL_SCANCODE_DOWN, 0xD0},   {SDL_SCANCODE_KP_8, 0x48},
-        {SDL_SCANCODE_KP_2, 0x50},   {SDL_SCANCODE_KP_4, 0x4B},   {SDL_SCANCODE_KP_6, 0x4D},
+        {SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_P, 0x19},    {SDL_SCANCODE_RETURN, 0x1C},
+        {SDL_SCANCODE_LCTRL, 0x1D},    {SDL_SCANCODE_H, 0x23},    {SDL_SCANCODE_LSHIFT, 0x2A},
+        {SDL_SCANCODE_Z, 0x2C},        {SDL_SCANCODE_X, 0x2D},    {SDL_SCANCODE_RSHIFT, 0x36},
+        {SDL_SCANCODE_SPACE, 0x39},    {SDL_SCANCODE_F4, 0x3E},   {SDL_SCANCODE_F12, 0x58},
+        {SDL_SCANCODE_RCTRL, 0x9D},    {SDL_SCANCODE_UP, 0xC8},   {SDL_SCANCODE_LEFT, 0xCB},
+        {SDL_SCANCODE_RIGHT, 0xCD},    {SDL_SCANCODE_DOWN, 0xD0}, {SDL_SCANCODE_KP_8, 0x48},
+        {SDL_SCANCODE_KP_2, 0x50},     {SDL_SCANCODE_KP_4, 0x4B}, {SDL_SCANCODE_KP_6, 0x4D},
         {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_A, 0x1E},    {SDL_SCANCODE_1, 0x02},
-        {SDL_SCANCODE_0, 0x0B},      {SDL_SCANCODE_F11, 0x57},    {SDL_SCANCODE_DELETE, 0xD3},
-        {SDL_SCANCODE_UNKNOWN, 0},   {SDL_NUM_SCANCODES, 0},      {-1, 0},
+        {SDL_SCANCODE_0, 0x0B},        {SDL_SCANCODE_F11, 0x57},  {SDL_SCANCODE_DELETE, 0xD3},
+        {SDL_SCANCODE_UNKNOWN, 0},     {SDL_NUM_SCANCODES, 0},    {-1, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(plat::detail::ScancodeToKeyCode(c.scancode), c.code) << c.scancode;
 }
@@ -49,9 +49,10 @@ TEST(KeyCodeTable, NamesForScriptsAreCaseInsensitiveAndAcceptHex) {
         const char* name;
         int code;
     };
-    const Case cases[] = {{"Z", 0x2C},     {"z", 0x2C},     {"space", 0x39}, {"RETURN", 0x1C}, {"Enter", 0x1C},
-                          {"F12", 0x58},   {"numpad8", 0x48}, {"up", 0xC8},  {"0x2c", 0x2C},   {"0xFF", 0xFF},
-                          {"0x00", 0},     {"0x100", 0},    {"0xZZ", 0},     {"ZZ", 0},        {"", 0}};
+    const Case cases[] = {
+        {"Z", 0x2C},   {"z", 0x2C},       {"space", 0x39}, {"RETURN", 0x1C}, {"Enter", 0x1C},
+        {"F12", 0x58}, {"numpad8", 0x48}, {"up", 0xC8},    {"0x2c", 0x2C},   {"0xFF", 0xFF},
+        {"0x00", 0},   {"0x100", 0},      {"0xZZ", 0},     {"ZZ", 0},        {"", 0}};
     for (const Case& c : cases) EXPECT_EQ(plat::detail::KeyCodeFromName(c.name), c.code) << c.name;
 }
 
@@ -69,12 +70,15 @@ TEST_F(InputTest, OnlyBoundKeysAndDirectionKeysSetPadBits) {
         uint32_t bits;
     };
     const Case cases[] = {
-        {plat::key::Z, 16},        {plat::key::Space, 16},      {plat::key::Return, 16},
-        {plat::key::X, 32},        {plat::key::Escape, 32},     {plat::key::Up, 8},
-        {plat::key::Down, 1},      {plat::key::Left, 2},        {plat::key::Right, 4},
-        {plat::key::Numpad8, 8},   {plat::key::Numpad2, 1},     {plat::key::Numpad4, 2},
-        {plat::key::Numpad6, 4},   {plat::key::H, 0},           {plat::key::LShift, 0},
-        {0x2E /* C */, 0},         {0x9C /* numpad enter */, 0},
+        {plat::key::Z, 16},           {plat::key::Space, 16},
+        {plat::key::Return, 16},      {plat::key::X, 32},
+        {plat::key::Escape, 32},      {plat::key::Up, 8},
+        {plat::key::Down, 1},         {plat::key::Left, 2},
+        {plat::key::Right, 4},        {plat::key::Numpad8, 8},
+        {plat::key::Numpad2, 1},      {plat::key::Numpad4, 2},
+        {plat::key::Numpad6, 4},      {plat::key::H, 0},
+        {plat::key::LShift, 0},       {0x2E /* C */, 0},
+        {0x9C /* numpad enter */, 0},
     };
     for (const Case& c : cases) {
         plat::test::SetKey(c.key, true);
@@ -124,9 +128,14 @@ TEST_F(InputTest, StickGivesDirectionsBeyondThirtyFivePercentAndDpadAlways) {
         uint32_t dirs;
     };
     const Case cases[] = {
-        {0, 0, 0},           {11468, 0, 0},        {11469, 0, plat::pad::Right},
-        {-32768, 0, plat::pad::Left}, {0, 32767, plat::pad::Down}, {0, -11469, plat::pad::Up},
-        {-3000, 3000, 0},    {20000, -20000, plat::pad::Right | plat::pad::Up},
+        {0, 0, 0},
+        {11468, 0, 0},
+        {11469, 0, plat::pad::Right},
+        {-32768, 0, plat::pad::Left},
+        {0, 32767, plat::pad::Down},
+        {0, -11469, plat::pad::Up},
+        {-3000, 3000, 0},
+        {20000, -20000, plat::pad::Right | plat::pad::Up},
     };
     for (const Case& c : cases) {
         plat::test::SetPadStick(c.x, c.y);
