@@ -401,13 +401,18 @@ void ApplyIcon() {
     if (!g_rt.window || g_set.iconPath.empty()) return;
     std::ifstream in(g_set.iconPath, std::ios::binary);
     std::vector<uint8_t> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size > 0 && size <= (std::streamoff(4) << 20)) {
+        bytes.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+    }
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     std::vector<uint32_t> pixels;
-    bool ok = !bytes.empty() && bytes.size() <= (size_t(4) << 20) &&
-              png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()) && img.width <= 1024 &&
-              img.height <= 1024;
+    bool ok = !bytes.empty() && png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()) &&
+              img.width <= 1024 && img.height <= 1024;
     if (ok) {
         img.format = PNG_FORMAT_BGRA;  // bytes B, G, R, A, as SDL_PIXELFORMAT_BGRA32
         pixels.resize(static_cast<size_t>(img.width) * img.height);
