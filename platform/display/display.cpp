@@ -20,6 +20,7 @@
 #include "platform/input/keycodes.h"
 #include "platform/plat_test_display.h"
 #include "platform/sys/sys.h"
+#include "platform/sys/sys_internal.h"
 #include "platform/text/encoding.h"
 
 namespace plat {
@@ -476,10 +477,12 @@ int InitInteractive() {
     SDL_StopTextInput();
     g_rt.textInputOn = false;
     OpenFirstPad();
+    detail::SetMessageBoxParent(g_rt.window);
     return 0;
 }
 
 void ShutdownInteractive() {
+    detail::SetMessageBoxParent(nullptr);
     ClosePad();
     for (SDL_Cursor*& c : g_rt.cursors) {
         if (c) SDL_FreeCursor(c);
