@@ -11,3 +11,7 @@
 #include "platform/gfx/filters.h"
 #include "platform/display/display.h"
 #include "platform/input/input.h"
+#include "platform/text/font.h"
+#include "platform/text/text_input.h"
+#include "platform/audio/audio.h"
+#include "platform/video/movie.h"

@@ -114,6 +114,8 @@ void AudioInit(bool headless) {
     }
     audio::g_dump = Dump;
     audio::g_catchUp = CatchUp;
+    // The mix follows every advance of the clock, so the dump is written as time passes.
+    SetClockAdvanceHook([](uint32_t) { CatchUp(); });
 }
 
 void AudioShutdown() {
@@ -121,7 +123,10 @@ void AudioShutdown() {
         SDL_CloseAudioDevice(g_device);
         g_device = 0;
     }
-    if (g_pull) CatchUp();
+    if (g_pull) {
+        CatchUp();
+        SetClockAdvanceHook(nullptr);
+    }
     audio::g_catchUp = nullptr;
     audio::g_dump = nullptr;
     g_pull = false;

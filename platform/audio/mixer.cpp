@@ -51,8 +51,10 @@ bool Voice::Next(int16_t out[2], int64_t& index) {
         bufStart_ = readPos_;
         bufCount_ = src_->Read(buf_.data(), kReadAhead);
         if (bufCount_ <= 0 && loop_) {
+            // A loop start at or past the end loops the whole sound.
             int64_t start = loopStart_;
-            if (!src_->Seek(start)) start = 0, src_->Seek(0);
+            int64_t len = src_->Length();
+            if ((len >= 0 && start >= len) || !src_->Seek(start)) start = 0, src_->Seek(0);
             bufStart_ = start;
             bufCount_ = src_->Read(buf_.data(), kReadAhead);
         }

@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_state.h"
 #include "platform/audio/mixer.h"
+#include "platform/sys/sys.h"
 
 namespace plat {
 
@@ -45,6 +46,7 @@ int g_next = 1;
 std::string g_lastError;
 
 int Fail(const std::string& msg) {
+    ErrorLog("sound: %s", msg.c_str());
     g_lastError = msg;
     return -1;
 }

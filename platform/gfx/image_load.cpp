@@ -5,6 +5,7 @@
 #include "platform/gfx/filters.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/handle_table.h"
+#include "platform/video/movie.h"
 
 namespace plat::gfx {
 namespace {
@@ -36,13 +37,16 @@ namespace plat {
 using namespace gfx;
 
 int LoadImageFromMemory(const void* bytes, size_t n) {
+    // Ogg content is a movie: an image whose pixels follow the playing frame.
+    if (bytes && n >= 4 && std::memcmp(bytes, "OggS", 4) == 0)
+        return detail::MovieLoadMemory(static_cast<const uint8_t*>(bytes), n);
     auto img = DecodeImage(static_cast<const uint8_t*>(bytes), n);
     return img.ok() ? AddDecoded(std::move(img.value)) : -1;
 }
 
 int LoadImage(const SjisString& path) {
-    auto img = DecodeFile(path);
-    return img.ok() ? AddDecoded(std::move(img.value)) : -1;
+    auto bytes = ReadWholeFile(path, kMaxImageFile);
+    return bytes.ok() ? LoadImageFromMemory(bytes.value.data(), bytes.value.size()) : -1;
 }
 
 int LoadSoftImageFromMemory(const void* bytes, size_t n) {

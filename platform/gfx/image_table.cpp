@@ -4,6 +4,7 @@
 
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/handle_table.h"
+#include "platform/video/movie.h"
 
 namespace plat::gfx {
 namespace {
@@ -31,6 +32,7 @@ ImageEntry* LookupEntry(int handle) {
 }
 
 const Surface* LookupSurface(int handle) {
+    plat::detail::MovieRefresh(handle);  // a movie shows the frame of the current time
     ImageEntry* e = Images().Get(handle);
     return e ? &e->surf : nullptr;
 }

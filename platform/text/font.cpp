@@ -598,3 +598,9 @@ int UnregisterPrivateFont(const SjisString& path) {
 }
 
 }  // namespace plat
+
+#if defined(VG_SANITIZE)
+// fontconfig keeps parts of its parsed configuration for the life of the process; that is not
+// ours to free, so the leak checker is told to ignore it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -7,6 +7,8 @@
 #include "encode_util.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
+#include "platform/sys/sys.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -148,6 +150,13 @@ TEST_F(Mix, LoopJumpsToLoopStartFrame) {
     }
     EXPECT_EQ(plat::SoundGetPosition(h), LoopedIndex(250, 100, 40));
     EXPECT_EQ(plat::SoundIsPlaying(h), 1);
+    // A loop start at or past the end loops the whole sound.
+    for (int ls : {100, 5000}) {
+        plat::SoundSetLoopStart(h, ls);
+        plat::SoundPlay(h, plat::PlayType::Loop, true);
+        auto again = Pull(230);
+        for (int i = 0; i < 230; ++i) ASSERT_EQ(again[2 * i], ramp[i % 100]) << ls << " " << i;
+    }
 }
 
 TEST_F(Mix, EightBitWavIsCentredAndScaled) {
@@ -230,6 +239,40 @@ TEST_F(Mix, VorbisToneLengthLevelAndLoopAreExact) {
     }
     EXPECT_EQ(plat::SoundGetPosition(hs), LoopedIndex(len * 2 + 500, len, ls));
     EXPECT_EQ(plat::SoundGetPosition(hd), LoopedIndex(len * 2 + 500, len, ls));
+}
+
+}  // namespace
+
+namespace {
+
+// Headless: the mix follows the virtual clock, and VG_AUDIO_DUMP receives what was mixed.
+TEST(HeadlessAudio, MixFollowsTheVirtualClockIntoTheDump) {
+    vgtest::TempDir dir;
+    plat::PlatformOptions saved = plat::Options;
+    plat::Options.headless = true;
+    plat::Options.audioDump = dir / "mix.wav";
+    plat::detail::AudioInit(true);
+    EXPECT_FALSE(plat::AudioDeviceActive());
+    int h = plat::SoundLoadMemory(audiotest::MakeWav(1, 44100, 16, std::vector<int>(4410, 1000)));
+    ASSERT_GT(h, 0);
+    plat::SoundPlay(h, plat::PlayType::Once, true);
+    plat::SleepMs(50);
+    EXPECT_EQ(plat::SoundGetPosition(h), 2205);
+    EXPECT_EQ(plat::SoundIsPlaying(h), 1);
+    plat::SleepMs(100);
+    EXPECT_EQ(plat::SoundIsPlaying(h), 0);
+    EXPECT_EQ(plat::SoundGetPosition(h), 4410);
+    plat::detail::AudioShutdown();
+    plat::SoundDelete(h);
+    plat::Options = saved;
+
+    std::string wav = vgtest::ReadBytes(dir / "mix.wav");
+    auto pcm = plat::audio::ParseWav(reinterpret_cast<const uint8_t*>(wav.data()), wav.size());
+    ASSERT_TRUE(pcm.ok()) << pcm.error;
+    EXPECT_EQ(pcm.value.channels, 2);
+    EXPECT_EQ(pcm.value.rate, 44100);
+    ASSERT_EQ(pcm.value.Frames(), 6615);  // 150 ms
+    for (int i = 0; i < 6615; ++i) ASSERT_EQ(pcm.value.samples[2 * i], i < 4410 ? 1000 : 0) << i;
 }
 
 }  // namespace
