@@ -21,6 +21,9 @@
 #include "platform/plat_test_display.h"
 #include "platform/sys/sys.h"
 #include "platform/sys/sys_internal.h"
+#include "platform/text/font.h"
+#include "platform/text/text_input.h"
+#include "platform/video/movie.h"
 #include "platform/text/encoding.h"
 
 namespace plat {
@@ -250,6 +253,10 @@ void HandleEvent(const SDL_Event& e) {
             break;
         case SDL_TEXTINPUT:
             if (detail::IsTextInputActive()) detail::AppendText(Utf8ToSjis(e.text.text));
+            detail::TextInputSetComposition({});
+            break;
+        case SDL_TEXTEDITING:
+            if (detail::IsTextInputActive()) detail::TextInputSetComposition(Utf8ToSjis(e.edit.text));
             break;
         case SDL_MOUSEWHEEL: {
             float y = e.wheel.preciseY;
@@ -537,7 +544,9 @@ int Init() {
 }
 
 void Shutdown() {
+    detail::MovieShutdown();
     detail::AudioShutdown();
+    detail::FontShutdown();
     DeleteAllImages();
     if (g_rt.window) ShutdownInteractive();
     g_rt = Runtime{};

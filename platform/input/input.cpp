@@ -155,6 +155,16 @@ char TextControlCode(int keyCode) {
             return 0x0D;
         case 0x01:
             return 0x1B;
+        case 0xD3:  // Delete, cursor keys, Home and End: the text input's editing codes
+            return 0x10;
+        case 0xCB:
+            return 0x1D;
+        case 0xCD:
+            return 0x1C;
+        case 0xC7:
+            return 0x1A;
+        case 0xCF:
+            return 0x19;
         default:
             return 0;
     }

@@ -39,7 +39,8 @@ PadSnapshot& Pad();
 
 // Text typed since the last TakeTextInput, in CP932 bytes. While text input is active the
 // editing keys also arrive here as control codes: 0x08 back space, 0x09 tab, 0x0D return,
-// 0x1B escape. At most 4096 bytes are kept; later input is dropped until the next take.
+// 0x1B escape, 0x10 delete, 0x1D left, 0x1C right, 0x1A home, 0x19 end. At most 4096 bytes
+// are kept; later input is dropped until the next take.
 void AppendText(std::string_view cp932);
 std::string TakeTextInput();
 void SetTextInputActive(bool on);

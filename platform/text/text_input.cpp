@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/gfx/raster.h"
+#include "platform/input/input_state.h"
 #include "platform/text/encoding.h"
 #include "platform/text/font.h"
 
@@ -68,10 +69,14 @@ void Insert(Input& in, const char* c, size_t len) {
 }
 
 void Pump() {
-    if (g_source) {
-        SjisString typed = g_source();
-        if (!typed.empty()) detail::TextInputFeed(typed);
-    }
+    SjisString typed = g_source ? g_source() : detail::TakeTextInput();
+    if (!typed.empty()) detail::TextInputFeed(typed);
+}
+
+// Typing is collected only while an input is active and typing.
+void UpdateCollecting() {
+    auto it = Inputs().find(g_active);
+    detail::SetTextInputActive(it != Inputs().end() && it->second.state == 0);
 }
 
 }  // namespace
@@ -109,6 +114,7 @@ int TextInputActivate(int h) {
     in->state = 0;
     in->cursor = in->text.size();
     g_composition.clear();
+    UpdateCollecting();
     return 0;
 }
 
@@ -163,6 +169,7 @@ void DrawImeModeText(int, int) {}
 int TextInputDelete(int h) {
     if (!Inputs().erase(h)) return -1;
     if (g_active == h) g_active = -1;
+    UpdateCollecting();
     return 0;
 }
 
@@ -178,6 +185,9 @@ namespace detail {
 void TextInputFeed(std::string_view s) {
     Input* in = Find(g_active);
     if (!in) return;
+    struct Finally {
+        ~Finally() { UpdateCollecting(); }
+    } after;
     for (size_t i = 0; i < s.size() && in->state == 0;) {
         uint8_t c = static_cast<uint8_t>(s[i]);
         if (IsSjisLead(c)) {

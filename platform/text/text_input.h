@@ -51,7 +51,7 @@ enum TextControl : char {
 void TextInputFeed(std::string_view cp932);
 // The pending IME composition (CP932), drawn after the cursor.
 void TextInputSetComposition(std::string_view cp932);
-// Where the typed stream comes from (the input layer's text queue); nullptr for none.
+// Where the typed stream comes from; nullptr: the input layer's text queue (the default).
 void SetTextSource(SjisString (*takeTyped)());
 
 }  // namespace detail

@@ -5,6 +5,8 @@
 
 #include "platform/gfx/image.h"
 #include "platform/gfx/raster.h"
+#include "platform/input/input_state.h"
+#include "platform/plat_test_display.h"
 #include "platform/text/text_input.h"
 
 namespace {
@@ -148,6 +150,34 @@ TEST(TextInput, DrawShowsTextAndCursorColours) {
     EXPECT_EQ(plat::TextInputDraw(12345, 0, 0), -1);
     plat::TextInputDelete(h);
     plat::DeleteImage(img);
+}
+
+}  // namespace
+
+namespace {
+
+// Typing and editing keys arrive through the input layer's queue, in order, while an input types.
+TEST(TextInput, KeysAndTextFromTheInputLayer) {
+    auto press = [](int code) {
+        plat::test::SetKey(code, true);
+        plat::test::SetKey(code, false);
+    };
+    int h = plat::TextInputCreate(16, true);
+    plat::test::TypeText("ignored");  // nothing collects while no input is active
+    plat::TextInputActivate(h);
+    EXPECT_TRUE(plat::detail::IsTextInputActive());
+    plat::test::TypeText(reinterpret_cast<const char*>(u8"名前"));
+    press(0xCB);  // Left
+    press(0x0E);  // Back space
+    press(0xCF);  // End
+    plat::test::TypeText("X");
+    press(0xC7);  // Home
+    press(0xD3);  // Delete
+    EXPECT_EQ(plat::TextInputGetText(h), "X");
+    press(0x1C);  // Return
+    EXPECT_EQ(plat::TextInputState(h), 1);
+    EXPECT_FALSE(plat::detail::IsTextInputActive());
+    plat::TextInputDelete(h);
 }
 
 }  // namespace
