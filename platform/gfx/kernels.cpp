@@ -189,15 +189,51 @@ void TintSpan(uint32_t* px, int n, int r, int g, int b) {
     }
 }
 
-uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
-    uint32_t out = 0;
-    uint32_t gx = 256 - fx, gy = 256 - fy;
-    for (int sh = 0; sh < 32; sh += 8) {
-        uint32_t top = Ch(c00, sh) * gx + Ch(c10, sh) * fx;
-        uint32_t bot = Ch(c01, sh) * gx + Ch(c11, sh) * fx;
-        out |= ((top * gy + bot * fy + 32768) >> 16) << sh;
+void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), r = _mm_set1_epi16(128);
+    const __m128i wa = _mm_set1_epi16(short(256 - fy)), wb = _mm_set1_epi16(short(fy));
+    for (; i + 4 <= n; i += 4) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wa),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), wb));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), wa),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), wb));
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, r), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, r), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
     }
-    return out;
+#endif
+    for (; i < n; ++i) {
+        uint32_t o = 0;
+        for (int sh = 0; sh < 32; sh += 8)
+            o |= ((Ch(a[i], sh) * (256 - fy) + Ch(b[i], sh) * fy + 128) >> 8) << sh;
+        out[i] = o;
+    }
+}
+
+void LerpColumns(const uint32_t* row, const int* x0, const int* x1, const uint16_t* f, uint32_t* out, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), r = _mm_set1_epi16(128), c256 = _mm_set1_epi16(256);
+    for (; i + 2 <= n; i += 2) {
+        __m128i a = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(row[x0[i + 1]]), int(row[x0[i]])), zero);
+        __m128i b = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(row[x1[i + 1]]), int(row[x1[i]])), zero);
+        __m128i wf = _mm_cvtsi32_si128(int(uint32_t(f[i]) | uint32_t(f[i + 1]) << 16));
+        wf = _mm_shufflelo_epi16(wf, 0x50);  // f0 f0 f1 f1
+        wf = _mm_unpacklo_epi32(wf, wf);     // f0 x4, f1 x4
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(c256, wf)), _mm_mullo_epi16(b, wf));
+        v = _mm_srli_epi16(_mm_add_epi16(v, r), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t a = row[x0[i]], b = row[x1[i]], fx = f[i], o = 0;
+        for (int sh = 0; sh < 32; sh += 8) o |= ((Ch(a, sh) * (256 - fx) + Ch(b, sh) * fx + 128) >> 8) << sh;
+        out[i] = o;
+    }
 }
 
 }  // namespace plat::gfx

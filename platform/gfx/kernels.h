@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gfx/raster.h"
 
 namespace plat::gfx {
@@ -26,8 +30,40 @@ void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 // Multiplies the RGB of n pixels by (r, g, b)/255.
 void TintSpan(uint32_t* px, int n, int r, int g, int b);
-// Bilinear blend of two rows a (weight 256-f) and b (weight f), per channel, 8-bit fraction,
-// then of two such results; used by the stretch paths.
-uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy);
+// Bilinear interpolation with 8-bit fractions, vertical first, each stage rounded:
+// v0 = (c00 (256-fy) + c01 fy + 128) >> 8, v1 likewise from c10/c11,
+// out = (v0 (256-fx) + v1 fx + 128) >> 8, per channel. c00 top-left, c10 top-right,
+// c01 bottom-left, c11 bottom-right.
+inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(c00)), _mm_cvtsi32_si128(int(c10))), zero);
+    __m128i bot =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(c01)), _mm_cvtsi32_si128(int(c11))), zero);
+    __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))),
+                              _mm_mullo_epi16(bot, _mm_set1_epi16(short(fy))));
+    v = _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(128)), 8);
+    // Weights (256 - fx) x4, fx x4.
+    __m128i w = _mm_cvtsi32_si128(int((256 - fx) | fx << 16));
+    w = _mm_unpacklo_epi32(_mm_shufflelo_epi16(w, 0x50), _mm_shufflelo_epi16(w, 0x50));
+    v = _mm_mullo_epi16(v, w);
+    v = _mm_add_epi16(v, _mm_srli_si128(v, 8));
+    v = _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(128)), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+#else
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        uint32_t v0 = (((c00 >> sh) & 255) * (256 - fy) + ((c01 >> sh) & 255) * fy + 128) >> 8;
+        uint32_t v1 = (((c10 >> sh) & 255) * (256 - fy) + ((c11 >> sh) & 255) * fy + 128) >> 8;
+        out |= ((v0 * (256 - fx) + v1 * fx + 128) >> 8) << sh;
+    }
+    return out;
+#endif
+}
+// out[i] = vertical stage of rows a and b with fraction fy, for n pixels.
+void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n);
+// out[k] = horizontal stage of row[x0[k]] and row[x1[k]] with fraction f[k].
+void LerpColumns(const uint32_t* row, const int* x0, const int* x1, const uint16_t* f, uint32_t* out, int n);
 
 }  // namespace plat::gfx

@@ -133,32 +133,40 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
     }
 
     bool bil = c.sampling == Sampling::Bilinear;
-    static std::vector<AxisSample> colBuf;
-    if (colBuf.size() < size_t(n)) colBuf.resize(size_t(n));
-    AxisSample* cols = colBuf.data();
+    static std::vector<int> colX0, colX1;
+    static std::vector<uint16_t> colF;
+    static std::vector<uint32_t> vrow;
+    colX0.resize(size_t(n));
+    colX1.resize(size_t(n));
+    colF.resize(size_t(n));
+    int lo = ax.hi, hi = ax.lo;
     for (int i = i0; i < i1; ++i) {
         double t = (double(i - dx1) * 2 + 1) * src.w / (2.0 * double(W));
         double u = mirrorX ? src.x + src.w - t : src.x + t;
-        cols[i - i0] = SampleAt(u, ax, bil);
+        AxisSample sm = SampleAt(u, ax, bil);
+        colX0[size_t(i - i0)] = sm.i0;
+        colX1[size_t(i - i0)] = sm.i1;
+        colF[size_t(i - i0)] = uint16_t(sm.f);
+        lo = std::min(lo, std::min(sm.i0, sm.i1));
+        hi = std::max(hi, std::max(sm.i0, sm.i1));
     }
+    if (bil) vrow.resize(size_t(hi - lo + 1));
     for (int j = j0; j < j1; ++j) {
         double t = (double(j - dy1) * 2 + 1) * src.h / (2.0 * double(H));
         double v = mirrorY ? src.y + src.h - t : src.y + t;
         AxisSample ys = SampleAt(v, ay, bil);
         const uint32_t* r0 = img.pixels + ptrdiff_t(ys.i0) * img.stride;
-        const uint32_t* r1 = img.pixels + ptrdiff_t(ys.i1) * img.stride;
         if (!bil) {
-            for (int k = 0; k < n; ++k) tmp[k] = r0[cols[k].i0];
-        } else if (ys.f == 0) {
-            for (int k = 0; k < n; ++k) {
-                const AxisSample& s = cols[k];
-                tmp[k] = s.f ? Bilerp(r0[s.i0], r0[s.i1], r0[s.i0], r0[s.i1], s.f, 0) : r0[s.i0];
-            }
+            for (int k = 0; k < n; ++k) tmp[k] = r0[colX0[size_t(k)]];
         } else {
-            for (int k = 0; k < n; ++k) {
-                const AxisSample& s = cols[k];
-                tmp[k] = Bilerp(r0[s.i0], r0[s.i1], r1[s.i0], r1[s.i1], s.f, ys.f);
+            // Vertical stage once per source column, then the horizontal stage per pixel.
+            const uint32_t* row = r0;
+            if (ys.f) {
+                LerpRows(r0 + lo, img.pixels + ptrdiff_t(ys.i1) * img.stride + lo, ys.f, vrow.data(),
+                         hi - lo + 1);
+                row = vrow.data() - lo;
             }
+            LerpColumns(row, colX0.data(), colX1.data(), colF.data(), tmp, n);
         }
         Emit(c, tmp, i0, j, n);
     }
@@ -174,29 +182,47 @@ struct TriVert {
 
 constexpr double kMaxCoord = 1 << 21;
 
+// Rounds half away from zero, like llround, without the library call.
+inline int64_t RoundI64(double x) {
+    return int64_t(x < 0 ? x - 0.5 : x + 0.5);
+}
+
 inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-// Rasterises one triangle with the top-left rule; each covered pixel centre samples the image
-// (clamped to the source rectangle) and, when hasColor, multiplies by the vertex colour.
-void RasterTriangle(const DrawCtx& c, const Surface& img, const SrcRect& src, TriVert v0, TriVert v1,
-                    TriVert v2, bool hasColor) {
-    for (const TriVert* p : {&v0, &v1, &v2})
-        if (!(std::fabs(p->x) < kMaxCoord && std::fabs(p->y) < kMaxCoord)) return;  // also NaN
-    int64_t X[3] = {std::llround(v0.x * 256), std::llround(v1.x * 256), std::llround(v2.x * 256)};
-    int64_t Y[3] = {std::llround(v0.y * 256), std::llround(v1.y * 256), std::llround(v2.y * 256)};
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-    if (area == 0) return;
-    if (area < 0) {
-        std::swap(v1, v2);
-        std::swap(X[1], X[2]);
-        std::swap(Y[1], Y[2]);
-        area = -area;
+// Rasterises a triangle or a parallelogram (nv 3 or 4) with the top-left rule; each covered pixel
+// centre samples the image (clamped to the source rectangle) and, when hasColor, multiplies by
+// the vertex colour.
+void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, const TriVert* vin, int nv,
+                   bool hasColor) {
+    TriVert v[4];
+    int64_t X[4], Y[4];
+    for (int k = 0; k < nv; ++k) {
+        v[k] = vin[k];
+        if (!(std::fabs(v[k].x) < kMaxCoord && std::fabs(v[k].y) < kMaxCoord)) return;  // also NaN
+        X[k] = std::llround(v[k].x * 256);
+        Y[k] = std::llround(v[k].y * 256);
     }
-    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    int64_t area = 0;  // twice the signed area (shoelace)
+    for (int k = 0; k < nv; ++k) {
+        int f = (k + 1) % nv;
+        area += X[k] * Y[f] - X[f] * Y[k];
+    }
+    if (area == 0) return;
+    if (area < 0) {  // one winding for all: reverse the order
+        std::reverse(v + 1, v + nv);
+        std::reverse(X + 1, X + nv);
+        std::reverse(Y + 1, Y + nv);
+    }
+    int64_t minX = X[0], maxX = X[0], minY = Y[0], maxY = Y[0];
+    for (int k = 1; k < nv; ++k) {
+        minX = std::min(minX, X[k]);
+        maxX = std::max(maxX, X[k]);
+        minY = std::min(minY, Y[k]);
+        maxY = std::max(maxY, Y[k]);
+    }
     int i0 = int(std::max<int64_t>(c.cl, FloorDiv(minX, 256))),
         i1 = int(std::min<int64_t>(c.cr, FloorDiv(maxX, 256) + 1));
     int j0 = int(std::max<int64_t>(c.ct, FloorDiv(minY, 256))),
@@ -204,67 +230,80 @@ void RasterTriangle(const DrawCtx& c, const Surface& img, const SrcRect& src, Tr
     if (i0 >= i1 || j0 >= j1) return;
 
     // Edge e runs from vertex e to e+1; inside when E >= bias (0 on top and left edges).
-    int64_t ex[3], ey[3], bias[3];
-    for (int e = 0; e < 3; ++e) {
-        int f = (e + 1) % 3;
+    int64_t ex[4], ey[4], bias[4];
+    for (int e = 0; e < nv; ++e) {
+        int f = (e + 1) % nv;
         ex[e] = X[f] - X[e];
         ey[e] = Y[f] - Y[e];
         bool topLeft = (ey[e] == 0 && ex[e] > 0) || ey[e] < 0;
         bias[e] = topLeft ? 0 : 1;
     }
 
-    // Attribute planes over screen pixels, from the snapped positions.
+    // Attribute planes over screen pixels, from the snapped positions of the first three
+    // vertices (a four-sided shape is a parallelogram with one affine map).
     const double x0 = X[0] / 256.0, y0 = Y[0] / 256.0;
     const double dx1 = X[1] / 256.0 - x0, dy1 = Y[1] / 256.0 - y0, dx2 = X[2] / 256.0 - x0,
                  dy2 = Y[2] / 256.0 - y0;
     const double det = dx1 * dy2 - dy1 * dx2;
-    auto plane = [&](double q0, double q1, double q2, double& ddx, double& ddy) {
-        ddx = ((q1 - q0) * dy2 - (q2 - q0) * dy1) / det;
-        ddy = ((q2 - q0) * dx1 - (q1 - q0) * dx2) / det;
-    };
+    if (det == 0) return;
+    const TriVert &v0 = v[0], &v1 = v[1], &v2 = v[2];
     double q0[6] = {v0.u, v0.v, v0.r, v0.g, v0.b, v0.a};
     double q1[6] = {v1.u, v1.v, v1.r, v1.g, v1.b, v1.a};
     double q2[6] = {v2.u, v2.v, v2.r, v2.g, v2.b, v2.a};
     int nAttr = hasColor ? 6 : 2;
-    double ddx[6], ddy[6];
-    for (int k = 0; k < nAttr; ++k) plane(q0[k], q1[k], q2[k], ddx[k], ddy[k]);
+    const double kFix = 4294967296.0;  // 32.32 fixed point
+    // Q(i, j) = base + dQ * i + dQy * j at the centre of pixel (i, j).
+    int64_t base[6], dQ[6], dQy[6];
+    for (int k = 0; k < nAttr; ++k) {
+        double ddx = ((q1[k] - q0[k]) * dy2 - (q2[k] - q0[k]) * dy1) / det;
+        double ddy = ((q2[k] - q0[k]) * dx1 - (q1[k] - q0[k]) * dx2) / det;
+        double at = q0[k] + ddx * (i0 + 0.5 - x0) + ddy * (j0 + 0.5 - y0);
+        base[k] = RoundI64(std::clamp(at, -1e9, 1e9) * kFix);
+        dQ[k] = RoundI64(std::clamp(ddx, -1e6, 1e6) * kFix);
+        dQy[k] = RoundI64(std::clamp(ddy, -1e6, 1e6) * kFix);
+    }
 
     const int sxLo = std::max(src.x, 0), syLo = std::max(src.y, 0);
     const int sxHi = int(std::min<int64_t>(int64_t(src.x) + src.w, img.width)) - 1;
     const int syHi = int(std::min<int64_t>(int64_t(src.y) + src.h, img.height)) - 1;
     const bool bil = c.sampling == Sampling::Bilinear;
-    const double kFix = 4294967296.0;  // 32.32 fixed point
     uint32_t* tmp = Scratch(size_t(i1 - i0));
 
+    int64_t C[4];
+    for (int e = 0; e < nv; ++e) C[e] = ex[e] * (int64_t(j0) * 256 + 128 - Y[e]) - ey[e] * (128 - X[e]);
     for (int j = j0; j < j1; ++j) {
-        int64_t py = int64_t(j) * 256 + 128;
         int64_t lo = i0, hi = int64_t(i1) - 1;
-        for (int e = 0; e < 3 && lo <= hi; ++e) {
-            // E(i) = C + A * i with px = 256 i + 128.
-            int64_t C = ex[e] * (py - Y[e]) - ey[e] * (128 - X[e]);
+        for (int e = 0; e < nv && lo <= hi; ++e) {
+            // E(i) = C + A * i with px = 256 i + 128; inside when A * i >= bias - C.
             int64_t A = -ey[e] * 256;
-            int64_t t = bias[e] - C;  // need A * i >= t
+            int64_t t = bias[e] - C[e];
+            // The bound comes from a floating-point estimate corrected exactly in integers
+            // (a division per edge and row would cost more than the pixels of small sprites).
             if (A > 0) {
-                lo = std::max(lo, -FloorDiv(-t, A));
+                int64_t k = int64_t(double(t) / double(A));
+                while (A * k < t) ++k;
+                while (A * (k - 1) >= t) --k;
+                lo = std::max(lo, k);
             } else if (A < 0) {
-                hi = std::min(hi, FloorDiv(-t, -A));
+                int64_t k = int64_t(double(t) / double(A));
+                while (A * k < t) --k;
+                while (A * (k + 1) >= t) ++k;
+                hi = std::min(hi, k);
             } else if (t > 0) {
                 lo = hi + 1;
             }
         }
+        for (int e = 0; e < nv; ++e) C[e] += ex[e] * 256;
         if (lo > hi) continue;
         int a = int(lo), n = int(hi - lo + 1);
-        double cx = a + 0.5 - x0, cy = j + 0.5 - y0;
-        int64_t Q[6], dQ[6];
-        for (int k = 0; k < nAttr; ++k) {
-            double val = q0[k] + ddx[k] * cx + ddy[k] * cy;
-            Q[k] = std::llround(std::clamp(val, -1e9, 1e9) * kFix);
-            dQ[k] = std::llround(std::clamp(ddx[k], -1e9, 1e9) * kFix);
-        }
-        for (int k = 0; k < n; ++k) {
+        int64_t Q[6];
+        for (int k = 0; k < nAttr; ++k) Q[k] = base[k] + dQ[k] * (a - i0) + dQy[k] * (j - j0);
+        // General sample at span index k (clamped to the source rectangle, vertex colour).
+        auto sample = [&](int k) {
+            int64_t U = Q[0] + dQ[0] * k, V = Q[1] + dQ[1] * k;
             uint32_t px;
             if (bil) {
-                int64_t fu = (Q[0] - (int64_t(1) << 31)) >> 24, fv = (Q[1] - (int64_t(1) << 31)) >> 24;
+                int64_t fu = (U - (int64_t(1) << 31)) >> 24, fv = (V - (int64_t(1) << 31)) >> 24;
                 int64_t xi = fu >> 8, yi = fv >> 8;
                 int xa = int(std::clamp<int64_t>(xi, sxLo, sxHi)),
                     xb = int(std::clamp<int64_t>(xi + 1, sxLo, sxHi));
@@ -275,21 +314,60 @@ void RasterTriangle(const DrawCtx& c, const Surface& img, const SrcRect& src, Tr
                 uint32_t fx = uint32_t(fu & 255), fy = uint32_t(fv & 255);
                 px = (fx | fy) ? Bilerp(r0[xa], r0[xb], r1[xa], r1[xb], fx, fy) : r0[xa];
             } else {
-                int xa = int(std::clamp<int64_t>(Q[0] >> 32, sxLo, sxHi));
-                int ya = int(std::clamp<int64_t>(Q[1] >> 32, syLo, syHi));
+                int xa = int(std::clamp<int64_t>(U >> 32, sxLo, sxHi));
+                int ya = int(std::clamp<int64_t>(V >> 32, syLo, syHi));
                 px = img.pixels[ptrdiff_t(ya) * img.stride + xa];
             }
             if (hasColor) {
                 uint32_t out = 0;
                 for (int ch = 0; ch < 4; ++ch) {
-                    int64_t cv = std::clamp<int64_t>((Q[2 + ch] + (int64_t(1) << 31)) >> 32, 0, 255);
+                    int64_t cv =
+                        std::clamp<int64_t>((Q[2 + ch] + dQ[2 + ch] * k + (int64_t(1) << 31)) >> 32, 0, 255);
                     int sh = ch == 3 ? 24 : 16 - 8 * ch;
                     out |= Div255(((px >> sh) & 255) * uint32_t(cv)) << sh;
                 }
                 px = out;
             }
-            tmp[k] = px;
-            for (int q = 0; q < nAttr; ++q) Q[q] += dQ[q];
+            return px;
+        };
+        if (hasColor) {
+            for (int k = 0; k < n; ++k) tmp[k] = sample(k);
+            Emit(c, tmp, a, j, n);
+            continue;
+        }
+        // Samples that need no clamping form one run [ka, kb] (the constraints are linear in k);
+        // it takes the fast loops, the ends the general sample.
+        auto interior = [&](int k) {
+            int64_t U = Q[0] + dQ[0] * k, V = Q[1] + dQ[1] * k;
+            if (bil) {
+                int64_t xi = (U - (int64_t(1) << 31)) >> 32, yi = (V - (int64_t(1) << 31)) >> 32;
+                return xi >= sxLo && xi + 1 <= sxHi && yi >= syLo && yi + 1 <= syHi;
+            }
+            return (U >> 32) >= sxLo && (U >> 32) <= sxHi && (V >> 32) >= syLo && (V >> 32) <= syHi;
+        };
+        int ka = 0;
+        while (ka < n && !interior(ka)) {
+            tmp[ka] = sample(ka);
+            ++ka;
+        }
+        int kb = n - 1;
+        while (kb >= ka && !interior(kb)) {
+            tmp[kb] = sample(kb);
+            --kb;
+        }
+        int64_t U = Q[0] + dQ[0] * ka, V = Q[1] + dQ[1] * ka;
+        const ptrdiff_t st = img.stride;
+        if (bil) {
+            U -= int64_t(1) << 31;
+            V -= int64_t(1) << 31;
+            for (int k = ka; k <= kb; ++k, U += dQ[0], V += dQ[1]) {
+                const uint32_t* p = img.pixels + ptrdiff_t(V >> 32) * st + (U >> 32);
+                tmp[k] =
+                    Bilerp(p[0], p[1], p[st], p[st + 1], uint32_t(U >> 24) & 255, uint32_t(V >> 24) & 255);
+            }
+        } else {
+            for (int k = ka; k <= kb; ++k, U += dQ[0], V += dQ[1])
+                tmp[k] = img.pixels[ptrdiff_t(V >> 32) * st + (U >> 32)];
         }
         Emit(c, tmp, a, j, n);
     }
@@ -297,7 +375,8 @@ void RasterTriangle(const DrawCtx& c, const Surface& img, const SrcRect& src, Tr
 
 // Draws the rectangle src of img mapped onto the quad p[0..3] (top-left, top-right,
 // bottom-right, bottom-left) as triangles (0,1,2) and (0,2,3).
-void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const double* py, bool trans) {
+void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const double* py, bool trans,
+                  bool parallelogram) {
     DrawCtx c;
     if (!Begin(c, trans) || src.w <= 0 || src.h <= 0) return;
     SrcRect valid = src;
@@ -306,8 +385,20 @@ void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const doubl
     double v[4] = {double(src.y), double(src.y), double(src.y) + src.h, double(src.y) + src.h};
     TriVert t[4];
     for (int k = 0; k < 4; ++k) t[k] = TriVert{px[k], py[k], u[k], v[k], 255, 255, 255, 255};
-    RasterTriangle(c, img, src, t[0], t[1], t[2], false);
-    RasterTriangle(c, img, src, t[0], t[2], t[3], false);
+    if (parallelogram) {
+        // Snap three corners and complete the fourth exactly, so one affine map covers all.
+        for (int k : {0, 1, 3}) {
+            t[k].x = double(std::llround(px[k] * 256)) / 256;
+            t[k].y = double(std::llround(py[k] * 256)) / 256;
+        }
+        t[2].x = t[1].x + t[3].x - t[0].x;
+        t[2].y = t[1].y + t[3].y - t[0].y;
+        RasterPolygon(c, img, src, t, 4, false);
+        return;
+    }
+    TriVert a[3] = {t[0], t[1], t[2]}, b[3] = {t[0], t[2], t[3]};
+    RasterPolygon(c, img, src, a, 3, false);
+    RasterPolygon(c, img, src, b, 3, false);
 }
 
 // Rotation by angle (clockwise on screen) and scale about the pivot (source pixels relative to
@@ -330,7 +421,7 @@ void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y,
         px[k] = x + ax * cs - ay * sn;
         py[k] = y + ax * sn + ay * cs;
     }
-    DrawQuadImpl(img, src, px, py, trans);
+    DrawQuadImpl(img, src, px, py, trans, true);
 }
 
 }  // namespace
@@ -391,7 +482,7 @@ void DrawImageQuad(double x1, double y1, double x2, double y2, double x3, double
     const Surface* s = LookupSurface(img);
     if (!s) return;
     double px[4] = {x1, x2, x3, x4}, py[4] = {y1, y2, y3, y4};
-    DrawQuadImpl(*s, src, px, py, trans);
+    DrawQuadImpl(*s, src, px, py, trans, false);
 }
 
 void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
@@ -409,8 +500,10 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
                        double(p.b),
                        double(p.a)};
     };
-    for (int i = 0; i + 2 < count; i += 3)
-        RasterTriangle(c, *s, src, tv(v[i]), tv(v[i + 1]), tv(v[i + 2]), true);
+    for (int i = 0; i + 2 < count; i += 3) {
+        TriVert t[3] = {tv(v[i]), tv(v[i + 1]), tv(v[i + 2])};
+        RasterPolygon(c, *s, src, t, 3, true);
+    }
 }
 
 void FillRect(int x1, int y1, int x2, int y2, uint32_t color) {

@@ -1,0 +1,267 @@
+// Software renderer throughput against pixman and SDL2's software blit on the same operations
+// (1280x720): alpha blit, additive blit, bilinear 1.5x stretch, rotated sprite, and a heavy frame
+// (background, four full-screen alpha layers, 2,000 rotated sprites, a 1/8 blur). Prints
+// megapixels per second and the ratios at the end.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/plat.h"
+
+#if defined(VG_HAVE_PIXMAN)
+#include <pixman.h>
+#endif
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+
+// Sprite-like content: opaque middles, clear borders, soft edges.
+std::vector<uint32_t> Content(int w, int h, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double dx = (x % 64 - 31.5) / 32, dy = (y % 64 - 31.5) / 32, r = std::sqrt(dx * dx + dy * dy);
+            uint32_t a = r < 0.7 ? 255 : r > 0.95 ? 0 : uint32_t((0.95 - r) / 0.25 * 255);
+            px[size_t(y) * w + x] = a << 24 | (rng() & 0xFFFFFF);
+        }
+    return px;
+}
+
+int MakeImage(int w, int h, const std::vector<uint32_t>& px, bool alpha = true) {
+    int img = plat::CreateTarget(w, h, alpha);
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(img);
+    std::copy(px.begin(), px.end(), s->pixels);
+    return img;
+}
+
+struct Scene {
+    int screen, layer, sprite, bg, small1, small2;
+    std::vector<uint32_t> layerPx, spritePx;
+    Scene() {
+        screen = plat::CreateTarget(kW, kH, false);
+        layerPx = Content(kW, kH, 1);
+        layer = MakeImage(kW, kH, layerPx);
+        spritePx = Content(256, 256, 2);
+        sprite = MakeImage(256, 256, spritePx);
+        bg = MakeImage(kW, kH, Content(kW, kH, 3), false);
+        small1 = plat::CreateImage(kW / 8, kH / 8);
+        small2 = plat::CreateImage(kW / 8, kH / 8);
+        plat::SetRenderTarget(screen);
+        plat::SetSampling(plat::Sampling::Bilinear);
+    }
+};
+Scene& S() {
+    static Scene s;
+    return s;
+}
+
+void Ours_AlphaBlit(benchmark::State& st) {
+    Scene& s = S();
+    plat::SetRenderTarget(s.screen);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+void Ours_AddBlit(benchmark::State& st) {
+    Scene& s = S();
+    plat::SetRenderTarget(s.screen);
+    plat::SetBlendMode(plat::BlendMode::Add, 255);
+    for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+void Ours_Stretch15(benchmark::State& st) {
+    Scene& s = S();
+    plat::SetRenderTarget(s.screen);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    static int half = plat::DeriveImage(s.layer, 0, 0, 853, 480);
+    for (auto _ : st) plat::DrawImageStretched(0, 0, kW, kH, half, true);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+void Ours_Rotated(benchmark::State& st) {
+    Scene& s = S();
+    plat::SetRenderTarget(s.screen);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    for (auto _ : st) plat::DrawImageRotated(640, 360, 1.0, 0.5236, s.sprite, true);
+    st.SetItemsProcessed(st.iterations() * 256 * 256);
+}
+void Ours_HeavyFrame(benchmark::State& st) {
+    Scene& s = S();
+    std::mt19937 rng(5);
+    struct Spr {
+        double x, y, angle;
+        plat::SrcRect src;
+    };
+    std::vector<Spr> sprites(2000);
+    for (Spr& p : sprites) {
+        int size = 16 + int(rng() % 17);  // 16x16 to 32x32 cells of a sprite sheet
+        p = {double(rng() % kW), double(rng() % kH), (rng() % 6283) / 1000.0,
+             plat::SrcRect{int(rng() % 7) * 32, int(rng() % 7) * 32, size, size}};
+    }
+    for (auto _ : st) {
+        plat::SetRenderTarget(s.screen);
+        plat::SetBlendMode(plat::BlendMode::None, 255);
+        plat::DrawImage(0, 0, s.bg, false);
+        for (int i = 0; i < 4; ++i) plat::DrawImage(0, 0, s.layer, true);
+        for (const Spr& p : sprites)
+            plat::DrawImageRotatedPivot(p.x, p.y, p.src.w / 2.0, p.src.h / 2.0, 1.0, p.angle, s.sprite, p.src,
+                                        true);
+        // 1/8 blur: reduce, blur the small image, draw it back scaled by 8.
+        plat::FilterReduce(s.screen, s.small1, 8);
+        plat::FilterGauss(s.small1, s.small2, 8, 100);
+        plat::SetBlendMode(plat::BlendMode::Alpha, 128);
+        plat::DrawImageStretched(0, 0, kW, kH, s.small2, false);
+    }
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+
+#if defined(VG_HAVE_PIXMAN)
+struct PixScene {
+    std::vector<uint32_t> dstPx, layerPx, spritePx;
+    pixman_image_t *dst, *layer, *half, *sprite;
+    static std::vector<uint32_t> Premul(const std::vector<uint32_t>& in) {
+        std::vector<uint32_t> out(in.size());
+        for (size_t i = 0; i < in.size(); ++i) {
+            uint32_t p = in[i], a = p >> 24;
+            auto m = [&](int sh) { return ((((p >> sh) & 255) * a + 127) / 255) << sh; };
+            out[i] = a << 24 | m(16) | m(8) | m(0);
+        }
+        return out;
+    }
+    PixScene() {
+        dstPx.assign(size_t(kW) * kH, 0xFF000000);
+        layerPx = Premul(S().layerPx);
+        spritePx = Premul(S().spritePx);
+        dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, dstPx.data(), kW * 4);
+        layer = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, layerPx.data(), kW * 4);
+        half = pixman_image_create_bits(PIXMAN_a8r8g8b8, 853, 480, layerPx.data(), kW * 4);
+        sprite = pixman_image_create_bits(PIXMAN_a8r8g8b8, 256, 256, spritePx.data(), 256 * 4);
+        pixman_transform_t t;
+        pixman_transform_init_scale(&t, pixman_double_to_fixed(853.0 / kW),
+                                    pixman_double_to_fixed(480.0 / kH));
+        pixman_image_set_transform(half, &t);
+        pixman_image_set_filter(half, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_f_transform ft;
+        pixman_f_transform_init_identity(&ft);
+        pixman_f_transform_translate(&ft, nullptr, -181.0, -181.0);  // dest box origin to centre
+        pixman_f_transform_rotate(&ft, nullptr, std::cos(-0.5236), std::sin(-0.5236));
+        pixman_f_transform_translate(&ft, nullptr, 128, 128);
+        pixman_transform_t rt;
+        pixman_transform_from_pixman_f_transform(&rt, &ft);
+        pixman_image_set_transform(sprite, &rt);
+        pixman_image_set_filter(sprite, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+};
+PixScene& P() {
+    static PixScene p;
+    return p;
+}
+void Pixman_AlphaBlit(benchmark::State& st) {
+    PixScene& p = P();
+    for (auto _ : st)
+        pixman_image_composite32(PIXMAN_OP_OVER, p.layer, nullptr, p.dst, 0, 0, 0, 0, 0, 0, kW, kH);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+void Pixman_AddBlit(benchmark::State& st) {
+    PixScene& p = P();
+    for (auto _ : st)
+        pixman_image_composite32(PIXMAN_OP_ADD, p.layer, nullptr, p.dst, 0, 0, 0, 0, 0, 0, kW, kH);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+void Pixman_Stretch15(benchmark::State& st) {
+    PixScene& p = P();
+    for (auto _ : st)
+        pixman_image_composite32(PIXMAN_OP_OVER, p.half, nullptr, p.dst, 0, 0, 0, 0, 0, 0, kW, kH);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+void Pixman_Rotated(benchmark::State& st) {
+    PixScene& p = P();
+    for (auto _ : st)
+        pixman_image_composite32(PIXMAN_OP_OVER, p.sprite, nullptr, p.dst, 0, 0, 0, 0, 640 - 181, 360 - 181,
+                                 362, 362);
+    st.SetItemsProcessed(st.iterations() * 256 * 256);
+}
+BENCHMARK(Pixman_AlphaBlit);
+BENCHMARK(Pixman_AddBlit);
+BENCHMARK(Pixman_Stretch15);
+BENCHMARK(Pixman_Rotated);
+#endif
+
+struct SdlScene {
+    SDL_Surface *dst, *src;
+    SdlScene() {
+        dst = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+        src = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        const auto& px = S().layerPx;
+        for (int y = 0; y < kH; ++y)
+            std::copy_n(px.data() + size_t(y) * kW, kW,
+                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(src->pixels) + y * src->pitch));
+    }
+};
+SdlScene& D() {
+    static SdlScene d;
+    return d;
+}
+void Sdl_AlphaBlit(benchmark::State& st) {
+    SdlScene& d = D();
+    SDL_SetSurfaceBlendMode(d.src, SDL_BLENDMODE_BLEND);
+    for (auto _ : st) SDL_BlitSurface(d.src, nullptr, d.dst, nullptr);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+void Sdl_AddBlit(benchmark::State& st) {
+    SdlScene& d = D();
+    SDL_SetSurfaceBlendMode(d.src, SDL_BLENDMODE_ADD);
+    for (auto _ : st) SDL_BlitSurface(d.src, nullptr, d.dst, nullptr);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+
+BENCHMARK(Ours_AlphaBlit);
+BENCHMARK(Ours_AddBlit);
+BENCHMARK(Ours_Stretch15);
+BENCHMARK(Ours_Rotated);
+BENCHMARK(Ours_HeavyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sdl_AlphaBlit);
+BENCHMARK(Sdl_AddBlit);
+
+// Console output plus a summary of megapixels per second and ratios.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto it = r.counters.find("items_per_second");
+            if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value / 1e6;
+            if (r.benchmark_name() == "Ours_HeavyFrame") heavyMs = r.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> rates;
+    double heavyMs = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    std::printf("\n%-12s %12s %12s %12s %10s %10s\n", "operation", "ours MP/s", "pixman MP/s", "SDL MP/s",
+                "vs pixman", "vs SDL");
+    for (const char* op : {"AlphaBlit", "AddBlit", "Stretch15", "Rotated"}) {
+        double o = rep.rates["Ours_" + std::string(op)], p = rep.rates["Pixman_" + std::string(op)],
+               d = rep.rates["Sdl_" + std::string(op)];
+        std::printf("%-12s %12.0f %12.0f %12.0f %9.2fx %9.2fx\n", op, o, p, d, p > 0 ? o / p : 0.0,
+                    d > 0 ? o / d : 0.0);
+    }
+    std::printf("heavy frame: %.2f ms (goal < 4 ms)\n", rep.heavyMs);
+    benchmark::Shutdown();
+    return 0;
+}
