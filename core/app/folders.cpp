@@ -1,0 +1,35 @@
+#include "core/app/startup.h"
+
+#include "platform/plat.h"
+
+std::string g_DataFolder;
+std::string g_UserFolder;
+std::string g_SaveFolder;
+
+bool GetShellFolderPath(std::string& out, int folderId) {
+    out.clear();
+    if (folderId == kFolderAppData) out = plat::GetAppDataDir();
+    else if (folderId == kFolderDocuments) out = plat::GetDocumentsDir();
+    // The folder comes back with a trailing separator; the save folder that is appended
+    // begins with one.
+    while (!out.empty() && (out.back() == '\\' || out.back() == '/')) out.pop_back();
+    return !out.empty();
+}
+
+bool CreateDirectoryPath(const std::string& path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        if (plat::IsSjisLead(c) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if ((c == '\\' || c == '/') && i > 0 && path[i - 1] != ':') plat::MakeDir(path.substr(0, i));
+    }
+    if (!path.empty()) plat::MakeDir(path);
+    return true;
+}
+
+bool StartUpdater(const std::string& folder, const std::string& path) {
+    return plat::StartProcess(path, folder);
+}
+
