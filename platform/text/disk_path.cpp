@@ -2,6 +2,7 @@
 // case-insensitively against the directory listings.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <mutex>
@@ -31,6 +32,7 @@ struct Listing {
     dev_t dev = 0;
     ino_t ino = 0;
     struct timespec mtime {};
+    bool racy = false;  // read while the folder was still changing: read it again next time
     std::unordered_set<std::string> exact;                // names present
     std::unordered_map<std::string, std::string> folded;  // folded name -> first name in byte order
 };
@@ -42,7 +44,7 @@ std::mutex g_cacheMutex;
 std::unordered_map<std::string, Listing> g_cache;
 
 bool SameStamp(const Listing& l, const struct stat& st) {
-    return l.dev == st.st_dev && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec &&
+    return !l.racy && l.dev == st.st_dev && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec &&
            l.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
@@ -53,6 +55,12 @@ const Listing* GetListing(const std::string& dir) {
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     auto it = g_cache.find(dir);
     if (it != g_cache.end() && SameStamp(it->second, st)) return &it->second;
+    // File-system clocks are coarse (a few ms, or a second on some), so a change in the same tick
+    // as the reading would keep the stamp. A listing read within a second of the folder's last
+    // change is therefore not trusted for later lookups.
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    bool racy = st.st_mtim.tv_sec >= now.tv_sec - 1;
     DIR* d = opendir(dir.c_str());
     if (!d) return nullptr;
     std::vector<std::string> names;
@@ -68,6 +76,7 @@ const Listing* GetListing(const std::string& dir) {
     l.dev = st.st_dev;
     l.ino = st.st_ino;
     l.mtime = st.st_mtim;
+    l.racy = racy;
     for (const std::string& n : names) {
         l.exact.insert(n);
         l.folded.emplace(FoldUtf8(n), n);  // emplace keeps the first in byte order
@@ -117,13 +126,24 @@ std::string ToDiskPath(std::string_view enginePath) {
     bool absolute = !p.empty() && (p[0] == '\\' || p[0] == '/');
     bool trailing = false;
     std::vector<std::string> parts = SplitComponents(p, trailing);
+    for (std::string& part : parts) part = SjisToUtf8(part);
+
+    // When the path exists as given, every component matched exactly.
+    std::string given = absolute ? "/" : "";
+    for (const std::string& part : parts) {
+        if (!given.empty() && given.back() != '/') given.push_back('/');
+        given += part;
+    }
+    if (trailing && !given.empty() && given.back() != '/') given.push_back('/');
+    struct stat st;
+    if (!given.empty() && lstat(given.c_str(), &st) == 0) return given;
 
     std::string out = absolute ? "/" : "";
     std::string dir = absolute ? "/" : ".";  // the folder the next component is looked up in
     bool resolving = true;                   // false once a component is missing
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     for (size_t i = 0; i < parts.size(); ++i) {
-        std::string name = SjisToUtf8(parts[i]);
+        std::string name = parts[i];
         if (resolving && name != "." && name != "..") {
             const Listing* l = GetListing(dir);
             if (!l) {

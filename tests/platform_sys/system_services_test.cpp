@@ -142,6 +142,29 @@ TEST_F(Headless, LocalTimeAndKitRandomAreFixed) {
     EXPECT_EQ(plat::KitRandom(-5), 0);
 }
 
+TEST_F(Headless, ErrorLogOnlyWhileEnabledAndScreenLogKeepsTheLastLines) {
+    bool wasEnabled = plat::IsLogEnabled();
+    struct Case {
+        bool enabled;
+        std::string expected;
+    } cases[] = {{true, U8(u8"[log] 開けません: a.bin (2)\n")}, {false, ""}};
+    for (const auto& c : cases) {
+        plat::SetLogEnabled(c.enabled);
+        testing::internal::CaptureStderr();
+        plat::ErrorLog("%s: %s (%d)", "開けません", "a.bin", 2);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+    }
+    plat::SetLogEnabled(wasEnabled);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 12; ++i) plat::ScreenLog("レコードバッファが溢れました " + std::to_string(i));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), U8(u8"[screen] レコードバッファが溢れました 0\n"));
+    std::vector<plat::SjisString> lines = plat::ScreenLogLines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines.front(), "レコードバッファが溢れました 4");
+    EXPECT_EQ(lines.back(), "レコードバッファが溢れました 11");
+}
+
 TEST(UserFolders, FollowXdgVariablesAndUserDirs) {
     vgtest::TempDir dir;
     std::string home = dir / "home";
