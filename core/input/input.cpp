@@ -1,0 +1,127 @@
+#include "core/input/input.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/plat.h"
+
+namespace {
+
+ShootingActiveQuery g_shootingActive = nullptr;
+
+}  // namespace
+
+void SetShootingActiveQuery(ShootingActiveQuery query) {
+    g_shootingActive = query;
+}
+
+CInput::CInput() {
+    plat::BindKeysToPadBit(16, {plat::key::Z, plat::key::Space, plat::key::Return});
+    plat::BindKeysToPadBit(32, {plat::key::X, plat::key::Escape});
+}
+
+void CInput::Update() {
+    using namespace inputbit;
+    // 1-2: the previous words, then the pad word for the input type.
+    prevPadWord = padWord;
+    prevInputWord = inputWord;
+    inputType = padEnabled ? kInputTypePad : kInputTypeKeyboard;
+    padWord = plat::GetPadState(inputType == kInputTypePad);
+    // 3: the first pad's stick beyond a tenth of its range.
+    int x = 0, y = 0;
+    if (padEnabled && plat::GetPadAnalog(&x, &y)) {
+        if (x > 100) padWord |= kRight;
+        if (x < -100) padWord |= kLeft;
+        if (y > 100) padWord |= kDown;
+        if (y < -100) padWord |= kUp;
+    }
+    // 4: pad roles from the word as read.
+    const uint32_t r = padWord;
+    padWord &= ~(kDecide | kCancel | kRapid | kSkip);
+    if (r & shotMask) padWord |= kDecide;
+    if (r & bombMask) padWord |= kCancel;
+    if (r & rapidMask) padWord |= kRapid;
+    if (r & skipMask) padWord |= kSkip;
+    // 5: keys read from the last frame's states (the states are refreshed below).
+    uint8_t now[256];
+    plat::GetKeyStates(now);
+    if (now[plat::key::LShift] || now[plat::key::RShift] || now[plat::key::LControl] ||
+        now[plat::key::RControl])
+        padWord |= kSkip;
+    if (now[plat::key::P]) padWord |= kP;
+    // 6: mouse buttons into the input word.
+    mouseButtons = plat::GetMouseButtons();
+    inputWord = padWord;
+    if (mouseButtons & plat::MouseLeft) inputWord |= kDecide;
+    if (mouseButtons & plat::MouseRight) inputWord |= kCancel;
+    // 7: wheel.
+    wheel = plat::TakeWheel();
+    if (wheel > 0) inputWord |= kUp;
+    if (wheel < 0) inputWord |= kDown;
+    // 8-11: raw word, lock, focus, replay stream.
+    rawWord = inputWord;
+    if (lockCounter > 0) padWord = inputWord = 0;
+    CReplay& stream = CurrentStream();
+    if (!stream.playback && !plat::IsWindowActive()) inputWord = 0;
+    inputWord = stream.Process(inputWord);
+    // 12: key repeat of held directions: the previous word is cleared every second frame.
+    if (inputWord < 16 && inputWord == prevInputWord) {
+        ++repeatCounter;
+        if (repeatCounter > kRepeatDelay && (repeatCounter % 2) == 0) prevInputWord = 0;
+    } else {
+        repeatCounter = 0;
+    }
+    // 13: key states.
+    std::copy(std::begin(keys), std::end(keys), std::begin(prevKeys));
+    std::copy(std::begin(now), std::end(now), std::begin(keys));
+    // 14: mouse in game-screen pixels.
+    int mx = 0, my = 0;
+    plat::GetMousePosition(&mx, &my);
+    const float scale = presentScale > 0 ? presentScale : 1.0f;
+    const int gx = static_cast<int>(static_cast<float>(mx - presentX) / scale);
+    const int gy = static_cast<int>(static_cast<float>(my - presentY) / scale);
+    mouseMoveX = mouseX - gx;
+    mouseMoveY = mouseY - gy;
+    mouseX = gx;
+    mouseY = gy;
+    // 15: the lock counts down.
+    if (lockCounter > 0) --lockCounter;
+}
+
+bool CInput::IsPushedH() const {
+    return keys[plat::key::H] && !prevKeys[plat::key::H];
+}
+
+bool CInput::IsPushedDecideEx() const {
+    if (g_shootingActive && g_shootingActive())
+        return Pushed(inputbit::kDecide) || (inputWord & inputbit::kSkip);
+    return Pushed(inputbit::kDecide) || Pushed(inputbit::kDown);
+}
+
+void CInput::SetReplayStartScore(int stream, int64_t score) {
+    if (stream < 0 || stream >= kReplayStreams) return;
+    replays[stream].startScore = score;
+}
+
+CMouseCursor::CMouseCursor() {
+    plat::SetCursorShape(plat::CursorShape::Arrow);
+}
+
+void CMouseCursor::ApplyShape() {
+    switch (mode) {
+        case kHidden:
+            plat::ShowCursor(false);
+            break;
+        case kHand:
+            plat::SetCursorShape(plat::CursorShape::Hand);
+            break;
+        case kScroll:
+            plat::SetCursorShape(plat::CursorShape::Scroll);
+            break;
+        case kGrab:
+            plat::SetCursorShape(plat::CursorShape::Grab);
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,103 @@
+// CInput folds keyboard, first game pad and mouse into one input word per frame, keeps the
+// previous word for press tests and passes each word through the current replay stream.
+// CMouseCursor applies the cursor shape that the widgets ask for.
+#pragma once
+
+#include <cstdint>
+
+#include "core/input/replay.h"
+
+// Input word bits.
+namespace inputbit {
+constexpr uint32_t kDown = 0x1;
+constexpr uint32_t kLeft = 0x2;
+constexpr uint32_t kRight = 0x4;
+constexpr uint32_t kUp = 0x8;
+constexpr uint32_t kDecide = 0x10;  // decide and shot
+constexpr uint32_t kCancel = 0x20;  // cancel and bomb
+constexpr uint32_t kRapid = 0x40;   // rapid shot
+constexpr uint32_t kP = 0x1000;
+constexpr uint32_t kSkip = 0x4000;  // Shift, Ctrl or the skip role
+}  // namespace inputbit
+
+// Whether a shooting world exists and is active (filled by the shooting game; none: false).
+using ShootingActiveQuery = bool (*)();
+void SetShootingActiveQuery(ShootingActiveQuery query);
+
+class CInput {
+public:
+    static constexpr int kInputTypePad = 0x1001;       // keyboard and first pad
+    static constexpr int kInputTypeKeyboard = 0x1000;  // keyboard only
+    static constexpr int kRepeatDelay = 50;
+
+    CInput();
+    virtual ~CInput() = default;
+
+    // Once per full frame.
+    virtual void Update();
+    // The H key went down this frame.
+    virtual bool IsPushedH() const;
+    // Bit 0x1000 pressed.
+    virtual bool IsPushedP() const { return Pushed(inputbit::kP); }
+
+    bool IsPushedDecide() const { return Pushed(inputbit::kDecide); }
+    bool IsPushedCancel() const { return Pushed(inputbit::kCancel); }
+    bool IsPushedUp() const { return Pushed(inputbit::kUp); }
+    bool IsPushedLeft() const { return Pushed(inputbit::kLeft); }
+    bool IsPushedRight() const { return Pushed(inputbit::kRight); }
+    bool IsUpOnChange() const { return inputWord != prevInputWord && (inputWord & inputbit::kUp); }
+    bool IsDownOnChange() const { return inputWord != prevInputWord && (inputWord & inputbit::kDown); }
+    bool IsPushedDecideAny() const { return Pushed(inputbit::kDecide) || Pushed(inputbit::kP); }
+    bool IsPushedDecideEx() const;
+
+    // The start score of a stream (0-19; other indexes are ignored).
+    void SetReplayStartScore(int stream, int64_t score);
+    CReplay& CurrentStream() {
+        return replays[currentStream >= 0 && currentStream < kReplayStreams ? currentStream : 0];
+    }
+
+    float wheel = 0;       // notches of the last update, positive away from the user
+    int mouseButtons = 0;  // 1 left, 2 right, 4 middle
+    CReplay replays[kReplayStreams];
+    int currentStream = 0;
+    int lockCounter = 0;  // while above 0 both words are 0
+    uint8_t keys[256] = {};
+    uint8_t prevKeys[256] = {};
+    uint32_t padWord = 0;
+    uint32_t prevPadWord = 0;
+    uint32_t inputWord = 0;
+    uint32_t prevInputWord = 0;
+    uint32_t rawWord = 0;  // before the lock and the replay stream
+    int inputType = kInputTypePad;
+    int repeatCounter = 0;
+    // Pad roles (settings PAD SHOTBUTTON, BOMBBUTTON, RAPIDSHOTBUTTON, SKIPBUTTON) and PAD ENABLE.
+    uint32_t shotMask = 16;
+    uint32_t bombMask = 32;
+    uint32_t rapidMask = 64;
+    uint32_t skipMask = 128;
+    bool padEnabled = true;
+    // Mouse in game-screen pixels and its movement (previous minus current).
+    int mouseX = 0;
+    int mouseY = 0;
+    int mouseMoveX = 0;
+    int mouseMoveY = 0;
+    // The letterbox offsets and scale of the present (from the user settings).
+    int presentX = 0;
+    int presentY = 0;
+    float presentScale = 1.0f;
+
+private:
+    bool Pushed(uint32_t bit) const { return ((inputWord ^ prevInputWord) & inputWord & bit) != 0; }
+};
+
+class CMouseCursor {
+public:
+    enum Mode { kHidden = 0, kKeep = 1, kHand = 2, kScroll = 3, kGrab = 4 };
+
+    CMouseCursor();
+    virtual ~CMouseCursor() = default;
+    // Applies the requested shape; early in every frame.
+    void ApplyShape();
+
+    int mode = kKeep;
+};
