@@ -41,6 +41,23 @@ void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
+bool ValidUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80                   ? 1
+                   : (c >= 0xC2 && c <= 0xDF) ? 2
+                   : (c >= 0xE0 && c <= 0xEF) ? 3
+                   : (c >= 0xF0 && c <= 0xF4) ? 4
+                                              : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(disk.find('\0') == std::string::npos);
     Check(disk.find("//") == std::string::npos);
     if (!base.empty()) Check(!disk.empty() && disk[0] == '/');
+    // Any bytes convert; CP932 input always gives valid UTF-8, and back again gives CP932 that
+    // converts to the same text.
+    std::string utf8 = plat::SjisToUtf8(input);
+    Check(ValidUtf8(utf8));
+    Check(plat::SjisToUtf8(plat::Utf8ToSjis(utf8)) == utf8);
+    Check(ValidUtf8(plat::SjisToUtf8(plat::Utf8ToSjis(input))));
     plat::MemoryFileSource mem;
     mem.Add(path, {1, 2, 3});
     Check(mem.Size(path) == 3);

@@ -89,13 +89,16 @@ FileHandle DiskOpen(const SjisString& path) {
     if (path.empty()) return 0;
     std::string disk = ToDiskPath(path);
     if (disk.empty()) return 0;
-    int fd = open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open, so a FIFO or device under a data name cannot stall the program; only
+    // regular files are served.
+    int fd = open(disk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return 0;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return 0;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::lock_guard<std::mutex> lock(g_diskMutex);
     FileHandle h = g_nextDisk++;
     g_disk.emplace(h, DiskFile{fd, 0});
