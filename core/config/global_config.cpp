@@ -1,0 +1,116 @@
+#include "core/config/global_config.h"
+
+#include <boost/uuid/uuid.hpp>
+#include <boost/uuid/uuid_generators.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include <cstdio>
+#include <cstring>
+
+CGlobalConfig* g_GlobalConfig = nullptr;
+
+std::string NewUuid() {
+    boost::uuids::random_generator gen;
+    return boost::uuids::to_string(gen());
+}
+
+CGlobalConfig::CGlobalConfig(const std::string& userFolder, int width, int height, int bpp)
+    : screenWidth(width), screenHeight(height), screenBpp(bpp), screenDefinitionKnown(true) {
+    Init(userFolder);
+}
+
+void CGlobalConfig::Init(const std::string& userFolder) {
+    characterVoiceVolume.fill(100);
+    const std::string id = NewUuid();
+    std::snprintf(uuid, sizeof uuid, "%s", id.c_str());
+    if (ini_.Load(userFolder + "vestrigal.ini")) Serialize(false);
+    fileWindowMode_ = windowMode;
+    RecordMonitorTable();
+}
+
+CGlobalConfig::~CGlobalConfig() {
+    Save();
+}
+
+bool CGlobalConfig::Save() {
+    Serialize(true);
+    return ini_.Save();
+}
+
+void CGlobalConfig::Serialize(bool saving) {
+    auto i32 = [&](const char* section, const char* key, int32_t& v) {
+        if (saving)
+            ini_.SetInt(section, key, v);
+        else
+            ini_.GetInt(section, key, v);
+    };
+    auto b8 = [&](const char* section, const char* key, uint8_t& v) {
+        if (saving)
+            ini_.SetBool(section, key, v);
+        else
+            ini_.GetBool(section, key, v);
+    };
+    i32("AUX", "VOLUME", auxVolume);
+    b8("AUX", "MUTE", auxMute);
+    i32("BGM", "VOLUME", bgmVolume);
+    b8("BGM", "AUTOFADE", bgmAutoFade);
+    i32("SE", "VOLUME", seVolume);
+    i32("HSE", "VOLUME", hseVolume);
+    i32("VOICE", "VOLUME", voiceVolume);
+    i32("SYSTEMSE", "VOLUME", systemSeVolume);
+    i32("BGV", "VOLUME", bgvVolume);
+    i32("VOICE", "DIGIT", voiceDigit);
+    b8("VOICE", "KEEP", voiceKeep);
+    for (int i = 0; i < kCharacterVoiceCount; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "CHARACTER[%02d]", i);
+        i32("VOICE", key, characterVoiceVolume[size_t(i)]);
+    }
+    if (saving && !screenModeChosen_) {
+        int32_t kept = fileWindowMode_;
+        i32("SYSTEM", "WINDOW", kept);
+    } else {
+        i32("SYSTEM", "WINDOW", windowMode);
+    }
+    i32("SYSTEM", "VSYNCWAIT", vsyncWait);
+    i32("SYSTEM", "ACCELERATOR", accelerator);
+    i32("SYSTEM", "USEVRAM", useVram);
+    i32("SYSTEM", "SAVESLOT", saveSlot);
+    i32("SYSTEM", "AERO", aero);
+    b8("SYSTEM", "NETWORK", network);
+    b8("SYSTEM", "UPLOAD", upload);
+    if (saving)
+        ini_.SetUuid(uuid);
+    else
+        ini_.GetUuid(uuid, sizeof uuid);
+    i32("SYSTEM", "EFFECTMODE", effectMode);
+    i32("SYSTEM", "USER01", user01);
+    i32("SYSTEM", "GAMEDATAPAGE", gameDataPage);
+    i32("SYSTEM", "SCENEREPLAYPAGE", sceneReplayPage);
+    b8("SYSTEM", "AUTOSAVE", autoSave);
+    i32("SYSTEM", "AUTOSAVENO", autoSaveNo);
+    b8("SYSTEM", "DIALOGCHECK", dialogCheck);
+    i32("SYSTEM", "SKIPSPEED", skipSpeed);
+    i32("TEXT", "WINDOWALPHA", windowAlpha);
+    b8("TEXT", "STORYSKIP", storySkip);
+    b8("TEXT", "DRAMATICMODE", dramaticMode);
+    b8("TEXT", "AUTOMODE", autoMode);
+    i32("TEXT", "AUTOSPEED", autoSpeed);
+    i32("TEXT", "MESSAGESPEED", messageSpeed);
+    b8("TEXT", "SKIPMODE", skipMode);
+    i32("TEXT", "FONTTYPE", fontType);
+    b8("PAD", "ENABLE", padEnable);
+    i32("PAD", "SHOTBUTTON", shotButton);
+    i32("PAD", "BOMBBUTTON", bombButton);
+    i32("PAD", "RAPIDSHOTBUTTON", rapidShotButton);
+    i32("PAD", "SKIPBUTTON", skipButton);
+}
+
+int32_t CGlobalConfig::GetCharacterVoiceVolume(int index) const {
+    if (index < 0 || index >= kCharacterVoiceCount) return 100;
+    return characterVoiceVolume[size_t(index)];
+}
+
+plat::Rect CGlobalConfig::PresentRect(int w, int h) const {
+    return plat::Rect{presentX, presentY, presentX + int(float(w) * presentScale),
+                      presentY + int(float(h) * presentScale)};
+}

@@ -1,0 +1,270 @@
+#include "core/save/global_flag.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/app/messages.h"
+#include "core/config/global_config.h"
+#include "core/save/container.h"
+#include "core/util/paths.h"
+#include "core/util/text.h"
+#include "platform/files/files.h"
+#include "platform/sys/sys.h"
+#include "platform/text/encoding.h"
+
+using namespace globalflag;
+
+bool (*g_IsReplayPlaying)() = nullptr;
+CGlobalFlag* g_GlobalFlag = nullptr;
+
+namespace {
+
+void LogLine(const char* what, const std::string& path) {
+    std::fprintf(stderr, "[save] %s: %s\n", what, plat::SjisToUtf8(path).c_str());
+}
+
+bool ReplayPlaying() {
+    return g_IsReplayPlaying && g_IsReplayPlaying();
+}
+
+}  // namespace
+
+CGlobalFlag::CGlobalFlag(const std::string& userFolder, const CGlobalConfig* settings)
+    : block_(kBlockSize, 0), path_(userFolder + "savedata\\global.vgz") {
+    if (settings) CopySettings(*settings);
+    setSavingFlag(1);
+    Load();
+    g_GlobalFlag = this;
+}
+
+CGlobalFlag::~CGlobalFlag() {
+    Save();
+    if (g_GlobalFlag == this) g_GlobalFlag = nullptr;
+}
+
+void CGlobalFlag::CopySettings(const CGlobalConfig& c) {
+    block_[kMute] = c.auxMute;
+    WriteI32(kAuxVolume, c.auxVolume);
+    WriteI32(kBgmVolume, c.bgmVolume);
+    block_[kBgmAutoFade] = c.bgmAutoFade;
+    WriteI32(kSeVolume, c.seVolume);
+    WriteI32(kVoiceVolume, c.voiceVolume);
+    WriteI32(kSystemSeVolume, c.systemSeVolume);
+    WriteI32(kShotButton, c.shotButton);
+    WriteI32(kBombButton, c.bombButton);
+    WriteI32(kRapidShotButton, c.rapidShotButton);
+    WriteI32(kSkipButton, c.skipButton);
+    WriteI32(kWindowAlpha, c.windowAlpha);
+}
+
+bool CGlobalFlag::Load() {
+    ContainerRead r = LoadContainerFile(path_, kBlockSize);
+    switch (r.status) {
+        case ContainerStatus::Ok:
+            block_ = std::move(r.record);
+            return true;
+        case ContainerStatus::Missing:
+            return false;
+        case ContainerStatus::SizeMismatch:
+            ShowFatalError("%s",
+                           "システムセーブデータのバージョンが違うため読み込めません\n"
+                           "システムセーブデータを初期化します");
+            return false;
+        case ContainerStatus::Damaged:
+            break;
+    }
+    LogLine(("system save damaged (" + r.error + ")").c_str(), path_);
+    ContainerRead bak = LoadContainerFile(backupPath(), kBlockSize);
+    if (bak.ok()) {
+        block_ = std::move(bak.record);
+        LogLine("system save loaded from the backup", backupPath());
+        return true;
+    }
+    LogLine("no usable backup; starting from defaults", backupPath());
+    return false;
+}
+
+// The previous file becomes the ".bak" copy when it is a sound container. A damaged file never
+// replaces a backup, and a backup holding a record of another version is kept for the player.
+void CGlobalFlag::KeepPreviousFile() {
+    auto current = plat::ReadWholeFile(path_, kContainerHeaderSize + kContainerMaxRecord);
+    if (!current.ok()) return;
+    ContainerRead now = ParseContainer(current.value.data(), current.value.size(), kBlockSize);
+    if (now.status != ContainerStatus::Ok && now.status != ContainerStatus::SizeMismatch) return;
+    if (now.status == ContainerStatus::Ok) {
+        ContainerRead old = LoadContainerFile(backupPath(), kBlockSize);
+        if (old.status == ContainerStatus::SizeMismatch) return;
+    }
+    if (plat::WriteWholeFile(backupPath(), current.value.data(), current.value.size()) != 0)
+        LogLine("could not write the backup", backupPath());
+}
+
+bool CGlobalFlag::Save() {
+    if (savingFlag() == 0) return true;
+    KeepPreviousFile();
+    if (WriteContainerFile(path_, block_.data(), block_.size()) != 0) {
+        LogLine("system save could not be written", path_);
+        return false;
+    }
+    return true;
+}
+
+void CGlobalFlag::RegisterScene(const std::string& name, int32_t value) {
+    if (ReplayPlaying()) return;
+    std::string stored = name.substr(0, kSceneNameSize - 1);
+    for (size_t i = 0; i < kSceneSlots; ++i) {
+        const std::string slot = ReadName(kSeenScenes + i * kSceneNameSize, kSceneNameSize);
+        if (slot == stored || slot.empty()) {
+            WriteName(kSeenScenes + i * kSceneNameSize, kSceneNameSize, stored);
+            WriteI32(kSceneValues + i * 4, value);
+            return;
+        }
+    }
+    ShowFatalError("%s", "シーン登録バッファの空きがありません");
+}
+
+void CGlobalFlag::RegisterPicture(const std::string& path) {
+    if (ReplayPlaying()) return;
+    std::string name = GetFileNamePart(path);
+    ToLowerSjis(name);
+    name.resize(std::min(name.size(), kPictureNameSize - 1));
+    for (size_t i = 0; i < kPictureSlots; ++i) {
+        const std::string slot = ReadName(kSeenPictures + i * kPictureNameSize, kPictureNameSize);
+        if (slot == name || slot.empty()) {
+            WriteName(kSeenPictures + i * kPictureNameSize, kPictureNameSize, name);
+            return;
+        }
+    }
+    ShowFatalError("%s", "画像登録バッファの空きがありません");
+}
+
+bool CGlobalFlag::HasMedal(int i) const {
+    return i >= 0 && size_t(i) < kMedalCount && block_[kMedals + size_t(i)] != 0;
+}
+
+int CGlobalFlag::CountMedals() const {
+    int n = 0;
+    for (size_t i = 0; i < kMedalCount; ++i) n += block_[kMedals + i] != 0;
+    return n;
+}
+
+void CGlobalFlag::AddSceneEntry(const std::string& label, const std::string& picture,
+                                const std::string& key) {
+    if (sceneCount_ >= kSceneEntries) return;
+    scenes_[size_t(sceneCount_++)] = SceneEntry{label, picture, key};
+}
+
+void CGlobalFlag::ClearSceneEntries() {
+    for (auto& e : scenes_) e = SceneEntry{};
+    sceneCount_ = 0;
+}
+
+void CGlobalFlag::AddGalleryImage(int i, const std::string& path) {
+    if (i < 0 || i >= kGalleryEntries) return;
+    std::string lower = path;
+    ToLowerSjis(lower);
+    GalleryEntry& e = gallery_[size_t(i)];
+    e.images.push_back(std::move(lower));
+    e.count = int32_t(e.images.size());
+    if (i > galleryHighest_) galleryHighest_ = i;
+}
+
+void CGlobalFlag::ClearGalleryEntry(int i) {
+    if (i < 0 || i >= kGalleryEntries) return;
+    gallery_[size_t(i)] = GalleryEntry{};
+}
+
+void CGlobalFlag::ClearGallery() {
+    for (auto& e : gallery_) e = GalleryEntry{};
+    galleryHighest_ = 0;
+}
+
+// ---- block fields ----
+
+int32_t CGlobalFlag::ReadI32(size_t at) const {
+    return int32_t(uint32_t(block_[at]) | uint32_t(block_[at + 1]) << 8 | uint32_t(block_[at + 2]) << 16 |
+                   uint32_t(block_[at + 3]) << 24);
+}
+
+void CGlobalFlag::WriteI32(size_t at, int32_t v) {
+    const uint32_t u = uint32_t(v);
+    for (int k = 0; k < 4; ++k) block_[at + size_t(k)] = uint8_t(u >> (8 * k));
+}
+
+std::string CGlobalFlag::ReadName(size_t at, size_t size) const {
+    const char* p = reinterpret_cast<const char*>(&block_[at]);
+    return std::string(p, strnlen(p, size - 1));
+}
+
+void CGlobalFlag::WriteName(size_t at, size_t size, const std::string& name) {
+    const size_t n = std::min(name.size(), size - 1);
+    std::memset(&block_[at], 0, size);
+    std::memcpy(&block_[at], name.data(), n);
+}
+
+int8_t CGlobalFlag::GetGlobal(int i) const {
+    if (i < 0 || size_t(i) >= kGlobalCount) return 0;
+    return int8_t(block_[kGlobalBytes + size_t(i)]);
+}
+
+void CGlobalFlag::SetGlobal(int i, int8_t v) {
+    if (i < 0 || size_t(i) >= kGlobalCount) return;
+    block_[kGlobalBytes + size_t(i)] = uint8_t(v);
+}
+
+std::string CGlobalFlag::GetSeenScene(int slot) const {
+    if (slot < 0 || size_t(slot) >= kSceneSlots) return {};
+    return ReadName(kSeenScenes + size_t(slot) * kSceneNameSize, kSceneNameSize);
+}
+
+int32_t CGlobalFlag::GetSceneValue(int slot) const {
+    if (slot < 0 || size_t(slot) >= kSceneSlots) return 0;
+    return ReadI32(kSceneValues + size_t(slot) * 4);
+}
+
+std::string CGlobalFlag::GetSeenPicture(int slot) const {
+    if (slot < 0 || size_t(slot) >= kPictureSlots) return {};
+    return ReadName(kSeenPictures + size_t(slot) * kPictureNameSize, kPictureNameSize);
+}
+
+int64_t CGlobalFlag::GetHighScore() const {
+    return int64_t(uint64_t(uint32_t(ReadI32(kHighScore))) | uint64_t(uint32_t(ReadI32(kHighScore + 4)))
+                                                                 << 32);
+}
+
+void CGlobalFlag::SetHighScore(int64_t v) {
+    WriteI32(kHighScore, int32_t(uint32_t(uint64_t(v))));
+    WriteI32(kHighScore + 4, int32_t(uint32_t(uint64_t(v) >> 32)));
+}
+
+int32_t CGlobalFlag::GetFurthestStage() const {
+    return ReadI32(kFurthestStage);
+}
+void CGlobalFlag::SetFurthestStage(int32_t v) {
+    WriteI32(kFurthestStage, v);
+}
+
+int32_t CGlobalFlag::GetGameOverCount(int t) const {
+    if (t < 0 || size_t(t) >= kPlayerTypes) return 0;
+    return ReadI32(kGameOverCounts + size_t(t) * 4);
+}
+
+void CGlobalFlag::SetGameOverCount(int t, int32_t v) {
+    if (t < 0 || size_t(t) >= kPlayerTypes) return;
+    WriteI32(kGameOverCounts + size_t(t) * 4, v);
+}
+
+uint8_t CGlobalFlag::GetMedal(int i) const {
+    if (i < 0 || size_t(i) >= kMedalCount) return 0;
+    return block_[kMedals + size_t(i)];
+}
+
+void CGlobalFlag::SetMedal(int i, uint8_t v) {
+    if (i < 0 || size_t(i) >= kMedalCount) return;
+    block_[kMedals + size_t(i)] = v;
+}
+
+uint8_t* CGlobalFlag::RankingRecord(int i) {
+    if (i < 0 || size_t(i) >= kRankingRecordCount) return nullptr;
+    return &block_[kRankingRecords + size_t(i) * kRankingRecordSize];
+}

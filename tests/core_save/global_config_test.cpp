@@ -1,0 +1,293 @@
+// User settings: every key and default in the written file, loading, and the screen modes on
+// headless monitors.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "core/config/global_config.h"
+#include "platform/display/display.h"
+#include "platform/plat.h"
+#include "platform/plat_test.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string EnginePath(const std::string& diskPath) {
+    std::string p = diskPath;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p + "\\";
+}
+
+const char kDefaultFile[] =
+    "//- vestrigal2.0 config\r\n\r\n"
+    "[AUX]\r\nMUTE=0\r\nVOLUME=100\r\n\r\n"
+    "[BGM]\r\nAUTOFADE=1\r\nVOLUME=100\r\n\r\n"
+    "[SE]\r\nVOLUME=100\r\n\r\n"
+    "[HSE]\r\nVOLUME=100\r\n\r\n"
+    "[VOICE]\r\n"
+    "CHARACTER[00]=100\r\nCHARACTER[01]=100\r\nCHARACTER[02]=100\r\nCHARACTER[03]=100\r\n"
+    "CHARACTER[04]=100\r\nCHARACTER[05]=100\r\nCHARACTER[06]=100\r\nCHARACTER[07]=100\r\n"
+    "CHARACTER[08]=100\r\nCHARACTER[09]=100\r\nCHARACTER[10]=100\r\nCHARACTER[11]=100\r\n"
+    "CHARACTER[12]=100\r\nCHARACTER[13]=100\r\nCHARACTER[14]=100\r\nCHARACTER[15]=100\r\n"
+    "CHARACTER[16]=100\r\nCHARACTER[17]=100\r\nCHARACTER[18]=100\r\nCHARACTER[19]=100\r\n"
+    "DIGIT=10\r\nKEEP=0\r\nVOLUME=100\r\n\r\n"
+    "[SYSTEMSE]\r\nVOLUME=100\r\n\r\n"
+    "[BGV]\r\nVOLUME=100\r\n\r\n"
+    "[SYSTEM]\r\nACCELERATOR=1\r\nAERO=1\r\nAUTOSAVE=1\r\nAUTOSAVENO=48\r\nDIALOGCHECK=1\r\nEFFECTMODE=3\r\n"
+    "GAMEDATAPAGE=0\r\nNETWORK=1\r\nSAVESLOT=0\r\nSCENEREPLAYPAGE=0\r\nSKIPSPEED=50\r\nUPLOAD=1\r\n"
+    "USER01=0\r\nUSEVRAM=1\r\nUUID=@\r\nVSYNCWAIT=1\r\nWINDOW=0\r\n\r\n"
+    "[TEXT]\r\nAUTOMODE=0\r\nAUTOSPEED=50\r\nDRAMATICMODE=0\r\nFONTTYPE=0\r\nMESSAGESPEED=60\r\nSKIPMODE="
+    "0\r\n"
+    "STORYSKIP=0\r\nWINDOWALPHA=100\r\n\r\n"
+    "[PAD]\r\nBOMBBUTTON=32\r\nENABLE=1\r\nRAPIDSHOTBUTTON=64\r\nSHOTBUTTON=16\r\nSKIPBUTTON=128\r\n\r\n";
+
+TEST(GlobalConfig, WithoutAFileWritesEveryKeyWithItsDefault) {
+    vgtest::TempDir dir;
+    std::string uuid;
+    {
+        CGlobalConfig config(EnginePath(dir.path()), 800, 600, 32);
+        uuid = config.GetUuid();
+        EXPECT_TRUE(std::regex_match(
+            uuid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+            << uuid;
+        EXPECT_EQ(config.GetMasterVolume(), 100);
+        EXPECT_EQ(config.viewAll, 0);
+        EXPECT_EQ(config.presentScale, 1.0f);
+    }
+    std::string expected = kDefaultFile;
+    expected.replace(expected.find('@'), 1, uuid);
+    EXPECT_EQ(vgtest::ReadBytes(dir / "vestrigal.ini"), expected);
+
+    // Each run makes a new UUID until one is saved; the saved one is kept from then on.
+    CGlobalConfig other(EnginePath(dir.path()), 800, 600, 32);
+    EXPECT_EQ(other.GetUuid(), uuid);
+    vgtest::TempDir dir2;
+    CGlobalConfig fresh(EnginePath(dir2.path()), 800, 600, 32);
+    EXPECT_NE(fresh.GetUuid(), uuid);
+}
+
+TEST(GlobalConfig, LoadsEveryKeyAndKeepsUnknownOnes) {
+    vgtest::TempDir dir;
+    // Every value differs from its default; Windows line ends; one foreign key and section.
+    std::string file = kDefaultFile;
+    auto set = [&](const std::string& section, const std::string& key, const std::string& value) {
+        size_t at = file.find("[" + section + "]");
+        at = file.find("\n" + key + "=", at) + 1;
+        size_t end = file.find('\r', at);
+        file.replace(at, end - at, key + "=" + value);
+    };
+    struct Key {
+        const char* section;
+        const char* key;
+        const char* value;
+        int32_t (*read)(const CGlobalConfig&);
+    } keys[] = {
+        {"AUX", "VOLUME", "11", [](const CGlobalConfig& c) { return c.auxVolume; }},
+        {"AUX", "MUTE", "1", [](const CGlobalConfig& c) { return int32_t(c.auxMute); }},
+        {"BGM", "VOLUME", "12", [](const CGlobalConfig& c) { return c.bgmVolume; }},
+        {"BGM", "AUTOFADE", "0", [](const CGlobalConfig& c) { return int32_t(c.bgmAutoFade); }},
+        {"SE", "VOLUME", "13", [](const CGlobalConfig& c) { return c.seVolume; }},
+        {"HSE", "VOLUME", "14", [](const CGlobalConfig& c) { return c.hseVolume; }},
+        {"VOICE", "VOLUME", "15", [](const CGlobalConfig& c) { return c.voiceVolume; }},
+        {"SYSTEMSE", "VOLUME", "16", [](const CGlobalConfig& c) { return c.systemSeVolume; }},
+        {"BGV", "VOLUME", "17", [](const CGlobalConfig& c) { return c.bgvVolume; }},
+        {"VOICE", "DIGIT", "18", [](const CGlobalConfig& c) { return c.voiceDigit; }},
+        {"VOICE", "KEEP", "1", [](const CGlobalConfig& c) { return int32_t(c.voiceKeep); }},
+        {"VOICE", "CHARACTER[00]", "20", [](const CGlobalConfig& c) { return c.GetCharacterVoiceVolume(0); }},
+        {"VOICE", "CHARACTER[07]", "27", [](const CGlobalConfig& c) { return c.GetCharacterVoiceVolume(7); }},
+        {"VOICE", "CHARACTER[19]", "39",
+         [](const CGlobalConfig& c) { return c.GetCharacterVoiceVolume(19); }},
+        {"SYSTEM", "WINDOW", "1", [](const CGlobalConfig& c) { return c.windowMode; }},
+        {"SYSTEM", "VSYNCWAIT", "0", [](const CGlobalConfig& c) { return c.vsyncWait; }},
+        {"SYSTEM", "ACCELERATOR", "0", [](const CGlobalConfig& c) { return c.accelerator; }},
+        {"SYSTEM", "USEVRAM", "0", [](const CGlobalConfig& c) { return c.useVram; }},
+        {"SYSTEM", "SAVESLOT", "3", [](const CGlobalConfig& c) { return c.saveSlot; }},
+        {"SYSTEM", "AERO", "0", [](const CGlobalConfig& c) { return c.aero; }},
+        {"SYSTEM", "NETWORK", "0", [](const CGlobalConfig& c) { return int32_t(c.network); }},
+        {"SYSTEM", "UPLOAD", "0", [](const CGlobalConfig& c) { return int32_t(c.upload); }},
+        {"SYSTEM", "EFFECTMODE", "1", [](const CGlobalConfig& c) { return c.effectMode; }},
+        {"SYSTEM", "USER01", "-4", [](const CGlobalConfig& c) { return c.user01; }},
+        {"SYSTEM", "GAMEDATAPAGE", "5", [](const CGlobalConfig& c) { return c.gameDataPage; }},
+        {"SYSTEM", "SCENEREPLAYPAGE", "6", [](const CGlobalConfig& c) { return c.sceneReplayPage; }},
+        {"SYSTEM", "AUTOSAVE", "0", [](const CGlobalConfig& c) { return int32_t(c.autoSave); }},
+        {"SYSTEM", "AUTOSAVENO", "47", [](const CGlobalConfig& c) { return c.autoSaveNo; }},
+        {"SYSTEM", "DIALOGCHECK", "0", [](const CGlobalConfig& c) { return int32_t(c.dialogCheck); }},
+        {"SYSTEM", "SKIPSPEED", "25", [](const CGlobalConfig& c) { return c.skipSpeed; }},
+        {"TEXT", "WINDOWALPHA", "70", [](const CGlobalConfig& c) { return c.windowAlpha; }},
+        {"TEXT", "STORYSKIP", "1", [](const CGlobalConfig& c) { return int32_t(c.storySkip); }},
+        {"TEXT", "DRAMATICMODE", "1", [](const CGlobalConfig& c) { return int32_t(c.dramaticMode); }},
+        {"TEXT", "AUTOMODE", "1", [](const CGlobalConfig& c) { return int32_t(c.autoMode); }},
+        {"TEXT", "AUTOSPEED", "31", [](const CGlobalConfig& c) { return c.autoSpeed; }},
+        {"TEXT", "MESSAGESPEED", "32", [](const CGlobalConfig& c) { return c.messageSpeed; }},
+        {"TEXT", "SKIPMODE", "1", [](const CGlobalConfig& c) { return int32_t(c.skipMode); }},
+        {"TEXT", "FONTTYPE", "1", [](const CGlobalConfig& c) { return c.fontType; }},
+        {"PAD", "ENABLE", "0", [](const CGlobalConfig& c) { return int32_t(c.padEnable); }},
+        {"PAD", "SHOTBUTTON", "32", [](const CGlobalConfig& c) { return c.shotButton; }},
+        {"PAD", "BOMBBUTTON", "16", [](const CGlobalConfig& c) { return c.bombButton; }},
+        {"PAD", "RAPIDSHOTBUTTON", "128", [](const CGlobalConfig& c) { return c.rapidShotButton; }},
+        {"PAD", "SKIPBUTTON", "64", [](const CGlobalConfig& c) { return c.skipButton; }},
+    };
+    for (const auto& k : keys) set(k.section, k.key, k.value);
+    set("SYSTEM", "UUID", "my-id");
+    file += "[EXTRA]\r\nLOCAL=keep me\r\n";
+    vgtest::WriteBytes(dir / "vestrigal.ini", file);
+    {
+        CGlobalConfig config(EnginePath(dir.path()), 800, 600, 32);
+        for (const auto& k : keys) EXPECT_EQ(k.read(config), std::stoi(k.value)) << k.section << "/" << k.key;
+        EXPECT_EQ(config.GetUuid(), "my-id");
+        EXPECT_EQ(config.GetMasterVolume(), 0) << "MUTE silences whatever VOLUME holds";
+        EXPECT_EQ(config.GetCharacterVoiceVolume(1), 100) << "keys left alone keep their values";
+        EXPECT_EQ(config.GetCharacterVoiceVolume(20), 100);
+        EXPECT_EQ(config.GetCharacterVoiceVolume(-1), 100);
+    }
+    // Written back unchanged, the foreign section included (and after the known ones).
+    EXPECT_EQ(vgtest::ReadBytes(dir / "vestrigal.ini"), file + "\r\n");
+}
+
+// Headless platform with a given set of monitors, initialised for one test.
+class ScreenModes : public testing::Test {
+protected:
+    void StartWith(std::vector<plat::Rect> monitors) {
+        plat::PlatformOptions o;
+        o.headless = true;
+        o.monitors = std::move(monitors);
+        plat::test::SetOptions(o);
+        ASSERT_EQ(plat::Init(), 0);
+        RecordMonitorTable();
+        config_ = std::make_unique<CGlobalConfig>(EnginePath(dir_.path()), 800, 600, 32);
+        config_->windowMode = 0;
+    }
+    void TearDown() override {
+        config_.reset();
+        plat::Shutdown();
+    }
+    static plat::Rect Window() { return plat::GetWindowRect(); }
+    static plat::Rect Back() {
+        int w = 0, h = 0, bpp = 0;
+        plat::GetScreenState(&w, &h, &bpp);
+        return plat::Rect{0, 0, w, h};
+    }
+    vgtest::TempDir dir_;
+    std::unique_ptr<CGlobalConfig> config_;
+};
+
+bool SameRect(const plat::Rect& a, const plat::Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(ScreenModes, WindowModeGeometry) {
+    struct Case {
+        const char* name;
+        plat::Rect monitor;
+        plat::Rect window;
+        float scale;
+    } cases[] = {
+        {"1024x768: centred, 1:1", {0, 0, 1024, 768}, {112, 84, 912, 684}, 1.0f},
+        {"640x480: shrunk to the monitor", {0, 0, 640, 480}, {0, 0, 640, 480}, 0.8f},
+        {"1920x500: the short side decides", {0, 0, 1920, 500}, {627, 0, 1293, 500}, 500.0f / 600.0f},
+        {"monitor at an offset", {-1280, 100, 0, 1124}, {-1040, 312, -240, 912}, 1.0f},
+    };
+    for (const auto& c : cases) {
+        StartWith({c.monitor});
+        plat::PlaceWindow(c.monitor.left + 10, c.monitor.top + 10, 100, 100, false);
+        config_->letterboxY = 9;
+        config_->presentY = 9;
+        EXPECT_TRUE(config_->ApplyScreenMode()) << c.name;
+        EXPECT_TRUE(SameRect(Window(), c.window)) << c.name << ": " << Window().left << "," << Window().top
+                                                  << " " << Window().Width() << "x" << Window().Height();
+        EXPECT_TRUE(SameRect(Back(), {0, 0, c.window.Width(), c.window.Height()})) << c.name;
+        EXPECT_FLOAT_EQ(config_->presentScale, c.scale) << c.name;
+        EXPECT_EQ(config_->letterboxY, 0);
+        EXPECT_EQ(config_->presentY, 0);
+        EXPECT_TRUE(plat::IsWindowed());
+        TearDown();
+    }
+}
+
+TEST_F(ScreenModes, MonitorWindowModeGeometry) {
+    struct Case {
+        const char* name;
+        plat::Rect monitor;
+        float scale;
+        int letterboxY;
+    } cases[] = {
+        {"1920x1080", {0, 0, 1920, 1080}, 2.4f, -75},
+        {"second monitor 1280x1024", {1920, 0, 3200, 1024}, 1.6f, 20},
+        {"smaller than the game", {1920, 0, 2560, 400}, 0.8f, -40},
+    };
+    for (const auto& c : cases) {
+        StartWith({{0, 0, 1920, 1080}, c.monitor});
+        plat::PlaceWindow(c.monitor.left + 50, c.monitor.top + 50, 800, 600, false);
+        EXPECT_TRUE(config_->SetScreenMode(2));
+        EXPECT_EQ(config_->windowMode, 2) << c.name;
+        EXPECT_TRUE(SameRect(Window(), c.monitor)) << c.name;
+        EXPECT_TRUE(SameRect(Back(), {0, 0, c.monitor.Width(), c.monitor.Height()})) << c.name;
+        EXPECT_FLOAT_EQ(config_->presentScale, c.scale) << c.name;
+        EXPECT_EQ(config_->letterboxX, 0);
+        EXPECT_EQ(config_->letterboxY, c.letterboxY) << c.name;
+        EXPECT_EQ(config_->presentY, c.letterboxY) << c.name;
+        const plat::Rect dst = config_->PresentRect(800, 600);
+        EXPECT_EQ(dst.top, c.letterboxY);
+        EXPECT_EQ(dst.Width(), int(800 * c.scale)) << c.name;
+
+        // Full screen keeps the scale and offsets of present, clears the letterbox.
+        EXPECT_TRUE(config_->SetScreenMode(1));
+        EXPECT_FALSE(plat::IsWindowed());
+        EXPECT_EQ(config_->letterboxY, 0);
+        EXPECT_FLOAT_EQ(config_->presentScale, c.scale);
+        EXPECT_EQ(config_->presentY, c.letterboxY);
+        TearDown();
+    }
+}
+
+TEST_F(ScreenModes, SameModeDoesNothingAndFailuresFallBackToWindow) {
+    StartWith({{0, 0, 1920, 1080}});
+    EXPECT_TRUE(config_->ApplyScreenMode());
+    plat::PlaceWindow(3, 4, 100, 100, false);
+    EXPECT_TRUE(config_->SetScreenMode(0));
+    EXPECT_TRUE(SameRect(Window(), {3, 4, 103, 104})) << "the current mode is not applied again";
+
+    // A colour depth the platform refuses: mode 2 fails, and so does mode 0's mode change.
+    config_->screenBpp = 24;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(config_->SetScreenMode(2));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(config_->windowMode, 0);
+    EXPECT_NE(
+        err.find(plat::SjisToUtf8("メインディスプレイより大きいサイズでフルスクリーンにする事はできません")),
+        std::string::npos)
+        << err;
+    EXPECT_NE(err.find(plat::SjisToUtf8("画面モードの変更に失敗しました")), std::string::npos) << err;
+    EXPECT_TRUE(SameRect(Window(), {560, 240, 1360, 840})) << "mode 0 still places the window";
+
+    // Other values do nothing and report success.
+    config_->windowMode = 7;
+    EXPECT_TRUE(config_->ApplyScreenMode());
+}
+
+TEST_F(ScreenModes, StartingInAWindowKeepsTheSavedChoice) {
+    struct Case {
+        const char* name;
+        int changeTo;  // -1: no change in this run
+        const char* written;
+    } cases[] = {
+        {"no change: the saved full screen stays", -1, "WINDOW=1\r\n"},
+        {"the player picks a window", 0, "WINDOW=0\r\n"},
+        {"the player picks mode 2", 2, "WINDOW=2\r\n"},
+    };
+    for (const auto& c : cases) {
+        vgtest::WriteBytes(dir_ / "vestrigal.ini", "[SYSTEM]\r\nWINDOW=1\r\n");
+        StartWith({{0, 0, 1920, 1080}});
+        // StartWith sets WINDOW to 0 after loading, as start-up does.
+        EXPECT_TRUE(config_->ApplyScreenMode());
+        EXPECT_TRUE(plat::IsWindowed());
+        if (c.changeTo == 0) config_->SetScreenMode(2);
+        if (c.changeTo >= 0) config_->SetScreenMode(c.changeTo);
+        TearDown();
+        EXPECT_NE(vgtest::ReadBytes(dir_ / "vestrigal.ini").find(c.written), std::string::npos) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The system save record: the stored block's layout, the registers, other versions and the
+// backup copy.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/config/global_config.h"
+#include "core/save/container.h"
+#include "core/save/global_flag.h"
+#include "platform/text/encoding.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace globalflag;
+
+std::string EnginePath(const std::string& diskPath) {
+    std::string p = diskPath;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+// A user folder with its "SaveData" folder, as start-up leaves it.
+struct UserFolder {
+    vgtest::TempDir dir;
+    UserFolder() { vgtest::WriteBytes(dir / "SaveData/.keep", ""); }
+    std::string engine() const { return EnginePath(dir.path()) + "\\"; }
+    std::string mainFile() const { return dir / "SaveData/global.vgz"; }
+    std::string backupFile() const { return dir / "SaveData/global.vgz.bak"; }
+};
+
+std::vector<uint8_t> Unpack(const std::string& file, size_t expected = kBlockSize) {
+    ContainerRead r = ParseContainer(reinterpret_cast<const uint8_t*>(file.data()), file.size(), expected);
+    return r.ok() ? r.record : std::vector<uint8_t>{};
+}
+
+std::string Pack(const std::vector<uint8_t>& record) {
+    std::vector<uint8_t> c = BuildContainer(record.data(), record.size());
+    return std::string(c.begin(), c.end());
+}
+
+// Message boxes are logged to stderr as UTF-8 lines; the engine's literals are Shift-JIS.
+std::string MsgboxLine(const char* caption, const char* text) {
+    return "[msgbox] " + plat::SjisToUtf8(caption) + ": " + plat::SjisToUtf8(text);
+}
+
+bool Contains(const std::string& hay, const std::string& needle) {
+    return hay.find(needle) != std::string::npos;
+}
+
+TEST(GlobalFlag, FreshRecordCopiesSettingsAndRoundTripsEveryRegion) {
+    UserFolder user;
+    CGlobalConfig settings(user.engine(), 800, 600, 32);
+    settings.auxMute = 1;
+    settings.auxVolume = 0x01020304;
+    settings.bgmVolume = 55;
+    settings.bgmAutoFade = 0;
+    settings.seVolume = 66;
+    settings.voiceVolume = 77;
+    settings.systemSeVolume = 88;
+    settings.shotButton = 128;
+    settings.bombButton = 64;
+    settings.rapidShotButton = 32;
+    settings.skipButton = 16;
+    settings.windowAlpha = 99;
+    std::vector<uint8_t> written;
+    {
+        CGlobalFlag flag(user.engine(), &settings);
+        const uint8_t* b = flag.block();
+        struct Field {
+            size_t at;
+            int32_t value;
+        } fields[] = {{kAuxVolume, 0x01020304}, {kBgmVolume, 55},   {kSeVolume, 66},   {kVoiceVolume, 77},
+                      {kSystemSeVolume, 88},    {kShotButton, 128}, {kBombButton, 64}, {kRapidShotButton, 32},
+                      {kSkipButton, 16},        {kWindowAlpha, 99}};
+        for (const auto& f : fields) {
+            int32_t v;
+            std::memcpy(&v, b + f.at, 4);
+            EXPECT_EQ(v, f.value) << "offset " << f.at;
+        }
+        EXPECT_EQ(b[kMute], 1);
+        EXPECT_EQ(b[kBgmAutoFade], 0);
+        EXPECT_EQ(b[kSavingFlag], 1);
+        EXPECT_EQ(std::vector<uint8_t>(b + 43, b + kBlockSize), std::vector<uint8_t>(kBlockSize - 43, 0));
+
+        // Distinctive bytes everywhere, including the areas that start as zeros.
+        for (size_t i = 0; i < kBlockSize; ++i) flag.block()[i] = uint8_t(i * 7 + 3);
+        flag.setSavingFlag(1);
+        flag.SetHighScore(0x123456789ABCLL);
+        flag.SetFurthestStage(6);
+        flag.SetGameOverCount(3, 41);
+        flag.SetGlobal(199, -2);
+        written.assign(flag.block(), flag.block() + kBlockSize);
+        ASSERT_TRUE(flag.Save());
+    }
+    EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())), written);
+    CGlobalFlag again(user.engine(), &settings);
+    EXPECT_EQ(std::vector<uint8_t>(again.block(), again.block() + kBlockSize), written);
+    EXPECT_EQ(again.GetHighScore(), 0x123456789ABCLL);
+    EXPECT_EQ(again.GetFurthestStage(), 6);
+    EXPECT_EQ(again.GetGameOverCount(3), 41);
+    int32_t raw;
+    std::memcpy(&raw, again.block() + 107064 + 12, 4);
+    EXPECT_EQ(raw, 41) << "game-over counter of player type 3 at 107,076";
+    EXPECT_EQ(again.GetGlobal(199), -2);
+    EXPECT_EQ(again.block()[44 + 199], 0xFE);
+}
+
+TEST(GlobalFlag, SavingFlagZeroWritesNothing) {
+    UserFolder user;
+    {
+        CGlobalFlag flag(user.engine(), nullptr);
+        flag.setSavingFlag(0);
+        EXPECT_TRUE(flag.Save());
+    }
+    EXPECT_EQ(vgtest::ReadBytes(user.mainFile()), "");
+}
+
+TEST(GlobalFlag, RecordOfAnotherVersionIsAnnouncedAndKeptAsBackup) {
+    UserFolder user;
+    std::vector<uint8_t> old(115000, 0x5A);
+    const std::string oldFile = Pack(old);
+    vgtest::WriteBytes(user.mainFile(), oldFile);
+    testing::internal::CaptureStderr();
+    {
+        CGlobalFlag flag(user.engine(), nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Contains(err, MsgboxLine("致命的エラー",
+                                             "システムセーブデータのバージョンが違うため読み込めません\\nシス"
+                                             "テムセーブデータを初期化します")))
+            << err;
+        EXPECT_EQ(flag.savingFlag(), 1) << "construction values are kept";
+        EXPECT_EQ(flag.GetHighScore(), 0);
+        EXPECT_EQ(vgtest::ReadBytes(user.mainFile()), oldFile) << "nothing is replaced before a save";
+        flag.SetMedal(3, 2);
+        ASSERT_TRUE(flag.Save());
+        EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), oldFile);
+        EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())).at(kMedals + 3), 2);
+        ASSERT_TRUE(flag.Save());
+    }
+    EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), oldFile) << "later saves keep the old version's copy";
+    EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())).at(kMedals + 3), 2);
+}
+
+TEST(GlobalFlag, DamagedFileFallsBackToBackup) {
+    UserFolder user;
+    std::vector<uint8_t> good(kBlockSize, 0);
+    good[kSavingFlag] = 1;
+    good[kMedals + 7] = 1;
+    const std::string goodFile = Pack(good);
+    const std::string damaged = goodFile.substr(0, goodFile.size() / 2);
+
+    // Damaged main file, sound backup: the backup is used.
+    vgtest::WriteBytes(user.mainFile(), damaged);
+    vgtest::WriteBytes(user.backupFile(), goodFile);
+    testing::internal::CaptureStderr();
+    {
+        CGlobalFlag flag(user.engine(), nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Contains(err, "loaded from the backup")) << err;
+        EXPECT_TRUE(flag.HasMedal(7));
+        flag.SetMedal(8, 2);
+        ASSERT_TRUE(flag.Save());
+        flag.setSavingFlag(0);
+    }
+    EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), goodFile) << "a damaged file never replaces the backup";
+    EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())).at(kMedals + 8), 2);
+
+    // Both damaged: defaults, and the damaged file stays until the next save.
+    vgtest::WriteBytes(user.mainFile(), damaged);
+    vgtest::WriteBytes(user.backupFile(), "vlz");
+    testing::internal::CaptureStderr();
+    {
+        CGlobalFlag flag(user.engine(), nullptr);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(flag.HasMedal(7));
+        EXPECT_EQ(vgtest::ReadBytes(user.mainFile()), damaged);
+    }
+    EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())).at(kSavingFlag), 1);
+    EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), "vlz");
+
+    // A sound main file becomes the backup at the next save.
+    const std::string before = vgtest::ReadBytes(user.mainFile());
+    { CGlobalFlag flag(user.engine(), nullptr); }
+    EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), before);
+}
+
+bool g_replay = false;
+
+TEST(GlobalFlag, SceneAndPictureRegisters) {
+    UserFolder user;
+    CGlobalFlag flag(user.engine(), nullptr);
+    flag.setSavingFlag(0);
+    flag.RegisterScene("SCENE_A", 1);
+    flag.RegisterScene("SCENE_B", 2);
+    flag.RegisterScene("SCENE_A", 5);
+    EXPECT_EQ(flag.GetSeenScene(0), "SCENE_A");
+    EXPECT_EQ(flag.GetSceneValue(0), 5);
+    EXPECT_EQ(flag.GetSeenScene(1), "SCENE_B");
+    EXPECT_EQ(flag.GetSeenScene(2), "");
+    flag.RegisterScene(std::string(80, 'x'), 9);
+    EXPECT_EQ(flag.GetSeenScene(2), std::string(63, 'x'));
+
+    struct Case {
+        const char* path;
+        const char* stored;
+    } pictures[] = {
+        {"Data\\CG\\EV_01A.PNG", "ev_01a.png"},
+        {"cg/sub/Ev_02.Jpg", "ev_02.jpg"},
+        {"ev_01a.png", "ev_01a.png"},  // already there: no new slot
+        {"\x83\x5C\x83\x74\x83\x67\\ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.png",
+         "abcdefghijklmnopqrstuvwxyz01234"},
+    };
+    for (const auto& c : pictures) flag.RegisterPicture(c.path);
+    EXPECT_EQ(flag.GetSeenPicture(0), "ev_01a.png");
+    EXPECT_EQ(flag.GetSeenPicture(1), "ev_02.jpg");
+    EXPECT_EQ(flag.GetSeenPicture(2), "abcdefghijklmnopqrstuvwxyz01234");
+    EXPECT_EQ(flag.GetSeenPicture(3), "");
+
+    // While a replay plays, nothing is registered.
+    g_replay = true;
+    g_IsReplayPlaying = [] { return g_replay; };
+    flag.RegisterScene("SCENE_C", 3);
+    flag.RegisterPicture("new.png");
+    g_IsReplayPlaying = nullptr;
+    EXPECT_EQ(flag.GetSeenScene(3), "");
+    EXPECT_EQ(flag.GetSeenPicture(3), "");
+
+    // Full registers: a message, and nothing changes.
+    for (int i = 3; i < 128; ++i) flag.RegisterScene("S" + std::to_string(i), i);
+    for (int i = 3; i < 3064; ++i) flag.RegisterPicture("p" + std::to_string(i) + ".png");
+    const std::vector<uint8_t> full(flag.block(), flag.block() + kBlockSize);
+    testing::internal::CaptureStderr();
+    flag.RegisterScene("ONE_MORE", 1);
+    flag.RegisterPicture("one_more.png");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Contains(err, MsgboxLine("致命的エラー", "シーン登録バッファの空きがありません"))) << err;
+    EXPECT_TRUE(Contains(err, MsgboxLine("致命的エラー", "画像登録バッファの空きがありません"))) << err;
+    EXPECT_EQ(std::vector<uint8_t>(flag.block(), flag.block() + kBlockSize), full);
+    // A name already present still updates when the register is full.
+    flag.RegisterScene("S127", 1000);
+    EXPECT_EQ(flag.GetSceneValue(127), 1000);
+}
+
+TEST(GlobalFlag, MedalsSceneTableAndGallery) {
+    UserFolder user;
+    CGlobalFlag flag(user.engine(), nullptr);
+    flag.setSavingFlag(0);
+    flag.SetMedal(0, 2);
+    flag.SetMedal(99, 1);
+    EXPECT_TRUE(flag.HasMedal(0));
+    EXPECT_TRUE(flag.HasMedal(99));
+    EXPECT_FALSE(flag.HasMedal(1));
+    EXPECT_FALSE(flag.HasMedal(100));
+    EXPECT_FALSE(flag.HasMedal(-1));
+    EXPECT_EQ(flag.CountMedals(), 2);
+
+    for (int i = 0; i < 130; ++i) flag.AddSceneEntry("L" + std::to_string(i), "thumb.png", "K");
+    EXPECT_EQ(flag.sceneCount(), 128);
+    EXPECT_EQ(flag.sceneEntry(127).label, "L127");
+    flag.ClearSceneEntries();
+    EXPECT_EQ(flag.sceneCount(), 0);
+    EXPECT_EQ(flag.sceneEntry(0).label, "");
+
+    flag.AddGalleryImage(5, "CG\\EV_01.PNG");
+    flag.AddGalleryImage(5, "CG\\EV_02.PNG");
+    flag.AddGalleryImage(2, "cg\\a.png");
+    flag.AddGalleryImage(256, "ignored.png");
+    flag.AddGalleryImage(-1, "ignored.png");
+    EXPECT_EQ(flag.galleryHighest(), 5);
+    EXPECT_EQ(flag.galleryEntry(5).count, 2);
+    EXPECT_EQ(flag.galleryEntry(5).images, (std::vector<std::string>{"cg\\ev_01.png", "cg\\ev_02.png"}));
+    flag.ClearGalleryEntry(5);
+    EXPECT_EQ(flag.galleryEntry(5).count, 0);
+    EXPECT_EQ(flag.galleryHighest(), 5);
+    flag.ClearGallery();
+    EXPECT_EQ(flag.galleryHighest(), 0);
+    EXPECT_EQ(flag.galleryEntry(2).count, 0);
+}
+
+}  // namespace
