@@ -10,6 +10,7 @@
 #include "platform/input/input_script.h"
 #include "platform/input/input_state.h"
 #include "platform/plat_test.h"
+#include "platform/text/text_input.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -173,6 +174,28 @@ TEST_F(HeadlessRun, BadScriptIsReportedAndIgnoredWhileInitStillSucceeds) {
     plat::BindKeysToPadBit(16, {plat::key::Z});
     ASSERT_TRUE(plat::PumpEvents());
     EXPECT_EQ(plat::GetPadState(false), 0u);
+}
+
+TEST_F(HeadlessRun, ScriptedTypingReachesTheActiveTextInput) {
+    vgtest::TempDir dir;
+    vgtest::WriteBytes(dir / "input.txt",
+                       "@pump 1 text \"early\"\n"  // before the input exists: dropped
+                       "@pump 3 text \"ab\xe6\x97\xa5c\"\n"
+                       "@pump 3 key BACKSPACE down\n"
+                       "@pump 4 key LEFT down\n"
+                       "@pump 4 text \"X\"\n"
+                       "@pump 5 key RETURN down\n");
+    plat::PlatformOptions o = HeadlessOptions();
+    o.inputScript = dir / "input.txt";
+    Start(o);
+    ASSERT_TRUE(plat::PumpEvents());
+    int h = plat::TextInputCreate(16, true);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(plat::TextInputActivate(h), 0);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(plat::PumpEvents());
+    EXPECT_EQ(plat::TextInputState(h), 1);
+    EXPECT_EQ(plat::TextInputGetText(h), "abX\x93\xfa");
+    plat::TextInputDelete(h);
 }
 
 TEST(InputScriptParser, RejectsBadLinesWithTheLineNumber) {

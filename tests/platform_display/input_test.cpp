@@ -178,17 +178,19 @@ TEST_F(InputTest, WheelAccumulatesUntilTakenThenStartsAtZero) {
 }
 
 TEST_F(InputTest, TextInputKeepsWholeDoubleByteCharactersAndEditingCodes) {
-    plat::detail::AppendText("ignored?");
-    plat::detail::TakeTextInput();
-    plat::test::TypeText("off");  // text input not active: dropped
-    EXPECT_EQ(plat::detail::TakeTextInput(), "");
+    plat::detail::SetTextInputActive(false);
+    plat::test::TypeText("off");
+    plat::test::SetKey(plat::key::Return, true);
+    plat::test::SetKey(plat::key::Return, false);
+    EXPECT_EQ(plat::detail::TakeTextInput(), "") << "text input off: nothing is kept";
     plat::detail::SetTextInputActive(true);
     plat::test::TypeText("a\xe6\x97\xa5");  // UTF-8 of the kanji for "day"
     plat::test::SetKey(plat::key::Return, true);
     plat::test::SetKey(plat::key::Return, true);  // held: no second code
-    plat::test::SetKey(plat::key::Escape, true);
-    plat::test::SetKey(0x0E, true);
-    EXPECT_EQ(plat::detail::TakeTextInput(), std::string("a\x93\xfa\r\x1b\x08"));
+    const int editing[] = {plat::key::Escape, 0x0E, 0xD3, plat::key::Left,
+                           plat::key::Right,  0xC7, 0xCF, plat::key::Z};
+    for (int k : editing) plat::test::SetKey(k, true);
+    EXPECT_EQ(plat::detail::TakeTextInput(), std::string("a\x93\xfa\x0d\x1b\x08\x10\x1d\x1c\x1a\x19"));
     // The buffer is bounded and never ends inside a double-byte character.
     plat::detail::AppendText(std::string(4095, 'x'));
     plat::detail::AppendText("\x93\xfa");
