@@ -180,7 +180,8 @@ TEST_F(HeadlessRun, ScriptedTypingReachesTheActiveTextInput) {
     vgtest::TempDir dir;
     vgtest::WriteBytes(dir / "input.txt",
                        "@pump 1 text \"early\"\n"  // before the input exists: dropped
-                       "@pump 3 text \"ab\xe6\x97\xa5c\"\n"
+                       "@pump 3 text \"ab\xe6\x97\xa5"
+                       "c\"\n"
                        "@pump 3 key BACKSPACE down\n"
                        "@pump 4 key LEFT down\n"
                        "@pump 4 text \"X\"\n"
