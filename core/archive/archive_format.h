@@ -16,6 +16,9 @@ inline constexpr uint64_t kArchiveStored = ~uint64_t(0);  // compressed size of 
 inline constexpr uint64_t kArchiveNoParent = ~uint64_t(0);
 inline constexpr uint64_t kArchiveAttrDirectory = 0x10;
 inline constexpr size_t kArchiveCodecHeader = 9;  // unpacked size, packed size, escape byte
+// Largest unpacked size of a compressed file the reader decodes (whole files load into blocks
+// of at most this size).
+inline constexpr uint64_t kArchiveMaxUnpacked = 0x7FFFFFFF;
 
 using ArchiveKey = std::array<uint8_t, 12>;
 

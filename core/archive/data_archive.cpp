@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -41,7 +42,12 @@ std::unique_ptr<CDataArchive> CDataArchive::Open(std::unique_ptr<IArchiveStream>
     }
     std::unique_ptr<CDataArchive> a(new CDataArchive());
     a->stream_ = std::move(stream);
-    if (!a->Load(keyString, error)) return nullptr;
+    try {
+        if (!a->Load(keyString, error)) return nullptr;
+    } catch (const std::bad_alloc&) {
+        Fail(error, "no memory for the header block");
+        return nullptr;
+    }
     return a;
 }
 
@@ -125,7 +131,7 @@ bool CDataArchive::Check(std::string* error) {
         const uint64_t at = header_.dataStart + e.dataAddress;
         if (!ArchiveVersionCompresses(v)) entries_[i].compressedSize = kArchiveStored;
         if (entries_[i].IsCompressed()) {
-            if (!FitsIn(at, e.compressedSize, fileSize) ||
+            if (!FitsIn(at, e.compressedSize, fileSize) || e.dataSize > kArchiveMaxUnpacked ||
                 !ArchiveUnpackedSizePlausible(e.dataSize, e.compressedSize))
                 return Fail(error, "compressed file sizes do not fit");
         } else if (!FitsIn(at, e.dataSize, fileSize)) {
@@ -138,7 +144,13 @@ bool CDataArchive::Check(std::string* error) {
         if (r.first % esz != 0 || r.first / esz > entryCount || r.count > entryCount - r.first / esz)
             return Fail(error, "directory entries outside the file table");
         dirFirst_[d] = size_t(r.first / esz);
-        for (size_t k = 0; k < r.count; ++k) entryParent_[dirFirst_[d] + k] = d;
+        // Ranges of different directories never share an entry; this also keeps the work
+        // linear in the number of entries however the records are forged.
+        for (size_t k = 0; k < r.count; ++k) {
+            size_t& parent = entryParent_[dirFirst_[d] + k];
+            if (parent != kNone) return Fail(error, "directory ranges overlap");
+            parent = d;
+        }
     }
     return true;
 }
@@ -203,7 +215,7 @@ std::string CDataArchive::EntryName(size_t i) const {
 std::string CDataArchive::EntryPath(size_t i) const {
     std::string path = EntryName(i);
     size_t dir = entryParent_[i];
-    for (size_t guard = 0; dir != kNone && guard < dirs_.size(); ++guard) {
+    for (size_t guard = 0; dir != kNone && guard < dirs_.size() && path.size() < 32768; ++guard) {
         size_t named = dirEntry_[dir];
         if (named == kNone) break;
         path = EntryName(named) + "\\" + path;
@@ -222,6 +234,15 @@ bool CDataArchive::ReadStored(const ArchiveFileEntry& e, uint64_t pos, void* buf
 }
 
 bool CDataArchive::LoadWhole(const ArchiveFileEntry& e, std::vector<uint8_t>& out) {
+    try {
+        return LoadWholeUnguarded(e, out);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    }
+}
+
+bool CDataArchive::LoadWholeUnguarded(const ArchiveFileEntry& e, std::vector<uint8_t>& out) {
     out.clear();
     if (e.IsDirectory()) return false;
     if (!e.IsCompressed()) {

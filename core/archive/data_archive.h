@@ -68,6 +68,7 @@ private:
     CDataArchive() = default;
     bool Load(const char* keyString, std::string* error);
     bool Check(std::string* error);
+    bool LoadWholeUnguarded(const ArchiveFileEntry& e, std::vector<uint8_t>& out);
     bool NameMatches(const ArchiveFileEntry& e, const ArchiveNameKey& key) const;
     int64_t FindInDir(size_t dir, const ArchiveNameKey& key, bool wantDir) const;
 

@@ -252,6 +252,13 @@ TEST(ArchiveHostile, DamagedArchivesOpenNothingAndNeverCrash) {
              Put32(b, dt + 8, 1000);
          },
          false},
+        {"directory ranges overlap", 6,
+         [](auto& h, auto& b, auto&) {
+             uint64_t dt;
+             std::memcpy(&dt, &h[32], 8);
+             Put64(b, size_t(dt) + 32 + 24, 0);
+         },
+         false},
         {"directory first entry misaligned", 6,
          [](auto& h, auto& b, auto&) {
              uint64_t dt;
