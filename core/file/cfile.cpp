@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/util/paths.h"
 #include "platform/sys/sys.h"
 
 CFile::~CFile() {
@@ -87,7 +88,7 @@ int CFile::ReadLine(char* buffer) {
 
 int WriteWholeFile(const char* path, const void* data, size_t n) {
     if (!path || !*path) return 1;
-    return plat::WriteWholeFile(path, data, n);
+    return plat::WriteWholeFile(NormalizePath(path), data, n);
 }
 
 bool FileExists(const char* path) {
@@ -96,5 +97,5 @@ bool FileExists(const char* path) {
 
 bool DeleteFileByPath(const char* path) {
     if (!path || !*path) return false;
-    return !plat::DeleteFile(path);
+    return !plat::DeleteFile(NormalizePath(path));
 }

@@ -7,7 +7,9 @@
 
 #include "core/file/cfile.h"
 #include "core/file/file_preload.h"
+#include "core/util/paths.h"
 #include "platform/plat.h"
+#include "platform/sys/test_hooks.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -91,6 +93,10 @@ TEST(FileOperations, WriteExistsDeleteAndPreloadHooks) {
     EXPECT_EQ(WriteWholeFile(path.c_str(), longer.data(), longer.size()), 0);
     EXPECT_EQ(WriteWholeFile(path.c_str(), shorter.data(), shorter.size()), 0);
     EXPECT_EQ(vgtest::ReadBytes(dir / "out.dat"), "short");  // exactly n bytes remain
+    // A write that fails half-way reports 2 and leaves the previous file as it was.
+    plat::test::InjectWriteFault(plat::test::WriteFault::Write, 50);
+    EXPECT_EQ(WriteWholeFile(path.c_str(), longer.data(), longer.size()), 2);
+    EXPECT_EQ(vgtest::ReadBytes(dir / "out.dat"), "short");
     plat::InvalidatePathCache();
     EXPECT_TRUE(FileExists(path.c_str()));
     EXPECT_FALSE(DeleteFileByPath(path.c_str()));  // false: deleted
@@ -99,6 +105,14 @@ TEST(FileOperations, WriteExistsDeleteAndPreloadHooks) {
     EXPECT_TRUE(DeleteFileByPath(path.c_str()));  // true: nothing to delete
     EXPECT_FALSE(DeleteFileByPath(""));           // empty path: not tried
     EXPECT_EQ(WriteWholeFile(EnginePath(dir / "no/such/folder/x").c_str(), "x", 1), 1);
+    // Relative paths are taken from the working folder.
+    SetWorkingDirectoryText(EnginePath(dir.path()));
+    EXPECT_EQ(WriteWholeFile("./rel.dat", "rel", 3), 0);
+    EXPECT_EQ(vgtest::ReadBytes(dir / "rel.dat"), "rel");
+    plat::InvalidatePathCache();
+    EXPECT_FALSE(DeleteFileByPath("rel.dat"));
+    SetWorkingDirectoryText("");
+    EXPECT_EQ(vgtest::ReadBytes(dir / "rel.dat"), "");
 
     EXPECT_TRUE(PrepareDataPath("img\\a.png"));
     StepFilePreload();
