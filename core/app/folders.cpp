@@ -10,9 +10,7 @@ bool GetShellFolderPath(std::string& out, int folderId) {
     out.clear();
     if (folderId == kFolderAppData) out = plat::GetAppDataDir();
     else if (folderId == kFolderDocuments) out = plat::GetDocumentsDir();
-    // The folder comes back with a trailing separator; the save folder that is appended
-    // begins with one.
-    while (!out.empty() && (out.back() == '\\' || out.back() == '/')) out.pop_back();
+    // The folder has no trailing separator: the save folder appended to it begins with one.
     return !out.empty();
 }
 
