@@ -1,0 +1,529 @@
+#include "core/save/game_data.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/config/global_config.h"
+#include "core/save/container.h"
+#include "core/save/dib_stream.h"
+#include "core/save/global_flag.h"
+#include "core/util/text.h"
+#include "platform/files/files.h"
+#include "platform/gfx/image.h"
+#include "platform/sys/sys.h"
+#include "platform/text/encoding.h"
+
+using namespace gameblock;
+
+CReplay (*g_ReplayStreams)[kReplayStreams] = nullptr;
+CGameData* g_GameData = nullptr;
+
+// The folders that start-up derives (data folder and save folder, each ending in '\').
+extern std::string g_DataFolder;
+extern std::string g_SaveFolder;
+
+namespace {
+
+// Longest prefix of text of at most maxBytes that does not end inside a double-byte character.
+size_t CutLength(const std::string& text, size_t maxBytes) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t step = plat::IsSjisLead(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
+        if (i + step > maxBytes) break;
+        i += step;
+    }
+    return i;
+}
+
+void LogLine(const char* what, const std::string& path) {
+    std::fprintf(stderr, "[save] %s: %s\n", what, plat::SjisToUtf8(path).c_str());
+}
+
+}  // namespace
+
+CGameData::CGameData() : header_(kHeaderSize, 0), block_(kSize, 0) {
+    Reset();
+}
+
+void CGameData::Reset() {
+    std::fill(header_.begin(), header_.end(), 0);
+    const uint32_t head[3] = {0x484D4752u, 1u, uint32_t(kHeaderSize)};
+    for (int k = 0; k < 3; ++k)
+        for (int b = 0; b < 4; ++b) header_[size_t(k) * 4 + size_t(b)] = uint8_t(head[k] >> (8 * b));
+    std::fill(block_.begin(), block_.end(), 0);
+    SetInt(kStage, 1);
+    SetInt(kFurthestStage, 7);
+    for (size_t i = 0; i < 10; ++i) {
+        SetInt(kLives + 4 * i, 3);
+        SetInt(kBombs + 4 * i, 3);
+    }
+    SetInt(kDifficulty, 3);
+    // Presentation values: int 1, float 30, ints 60 90 60 60 30, four ints 0, int 30, three floats 1.
+    SetInt(kPresentation, 1);
+    SetFloat(kPresentation + 4, 30.0f);
+    const int32_t ints[] = {60, 90, 60, 60, 30, 0, 0, 0, 0, 30};
+    for (size_t i = 0; i < 10; ++i) SetInt(kPresentation + 8 + 4 * i, ints[i]);
+    for (size_t i = 0; i < 3; ++i) SetFloat(kPresentation + 48 + 4 * i, 1.0f);
+    SetInt(kMeterInt, 2);
+    speedFactor = 1.0f;
+    slotDataFlag = 0;
+    frontEndFlags[0] = frontEndFlags[1] = 0;
+    if (g_GlobalFlag && g_GlobalFlag->GetFurthestStage() < 1) g_GlobalFlag->SetFurthestStage(1);
+    LoadItemUpdates();
+}
+
+CGameData* CGameData::Clone() const {
+    auto* copy = new CGameData();
+    copy->header_ = header_;
+    copy->block_ = block_;
+    return copy;
+}
+
+void CGameData::LoadItemUpdates() {
+    block_[kLifeSimFlag] = 0;
+    block_[kLifeSimFlags2] = block_[kLifeSimFlags2 + 1] = 0;
+    for (size_t i = 0; i < kIconSlotCount; ++i) block_[kIconSlots + i * kIconSlotSize] = 0;
+    for (size_t i = 0; i < kLifeBarCount; ++i) block_[kLifeBars + i * kLifeBarSize] = 0;
+    std::memset(&block_[kReplacePairs], 0, kReplacePairCount * 128);
+    std::memset(&block_[kOwnedItems], 0, kOwnedItemCount * 4);
+    for (size_t i = 0; i < kItemStateCount; ++i) {
+        const size_t at = kItemStates + i * kItemStateSize;
+        SetInt(at, 0);
+        block_[at + 4] = 0;
+        SetFloat(at + 5, 1.0f);
+    }
+    itemCount = 0;
+    for (auto& item : items) item = Item{};
+    auto file = plat::ReadWholeFile(g_DataFolder + "updates\\item.csv", size_t(1) << 20);
+    if (file.ok()) ParseItemTable(std::string(file.value.begin(), file.value.end()));
+    SetInt(kMoney, 3000);
+    SetInt(kMoneyMax, 999999999);
+    SetInt(kRepayment, 240000000);
+    SetInt(kRepaymentMax, 999999999);
+    SetInt(kShopInts, 0);
+    SetInt(kShopInts + 4, 0);
+}
+
+void CGameData::ParseItemTable(const std::string& text) {
+    size_t pos = 0;
+    while (pos < text.size() && itemCount < kItemCapacity) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        size_t cur = 0;
+        auto isSep = [](char c) { return c == ',' || c == '\t'; };
+        auto intField = [&]() {
+            if (cur < line.size() && isSep(line[cur])) {
+                ++cur;
+                return int32_t(0);
+            }
+            while (cur < line.size() && line[cur] == ' ') ++cur;
+            bool neg = false;
+            if (cur < line.size() && (line[cur] == '-' || line[cur] == '+')) neg = line[cur++] == '-';
+            int64_t v = 0;
+            while (cur < line.size() && line[cur] >= '0' && line[cur] <= '9') {
+                v = std::min<int64_t>(v * 10 + (line[cur++] - '0'), int64_t(INT32_MAX) + 1);
+            }
+            v = neg ? -v : v;
+            v = std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+            while (cur < line.size() && !isSep(line[cur])) ++cur;  // rest of the field
+            if (cur < line.size()) ++cur;
+            return int32_t(v);
+        };
+        auto textField = [&]() {
+            size_t start = cur;
+            while (cur < line.size() && !isSep(line[cur])) {
+                cur += plat::IsSjisLead(uint8_t(line[cur])) && cur + 1 < line.size() ? 2 : 1;
+            }
+            std::string t = line.substr(start, cur - start);
+            if (cur < line.size()) ++cur;
+            return t;
+        };
+        Item& item = items[size_t(itemCount++)];
+        item.number = intField();
+        item.name = textField();
+        item.shopValue = intField();
+        item.text2 = textField();
+        item.kind = intField();
+        item.value = intField();
+    }
+}
+
+// ---- raw access ----
+
+int32_t CGameData::GetInt(size_t at) const {
+    return int32_t(uint32_t(block_[at]) | uint32_t(block_[at + 1]) << 8 | uint32_t(block_[at + 2]) << 16 |
+                   uint32_t(block_[at + 3]) << 24);
+}
+
+void CGameData::SetInt(size_t at, int32_t v) {
+    const uint32_t u = uint32_t(v);
+    for (size_t k = 0; k < 4; ++k) block_[at + k] = uint8_t(u >> (8 * k));
+}
+
+float CGameData::GetFloat(size_t at) const {
+    const int32_t bits = GetInt(at);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+void CGameData::SetFloat(size_t at, float v) {
+    int32_t bits;
+    std::memcpy(&bits, &v, 4);
+    SetInt(at, bits);
+}
+
+int64_t CGameData::GetInt64(size_t at) const {
+    return int64_t(uint64_t(uint32_t(GetInt(at))) | uint64_t(uint32_t(GetInt(at + 4))) << 32);
+}
+
+void CGameData::SetInt64(size_t at, int64_t v) {
+    SetInt(at, int32_t(uint32_t(uint64_t(v))));
+    SetInt(at + 4, int32_t(uint32_t(uint64_t(v) >> 32)));
+}
+
+std::string CGameData::GetText(size_t at, size_t fieldSize) const {
+    const char* p = reinterpret_cast<const char*>(&block_[at]);
+    return std::string(p, strnlen(p, fieldSize));
+}
+
+void CGameData::SetText(size_t at, size_t fieldSize, const std::string& text, size_t maxBytes) {
+    std::memset(&block_[at], 0, fieldSize);
+    const size_t n = CutLength(text, std::min(maxBytes, fieldSize - 1));
+    std::memcpy(&block_[at], text.data(), n);
+}
+
+// ---- accessors ----
+
+void CGameData::SetSceneTitle(const std::string& text) {
+    SetText(kSceneTitle, 1024, text, 18);
+}
+
+void CGameData::SetSavedBgm(const std::string& name, uint8_t loop, int32_t loopPosition) {
+    std::string lower = name;
+    ToLowerSjis(lower);
+    block_[kSavedBgm] = 1;
+    SetText(kSavedBgm + 1, 256, lower);
+    block_[kSavedBgm + 257] = loop;
+    SetInt(kSavedBgm + 258, loopPosition);
+}
+
+uint8_t* CGameData::GetLayerRecord(int i) {
+    if (i < 0 || size_t(i) >= kLayerCount) return nullptr;
+    return &block_[kLayerRecords + size_t(i) * kLayerSize];
+}
+
+void CGameData::SetLayerRecord(int i, const std::string& picture) {
+    if (i < 0 || size_t(i) >= kLayerCount) return;
+    const size_t at = kLayerRecords + size_t(i) * kLayerSize;
+    block_[at] = 1;
+    SetText(at + 1, 256, picture);
+    SetInt(at + 257, 0);
+    SetInt(at + 273, 0);
+    SetInt(at + 277, 0);
+}
+
+void CGameData::SetGameDataString(int i, const std::string& text) {
+    if (i < 0 || i > 1) return;
+    SetText(kTextTable + size_t(i) * 256, 256, text, 254);
+}
+
+std::string CGameData::GetGameDataString(int i) const {
+    if (i < 0 || i > 1) return {};
+    return GetText(kTextTable + size_t(i) * 256, 256);
+}
+
+void CGameData::ClearButtonRecords() {
+    for (size_t i = 0; i < kButtonCount; ++i) {
+        const size_t at = kButtons + i * kButtonSize;
+        SetInt(at, 0);
+        SetInt(at + 776, 0);
+        SetInt(at + 780, 0);
+    }
+}
+
+void CGameData::SetButtonRecord(int i, int32_t kind, int32_t value, const std::string& image,
+                                const std::string& overImage, int32_t x, int32_t y) {
+    if (i < 0 || size_t(i) >= kButtonCount) return;
+    const size_t at = kButtons + size_t(i) * kButtonSize;
+    SetInt(at, kind);
+    SetInt(at + 4, value);
+    SetText(at + 8, 256, image);
+    SetText(at + 264, 256, overImage);
+    SetInt(at + 776, x);
+    SetInt(at + 780, y);
+}
+
+void CGameData::SetButtonPosition(int i, int32_t x, int32_t y) {
+    if (i < 0 || size_t(i) >= kButtonCount) return;
+    const size_t at = kButtons + size_t(i) * kButtonSize;
+    SetInt(at + 776, x);
+    SetInt(at + 780, y);
+}
+
+std::string CGameData::GetButtonImage(int i) const {
+    if (i < 0 || size_t(i) >= kButtonCount) return {};
+    return GetText(kButtons + size_t(i) * kButtonSize + 8, 256);
+}
+
+std::string CGameData::GetButtonOverImage(int i) const {
+    if (i < 0 || size_t(i) >= kButtonCount) return {};
+    return GetText(kButtons + size_t(i) * kButtonSize + 264, 256);
+}
+
+int32_t CGameData::GetButtonX(int i) const {
+    if (i < 0 || size_t(i) >= kButtonCount) return 0;
+    return GetInt(kButtons + size_t(i) * kButtonSize + 776);
+}
+
+int32_t CGameData::GetButtonY(int i) const {
+    if (i < 0 || size_t(i) >= kButtonCount) return 0;
+    return GetInt(kButtons + size_t(i) * kButtonSize + 780);
+}
+
+void CGameData::SetSelectOffset(int32_t x, int32_t y) {
+    SetInt(kSelectOffset, x);
+    SetInt(kSelectOffset + 4, y);
+}
+
+void CGameData::AddSelectOffset(int32_t dx, int32_t dy) {
+    SetInt(kSelectOffset, int32_t(uint32_t(GetInt(kSelectOffset)) + uint32_t(dx)));
+    SetInt(kSelectOffset + 4, int32_t(uint32_t(GetInt(kSelectOffset + 4)) + uint32_t(dy)));
+}
+
+void CGameData::AddMoney(int32_t n) {
+    int64_t v = int64_t(GetInt(kMoney)) + n;
+    v = std::min<int64_t>(v, GetInt(kMoneyMax));
+    SetInt(kMoney, int32_t(std::max<int64_t>(v, 0)));
+}
+
+void CGameData::AddRepayment(int32_t n) {
+    int64_t v = int64_t(GetInt(kRepayment)) + n;
+    v = std::min<int64_t>(v, GetInt(kRepaymentMax));
+    SetInt(kRepayment, int32_t(std::max<int64_t>(v, 0)));
+}
+
+void CGameData::SetItemSoldOut(int32_t number, uint8_t value) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < kItemStateCount; ++i) {
+            const size_t at = kItemStates + i * kItemStateSize;
+            if (GetInt(at) == (pass == 0 ? number : 0)) {
+                SetInt(at, number);
+                block_[at + 4] = value;
+                return;
+            }
+        }
+    }
+}
+
+void CGameData::SetItemPriceFactor(int32_t number, float factor) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < kItemStateCount; ++i) {
+            const size_t at = kItemStates + i * kItemStateSize;
+            if (GetInt(at) == (pass == 0 ? number : 0)) {
+                SetInt(at, number);
+                SetFloat(at + 5, factor);
+                return;
+            }
+        }
+    }
+}
+
+float CGameData::GetItemPriceFactor(int32_t number) const {
+    for (size_t i = 0; i < kItemStateCount; ++i) {
+        const size_t at = kItemStates + i * kItemStateSize;
+        if (GetInt(at) == number) return GetFloat(at + 5);
+    }
+    return 1.0f;
+}
+
+void CGameData::AddOwnedItem(int32_t number) {
+    for (size_t i = 0; i < kOwnedItemCount; ++i) {
+        if (GetInt(kOwnedItems + 4 * i) == 0) {
+            SetInt(kOwnedItems + 4 * i, number);
+            return;
+        }
+    }
+}
+
+void CGameData::RemoveOwnedItem(int i) {
+    if (i < 0 || size_t(i) >= kOwnedItemCount) return;
+    std::memmove(&block_[kOwnedItems + 4 * size_t(i)], &block_[kOwnedItems + 4 * size_t(i) + 4],
+                 4 * (kOwnedItemCount - 1 - size_t(i)));
+    SetInt(kOwnedItems + 4 * (kOwnedItemCount - 1), 0);
+}
+
+int32_t CGameData::GetOwnedItem(int i) const {
+    if (i < 0 || size_t(i) >= kOwnedItemCount) return 0;
+    return GetInt(kOwnedItems + 4 * size_t(i));
+}
+
+void CGameData::SetCharaText(int i, size_t at, const std::string& t) {
+    if (i < 0 || size_t(i) >= kCharacterCount) return;
+    SetText(kCharacters + size_t(i) * kCharacterSize + at, 64, t);
+}
+
+std::string CGameData::GetCharaText(int i, size_t at) const {
+    if (i < 0 || size_t(i) >= kCharacterCount) return {};
+    return GetText(kCharacters + size_t(i) * kCharacterSize + at, 64);
+}
+
+void CGameData::SetCharaSizeParams(int i, int32_t a, int32_t b) {
+    if (i < 0 || size_t(i) >= kCharacterCount) return;
+    SetInt(kCharacters + size_t(i) * kCharacterSize + 256, a);
+    SetInt(kCharacters + size_t(i) * kCharacterSize + 260, b);
+}
+
+void CGameData::AddReplaceText(const std::string& from, const std::string& to) {
+    for (size_t i = 0; i < kReplacePairCount; ++i) {
+        const size_t at = kReplacePairs + i * 128;
+        if (block_[at] == 0) {
+            SetText(at, 64, from);
+            SetText(at + 64, 64, to);
+            return;
+        }
+    }
+}
+
+void CGameData::RemoveReplaceText(const std::string& from) {
+    for (size_t i = 0; i < kReplacePairCount; ++i) {
+        const size_t at = kReplacePairs + i * 128;
+        if (block_[at] != 0 && GetText(at, 64) == from) {
+            std::memset(&block_[at], 0, 64);
+            return;
+        }
+    }
+}
+
+std::string CGameData::GetReplaceFrom(int i) const {
+    if (i < 0 || size_t(i) >= kReplacePairCount) return {};
+    return GetText(kReplacePairs + size_t(i) * 128, 64);
+}
+
+std::string CGameData::GetReplaceTo(int i) const {
+    if (i < 0 || size_t(i) >= kReplacePairCount) return {};
+    return GetText(kReplacePairs + size_t(i) * 128 + 64, 64);
+}
+
+// ---- save slots ----
+
+std::string CGameData::SlotFileName(int slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "slot%03d.vstrgl", slot);
+    return name;
+}
+
+std::string CGameData::GetThumbnailPath(int slot) const {
+    std::string path = g_SaveFolder + SlotFileName(slot);
+    return path.substr(0, path.size() - 7) + ".jpg";
+}
+
+std::string ScreenshotPath() {
+    return g_SaveFolder + "screenshot.bmp";
+}
+
+bool TakeScreenshot() {
+    const int w = g_GlobalConfig ? g_GlobalConfig->screenWidth : 800;
+    const int h = g_GlobalConfig ? g_GlobalConfig->screenHeight : 600;
+    return plat::SaveRegionBmp(0, 0, w, h, ScreenshotPath()) == 0;
+}
+
+void DeleteScreenshot() {
+    plat::DeleteFile(ScreenshotPath());
+}
+
+bool HasScreenshot() {
+    return plat::FileSize(ScreenshotPath()) >= 0;
+}
+
+// The previous slot file becomes the ".bak" copy when it is a sound slot.
+void CGameData::KeepPreviousSlot(const std::string& path) {
+    auto current = plat::ReadWholeFile(path, kContainerHeaderSize + kContainerMaxRecord);
+    if (!current.ok()) return;
+    if (!ParseContainer(current.value.data(), current.value.size(), kSize).ok()) return;
+    if (plat::WriteWholeFile(path + ".bak", current.value.data(), current.value.size()) != 0)
+        LogLine("could not write the backup", path + ".bak");
+}
+
+bool CGameData::WriteSlotFile(const std::string& fileName) {
+    if (g_GlobalFlag && g_GlobalFlag->savingFlag() == 0) return true;
+    frontEndFlags[0] = frontEndFlags[1] = 0;
+    const plat::LocalTimeValue t = plat::LocalTime();
+    char date[64];
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    SetText(kSaveDate, 64, date);
+    const std::string slotPath = g_SaveFolder + fileName;
+    std::string thumbPath = slotPath;
+    const size_t dot = thumbPath.rfind('.');
+    thumbPath = (dot == std::string::npos ? thumbPath : thumbPath.substr(0, dot)) + ".jpg";
+    if (!HasScreenshot()) TakeScreenshot();
+    DibStream dib;
+    if (dib.Load(ScreenshotPath()) && dib.MakeThumbnail()) {
+        if (!dib.Save(thumbPath)) LogLine("could not write the thumbnail", thumbPath);
+    }
+    KeepPreviousSlot(slotPath);
+    if (WriteContainerFile(slotPath, block_.data(), block_.size()) != 0) {
+        LogLine("could not write the save slot", slotPath);
+        return false;
+    }
+    return true;
+}
+
+bool CGameData::SaveSlotWithoutReplay(int slot) {
+    return WriteSlotFile(SlotFileName(slot));
+}
+
+bool CGameData::SaveSlot(int slot) {
+    if (!WriteSlotFile(SlotFileName(slot))) return false;
+    if (g_GlobalFlag && g_GlobalFlag->savingFlag() == 0) return true;
+    if (!g_ReplayStreams) return false;
+    char name[40];
+    std::snprintf(name, sizeof name, "replay_slot%03d.vstrgl", slot);
+    CReplayFile file;
+    return file.Save(g_SaveFolder + name, *g_ReplayStreams, GetPlayerTypeName(), GetInt(kDifficulty));
+}
+
+bool CGameData::LoadSlotData(const std::string& fileName) {
+    frontEndFlags[0] = frontEndFlags[1] = 0;
+    const std::string path = g_SaveFolder + fileName;
+    ContainerRead r = LoadContainerFile(path, kSize);
+    if (r.status == ContainerStatus::Damaged) {
+        LogLine(("save slot damaged (" + r.error + ")").c_str(), path);
+        ContainerRead bak = LoadContainerFile(path + ".bak", kSize);
+        if (bak.ok()) {
+            LogLine("save slot loaded from the backup", path + ".bak");
+            r = std::move(bak);
+        }
+    }
+    if (!r.ok()) return false;
+    block_ = std::move(r.record);
+    slotDataFlag = 1;
+    const int32_t difficulty = GetInt(kDifficulty);
+    speedFactor = difficulty == 2 ? 0.8f : difficulty == 4 ? 1.1f : 1.0f;
+    return true;
+}
+
+bool CGameData::LoadSlotWithoutReplay(int slot) {
+    return LoadSlotData(SlotFileName(slot));
+}
+
+bool CGameData::LoadSlot(int slot) {
+    if (!LoadSlotData(SlotFileName(slot))) return false;
+    if (g_ReplayStreams) {
+        char name[40];
+        std::snprintf(name, sizeof name, "replay_slot%03d.vstrgl", slot);
+        LoadReplayFile(g_SaveFolder + name, *g_ReplayStreams);
+    }
+    return true;
+}
+
+bool CGameData::DeleteSlot(int slot) {
+    const std::string path = g_SaveFolder + SlotFileName(slot);
+    if (plat::FileSize(path) < 0) return false;
+    return plat::DeleteFile(path);
+}

@@ -1,0 +1,329 @@
+// The game record: its byte layout and reset values, the accessors' edges, the item table, and
+// save slots with their thumbnails and backups.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/save/container.h"
+#include "core/save/dib_stream.h"
+#include "core/save/game_data.h"
+#include "core/save/global_flag.h"
+#include "platform/text/encoding.h"
+#include "tests/support/test_support.h"
+
+// Start-up's folders; these stand in for them when start-up is not linked into this program.
+__attribute__((weak)) std::string g_DataFolder;
+__attribute__((weak)) std::string g_SaveFolder;
+
+namespace {
+
+using namespace gameblock;
+
+std::string EnginePath(const std::string& diskPath) {
+    std::string p = diskPath;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p + "\\";
+}
+
+// Data and save folders of a test run.
+class GameRecord : public testing::Test {
+protected:
+    void SetUp() override {
+        vgtest::WriteBytes(dir_ / "data/updates/item.csv",
+                           "# number,name,value,text,kind,value\r\n"
+                           "1,Bread,120,Fresh,0,5\r\n"
+                           "2,,300,,4,\r\n"              // empty name and text
+                           "3\tTea\t 45\tHot\t-1\t+7\n"  // tabs, blanks and signs
+                           "#4,skipped,1,x,0,0\n"
+                           ",Nameless,,,,\n");
+        vgtest::WriteBytes(dir_ / "user/SaveData/.keep", "");
+        g_DataFolder = EnginePath(dir_ / "data");
+        g_SaveFolder = EnginePath(dir_ / "user/SaveData");
+    }
+    std::string SaveFile(const std::string& name) const { return dir_ / ("user/SaveData/" + name); }
+    vgtest::TempDir dir_;
+};
+
+TEST_F(GameRecord, ResetValuesAndLayout) {
+    CGameData g;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(g.header()), 4), "RGMH");
+    struct IntField {
+        size_t at;
+        int32_t reset;
+    } ints[] = {
+        {320, 1},
+        {324, 7},
+        {328, 0},
+        {340, 3},
+        {376, 3},
+        {380, 3},
+        {416, 3},
+        {420, 0},
+        {500, 3},
+        {1227655, 3000},
+        {1227659, 999999999},
+        {1227663, 240000000},
+        {1227667, 999999999},
+        {1271975, 1},
+        {1271983, 60},
+        {1271987, 90},
+        {1271991, 60},
+        {1271995, 60},
+        {1271999, 30},
+        {1272003, 0},
+        {1272015, 0},
+        {1272019, 30},
+        {1408680, 2},
+        {1271963, 0},
+        {1271967, 0},
+        {1271971, 0},
+        {1409968, 0},
+    };
+    for (const auto& f : ints) EXPECT_EQ(g.GetInt(f.at), f.reset) << "offset " << f.at;
+    struct FloatField {
+        size_t at;
+        float reset;
+    } floats[] = {{1271979, 30.0f},
+                  {1272023, 1.0f},
+                  {1272027, 1.0f},
+                  {1272031, 1.0f},
+                  {1408684, 0.0f},
+                  {1230047 + 5, 1.0f},
+                  {1230047 + 127 * 9 + 5, 1.0f}};
+    for (const auto& f : floats) EXPECT_EQ(g.GetFloat(f.at), f.reset) << "offset " << f.at;
+    EXPECT_EQ(g.speedFactor, 1.0f);
+
+    // Accessors write where the layout says.
+    g.SetSceneTitle("Title");
+    g.SetCalendarText("cal");
+    g.SetCalendarTimeText("time");
+    g.SetFaceName("face");
+    g.SetSavedBgm("BGM\\Theme.OGG", 1, 4410);
+    g.SetGameDataString(1, "second");
+    g.SetButtonRecord(24, 5, 6, "img", "over", 70, 80);
+    g.SetSelectOffset(11, 12);
+    g.SetItemSoldOut(77, 1);
+    g.SetCharaClothes(127, "dress");
+    g.SetCharaSizeParams(127, 41, 42);
+    g.AddReplaceText("from", "to");
+    g.SetLayerRecord(127, "bg.png");
+    struct Text {
+        size_t at;
+        const char* text;
+    } texts[] = {
+        {536, "Title"},
+        {1407375, "cal"},
+        {1407639, "time"},
+        {1407903, "face"},
+        {1386724, "bgm\\theme.ogg"},
+        {1408423, "second"},
+        {1387767 + 24 * 784 + 8, "img"},
+        {1387767 + 24 * 784 + 264, "over"},
+        {1235375 + 127 * 265 + 192, "dress"},
+        {1408688, "from"},
+        {1408752, "to"},
+        {1272035 + 127 * 896 + 1, "bg.png"},
+    };
+    for (const auto& t : texts) EXPECT_EQ(g.GetText(t.at, 256), t.text) << "offset " << t.at;
+    EXPECT_EQ(g.block()[1386723], 1);
+    EXPECT_EQ(g.block()[1386723 + 257], 1);
+    EXPECT_EQ(g.GetInt(1386723 + 258), 4410);
+    EXPECT_EQ(g.GetInt(1387767 + 24 * 784), 5);
+    EXPECT_EQ(g.GetInt(1387767 + 24 * 784 + 776), 70);
+    EXPECT_EQ(g.GetInt(1387767 + 24 * 784 + 780), 80);
+    EXPECT_EQ(g.GetInt(1407367), 11);
+    EXPECT_EQ(g.GetInt(1230047), 77);
+    EXPECT_EQ(g.block()[1230047 + 4], 1);
+    EXPECT_EQ(g.GetInt(1235375 + 127 * 265 + 256), 41);
+    EXPECT_EQ(g.block()[1272035 + 127 * 896], 1);
+}
+
+TEST_F(GameRecord, AccessorEdges) {
+    CGameData g;
+    g.AddMoney(INT_MAX);
+    EXPECT_EQ(g.GetInt(kMoney), 999999999) << "a large gain stops at the maximum";
+    g.AddMoney(INT_MIN);
+    EXPECT_EQ(g.GetInt(kMoney), 0) << "a large loss stops at 0";
+    g.AddRepayment(INT_MIN);
+    EXPECT_EQ(g.GetInt(kRepayment), 0);
+    g.AddRepayment(INT_MAX);
+    EXPECT_EQ(g.GetInt(kRepayment), 999999999);
+
+    EXPECT_EQ(g.GetItemPriceFactor(9), 1.0f);
+    g.SetItemPriceFactor(9, 0.5f);
+    g.SetItemPriceFactor(10, 2.0f);
+    g.SetItemPriceFactor(9, 0.25f);
+    EXPECT_EQ(g.GetItemPriceFactor(9), 0.25f);
+    EXPECT_EQ(g.GetInt(kItemStates + kItemStateSize), 10) << "a new number takes the first free entry";
+
+    for (int i = 0; i < 600; ++i) g.AddOwnedItem(i + 1);
+    EXPECT_EQ(g.GetOwnedItem(593), 594);
+    g.RemoveOwnedItem(0);
+    EXPECT_EQ(g.GetOwnedItem(0), 2);
+    EXPECT_EQ(g.GetOwnedItem(592), 594);
+    EXPECT_EQ(g.GetOwnedItem(593), 0);
+    g.RemoveOwnedItem(594);
+    g.RemoveOwnedItem(-1);
+    EXPECT_EQ(g.GetOwnedItem(0), 2);
+
+    g.AddReplaceText("A", "a");
+    g.AddReplaceText("B", "b");
+    g.RemoveReplaceText("B");
+    EXPECT_EQ(g.GetReplaceFrom(0), "A");
+    EXPECT_EQ(g.GetReplaceFrom(1), "");
+    for (int i = 0; i < 12; ++i) g.AddReplaceText("K" + std::to_string(i), "v");
+    EXPECT_EQ(g.GetReplaceFrom(1), "K0");
+    EXPECT_EQ(g.GetReplaceFrom(9), "K8");
+
+    struct Cut {
+        const char* in;
+        const char* stored;
+    } titles[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQR"},
+        // Nine double-byte characters fill 18 bytes; a tenth is not cut in two.
+        {"\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB\x82\xAD\x82\xAF\x82\xB1",
+         "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB\x82\xAD\x82\xAF"},
+        {"A\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB\x82\xAD\x82\xAF",
+         "A\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB\x82\xAD"},
+    };
+    for (const auto& t : titles) {
+        g.SetSceneTitle(t.in);
+        EXPECT_EQ(g.GetText(kSceneTitle, 1024), t.stored);
+    }
+    g.SetGameDataString(0, std::string(300, 'x'));
+    EXPECT_EQ(g.GetGameDataString(0), std::string(254, 'x'));
+
+    // Indices outside the tables are ignored.
+    std::vector<uint8_t> before(g.block(), g.block() + kSize);
+    g.SetButtonRecord(25, 1, 1, "x", "y", 1, 1);
+    g.SetButtonPosition(-1, 1, 1);
+    g.SetCharaName(128, "x");
+    g.SetLayerRecord(128, "x");
+    g.SetGameDataString(2, "x");
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), g.block()));
+    EXPECT_EQ(g.GetButtonImage(25), "");
+    EXPECT_EQ(g.GetButtonX(30), 0);
+    EXPECT_EQ(g.GetLayerRecord(128), nullptr);
+    EXPECT_EQ(g.GetCharaName(-1), "");
+}
+
+TEST_F(GameRecord, ItemTable) {
+    CGameData g;
+    ASSERT_EQ(g.itemCount, 4);
+    struct Row {
+        int32_t number;
+        const char* name;
+        int32_t shopValue;
+        const char* text2;
+        int32_t kind, value;
+    } rows[] = {{1, "Bread", 120, "Fresh", 0, 5},
+                {2, "", 300, "", 4, 0},
+                {3, "Tea", 45, "Hot", -1, 7},
+                {0, "Nameless", 0, "", 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const auto& it = g.items[size_t(i)];
+        EXPECT_EQ(it.number, rows[i].number) << i;
+        EXPECT_EQ(it.name, rows[i].name) << i;
+        EXPECT_EQ(it.shopValue, rows[i].shopValue) << i;
+        EXPECT_EQ(it.text2, rows[i].text2) << i;
+        EXPECT_EQ(it.kind, rows[i].kind) << i;
+        EXPECT_EQ(it.value, rows[i].value) << i;
+    }
+    std::string many;
+    for (int i = 0; i < 130; ++i) many += std::to_string(i + 1) + ",n,1,t,0,0\n";
+    CGameData more;
+    more.itemCount = 0;
+    more.ParseItemTable(many);
+    EXPECT_EQ(more.itemCount, 128);
+    EXPECT_EQ(more.items[127].number, 128);
+}
+
+// An 800 x 600 24-bit screenshot in the save folder.
+void WriteScreenshot(const std::string& path) {
+    std::vector<uint8_t> b = {'B', 'M'};
+    auto put32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(v >> (8 * k)));
+    };
+    put32(54 + 2400 * 600);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(800);
+    put32(600);
+    b.insert(b.end(), {1, 0, 24, 0});
+    for (int k = 0; k < 6; ++k) put32(0);
+    for (int i = 0; i < 2400 * 600; ++i) b.push_back(uint8_t(i % 251));
+    vgtest::WriteBytes(path, std::string(b.begin(), b.end()));
+}
+
+TEST_F(GameRecord, SlotRoundTripWithThumbnail) {
+    WriteScreenshot(SaveFile("screenshot.bmp"));
+    CGameData g;
+    g.SetInt(kDifficulty, 4);
+    g.SetInt64(kScore, 123456789012LL);
+    g.SetSceneTitle("scene");
+    for (size_t i = 0; i < 5000; ++i) g.block()[kSymbols + i * 37] = uint8_t(i);
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(7));
+    const std::string slot = vgtest::ReadBytes(SaveFile("slot007.vstrgl"));
+    ASSERT_GE(slot.size(), 24u);
+    EXPECT_EQ(slot.substr(0, 4), std::string("vlz\0", 4));
+    uint32_t unpacked;
+    std::memcpy(&unpacked, slot.data() + 16, 4);
+    EXPECT_EQ(unpacked, kSize);
+    const std::string thumb = vgtest::ReadBytes(SaveFile("slot007.jpg"));
+    EXPECT_EQ(thumb.substr(0, 2), "BM");
+    EXPECT_EQ(thumb.size(), 54u + 77u * 412u);
+    EXPECT_EQ(g.GetThumbnailPath(7), g_SaveFolder + "slot007.jpg");
+    EXPECT_TRUE(std::regex_match(g.GetText(kSaveDate, 64), std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2})")))
+        << g.GetText(kSaveDate, 64);
+
+    CGameData loaded;
+    ASSERT_TRUE(loaded.LoadSlotWithoutReplay(7));
+    EXPECT_TRUE(std::equal(g.block(), g.block() + kSize, loaded.block()));
+    EXPECT_EQ(loaded.speedFactor, 1.1f);
+    EXPECT_EQ(loaded.slotDataFlag, 1);
+
+    // A record of another size is refused whole; the current record stays.
+    std::vector<uint8_t> shorter(kSize - 1, 0);
+    std::vector<uint8_t> file = BuildContainer(shorter.data(), shorter.size());
+    vgtest::WriteBytes(SaveFile("slot008.vstrgl"), std::string(file.begin(), file.end()));
+    EXPECT_FALSE(loaded.LoadSlotWithoutReplay(8));
+    EXPECT_FALSE(loaded.LoadSlotWithoutReplay(9)) << "missing";
+    EXPECT_TRUE(std::equal(g.block(), g.block() + kSize, loaded.block()));
+
+    // Saving again keeps the previous slot as a backup, which a damaged slot falls back to.
+    g.SetInt(kStage, 5);
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(7));
+    EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot007.vstrgl.bak")), slot);
+    const std::string second = vgtest::ReadBytes(SaveFile("slot007.vstrgl"));
+    vgtest::WriteBytes(SaveFile("slot007.vstrgl"), second.substr(0, second.size() - 10));
+    CGameData fallback;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(fallback.LoadSlotWithoutReplay(7));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fallback.GetInt(kStage), 1) << "the backup holds the first save";
+
+    EXPECT_TRUE(g.DeleteSlot(7));
+    EXPECT_FALSE(g.DeleteSlot(7));
+    EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot007.jpg")).size(), thumb.size()) << "the thumbnail stays";
+}
+
+TEST_F(GameRecord, SavingFlagAndUnwritableFolder) {
+    CGlobalFlag flag(EnginePath(dir_ / "user"), nullptr);
+    flag.setSavingFlag(0);
+    CGameData g;
+    EXPECT_TRUE(g.SaveSlotWithoutReplay(3));
+    EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot003.vstrgl")), "");
+    flag.setSavingFlag(1);
+    g_SaveFolder = EnginePath(dir_ / "missing/folder");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(g.SaveSlotWithoutReplay(3)) << "a failed write is reported";
+    testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
