@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -311,6 +312,38 @@ TEST_F(GameRecord, SlotRoundTripWithThumbnail) {
     EXPECT_TRUE(g.DeleteSlot(7));
     EXPECT_FALSE(g.DeleteSlot(7));
     EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot007.jpg")).size(), thumb.size()) << "the thumbnail stays";
+}
+
+TEST_F(GameRecord, SlotWithReplayAndClone) {
+    CReplay streams[kReplayStreams];
+    streams[4].StartRecording();
+    for (uint32_t w : {1u, 1u, 1u, 16u, 16u, 0u, 8u, 8u}) streams[4].Process(w);
+    streams[4].startLives = 2;
+    g_ReplayStreams = nullptr;
+    CGameData g;
+    g.SetStage(3);
+    EXPECT_FALSE(g.SaveSlot(2)) << "no input streams to write";
+    g_ReplayStreams = &streams;
+    ASSERT_TRUE(g.SaveSlot(2));
+    EXPECT_EQ(vgtest::ReadBytes(SaveFile("replay_slot002.vstrgl")).substr(0, 19), "VESTRIGAL REPLAY1.2");
+
+    CReplay loaded[kReplayStreams];
+    g_ReplayStreams = &loaded;
+    CGameData back;
+    ASSERT_TRUE(back.LoadSlot(2));
+    EXPECT_EQ(back.GetStage(), 3);
+    EXPECT_EQ(loaded[4].RunCount(), streams[4].RunCount());
+    EXPECT_EQ(loaded[4].startLives, 2);
+    // The slot counts as loaded when its replay file is gone.
+    vgtest::WriteBytes(SaveFile("replay_slot002.vstrgl"), "damaged");
+    EXPECT_TRUE(back.LoadSlot(2));
+    g_ReplayStreams = nullptr;
+
+    // A copy holds the block and header; its in-memory values are fresh.
+    std::unique_ptr<CGameData> copy(back.Clone());
+    EXPECT_TRUE(std::equal(back.block(), back.block() + kSize, copy->block()));
+    EXPECT_EQ(copy->slotDataFlag, 0);
+    EXPECT_EQ(copy->itemCount, 4);
 }
 
 TEST_F(GameRecord, SavingFlagAndUnwritableFolder) {
