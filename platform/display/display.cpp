@@ -21,10 +21,10 @@
 #include "platform/plat_test_display.h"
 #include "platform/sys/sys.h"
 #include "platform/sys/sys_internal.h"
+#include "platform/text/encoding.h"
 #include "platform/text/font.h"
 #include "platform/text/text_input.h"
 #include "platform/video/movie.h"
-#include "platform/text/encoding.h"
 
 namespace plat {
 
@@ -73,6 +73,8 @@ struct Runtime {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Texture* logTexture = nullptr;  // the on-screen log box
+    int logImage = -1;                  // the image the box is drawn into
     int textureW = 0;
     int textureH = 0;
     SDL_Cursor* cursors[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -496,12 +498,60 @@ void ShutdownInteractive() {
         c = nullptr;
     }
     if (g_rt.texture) SDL_DestroyTexture(g_rt.texture);
+    if (g_rt.logTexture) SDL_DestroyTexture(g_rt.logTexture);
+    g_rt.logTexture = nullptr;
     if (g_rt.renderer) SDL_DestroyRenderer(g_rt.renderer);
     if (g_rt.window) SDL_DestroyWindow(g_rt.window);
     g_rt.texture = nullptr;
     g_rt.renderer = nullptr;
     g_rt.window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+}
+
+// The last lines of the on-screen log, white on a translucent black box at the top left of
+// the back buffer (interactive only, so frame dumps never show it).
+void DrawScreenLog() {
+    std::vector<SjisString> lines = ScreenLogLines();
+    if (lines.empty()) return;
+    int font = DefaultFont();
+    if (font < 0) return;
+    const int lineH = std::max(1, FontLineHeight(font));
+    int textW = 0;
+    for (const SjisString& l : lines)
+        textW = std::max(textW, GetTextWidth(l.data(), static_cast<int>(l.size()), font));
+    const int w = std::clamp(textW + 8, 1, g_set.backW);
+    const int h = std::clamp(static_cast<int>(lines.size()) * lineH + 8, 1, g_set.backH);
+    int iw = 0, ih = 0;
+    if (GetImageSize(g_rt.logImage, &iw, &ih) != 0 || iw != w || ih != h) {
+        DeleteImage(g_rt.logImage);
+        g_rt.logImage = CreateTarget(w, h, false);
+        if (g_rt.logImage < 0) return;
+    }
+    // Draw without disturbing the game's render state.
+    const gfx::RenderState saved = gfx::State();
+    SetRenderTarget(g_rt.logImage);
+    SetClearColor(0, 0, 0);
+    ClearTarget();
+    SetBlendMode(BlendMode::Alpha, 255);
+    SetTint(255, 255, 255);
+    for (size_t i = 0; i < lines.size(); ++i)
+        DrawText(4, 4 + static_cast<int>(i) * lineH, lines[i], 0xFFFFFF, font);
+    gfx::State() = saved;
+    const gfx::Surface* s = gfx::LookupSurface(g_rt.logImage);
+    if (!s) return;
+    int tw = 0, th = 0;
+    if (g_rt.logTexture) SDL_QueryTexture(g_rt.logTexture, nullptr, nullptr, &tw, &th);
+    if (!g_rt.logTexture || tw != w || th != h) {
+        if (g_rt.logTexture) SDL_DestroyTexture(g_rt.logTexture);
+        g_rt.logTexture =
+            SDL_CreateTexture(g_rt.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!g_rt.logTexture) return;
+        SDL_SetTextureBlendMode(g_rt.logTexture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(g_rt.logTexture, 200);
+    }
+    SDL_UpdateTexture(g_rt.logTexture, nullptr, s->pixels, s->stride * 4);
+    SDL_Rect dr{0, 0, w, h};
+    SDL_RenderCopy(g_rt.renderer, g_rt.logTexture, nullptr, &dr);
 }
 
 void DumpFrameIfAsked() {
@@ -778,6 +828,7 @@ bool PresentSurface(int img, const Rect& src, const Rect& dst) {
     SDL_Rect sr{src.left, src.top, src.Width(), src.Height()};
     SDL_Rect dr{dst.left, dst.top, dst.Width(), dst.Height()};
     SDL_RenderCopy(g_rt.renderer, g_rt.texture, &sr, &dr);
+    DrawScreenLog();
     return true;
 }
 
