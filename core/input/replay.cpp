@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/file/cfile.h"
 #include "core/save/container.h"
 #include "platform/plat.h"
 
@@ -226,9 +227,12 @@ bool RestoreReplayStreams(const uint8_t* image, size_t size, CReplay (&streams)[
 }
 
 bool LoadReplayFile(const std::string& path, CReplay (&streams)[kReplayStreams]) {
-    auto file = plat::ReadWholeFile(path, kReplayImageSize);
-    if (!file.ok() || file.value.size() < kReplayHeaderSize) return false;
-    const char* text = reinterpret_cast<const char*>(file.value.data());
+    CFile file;
+    if (file.Load(path.c_str()) || file.size < static_cast<int32_t>(kReplayHeaderSize) ||
+        static_cast<size_t>(file.size) > kReplayImageSize) {
+        return false;
+    }
+    const char* text = reinterpret_cast<const char*>(file.data);
     if (strnlen(text, 32) == 32 || std::strcmp(text, kReplayMagic) != 0) return false;
-    return RestoreReplayStreams(file.value.data(), file.value.size(), streams);
+    return RestoreReplayStreams(file.data, static_cast<size_t>(file.size), streams);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app/messages.h"
+#include "core/file/cfile.h"
 #include "platform/plat.h"
 
 namespace {
@@ -224,12 +225,12 @@ bool CLua::IsLive(const CLua* host) {
 }
 
 bool CLua::DoFile(const std::string& name) {
-    auto file = plat::ReadWholeFile(dataFolder_ + name, kMaxScriptSize);
-    if (!file.ok()) {
+    CFile file;
+    if (file.Load((dataFolder_ + name).c_str(), true) || static_cast<size_t>(file.size) > kMaxScriptSize) {
         LuaMessage("%sがオープンできません", name.c_str());
         return false;
     }
-    return DoBuffer(file.value.data(), file.value.size(), name);
+    return DoBuffer(file.data, static_cast<size_t>(file.size), name);
 }
 
 bool CLua::DoBuffer(const void* data, size_t size, const std::string& chunkName) {

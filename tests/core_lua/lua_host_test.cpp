@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/archive/archive_packer.h"
+#include "core/archive/archive_reader.h"
 #include "core/lua/lua_host.h"
 #include "platform/plat.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -28,6 +31,8 @@ protected:
     void TearDown() override {
         SetLuaMessageSink(nullptr);
         plat::SetFileSource(nullptr);
+        GetArchiveReader().CloseUnusedArchives();
+        GetArchiveReader().SetArchiveExtension(nullptr);
     }
     bool Run(const std::string& code, const char* name = "test") {
         return lua.DoBuffer(code.data(), code.size(), name);
@@ -45,15 +50,35 @@ protected:
     CLua lua;
 };
 
+ArchivePackNode Member(const char* name, const std::string& text) {
+    ArchivePackNode n;
+    n.name = name;
+    n.data.assign(text.begin(), text.end());
+    return n;
+}
+
+// Scripts come from the data folder's archive (data.bin stands for data\), which masks the
+// loose files beside it.
 TEST_F(LuaHost, DoFileReportsMissingSyntaxAndRuntimeErrorsWithTheirTexts) {
-    plat::MemoryFileSource files;
-    files.Add("data\\scripts\\ok.lua", {'x', ' ', '=', ' ', '4', '2'});
-    const std::string bad = "x = = 1";
-    files.Add("data\\scripts\\bad.lua", std::vector<uint8_t>(bad.begin(), bad.end()));
-    const std::string rt = "y = 1\nerror('boom')";
-    files.Add("data\\scripts\\rt.lua", std::vector<uint8_t>(rt.begin(), rt.end()));
-    plat::SetFileSource(&files);
-    lua.SetDataFolder("data\\");
+    vgtest::TempDir dir;
+    ArchivePackNode scripts;
+    scripts.name = "scripts";
+    scripts.directory = true;
+    scripts.children = {Member("ok.lua", "x = 42"), Member("bad.lua", "x = = 1"),
+                        Member("rt.lua", "y = 1\nerror('boom')")};
+    ArchivePackNode root;
+    root.directory = true;
+    root.children = {scripts};
+    auto packed = PackArchive(root, ArchivePackOptions{});
+    ASSERT_TRUE(packed.ok()) << packed.error;
+    vgtest::WriteBytes(dir / "data.bin", std::string(packed.value.begin(), packed.value.end()));
+    vgtest::WriteBytes(dir / "data/scripts/loose.lua", "z = 1");
+    plat::InvalidatePathCache();
+    GetArchiveReader().SetArchiveExtension("bin");
+    InstallArchiveReader();
+    std::string folder = dir.path() + "/data/";
+    for (char& c : folder) c = c == '/' ? '\\' : c;
+    lua.SetDataFolder(folder);
 
     struct Case {
         const char* name;
@@ -62,6 +87,7 @@ TEST_F(LuaHost, DoFileReportsMissingSyntaxAndRuntimeErrorsWithTheirTexts) {
     } cases[] = {
         {"scripts\\ok.lua", true, ""},
         {"scripts\\none.lua", false, "scripts\\none.luaがオープンできません"},
+        {"scripts\\loose.lua", false, "scripts\\loose.luaがオープンできません"},
         {"scripts\\bad.lua", false,
          "lua:ERROR: [string \"scripts\\bad.lua\"]:1: unexpected symbol near '='\n\nBacktrace:\n"},
         {"scripts\\rt.lua", false, "Luaの初期化エラーです : [string \"scripts\\rt.lua\"]:2: boom"},
