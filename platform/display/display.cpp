@@ -254,11 +254,11 @@ void HandleEvent(const SDL_Event& e) {
             }
             break;
         case SDL_TEXTINPUT:
-            if (detail::IsTextInputActive()) detail::AppendText(Utf8ToSjis(e.text.text));
+            if (detail::IsTextInputActive()) detail::AppendText(detail::TypedTextToCp932(e.text.text));
             detail::TextInputSetComposition({});
             break;
         case SDL_TEXTEDITING:
-            if (detail::IsTextInputActive()) detail::TextInputSetComposition(Utf8ToSjis(e.edit.text));
+            if (detail::IsTextInputActive()) detail::TextInputSetComposition(detail::TypedTextToCp932(e.edit.text));
             break;
         case SDL_MOUSEWHEEL: {
             float y = e.wheel.preciseY;
@@ -901,7 +901,7 @@ void TurnWheel(float notches) {
 }
 
 void TypeText(const std::string& utf8) {
-    if (detail::IsTextInputActive()) detail::AppendText(Utf8ToSjis(utf8));
+    if (detail::IsTextInputActive()) detail::AppendText(detail::TypedTextToCp932(utf8));
 }
 
 void SetPadConnected(bool connected) {

@@ -233,6 +233,22 @@ void TextInputFeed(std::string_view s) {
     }
 }
 
+SjisString TypedTextToCp932(std::string_view utf8) {
+    SjisString out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        uint8_t c = static_cast<uint8_t>(utf8[i]);
+        size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (i + n > utf8.size()) n = utf8.size() - i;
+        std::string_view ch = utf8.substr(i, n);
+        i += n;
+        SjisString s = Utf8ToSjis(ch);
+        if (s == "?" && ch != "?") continue;  // no CP932 form (or not UTF-8)
+        out += s;
+    }
+    return out;
+}
+
 void TextInputSetComposition(std::string_view cp932) {
     g_composition.assign(cp932);
 }

@@ -47,6 +47,8 @@ enum TextControl : char {
     kTextHome = 0x1A,
     kTextEnd = 0x19,
 };
+// Typed UTF-8 (SDL text events) in CP932; characters without a CP932 form are dropped.
+SjisString TypedTextToCp932(std::string_view utf8);
 // Feeds typed CP932 text and control codes to the active input.
 void TextInputFeed(std::string_view cp932);
 // The pending IME composition (CP932), drawn after the cursor.

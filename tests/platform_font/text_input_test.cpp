@@ -174,7 +174,10 @@ TEST(TextInput, KeysAndTextFromTheInputLayer) {
     press(0xC7);  // Home
     press(0xD3);  // Delete
     EXPECT_EQ(plat::TextInputGetText(h), "X");
-    press(0x1C);  // Return
+    // Characters CP932 cannot hold are dropped; a typed '?' stays.
+    plat::test::TypeText(reinterpret_cast<const char*>(u8"\U0001F600\u00E9?\u4E00"));
+    EXPECT_EQ(plat::TextInputGetText(h), "?一X");  // typed at the cursor, still at the start
+    press(0x1C);                                   // Return
     EXPECT_EQ(plat::TextInputState(h), 1);
     EXPECT_FALSE(plat::detail::IsTextInputActive());
     plat::TextInputDelete(h);
