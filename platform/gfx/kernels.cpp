@@ -8,6 +8,13 @@
 #endif
 
 namespace plat::gfx {
+
+// kernels_avx2.cpp
+bool HasAvx2();
+int OverOpaqueAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
+template <bool kAdd>
+int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
+
 namespace {
 
 inline uint32_t Ch(uint32_t p, int shift) {
@@ -138,17 +145,23 @@ void OverOpaqueSse(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n)
 template <bool kAdd>
 void AddSubSse(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i cmask = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i cmask = _mm_set1_epi32(0x00FFFFFF), amask = _mm_set1_epi32(int(0xFF000000u));
+    const bool full = op.mode == BlendMode::None || op.param == 255;
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i alo, ahi;
-        AlphaLanes(op, s, alo, ahi);
-        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-        __m128i t =
-            _mm_packus_epi16(Div255x8(_mm_mullo_epi16(slo, alo)), Div255x8(_mm_mullo_epi16(shi, ahi)));
-        t = _mm_and_si128(t, cmask);
+        __m128i a = _mm_and_si128(s, amask), t;
+        if (op.trans && _mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
+        if (full && (!op.trans || _mm_movemask_epi8(_mm_cmpeq_epi32(a, amask)) == 0xFFFF)) {
+            t = _mm_and_si128(s, cmask);  // alpha 255: the source as it is
+        } else {
+            __m128i alo, ahi;
+            AlphaLanes(op, s, alo, ahi);
+            __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+            t = _mm_packus_epi16(Div255x8(_mm_mullo_epi16(slo, alo)), Div255x8(_mm_mullo_epi16(shi, ahi)));
+            t = _mm_and_si128(t, cmask);
+        }
         __m128i r = kAdd ? _mm_adds_epu8(d, t) : _mm_subs_epu8(d, t);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
     }
@@ -165,15 +178,20 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) 
 
 void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
 #if defined(__SSE2__)
+    const bool avx2 = HasAvx2() && n >= 8;
+    int done = 0;
     switch (op.mode) {
         case BlendMode::None:
         case BlendMode::Alpha:
-            if (!op.dstAlpha) return OverOpaqueSse(op, src, dst, n);
-            break;
+            if (op.dstAlpha) break;
+            if (avx2) done = OverOpaqueAvx2(op, src, dst, n);
+            return OverOpaqueSse(op, src + done, dst + done, n - done);
         case BlendMode::Add:
-            return AddSubSse<true>(op, src, dst, n);
+            if (avx2) done = AddSubAvx2<true>(op, src, dst, n);
+            return AddSubSse<true>(op, src + done, dst + done, n - done);
         case BlendMode::Sub:
-            return AddSubSse<false>(op, src, dst, n);
+            if (avx2) done = AddSubAvx2<false>(op, src, dst, n);
+            return AddSubSse<false>(op, src + done, dst + done, n - done);
         default:
             break;
     }

@@ -150,7 +150,13 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
         lo = std::min(lo, std::min(sm.i0, sm.i1));
         hi = std::max(hi, std::max(sm.i0, sm.i1));
     }
-    if (bil) vrow.resize(size_t(hi - lo + 1));
+    if (bil) {
+        vrow.resize(size_t(hi - lo + 1));
+        for (int k = 0; k < n; ++k) {
+            colX0[size_t(k)] -= lo;
+            colX1[size_t(k)] -= lo;
+        }
+    }
     for (int j = j0; j < j1; ++j) {
         double t = (double(j - dy1) * 2 + 1) * src.h / (2.0 * double(H));
         double v = mirrorY ? src.y + src.h - t : src.y + t;
@@ -160,11 +166,12 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
             for (int k = 0; k < n; ++k) tmp[k] = r0[colX0[size_t(k)]];
         } else {
             // Vertical stage once per source column, then the horizontal stage per pixel.
-            const uint32_t* row = r0;
+            // Column indices are relative to lo, the first source column used.
+            const uint32_t* row = r0 + lo;
             if (ys.f) {
                 LerpRows(r0 + lo, img.pixels + ptrdiff_t(ys.i1) * img.stride + lo, ys.f, vrow.data(),
                          hi - lo + 1);
-                row = vrow.data() - lo;
+                row = vrow.data();
             }
             LerpColumns(row, colX0.data(), colX1.data(), colF.data(), tmp, n);
         }
