@@ -116,6 +116,47 @@ TEST_F(HeadlessRun, FramesAreDumpedAsPngAtTheListedPresentCounts) {
     }
 }
 
+// Runs a small scene steered by scripted input and returns the bytes of its frame dumps.
+std::vector<std::string> RunScriptedScene(const std::string& dir) {
+    vgtest::WriteBytes(dir + "/input.txt",
+                       "@pump 2 mouse 10 5 left\n@pump 3 key Z down\n@pump 4 mouse 30 20\n");
+    plat::PlatformOptions o = HeadlessOptions();
+    o.inputScript = dir + "/input.txt";
+    o.dumpFrames = {2, 3, 4};
+    o.dumpDir = dir + "/dumps";
+    o.maxFrames = 4;
+    plat::test::SetOptions(o);
+    plat::SetGraphMode(48, 32, 32, 60);
+    if (plat::Init() != 0) return {};
+    int screen = plat::CreateTarget(48, 32, false);
+    plat::BindKeysToPadBit(16, {plat::key::Z});
+    while (plat::PumpEvents()) {
+        int x = 0, y = 0;
+        plat::GetMousePosition(&x, &y);
+        plat::SetRenderTarget(screen);
+        plat::SetClearColor(x * 8, y * 8, plat::GetPadState(false) ? 255 : 0);
+        plat::ClearTarget();
+        plat::PresentSurface(screen, plat::Rect{0, 0, 48, 32}, plat::Rect{0, 0, 48, 32});
+        plat::Flip();
+    }
+    plat::Shutdown();
+    std::vector<std::string> frames;
+    for (const char* name : {"/frame-000002.png", "/frame-000003.png", "/frame-000004.png"})
+        frames.push_back(vgtest::ReadBytes(o.dumpDir + name));
+    return frames;
+}
+
+TEST(HeadlessDeterminism, TwoRunsOfOneScriptedSceneDumpIdenticalFrames) {
+    vgtest::TempDir a, b;
+    std::vector<std::string> first = RunScriptedScene(a.path());
+    std::vector<std::string> second = RunScriptedScene(b.path());
+    ASSERT_EQ(first.size(), 3u);
+    for (const std::string& f : first) ASSERT_FALSE(f.empty());
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first[0], first[1]) << "the scripted input changes the picture";
+    EXPECT_NE(first[1], first[2]);
+}
+
 TEST_F(HeadlessRun, ScriptedInputFollowsThePumpCount) {
     vgtest::TempDir dir;
     vgtest::WriteBytes(dir / "input.txt",
