@@ -231,6 +231,9 @@ TEST_F(TaskSystem, KindOperations) {
     new Probe('D', 5, 4.0f);
     DrawTasksOfKind(5);
     EXPECT_EQ(g_Log, "DADCDD");
+    std::string seen;
+    ForEachTaskOfKind(5, [&](Task* t) { seen += static_cast<Probe*>(t)->name(); });
+    EXPECT_EQ(seen, "ACD");
     EXPECT_EQ(FirstTaskOfKind(5), a);
     c->KillOthersOfKind(5);
     EXPECT_EQ(Order(), "BC");
