@@ -10,6 +10,7 @@
 #include "encode_util.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
+#include "platform/files/files.h"
 #include "platform/sys/sys.h"
 #include "tests/support/test_support.h"
 
@@ -301,6 +302,31 @@ TEST(DeviceAudio, CallbackAdvancesPlayingSounds) {
     plat::detail::AudioShutdown();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     EXPECT_FALSE(plat::AudioDeviceActive());
+}
+
+}  // namespace
+
+namespace {
+
+// SoundLoad reads through the file layer; the format comes from the content, not the name.
+TEST(SoundFile, LoadReadsThroughTheFileLayer) {
+    plat::MemoryFileSource files;
+    files.Add("se\\a.ogg", audiotest::MakeWav(1, 44100, 16, {7, 7, 7}));
+    files.Add("bgm\\b.wav", audiotest::EncodeVorbisTone(1, 22050, 3000, 300, 0.3));
+    plat::SetFileSource(&files);
+    int wav = plat::SoundLoad("SE\\A.OGG", plat::kSoundCompressed);
+    int ogg = plat::SoundLoad("bgm\\b.wav", plat::kSoundCompressed);
+    EXPECT_EQ(plat::SoundLoad("bgm\\none.ogg"), -1);
+    plat::SetFileSource(nullptr);
+    ASSERT_GT(wav, 0);
+    ASSERT_GT(ogg, 0);
+    plat::SoundPlay(ogg, plat::PlayType::Once, true);
+    int16_t out[2 * 6000];
+    plat::AudioPull(out, 6000);  // 3000 frames at 22050 Hz last 6000 output frames
+    EXPECT_EQ(plat::SoundIsPlaying(ogg), 0);
+    EXPECT_EQ(plat::SoundGetPosition(ogg), 3000);
+    plat::SoundDelete(wav);
+    plat::SoundDelete(ogg);
 }
 
 }  // namespace

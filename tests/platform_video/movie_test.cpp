@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/files/files.h"
 #include "platform/gfx/image.h"
 #include "platform/sys/sys.h"
 #include "platform/video/movie.h"
@@ -165,6 +166,25 @@ TEST_F(Movie, NonMoviesAreNotMovies) {
     for (int r : {plat::MovieState(img), plat::MovieTellFrame(img), plat::MovieFrameCount(img),
                   plat::MoviePlay(img, true), plat::MovieSeekFrame(img, 1), plat::MovieState(-1)})
         EXPECT_EQ(r, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// LoadImage reads through the file layer and opens Ogg content as a movie, whatever the name.
+TEST(MovieFile, LoadImageOpensMoviesByContent) {
+    plat::MemoryFileSource files;
+    files.Add("movie\\clip.mpg", SixFrames());
+    files.Add("movie\\fake.ogv", {'n', 'o', 't', ' ', 'o', 'g', 'g'});
+    plat::SetFileSource(&files);
+    int img = plat::LoadImage("MOVIE\\CLIP.MPG");
+    EXPECT_GT(img, 0);
+    EXPECT_EQ(plat::MovieFrameCount(img), 6);
+    EXPECT_EQ(plat::LoadImage("movie\\fake.ogv"), -1);
+    EXPECT_EQ(plat::LoadImage("movie\\missing.ogv"), -1);
+    plat::SetFileSource(nullptr);
+    plat::DeleteImage(img);
 }
 
 }  // namespace
