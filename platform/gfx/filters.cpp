@@ -88,22 +88,31 @@ uint32_t HsvToRgb(int h, int s, int v) {
     return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-// One pass of the separable blur over n samples of 4 channels spaced by `step` pixels.
-void BlurLine(const uint32_t* in, ptrdiff_t step, int n, const int* wts, int radius, uint32_t* out,
-              ptrdiff_t ostep) {
-    for (int i = 0; i < n; ++i) {
-        uint32_t acc[4] = {32768, 32768, 32768, 32768};
+// One vertical pass of the separable blur over rows of rowLen 32-bit pixels (each byte a
+// channel), clamp-to-edge; written so that the compiler vectorises the inner loops.
+void BlurColumns(const uint32_t* in, uint32_t* out, int rowLen, int rows, const int* wts, int radius) {
+    std::vector<uint32_t> acc(size_t(rowLen) * 4);
+    const size_t nb = acc.size();
+    for (int y = 0; y < rows; ++y) {
+        std::fill(acc.begin(), acc.end(), 32768u);
         for (int k = -radius; k <= radius; ++k) {
-            int j = std::clamp(i + k, 0, n - 1);
-            uint32_t p = in[j * step];
-            uint32_t wk = uint32_t(wts[k + radius]);
-            acc[0] += wk * Ch(p, 0);
-            acc[1] += wk * Ch(p, 8);
-            acc[2] += wk * Ch(p, 16);
-            acc[3] += wk * Ch(p, 24);
+            const uint8_t* r =
+                reinterpret_cast<const uint8_t*>(in + size_t(std::clamp(y + k, 0, rows - 1)) * rowLen);
+            const uint32_t wk = uint32_t(wts[k + radius]);
+            uint32_t* ap = acc.data();
+            for (size_t i = 0; i < nb; ++i) ap[i] += wk * r[i];
         }
-        out[i * ostep] = (acc[0] >> 16) | (acc[1] >> 16) << 8 | (acc[2] >> 16) << 16 | (acc[3] >> 16) << 24;
+        uint8_t* o = reinterpret_cast<uint8_t*>(out + size_t(y) * rowLen);
+        for (size_t i = 0; i < nb; ++i) o[i] = uint8_t(acc[i] >> 16);
     }
+}
+
+void Transpose(const uint32_t* in, int w, int h, uint32_t* out) {  // out is h wide, w high
+    for (int y0 = 0; y0 < h; y0 += 16)
+        for (int x0 = 0; x0 < w; x0 += 16)
+            for (int y = y0; y < std::min(h, y0 + 16); ++y)
+                for (int x = x0; x < std::min(w, x0 + 16); ++x)
+                    out[size_t(x) * h + y] = in[size_t(y) * w + x];
 }
 
 }  // namespace
@@ -151,10 +160,12 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
     for (size_t i = 0; i < wf.size(); ++i) total += wts[i] = int(std::lround(wf[i] / sum * 65536));
     wts[size_t(radius)] += 65536 - total;  // the weights sum to exactly 1.0
     int w = s->width, h = s->height;
-    std::vector<uint32_t> in = Copy(*s), mid(in.size()), out(in.size());
-    for (int y = 0; y < h; ++y)
-        BlurLine(in.data() + size_t(y) * w, 1, w, wts.data(), radius, mid.data() + size_t(y) * w, 1);
-    for (int x = 0; x < w; ++x) BlurLine(mid.data() + x, w, h, wts.data(), radius, out.data() + x, w);
+    // Horizontal pass (on the transposed picture), then the vertical pass.
+    std::vector<uint32_t> in = Copy(*s), t(in.size()), tb(in.size()), out(in.size());
+    Transpose(in.data(), w, h, t.data());
+    BlurColumns(t.data(), tb.data(), h, w, wts.data(), radius);
+    Transpose(tb.data(), h, w, in.data());
+    BlurColumns(in.data(), out.data(), w, h, wts.data(), radius);
     int cw = std::min(w, d->width), ch = std::min(h, d->height);
     for (int y = 0; y < ch; ++y)
         std::copy_n(out.data() + size_t(y) * w, cw, d->pixels + ptrdiff_t(y) * d->stride);
@@ -167,19 +178,28 @@ int FilterReduce(int src, int dst, int n) {
     if (!s || !d || n <= 0) return -1;
     std::vector<uint32_t> in = Copy(*s);
     int ow = std::min(s->width / n, d->width), oh = std::min(s->height / n, d->height);
-    uint32_t nn = uint32_t(n * n);
-    for (int oy = 0; oy < oh; ++oy)
-        for (int ox = 0; ox < ow; ++ox) {
-            uint64_t acc[4] = {0, 0, 0, 0};
-            for (int y = oy * n; y < oy * n + n; ++y) {
-                const uint32_t* r = in.data() + size_t(y) * s->width + size_t(ox) * n;
-                for (int x = 0; x < n; ++x)
-                    for (int c = 0; c < 4; ++c) acc[c] += Ch(r[x], 8 * c);
-            }
-            uint32_t p = 0;
-            for (int c = 0; c < 4; ++c) p |= uint32_t((acc[c] + nn / 2) / nn) << (8 * c);
-            d->pixels[ptrdiff_t(oy) * d->stride + ox] = p;
+    // Column sums of n rows per channel byte, then sums of n columns.
+    const uint32_t nn = uint32_t(n) * uint32_t(n);
+    const size_t nb = size_t(ow) * size_t(n) * 4;
+    std::vector<uint32_t> acc(nb);
+    for (int oy = 0; oy < oh; ++oy) {
+        std::fill(acc.begin(), acc.end(), 0u);
+        for (int y = oy * n; y < oy * n + n; ++y) {
+            const uint8_t* r = reinterpret_cast<const uint8_t*>(in.data() + size_t(y) * s->width);
+            uint32_t* ap = acc.data();
+            for (size_t i = 0; i < nb; ++i) ap[i] += r[i];
         }
+        uint32_t* o = d->pixels + ptrdiff_t(oy) * d->stride;
+        for (int ox = 0; ox < ow; ++ox) {
+            uint32_t p = 0;
+            for (int c = 0; c < 4; ++c) {
+                uint64_t sum = 0;
+                for (int x = 0; x < n; ++x) sum += acc[(size_t(ox) * n + x) * 4 + c];
+                p |= uint32_t((sum + nn / 2) / nn) << (8 * c);
+            }
+            o[ox] = p;
+        }
+    }
     return 0;
 }
 
