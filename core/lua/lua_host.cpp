@@ -4,7 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "core/app/messages.h"
 #include "core/file/cfile.h"
+#include "core/memory/allocator.h"
 #include "platform/plat.h"
 
 namespace {
@@ -19,17 +19,8 @@ namespace {
 // Scripts larger than this are refused rather than read.
 constexpr size_t kMaxScriptSize = size_t(64) << 20;
 
-void* DefaultAllocate(size_t size) {
-    return std::malloc(size);
-}
-void* DefaultReallocate(void* block, size_t size) {
-    return std::realloc(block, size);
-}
-void DefaultFree(void* block) {
-    std::free(block);
-}
-
-const LuaMemoryFunctions kDefaultMemory = {DefaultAllocate, DefaultReallocate, DefaultFree};
+// Lua's memory comes from the main space of the engine's allocator.
+const LuaMemoryFunctions kDefaultMemory = {AllocateMemory, ReallocateMemory, FreeMemory};
 LuaMemoryFunctions g_memory = kDefaultMemory;
 
 void DefaultSink(const char* text) {

@@ -18,7 +18,8 @@ struct LuaMemoryFunctions {
     void* (*reallocate)(void* block, size_t size);  // keeps the block when it fails
     void (*free)(void* block);
 };
-// Replaces the memory functions of states created from now on (nullptr: the engine's own).
+// Replaces the memory functions of states created from now on (nullptr: the engine allocator's
+// main space).
 void SetLuaMemoryFunctions(const LuaMemoryFunctions* functions);
 
 // Where the host's messages go (the fatal-error box by default). The text is at most 1023 bytes.

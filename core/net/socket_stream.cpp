@@ -6,7 +6,6 @@
 #include "platform/plat.h"
 #include "platform/sys/tcp.h"
 
-
 namespace ist {
 
 size_t bbuffer::write(const void* data, size_t size) {

@@ -12,6 +12,7 @@
 #include "core/archive/archive_packer.h"
 #include "core/archive/archive_reader.h"
 #include "core/lua/lua_host.h"
+#include "core/memory/allocator.h"
 #include "platform/plat.h"
 #include "tests/support/test_support.h"
 
@@ -374,6 +375,21 @@ TEST(LuaMemory, EveryBlockGoesThroughTheMemoryFunctionsAndFailuresAreReported) {
     }
     SetLuaMemoryFunctions(nullptr);
     SetLuaMessageSink(nullptr);
+}
+
+TEST(LuaMemory, TheStateLivesInTheEngineAllocatorsMainSpace) {
+    if (kUsesSystemMalloc) GTEST_SKIP() << "the sanitizer build routes the main space to the C library";
+    const MemorySpaceStats before = GetMemorySpaceStats(MainMemorySpace());
+    size_t during = 0;
+    {
+        CLua lua;
+        const std::string code = "t = {} for i = 1, 5000 do t[i] = {i} end";
+        ASSERT_TRUE(lua.DoBuffer(code.data(), code.size(), "m"));
+        during = GetMemorySpaceStats(MainMemorySpace()).inUseBlocks;
+    }
+    EXPECT_GT(during, before.inUseBlocks + 5000);
+    EXPECT_EQ(GetMemorySpaceStats(MainMemorySpace()).inUseBlocks, before.inUseBlocks);
+    EXPECT_EQ(GetMemorySpaceStats(MainMemorySpace()).inUseBytes, before.inUseBytes);
 }
 
 }  // namespace
