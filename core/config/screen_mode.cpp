@@ -7,6 +7,7 @@
 #include "platform/display/display.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/raster.h"
+#include "platform/sys/sys.h"
 
 MonitorTable g_MonitorTable;
 
@@ -26,7 +27,9 @@ struct MonitorArea {
 
 // The monitor that holds the centre of the window; else the primary screen at (0, 0).
 MonitorArea MonitorOfWindow() {
-    if (g_MonitorTable.count == 0) RecordMonitorTable();
+    // The settings object is built before the platform starts; read the monitors again once it
+    // runs (they may also have changed since).
+    if (plat::IsInitialised() || g_MonitorTable.count == 0) RecordMonitorTable();
     const plat::Rect win = plat::GetWindowRect();
     const int cx = win.left + win.Width() / 2;
     const int cy = win.top + win.Height() / 2;
