@@ -305,8 +305,9 @@ void RefreshInteractiveInput() {
     ReadPad();
 }
 
+// Only a shown window can get the focus back: before the first Flip it is still hidden.
 bool MustWaitForFocus() {
-    return !g_set.windowed && !g_set.runWhileInactive && !g_rt.closed &&
+    return g_rt.shown && !g_set.windowed && !g_set.runWhileInactive && !g_rt.closed &&
            !(SDL_GetWindowFlags(g_rt.window) & SDL_WINDOW_INPUT_FOCUS);
 }
 
