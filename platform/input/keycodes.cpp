@@ -112,6 +112,7 @@ constexpr ScanEntry kScanTable[] = {
     {SDL_SCANCODE_INTERNATIONAL5, 0x7B},  // no-convert
     {SDL_SCANCODE_INTERNATIONAL3, 0x7D},  // yen
     {SDL_SCANCODE_KP_EQUALS, 0x8D},
+    {SDL_SCANCODE_LANG5, 0x94},  // half-width / full-width
     {SDL_SCANCODE_AUDIOPREV, 0x90},
     {SDL_SCANCODE_STOP, 0x95},
     {SDL_SCANCODE_AUDIONEXT, 0x99},
