@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/archive/archive_format.h"
 #include "core/archive/archive_packer.h"
 #include "core/archive/archive_reader.h"
 #include "core/file/cfile.h"
@@ -120,6 +121,33 @@ TEST_F(ArchiveReaderTest, OutermostArchiveServesItsFolderAndMasksLooseFiles) {
     // Member files exist but are no real files to delete; the masked loose file stays.
     EXPECT_TRUE(DeleteFileByPath((root_ + "data\\text.txt").c_str()));
     EXPECT_EQ(vgtest::ReadBytes(dir_ / "data/only_loose.txt"), "loose only");
+}
+
+TEST_F(ArchiveReaderTest, DamagedArchiveOpensNothingAndTheFolderReadsFromDisk) {
+    ArchivePackOptions opt;
+    opt.compress = ArchiveCompress::Always;
+    auto packed = PackArchive(GameTree(), opt);
+    ASSERT_TRUE(packed.ok());
+    std::string bytes = Str(packed.value);
+    // broken.bin: header block cut off; its folder is read from the disk.
+    vgtest::WriteBytes(dir_ / "broken.bin", bytes.substr(0, bytes.size() - 10));
+    vgtest::WriteBytes(dir_ / "broken/a.txt", "disk A");
+    // codes.bin: the first member's codes damaged (a match before the output start).
+    // a.txt (8 bytes) is stored first, at offset 48; in version 6 its bytes are keyed from its
+    // data size. Codes E, 0 are a match before any output.
+    std::string damaged = bytes;
+    const ArchiveKey key = MakeArchiveKey(archive_key::kDefaultKeyString);
+    auto plain = [&](size_t i) { return uint8_t(uint8_t(damaged[48 + i]) ^ key[(8 + i) % 12]); };
+    auto put = [&](size_t i, uint8_t v) { damaged[48 + i] = char(v ^ key[(8 + i) % 12]); };
+    const uint8_t esc = plain(8);
+    put(9, esc);
+    put(10, 0);
+    vgtest::WriteBytes(dir_ / "codes.bin", damaged);
+    plat::InvalidatePathCache();
+    EXPECT_EQ(Load("broken\\a.txt"), "disk A");
+    EXPECT_EQ(Load("codes\\text.txt"), "0123456789");  // other members still read
+    EXPECT_EQ(Load("codes\\a.txt"), "<missing>");
+    EXPECT_EQ(GetArchiveReader().OpenHandleCount(), 0u);
 }
 
 TEST_F(ArchiveReaderTest, FolderAndPackedFolderGiveIdenticalBytes) {
