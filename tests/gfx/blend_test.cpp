@@ -202,6 +202,25 @@ TEST_F(BlendTest, HandWorkedCases) {
     }
 }
 
+TEST_F(BlendTest, CoverageMasksActAsSourceAlpha) {
+    // A glyph-like mask drawn in white under a red tint, one pixel cut off on the left.
+    const uint8_t mask[2 * 4] = {9, 0, 128, 255, 9, 0, 128, 255};
+    struct Case {
+        bool alpha;
+        std::vector<uint32_t> expected;
+    } cases[] = {{false, {0xFF000000, 0xFF800000, 0xFFFF0000, 0xFF000000}},
+                 {true, {0x00000000, 0x80FF0000, 0xFFFF0000, 0x00000000}}};
+    for (const Case& c : cases) {
+        int t = plat::CreateTarget(4, 2, c.alpha);
+        plat::SetRenderTarget(t);
+        plat::SetTint(255, 0, 0);
+        plat::DrawCoverageMask(-1, 0, mask, 4, 2, 4, 0xFFFFFF);
+        std::vector<uint32_t> px = gfxtest::Pixels(t);
+        EXPECT_EQ(std::vector<uint32_t>(px.begin(), px.begin() + 4), c.expected);
+        EXPECT_EQ(std::vector<uint32_t>(px.begin() + 4, px.end()), c.expected);
+    }
+}
+
 TEST_F(BlendTest, FastKernelsMatchReference) {
     std::mt19937 rng(7);
     std::vector<uint32_t> src(67), dst(67);
