@@ -165,6 +165,24 @@ TEST_F(LuaHost, CoroutineResumeSequences) {
     EXPECT_EQ(lua.UsedThreadSlots(), 0);
 }
 
+TEST_F(LuaHost, CurrentLineIsTheLineOfTheYieldAndTheCoroutineGoesOn) {
+    ASSERT_TRUE(
+        Run("function walk()\n"
+            "  step = 1\n"
+            "  coroutine.yield(10, 20)\n"
+            "  step = 2\n"
+            "  coroutine.yield()\n"
+            "end\n"));
+    CLuaThread thread(&lua, "walk");
+    ASSERT_TRUE(thread.Resume());
+    EXPECT_EQ(thread.CurrentLine(), 3);
+    ASSERT_TRUE(thread.Resume());
+    EXPECT_EQ(Global("step"), "2");
+    EXPECT_EQ(thread.CurrentLine(), 5);
+    EXPECT_FALSE(thread.Resume());
+    EXPECT_EQ(thread.CurrentLine(), -1);
+}
+
 TEST_F(LuaHost, AllThreadSlotsTakenFailsCreationAndAFreedSlotIsReused) {
     ASSERT_TRUE(Run("function idle() while true do coroutine.yield() end end"));
     std::vector<std::unique_ptr<CLuaThread>> threads;
