@@ -14,6 +14,8 @@ bool HasAvx2();
 int OverOpaqueAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 template <bool kAdd>
 int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
+int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
+                     uint32_t* out, int n);
 
 namespace {
 
@@ -204,6 +206,18 @@ void TintSpan(uint32_t* px, int n, int r, int g, int b) {
         uint32_t p = px[i];
         px[i] = (p & 0xFF000000u) | (Div255(Ch(p, 16) * uint32_t(r)) << 16) |
                 (Div255(Ch(p, 8) * uint32_t(g)) << 8) | Div255(Ch(p, 0) * uint32_t(b));
+    }
+}
+
+void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
+                  uint32_t* out, int n) {
+    int k = HasAvx2() ? BilinearSpanAvx2(pixels, stride, U, V, dU, dV, out, n) : 0;
+    U += dU * k;
+    V += dV * k;
+    for (; k < n; ++k, U += dU, V += dV) {
+        const uint32_t* p = pixels + ptrdiff_t(V >> 32) * stride + (U >> 32);
+        out[k] =
+            Bilerp(p[0], p[1], p[stride], p[stride + 1], uint32_t(U >> 24) & 255, uint32_t(V >> 24) & 255);
     }
 }
 

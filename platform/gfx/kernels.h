@@ -3,6 +3,7 @@
 // that the tests hold the fast ones to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -61,6 +62,11 @@ inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, u
     return out;
 #endif
 }
+// Bilinear samples along a line: pixel k reads at (U + k dU, V + k dV) - 0.5 in 32.32 fixed
+// point (U, V already include the -0.5), without clamping: every sample and its right and lower
+// neighbours must lie inside the image.
+void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
+                  uint32_t* out, int n);
 // out[i] = vertical stage of rows a and b with fraction fy, for n pixels.
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n);
 // out[k] = horizontal stage of row[x0[k]] and row[x1[k]] with fraction f[k].

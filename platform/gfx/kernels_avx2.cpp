@@ -95,6 +95,40 @@ VG_AVX2 int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, in
 template int AddSubAvx2<true>(const BlendOp&, const uint32_t*, uint32_t*, int);
 template int AddSubAvx2<false>(const BlendOp&, const uint32_t*, uint32_t*, int);
 
+// Two samples per step: each 128-bit lane holds one pixel's four texels as 16-bit channels.
+VG_AVX2 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU,
+                             int64_t dV, uint32_t* out, int n) {
+    const __m256i r128 = _mm256_set1_epi16(128);
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        int64_t U1 = U + dU, V1 = V + dV;
+        const uint32_t* a = pixels + ptrdiff_t(V >> 32) * stride + (U >> 32);
+        const uint32_t* b = pixels + ptrdiff_t(V1 >> 32) * stride + (U1 >> 32);
+        __m256i top = _mm256_cvtepu8_epi16(_mm_set_epi32(int(b[1]), int(b[0]), int(a[1]), int(a[0])));
+        __m256i bot = _mm256_cvtepu8_epi16(
+            _mm_set_epi32(int(b[stride + 1]), int(b[stride]), int(a[stride + 1]), int(a[stride])));
+        int fya = int(uint32_t(V >> 24) & 255), fyb = int(uint32_t(V1 >> 24) & 255);
+        int fxa = int(uint32_t(U >> 24) & 255), fxb = int(uint32_t(U1 >> 24) & 255);
+        __m256i fy = _mm256_setr_m128i(_mm_set1_epi16(short(fya)), _mm_set1_epi16(short(fyb)));
+        __m256i gy = _mm256_sub_epi16(_mm256_set1_epi16(256), fy);
+        __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(top, gy), _mm256_mullo_epi16(bot, fy));
+        v = _mm256_srli_epi16(_mm256_add_epi16(v, r128), 8);
+        __m256i wx = _mm256_setr_epi16(short(256 - fxa), short(256 - fxa), short(256 - fxa), short(256 - fxa),
+                                       short(fxa), short(fxa), short(fxa), short(fxa), short(256 - fxb),
+                                       short(256 - fxb), short(256 - fxb), short(256 - fxb), short(fxb),
+                                       short(fxb), short(fxb), short(fxb));
+        v = _mm256_mullo_epi16(v, wx);
+        v = _mm256_add_epi16(v, _mm256_srli_si256(v, 8));
+        v = _mm256_srli_epi16(_mm256_add_epi16(v, r128), 8);
+        v = _mm256_packus_epi16(v, v);
+        out[k] = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(v)));
+        out[k + 1] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(v, 1)));
+        U = U1 + dU;
+        V = V1 + dV;
+    }
+    return k;
+}
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;

@@ -365,13 +365,9 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
         int64_t U = Q[0] + dQ[0] * ka, V = Q[1] + dQ[1] * ka;
         const ptrdiff_t st = img.stride;
         if (bil) {
-            U -= int64_t(1) << 31;
-            V -= int64_t(1) << 31;
-            for (int k = ka; k <= kb; ++k, U += dQ[0], V += dQ[1]) {
-                const uint32_t* p = img.pixels + ptrdiff_t(V >> 32) * st + (U >> 32);
-                tmp[k] =
-                    Bilerp(p[0], p[1], p[st], p[st + 1], uint32_t(U >> 24) & 255, uint32_t(V >> 24) & 255);
-            }
+            if (kb >= ka)
+                BilinearSpan(img.pixels, st, U - (int64_t(1) << 31), V - (int64_t(1) << 31), dQ[0], dQ[1],
+                             tmp + ka, kb - ka + 1);
         } else {
             for (int k = ka; k <= kb; ++k, U += dQ[0], V += dQ[1])
                 tmp[k] = img.pixels[ptrdiff_t(V >> 32) * st + (U >> 32)];

@@ -247,3 +247,41 @@ TEST_F(BlendTest, FastKernelsMatchReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The documented bilinear rule, channel by channel.
+uint32_t BilerpRef(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        uint32_t v0 = (((c00 >> sh) & 255) * (256 - fy) + ((c01 >> sh) & 255) * fy + 128) >> 8;
+        uint32_t v1 = (((c10 >> sh) & 255) * (256 - fy) + ((c11 >> sh) & 255) * fy + 128) >> 8;
+        out |= ((v0 * (256 - fx) + v1 * fx + 128) >> 8) << sh;
+    }
+    return out;
+}
+
+TEST(BilinearTest, SpanAndStagesMatchTheRule) {
+    std::mt19937 rng(3);
+    std::vector<uint32_t> img(40 * 40);
+    for (uint32_t& p : img) p = rng();
+    for (int round = 0; round < 50; ++round) {
+        // A line through the picture at some angle, staying one pixel away from the far edges.
+        int64_t U = int64_t(4 + rng() % 10) << 32 | rng(), V = int64_t(2 + rng() % 10) << 32 | rng();
+        int64_t dU = int64_t(rng() % (1u << 31)) - (int64_t(1) << 30), dV = int64_t(rng() % (1u << 31)) >> 1;
+        std::vector<uint32_t> out(13);
+        plat::gfx::BilinearSpan(img.data(), 40, U, V, dU, dV, out.data(), 13);
+        for (int k = 0; k < 13; ++k) {
+            int64_t u = U + dU * k, v = V + dV * k;
+            const uint32_t* p = img.data() + (v >> 32) * 40 + (u >> 32);
+            ASSERT_EQ(out[size_t(k)],
+                      BilerpRef(p[0], p[1], p[40], p[41], uint32_t(u >> 24) & 255, uint32_t(v >> 24) & 255))
+                << round << " " << k;
+            ASSERT_EQ(
+                plat::gfx::Bilerp(p[0], p[1], p[40], p[41], uint32_t(u >> 24) & 255, uint32_t(v >> 24) & 255),
+                out[size_t(k)]);
+        }
+    }
+}
+
+}  // namespace
