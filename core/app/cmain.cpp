@@ -1,0 +1,96 @@
+#include "core/app/cmain.h"
+
+#include "core/app/screen_draw.h"
+#include "core/config/global_config.h"
+#include "core/save/game_data.h"
+#include "core/task/task.h"
+
+CMain* g_Main = nullptr;
+uint8_t g_LoadingFlag = 0;
+CShootingWorld* g_ShootingWorld = nullptr;
+EngineSeams g_EngineSeams;
+
+CMain::CMain(int width, int height, int fps, int surface)
+    : mainSurface(surface), screenWidth(width), screenHeight(height) {
+    g_Main = this;
+    SyncInputSettings(true);
+    frameTimer.Reset();
+    if (g_GlobalConfig) g_GlobalConfig->ApplyScreenMode();
+    PresentMainScreen(*this);
+    quitRequest = 0;
+    measuredFps = fps;
+    interpreterEnabled = 1;
+    coordinateOverlay = 0;
+    frameTimer.SetFps(fps);
+    InitTaskSystem();
+    g_GameData = new CGameData();
+    if (g_EngineSeams.createMediaObjects) g_EngineSeams.createMediaObjects(*this);
+}
+
+CMain::~CMain() {
+    delete g_GameData;
+    g_GameData = nullptr;
+    if (g_EngineSeams.destroyMediaObjects) g_EngineSeams.destroyMediaObjects(*this);
+    if (g_Main == this) g_Main = nullptr;
+    // Members are destroyed in reverse order; destroying globalFlag writes the system save.
+}
+
+CShootingWorld* CMain::StartShootingWorld(int number) {
+    if (g_GlobalConfig) g_GlobalConfig->storySkip = 1;
+    if (!g_ShootingWorld) {
+        if (g_EngineSeams.createShootingWorld) g_ShootingWorld = g_EngineSeams.createShootingWorld(number);
+    } else if (g_EngineSeams.restartShootingWorld) {
+        g_EngineSeams.restartShootingWorld(g_ShootingWorld, number);
+    }
+    return g_ShootingWorld;
+}
+
+void CMain::DrawLoadingSprite() {
+    if (g_EngineSeams.drawLoadingSprite) g_EngineSeams.drawLoadingSprite(*this, loadingX, loadingY, loadingSpriteFrame);
+    ++loadingSpriteFrame;
+}
+
+void CMain::SyncInputSettings(bool masks) {
+    const CGlobalConfig* config = g_GlobalConfig;
+    if (!config) return;
+    if (masks) {
+        input.shotMask = static_cast<uint32_t>(config->shotButton);
+        input.bombMask = static_cast<uint32_t>(config->bombButton);
+        input.rapidMask = static_cast<uint32_t>(config->rapidShotButton);
+        input.skipMask = static_cast<uint32_t>(config->skipButton);
+    }
+    input.padEnabled = config->padEnable != 0;
+    input.presentX = config->presentX;
+    input.presentY = config->presentY;
+    input.presentScale = config->presentScale;
+}
+
+void CMain::FadeToBlack(float speed) {
+    fadeSpeed = speed;
+    fadeTarget = -1.0f;
+}
+
+void CMain::FadeToClear(float speed) {
+    fadeSpeed = speed;
+    fadeTarget = 0.0f;
+}
+
+void CMain::FadeToWhite(float speed) {
+    fadeSpeed = speed;
+    fadeTarget = 1.0f;
+}
+
+void CMain::SetScreenBlack() { fadeValue = fadeTarget = -1.0f; }
+
+void CMain::SetScreenWhite() { fadeValue = fadeTarget = 1.0f; }
+
+void CMain::StartTimedFade(int frames, float to) {
+    fadeTimedCount = fadeTimedLength = frames;
+    fadeTo = to;
+    fadeFrom = fadeValue;
+}
+
+void CMain::ShakeScreen(int frames, int amplitude) {
+    shakeFrames = frames;
+    shakeAmplitude = amplitude;
+}

@@ -1,0 +1,110 @@
+// The application object: owns the shared runtime objects and the per-frame state, runs the
+// update check and the main loop, and performs one frame.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/app/engine_seams.h"
+#include "core/input/input.h"
+#include "core/save/global_flag.h"
+#include "core/util/frame_timer.h"
+#include "core/util/random.h"
+
+// Sound objects, sprite and layer handlers, materials and the loading sprite: defined by the
+// media layer, created through EngineSeams::createMediaObjects.
+struct CMediaObjects;
+
+class CMain {
+public:
+    CMain(int width, int height, int fps, int mainSurface);
+    virtual ~CMain();
+    CMain(const CMain&) = delete;
+    CMain& operator=(const CMain&) = delete;
+
+    void Run();
+    void Frame(bool full);
+    std::string GetSettingFilePath() const { return settingFilePath; }
+    CShootingWorld* StartShootingWorld(int number);
+    void DrawLoadingSprite();
+    IScenarioEngine* GetAdvScript() const { return advScript; }
+
+    // Screen fade and shake setters.
+    void FadeToBlack(float speed);
+    void FadeToClear(float speed);
+    void FadeToWhite(float speed);
+    void SetScreenBlack();
+    void SetScreenWhite();
+    void StartTimedFade(int frames, float to);
+    void ShakeScreen(int frames, int amplitude);
+
+    int mainSurface;
+    IScenarioEngine* advScript = nullptr;
+    CInput input;
+    CGlobalFlag globalFlag;
+    CFrameTimer frameTimer;
+    int32_t measuredFps = 0;
+    CMouseCursor mouseCursor;
+    CRand random;
+    CMediaObjects* media = nullptr;
+    b2World* physicsWorld = nullptr;
+    b2Body* groundBody = nullptr;
+    b2BodyDef groundBodyDef;
+    b2PolygonShape groundShape;
+    float fadeSpeed = 0;
+    float fadeTarget = 0;
+    int32_t fadeTimedCount = 0;
+    int32_t fadeTimedLength = 0;
+    float fadeFrom = 0;
+    float fadeTo = 0;
+    float fadeValue = 0;
+    int32_t hitStop = 0;
+    int32_t skipCount = 0;
+    uint8_t drawRequest = 0;
+    float cameraX = 0, shakeX = 0, cameraY = 0, shakeY = 0, cameraZ = 0, shakeZ = 0;
+    int32_t projectionCentreX = 512;
+    int32_t projectionCentreY = 288;
+    float focalLength = 1024.0f;
+    uint8_t quitRequest = 0;
+    std::string logText;
+    int32_t countdown = 0;
+    uint8_t dialogOpen = 0;
+    int32_t dialogResult = -1;
+    int32_t shakeFrames = 0;
+    int32_t shakeAmplitude = 8;
+    uint8_t interpreterEnabled = 1;
+    int32_t progressTime = 0;
+    int32_t loadingSpriteFrame = 0;
+    int32_t loadingX = 0;
+    int32_t loadingY = 0;
+    int32_t loadingFrames = 0;
+    int32_t screenWidth;
+    int32_t screenHeight;
+    uint8_t modal = 0;
+    uint8_t timerStopped = 1;
+    int32_t scriptTimer = 0;
+    int32_t frameCount = 0;
+    std::string settingFilePath;
+    uint8_t coordinateOverlay = 0;
+    uint8_t smallPictures = 0;
+
+private:
+    // Copies the settings CInput reads: pad masks (with masks) and, every frame, the pad switch
+    // and the present placement used to map the mouse.
+    void SyncInputSettings(bool masks);
+    void StepFade();
+    void DrawFrame();
+    void StepShake();
+    bool RunUpdateCheck();  // true: an update was handled and Run must return
+    void ReleaseRunObjects();
+};
+
+extern CMain* g_Main;
+extern uint8_t g_LoadingFlag;
+extern CShootingWorld* g_ShootingWorld;
+
+// One frame of the progress screen; false when the window was closed.
+bool ShowProgressScreen(float progress, const char* animation);

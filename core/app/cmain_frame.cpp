@@ -1,0 +1,131 @@
+// One frame of the main loop, in its fixed order.
+#include <cstdio>
+
+#include "core/app/cmain.h"
+#include "core/app/screen_draw.h"
+#include "core/config/global_config.h"
+#include "core/save/game_data.h"
+#include "core/task/task.h"
+#include "platform/plat.h"
+
+namespace {
+
+constexpr int kKeyF4 = 0x3E;
+constexpr int kKeyF12 = 0x58;
+
+// Down in this frame's key states and up in the previous frame's.
+bool KeyWentDown(const CInput& input, int code) { return input.keys[code] && !input.prevKeys[code]; }
+
+}  // namespace
+
+void CMain::Frame(bool full) {
+    drawRequest = 0;
+    if (g_LoadingFlag) return;
+    ++frameCount;
+    mouseCursor.ApplyShape();
+    mouseCursor.mode = 1;
+
+    if (KeyWentDown(input, kKeyF4) && advScript) advScript->ToggleAutoMode();
+    if (KeyWentDown(input, kKeyF12)) coordinateOverlay = !coordinateOverlay;
+
+    FreeDeferredTasks();
+
+    if (full && advScript && advScript->IsRunning()) {
+        if (advScript->IsCurrentTokenEmpty()) advScript->ScanToken();
+        advScript->Step();
+    }
+
+    SyncInputSettings(false);
+    input.Update();
+
+    if (full) {
+        if (hitStop > 0) {
+            --hitStop;
+        } else {
+            UpdateAllTasks();
+            if (g_ShootingWorld && physicsWorld && g_GameData && g_GameData->GetExMode() == 1 && !modal)
+                physicsWorld->Step(1.0f / 60.0f, 10, 10);
+        }
+    }
+
+    StepFade();
+    if (g_EngineSeams.updateAllSounds) g_EngineSeams.updateAllSounds();
+
+    bool skipping = advScript ? advScript->IsSkipping() : false;
+    int skipSpeed = g_GlobalConfig ? g_GlobalConfig->skipSpeed : 50;
+    if (!drawRequest && skipCount < skipSpeed / 5 && skipping) {
+        ++skipCount;
+    } else {
+        frameTimer.Wait();
+        measuredFps = frameTimer.GetFps();
+        if (frameTimer.late && skipCount <= 1) {
+            ++skipCount;
+        } else {
+            DrawFrame();
+        }
+    }
+
+    if (!timerStopped) ++scriptTimer;
+    if (countdown > 0) --countdown;
+    StepShake();
+}
+
+void CMain::StepFade() {
+    if (fadeTimedCount > 0) {
+        float length = static_cast<float>(fadeTimedLength);
+        fadeValue = fadeFrom + (fadeTo - fadeFrom) * static_cast<float>(fadeTimedLength - fadeTimedCount) / length;
+        --fadeTimedCount;
+        fadeTarget = fadeValue;
+    }
+    if (fadeValue != fadeTarget) {
+        if (fadeTarget > fadeValue) {
+            fadeValue += fadeSpeed;
+            if (fadeValue > fadeTarget) fadeValue = fadeTarget;
+        } else {
+            fadeValue -= fadeSpeed;
+            if (fadeValue < fadeTarget) fadeValue = fadeTarget;
+        }
+    }
+}
+
+void CMain::DrawFrame() {
+    plat::SetRenderTarget(mainSurface);
+    FadeScreen(0, 0, 0, 1.0f);
+    DrawAllTasks();
+    if (fadeValue > 0) {
+        FadeScreen(255, 255, 255, fadeValue);
+    } else if (fadeValue < 0) {
+        FadeScreen(0, 0, 0, -fadeValue);
+    }
+    if (loadingFrames > 0) {
+        if (g_EngineSeams.drawLoadingSprite) g_EngineSeams.drawLoadingSprite(*this, loadingX, loadingY, frameCount);
+        if (loadingFrames > 0) --loadingFrames;
+    }
+    if (coordinateOverlay) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%d,%d)", input.mouseX, input.mouseY);
+        int x = input.mouseX;
+        int y = input.mouseY;
+        uint32_t black = plat::MakeColor(0, 0, 0);
+        plat::DrawText(x - 1, y, text, black, plat::DefaultFont());
+        plat::DrawText(x + 1, y, text, black, plat::DefaultFont());
+        plat::DrawText(x, y - 1, text, black, plat::DefaultFont());
+        plat::DrawText(x, y + 1, text, black, plat::DefaultFont());
+        plat::DrawText(x, y, text, plat::MakeColor(255, 255, 255), plat::DefaultFont());
+    }
+    PresentMainScreen(*this);
+    skipCount = 0;
+}
+
+void CMain::StepShake() {
+    if (shakeFrames > 0) {
+        uint32_t range = 2u * static_cast<uint32_t>(shakeAmplitude);
+        uint32_t r1 = random.Next();
+        uint32_t r2 = random.Next();
+        shakeX = range ? static_cast<float>(static_cast<int32_t>(r1 % range) - shakeAmplitude) : 0.0f;
+        shakeY = range ? static_cast<float>(static_cast<int32_t>(r2 % range) - shakeAmplitude) : 0.0f;
+        --shakeFrames;
+    } else {
+        shakeX = shakeY = 0;
+    }
+}

@@ -1,0 +1,85 @@
+#include "core/app/startup.h"
+
+#include <memory>
+
+#include "core/app/cmain.h"
+#include "core/app/default_settings.h"
+#include "core/app/messages.h"
+#include "core/archive/archive_reader.h"
+#include "core/config/global_config.h"
+#include "platform/plat.h"
+
+namespace {
+
+// Start-up steps 10 to 16 once the settings object exists. Returns the exit status.
+int RunWithSettings(CGlobalConfig& config) {
+    CDefaultSettings& def = *g_DefaultSettings;
+    plat::SetSoftwareRendering(true);
+    config.windowMode = 0;
+    plat::SetKeepHandlesOnModeChange(true);
+    if (!plat::HasHardwareAcceleration()) config.vsyncWait = 0;
+    plat::SetDesktopComposition(config.aero);
+    plat::SetVSync(config.vsyncWait != 0);
+    plat::SetRunWhileInactive(true);
+    plat::SetForceFeedback(false);
+    plat::SetClearColor(0, 0, 0);
+    plat::SetUserResize(false, true);
+    SetArchiveKeyString(def.archiveKey.c_str());
+    plat::SetMovieKeepsOwnAlpha(true);
+    plat::SetGraphMode(def.width, def.height, def.bpp, 60);
+    plat::SetInitialWindowed(true);
+    if (plat::Init() != 0) return -1;
+
+    int mainSurface = plat::CreateTarget(def.width, def.height, false);
+    if (mainSurface < 0) {
+        ShowFatalError("%s", "メインスクリーンの生成に失敗しました");
+        plat::Shutdown();
+        return 1;
+    }
+    plat::SetRenderTarget(mainSurface);
+    plat::SetSampling(plat::Sampling::Bilinear);
+    {
+        auto main = std::make_unique<CMain>(def.width, def.height, def.fps, mainSurface);
+        main->smallPictures = 1;
+        main->Run();
+    }
+    plat::Shutdown();
+    return 0;
+}
+
+}  // namespace
+
+int RunApplication() {
+    plat::SetLogEnabled(false);
+    // Data archives stand in for data folders from the start, so the definition may come from one.
+    SetArchiveExtension("bin");
+    InstallArchiveReader();
+    plat::SetWindowTitle("VESTRIGAL2");
+    auto definition = std::make_unique<CDefaultSettings>("vestrigal.xml");
+    g_DefaultSettings = definition.get();
+    if (!definition->loaded) {
+        g_DefaultSettings = nullptr;
+        return 1;
+    }
+    plat::SetWindowTitle(definition->GetWindowTitle());
+    plat::SetWindowIcon("icon.png");
+    g_DataFolder = definition->GetDataFolder() + "\\";
+    std::string shell;
+    if (!GetShellFolderPath(shell, kFolderAppData) && !GetShellFolderPath(shell, kFolderDocuments)) shell = "C:";
+    g_UserFolder = shell + definition->GetSaveFolder();
+    g_SaveFolder = g_UserFolder + "SaveData\\";
+    CreateDirectoryPath(g_UserFolder);
+    CreateDirectoryPath(g_SaveFolder);
+
+    int status;
+    {
+        CGlobalConfig config;
+        g_GlobalConfig = &config;
+        status = RunWithSettings(config);
+        g_DefaultSettings = nullptr;
+        definition.reset();
+        // The settings object writes the settings file as it is destroyed, last.
+    }
+    g_GlobalConfig = nullptr;
+    return status;
+}

@@ -1,0 +1,168 @@
+// The frame loop: step order for each kind of frame, skipping, fades, shake and the overlay.
+#include <cmath>
+
+#include "tests/core_app/app_fixture.h"
+
+namespace apptest {
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST_F(AppTest, FullFrameRunsInterpreterThenTasksThenSoundsThenDraw) {
+    RecordingEngine engine;
+    main_->advScript = &engine;
+    g_EngineSeams.updateAllSounds = [] { g_Log.push_back("sounds"); };
+    new RecordingTask();
+    int presents = plat::PresentCount();
+    main_->Frame(true);
+    g_EngineSeams.updateAllSounds = nullptr;
+    EXPECT_EQ(g_Log, (Log{"scan", "step", "update", "sounds", "skip?", "draw"}));
+    EXPECT_EQ(main_->frameCount, 1);
+    EXPECT_EQ(plat::PresentCount(), presents + 1);
+}
+
+TEST_F(AppTest, DrawOnlyFrameLeavesOutInterpreterAndUpdates) {
+    RecordingEngine engine;
+    main_->advScript = &engine;
+    new RecordingTask();
+    main_->countdown = 3;
+    main_->timerStopped = 0;
+    main_->Frame(false);
+    EXPECT_EQ(g_Log, (Log{"skip?", "draw"}));
+    EXPECT_EQ(main_->frameCount, 1);
+    EXPECT_EQ(main_->countdown, 2);
+    EXPECT_EQ(main_->scriptTimer, 1);
+}
+
+TEST_F(AppTest, LoadingFlagFrameChangesOnlyTheDrawRequest) {
+    RecordingEngine engine;
+    main_->advScript = &engine;
+    new RecordingTask();
+    main_->drawRequest = 1;
+    main_->countdown = 3;
+    g_LoadingFlag = 1;
+    int presents = plat::PresentCount();
+    main_->Frame(true);
+    EXPECT_TRUE(g_Log.empty());
+    EXPECT_EQ(main_->drawRequest, 0);
+    EXPECT_EQ(main_->frameCount, 0);
+    EXPECT_EQ(main_->countdown, 3);
+    EXPECT_EQ(plat::PresentCount(), presents);
+}
+
+TEST_F(AppTest, HitStopCountsDownInsteadOfUpdatingTasks) {
+    new RecordingTask();
+    main_->hitStop = 2;
+    main_->Frame(true);
+    EXPECT_EQ(g_Log, (Log{"draw"}));
+    EXPECT_EQ(main_->hitStop, 1);
+}
+
+// The physics world steps only while a shooting world exists, the record is in EX mode and no
+// dialog is up.
+TEST_F(AppTest, PhysicsStepsOnlyInExModeWithoutModal) {
+    main_->physicsWorld = new b2World(b2Vec2(0.0f, 10.0f));
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    b2Body* body = main_->physicsWorld->CreateBody(&def);
+    b2PolygonShape shape;
+    shape.SetAsBox(1, 1);
+    body->CreateFixture(&shape, 1.0f);
+    int dummyWorld = 0;
+    g_ShootingWorld = reinterpret_cast<CShootingWorld*>(&dummyWorld);
+
+    struct Case {
+        int ex;
+        uint8_t modal;
+        bool steps;
+    } cases[] = {{0, 0, false}, {1, 1, false}, {1, 0, true}};
+    for (const auto& c : cases) {
+        g_GameData->SetExMode(c.ex);
+        main_->modal = c.modal;
+        float before = body->GetPosition().y;
+        main_->Frame(true);
+        EXPECT_EQ(body->GetPosition().y != before, c.steps) << "ex " << c.ex << " modal " << int(c.modal);
+    }
+}
+
+TEST_F(AppTest, SkippingDrawsOneFrameInElevenAtSkipSpeedFifty) {
+    RecordingEngine engine;
+    engine.skipping = true;
+    main_->advScript = &engine;
+    struct Case {
+        int skipSpeed;
+        int frames;
+        int presents;
+    } cases[] = {{50, 110, 10}, {4, 20, 20}};
+    for (const auto& c : cases) {
+        config_->skipSpeed = c.skipSpeed;
+        main_->skipCount = 0;
+        int before = plat::PresentCount();
+        for (int i = 0; i < c.frames; ++i) main_->Frame(true);
+        EXPECT_EQ(plat::PresentCount() - before, c.presents) << "SKIPSPEED " << c.skipSpeed;
+    }
+}
+
+TEST_F(AppTest, FadeTables) {
+    main_->StartTimedFade(4, -1.0f);
+    std::vector<float> timed;
+    for (int i = 0; i < 5; ++i) {
+        main_->Frame(true);
+        timed.push_back(main_->fadeValue);
+    }
+    EXPECT_EQ(timed, (std::vector<float>{0.0f, -0.25f, -0.5f, -0.75f, -0.75f}));
+
+    main_->fadeValue = 0;
+    main_->FadeToWhite(0.3f);
+    const float speed[] = {0.3f, 0.6f, 0.9f, 1.0f, 1.0f};
+    for (float expected : speed) {
+        main_->Frame(true);
+        EXPECT_NEAR(main_->fadeValue, expected, 1e-6);
+    }
+}
+
+TEST_F(AppTest, ShakeStaysWithinAmplitude) {
+    main_->ShakeScreen(200, 8);
+    float lo = 0, hi = 0;
+    for (int i = 0; i < 200; ++i) {
+        main_->Frame(true);
+        lo = std::min({lo, main_->shakeX, main_->shakeY});
+        hi = std::max({hi, main_->shakeX, main_->shakeY});
+        EXPECT_EQ(main_->shakeX, std::floor(main_->shakeX));
+    }
+    EXPECT_EQ(lo, -8.0f);
+    EXPECT_EQ(hi, 7.0f);
+    main_->Frame(true);
+    EXPECT_EQ(main_->shakeX, 0.0f);
+    main_->ShakeScreen(5, 0);
+    for (int i = 0; i < 5; ++i) {
+        main_->Frame(true);
+        EXPECT_EQ(main_->shakeX, 0.0f);
+        EXPECT_EQ(main_->shakeY, 0.0f);
+    }
+    EXPECT_EQ(main_->shakeFrames, 0);
+}
+
+TEST_F(AppTest, FadeOverlayDarkensTheDrawnPicture) {
+    auto* task = new RecordingTask();
+    task->fillWhite = true;
+    main_->fadeValue = main_->fadeTarget = -0.5f;
+    main_->Frame(true);
+    uint32_t p = Pixel(10, 10);
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((p >> shift) & 0xFF), 128, 1);
+    main_->fadeValue = main_->fadeTarget = 0.0f;
+    main_->Frame(true);
+    EXPECT_EQ(Pixel(10, 10), 0xFFFFFFu);
+}
+
+TEST_F(AppTest, F12TogglesTheCoordinateOverlay) {
+    plat::test::SetKey(0x58, true);
+    main_->Frame(true);  // the input update sees the key go down
+    main_->Frame(true);  // the next frame acts on it
+    EXPECT_EQ(main_->coordinateOverlay, 1);
+    main_->Frame(true);
+    EXPECT_EQ(main_->coordinateOverlay, 1);  // held, not pressed again
+}
+
+}  // namespace
+}  // namespace apptest
