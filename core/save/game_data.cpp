@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/app/startup.h"
 #include "core/config/global_config.h"
 #include "core/save/container.h"
 #include "core/save/dib_stream.h"
@@ -18,10 +19,6 @@ using namespace gameblock;
 
 CReplay (*g_ReplayStreams)[kReplayStreams] = nullptr;
 CGameData* g_GameData = nullptr;
-
-// The folders that start-up derives (data folder and save folder, each ending in '\').
-extern std::string g_DataFolder;
-extern std::string g_SaveFolder;
 
 namespace {
 

@@ -9,16 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/app/startup.h"
 #include "core/save/container.h"
 #include "core/save/dib_stream.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "platform/text/encoding.h"
 #include "tests/support/test_support.h"
-
-// Start-up's folders; these stand in for them when start-up is not linked into this program.
-__attribute__((weak)) std::string g_DataFolder;
-__attribute__((weak)) std::string g_SaveFolder;
 
 namespace {
 
