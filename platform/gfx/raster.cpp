@@ -209,8 +209,8 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     for (int k = 0; k < nv; ++k) {
         v[k] = vin[k];
         if (!(std::fabs(v[k].x) < kMaxCoord && std::fabs(v[k].y) < kMaxCoord)) return;  // also NaN
-        X[k] = std::llround(v[k].x * 256);
-        Y[k] = std::llround(v[k].y * 256);
+        X[k] = RoundI64(v[k].x * 256);
+        Y[k] = RoundI64(v[k].y * 256);
     }
     int64_t area = 0;  // twice the signed area (shoelace)
     for (int k = 0; k < nv; ++k) {
@@ -276,31 +276,61 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     const bool bil = c.sampling == Sampling::Bilinear;
     uint32_t* tmp = Scratch(size_t(i1 - i0));
 
-    int64_t C[4];
-    for (int e = 0; e < nv; ++e) C[e] = ex[e] * (int64_t(j0) * 256 + 128 - Y[e]) - ey[e] * (128 - X[e]);
+    // Each edge bounds the span: E(i) = C + A i (px = 256 i + 128) must reach t = bias - C0.
+    // The bound k and its remainder e step from row to row without division (t falls by
+    // D = 256 ex per row): A > 0 keeps the least k with A k >= t, 0 <= A k - t < A; A < 0 keeps
+    // the greatest k with B k <= -t (B = -A), 0 <= -t - B k < B; A == 0 tests t <= 0.
+    struct EdgeWalk {
+        int kind;  // 1 lower bound, -1 upper bound, 0 horizontal
+        int64_t k, e, q, r, B, t, D;
+    } walk[4];
+    for (int e = 0; e < nv; ++e) {
+        EdgeWalk& w = walk[e];
+        int64_t C = ex[e] * (int64_t(j0) * 256 + 128 - Y[e]) - ey[e] * (128 - X[e]);
+        int64_t A = -ey[e] * 256;
+        w.t = bias[e] - C;
+        w.D = ex[e] * 256;
+        if (A > 0) {
+            w.kind = 1;
+            w.B = A;
+            w.k = -FloorDiv(-w.t, A);  // ceil(t / A)
+            w.e = A * w.k - w.t;
+            w.q = FloorDiv(w.D, A);
+            w.r = w.D - w.q * A;
+        } else if (A < 0) {
+            w.kind = -1;
+            w.B = -A;
+            w.k = FloorDiv(-w.t, w.B);
+            w.e = -w.t - w.B * w.k;
+            w.q = FloorDiv(w.D, w.B);
+            w.r = w.D - w.q * w.B;
+        } else {
+            w.kind = 0;
+        }
+    }
     for (int j = j0; j < j1; ++j) {
         int64_t lo = i0, hi = int64_t(i1) - 1;
-        for (int e = 0; e < nv && lo <= hi; ++e) {
-            // E(i) = C + A * i with px = 256 i + 128; inside when A * i >= bias - C.
-            int64_t A = -ey[e] * 256;
-            int64_t t = bias[e] - C[e];
-            // The bound comes from a floating-point estimate corrected exactly in integers
-            // (a division per edge and row would cost more than the pixels of small sprites).
-            if (A > 0) {
-                int64_t k = int64_t(double(t) / double(A));
-                while (A * k < t) ++k;
-                while (A * (k - 1) >= t) --k;
-                lo = std::max(lo, k);
-            } else if (A < 0) {
-                int64_t k = int64_t(double(t) / double(A));
-                while (A * k < t) --k;
-                while (A * (k + 1) >= t) ++k;
-                hi = std::min(hi, k);
-            } else if (t > 0) {
-                lo = hi + 1;
+        for (int e = 0; e < nv; ++e) {
+            EdgeWalk& w = walk[e];
+            if (w.kind > 0) {
+                lo = std::max(lo, w.k);
+                // Next row: t' = t - D, so A k' - t' = e + D + A (k' - k).
+                int64_t x = w.e + w.r;
+                int64_t s = x >= w.B;
+                w.k -= w.q + s;
+                w.e = x - s * w.B;
+            } else if (w.kind < 0) {
+                hi = std::min(hi, w.k);
+                // Next row: -t' = -t + D.
+                int64_t x = w.e + w.r;
+                int64_t s = x >= w.B;
+                w.k += w.q + s;
+                w.e = x - s * w.B;
+            } else {
+                if (w.t > 0) lo = hi + 1;
+                w.t -= w.D;
             }
         }
-        for (int e = 0; e < nv; ++e) C[e] += ex[e] * 256;
         if (lo > hi) continue;
         int a = int(lo), n = int(hi - lo + 1);
         int64_t Q[6];
@@ -388,11 +418,13 @@ void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const doubl
     double v[4] = {double(src.y), double(src.y), double(src.y) + src.h, double(src.y) + src.h};
     TriVert t[4];
     for (int k = 0; k < 4; ++k) t[k] = TriVert{px[k], py[k], u[k], v[k], 255, 255, 255, 255};
+    for (int k = 0; k < 4; ++k)
+        if (!(std::fabs(px[k]) < kMaxCoord && std::fabs(py[k]) < kMaxCoord)) return;  // also NaN
     if (parallelogram) {
         // Snap three corners and complete the fourth exactly, so one affine map covers all.
         for (int k : {0, 1, 3}) {
-            t[k].x = double(std::llround(px[k] * 256)) / 256;
-            t[k].y = double(std::llround(py[k] * 256)) / 256;
+            t[k].x = double(RoundI64(px[k] * 256)) / 256;
+            t[k].y = double(RoundI64(py[k] * 256)) / 256;
         }
         t[2].x = t[1].x + t[3].x - t[0].x;
         t[2].y = t[1].y + t[3].y - t[0].y;
