@@ -18,7 +18,7 @@ void Put16(Bytes& b, uint16_t v) {
     b.push_back(uint8_t(v >> 8));
 }
 
-struct BmpSpec {
+struct BmpLayout {
     int32_t w, h;
     uint16_t bpp;
     uint32_t compression = 0;
@@ -28,7 +28,7 @@ struct BmpSpec {
 };
 
 // A BMP file: headers, the colour table and the given pixel bytes.
-Bytes MakeBmp(const BmpSpec& s, const Bytes& table, const Bytes& pixels) {
+Bytes MakeBmp(const BmpLayout& s, const Bytes& table, const Bytes& pixels) {
     Bytes b = {'B', 'M'};
     Put32(b, uint32_t(54 + table.size() + pixels.size()));
     Put32(b, 0);

@@ -267,6 +267,16 @@ TEST_F(ScreenModes, SameModeDoesNothingAndFailuresFallBackToWindow) {
     EXPECT_TRUE(config_->ApplyScreenMode());
 }
 
+TEST_F(ScreenModes, StaleMonitorTableIsReadAgain) {
+    StartWith({{0, 0, 1024, 768}});
+    // As recorded before the platform started: not the monitors the window is on.
+    g_MonitorTable.count = 1;
+    g_MonitorTable.rects[0] = plat::Rect{0, 0, 640, 480};
+    EXPECT_TRUE(config_->ApplyScreenMode());
+    EXPECT_TRUE(SameRect(Window(), {112, 84, 912, 684}));
+    EXPECT_EQ(config_->presentScale, 1.0f);
+}
+
 TEST_F(ScreenModes, StartingInAWindowKeepsTheSavedChoice) {
     struct Case {
         const char* name;
