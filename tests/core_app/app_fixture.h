@@ -54,11 +54,14 @@ public:
 
 class AppTest : public ::testing::Test {
 protected:
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 48;
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+
+    // Platform options of the test; a fixture may change them before SetUp.
+    plat::PlatformOptions options_;
 
     void SetUp() override {
-        plat::PlatformOptions options;
+        plat::PlatformOptions options = options_;
         options.headless = true;
         options.monitors.push_back(plat::Rect{0, 0, 1920, 1080});
         plat::test::SetOptions(options);
