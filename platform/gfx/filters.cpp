@@ -115,6 +115,31 @@ void Transpose(const uint32_t* in, int w, int h, uint32_t* out) {  // out is h w
                     out[size_t(x) * h + y] = in[size_t(y) * w + x];
 }
 
+template <typename Acc>
+void ReduceRows(const uint32_t* in, int inW, int ow, int oh, int n, const Surface* d) {
+    const uint32_t nn = uint32_t(n) * uint32_t(n);
+    const size_t nb = size_t(ow) * size_t(n) * 4;
+    std::vector<Acc> acc(nb);
+    for (int oy = 0; oy < oh; ++oy) {
+        std::fill(acc.begin(), acc.end(), Acc(0));
+        for (int y = oy * n; y < oy * n + n; ++y) {
+            const uint8_t* r = reinterpret_cast<const uint8_t*>(in + size_t(y) * inW);
+            Acc* ap = acc.data();
+            for (size_t i = 0; i < nb; ++i) ap[i] = Acc(ap[i] + r[i]);
+        }
+        uint32_t* o = d->pixels + ptrdiff_t(oy) * d->stride;
+        for (int ox = 0; ox < ow; ++ox) {
+            uint32_t p = 0;
+            for (int c = 0; c < 4; ++c) {
+                uint64_t sum = 0;
+                for (int x = 0; x < n; ++x) sum += acc[(size_t(ox) * n + x) * 4 + c];
+                p |= uint32_t((sum + nn / 2) / nn) << (8 * c);
+            }
+            o[ox] = p;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace plat::gfx
 
@@ -176,29 +201,23 @@ int FilterReduce(int src, int dst, int n) {
     const Surface* s = LookupSurface(src);
     const Surface* d = LookupSurface(dst);
     if (!s || !d || n <= 0) return -1;
-    std::vector<uint32_t> in = Copy(*s);
+    // Reads in place unless source and destination share pixels.
+    std::vector<uint32_t> copy;
+    const uint32_t* in = s->pixels;
+    int inStride = s->stride;
+    if (LookupEntry(src)->buffer == LookupEntry(dst)->buffer) {
+        copy = Copy(*s);
+        in = copy.data();
+        inStride = s->width;
+    }
     int ow = std::min(s->width / n, d->width), oh = std::min(s->height / n, d->height);
-    // Column sums of n rows per channel byte, then sums of n columns.
-    const uint32_t nn = uint32_t(n) * uint32_t(n);
-    const size_t nb = size_t(ow) * size_t(n) * 4;
-    std::vector<uint32_t> acc(nb);
-    for (int oy = 0; oy < oh; ++oy) {
-        std::fill(acc.begin(), acc.end(), 0u);
-        for (int y = oy * n; y < oy * n + n; ++y) {
-            const uint8_t* r = reinterpret_cast<const uint8_t*>(in.data() + size_t(y) * s->width);
-            uint32_t* ap = acc.data();
-            for (size_t i = 0; i < nb; ++i) ap[i] += r[i];
-        }
-        uint32_t* o = d->pixels + ptrdiff_t(oy) * d->stride;
-        for (int ox = 0; ox < ow; ++ox) {
-            uint32_t p = 0;
-            for (int c = 0; c < 4; ++c) {
-                uint64_t sum = 0;
-                for (int x = 0; x < n; ++x) sum += acc[(size_t(ox) * n + x) * 4 + c];
-                p |= uint32_t((sum + nn / 2) / nn) << (8 * c);
-            }
-            o[ox] = p;
-        }
+    // Column sums of n rows per channel byte (16-bit sums while n * 255 fits), then sums of
+    // n columns.
+    if (ow > 0 && oh > 0) {
+        if (n <= 257)
+            ReduceRows<uint16_t>(in, inStride, ow, oh, n, d);
+        else
+            ReduceRows<uint32_t>(in, inStride, ow, oh, n, d);
     }
     return 0;
 }
