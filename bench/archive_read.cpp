@@ -88,29 +88,49 @@ DataSet& Data() {
     return d;
 }
 
-void ReadAll(benchmark::State& state, const char* folder) {
+// Whole files through CFile (each load takes a fresh block from the allocator), or through the
+// kit's file calls into one reused buffer (the file layer alone).
+void ReadAll(benchmark::State& state, const char* folder, bool viaCFile) {
     DataSet& d = Data();
     std::vector<std::string> paths;
     for (int i = 0; i < kFiles; ++i)
         paths.push_back(d.engine + "\\" + folder + "\\f" + std::to_string(i) + ".dat");
+    std::vector<uint8_t> buffer(kFileSize);
     for (auto _ : state) {
         for (const std::string& p : paths) {
-            CFile f;
-            if (f.Load(p.c_str())) state.SkipWithError("load failed");
-            benchmark::DoNotOptimize(f.data);
+            if (viaCFile) {
+                CFile f;
+                if (f.Load(p.c_str())) state.SkipWithError("load failed");
+                benchmark::DoNotOptimize(f.data);
+            } else {
+                plat::FileHandle h = plat::FileOpen(p);
+                if (!h || plat::FileRead(buffer.data(), buffer.size(), h) != buffer.size())
+                    state.SkipWithError("read failed");
+                plat::FileClose(h);
+                benchmark::DoNotOptimize(buffer.data());
+            }
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * int64_t(kFileSize));
 }
 
-void BM_ReadLoose(benchmark::State& s) {
-    ReadAll(s, "loose");
+void BM_LayerLoose(benchmark::State& s) {
+    ReadAll(s, "loose", false);
 }
-void BM_ReadStoredArchive(benchmark::State& s) {
-    ReadAll(s, "stored");
+void BM_LayerStoredArchive(benchmark::State& s) {
+    ReadAll(s, "stored", false);
 }
-void BM_ReadCompressedArchive(benchmark::State& s) {
-    ReadAll(s, "packed");
+void BM_LayerCompressedArchive(benchmark::State& s) {
+    ReadAll(s, "packed", false);
+}
+void BM_CFileLoose(benchmark::State& s) {
+    ReadAll(s, "loose", true);
+}
+void BM_CFileStoredArchive(benchmark::State& s) {
+    ReadAll(s, "stored", true);
+}
+void BM_CFileCompressedArchive(benchmark::State& s) {
+    ReadAll(s, "packed", true);
 }
 
 void BM_Decompress(benchmark::State& state) {
@@ -125,9 +145,12 @@ void BM_Decompress(benchmark::State& state) {
     state.counters["ratio"] = double(packed.size()) / double(src.size());
 }
 
-BENCHMARK(BM_ReadLoose)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadStoredArchive)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadCompressedArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerLoose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerStoredArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerCompressedArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CFileLoose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CFileStoredArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CFileCompressedArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decompress)->Unit(benchmark::kMillisecond);
 
 }  // namespace

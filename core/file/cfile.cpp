@@ -1,9 +1,9 @@
 #include "core/file/cfile.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "core/memory/allocator.h"
 #include "core/util/paths.h"
 #include "platform/sys/sys.h"
 
@@ -13,7 +13,7 @@ CFile::~CFile() {
 }
 
 void CFile::Free() {
-    std::free(data);
+    FreeMemory(data);
     data = nullptr;
     cursor = nullptr;
     size = 0;
@@ -33,7 +33,7 @@ bool CFile::Load(const char* path, bool preload) {
     if (fileSize < 0 || fileSize > std::numeric_limits<int32_t>::max() - 1) return true;
     handle = plat::FileOpen(path);
     if (!handle) return true;
-    uint8_t* block = static_cast<uint8_t*>(std::malloc(size_t(fileSize) + 1));
+    uint8_t* block = static_cast<uint8_t*>(AllocateMemory(size_t(fileSize) + 1));
     if (!block) {
         Close();
         return true;
@@ -46,7 +46,7 @@ bool CFile::Load(const char* path, bool preload) {
     }
     Close();
     if (got != size_t(fileSize)) {
-        std::free(block);
+        FreeMemory(block);
         return true;
     }
     block[fileSize] = 0;

@@ -31,7 +31,7 @@ public:
     void Close();
 
     uint8_t loaded = 0;
-    uint8_t* data = nullptr;
+    uint8_t* data = nullptr;  // from the allocator's main space
     int32_t size = 0;
     plat::FileHandle handle = 0;
     uint8_t* cursor = nullptr;
