@@ -140,7 +140,13 @@ void OverOpaqueSse(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n)
         __m128i r = _mm_packus_epi16(Div255x8(rlo), Div255x8(rhi));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(r, amask));
     }
-    for (; i < n; ++i) dst[i] = BlendPixel(op, src[i], dst[i]);
+    if (i < n) {  // the last one to three pixels through a padded group of four
+        uint32_t s4[4] = {}, d4[4] = {};
+        std::copy(src + i, src + n, s4);
+        std::copy(dst + i, dst + n, d4);
+        OverOpaqueSse(op, s4, d4, 4);
+        std::copy(d4, d4 + (n - i), dst + i);
+    }
 }
 
 // Add and Sub: d +/- div255(s * alpha), saturated, destination alpha kept.
@@ -167,7 +173,13 @@ void AddSubSse(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
         __m128i r = kAdd ? _mm_adds_epu8(d, t) : _mm_subs_epu8(d, t);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
     }
-    for (; i < n; ++i) dst[i] = BlendPixel(op, src[i], dst[i]);
+    if (i < n) {  // the last one to three pixels through a padded group of four
+        uint32_t s4[4] = {}, d4[4] = {};
+        std::copy(src + i, src + n, s4);
+        std::copy(dst + i, dst + n, d4);
+        AddSubSse<kAdd>(op, s4, d4, 4);
+        std::copy(d4, d4 + (n - i), dst + i);
+    }
 }
 
 #endif
