@@ -3,6 +3,7 @@
 #include "core/app/screen_draw.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
+#include "core/save/global_flag.h"
 #include "core/task/task.h"
 
 CMain* g_Main = nullptr;
@@ -14,6 +15,11 @@ CMain::CMain(int width, int height, int fps, int surface)
     : mainSurface(surface), screenWidth(width), screenHeight(height) {
     g_Main = this;
     SyncInputSettings(true);
+    // The save records reach the input streams through these seams.
+    g_ReplayStreams = &input.replays;
+    g_IsReplayPlaying = [] {
+        return g_Main && g_Main->input.replays[g_Main->input.currentStream].playback;
+    };
     frameTimer.Reset();
     if (g_GlobalConfig) g_GlobalConfig->ApplyScreenMode();
     PresentMainScreen(*this);
@@ -31,7 +37,11 @@ CMain::~CMain() {
     delete g_GameData;
     g_GameData = nullptr;
     if (g_EngineSeams.destroyMediaObjects) g_EngineSeams.destroyMediaObjects(*this);
-    if (g_Main == this) g_Main = nullptr;
+    if (g_Main == this) {
+        g_ReplayStreams = nullptr;
+        g_IsReplayPlaying = nullptr;
+        g_Main = nullptr;
+    }
     // Members are destroyed in reverse order; destroying globalFlag writes the system save.
 }
 

@@ -25,13 +25,36 @@ long ParseCount(const std::string& s) {
     return v;
 }
 
-// "WxH+X+Y" (X and Y may be negative: "WxH+-1920+0").
+// Reads an optionally signed decimal at s[pos]; false when there is none or it is too large.
+bool ReadInt(const std::string& s, size_t& pos, int& out) {
+    bool negative = false;
+    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
+    size_t start = pos;
+    long v = 0;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && pos - start < 7) v = v * 10 + (s[pos++] - '0');
+    if (pos == start || (pos < s.size() && s[pos] >= '0' && s[pos] <= '9')) return false;
+    out = static_cast<int>(negative ? -v : v);
+    return true;
+}
+
+// "WxH", or "WxH+X+Y" where each offset may carry its own sign: "WxH+-1920+0" and
+// "WxH-1920+0" both place the monitor left of the origin.
 bool ParseMonitor(const std::string& s, Rect& out) {
     int w = 0, h = 0, x = 0, y = 0;
-    char tail = 0;
-    if (std::sscanf(s.c_str(), "%dx%d%d%d%c", &w, &h, &x, &y, &tail) != 4) {
-        if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &tail) != 2) return false;
-        x = y = 0;
+    size_t pos = 0;
+    if (!ReadInt(s, pos, w) || pos >= s.size() || s[pos++] != 'x' || !ReadInt(s, pos, h)) return false;
+    if (pos < s.size()) {
+        for (int* offset : {&x, &y}) {
+            if (pos >= s.size() || (s[pos] != '+' && s[pos] != '-')) return false;
+            bool minus = s[pos] == '-';
+            if (minus) {
+                if (!ReadInt(s, pos, *offset)) return false;
+            } else {
+                ++pos;
+                if (!ReadInt(s, pos, *offset)) return false;
+            }
+        }
+        if (pos != s.size()) return false;
     }
     if (w <= 0 || h <= 0 || w > 65536 || h > 65536) return false;
     out = Rect{x, y, x + w, y + h};
