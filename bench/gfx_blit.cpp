@@ -238,9 +238,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            // With repetitions the median stands for the operation.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            const std::string name = r.run_name.function_name;
             auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value / 1e6;
-            if (r.benchmark_name() == "Ours_HeavyFrame") heavyMs = r.GetAdjustedRealTime();
+            if (it != r.counters.end()) rates[name] = it->second.value / 1e6;
+            if (name == "Ours_HeavyFrame") heavyMs = r.GetAdjustedRealTime();
         }
     }
     std::map<std::string, double> rates;
