@@ -7,6 +7,10 @@ bool PrepareDataPath(const char* name) {
     return true;
 }
 
+bool PrepareSpriteDataPath(const char* name) {
+    return PrepareDataPath(name);
+}
+
 int CountPendingPreloads() {
     return 0;
 }

@@ -9,6 +9,8 @@ extern uint8_t g_FilePreloadEnabled;
 
 // Builds the lower-cased data path of a name and keeps nothing; true.
 bool PrepareDataPath(const char* name);
+// The same for the images and sources that sprite preloading names; true.
+bool PrepareSpriteDataPath(const char* name);
 int CountPendingPreloads();
 void ReleasePreloadedFiles(int key);
 void StepFilePreload();

@@ -55,6 +55,8 @@ public:
     // Every entry of a family table (ended by a null name) becomes a global.
     void RegisterFamily(const luaL_Reg* functions);
     void SetGlobalInt(const char* name, int value);
+    // The same with the value first, as the script bindings call it.
+    void SetGlobalInt(int value, const char* name) { SetGlobalInt(name, value); }
     void SetGlobalNumber(const char* name, float value);
 
     // A new coroutine kept alive in the first free slot; nullptr when every slot is taken.

@@ -185,6 +185,12 @@ int ParseHexColor(const char*& cursor, uint32_t& out) {
     return any ? 0 : 1;
 }
 
+uint32_t ParseHexColor(const char* text) {
+    if (!text) return 0;
+    uint32_t value = 0;
+    return ParseHexColor(text, value) == 0 ? value : 0;
+}
+
 std::string ReadUntilChar(const char*& cursor, char delimiter) {
     const char* p = cursor;
     while (*p != '\0' && *p != delimiter) p += SjisCharLen(p);

@@ -40,6 +40,9 @@ int ParseSignedInt(const char*& cursor, int32_t& out);
 // -1 at the end of the text; 3 when "#" is missing (cursor behind an opening quote); else the
 // value written as RRGGBB is stored as 0x00BBGGRR with 0, or 1 when no digit followed "#".
 int ParseHexColor(const char*& cursor, uint32_t& out);
+// The colour of a whole colour text ("#RRGGBB", quotes and leading blanks allowed) as 0x00BBGGRR;
+// black (0) for a null, empty or malformed text.
+uint32_t ParseHexColor(const char* text);
 // Characters up to the delimiter byte or the end; the cursor stands on the delimiter.
 std::string ReadUntilChar(const char*& cursor, char delimiter);
 // Skips TAB, LF, CR and spaces; a quoted text up to its closing quote (consumed) or the end, or

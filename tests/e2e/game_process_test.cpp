@@ -1,0 +1,211 @@
+// The game executable run as a player's machine runs it: a working folder holding the game
+// definition, a private user-data folder, headless presents, scripted input and frame dumps.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/config/global_config.h"
+#include "core/config/ini.h"
+#include "core/save/container.h"
+#include "core/save/global_flag.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef VG_GAME_BINARY
+const std::string kGameBinary = VG_GAME_BINARY;
+#else
+// The game is built beside the test folder: <build>/vestrigal and <build>/tests/test_e2e.
+const std::string kGameBinary =
+    (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vestrigal").string();
+#endif
+
+// UTF-8 text whatever the execution character set of this file.
+std::string Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+struct RunResult {
+    int status = -1;  // exit status; -1 when the process did not exit normally
+    std::string err;  // everything written to stderr
+};
+
+// One game process: a copy of the sample game as its working folder, fresh user-data and home
+// folders, and only the environment the test gives it (plus the sanitizer options, if any).
+class GameRun {
+public:
+    GameRun() {
+        fs::copy(fs::path(VG_SOURCE_DIR) / "demo", work(), fs::copy_options::recursive);
+        fs::create_directories(dataHome());
+        fs::create_directories(home());
+    }
+
+    std::string work() const { return root_ / "work"; }
+    std::string dataHome() const { return root_ / "xdg"; }
+    std::string home() const { return root_ / "home"; }
+    std::string userFolder() const { return root_ / "xdg/Vestrigal/Demo"; }
+    std::string path(const std::string& name) const { return root_ / name; }
+
+    RunResult Run(std::vector<std::string> env) const {
+        env.push_back("VG_HEADLESS=1");
+        env.push_back("XDG_DATA_HOME=" + dataHome());
+        env.push_back("HOME=" + home());
+        for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"})
+            if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        std::string errPath = root_ / "stderr.txt";
+        std::string workDir = work();
+        pid_t pid = fork();
+        if (pid == 0) {
+            int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 2) < 0 || chdir(workDir.c_str()) != 0) _exit(126);
+            char* argv[] = {const_cast<char*>(kGameBinary.c_str()), nullptr};
+            execve(kGameBinary.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        RunResult r;
+        int wstatus = 0;
+        if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return r;
+        if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+        r.err = vgtest::ReadBytes(errPath);
+        return r;
+    }
+
+private:
+    vgtest::TempDir dir_;
+    fs::path root_ = dir_.path();
+};
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+}
+
+// "SECTION/KEY" of every key in an INI file.
+std::set<std::string> IniKeys(const std::string& file) {
+    CIniFile ini;
+    EXPECT_TRUE(ini.Load(file)) << file;
+    std::set<std::string> keys;
+    for (const CIniFile::Section& s : ini.sections())
+        for (const auto& kv : s.keys) keys.insert(s.name + "/" + kv.first);
+    return keys;
+}
+
+size_t CountEntries(const std::string& folder) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(folder)) ++n;
+    return n;
+}
+
+TEST(GameProcess, BinaryIsBuilt) {
+    ASSERT_TRUE(fs::exists(kGameBinary)) << kGameBinary;
+}
+
+// A normal headless run: it presents exactly the frames asked for, exits 0, and leaves the user
+// folder with a complete settings file and a system save, without touching the working folder's log.
+TEST(GameProcess, HeadlessRunCreatesUserFilesAndKeepsLog) {
+    GameRun game;
+    const std::string oldLog = "an earlier session's log\r\n";
+    vgtest::WriteBytes(game.work() + "/log.txt", oldLog);
+
+    RunResult r =
+        game.Run({"VG_MAX_FRAMES=120", "VG_DUMP_FRAMES=120,121", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Present 120 was dumped and no present 121 happened.
+    EXPECT_TRUE(fs::exists(game.path("dumps/frame-000120.png"))) << r.err;
+    EXPECT_FALSE(fs::exists(game.path("dumps/frame-000121.png")));
+
+    EXPECT_TRUE(fs::is_directory(game.userFolder()));
+    EXPECT_TRUE(fs::is_directory(game.userFolder() + "/SaveData"));
+    EXPECT_EQ(vgtest::ReadBytes(game.work() + "/log.txt"), oldLog);
+
+    // The settings file: its header line, and every key a fresh settings object writes.
+    const std::string iniPath = game.userFolder() + "/vestrigal.ini";
+    const std::string ini = vgtest::ReadBytes(iniPath);
+    const std::string header = "//- vestrigal2.0 config\r\n";
+    ASSERT_GE(ini.size(), header.size());
+    EXPECT_EQ(ini.substr(0, header.size()), header);
+    vgtest::TempDir fresh;
+    { CGlobalConfig reference(fresh.path() + "/", 1280, 720, 32); }
+    std::set<std::string> expected = IniKeys(fresh / "vestrigal.ini");
+    EXPECT_GT(expected.size(), 40u);  // the volumes, 20 voices, screen, pad, network and play keys
+    EXPECT_EQ(IniKeys(iniPath), expected);
+
+    // The system save: a container whose record is the whole system block.
+    const std::string save = vgtest::ReadBytes(game.userFolder() + "/SaveData/global.vgz");
+    ASSERT_GE(save.size(), kContainerHeaderSize);
+    EXPECT_EQ(save.substr(0, 4), std::string("vlz\0", 4));
+    EXPECT_EQ(Le32(save, 16), globalflag::kBlockSize);
+    EXPECT_EQ(save.size(), kContainerHeaderSize + Le32(save, 20));
+}
+
+// Without the game definition the game says so in a message box, fails, and creates nothing
+// in the user's data folder.
+TEST(GameProcess, MissingDefinitionFailsWithMessageAndWritesNothing) {
+    GameRun game;
+    fs::remove(game.work() + "/vestrigal.xml");
+    RunResult r = game.Run({"VG_MAX_FRAMES=30"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(Utf8(u8"[msgbox] 致命的エラー: vestrigal.xml 読み込みに失敗しました\n")),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(CountEntries(game.dataHome()), 0u);
+}
+
+// The same scripted input gives the same frames, byte for byte, in two separate processes. The
+// script turns on the coordinate overlay (F12) and moves the mouse, so the frames show the input.
+TEST(GameProcess, ScriptedRunsDumpIdenticalFrames) {
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"),
+                       "# overlay on, then the mouse moves, clicks and scrolls\n"
+                       "@pump 5 mouse 640 360\n"
+                       "@pump 20 key Z down\n"
+                       "@pump 22 key Z up\n"
+                       "@pump 30 key F12 down\n"
+                       "@pump 31 key F12 up\n"
+                       "@pump 40 mouse 100 50 left\n"
+                       "@pump 42 mouse 120 60\n"
+                       "@pump 44 wheel -1\n");
+    const std::vector<int> frames = {1, 32, 50, 60};
+    std::string list;
+    for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
+
+    std::vector<std::string> dumps[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string dir = game.path("dumps" + std::to_string(run));
+        RunResult r = game.Run({"VG_MAX_FRAMES=60", "VG_INPUT=" + game.path("input.txt"),
+                                "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + dir});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;  // the script was accepted
+        for (int f : frames) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%06d.png", f);
+            dumps[run].push_back(vgtest::ReadBytes(dir + name));
+            EXPECT_GT(dumps[run].back().size(), 8u) << "run " << run << " frame " << f;
+        }
+    }
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(dumps[0][i] == dumps[1][i]) << "frame " << frames[i];
+    EXPECT_NE(dumps[0][0], dumps[0][1]);  // the overlay appeared
+    EXPECT_NE(dumps[0][1], dumps[0][2]);  // and followed the mouse
+    EXPECT_EQ(dumps[0][2], dumps[0][3]);  // nothing changed after the last event
+}
+
+}  // namespace
