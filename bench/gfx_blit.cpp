@@ -94,27 +94,45 @@ void Ours_Rotated(benchmark::State& st) {
     for (auto _ : st) plat::DrawImageRotated(640, 360, 1.0, 0.5236, s.sprite, true);
     st.SetItemsProcessed(st.iterations() * 256 * 256);
 }
+// The heavy frame's sprites: 16x16 to 32x32 cells of a sprite sheet at random places and angles.
+struct Spr {
+    double x, y, angle;
+    plat::SrcRect src;
+};
+const std::vector<Spr>& Sprites() {
+    static const std::vector<Spr> sprites = [] {
+        std::mt19937 rng(5);
+        std::vector<Spr> v(2000);
+        for (Spr& p : v) {
+            int size = 16 + int(rng() % 17);
+            p = {double(rng() % kW), double(rng() % kH), (rng() % 6283) / 1000.0,
+                 plat::SrcRect{int(rng() % 7) * 32, int(rng() % 7) * 32, size, size}};
+        }
+        return v;
+    }();
+    return sprites;
+}
+void DrawSprites(const Scene& s) {
+    for (const Spr& p : Sprites())
+        plat::DrawImageRotatedPivot(p.x, p.y, p.src.w / 2.0, p.src.h / 2.0, 1.0, p.angle, s.sprite, p.src,
+                                    true);
+}
+// The 2,000 rotated bilinear sprites of the heavy frame alone.
+void Ours_Sprites2000(benchmark::State& st) {
+    Scene& s = S();
+    plat::SetRenderTarget(s.screen);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    for (auto _ : st) DrawSprites(s);
+    st.SetItemsProcessed(st.iterations() * int64_t(Sprites().size()));
+}
 void Ours_HeavyFrame(benchmark::State& st) {
     Scene& s = S();
-    std::mt19937 rng(5);
-    struct Spr {
-        double x, y, angle;
-        plat::SrcRect src;
-    };
-    std::vector<Spr> sprites(2000);
-    for (Spr& p : sprites) {
-        int size = 16 + int(rng() % 17);  // 16x16 to 32x32 cells of a sprite sheet
-        p = {double(rng() % kW), double(rng() % kH), (rng() % 6283) / 1000.0,
-             plat::SrcRect{int(rng() % 7) * 32, int(rng() % 7) * 32, size, size}};
-    }
     for (auto _ : st) {
         plat::SetRenderTarget(s.screen);
         plat::SetBlendMode(plat::BlendMode::None, 255);
         plat::DrawImage(0, 0, s.bg, false);
         for (int i = 0; i < 4; ++i) plat::DrawImage(0, 0, s.layer, true);
-        for (const Spr& p : sprites)
-            plat::DrawImageRotatedPivot(p.x, p.y, p.src.w / 2.0, p.src.h / 2.0, 1.0, p.angle, s.sprite, p.src,
-                                        true);
+        DrawSprites(s);
         // 1/8 blur: reduce, blur the small image, draw it back scaled by 8.
         plat::FilterReduce(s.screen, s.small1, 8);
         plat::FilterGauss(s.small1, s.small2, 8, 100);
@@ -228,6 +246,7 @@ BENCHMARK(Ours_AlphaBlit);
 BENCHMARK(Ours_AddBlit);
 BENCHMARK(Ours_Stretch15);
 BENCHMARK(Ours_Rotated);
+BENCHMARK(Ours_Sprites2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_HeavyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sdl_AlphaBlit);
 BENCHMARK(Sdl_AddBlit);

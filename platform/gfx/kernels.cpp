@@ -14,10 +14,14 @@ bool HasAvx2();
 int OverOpaqueAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 template <bool kAdd>
 int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
+void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
+                         const int lim[4], uint32_t* out, int n);
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                      uint32_t* out, int n);
 
 namespace {
+
+bool gFastPaths = true;
 
 inline uint32_t Ch(uint32_t p, int shift) {
     return (p >> shift) & 255;
@@ -192,7 +196,8 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) 
 
 void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
 #if defined(__SSE2__)
-    const bool avx2 = HasAvx2() && n >= 8;
+    if (!gFastPaths) return BlendSpanRef(op, src, dst, n);
+    const bool avx2 = HasAvx2();
     int done = 0;
     switch (op.mode) {
         case BlendMode::None:
@@ -231,6 +236,32 @@ void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V
         out[k] =
             Bilerp(p[0], p[1], p[stride], p[stride + 1], uint32_t(U >> 24) & 255, uint32_t(V >> 24) & 255);
     }
+}
+
+void SetFastPaths(bool on) {
+    gFastPaths = on;
+}
+bool FastPaths() {
+    return gFastPaths;
+}
+
+bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
+                         int64_t dV, const int lim[4], uint32_t* out, int n) {
+    if (n <= 0) return true;
+    if (!gFastPaths || !HasAvx2()) return false;
+    // Gather offsets are 32-bit; lane coordinates (in 1/256 pixel) must stay inside 32 bits over
+    // the whole padded span, which a bound on the ends covers as the positions are linear in k.
+    constexpr int64_t kStepMax = int64_t(1) << 40, kPosMax = int64_t(1) << 61, kLane = int64_t(1) << 30;
+    if (lim[1] <= lim[0] || lim[3] <= lim[2]) return false;  // pairs of columns and rows
+    if (stride <= 0 || rows <= 0 || int64_t(rows) * stride >= (int64_t(1) << 31) || n >= (1 << 20))
+        return false;
+    if (dU <= -kStepMax || dU >= kStepMax || dV <= -kStepMax || dV >= kStepMax) return false;
+    if (U <= -kPosMax || U >= kPosMax || V <= -kPosMax || V >= kPosMax) return false;
+    const int64_t last = ((int64_t(n) + 7) & ~int64_t(7)) - 1;
+    for (int64_t w : {U, U + dU * last, V, V + dV * last})
+        if ((w >> 24) <= -kLane || (w >> 24) >= kLane) return false;
+    BilinearClampedAvx2(pixels, int(stride), U, V, dU, dV, lim, out, n);
+    return true;
 }
 
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n) {

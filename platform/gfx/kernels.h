@@ -67,6 +67,16 @@ inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, u
 // neighbours must lie inside the image.
 void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                   uint32_t* out, int n);
+// Bilinear samples with clamped taps: pixel k reads at (U + k dU, V + k dV) in 32.32 fixed point
+// (U, V already include the -0.5); each tap column is clamped to [lim[0], lim[1]] and each tap row
+// to [lim[2], lim[3]], exactly as one sample at a time would. Writes n rounded up to a multiple of
+// eight pixels, so out needs that room (the extra ones are clamped samples too). Returns false,
+// writing nothing, when no vector unit for it is present or the coordinates leave its range.
+bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
+                         int64_t dV, const int lim[4], uint32_t* out, int n);
+// Turns the vector kernels off (tests compare the plain loops with them); on by default.
+void SetFastPaths(bool on);
+bool FastPaths();
 // out[i] = vertical stage of rows a and b with fraction fy, for n pixels.
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n);
 // out[k] = horizontal stage of row[x0[k]] and row[x1[k]] with fraction f[k].

@@ -1,6 +1,6 @@
 // AVX2 versions of the hottest blend kernels, chosen at run time on processors that have AVX2
-// (the build itself targets the x86-64 baseline). Each processes whole groups of eight pixels
-// and returns how many it did; the caller finishes the rest.
+// (the build itself targets the x86-64 baseline). The blend kernels take whole spans (the last
+// group through masked loads and stores) and return how many pixels they did.
 #include "platform/gfx/kernels.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -32,64 +32,93 @@ VG_AVX2 inline void AlphaLanes(const BlendOp& op, __m256i s, __m256i& alo, __m25
     }
 }
 
-}  // namespace
+// The first n (below eight) lanes as a mask for the masked loads and stores of a last group.
+VG_AVX2 inline __m256i TailMask(int n) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
 
-VG_AVX2 int OverOpaqueAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
+// One group of eight pixels; false when the destination stays as it is.
+VG_AVX2 inline bool OverOpaqueGroup(const BlendOp& op, bool full, __m256i s, __m256i d, __m256i& r) {
     const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
     const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+    if (op.trans) {
+        __m256i a = _mm256_and_si256(s, amask);
+        if (full && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+            r = s;
+            return true;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) return false;
+    }
+    __m256i alo, ahi;
+    AlphaLanes(op, s, alo, ahi);
+    __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    __m256i rlo =
+        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
+    __m256i rhi =
+        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
+    r = _mm256_or_si256(_mm256_packus_epi16(Div255x16(rlo), Div255x16(rhi)), amask);
+    return true;
+}
+
+}  // namespace
+
+// Whole groups, then the last one to seven pixels through masked loads and stores.
+VG_AVX2 int OverOpaqueAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
     const bool full = op.mode == BlendMode::None || op.param == 255;
     int i = 0;
+    __m256i r;
     for (; i + 8 <= n; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (op.trans) {
-            __m256i a = _mm256_and_si256(s, amask);
-            if (full && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-                continue;
-            }
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
-        }
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        __m256i alo, ahi;
-        AlphaLanes(op, s, alo, ahi);
-        __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-        __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-        __m256i rlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, alo),
-                                       _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
-        __m256i rhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi),
-                                       _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
-        __m256i r = _mm256_packus_epi16(Div255x16(rlo), Div255x16(rhi));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(r, amask));
+        if (OverOpaqueGroup(op, full, s, d, r)) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
     }
-    return i;
+    if (i < n) {
+        __m256i m = TailMask(n - i);
+        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), m);
+        __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), m);
+        if (OverOpaqueGroup(op, full, s, d, r)) _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), m, r);
+    }
+    return n;
 }
 
 template <bool kAdd>
-VG_AVX2 int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
+VG_AVX2 inline __m256i AddSubGroup(const BlendOp& op, bool full, __m256i s, __m256i d) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i cmask = _mm256_set1_epi32(0x00FFFFFF), amask = _mm256_set1_epi32(int(0xFF000000u));
+    __m256i t;
+    __m256i a = _mm256_and_si256(s, amask);
+    if (op.trans && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) return d;
+    if (full && (!op.trans || _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1)) {
+        t = _mm256_and_si256(s, cmask);  // alpha 255: the source as it is
+    } else {
+        __m256i alo, ahi;
+        AlphaLanes(op, s, alo, ahi);
+        __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+        t = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(slo, alo)),
+                                Div255x16(_mm256_mullo_epi16(shi, ahi)));
+        t = _mm256_and_si256(t, cmask);
+    }
+    return kAdd ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
+}
+
+// Whole groups, then the last one to seven pixels through masked loads and stores.
+template <bool kAdd>
+VG_AVX2 int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
     const bool full = op.mode == BlendMode::None || op.param == 255;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        __m256i t;
-        __m256i a = _mm256_and_si256(s, amask);
-        if (op.trans && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
-        if (full && (!op.trans || _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1)) {
-            t = _mm256_and_si256(s, cmask);  // alpha 255: the source as it is
-        } else {
-            __m256i alo, ahi;
-            AlphaLanes(op, s, alo, ahi);
-            __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-            t = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(slo, alo)),
-                                    Div255x16(_mm256_mullo_epi16(shi, ahi)));
-            t = _mm256_and_si256(t, cmask);
-        }
-        __m256i r = kAdd ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), AddSubGroup<kAdd>(op, full, s, d));
     }
-    return i;
+    if (i < n) {
+        __m256i m = TailMask(n - i);
+        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), m);
+        __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), m);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), m, AddSubGroup<kAdd>(op, full, s, d));
+    }
+    return n;
 }
 
 template int AddSubAvx2<true>(const BlendOp&, const uint32_t*, uint32_t*, int);
@@ -129,6 +158,105 @@ VG_AVX2 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U
     return k;
 }
 
+// Both bilinear stages on 16-bit channels of two pixels per 128-bit lane: taps a00 (top-left),
+// a10, a01, a11 and the weights spread over each pixel's channels.
+VG_AVX2 inline __m256i Bilerp16(__m256i a00, __m256i a10, __m256i a01, __m256i a11, __m256i fy, __m256i gy,
+                                __m256i fx, __m256i gx) {
+    const __m256i r128 = _mm256_set1_epi16(128);
+    __m256i v0 = _mm256_add_epi16(_mm256_mullo_epi16(a00, gy), _mm256_mullo_epi16(a01, fy));
+    __m256i v1 = _mm256_add_epi16(_mm256_mullo_epi16(a10, gy), _mm256_mullo_epi16(a11, fy));
+    v0 = _mm256_srli_epi16(_mm256_add_epi16(v0, r128), 8);
+    v1 = _mm256_srli_epi16(_mm256_add_epi16(v1, r128), 8);
+    __m256i o = _mm256_add_epi16(_mm256_mullo_epi16(v0, gx), _mm256_mullo_epi16(v1, fx));
+    return _mm256_srli_epi16(_mm256_add_epi16(o, r128), 8);
+}
+
+// Eight clamped samples per step. Each lane keeps its coordinate as (W >> 24, W & 0xFFFFFF) and
+// steps by 8 dU with an explicit carry, so 32-bit lanes track the 64-bit positions exactly. Each
+// sample reads two adjacent pixels from two adjacent rows, starting at the tap clamped to one
+// before the last column (row); a tap clamped onto one side becomes a weight of 0 or 256, which
+// gives the same channel values as repeating that pixel. Needs at least two columns and rows.
+VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
+                                 int64_t dV, const int lim[4], uint32_t* out, int n) {
+    alignas(32) int hu[8], lu[8], hv[8], lv[8];
+    for (int l = 0; l < 8; ++l) {
+        int64_t u = U + dU * l, v = V + dV * l;
+        hu[l] = int(u >> 24);
+        lu[l] = int(u & 0xFFFFFF);
+        hv[l] = int(v >> 24);
+        lv[l] = int(v & 0xFFFFFF);
+    }
+    __m256i HU = _mm256_load_si256(reinterpret_cast<const __m256i*>(hu));
+    __m256i LU = _mm256_load_si256(reinterpret_cast<const __m256i*>(lu));
+    __m256i HV = _mm256_load_si256(reinterpret_cast<const __m256i*>(hv));
+    __m256i LV = _mm256_load_si256(reinterpret_cast<const __m256i*>(lv));
+    const __m256i sHU = _mm256_set1_epi32(int((dU * 8) >> 24)),
+                  sLU = _mm256_set1_epi32(int((dU * 8) & 0xFFFFFF));
+    const __m256i sHV = _mm256_set1_epi32(int((dV * 8) >> 24)),
+                  sLV = _mm256_set1_epi32(int((dV * 8) & 0xFFFFFF));
+    const __m256i m24 = _mm256_set1_epi32(0xFFFFFF), m8 = _mm256_set1_epi32(255);
+    const __m256i c256 = _mm256_set1_epi32(256);
+    const __m256i xlo = _mm256_set1_epi32(lim[0]), xhi1 = _mm256_set1_epi32(lim[1] - 1);
+    const __m256i ylo = _mm256_set1_epi32(lim[2]), yhi1 = _mm256_set1_epi32(lim[3] - 1);
+    const __m256i vstride = _mm256_set1_epi32(stride), zero = _mm256_setzero_si256();
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    for (int k = 0; k < n; k += 8) {
+        __m256i xi = _mm256_srai_epi32(HU, 8), yi = _mm256_srai_epi32(HV, 8);
+        __m256i fx = _mm256_and_si256(HU, m8), fy = _mm256_and_si256(HV, m8);
+        // Before the first column: weight 0 (left tap only); past the last: 256 (right only).
+        __m256i before = _mm256_cmpgt_epi32(xlo, xi), past = _mm256_cmpgt_epi32(xi, xhi1);
+        fx = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(before, past), fx),
+                             _mm256_and_si256(past, c256));
+        before = _mm256_cmpgt_epi32(ylo, yi);
+        past = _mm256_cmpgt_epi32(yi, yhi1);
+        fy = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(before, past), fy),
+                             _mm256_and_si256(past, c256));
+        __m256i xs = _mm256_min_epi32(_mm256_max_epi32(xi, xlo), xhi1);
+        __m256i ys = _mm256_min_epi32(_mm256_max_epi32(yi, ylo), yhi1);
+        __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(ys, vstride), xs);
+        __m256i bot = _mm256_add_epi32(top, vstride);
+        alignas(32) int it[8], ib[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(it), top);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ib), bot);
+        auto pair = [&](const int* idx, int l) {
+            return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + idx[l])),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + idx[l + 1])));
+        };
+        __m256i t0 = _mm256_setr_m128i(pair(it, 0), pair(it, 2));
+        __m256i t1 = _mm256_setr_m128i(pair(it, 4), pair(it, 6));
+        __m256i b0 = _mm256_setr_m128i(pair(ib, 0), pair(ib, 2));
+        __m256i b1 = _mm256_setr_m128i(pair(ib, 4), pair(ib, 6));
+        t0 = _mm256_permutevar8x32_epi32(t0, split);  // left taps of pixels 0-3, then right taps
+        t1 = _mm256_permutevar8x32_epi32(t1, split);
+        b0 = _mm256_permutevar8x32_epi32(b0, split);
+        b1 = _mm256_permutevar8x32_epi32(b1, split);
+        __m256i c00 = _mm256_permute2x128_si256(t0, t1, 0x20), c10 = _mm256_permute2x128_si256(t0, t1, 0x31);
+        __m256i c01 = _mm256_permute2x128_si256(b0, b1, 0x20), c11 = _mm256_permute2x128_si256(b0, b1, 0x31);
+        // Weights as 16-bit pairs per pixel, then spread over each pixel's four channels.
+        __m256i wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+        __m256i gy = _mm256_sub_epi32(c256, fy);
+        gy = _mm256_or_si256(gy, _mm256_slli_epi32(gy, 16));
+        __m256i wx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
+        __m256i gx = _mm256_sub_epi32(c256, fx);
+        gx = _mm256_or_si256(gx, _mm256_slli_epi32(gx, 16));
+        __m256i lo = Bilerp16(_mm256_unpacklo_epi8(c00, zero), _mm256_unpacklo_epi8(c10, zero),
+                              _mm256_unpacklo_epi8(c01, zero), _mm256_unpacklo_epi8(c11, zero),
+                              _mm256_unpacklo_epi32(wy, wy), _mm256_unpacklo_epi32(gy, gy),
+                              _mm256_unpacklo_epi32(wx, wx), _mm256_unpacklo_epi32(gx, gx));
+        __m256i hi = Bilerp16(_mm256_unpackhi_epi8(c00, zero), _mm256_unpackhi_epi8(c10, zero),
+                              _mm256_unpackhi_epi8(c01, zero), _mm256_unpackhi_epi8(c11, zero),
+                              _mm256_unpackhi_epi32(wy, wy), _mm256_unpackhi_epi32(gy, gy),
+                              _mm256_unpackhi_epi32(wx, wx), _mm256_unpackhi_epi32(gx, gx));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(lo, hi));
+        LU = _mm256_add_epi32(LU, sLU);
+        HU = _mm256_add_epi32(_mm256_add_epi32(HU, sHU), _mm256_srli_epi32(LU, 24));
+        LU = _mm256_and_si256(LU, m24);
+        LV = _mm256_add_epi32(LV, sLV);
+        HV = _mm256_add_epi32(_mm256_add_epi32(HV, sHV), _mm256_srli_epi32(LV, 24));
+        LV = _mm256_and_si256(LV, m24);
+    }
+}
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -142,6 +270,8 @@ namespace plat::gfx {
 bool HasAvx2() {
     return false;
 }
+void BilinearClampedAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*, uint32_t*,
+                         int) {}
 int OverOpaqueAvx2(const BlendOp&, const uint32_t*, uint32_t*, int) {
     return 0;
 }

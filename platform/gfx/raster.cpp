@@ -274,7 +274,8 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     const int sxHi = int(std::min<int64_t>(int64_t(src.x) + src.w, img.width)) - 1;
     const int syHi = int(std::min<int64_t>(int64_t(src.y) + src.h, img.height)) - 1;
     const bool bil = c.sampling == Sampling::Bilinear;
-    uint32_t* tmp = Scratch(size_t(i1 - i0));
+    const int lim[4] = {sxLo, sxHi, syLo, syHi};
+    uint32_t* tmp = Scratch(size_t(i1 - i0) + 8);  // room for the vector kernels' last group
 
     // Each edge bounds the span: E(i) = C + A i (px = 256 i + 128) must reach t = bias - C0.
     // The bound k and its remainder e step from row to row without division (t falls by
@@ -367,8 +368,15 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
             }
             return px;
         };
-        if (hasColor) {
+        if (hasColor || !FastPaths()) {
             for (int k = 0; k < n; ++k) tmp[k] = sample(k);
+            Emit(c, tmp, a, j, n);
+            continue;
+        }
+        // The whole row in one vector pass, edge samples clamped lane by lane.
+        const int64_t kHalf = int64_t(1) << 31;
+        if (bil && BilinearClampedSpan(img.pixels, img.stride, img.height, Q[0] - kHalf, Q[1] - kHalf, dQ[0],
+                                       dQ[1], lim, tmp, n)) {
             Emit(c, tmp, a, j, n);
             continue;
         }
