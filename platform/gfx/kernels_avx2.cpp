@@ -178,23 +178,37 @@ VG_AVX2 inline __m256i Bilerp16(__m256i a00, __m256i a10, __m256i a01, __m256i a
 // gives the same channel values as repeating that pixel. Needs at least two columns and rows.
 VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
                                  int64_t dV, const int lim[4], uint32_t* out, int n) {
-    alignas(32) int hu[8], lu[8], hv[8], lv[8];
-    for (int l = 0; l < 8; ++l) {
-        int64_t u = U + dU * l, v = V + dV * l;
-        hu[l] = int(u >> 24);
-        lu[l] = int(u & 0xFFFFFF);
-        hv[l] = int(v >> 24);
-        lv[l] = int(v & 0xFFFFFF);
+    // Lane offsets l dU and l dV split the same way; a polygon keeps its steps for all its rows.
+    static int64_t lastDU = 0, lastDV = 0;
+    alignas(32) static int off[4][8] = {};
+    if (dU != lastDU || dV != lastDV) {
+        for (int l = 0; l < 8; ++l) {
+            off[0][l] = int((dU * l) >> 24);
+            off[1][l] = int((dU * l) & 0xFFFFFF);
+            off[2][l] = int((dV * l) >> 24);
+            off[3][l] = int((dV * l) & 0xFFFFFF);
+        }
+        lastDU = dU;
+        lastDV = dV;
     }
-    __m256i HU = _mm256_load_si256(reinterpret_cast<const __m256i*>(hu));
-    __m256i LU = _mm256_load_si256(reinterpret_cast<const __m256i*>(lu));
-    __m256i HV = _mm256_load_si256(reinterpret_cast<const __m256i*>(hv));
-    __m256i LV = _mm256_load_si256(reinterpret_cast<const __m256i*>(lv));
+    const __m256i m24 = _mm256_set1_epi32(0xFFFFFF);
+    __m256i LU = _mm256_add_epi32(_mm256_set1_epi32(int(U & 0xFFFFFF)),
+                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(off[1])));
+    __m256i HU = _mm256_add_epi32(_mm256_set1_epi32(int(U >> 24)),
+                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(off[0])));
+    HU = _mm256_add_epi32(HU, _mm256_srli_epi32(LU, 24));
+    LU = _mm256_and_si256(LU, m24);
+    __m256i LV = _mm256_add_epi32(_mm256_set1_epi32(int(V & 0xFFFFFF)),
+                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(off[3])));
+    __m256i HV = _mm256_add_epi32(_mm256_set1_epi32(int(V >> 24)),
+                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(off[2])));
+    HV = _mm256_add_epi32(HV, _mm256_srli_epi32(LV, 24));
+    LV = _mm256_and_si256(LV, m24);
     const __m256i sHU = _mm256_set1_epi32(int((dU * 8) >> 24)),
                   sLU = _mm256_set1_epi32(int((dU * 8) & 0xFFFFFF));
     const __m256i sHV = _mm256_set1_epi32(int((dV * 8) >> 24)),
                   sLV = _mm256_set1_epi32(int((dV * 8) & 0xFFFFFF));
-    const __m256i m24 = _mm256_set1_epi32(0xFFFFFF), m8 = _mm256_set1_epi32(255);
+    const __m256i m8 = _mm256_set1_epi32(255);
     const __m256i c256 = _mm256_set1_epi32(256);
     const __m256i xlo = _mm256_set1_epi32(lim[0]), xhi1 = _mm256_set1_epi32(lim[1] - 1);
     const __m256i ylo = _mm256_set1_epi32(lim[2]), yhi1 = _mm256_set1_epi32(lim[3] - 1);
