@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/kernels.h"
 #include "platform/plat.h"
 
 #if defined(VG_HAVE_PIXMAN)
@@ -94,6 +95,31 @@ void Ours_Rotated(benchmark::State& st) {
     for (auto _ : st) plat::DrawImageRotated(640, 360, 1.0, 0.5236, s.sprite, true);
     st.SetItemsProcessed(st.iterations() * 256 * 256);
 }
+// Full-screen blits the plain loops used to carry: MulAlpha onto the screen and "over" onto an
+// alpha target; argument 0 runs the reference loops, 1 the vector kernels.
+void Ours_MulAlphaBlit(benchmark::State& st) {
+    Scene& s = S();
+    plat::gfx::SetFastPaths(st.range(0) != 0);
+    plat::SetRenderTarget(s.screen);
+    plat::SetBlendMode(plat::BlendMode::MulAlpha, 255);
+    for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    plat::gfx::SetFastPaths(true);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+void Ours_AlphaTargetBlit(benchmark::State& st) {
+    Scene& s = S();
+    static const int target = MakeImage(kW, kH, Content(kW, kH, 4));
+    plat::gfx::SetFastPaths(st.range(0) != 0);
+    plat::SetRenderTarget(target);
+    plat::SetBlendMode(plat::BlendMode::Alpha, 200);
+    for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    plat::SetRenderTarget(s.screen);
+    plat::gfx::SetFastPaths(true);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+
 // The heavy frame's sprites: 16x16 to 32x32 cells of a sprite sheet at random places and angles.
 struct Spr {
     double x, y, angle;
@@ -246,6 +272,8 @@ BENCHMARK(Ours_AlphaBlit);
 BENCHMARK(Ours_AddBlit);
 BENCHMARK(Ours_Stretch15);
 BENCHMARK(Ours_Rotated);
+BENCHMARK(Ours_MulAlphaBlit)->Arg(0)->Arg(1);
+BENCHMARK(Ours_AlphaTargetBlit)->Arg(0)->Arg(1);
 BENCHMARK(Ours_Sprites2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_HeavyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sdl_AlphaBlit);

@@ -186,6 +186,78 @@ void AddSubSse(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
     }
 }
 
+// MulAlpha: d * div255(s * alpha + 255 (255 - alpha)) / 255 per channel, destination alpha kept.
+void MulAlphaSse(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
+    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
+    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i alo, ahi;
+        AlphaLanes(op, s, alo, ahi);
+        auto half = [&](__m128i sh, __m128i dh, __m128i a) {
+            __m128i f = Div255x8(
+                _mm_add_epi16(_mm_mullo_epi16(sh, a), _mm_mullo_epi16(c255, _mm_sub_epi16(c255, a))));
+            return Div255x8(_mm_mullo_epi16(dh, f));
+        };
+        __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), alo),
+                                     half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), ahi));
+        r = _mm_or_si128(_mm_andnot_si128(amask, r), _mm_and_si128(d, amask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
+    }
+    if (i < n) {  // the last one to three pixels through a padded group of four
+        uint32_t s4[4] = {}, d4[4] = {};
+        std::copy(src + i, src + n, s4);
+        std::copy(dst + i, dst + n, d4);
+        MulAlphaSse(op, s4, d4, 4);
+        std::copy(d4, d4 + (n - i), dst + i);
+    }
+}
+
+// "Over" onto a target with alpha (also the inverted source): wd = div255(ad (255 - alpha)),
+// ao = alpha + wd, channel = (s alpha + d wd + ao / 2) / ao. The quotient is at most 255.5 and its
+// numerator below 2^17, so a single-precision division truncates to the exact integer quotient.
+void OverAlphaSse(const BlendOp& op, bool invert, const uint32_t* src, uint32_t* dst, int n) {
+    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255);
+    const __m128i flip = _mm_set1_epi32(invert ? 0x00FFFFFF : 0);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i alo, ahi;
+        AlphaLanes(op, s, alo, ahi);
+        s = _mm_xor_si128(s, flip);
+        // Per pixel as 32-bit lanes: alpha, destination alpha, wd, ao.
+        __m128i al = _mm_packs_epi32(_mm_srli_epi64(alo, 48), _mm_srli_epi64(ahi, 48));
+        __m128i ad = _mm_srli_epi32(d, 24);
+        __m128i wd = Div255x8(_mm_mullo_epi16(ad, _mm_sub_epi16(c255, al)));  // 16-bit lanes, high halves 0
+        __m128i ao = _mm_add_epi32(al, wd);
+        __m128 inv = _mm_cvtepi32_ps(ao);
+        __m128i half = _mm_srli_epi32(ao, 1);
+        // Channel c of the four pixels: (sc al + dc wd + ao / 2) / ao.
+        __m128i out = _mm_and_si128(_mm_slli_epi32(ao, 24), _mm_set1_epi32(int(0xFF000000u)));
+        for (int sh = 0; sh < 24; sh += 8) {
+            __m128i sc = _mm_and_si128(_mm_srli_epi32(s, sh), _mm_set1_epi32(255));
+            __m128i dc = _mm_and_si128(_mm_srli_epi32(d, sh), _mm_set1_epi32(255));
+            __m128i num = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(sc, al), _mm_madd_epi16(dc, wd)), half);
+            __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), inv));
+            out = _mm_or_si128(out, _mm_slli_epi32(q, sh));
+        }
+        // Alpha 0 leaves the destination as it is (ao is 0 only then).
+        __m128i keep = _mm_cmpeq_epi32(al, zero);
+        out = _mm_or_si128(_mm_andnot_si128(keep, out), _mm_and_si128(keep, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+    if (i < n) {  // the last one to three pixels through a padded group of four
+        uint32_t s4[4] = {}, d4[4] = {};
+        std::copy(src + i, src + n, s4);
+        std::copy(dst + i, dst + n, d4);
+        OverAlphaSse(op, invert, s4, d4, 4);
+        std::copy(d4, d4 + (n - i), dst + i);
+    }
+}
+
 #endif
 
 }  // namespace
@@ -202,9 +274,14 @@ void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
     switch (op.mode) {
         case BlendMode::None:
         case BlendMode::Alpha:
-            if (op.dstAlpha) break;
+            if (op.dstAlpha) return OverAlphaSse(op, false, src, dst, n);
             if (avx2) done = OverOpaqueAvx2(op, src, dst, n);
             return OverOpaqueSse(op, src + done, dst + done, n - done);
+        case BlendMode::InvSrc:
+            if (op.dstAlpha) return OverAlphaSse(op, true, src, dst, n);
+            break;
+        case BlendMode::MulAlpha:
+            return MulAlphaSse(op, src, dst, n);
         case BlendMode::Add:
             if (avx2) done = AddSubAvx2<true>(op, src, dst, n);
             return AddSubSse<true>(op, src + done, dst + done, n - done);
