@@ -214,6 +214,10 @@ VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, 
     const __m256i ylo = _mm256_set1_epi32(lim[2]), yhi1 = _mm256_set1_epi32(lim[3] - 1);
     const __m256i vstride = _mm256_set1_epi32(stride), zero = _mm256_setzero_si256();
     const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0,
+                                              1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8,
+                                              9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
     for (int k = 0; k < n; k += 8) {
         __m256i xi = _mm256_srai_epi32(HU, 8), yi = _mm256_srai_epi32(HV, 8);
         __m256i fx = _mm256_and_si256(HU, m8), fy = _mm256_and_si256(HV, m8);
@@ -246,21 +250,16 @@ VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, 
         b1 = _mm256_permutevar8x32_epi32(b1, split);
         __m256i c00 = _mm256_permute2x128_si256(t0, t1, 0x20), c10 = _mm256_permute2x128_si256(t0, t1, 0x31);
         __m256i c01 = _mm256_permute2x128_si256(b0, b1, 0x20), c11 = _mm256_permute2x128_si256(b0, b1, 0x31);
-        // Weights as 16-bit pairs per pixel, then spread over each pixel's four channels.
-        __m256i wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-        __m256i gy = _mm256_sub_epi32(c256, fy);
-        gy = _mm256_or_si256(gy, _mm256_slli_epi32(gy, 16));
-        __m256i wx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-        __m256i gx = _mm256_sub_epi32(c256, fx);
-        gx = _mm256_or_si256(gx, _mm256_slli_epi32(gx, 16));
+        // Each pixel's weights spread over its four 16-bit channels (pixels 0-1 and 2-3 of a lane).
+        __m256i gy = _mm256_sub_epi32(c256, fy), gx = _mm256_sub_epi32(c256, fx);
         __m256i lo = Bilerp16(_mm256_unpacklo_epi8(c00, zero), _mm256_unpacklo_epi8(c10, zero),
                               _mm256_unpacklo_epi8(c01, zero), _mm256_unpacklo_epi8(c11, zero),
-                              _mm256_unpacklo_epi32(wy, wy), _mm256_unpacklo_epi32(gy, gy),
-                              _mm256_unpacklo_epi32(wx, wx), _mm256_unpacklo_epi32(gx, gx));
+                              _mm256_shuffle_epi8(fy, spreadLo), _mm256_shuffle_epi8(gy, spreadLo),
+                              _mm256_shuffle_epi8(fx, spreadLo), _mm256_shuffle_epi8(gx, spreadLo));
         __m256i hi = Bilerp16(_mm256_unpackhi_epi8(c00, zero), _mm256_unpackhi_epi8(c10, zero),
                               _mm256_unpackhi_epi8(c01, zero), _mm256_unpackhi_epi8(c11, zero),
-                              _mm256_unpackhi_epi32(wy, wy), _mm256_unpackhi_epi32(gy, gy),
-                              _mm256_unpackhi_epi32(wx, wx), _mm256_unpackhi_epi32(gx, gx));
+                              _mm256_shuffle_epi8(fy, spreadHi), _mm256_shuffle_epi8(gy, spreadHi),
+                              _mm256_shuffle_epi8(fx, spreadHi), _mm256_shuffle_epi8(gx, spreadHi));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(lo, hi));
         LU = _mm256_add_epi32(LU, sLU);
         HU = _mm256_add_epi32(_mm256_add_epi32(HU, sHU), _mm256_srli_epi32(LU, 24));
