@@ -71,7 +71,8 @@ void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V
 // (U, V already include the -0.5); each tap column is clamped to [lim[0], lim[1]] and each tap row
 // to [lim[2], lim[3]], exactly as one sample at a time would. Writes n rounded up to a multiple of
 // eight pixels, so out needs that room (the extra ones are clamped samples too). Returns false,
-// writing nothing, when no vector unit for it is present or the coordinates leave its range.
+// writing nothing, when no vector unit for it is present, the clamp range is a single column or
+// row, or the coordinates leave its range; the caller then samples one pixel at a time.
 bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
                          int64_t dV, const int lim[4], uint32_t* out, int n);
 // Turns the vector kernels off (tests compare the plain loops with them); on by default.

@@ -3,6 +3,7 @@
 // rectangles reaching past the image, both samplings, every blend mode, tint, both target kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -86,6 +87,48 @@ TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
             }
     }
     EXPECT_GT(drawn, 2 * 3 * 150 / 2);
+}
+
+// The row kernel on its own: lines starting outside the clamp rectangle on either side, crossing
+// it at every slope, with the lane carries of small and large steps; each sample against the rule
+// with its taps clamped one at a time.
+TEST(ClampedBilinearTest, RowsMatchClampedSamples) {
+    std::mt19937 rng(5);
+    const int w = 23, h = 19;
+    std::vector<uint32_t> img(size_t(w * h));
+    for (uint32_t& p : img) p = rng();
+    const int64_t px = int64_t(1) << 32;
+    int checked = 0;
+    for (int round = 0; round < 400; ++round) {
+        int lim[4];  // columns lim[0]..lim[1], rows lim[2]..lim[3], at least two of each
+        lim[0] = int(rng() % 8);
+        lim[1] = lim[0] + 1 + int(rng() % unsigned(w - 1 - lim[0]));
+        lim[2] = int(rng() % 6);
+        lim[3] = lim[2] + 1 + int(rng() % unsigned(h - 1 - lim[2]));
+        int64_t U = int64_t(rng() % (w + 12)) * px - 6 * px + rng();
+        int64_t V = int64_t(rng() % (h + 12)) * px - 6 * px + rng();
+        // Steps from tiny fractions up to several pixels per pixel, either sign.
+        const int64_t scale[] = {px >> 12, px >> 4, px, 3 * px};
+        int64_t dU = int64_t(rng() % (2 * scale[round % 4])) - scale[round % 4];
+        int64_t dV = int64_t(rng() % (2 * scale[(round / 4) % 4])) - scale[(round / 4) % 4];
+        const int n = 1 + int(rng() % 40);
+        std::vector<uint32_t> out(size_t(n + 8));
+        if (!plat::gfx::BilinearClampedSpan(img.data(), w, h, U, V, dU, dV, lim, out.data(), n))
+            GTEST_SKIP() << "no vector unit for the clamped kernel";
+        for (int k = 0; k < n; ++k) {
+            int64_t u = U + dU * k, v = V + dV * k;
+            int64_t xi = u >> 32, yi = v >> 32;
+            auto cx = [&](int64_t x) { return int(std::clamp<int64_t>(x, lim[0], lim[1])); };
+            auto cy = [&](int64_t y) { return int(std::clamp<int64_t>(y, lim[2], lim[3])); };
+            const uint32_t* r0 = img.data() + cy(yi) * w;
+            const uint32_t* r1 = img.data() + cy(yi + 1) * w;
+            uint32_t e = plat::gfx::Bilerp(r0[cx(xi)], r0[cx(xi + 1)], r1[cx(xi)], r1[cx(xi + 1)],
+                                           uint32_t(u >> 24) & 255, uint32_t(v >> 24) & 255);
+            ASSERT_EQ(out[size_t(k)], e) << "round " << round << " pixel " << k;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 4000);
 }
 
 }  // namespace
