@@ -37,18 +37,9 @@ VG_AVX2 inline __m256i TailMask(int n) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-// One group of eight pixels; false when the destination stays as it is.
-VG_AVX2 inline bool OverOpaqueGroup(const BlendOp& op, bool full, __m256i s, __m256i d, __m256i& r) {
+// The rule on one group of eight pixels (no quick outs).
+VG_AVX2 inline __m256i OverOpaqueMath(const BlendOp& op, __m256i s, __m256i d) {
     const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
-    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
-    if (op.trans) {
-        __m256i a = _mm256_and_si256(s, amask);
-        if (full && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
-            r = s;
-            return true;
-        }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) return false;
-    }
     __m256i alo, ahi;
     AlphaLanes(op, s, alo, ahi);
     __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
@@ -57,38 +48,50 @@ VG_AVX2 inline bool OverOpaqueGroup(const BlendOp& op, bool full, __m256i s, __m
         _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
     __m256i rhi =
         _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
-    r = _mm256_or_si256(_mm256_packus_epi16(Div255x16(rlo), Div255x16(rhi)), amask);
-    return true;
+    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(rlo), Div255x16(rhi)),
+                           _mm256_set1_epi32(int(0xFF000000u)));
 }
 
 }  // namespace
 
 // Whole groups, then the last one to seven pixels through masked loads and stores.
 VG_AVX2 int OverOpaqueAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
+    const __m256i zero = _mm256_setzero_si256(), amask = _mm256_set1_epi32(int(0xFF000000u));
     const bool full = op.mode == BlendMode::None || op.param == 255;
     int i = 0;
-    __m256i r;
     for (; i + 8 <= n; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (op.trans) {  // opaque and clear groups without reading the destination
+            __m256i a = _mm256_and_si256(s, amask);
+            if (full && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+                continue;
+            }
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
+        }
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        if (OverOpaqueGroup(op, full, s, d, r)) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), OverOpaqueMath(op, s, d));
     }
-    if (i < n) {
+    if (i < n) {  // the same steps on the last one to seven pixels, masked
         __m256i m = TailMask(n - i);
         __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), m);
+        // Lanes past the end read as clear pixels, so a fully opaque group never includes them.
+        __m256i a = _mm256_and_si256(s, amask);
+        if (op.trans && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) return n;
         __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), m);
-        if (OverOpaqueGroup(op, full, s, d, r)) _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), m, r);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), m, OverOpaqueMath(op, s, d));
     }
     return n;
 }
 
+// One group of eight pixels; false when the destination stays as it is.
 template <bool kAdd>
-VG_AVX2 inline __m256i AddSubGroup(const BlendOp& op, bool full, __m256i s, __m256i d) {
+VG_AVX2 inline bool AddSubGroup(const BlendOp& op, bool full, __m256i s, __m256i d, __m256i& r) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i cmask = _mm256_set1_epi32(0x00FFFFFF), amask = _mm256_set1_epi32(int(0xFF000000u));
     __m256i t;
     __m256i a = _mm256_and_si256(s, amask);
-    if (op.trans && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) return d;
+    if (op.trans && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) return false;
     if (full && (!op.trans || _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1)) {
         t = _mm256_and_si256(s, cmask);  // alpha 255: the source as it is
     } else {
@@ -99,7 +102,8 @@ VG_AVX2 inline __m256i AddSubGroup(const BlendOp& op, bool full, __m256i s, __m2
                                 Div255x16(_mm256_mullo_epi16(shi, ahi)));
         t = _mm256_and_si256(t, cmask);
     }
-    return kAdd ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
+    r = kAdd ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
+    return true;
 }
 
 // Whole groups, then the last one to seven pixels through masked loads and stores.
@@ -107,16 +111,34 @@ template <bool kAdd>
 VG_AVX2 int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
     const bool full = op.mode == BlendMode::None || op.param == 255;
     int i = 0;
+    __m256i r;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i cmask = _mm256_set1_epi32(0x00FFFFFF), amask = _mm256_set1_epi32(int(0xFF000000u));
     for (; i + 8 <= n; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), AddSubGroup<kAdd>(op, full, s, d));
+        __m256i t;
+        __m256i a = _mm256_and_si256(s, amask);
+        if (op.trans && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
+        if (full && (!op.trans || _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1)) {
+            t = _mm256_and_si256(s, cmask);  // alpha 255: the source as it is
+        } else {
+            __m256i alo, ahi;
+            AlphaLanes(op, s, alo, ahi);
+            __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+            t = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(slo, alo)),
+                                    Div255x16(_mm256_mullo_epi16(shi, ahi)));
+            t = _mm256_and_si256(t, cmask);
+        }
+        __m256i res = kAdd ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), res);
     }
     if (i < n) {
         __m256i m = TailMask(n - i);
         __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), m);
         __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), m);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), m, AddSubGroup<kAdd>(op, full, s, d));
+        if (AddSubGroup<kAdd>(op, full, s, d, r))
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), m, r);
     }
     return n;
 }
