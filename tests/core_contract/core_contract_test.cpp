@@ -32,6 +32,7 @@
 #include "core/util/text.h"
 #include "platform/plat.h"
 #include "platform/plat_test.h"
+#include "tests/core_app/app_fixture.h"
 #include "tests/support/test_support.h"
 
 // ---- call forms ----
@@ -252,42 +253,18 @@ CShootingWorld* FakeWorld() {
     return reinterpret_cast<CShootingWorld*>(g_WorldStorage);
 }
 
-class CoreContractApp : public ::testing::Test {
+// The shared headless application fixture, with the engine seams restored after each test.
+class CoreContractApp : public apptest::AppTest {
 protected:
     void SetUp() override {
-        plat::PlatformOptions options;
-        options.headless = true;
-        options.monitors.push_back(plat::Rect{0, 0, 1920, 1080});
-        plat::test::SetOptions(options);
-        ASSERT_EQ(plat::Init(), 0);
-        g_UserFolder = dir_.path() + "/";
-        g_SaveFolder = g_UserFolder + "SaveData\\";
-        CreateDirectoryPath(g_SaveFolder);
-        config_ = std::make_unique<CGlobalConfig>(g_UserFolder, 64, 48, 32);
-        g_GlobalConfig = config_.get();
-        config_->network = 0;
-        surface_ = plat::CreateTarget(64, 48, false);
-        ASSERT_GT(surface_, 0);
-        main_ = std::make_unique<CMain>(64, 48, 60, surface_);
-        plat::test::ClearMessageBoxes();
+        AppTest::SetUp();
         savedSeams_ = g_EngineSeams;
     }
     void TearDown() override {
         g_EngineSeams = savedSeams_;
-        ShutdownTaskSystem();
-        main_.reset();
-        g_ShootingWorld = nullptr;
-        g_LoadingFlag = 0;
-        config_.reset();
-        g_GlobalConfig = nullptr;
-        plat::DeleteImage(surface_);
-        plat::Shutdown();
+        AppTest::TearDown();
     }
 
-    vgtest::TempDir dir_;
-    std::unique_ptr<CGlobalConfig> config_;
-    int surface_ = -1;
-    std::unique_ptr<CMain> main_;
     EngineSeams savedSeams_;
 };
 
