@@ -34,6 +34,71 @@ uint32_t Narrow(uint64_t v) {
     return v == ~uint64_t(0) ? 0xFFFFFFFFu : uint32_t(v);
 }
 
+// One routine per record serves both directions: it walks the record's fields in file order
+// and either reads each one into the record or writes it from the record.
+struct RecordIo {
+    uint8_t* p;
+    bool writing;
+    size_t at = 0;
+
+    void U16(uint16_t& v) {
+        if (writing) Wr16(p + at, v);
+        else v = Rd16(p + at);
+        at += 2;
+    }
+    void U32(uint32_t& v) {
+        if (writing) Wr32(p + at, v);
+        else v = Rd32(p + at);
+        at += 4;
+    }
+    void U64(uint64_t& v) {
+        if (writing) Wr64(p + at, v);
+        else v = Rd64(p + at);
+        at += 8;
+    }
+    // A field of 32 bits in versions up to 5 and of 64 bits from version 6. With `widen`, the
+    // 32-bit all-ones value stands for the 64-bit all ones.
+    void Sized(uint64_t& v, bool wide, bool widen = false) {
+        if (wide) return U64(v);
+        uint32_t narrow = widen ? Narrow(v) : uint32_t(v);
+        U32(narrow);
+        if (!writing) v = widen ? Widen(narrow) : narrow;
+    }
+};
+
+// Header fields after magic, version and head size.
+void TransferHeaderFields(RecordIo& io, ArchiveHeader& h) {
+    bool wide = h.version > 5;
+    io.Sized(h.dataStart, wide);
+    io.Sized(h.nameTableStart, wide);
+    io.Sized(h.fileTableOffset, wide);
+    io.Sized(h.dirTableOffset, wide);
+    if (h.version >= 4) io.U32(h.codePage);
+    else if (!io.writing) h.codePage = 932;
+    if (wide) io.U32(h.flags);
+}
+
+void TransferFileEntry(RecordIo& io, ArchiveFileEntry& e, uint16_t version) {
+    bool wide = version > 5;
+    io.Sized(e.nameOffset, wide);
+    io.Sized(e.attributes, wide);
+    io.U64(e.created);
+    io.U64(e.accessed);
+    io.U64(e.written);
+    io.Sized(e.dataAddress, wide);
+    io.Sized(e.dataSize, wide);
+    if (version >= 2) io.Sized(e.compressedSize, wide, true);
+    else if (!io.writing) e.compressedSize = kArchiveStored;
+}
+
+void TransferDirRecord(RecordIo& io, ArchiveDirRecord& d, uint16_t version) {
+    bool wide = version > 5;
+    io.Sized(d.own, wide);
+    io.Sized(d.parent, wide, true);
+    io.Sized(d.count, wide);
+    io.Sized(d.first, wide);
+}
+
 uint8_t SwapNibbles(uint8_t b) {
     return uint8_t((b << 4) | (b >> 4));
 }
@@ -124,42 +189,19 @@ bool ParseArchiveHeader(const uint8_t* b, size_t n, ArchiveHeader& h) {
     size_t need = ArchiveHeaderSize(h.version);
     if (h.magic != kArchiveMagic || need == 0 || n < need) return false;
     h.headSize = Rd32(b + 4);
-    if (h.version <= 5) {
-        h.dataStart = Rd32(b + 8);
-        h.nameTableStart = Rd32(b + 12);
-        h.fileTableOffset = Rd32(b + 16);
-        h.dirTableOffset = Rd32(b + 20);
-        h.codePage = h.version >= 4 ? Rd32(b + 24) : 932;
-    } else {
-        h.dataStart = Rd64(b + 8);
-        h.nameTableStart = Rd64(b + 16);
-        h.fileTableOffset = Rd64(b + 24);
-        h.dirTableOffset = Rd64(b + 32);
-        h.codePage = Rd32(b + 40);
-        h.flags = Rd32(b + 44);
-    }
+    RecordIo io{const_cast<uint8_t*>(b), false, 8};
+    TransferHeaderFields(io, h);
     return true;
 }
 
 void EncodeArchiveHeader(const ArchiveHeader& h, uint8_t* out) {
     std::memset(out, 0, ArchiveHeaderSize(h.version));
-    Wr16(out, h.magic);
-    Wr16(out + 2, h.version);
-    Wr32(out + 4, h.headSize);
-    if (h.version <= 5) {
-        Wr32(out + 8, uint32_t(h.dataStart));
-        Wr32(out + 12, uint32_t(h.nameTableStart));
-        Wr32(out + 16, uint32_t(h.fileTableOffset));
-        Wr32(out + 20, uint32_t(h.dirTableOffset));
-        if (h.version >= 4) Wr32(out + 24, h.codePage);
-    } else {
-        Wr64(out + 8, h.dataStart);
-        Wr64(out + 16, h.nameTableStart);
-        Wr64(out + 24, h.fileTableOffset);
-        Wr64(out + 32, h.dirTableOffset);
-        Wr32(out + 40, h.codePage);
-        Wr32(out + 44, h.flags);
-    }
+    ArchiveHeader copy = h;
+    RecordIo io{out, true};
+    io.U16(copy.magic);
+    io.U16(copy.version);
+    io.U32(copy.headSize);
+    TransferHeaderFields(io, copy);
 }
 
 uint32_t ArchiveNameCodePage(const ArchiveHeader& h) {
@@ -179,78 +221,28 @@ uint64_t ArchiveDataKeyOffset(const ArchiveHeader& h, uint64_t filePos, uint64_t
 
 ArchiveFileEntry DecodeArchiveFileEntry(const uint8_t* p, uint16_t version) {
     ArchiveFileEntry e;
-    if (version <= 5) {
-        e.nameOffset = Rd32(p);
-        e.attributes = Rd32(p + 4);
-        e.created = Rd64(p + 8);
-        e.accessed = Rd64(p + 16);
-        e.written = Rd64(p + 24);
-        e.dataAddress = Rd32(p + 32);
-        e.dataSize = Rd32(p + 36);
-        e.compressedSize = version >= 2 ? Widen(Rd32(p + 40)) : kArchiveStored;
-    } else {
-        e.nameOffset = Rd64(p);
-        e.attributes = Rd64(p + 8);
-        e.created = Rd64(p + 16);
-        e.accessed = Rd64(p + 24);
-        e.written = Rd64(p + 32);
-        e.dataAddress = Rd64(p + 40);
-        e.dataSize = Rd64(p + 48);
-        e.compressedSize = Rd64(p + 56);
-    }
+    RecordIo io{const_cast<uint8_t*>(p), false};
+    TransferFileEntry(io, e, version);
     return e;
 }
 
 void EncodeArchiveFileEntry(const ArchiveFileEntry& e, uint16_t version, uint8_t* out) {
-    if (version <= 5) {
-        Wr32(out, uint32_t(e.nameOffset));
-        Wr32(out + 4, uint32_t(e.attributes));
-        Wr64(out + 8, e.created);
-        Wr64(out + 16, e.accessed);
-        Wr64(out + 24, e.written);
-        Wr32(out + 32, uint32_t(e.dataAddress));
-        Wr32(out + 36, uint32_t(e.dataSize));
-        if (version >= 2) Wr32(out + 40, Narrow(e.compressedSize));
-    } else {
-        Wr64(out, e.nameOffset);
-        Wr64(out + 8, e.attributes);
-        Wr64(out + 16, e.created);
-        Wr64(out + 24, e.accessed);
-        Wr64(out + 32, e.written);
-        Wr64(out + 40, e.dataAddress);
-        Wr64(out + 48, e.dataSize);
-        Wr64(out + 56, e.compressedSize);
-    }
+    ArchiveFileEntry copy = e;
+    RecordIo io{out, true};
+    TransferFileEntry(io, copy, version);
 }
 
 ArchiveDirRecord DecodeArchiveDirRecord(const uint8_t* p, uint16_t version) {
     ArchiveDirRecord d;
-    if (version <= 5) {
-        d.own = Rd32(p);
-        d.parent = Widen(Rd32(p + 4));
-        d.count = Rd32(p + 8);
-        d.first = Rd32(p + 12);
-    } else {
-        d.own = Rd64(p);
-        d.parent = Rd64(p + 8);
-        d.count = Rd64(p + 16);
-        d.first = Rd64(p + 24);
-    }
+    RecordIo io{const_cast<uint8_t*>(p), false};
+    TransferDirRecord(io, d, version);
     return d;
 }
 
 void EncodeArchiveDirRecord(const ArchiveDirRecord& d, uint16_t version, uint8_t* out) {
-    if (version <= 5) {
-        Wr32(out, uint32_t(d.own));
-        Wr32(out + 4, Narrow(d.parent));
-        Wr32(out + 8, uint32_t(d.count));
-        Wr32(out + 12, uint32_t(d.first));
-    } else {
-        Wr64(out, d.own);
-        Wr64(out + 8, d.parent);
-        Wr64(out + 16, d.count);
-        Wr64(out + 24, d.first);
-    }
+    ArchiveDirRecord copy = d;
+    RecordIo io{out, true};
+    TransferDirRecord(io, copy, version);
 }
 
 ArchiveNameKey MakeArchiveSearchName(std::string_view name, bool sjis) {
