@@ -9,6 +9,7 @@
 #include "core/app/messages.h"
 #include "core/app/startup.h"
 #include "core/net/http.h"
+#include "core/util/text.h"
 #include "platform/plat.h"
 #include "platform/sys/private_temp.h"
 
@@ -17,17 +18,17 @@ namespace {
 constexpr const char* kUpdaterName = "vg_update.exe";
 int g_UpdatePort = 80;
 
+// The digest as the game definition gives it, in lower case (hex digits are single bytes).
+std::string LowerHex(std::string s) {
+    ToLowerSjis(s);
+    return s;
+}
+
 bool IsSha256Hex(const std::string& s) {
     if (s.size() != 64) return false;
     for (char c : s)
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
     return true;
-}
-
-std::string ToLowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 // Reads a file straight from the disk (not through the data archives).
@@ -70,7 +71,7 @@ bool DownloadAndStartUpdater(const std::string& url, const std::string& sha256He
     }
     std::string bytes;
     bool verified = IsSha256Hex(sha256Hex) && ReadDiskFile(path, bytes) &&
-                    Sha256Hex(bytes) == ToLowerAscii(sha256Hex);
+                    Sha256Hex(bytes) == LowerHex(sha256Hex);
     if (!verified) {
         ShowInformation("アップデータを確認できなかったため、実行しませんでした。\n%s", path.c_str());
         return false;
