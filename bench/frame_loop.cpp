@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/app/cmain.h"
-#include "core/app/startup.h"
+#include "core/base/folders.h"
 #include "core/config/global_config.h"
 #include "core/task/task.h"
 #include "platform/plat.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "core/save/lzss.h"
+#include "core/codec/lzss.h"
 
 namespace {
 

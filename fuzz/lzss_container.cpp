@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/save/container.h"
-#include "core/save/lzss.h"
+#include "core/codec/container.h"
+#include "core/codec/lzss.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ContainerRead r = ParseContainer(data, size, 0);

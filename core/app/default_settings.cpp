@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/app/messages.h"
+#include "core/base/messages.h"
 #include "core/util/paths.h"
 #include "core/util/text.h"
 #include "platform/files/files.h"

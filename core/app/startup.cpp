@@ -1,11 +1,12 @@
 #include "core/app/startup.h"
+#include "core/base/folders.h"
 
 #include <memory>
 
 #include "core/app/cmain.h"
 #include "core/app/default_settings.h"
-#include "core/app/messages.h"
 #include "core/archive/archive_reader.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "platform/plat.h"
 
@@ -82,4 +83,8 @@ int RunApplication() {
     }
     g_GlobalConfig = nullptr;
     return status;
+}
+
+bool StartUpdater(const std::string& folder, const std::string& path) {
+    return plat::StartProcess(path, folder);
 }

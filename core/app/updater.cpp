@@ -6,8 +6,8 @@
 #include <cctype>
 #include <vector>
 
-#include "core/app/messages.h"
 #include "core/app/startup.h"
+#include "core/base/messages.h"
 #include "core/net/http.h"
 #include "core/util/text.h"
 #include "platform/plat.h"

@@ -1,5 +1,5 @@
 // The settings object of a run: the user folder that start-up derived.
-#include "core/app/startup.h"
+#include "core/base/folders.h"
 #include "core/config/global_config.h"
 
 CGlobalConfig::CGlobalConfig() {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/app/messages.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "platform/display/display.h"
 #include "platform/gfx/image.h"

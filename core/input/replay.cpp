@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/codec/container.h"
 #include "core/file/cfile.h"
-#include "core/save/container.h"
 #include "platform/plat.h"
 
 const char kReplayMagic[] = "VESTRIGAL REPLAY1.2";

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/messages.h"
+#include "core/base/messages.h"
 #include "core/file/cfile.h"
 #include "core/memory/allocator.h"
 #include "platform/plat.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/app/startup.h"
+#include "core/base/folders.h"
+#include "core/codec/container.h"
 #include "core/config/global_config.h"
-#include "core/save/container.h"
 #include "core/save/dib_stream.h"
 #include "core/save/global_flag.h"
 #include "core/util/text.h"

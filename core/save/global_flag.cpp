@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/app/messages.h"
+#include "core/base/messages.h"
+#include "core/codec/container.h"
 #include "core/config/global_config.h"
-#include "core/save/container.h"
 #include "core/util/paths.h"
 #include "core/util/text.h"
 #include "platform/files/files.h"

@@ -1,5 +1,5 @@
 // The system save record of a run: the user folder that start-up derived and the settings.
-#include "core/app/startup.h"
+#include "core/base/folders.h"
 #include "core/config/global_config.h"
 #include "core/save/global_flag.h"
 

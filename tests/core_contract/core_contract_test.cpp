@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/app/cmain.h"
-#include "core/app/messages.h"
-#include "core/app/startup.h"
+#include "core/base/folders.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/file/cfile.h"
 #include "core/file/file_preload.h"

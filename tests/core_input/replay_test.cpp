@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/codec/container.h"
 #include "core/input/replay.h"
-#include "core/save/container.h"
 #include "platform/plat.h"
 #include "tests/support/test_support.h"
 

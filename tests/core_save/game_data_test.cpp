@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/startup.h"
-#include "core/save/container.h"
+#include "core/base/folders.h"
+#include "core/codec/container.h"
 #include "core/save/dib_stream.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/codec/container.h"
 #include "core/config/global_config.h"
-#include "core/save/container.h"
 #include "core/save/global_flag.h"
 #include "platform/text/encoding.h"
 #include "tests/support/test_support.h"

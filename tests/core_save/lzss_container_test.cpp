@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/save/container.h"
-#include "core/save/lzss.h"
+#include "core/codec/container.h"
+#include "core/codec/lzss.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/codec/container.h"
 #include "core/config/ini.h"
-#include "core/save/container.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/codec/container.h"
 #include "core/config/global_config.h"
 #include "core/config/ini.h"
-#include "core/save/container.h"
 #include "core/save/global_flag.h"
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "core/app/startup.h"
+#include "core/base/folders.h"
 
 #include "platform/plat.h"
 
@@ -26,8 +26,3 @@ bool CreateDirectoryPath(const std::string& path) {
     if (!path.empty()) plat::MakeDir(path);
     return true;
 }
-
-bool StartUpdater(const std::string& folder, const std::string& path) {
-    return plat::StartProcess(path, folder);
-}
-

@@ -1,4 +1,4 @@
-#include "core/app/messages.h"
+#include "core/base/messages.h"
 
 #include <cstdarg>
 #include <cstdio>

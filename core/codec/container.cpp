@@ -1,6 +1,6 @@
-#include "core/save/container.h"
+#include "core/codec/container.h"
 
-#include "core/save/lzss.h"
+#include "core/codec/lzss.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/save/container.h"
+#include "core/codec/container.h"
 #include "platform/files/files.h"
 #include "platform/sys/sys.h"
 

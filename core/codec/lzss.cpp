@@ -1,4 +1,4 @@
-#include "core/save/lzss.h"
+#include "core/codec/lzss.h"
 
 #include <cstring>
 #include <memory>
