@@ -92,6 +92,7 @@ void LinkByPriority(TaskNode* node, float priority) {
     if (head == nullptr) {
         node->prev = node->next = node;
         g_TaskListHead = node;
+        if (priority == priority) RecordLast(priority, node);
         return;
     }
     TaskNode* at;
@@ -237,13 +238,14 @@ void Task::SetPriority(float p) {
     if (priority_ == p) return;
     priority_ = p;
     TaskNode* node = node_;
-    if (node == nullptr || !node->alive || node->next == node) return;
+    if (node == nullptr || !node->alive) return;
+    // The only task keeps its place, but its new key orders the tasks placed after it.
     Unlink(node);
     LinkByPriority(node, p);
 }
 
 void Task::KillOthersOfKind(int32_t k) {
-    if (!IsAlive()) return;
+    if (!IsAlive() || node_->next == node_) return;  // alone: there is nobody else
     DeleteAll(CollectKind(node_->next, node_, k));
 }
 

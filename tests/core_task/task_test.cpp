@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,142 @@ TEST_F(TaskSystem, ShutdownRunsEveryDestructorAndReleasesTheHeap) {
         EXPECT_EQ(GetAllocatorSystemStats().mappedBytes, before.mappedBytes);
     }
     ASSERT_TRUE(InitTaskSystem());  // for TearDown
+}
+
+// The list against a small model of its rules, over random sequences of operations: a task is
+// placed before the first task of strictly greater priority (a new task at 0.5, then moved by
+// its constructor); a priority change on the only task moves nothing but still counts for later
+// placements; KillOthersOfKind walks from the caller's successor round to the caller, excluded.
+class Modelled : public Task {
+public:
+    Modelled(int id, int32_t kind, float priority, bool killOthers) : id(id) {
+        this->kind = kind;
+        if (killOthers) KillOthersOfKind(kind);
+        SetPriority(priority);
+    }
+    void Update() override {}
+    void Draw() override {}
+    int id;
+};
+
+struct ModelTask {
+    int id;
+    float priority;
+    int32_t kind;
+};
+
+void ModelPlace(std::vector<ModelTask>& list, ModelTask t) {
+    auto at =
+        std::find_if(list.begin(), list.end(), [&](const ModelTask& m) { return m.priority > t.priority; });
+    list.insert(at, t);
+}
+
+void ModelSetPriority(std::vector<ModelTask>& list, size_t i, float p) {
+    if (list[i].priority == p) return;
+    list[i].priority = p;
+    if (list.size() == 1) return;
+    ModelTask t = list[i];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    ModelPlace(list, t);
+}
+
+std::vector<int> ListedIds() {
+    std::vector<int> ids;
+    Task* head = FirstTask();
+    for (Task* t = head; t != nullptr;) {
+        ids.push_back(static_cast<Modelled*>(t)->id);
+        t = t->NextInList();
+        if (t == head) break;
+    }
+    return ids;
+}
+
+TEST_F(TaskSystem, ListFollowsTheReferenceModel) {
+    const float priorities[] = {0.25f, 0.5f, 1.0f, 100.0f, 3000.0f};
+    std::mt19937 rng(1234);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    for (int round = 0; round < 300; ++round) {
+        ShutdownTaskSystem();
+        ASSERT_TRUE(InitTaskSystem());
+        std::vector<ModelTask> model;
+        std::vector<Modelled*> live;  // by id order of creation, deleted ones removed
+        std::string history;
+        int nextId = 0;
+        for (int step = 0; step < 40; ++step) {
+            const size_t op = model.empty() ? 0 : pick(6);
+            if (op <= 1) {  // create, sometimes a task that kills the others of its kind at birth
+                const ModelTask t{nextId++, priorities[pick(5)], static_cast<int32_t>(pick(3))};
+                const bool killer = op == 1;
+                ModelPlace(model, {t.id, Task::kDefaultPriority, t.kind});
+                if (killer) {
+                    std::erase_if(model,
+                                  [&](const ModelTask& m) { return m.kind == t.kind && m.id != t.id; });
+                }
+                auto self = std::find_if(model.begin(), model.end(), [&](auto& m) { return m.id == t.id; });
+                ModelSetPriority(model, static_cast<size_t>(self - model.begin()), t.priority);
+                Modelled* task = new Modelled(t.id, t.kind, t.priority, killer);
+                ASSERT_NE(task, nullptr);
+                live.push_back(task);
+                history += (killer ? " K" : " N") + std::to_string(t.id) + "@" + std::to_string(t.priority);
+            } else if (op == 2) {  // move
+                const size_t i = pick(model.size());
+                const float p = priorities[pick(5)];
+                auto task =
+                    std::find_if(live.begin(), live.end(), [&](auto* m) { return m->id == model[i].id; });
+                history += " M" + std::to_string(model[i].id) + "@" + std::to_string(p);
+                ModelSetPriority(model, i, p);
+                (*task)->SetPriority(p);
+            } else if (op == 3) {  // delete one
+                const size_t i = pick(model.size());
+                auto task =
+                    std::find_if(live.begin(), live.end(), [&](auto* m) { return m->id == model[i].id; });
+                history += " D" + std::to_string(model[i].id);
+                delete *task;
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+            } else if (op == 4) {  // kill a kind
+                const int32_t k = static_cast<int32_t>(pick(3));
+                history += " X" + std::to_string(k);
+                std::erase_if(model, [&](const ModelTask& m) { return m.kind == k; });
+                KillTasksOfKind(k);
+            } else {  // one task kills the others of a kind
+                const size_t i = pick(model.size());
+                const int32_t k = static_cast<int32_t>(pick(3));
+                const int caller = model[i].id;
+                auto task = std::find_if(live.begin(), live.end(), [&](auto* m) { return m->id == caller; });
+                history += " O" + std::to_string(caller) + "/" + std::to_string(k);
+                std::erase_if(model, [&](const ModelTask& m) { return m.kind == k && m.id != caller; });
+                (*task)->KillOthersOfKind(k);
+            }
+            std::erase_if(live, [](Modelled* m) { return !m->IsAlive(); });
+            std::vector<int> expected;
+            for (const ModelTask& m : model) expected.push_back(m.id);
+            ASSERT_EQ(ListedIds(), expected) << "round " << round << ":" << history;
+            ASSERT_EQ(g_TaskCount, static_cast<int32_t>(model.size()));
+            if (step % 8 == 7) FreeDeferredTasks();
+        }
+    }
+}
+
+TEST_F(TaskSystem, FirstTaskMovedAloneStillOrdersLaterTasks) {
+    // The first task of a screen sets its priority while it is alone in the list.
+    new Probe('A', 0, 3000.0f);
+    new Probe('B', 0, 0.5f);
+    new Probe('C', 0, 100.0f);
+    EXPECT_EQ(Order(), "BCA");
+    UpdateAllTasks();
+    EXPECT_EQ(g_Log, "UBUCUA");
+
+    // A task that clears its kind in its constructor while alone survives its own call.
+    ShutdownTaskSystem();
+    ASSERT_TRUE(InitTaskSystem());
+    struct Single : Probe {
+        Single() : Probe('S', 7) { KillOthersOfKind(7); }
+    };
+    Single* s = new Single;
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->IsAlive());
+    EXPECT_EQ(g_TaskCount, 1);
+    EXPECT_EQ(Order(), "S");
 }
 
 }  // namespace
