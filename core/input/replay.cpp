@@ -186,38 +186,18 @@ bool CReplayFile::Save(const std::string& path, CReplay (&streams)[kReplayStream
 
 bool RestoreReplayStreams(const uint8_t* image, size_t size, CReplay (&streams)[kReplayStreams]) {
     if (!image || size < kReplayHeaderSize) return false;
-    struct Entry {
-        int stream;
-        uint64_t offset, size;
-    };
-    std::vector<Entry> entries;
     for (int i = 0; i < kReplayStreams; ++i) {
         const uint8_t* e = image + kEntryOffset + kEntrySize * static_cast<size_t>(i);
         const uint64_t offset = GetU32(e);
         const uint64_t blockSize = GetU32(e + 4);
-        if (offset == 0) continue;
-        if (offset < kReplayHeaderSize || blockSize > size || offset > size - blockSize) return false;
-        entries.push_back(Entry{i, offset, blockSize});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
-    for (size_t k = 1; k < entries.size(); ++k) {
-        if (entries[k - 1].offset + entries[k - 1].size > entries[k].offset) return false;
-    }
-    // Decode every block before any stream changes.
-    CReplay decoded[kReplayStreams];
-    for (const Entry& entry : entries) {
-        if (!decoded[entry.stream].LoadStream(image + entry.offset, static_cast<size_t>(entry.size)))
-            return false;
-    }
-    for (int i = 0; i < kReplayStreams; ++i) {
-        const uint8_t* e = image + kEntryOffset + kEntrySize * static_cast<size_t>(i);
         CReplay& s = streams[i];
-        if (GetU32(e) == 0) {
+        // A block that lies (even partly) outside the file counts as no stream.
+        if (offset < kReplayHeaderSize || blockSize > size || offset > size - blockSize) {
             s.Clear();
             continue;
         }
-        s.LoadStream(image + GetU32(e), GetU32(e + 4));
+        // A block that does not decode leaves only its own stream without runs.
+        s.LoadStream(image + offset, static_cast<size_t>(blockSize));
         s.startOptionLevel = static_cast<int>(GetU32(e + 12));
         s.startScore = static_cast<int64_t>(GetU64(e + 16));
         s.startBombs = static_cast<int>(GetU32(e + 24));

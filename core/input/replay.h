@@ -97,10 +97,11 @@ private:
 };
 
 // Restores the streams from a replay file image: streams with a block are loaded with their
-// start values, the others cleared. A damaged image (short, blocks outside the file or
-// overlapping, blocks that do not decode or unpack beyond a recording) is refused whole and
-// the streams stay as they were.
+// start values, the others cleared. Each stream stands alone: an entry whose block lies outside
+// the image counts as no stream, and a block that does not decode (or unpacks beyond a recording)
+// leaves its stream without runs; the other streams load. False, with no stream changed, only for
+// an image shorter than its header.
 bool RestoreReplayStreams(const uint8_t* image, size_t size, CReplay (&streams)[kReplayStreams]);
 // Reads a replay file through the data-file reader; false for a missing file, another magic
-// text or a damaged image.
+// text or a file shorter than its header (then no stream changes).
 bool LoadReplayFile(const std::string& path, CReplay (&streams)[kReplayStreams]);

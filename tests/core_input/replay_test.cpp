@@ -169,41 +169,60 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
     for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
 }
 
-TEST(ReplayFile, DamagedImagesAreRefusedWholeAndChangeNoStream) {
+// Damage stays with its stream: a block outside the file is no stream, a block that does not
+// decode leaves its stream without runs, and the other streams load.
+TEST(ReplayFile, DamagedEntriesEmptyOnlyTheirOwnStream) {
     const std::vector<uint8_t> good = GoodImage();
     const uint32_t off0 = 712, size0 = good[72 + 4], off4 = good[72 + 128] | good[72 + 129] << 8;
+    using Runs_ = std::vector<std::pair<uint32_t, uint32_t>>;
+    const Runs_ runs0 = {{1, 1}, {2, 1}}, runs4 = {{8, 2}}, none = {};
     struct Case {
         const char* what;
         std::vector<uint8_t> image;
+        Runs_ stream0, stream4;
     };
     std::vector<Case> cases;
-    cases.push_back({"shorter than the header", std::vector<uint8_t>(good.begin(), good.begin() + 711)});
-    cases.push_back({"cut inside the last block", std::vector<uint8_t>(good.begin(), good.end() - 1)});
-    auto damaged = [&](const char* what, auto change) {
+    cases.push_back({"intact", good, runs0, runs4});
+    cases.push_back(
+        {"cut inside the last block", std::vector<uint8_t>(good.begin(), good.end() - 1), runs0, none});
+    auto damaged = [&](const char* what, auto change, Runs_ stream0, Runs_ stream4) {
         std::vector<uint8_t> v = good;
         change(v);
-        cases.push_back({what, v});
+        cases.push_back({what, v, stream0, stream4});
     };
-    damaged("offset inside the header", [&](auto& v) { Put32(v, 72, 100); });
-    damaged("block beyond the file", [&](auto& v) { Put32(v, 72 + 4, 0xFFFFFFF0u); });
-    damaged("offset beyond the file", [&](auto& v) { Put32(v, 72 + 128, 0x7FFFFFFFu); });
-    damaged("overlapping blocks", [&](auto& v) { Put32(v, 72 + 128, off0 + size0 - 4); });
-    damaged("huge unpacked size", [&](auto& v) { Put32(v, off4 + 16, 0x40000000u); });
-    damaged("unpacked beyond a recording", [&](auto& v) { Put32(v, off4 + 16, 102408); });
-    damaged("not a container", [&](auto& v) { v[off4] = 'X'; });
-    damaged("stored size beyond the block", [&](auto& v) { Put32(v, off0 + 20, size0); });
+    damaged(
+        "offset inside the header", [&](auto& v) { Put32(v, 72, 100); }, none, runs4);
+    damaged(
+        "block beyond the file", [&](auto& v) { Put32(v, 72 + 4, 0xFFFFFFF0u); }, none, runs4);
+    damaged(
+        "offset beyond the file", [&](auto& v) { Put32(v, 72 + 128, 0x7FFFFFFFu); }, runs0, none);
+    damaged(
+        "block starting inside another", [&](auto& v) { Put32(v, 72 + 128, off0 + size0 - 4); }, runs0, none);
+    damaged(
+        "huge unpacked size", [&](auto& v) { Put32(v, off4 + 16, 0x40000000u); }, runs0, none);
+    damaged(
+        "unpacked beyond a recording", [&](auto& v) { Put32(v, off4 + 16, 102408); }, runs0, none);
+    damaged(
+        "not a container", [&](auto& v) { v[off4] = 'X'; }, runs0, none);
+    damaged(
+        "stored size beyond the block", [&](auto& v) { Put32(v, off0 + 20, size0); }, none, runs4);
 
     for (const auto& c : cases) {
         CReplay streams[kReplayStreams];
-        Record(streams[9], {5, 5, 6});
-        EXPECT_FALSE(RestoreReplayStreams(c.image.data(), c.image.size(), streams)) << c.what;
-        EXPECT_EQ(Runs(streams[9]), (std::vector<std::pair<uint32_t, uint32_t>>{{5, 1}})) << c.what;
-        EXPECT_EQ(streams[0].RunCount(), 0) << c.what;
+        Record(streams[9], {5, 5, 6});  // no entry in the file: cleared
+        streams[9].startLives = 9;
+        Record(streams[0], {7, 7, 7});  // replaced by the file's stream 0 or emptied
+        EXPECT_TRUE(RestoreReplayStreams(c.image.data(), c.image.size(), streams)) << c.what;
+        EXPECT_EQ(Runs(streams[0]), c.stream0) << c.what;
+        EXPECT_EQ(Runs(streams[4]), c.stream4) << c.what;
+        EXPECT_EQ(streams[9].RunCount(), 0) << c.what;
     }
+
+    // Shorter than its header: refused whole, no stream changes.
     CReplay streams[kReplayStreams];
-    ASSERT_TRUE(RestoreReplayStreams(good.data(), good.size(), streams));
-    EXPECT_EQ(Runs(streams[0]), (std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}, {2, 1}}));
-    EXPECT_EQ(Runs(streams[4]), (std::vector<std::pair<uint32_t, uint32_t>>{{8, 2}}));
+    Record(streams[9], {5, 5, 6});
+    EXPECT_FALSE(RestoreReplayStreams(good.data(), 711, streams));
+    EXPECT_EQ(Runs(streams[9]), (Runs_{{5, 1}}));
 }
 
 TEST(ReplayFile, LoadRefusesMissingFilesAndOtherMagicTexts) {
