@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -397,7 +398,7 @@ TEST_F(TaskSystem, ListFollowsTheReferenceModel) {
         ShutdownTaskSystem();
         ASSERT_TRUE(InitTaskSystem());
         std::vector<ModelTask> model;
-        std::vector<Modelled*> live;  // by id order of creation, deleted ones removed
+        std::map<int, TaskHandle> live;  // by id; a handle turns null once its task is deleted
         std::string history;
         int nextId = 0;
         for (int step = 0; step < 40; ++step) {
@@ -414,22 +415,22 @@ TEST_F(TaskSystem, ListFollowsTheReferenceModel) {
                 ModelSetPriority(model, static_cast<size_t>(self - model.begin()), t.priority);
                 Modelled* task = new Modelled(t.id, t.kind, t.priority, killer);
                 ASSERT_NE(task, nullptr);
-                live.push_back(task);
+                live[t.id] = task->Handle();
                 history += (killer ? " K" : " N") + std::to_string(t.id) + "@" + std::to_string(t.priority);
             } else if (op == 2) {  // move
                 const size_t i = pick(model.size());
                 const float p = priorities[pick(5)];
-                auto task =
-                    std::find_if(live.begin(), live.end(), [&](auto* m) { return m->id == model[i].id; });
+                Modelled* task = live[model[i].id].As<Modelled>();
+                ASSERT_NE(task, nullptr);
                 history += " M" + std::to_string(model[i].id) + "@" + std::to_string(p);
                 ModelSetPriority(model, i, p);
-                (*task)->SetPriority(p);
+                task->SetPriority(p);
             } else if (op == 3) {  // delete one
                 const size_t i = pick(model.size());
-                auto task =
-                    std::find_if(live.begin(), live.end(), [&](auto* m) { return m->id == model[i].id; });
+                Modelled* task = live[model[i].id].As<Modelled>();
+                ASSERT_NE(task, nullptr);
                 history += " D" + std::to_string(model[i].id);
-                delete *task;
+                delete task;
                 model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
             } else if (op == 4) {  // kill a kind
                 const int32_t k = static_cast<int32_t>(pick(3));
@@ -440,12 +441,13 @@ TEST_F(TaskSystem, ListFollowsTheReferenceModel) {
                 const size_t i = pick(model.size());
                 const int32_t k = static_cast<int32_t>(pick(3));
                 const int caller = model[i].id;
-                auto task = std::find_if(live.begin(), live.end(), [&](auto* m) { return m->id == caller; });
+                Modelled* task = live[caller].As<Modelled>();
+                ASSERT_NE(task, nullptr);
                 history += " O" + std::to_string(caller) + "/" + std::to_string(k);
                 std::erase_if(model, [&](const ModelTask& m) { return m.kind == k && m.id != caller; });
-                (*task)->KillOthersOfKind(k);
+                task->KillOthersOfKind(k);
             }
-            std::erase_if(live, [](Modelled* m) { return !m->IsAlive(); });
+            std::erase_if(live, [](const auto& entry) { return !entry.second; });
             std::vector<int> expected;
             for (const ModelTask& m : model) expected.push_back(m.id);
             ASSERT_EQ(ListedIds(), expected) << "round " << round << ":" << history;
