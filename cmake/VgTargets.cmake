@@ -48,3 +48,9 @@ function(vg_engine_libs out)
   list(REVERSE libs)
   set(${out} ${libs} PARENT_SCOPE)
 endfunction()
+
+# vg_layer_seams(<target> <symbol>): every program linking <target> keeps the object that
+# defines <symbol>, so that object's static initialiser fills the application's seams.
+function(vg_layer_seams target symbol)
+  target_link_options(${target} INTERFACE "LINKER:--undefined=${symbol}")
+endfunction()

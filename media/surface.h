@@ -1,0 +1,132 @@
+// Surfaces: one picture or movie as a drawable object, and the drawing state every layer
+// shares: blend kinds, the camera projection, the fade cover and the present of the frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+// Degrees to radians as surfaces and sprites convert angles (3.14 / 180, kept for pixel parity).
+constexpr double kDegreesToRadians = 3.14 / 180.0;
+
+// Blend kinds, one numbering for all drawing: 0 normal (no blending at alpha 255, else alpha),
+// 1 additive, 2 subtractive, 3 and 4 keep the current mode, 5 alpha (also at 255), 6 inverted
+// source colour, 7 alpha-weighted multiply; above 7 as 3 and 4.
+enum BlendKind : int {
+    kBlendNormal = 0,
+    kBlendAdd = 1,
+    kBlendSub = 2,
+    kBlendAlpha = 5,
+    kBlendInvert = 6,
+    kBlendMultiply = 7,
+};
+
+// Clamps alpha to 0..255; when kind and alpha equal the remembered pair nothing happens, else
+// the renderer's mode is set by the kind and the pair is remembered (kinds 3, 4 and above 7
+// are remembered without touching the renderer).
+//
+// Kind 0 at 255 is the renderer's "none": a draw with its transparency flag on still honours
+// the picture's per-pixel alpha; only draws with the flag off (the present) copy raw.
+void SetBlend(int kind, int alpha);
+// Sets the renderer to kind 0 at alpha 255 and remembers that pair, whatever was remembered.
+// For writers that change the renderer's state behind SetBlend.
+void ResetBlend();
+extern int g_BlendMode;   // last kind given to SetBlend, 0 at start
+extern int g_BlendAlpha;  // last alpha, 255 at start
+
+// An alpha 0..1 as SetBlend takes it: times 255, truncated.
+inline int AlphaToBlend(float alpha) { return static_cast<int>(alpha * 255.0f); }
+
+// The screen draw offset every draw adds to its destination (the letterbox offset of the user
+// settings; 0 without settings).
+int DrawOffsetX();
+int DrawOffsetY();
+
+// Projects the game-space point with CMain's camera: d = z - camera z + shake z; false, (0, 0)
+// and scale 1 when d is not above 0; else s = focal length / d, screen = int((p - camera +
+// shake) * s + centre). The outputs may be null.
+bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, float* scale);
+
+// Covers the screen (plus the draw offset) with the colour (plat::MakeColor) at alpha 0..1
+// through SetBlend(0, alpha): nothing when alpha is not above 0, above 1 counts as 1.
+void FadeScreen(uint32_t color, float alpha);
+
+// Stretches CMain's main surface into the back buffer at the present scale and offsets
+// (cropped to its top-left 1024 x 576 while the shooting world is active), then shows it.
+void PresentMainScreen();
+
+// Whether the shooting world exists and is active (false until the shooting game fills the
+// application seam).
+bool IsShootingWorldActive();
+
+// One picture or movie of the platform, loaded from the data folder, with the draw forms of
+// every screen. Every draw adds the screen draw offset to its destination, except DrawQuad.
+// Coordinates given as floats are truncated toward zero.
+class CSurface {
+public:
+    CSurface();
+    virtual ~CSurface();
+    CSurface(const CSurface&) = delete;
+    CSurface& operator=(const CSurface&) = delete;
+
+    // Releases, then loads the picture or movie (".ogv"/".mpg" in the name). The path is the
+    // data folder + name when inDataFolder, lower-cased and normalised; a missing "cg\" picture
+    // is tried under "cg2\". A movie uses its right half as alpha when rightHalfAlpha or the
+    // path holds "(a)" (the switch stays set for later movies), starts at once (looped when
+    // loop) at the AUX volume. Failure shows "CSurface::"<name>" File not found " and returns
+    // false. On success name holds the normalised path.
+    bool Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std::string& fileName);
+    // Pauses and deletes the images, the soft copy and the movie state; not loaded afterwards.
+    void Release();
+    // Alpha 0..255 of the picture's pixel, read from a CPU copy loaded on first use; 0 when not
+    // loaded, outside the picture or when the copy cannot be loaded.
+    int GetPixelAlpha(int x, int y);
+    // Becomes an off-screen copy (with alpha) of the other surface's current image.
+    void CopyFrom(const CSurface& other);
+    // Becomes a copy of the current draw target from the draw offset: (screen width - offset x)
+    // x screen height.
+    void CaptureScreen();
+
+    // Alpha 0..1 below unless noted; kind is a blend kind.
+    void Draw(float x, float y, float alpha, int kind);
+    // Draw with (x, y) the centre (integer halves of the size).
+    void DrawCentered(float x, float y, float alpha, int kind);
+    // Stretched to width * scaleX x height * scaleY, kind 0; centred grows it about its centre.
+    void DrawScaled(float x, float y, float scaleX, float scaleY, float alpha, bool centred);
+    // Alpha 0..255, scales in percent, angle in degrees. Angle 0: unscaled at (x, y), or
+    // stretched about the centre into a rectangle one pixel wider and taller than the scaled
+    // size. Otherwise rotated and scaled by scaleX about its centre placed at (x, y). Writes
+    // lastX/lastY/lastWidth/lastHeight.
+    void DrawRotated(int x, int y, int kind, int alpha, int scaleX, int scaleY, float angle);
+    // Rectangles are {left, top, right, bottom}. The whole picture when src is (0, 0) to dst's
+    // right and bottom; else src unscaled when the sizes match, stretched into dst otherwise.
+    void DrawRect(float alpha, const plat::Rect& dst, const plat::Rect& src, int kind);
+    // The src part of the picture, scaled and rotated (radians) about its point (centreX,
+    // centreY), which lands at (x, y).
+    void DrawRotatedSub(float x, float y, const plat::Rect& src, float angle, float centreX, float centreY,
+                        float scale, float alpha, int kind);
+    // The src part of the first image onto the quadrilateral of the corners top-left, top-right,
+    // bottom-right, bottom-left; transparency on, no draw offset.
+    void DrawQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                  const plat::Rect& src, double alpha, int kind);
+
+    // The image drawn by the draw forms (the first unless a caller selects the second).
+    int CurrentImage() const { return images[currentIndex]; }
+
+    std::string name;
+    int currentIndex = 0;
+    int savedTarget = -1;
+    int images[2] = {-1, -1};
+    int softImage = -1;
+    int32_t width = 1;
+    int32_t height = 1;
+    bool loaded = false;
+    bool transparent = true;  // the transparency flag of every draw
+    bool movie = false;
+    int movieFrameCount = 0;
+    int lastX = 0;
+    int lastY = 0;
+    int lastWidth = 0;
+    int lastHeight = 0;
+};
