@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/sys/sys.h"
+#include "platform/types.h"
 
 namespace plat::test {
 
@@ -30,6 +31,10 @@ void SetPadConnected(bool connected);
 void SetPadButton(int n, bool down);
 void SetPadStick(int rawX, int rawY);  // -32768..32767
 void SetPadDirections(uint32_t dirs);  // pad::Up | pad::Down | ...
+
+// The image, source and destination rectangles of the last PresentSurface (the source clipped
+// to the image); false when nothing was presented since Init.
+bool LastPresent(int* img, Rect* src, Rect* dst);
 
 // Headless window: a resize by the user, and focus.
 void ResizeWindow(int w, int h);

@@ -22,7 +22,7 @@ CMain::CMain(int width, int height, int fps, int surface)
     };
     frameTimer.Reset();
     if (g_GlobalConfig) g_GlobalConfig->ApplyScreenMode();
-    PresentMainScreen(*this);
+    SeamPresentMainScreen(*this);
     quitRequest = 0;
     measuredFps = fps;
     interpreterEnabled = 1;

@@ -90,12 +90,12 @@ void CMain::StepFade() {
 
 void CMain::DrawFrame() {
     plat::SetRenderTarget(mainSurface);
-    FadeScreen(0, 0, 0, 1.0f);
+    SeamFadeScreen(plat::MakeColor(0, 0, 0), 1.0f);
     DrawAllTasks();
     if (fadeValue > 0) {
-        FadeScreen(255, 255, 255, fadeValue);
+        SeamFadeScreen(plat::MakeColor(255, 255, 255), fadeValue);
     } else if (fadeValue < 0) {
-        FadeScreen(0, 0, 0, -fadeValue);
+        SeamFadeScreen(plat::MakeColor(0, 0, 0), -fadeValue);
     }
     if (loadingFrames > 0) {
         if (g_EngineSeams.drawLoadingSprite) g_EngineSeams.drawLoadingSprite(*this, loadingX, loadingY, frameCount);
@@ -113,7 +113,7 @@ void CMain::DrawFrame() {
         plat::DrawText(x, y + 1, text, black, plat::DefaultFont());
         plat::DrawText(x, y, text, plat::MakeColor(255, 255, 255), plat::DefaultFont());
     }
-    PresentMainScreen(*this);
+    SeamPresentMainScreen(*this);
     skipCount = 0;
 }
 

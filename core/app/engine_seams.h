@@ -3,6 +3,7 @@
 // layer is not part of this build, and the frame loop skips the step that needs it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class CMain;
@@ -41,7 +42,11 @@ struct EngineSeams {
     void (*drawLoadingSprite)(CMain& main, int x, int y, int frame) = nullptr;
     // Draws the progress screen's animation (looped) at the centre.
     void (*drawProgressAnimation)(CMain& main, const char* name, int cx, int cy) = nullptr;
-    // Replaces the plain present of the main surface (the media layer crops while shooting).
+    // The media layer's whole-screen drawing: the blend state (kind, alpha 0..255), the colour
+    // cover (plat::MakeColor, alpha 0..1) and the present of the main surface into the window.
+    // Without that layer the frame draws no cover and presents nothing but the flip.
+    void (*setBlend)(int kind, int alpha) = nullptr;
+    void (*fadeScreen)(uint32_t color, float alpha) = nullptr;
     void (*presentMainScreen)(CMain& main) = nullptr;
     // Frees the rows of the keyframe-curve table when Run ends.
     void (*freeCurveRows)() = nullptr;

@@ -16,7 +16,7 @@ bool ShowProgressScreen(float progress, const char* animation) {
     if (!plat::PumpEvents()) return false;
 
     plat::SetRenderTarget(main->mainSurface);
-    FadeScreen(255, 255, 255, 1.0f);
+    SeamFadeScreen(plat::MakeColor(255, 255, 255), 1.0f);
     int offsetX = g_GlobalConfig ? g_GlobalConfig->letterboxX : 0;
     int offsetY = g_GlobalConfig ? g_GlobalConfig->letterboxY : 0;
     int cx = main->screenWidth / 2 + offsetX;
@@ -24,7 +24,7 @@ bool ShowProgressScreen(float progress, const char* animation) {
     float r = progress * 600.0f + 164.0f;
     uint32_t pink = plat::MakeColor(246, 149, 194);
     uint32_t white = plat::MakeColor(255, 255, 255);
-    SetBlend(0, 255);
+    SeamSetBlend(0, 255);
     const struct {
         float extra;
         uint32_t color;
@@ -43,7 +43,7 @@ bool ShowProgressScreen(float progress, const char* animation) {
     for (const auto& o : whiteOffsets) plat::DrawText(tx + o[0], ty + o[1], text, white, plat::DefaultFont());
     plat::DrawText(tx, ty, text, plat::MakeColor(0, 0, 0), plat::DefaultFont());
 
-    if (percent > 94) FadeScreen(0, 0, 0, (progress - 0.95f) * 20.0f);
-    PresentMainScreen(*main);
+    if (percent > 94) SeamFadeScreen(plat::MakeColor(0, 0, 0), (progress - 0.95f) * 20.0f);
+    SeamPresentMainScreen(*main);
     return true;
 }

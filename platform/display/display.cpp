@@ -61,6 +61,8 @@ struct Runtime {
     int pumpCount = 0;
     int presentCount = 0;
     int presented = -1;  // image given to the last PresentSurface
+    Rect presentedSrc;   // its rectangles after clipping the source to the image
+    Rect presentedDst;
     bool shown = false;
     // Virtual window (headless) and the test's stand-in for a user resize.
     Rect windowRect;
@@ -807,7 +809,12 @@ bool IsWindowActive() {
 bool PresentSurface(int img, const Rect& src, const Rect& dst) {
     const gfx::Surface* s = gfx::LookupSurface(img);
     if (!s || src.Width() <= 0 || src.Height() <= 0 || dst.Width() <= 0 || dst.Height() <= 0) return false;
+    Rect dr = dst;
+    Rect sr = detail::ClipPresentSource(src, s->width, s->height, &dr);
+    if (sr.Width() <= 0 || sr.Height() <= 0 || dr.Width() <= 0 || dr.Height() <= 0) return false;
     g_rt.presented = img;
+    g_rt.presentedSrc = sr;
+    g_rt.presentedDst = dr;
     if (!Interactive()) return true;
     if (!g_rt.texture || g_rt.textureW != s->width || g_rt.textureH != s->height) {
         if (g_rt.texture) SDL_DestroyTexture(g_rt.texture);
@@ -826,9 +833,9 @@ bool PresentSurface(int img, const Rect& src, const Rect& dst) {
     SDL_RenderClear(g_rt.renderer);
     SDL_Rect clip{0, 0, g_set.backW, g_set.backH};
     SDL_RenderSetClipRect(g_rt.renderer, &clip);
-    SDL_Rect sr{src.left, src.top, src.Width(), src.Height()};
-    SDL_Rect dr{dst.left, dst.top, dst.Width(), dst.Height()};
-    SDL_RenderCopy(g_rt.renderer, g_rt.texture, &sr, &dr);
+    SDL_Rect sdlSrc{sr.left, sr.top, sr.Width(), sr.Height()};
+    SDL_Rect sdlDst{dr.left, dr.top, dr.Width(), dr.Height()};
+    SDL_RenderCopy(g_rt.renderer, g_rt.texture, &sdlSrc, &sdlDst);
     DrawScreenLog();
     return true;
 }
@@ -853,6 +860,14 @@ int PresentCount() {
 // ---- test hooks ----
 
 namespace test {
+
+bool LastPresent(int* img, Rect* src, Rect* dst) {
+    if (g_rt.presented < 0) return false;
+    if (img) *img = g_rt.presented;
+    if (src) *src = g_rt.presentedSrc;
+    if (dst) *dst = g_rt.presentedDst;
+    return true;
+}
 
 void SetOptions(const PlatformOptions& options) {
     Options = options;

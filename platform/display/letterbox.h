@@ -2,6 +2,8 @@
 // back to back-buffer pixels. Platform-internal.
 #pragma once
 
+#include "platform/types.h"
+
 namespace plat::detail {
 
 struct Letterbox {
@@ -16,5 +18,10 @@ Letterbox ComputeLetterbox(int windowW, int windowH, int backW, int backH, bool 
 
 // The back-buffer pixel under a window point (rounded down; may lie outside the back buffer).
 void WindowToBackBuffer(const Letterbox& lb, int wx, int wy, int* bx, int* by);
+
+// The part of src (a present's source rectangle) inside an image of w x h, and dst shrunk by
+// the same proportions, so a source reaching outside the image is never read and the rest keeps
+// its place and scale. An empty result when they do not meet.
+Rect ClipPresentSource(const Rect& src, int w, int h, Rect* dst);
 
 }  // namespace plat::detail

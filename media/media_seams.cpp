@@ -1,0 +1,17 @@
+// Fills the application's seams with the media layer's frame drawing when the layer is linked
+// (media/CMakeLists.txt keeps this object in every program that links the layer).
+#include "core/app/cmain.h"
+#include "media/surface.h"
+
+namespace {
+
+int InstallMediaSeams() {
+    g_EngineSeams.setBlend = &SetBlend;
+    g_EngineSeams.fadeScreen = &FadeScreen;
+    g_EngineSeams.presentMainScreen = [](CMain&) { PresentMainScreen(); };
+    return 1;
+}
+
+}  // namespace
+
+extern "C" const int vg_media_seams_installed = InstallMediaSeams();

@@ -1,0 +1,105 @@
+// The drawing state every layer shares: blend kinds, the draw offset, the camera projection,
+// the fade cover and the present of the main surface.
+#include "core/app/cmain.h"
+#include "core/config/global_config.h"
+#include "media/surface.h"
+#include "platform/plat.h"
+
+int g_BlendMode = 0;
+int g_BlendAlpha = 255;
+
+namespace {
+
+void ApplyBlend(int kind, int alpha) {
+    switch (kind) {
+        case 0:
+            if (alpha >= 255) plat::SetBlendMode(plat::BlendMode::None, 255);
+            else plat::SetBlendMode(plat::BlendMode::Alpha, alpha);
+            break;
+        case 1: plat::SetBlendMode(plat::BlendMode::Add, alpha); break;
+        case 2: plat::SetBlendMode(plat::BlendMode::Sub, alpha); break;
+        case 5: plat::SetBlendMode(plat::BlendMode::Alpha, alpha); break;
+        case 6: plat::SetBlendMode(plat::BlendMode::InvSrc, alpha); break;
+        case 7: plat::SetBlendMode(plat::BlendMode::MulAlpha, alpha); break;
+        default: break;  // 3, 4 and above 7 keep the renderer's current mode
+    }
+}
+
+}  // namespace
+
+void SetBlend(int kind, int alpha) {
+    if (alpha > 255) alpha = 255;
+    if (alpha < 0) alpha = 0;
+    if (kind == g_BlendMode && alpha == g_BlendAlpha) return;
+    g_BlendMode = kind;
+    g_BlendAlpha = alpha;
+    ApplyBlend(kind, alpha);
+}
+
+void ResetBlend() {
+    g_BlendMode = 0;
+    g_BlendAlpha = 255;
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+}
+
+int DrawOffsetX() { return g_GlobalConfig ? g_GlobalConfig->letterboxX : 0; }
+
+int DrawOffsetY() { return g_GlobalConfig ? g_GlobalConfig->letterboxY : 0; }
+
+bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, float* scale) {
+    int sx = 0, sy = 0;
+    float s = 1.0f;
+    bool ok = false;
+    if (const CMain* main = g_Main) {
+        float d = z - main->cameraZ + main->shakeZ;
+        if (d > 0.0f) {
+            s = main->focalLength / d;
+            sx = static_cast<int>((x - main->cameraX + main->shakeX) * s + main->projectionCentreX);
+            sy = static_cast<int>((y - main->cameraY + main->shakeY) * s + main->projectionCentreY);
+            ok = true;
+        }
+    }
+    if (screenX) *screenX = sx;
+    if (screenY) *screenY = sy;
+    if (scale) *scale = s;
+    return ok;
+}
+
+void FadeScreen(uint32_t color, float alpha) {
+    if (!(alpha > 0.0f)) return;
+    if (alpha > 1.0f) alpha = 1.0f;
+    SetBlend(0, AlphaToBlend(alpha));
+    int w = 0, h = 0;
+    if (g_Main) {
+        w = g_Main->screenWidth;
+        h = g_Main->screenHeight;
+    } else {
+        plat::GetImageSize(plat::GetRenderTarget(), &w, &h);
+    }
+    int ox = DrawOffsetX();
+    int oy = DrawOffsetY();
+    plat::FillRect(ox, oy, ox + w, oy + h, color);
+}
+
+bool IsShootingWorldActive() {
+    return g_ShootingWorld && g_EngineSeams.isShootingWorldActive &&
+           g_EngineSeams.isShootingWorldActive(g_ShootingWorld);
+}
+
+void PresentMainScreen() {
+    CMain* main = g_Main;
+    if (!main) return;
+    SetBlend(0, 255);
+    float scale = g_GlobalConfig ? g_GlobalConfig->presentScale : 1.0f;
+    int px = g_GlobalConfig ? g_GlobalConfig->presentX : 0;
+    int py = g_GlobalConfig ? g_GlobalConfig->presentY : 0;
+    // The destination starts at the present offsets on both axes.
+    plat::Rect dst{px, py, px + static_cast<int>(main->screenWidth * scale),
+                   py + static_cast<int>(main->screenHeight * scale)};
+    plat::Rect src = IsShootingWorldActive() ? plat::Rect{0, 0, 1024, 576}
+                                             : plat::Rect{0, 0, main->screenWidth, main->screenHeight};
+    // The platform clips a source rectangle reaching outside the surface.
+    plat::PresentSurface(main->mainSurface, src, dst);
+    plat::SetRenderTarget(main->mainSurface);
+    plat::Flip();
+}

@@ -1,0 +1,205 @@
+// CSurface: loading a picture or movie and the draw forms on top of the software renderer.
+#include "media/surface.h"
+
+#include "core/app/cmain.h"
+#include "core/app/messages.h"
+#include "core/app/startup.h"
+#include "core/config/global_config.h"
+#include "core/util/paths.h"
+#include "core/util/text.h"
+#include "platform/plat.h"
+
+namespace {
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+CSurface::CSurface() = default;
+
+CSurface::~CSurface() { Release(); }
+
+bool CSurface::Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std::string& fileName) {
+    Release();
+    std::string path = inDataFolder ? g_DataFolder + fileName : fileName;
+    ToLowerSjis(path);
+    path = NormalizePath(path);
+
+    transparent = true;
+    // The platform has no colour keying; it stays off as the pictures expect.
+    plat::SetMovieRightHalfAlpha(rightHalfAlpha || Contains(path, "(a)"));
+
+    int img = plat::LoadImage(path);
+    if (img < 0 && Contains(path, "cg\\")) {
+        ReplaceString(path, "cg\\", "cg2\\", true);
+        img = plat::LoadImage(path);
+    }
+    if (img < 0) {
+        ShowFatalError("CSurface::\"%s\" File not found ", fileName.c_str());
+        return false;
+    }
+    images[0] = img;
+    name = path;
+    if (plat::GetImageSize(img, &width, &height) != 0) width = height = 1;
+
+    if (Contains(path, ".ogv") || Contains(path, ".mpg")) {
+        // The platform decodes a movie's first frame while loading it (a movie whose first
+        // frame does not decode fails the load), so no wait for that frame is needed here.
+        plat::MoviePlay(img, loop);
+        int master = g_GlobalConfig ? g_GlobalConfig->GetMasterVolume() : 100;
+        plat::MovieSetVolume(img, static_cast<int>(master * 0.01 * 255));
+        movieFrameCount = plat::MovieFrameCount(img);
+        movie = true;
+    }
+    loaded = true;
+    return true;
+}
+
+void CSurface::Release() {
+    for (int& img : images) {
+        if (img == -1) continue;
+        if (movie) plat::MoviePause(img);
+        plat::DeleteImage(img);
+        img = -1;
+    }
+    loaded = false;
+    if (softImage != -1) {
+        plat::DeleteSoftImage(softImage);
+        softImage = -1;
+    }
+    movie = false;
+    movieFrameCount = 0;
+}
+
+int CSurface::GetPixelAlpha(int x, int y) {
+    if (!loaded) return 0;
+    if (softImage == -1) {
+        softImage = plat::LoadSoftImage(name);
+        if (softImage < 0) {
+            softImage = -1;
+            return 0;
+        }
+    }
+    int r = 0, g = 0, b = 0, a = 0;
+    if (!plat::GetSoftPixel(softImage, x, y, &r, &g, &b, &a)) return 0;
+    return a;
+}
+
+void CSurface::CopyFrom(const CSurface& other) {
+    Release();
+    int img = plat::CreateTarget(other.width, other.height, true);
+    images[0] = img;
+    if (img < 0 || plat::GetImageSize(img, &width, &height) != 0) width = height = 1;
+    loaded = true;
+    savedTarget = plat::GetRenderTarget();
+    if (img >= 0 && plat::SetRenderTarget(img) == 0) {
+        if (other.loaded) {
+            ResetBlend();
+            plat::DrawImage(DrawOffsetX(), DrawOffsetY(), other.CurrentImage(), other.transparent);
+        }
+        plat::SetRenderTarget(savedTarget);
+    }
+}
+
+void CSurface::CaptureScreen() {
+    Release();
+    int ox = DrawOffsetX();
+    int oy = DrawOffsetY();
+    int w = (g_Main ? g_Main->screenWidth : 0) - ox;
+    int h = g_Main ? g_Main->screenHeight : 0;
+    int img = plat::CreateImage(w, h);
+    if (img < 0) return;
+    plat::CaptureRegion(ox, oy, ox + w, oy + h, img);
+    images[0] = img;
+    width = w;
+    height = h;
+    loaded = true;
+}
+
+void CSurface::Draw(float x, float y, float alpha, int kind) {
+    if (!loaded) return;
+    SetBlend(kind, AlphaToBlend(alpha));
+    plat::DrawImage(static_cast<int>(DrawOffsetX() + x), static_cast<int>(DrawOffsetY() + y), CurrentImage(),
+                    transparent);
+}
+
+void CSurface::DrawCentered(float x, float y, float alpha, int kind) {
+    if (!loaded) return;
+    Draw(x - width / 2, y - height / 2, alpha, kind);
+}
+
+void CSurface::DrawScaled(float x, float y, float scaleX, float scaleY, float alpha, bool centred) {
+    if (!loaded) return;
+    SetBlend(0, AlphaToBlend(alpha));
+    int ix = static_cast<int>(x);
+    int iy = static_cast<int>(y);
+    float w = width * scaleX;
+    float h = height * scaleY;
+    if (centred) {
+        ix = static_cast<int>(ix - (w - width) * 0.5);
+        iy = static_cast<int>(iy - (h - height) * 0.5);
+    }
+    int ox = DrawOffsetX();
+    int oy = DrawOffsetY();
+    plat::DrawImageStretched(ix + ox, iy + oy, static_cast<int>(ix + w + ox), static_cast<int>(iy + h + oy),
+                             CurrentImage(), transparent);
+}
+
+void CSurface::DrawRotated(int x, int y, int kind, int alpha, int scaleX, int scaleY, float angle) {
+    if (images[0] == -1 || scaleX == 0 || scaleY == 0 || alpha <= 0) return;
+    SetBlend(kind, alpha);
+    lastX = x;
+    lastY = y;
+    int ox = DrawOffsetX();
+    int oy = DrawOffsetY();
+    if (angle != 0.0f) {
+        plat::DrawImageRotated(x + ox, y + oy, scaleX / 100.0, angle * kDegreesToRadians, images[0], transparent);
+    } else if (scaleX == 100 && scaleY == 100) {
+        plat::DrawImage(x + ox, y + oy, images[0], transparent);
+    } else {
+        int w = static_cast<int>(scaleX * 0.01 * width);
+        int h = static_cast<int>(scaleY * 0.01 * height);
+        lastX += (width - w) / 2;
+        lastY += (height - h) / 2;
+        plat::DrawImageStretched(lastX + ox, lastY + oy, lastX + w + ox + 1, lastY + h + oy + 1, images[0],
+                                 transparent);
+        lastWidth = w;
+        lastHeight = h;
+    }
+}
+
+void CSurface::DrawRect(float alpha, const plat::Rect& dst, const plat::Rect& src, int kind) {
+    if (!loaded || CurrentImage() == -1) return;
+    if (src.left == 0 && src.top == 0 && src.right == dst.right && src.bottom == dst.bottom) {
+        Draw(static_cast<float>(dst.left), static_cast<float>(dst.top), alpha, kind);
+        return;
+    }
+    SetBlend(kind, AlphaToBlend(alpha));
+    int ox = DrawOffsetX();
+    int oy = DrawOffsetY();
+    if (dst.Width() == src.Width() && dst.Height() == src.Height()) {
+        plat::DrawImageRegion(dst.left + ox, dst.top + oy, src.left, src.top, src.Width(), src.Height(),
+                              CurrentImage(), transparent);
+    } else {
+        plat::DrawImageRegionStretched(dst.left + ox, dst.top + oy, dst.right + ox, dst.bottom + oy, src.left,
+                                       src.top, src.Width(), src.Height(), CurrentImage(), transparent);
+    }
+}
+
+void CSurface::DrawRotatedSub(float x, float y, const plat::Rect& src, float angle, float centreX, float centreY,
+                              float scale, float alpha, int kind) {
+    if (!loaded || CurrentImage() == -1) return;
+    SetBlend(kind, AlphaToBlend(alpha));
+    // The platform samples only inside the source rectangle, which stands for the sub-image.
+    plat::SrcRect part{src.left, src.top, src.Width(), src.Height()};
+    plat::DrawImageRotatedPivot(x + DrawOffsetX(), y + DrawOffsetY(), centreX, centreY, scale, angle,
+                                CurrentImage(), part, transparent);
+}
+
+void CSurface::DrawQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                        const plat::Rect& src, double alpha, int kind) {
+    if (!loaded || CurrentImage() == -1) return;
+    SetBlend(kind, static_cast<int>(alpha * 255.0));
+    plat::SrcRect part{src.left, src.top, src.Width(), src.Height()};
+    plat::DrawImageQuad(x1, y1, x2, y2, x3, y3, x4, y4, images[0], part, true);
+}
