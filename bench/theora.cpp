@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/video/ogg_movie.h"
-#include "tests/platform_video/theora_encode.cpp"
+#include "tests/support/theora_encode.cpp"
 
 namespace {
 

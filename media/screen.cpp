@@ -13,15 +13,28 @@ namespace {
 void ApplyBlend(int kind, int alpha) {
     switch (kind) {
         case 0:
-            if (alpha >= 255) plat::SetBlendMode(plat::BlendMode::None, 255);
-            else plat::SetBlendMode(plat::BlendMode::Alpha, alpha);
+            if (alpha >= 255)
+                plat::SetBlendMode(plat::BlendMode::None, 255);
+            else
+                plat::SetBlendMode(plat::BlendMode::Alpha, alpha);
             break;
-        case 1: plat::SetBlendMode(plat::BlendMode::Add, alpha); break;
-        case 2: plat::SetBlendMode(plat::BlendMode::Sub, alpha); break;
-        case 5: plat::SetBlendMode(plat::BlendMode::Alpha, alpha); break;
-        case 6: plat::SetBlendMode(plat::BlendMode::InvSrc, alpha); break;
-        case 7: plat::SetBlendMode(plat::BlendMode::MulAlpha, alpha); break;
-        default: break;  // 3, 4 and above 7 keep the renderer's current mode
+        case 1:
+            plat::SetBlendMode(plat::BlendMode::Add, alpha);
+            break;
+        case 2:
+            plat::SetBlendMode(plat::BlendMode::Sub, alpha);
+            break;
+        case 5:
+            plat::SetBlendMode(plat::BlendMode::Alpha, alpha);
+            break;
+        case 6:
+            plat::SetBlendMode(plat::BlendMode::InvSrc, alpha);
+            break;
+        case 7:
+            plat::SetBlendMode(plat::BlendMode::MulAlpha, alpha);
+            break;
+        default:
+            break;  // 3, 4 and above 7 keep the renderer's current mode
     }
 }
 
@@ -42,9 +55,13 @@ void ResetBlend() {
     plat::SetBlendMode(plat::BlendMode::None, 255);
 }
 
-int DrawOffsetX() { return g_GlobalConfig ? g_GlobalConfig->letterboxX : 0; }
+int DrawOffsetX() {
+    return g_GlobalConfig ? g_GlobalConfig->letterboxX : 0;
+}
 
-int DrawOffsetY() { return g_GlobalConfig ? g_GlobalConfig->letterboxY : 0; }
+int DrawOffsetY() {
+    return g_GlobalConfig ? g_GlobalConfig->letterboxY : 0;
+}
 
 bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, float* scale) {
     int sx = 0, sy = 0;

@@ -11,13 +11,17 @@
 
 namespace {
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
 
 }  // namespace
 
 CSurface::CSurface() = default;
 
-CSurface::~CSurface() { Release(); }
+CSurface::~CSurface() {
+    Release();
+}
 
 bool CSurface::Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std::string& fileName) {
     Release();
@@ -153,7 +157,8 @@ void CSurface::DrawRotated(int x, int y, int kind, int alpha, int scaleX, int sc
     int ox = DrawOffsetX();
     int oy = DrawOffsetY();
     if (angle != 0.0f) {
-        plat::DrawImageRotated(x + ox, y + oy, scaleX / 100.0, angle * kDegreesToRadians, images[0], transparent);
+        plat::DrawImageRotated(x + ox, y + oy, scaleX / 100.0, angle * kDegreesToRadians, images[0],
+                               transparent);
     } else if (scaleX == 100 && scaleY == 100) {
         plat::DrawImage(x + ox, y + oy, images[0], transparent);
     } else {
@@ -186,8 +191,8 @@ void CSurface::DrawRect(float alpha, const plat::Rect& dst, const plat::Rect& sr
     }
 }
 
-void CSurface::DrawRotatedSub(float x, float y, const plat::Rect& src, float angle, float centreX, float centreY,
-                              float scale, float alpha, int kind) {
+void CSurface::DrawRotatedSub(float x, float y, const plat::Rect& src, float angle, float centreX,
+                              float centreY, float scale, float alpha, int kind) {
     if (!loaded || CurrentImage() == -1) return;
     SetBlend(kind, AlphaToBlend(alpha));
     // The platform samples only inside the source rectangle, which stands for the sub-image.

@@ -36,7 +36,9 @@ extern int g_BlendMode;   // last kind given to SetBlend, 0 at start
 extern int g_BlendAlpha;  // last alpha, 255 at start
 
 // An alpha 0..1 as SetBlend takes it: times 255, truncated.
-inline int AlphaToBlend(float alpha) { return static_cast<int>(alpha * 255.0f); }
+inline int AlphaToBlend(float alpha) {
+    return static_cast<int>(alpha * 255.0f);
+}
 
 // The screen draw offset every draw adds to its destination (the letterbox offset of the user
 // settings; 0 without settings).

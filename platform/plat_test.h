@@ -2,5 +2,12 @@
 #pragma once
 
 #include "platform/plat.h"
-#include "platform/sys/test_hooks.h"
 #include "platform/plat_test_display.h"
+#include "platform/sys/test_hooks.h"
+
+namespace plat::test {
+
+// SetBlendMode calls since the program started (for tests of callers that avoid repeating them).
+int BlendModeCalls();
+
+}  // namespace plat::test

@@ -16,6 +16,8 @@ inline void SeamFadeScreen(uint32_t color, float alpha) {
 
 // Without the media layer only the flip is left, so presents are still counted.
 inline void SeamPresentMainScreen(CMain& main) {
-    if (g_EngineSeams.presentMainScreen) g_EngineSeams.presentMainScreen(main);
-    else plat::Flip();
+    if (g_EngineSeams.presentMainScreen)
+        g_EngineSeams.presentMainScreen(main);
+    else
+        plat::Flip();
 }

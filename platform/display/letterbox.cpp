@@ -37,7 +37,8 @@ void WindowToBackBuffer(const Letterbox& lb, int wx, int wy, int* bx, int* by) {
 }
 
 Rect ClipPresentSource(const Rect& src, int w, int h, Rect* dst) {
-    Rect clipped{std::max(src.left, 0), std::max(src.top, 0), std::min(src.right, w), std::min(src.bottom, h)};
+    Rect clipped{std::max(src.left, 0), std::max(src.top, 0), std::min(src.right, w),
+                 std::min(src.bottom, h)};
     if (clipped.Width() <= 0 || clipped.Height() <= 0) {
         *dst = Rect{};
         return Rect{};

@@ -7,7 +7,18 @@ namespace plat {
 
 using namespace gfx;
 
+namespace {
+int g_blendModeCalls = 0;
+}  // namespace
+
+namespace test {
+int BlendModeCalls() {
+    return g_blendModeCalls;
+}
+}  // namespace test
+
 void SetBlendMode(BlendMode mode, int param) {
+    ++g_blendModeCalls;
     State().mode = mode;
     State().param = std::clamp(param, 0, 255);
 }

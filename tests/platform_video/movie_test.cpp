@@ -8,7 +8,7 @@
 #include "platform/gfx/image.h"
 #include "platform/sys/sys.h"
 #include "platform/video/movie.h"
-#include "theora_encode.h"
+#include "tests/support/theora_encode.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/video/ogg_movie.h"
-#include "theora_encode.h"
+#include "tests/support/theora_encode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "theora_encode.h"
+#include "tests/support/theora_encode.h"
 
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>

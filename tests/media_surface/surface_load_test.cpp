@@ -1,0 +1,160 @@
+// Loading pictures and movies: paths, the "cg2" fallback, failures, movies and their alpha
+// switch, per-pixel alpha reads.
+#include "core/util/paths.h"
+#include "platform/plat_test.h"
+#include "tests/media_surface/media_fixture.h"
+#include "tests/support/theora_encode.h"
+
+namespace {
+
+using mediatest::Coord;
+using mediatest::MediaTest;
+
+std::string ErrorBoxes() {
+    std::string all;
+    for (const auto& b : plat::test::MessageBoxes()) all += b.caption + ": " + b.text + "\n";
+    return all;
+}
+
+std::string Tail(const std::string& s, size_t n) {
+    return s.size() < n ? s : s.substr(s.size() - n);
+}
+
+TEST_F(MediaTest, MissingCgPictureIsTakenFromCg2AndNamedSo) {
+    WritePicture("cg2\\ev01.png", 4, 3, Coord);
+    CSurface s;
+    ASSERT_TRUE(s.Load(false, false, true, "CG\\EV01.png")) << ErrorBoxes();
+    EXPECT_TRUE(s.loaded);
+    EXPECT_EQ(s.width, 4);
+    EXPECT_EQ(s.height, 3);
+    EXPECT_EQ(Tail(s.name, 13), "\\cg2\\ev01.png");
+    EXPECT_EQ(s.name[0], '\\');  // the normalised full path
+    EXPECT_TRUE(plat::test::MessageBoxes().empty());
+
+    // Present in "cg\" itself: no fallback.
+    WritePicture("cg\\ev01.png", 2, 2, Coord);
+    ASSERT_TRUE(s.Load(false, false, true, "cg\\ev01.png"));
+    EXPECT_EQ(s.width, 2);
+    EXPECT_EQ(Tail(s.name, 12), "\\cg\\ev01.png");
+}
+
+TEST_F(MediaTest, MissingPictureNamesTheCallersNameAndLeavesTheSurfaceEmpty) {
+    WritePicture("ok.png", 3, 3, Coord);
+    CSurface s;
+    ASSERT_TRUE(s.Load(false, false, true, "ok.png"));
+    const char* names[] = {"pic\\None.png", "cg\\gone.png"};
+    for (const char* name : names) {
+        plat::test::ClearMessageBoxes();
+        EXPECT_FALSE(s.Load(false, false, true, name));
+        EXPECT_FALSE(s.loaded);
+        EXPECT_EQ(s.images[0], -1);
+        auto boxes = plat::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << name;
+        EXPECT_EQ(boxes[0].caption, "致命的エラー");
+        EXPECT_EQ(boxes[0].text, std::string("CSurface::\"") + name + "\" File not found ");
+    }
+    // The empty surface draws nothing.
+    s.Draw(0, 0, 1.0f, 0);
+    EXPECT_FALSE(Drawn(0, 0));
+}
+
+TEST_F(MediaTest, PathOutsideTheDataFolderIsTakenAsGiven) {
+    WritePicture("elsewhere\\p.png", 5, 2, Coord);
+    CSurface s;
+    ASSERT_TRUE(s.Load(false, false, false, DataDiskPath("elsewhere\\p.png"))) << ErrorBoxes();
+    EXPECT_EQ(s.width, 5);
+}
+
+TEST_F(MediaTest, PixelAlphaComesFromTheFileAndIsZeroOutsideOrUnloaded) {
+    WritePicture("alpha.png", 3, 2,
+                 [](int x, int y) { return uint32_t(x * 100 + y * 10) << 24 | 0x123456u; });
+    CSurface s;
+    EXPECT_EQ(s.GetPixelAlpha(0, 0), 0);
+    ASSERT_TRUE(s.Load(false, false, true, "alpha.png"));
+    const struct {
+        int x, y, a;
+    } cases[] = {{0, 0, 0}, {2, 0, 200}, {1, 1, 110}, {2, 1, 210}, {3, 0, 0}, {-1, 0, 0}, {0, 2, 0}};
+    for (const auto& c : cases) EXPECT_EQ(s.GetPixelAlpha(c.x, c.y), c.a) << c.x << "," << c.y;
+    EXPECT_NE(s.softImage, -1);
+    s.Release();
+    EXPECT_EQ(s.softImage, -1);
+    EXPECT_EQ(s.GetPixelAlpha(2, 1), 0);
+}
+
+class MovieTest : public MediaTest {
+protected:
+    void WriteMovie(const std::string& name, int frames) {
+        auto bytes = videotest::EncodeTheora(32, 16, frames, 30, 1, 30, [](int, int x, int) {
+            return x < 16 ? videotest::Yuv{200, 128, 128} : videotest::Yuv{60, 128, 128};
+        });
+        vgtest::WriteBytes(DataDiskPath(name), std::string(bytes.begin(), bytes.end()));
+    }
+};
+
+TEST_F(MovieTest, MovieStartsAtOnceWithItsFrameCount) {
+    WriteMovie("movie\\op.ogv", 4);
+    plat::SetMovieRightHalfAlpha(false);
+    CSurface s;
+    ASSERT_TRUE(s.Load(false, true, true, "movie\\op.ogv")) << ErrorBoxes();
+    EXPECT_TRUE(s.movie);
+    EXPECT_EQ(s.movieFrameCount, 4);
+    EXPECT_EQ(s.width, 32);
+    EXPECT_EQ(plat::MovieState(s.images[0]), 1);
+    s.Release();
+    EXPECT_FALSE(s.movie);
+    EXPECT_EQ(s.movieFrameCount, 0);
+    EXPECT_EQ(s.images[0], -1);
+
+    // A picture is no movie.
+    WritePicture("still.png", 2, 2, Coord);
+    ASSERT_TRUE(s.Load(false, true, true, "still.png"));
+    EXPECT_FALSE(s.movie);
+}
+
+TEST_F(MovieTest, RightHalfAlphaByFlagOrNameStaysSetForLaterMovies) {
+    WriteMovie("movie\\a.ogv", 2);
+    WriteMovie("movie\\b(A).ogv", 2);
+    const struct {
+        bool flag;
+        const char* name;
+        int width;
+    } cases[] = {{false, "movie\\a.ogv", 32},
+                 {true, "movie\\a.ogv", 16},
+                 {false, "movie\\b(A).ogv", 16},
+                 {false, "movie\\a.ogv", 32}};
+    for (const auto& c : cases) {
+        CSurface s;
+        ASSERT_TRUE(s.Load(c.flag, false, true, c.name)) << ErrorBoxes();
+        EXPECT_EQ(s.width, c.width) << c.name << " " << c.flag;
+        EXPECT_EQ(plat::MovieRightHalfAlpha(), c.width == 16);
+    }
+}
+
+// A movie whose first frame never comes must not hold the game: the platform decodes that
+// frame while loading, so the load fails at once with the usual message.
+TEST_F(MovieTest, MovieWithoutADecodableFirstFrameFailsTheLoad) {
+    WriteMovie("movie\\good.ogv", 3);
+    std::string bytes = vgtest::ReadBytes(DataDiskPath("movie\\good.ogv"));
+    // The two header pages come first: cut the file after them, and garble the frame data of a
+    // copy.
+    const std::string frames = "movie\\noframes.ogv";
+    const std::string garbled = "movie\\garbled.ogv";
+    size_t third = 0;
+    for (int i = 0; i < 2; ++i) third = bytes.find("OggS", third + 1);
+    ASSERT_NE(third, std::string::npos);
+    vgtest::WriteBytes(DataDiskPath(frames), bytes.substr(0, third));
+    std::string broken = bytes;
+    for (size_t i = third + 40; i < broken.size(); i += 3) broken[i] = static_cast<char>(broken[i] ^ 0x5A);
+    vgtest::WriteBytes(DataDiskPath(garbled), broken);
+
+    for (const std::string& name : {frames, garbled}) {
+        plat::test::ClearMessageBoxes();
+        CSurface s;
+        EXPECT_FALSE(s.Load(false, true, true, name)) << name;
+        EXPECT_FALSE(s.loaded);
+        ASSERT_EQ(plat::test::MessageBoxes().size(), 1u);
+        EXPECT_EQ(plat::test::MessageBoxes()[0].text, "CSurface::\"" + name + "\" File not found ");
+    }
+}
+
+}  // namespace
