@@ -1,4 +1,5 @@
 // One frame of the main loop, in its fixed order.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/app/cmain.h"
@@ -119,11 +120,13 @@ void CMain::DrawFrame() {
 
 void CMain::StepShake() {
     if (shakeFrames > 0) {
-        uint32_t range = 2u * static_cast<uint32_t>(shakeAmplitude);
+        // A negative amplitude shakes nothing (it would wrap the range to offsets of +-1.5e9).
+        const int32_t amplitude = std::max(shakeAmplitude, int32_t(0));
+        uint32_t range = 2u * static_cast<uint32_t>(amplitude);
         uint32_t r1 = random.Next();
         uint32_t r2 = random.Next();
-        shakeX = range ? static_cast<float>(static_cast<int32_t>(r1 % range) - shakeAmplitude) : 0.0f;
-        shakeY = range ? static_cast<float>(static_cast<int32_t>(r2 % range) - shakeAmplitude) : 0.0f;
+        shakeX = range ? static_cast<float>(static_cast<int32_t>(r1 % range) - amplitude) : 0.0f;
+        shakeY = range ? static_cast<float>(static_cast<int32_t>(r2 % range) - amplitude) : 0.0f;
         --shakeFrames;
     } else {
         shakeX = shakeY = 0;

@@ -1,6 +1,7 @@
 #include "core/app/startup.h"
 #include "core/base/folders.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "core/app/cmain.h"
@@ -66,8 +67,11 @@ int RunApplication() {
     plat::SetWindowIcon("icon.png");
     g_DataFolder = definition->GetDataFolder() + "\\";
     std::string shell;
-    if (!GetShellFolderPath(shell, kFolderAppData) && !GetShellFolderPath(shell, kFolderDocuments)) shell = "C:";
-    g_UserFolder = shell + definition->GetSaveFolder();
+    if (!GetShellFolderPath(shell, kFolderAppData) && !GetShellFolderPath(shell, kFolderDocuments)) {
+        shell.clear();
+        std::fprintf(stderr, "[startup] no home folder: settings and saves go to the working folder\n");
+    }
+    g_UserFolder = MakeUserFolder(shell, definition->GetSaveFolder());
     g_SaveFolder = g_UserFolder + "SaveData\\";
     CreateDirectoryPath(g_UserFolder);
     CreateDirectoryPath(g_SaveFolder);

@@ -73,7 +73,7 @@ bool DownloadAndStartUpdater(const std::string& url, const std::string& sha256He
     bool verified = IsSha256Hex(sha256Hex) && ReadDiskFile(path, bytes) &&
                     Sha256Hex(bytes) == LowerHex(sha256Hex);
     if (!verified) {
-        ShowInformation("アップデータを確認できなかったため、実行しませんでした。\n%s", path.c_str());
+        ShowInformation("アップデータを確認できなかったため、実行しませんでした。\n%s", ShownPath(path).c_str());
         return false;
     }
     plat::MakeExecutable(path);

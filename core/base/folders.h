@@ -15,3 +15,8 @@ bool GetShellFolderPath(std::string& out, int folderId);
 
 // Creates every level of a directory path (never the root); always true.
 bool CreateDirectoryPath(const std::string& path);
+
+// The user folder: the shell folder followed by the game definition's save folder, kept inside
+// the shell folder ("." and ".." parts of the save folder are dropped). Without a shell folder
+// (no home folder at all) the working folder stands in for it.
+std::string MakeUserFolder(const std::string& shellFolder, const std::string& saveFolder);

@@ -1,5 +1,9 @@
-// The two message boxes every part of the engine uses for what the user must see.
+// The two message boxes every part of the engine uses for what the user must see, and the form
+// in which they name files.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "platform/sys/sys.h"
 
@@ -8,3 +12,11 @@
 void ShowFatalError(const char* format, ...) VG_PRINTF_LIKE(1, 2);
 // The same with the caption "情報".
 void ShowInformation(const char* format, ...) VG_PRINTF_LIKE(1, 2);
+// ShowInformation, but only the first time in this run for the same key (a file path, for
+// example): a problem that repeats at every save is told once.
+void ShowInformationOnce(const std::string& key, const char* format, ...) VG_PRINTF_LIKE(2, 3);
+
+// An engine path as a person can paste it: the native, absolute disk path (Shift-JIS, for the
+// boxes). ShownPathUtf8 gives the same for logs on stderr.
+std::string ShownPath(std::string_view enginePath);
+std::string ShownPathUtf8(std::string_view enginePath);

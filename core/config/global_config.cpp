@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/base/messages.h"
+#include "platform/files/files.h"
+
 CGlobalConfig* g_GlobalConfig = nullptr;
 
 std::string NewUuid() {
@@ -22,7 +25,18 @@ void CGlobalConfig::Init(const std::string& userFolder) {
     characterVoiceVolume.fill(100);
     const std::string id = NewUuid();
     std::snprintf(uuid, sizeof uuid, "%s", id.c_str());
-    if (ini_.Load(userFolder + "vestrigal.ini")) Serialize(false);
+    const std::string path = userFolder + "vestrigal.ini";
+    const bool loaded = ini_.Load(path);
+    if (loaded) Serialize(false);
+    // A settings file that is there but gives nothing (too large, unreadable, no line ends we
+    // read) leaves every setting at its default: the player is told.
+    const int64_t size = plat::FileSize(path);
+    if (size > 0 && (!loaded || ini_.sections().empty())) {
+        std::fprintf(stderr, "[settings] could not be read, defaults used: %s\n",
+                     ShownPathUtf8(path).c_str());
+        ShowInformationOnce("read " + path, "設定ファイルを読み込めなかったため、設定を初期化しました。\n%s",
+                            ShownPath(path).c_str());
+    }
     fileWindowMode_ = windowMode;
     RecordMonitorTable();
 }
@@ -33,7 +47,11 @@ CGlobalConfig::~CGlobalConfig() {
 
 bool CGlobalConfig::Save() {
     Serialize(true);
-    return ini_.Save();
+    if (ini_.Save()) return true;
+    std::fprintf(stderr, "[settings] could not be written: %s\n", ShownPathUtf8(ini_.fileName()).c_str());
+    ShowInformationOnce("write " + ini_.fileName(), "設定ファイルを書き込めませんでした。\n%s",
+                        ShownPath(ini_.fileName()).c_str());
+    return false;
 }
 
 void CGlobalConfig::Serialize(bool saving) {

@@ -108,9 +108,15 @@ CMouseCursor::CMouseCursor() {
 }
 
 void CMouseCursor::ApplyShape() {
+    // The cursor this object hid comes back with any other mode.
+    if (mode != kHidden && hidden_) {
+        plat::ShowCursor(true);
+        hidden_ = false;
+    }
     switch (mode) {
         case kHidden:
             plat::ShowCursor(false);
+            hidden_ = true;
             break;
         case kHand:
             plat::SetCursorShape(plat::CursorShape::Hand);

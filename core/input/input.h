@@ -100,4 +100,7 @@ public:
     void ApplyShape();
 
     int mode = kKeep;
+
+private:
+    bool hidden_ = false;  // mode 0 hid the cursor; the next other mode shows it again
 };

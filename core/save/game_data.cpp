@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "core/base/folders.h"
+#include "core/base/messages.h"
 #include "core/codec/container.h"
 #include "core/config/global_config.h"
 #include "core/save/dib_stream.h"
 #include "core/save/global_flag.h"
+#include "core/save/save_backup.h"
 #include "core/util/text.h"
 #include "platform/files/files.h"
 #include "platform/gfx/image.h"
@@ -19,25 +21,6 @@ using namespace gameblock;
 
 CReplay (*g_ReplayStreams)[kReplayStreams] = nullptr;
 CGameData* g_GameData = nullptr;
-
-namespace {
-
-// Longest prefix of text of at most maxBytes that does not end inside a double-byte character.
-size_t CutLength(const std::string& text, size_t maxBytes) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t step = plat::IsSjisLead(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
-        if (i + step > maxBytes) break;
-        i += step;
-    }
-    return i;
-}
-
-void LogLine(const char* what, const std::string& path) {
-    std::fprintf(stderr, "[save] %s: %s\n", what, plat::SjisToUtf8(path).c_str());
-}
-
-}  // namespace
 
 CGameData::CGameData() : header_(kHeaderSize, 0), block_(kSize, 0) {
     Reset();
@@ -191,7 +174,7 @@ std::string CGameData::GetText(size_t at, size_t fieldSize) const {
 
 void CGameData::SetText(size_t at, size_t fieldSize, const std::string& text, size_t maxBytes) {
     std::memset(&block_[at], 0, fieldSize);
-    const size_t n = CutLength(text, std::min(maxBytes, fieldSize - 1));
+    const size_t n = SjisCutLength(text, std::min(maxBytes, fieldSize - 1));
     std::memcpy(&block_[at], text.data(), n);
 }
 
@@ -438,15 +421,6 @@ bool HasScreenshot() {
     return plat::FileSize(ScreenshotPath()) >= 0;
 }
 
-// The previous slot file becomes the ".bak" copy when it is a sound slot.
-void CGameData::KeepPreviousSlot(const std::string& path) {
-    auto current = plat::ReadWholeFile(path, kContainerHeaderSize + kContainerMaxRecord);
-    if (!current.ok()) return;
-    if (!ParseContainer(current.value.data(), current.value.size(), kSize).ok()) return;
-    if (plat::WriteWholeFile(path + ".bak", current.value.data(), current.value.size()) != 0)
-        LogLine("could not write the backup", path + ".bak");
-}
-
 bool CGameData::WriteSlotFile(const std::string& fileName) {
     if (g_GlobalFlag && g_GlobalFlag->savingFlag() == 0) return true;
     frontEndFlags[0] = frontEndFlags[1] = 0;
@@ -461,11 +435,13 @@ bool CGameData::WriteSlotFile(const std::string& fileName) {
     if (!HasScreenshot()) TakeScreenshot();
     DibStream dib;
     if (dib.Load(ScreenshotPath()) && dib.MakeThumbnail()) {
-        if (!dib.Save(thumbPath)) LogLine("could not write the thumbnail", thumbPath);
+        if (!dib.Save(thumbPath)) SaveLog("could not write the thumbnail", thumbPath);
     }
-    KeepPreviousSlot(slotPath);
+    KeepSoundFileAsBackup(slotPath, kSize);
     if (WriteContainerFile(slotPath, block_.data(), block_.size()) != 0) {
-        LogLine("could not write the save slot", slotPath);
+        SaveLog("could not write the save slot", slotPath);
+        ShowInformationOnce("write " + slotPath, "セーブデータを書き込めませんでした。\n%s",
+                            ShownPath(slotPath).c_str());
         return false;
     }
     return true;
@@ -488,13 +464,22 @@ bool CGameData::SaveSlot(int slot) {
 bool CGameData::LoadSlotData(const std::string& fileName) {
     frontEndFlags[0] = frontEndFlags[1] = 0;
     const std::string path = g_SaveFolder + fileName;
-    ContainerRead r = LoadContainerFile(path, kSize);
-    if (r.status == ContainerStatus::Damaged) {
-        LogLine(("save slot damaged (" + r.error + ")").c_str(), path);
-        ContainerRead bak = LoadContainerFile(path + ".bak", kSize);
-        if (bak.ok()) {
-            LogLine("save slot loaded from the backup", path + ".bak");
-            r = std::move(bak);
+    SaveRead load = LoadSaveWithBackup(path, kSize);
+    ContainerRead& r = load.read;
+    if (load.fromBackup) {
+        // The player learns that an older save than the one chosen was loaded.
+        int slot = -1;
+        if (std::sscanf(fileName.c_str(), "slot%d.", &slot) == 1) {
+            ShowInformationOnce(
+                "load " + path,
+                "スロット%dのセーブデータを読み込めなかったため、ひとつ前のセーブデータを読み込みま"
+                "した。\n%s",
+                slot, ShownPath(path).c_str());
+        } else {
+            ShowInformationOnce(
+                "load " + path,
+                "セーブデータを読み込めなかったため、ひとつ前のセーブデータを読み込みました。\n%s",
+                ShownPath(path).c_str());
         }
     }
     if (!r.ok()) return false;
@@ -520,7 +505,13 @@ bool CGameData::LoadSlot(int slot) {
 }
 
 bool CGameData::DeleteSlot(int slot) {
+    // The ".bak" copy goes too: a deleted save never comes back through it.
     const std::string path = g_SaveFolder + SlotFileName(slot);
-    if (plat::FileSize(path) < 0) return false;
-    return plat::DeleteFile(path);
+    bool found = false, deleted = true;
+    for (const std::string& file : {path, path + ".bak"}) {
+        if (plat::FileSize(file) < 0) continue;
+        found = true;
+        deleted = plat::DeleteFile(file) && deleted;
+    }
+    return found && deleted;
 }

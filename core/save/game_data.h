@@ -148,7 +148,10 @@ public:
     bool SaveSlot(int slot);
     bool LoadSlotWithoutReplay(int slot);
     bool LoadSlot(int slot);
+    // A missing, damaged or other-size slot file falls back to its ".bak" copy (the previous
+    // save of the slot); the player is told in an information box.
     bool LoadSlotData(const std::string& fileName);
+    // Deletes the slot file and its ".bak" copy; false when there was neither or one stayed.
     bool DeleteSlot(int slot);
     std::string GetThumbnailPath(int slot) const;
     bool WriteSlotFile(const std::string& fileName);
@@ -242,7 +245,6 @@ private:
     void Reset();
     void SetCharaText(int i, size_t at, const std::string& t);
     std::string GetCharaText(int i, size_t at) const;
-    void KeepPreviousSlot(const std::string& path);
 
     std::vector<uint8_t> header_;
     std::vector<uint8_t> block_;

@@ -6,6 +6,7 @@
 #include "core/base/messages.h"
 #include "core/codec/container.h"
 #include "core/config/global_config.h"
+#include "core/save/save_backup.h"
 #include "core/util/paths.h"
 #include "core/util/text.h"
 #include "platform/files/files.h"
@@ -18,10 +19,6 @@ bool (*g_IsReplayPlaying)() = nullptr;
 CGlobalFlag* g_GlobalFlag = nullptr;
 
 namespace {
-
-void LogLine(const char* what, const std::string& path) {
-    std::fprintf(stderr, "[save] %s: %s\n", what, plat::SjisToUtf8(path).c_str());
-}
 
 bool ReplayPlaying() {
     return g_IsReplayPlaying && g_IsReplayPlaying();
@@ -58,52 +55,44 @@ void CGlobalFlag::CopySettings(const CGlobalConfig& c) {
 }
 
 bool CGlobalFlag::Load() {
-    ContainerRead r = LoadContainerFile(path_, kBlockSize);
-    switch (r.status) {
+    SaveRead load = LoadSaveWithBackup(path_, kBlockSize);
+    if (load.read.ok()) {
+        block_ = std::move(load.read.record);
+        if (load.fromBackup) {
+            ShowInformationOnce(
+                "load " + path_,
+                "システムセーブデータを読み込めなかったため、ひとつ前のシステムセーブデータを読み込み"
+                "ました。\n%s",
+                ShownPath(path_).c_str());
+        }
+        return true;
+    }
+    switch (load.mainStatus) {
         case ContainerStatus::Ok:
-            block_ = std::move(r.record);
-            return true;
-        case ContainerStatus::Missing:
-            return false;
+        case ContainerStatus::Missing:  // a first start
+            break;
         case ContainerStatus::SizeMismatch:
             ShowFatalError("%s",
                            "システムセーブデータのバージョンが違うため読み込めません\n"
                            "システムセーブデータを初期化します");
-            return false;
+            break;
         case ContainerStatus::Damaged:
+            SaveLog("no usable backup; starting from defaults", backupPath());
+            ShowInformationOnce("load " + path_,
+                                "システムセーブデータを読み込めなかったため、初期化します。\n%s",
+                                ShownPath(path_).c_str());
             break;
     }
-    LogLine(("system save damaged (" + r.error + ")").c_str(), path_);
-    ContainerRead bak = LoadContainerFile(backupPath(), kBlockSize);
-    if (bak.ok()) {
-        block_ = std::move(bak.record);
-        LogLine("system save loaded from the backup", backupPath());
-        return true;
-    }
-    LogLine("no usable backup; starting from defaults", backupPath());
     return false;
-}
-
-// The previous file becomes the ".bak" copy when it is a sound container. A damaged file never
-// replaces a backup, and a backup holding a record of another version is kept for the player.
-void CGlobalFlag::KeepPreviousFile() {
-    auto current = plat::ReadWholeFile(path_, kContainerHeaderSize + kContainerMaxRecord);
-    if (!current.ok()) return;
-    ContainerRead now = ParseContainer(current.value.data(), current.value.size(), kBlockSize);
-    if (now.status != ContainerStatus::Ok && now.status != ContainerStatus::SizeMismatch) return;
-    if (now.status == ContainerStatus::Ok) {
-        ContainerRead old = LoadContainerFile(backupPath(), kBlockSize);
-        if (old.status == ContainerStatus::SizeMismatch) return;
-    }
-    if (plat::WriteWholeFile(backupPath(), current.value.data(), current.value.size()) != 0)
-        LogLine("could not write the backup", backupPath());
 }
 
 bool CGlobalFlag::Save() {
     if (savingFlag() == 0) return true;
-    KeepPreviousFile();
+    KeepSoundFileAsBackup(path_, kBlockSize);
     if (WriteContainerFile(path_, block_.data(), block_.size()) != 0) {
-        LogLine("system save could not be written", path_);
+        SaveLog("system save could not be written", path_);
+        ShowInformationOnce("write " + path_, "システムセーブデータを書き込めませんでした。\n%s",
+                            ShownPath(path_).c_str());
         return false;
     }
     return true;
@@ -111,7 +100,7 @@ bool CGlobalFlag::Save() {
 
 void CGlobalFlag::RegisterScene(const std::string& name, int32_t value) {
     if (ReplayPlaying()) return;
-    std::string stored = name.substr(0, kSceneNameSize - 1);
+    std::string stored = name.substr(0, SjisCutLength(name, kSceneNameSize - 1));
     for (size_t i = 0; i < kSceneSlots; ++i) {
         const std::string slot = ReadName(kSeenScenes + i * kSceneNameSize, kSceneNameSize);
         if (slot == stored || slot.empty()) {
@@ -127,7 +116,7 @@ void CGlobalFlag::RegisterPicture(const std::string& path) {
     if (ReplayPlaying()) return;
     std::string name = GetFileNamePart(path);
     ToLowerSjis(name);
-    name.resize(std::min(name.size(), kPictureNameSize - 1));
+    name.resize(SjisCutLength(name, kPictureNameSize - 1));
     for (size_t i = 0; i < kPictureSlots; ++i) {
         const std::string slot = ReadName(kSeenPictures + i * kPictureNameSize, kPictureNameSize);
         if (slot == name || slot.empty()) {

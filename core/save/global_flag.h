@@ -78,11 +78,12 @@ public:
     CGlobalFlag(const CGlobalFlag&) = delete;
     CGlobalFlag& operator=(const CGlobalFlag&) = delete;
 
-    // Reads the file into the block. A damaged file falls back to the ".bak" copy; a record
-    // of another size is announced and the block keeps its values. True when a file was read.
+    // Reads the file into the block. A missing, damaged or other-size file falls back to the
+    // ".bak" copy (the player is told); without a sound copy, a record of another size is
+    // announced and the block keeps its values. True when a file was read.
     bool Load();
-    // Writes the block while the saving flag is set (the previous file kept as ".bak").
-    // True unless the write failed.
+    // Writes the block while the saving flag is set (the previous file kept as ".bak" when it
+    // loads soundly). True unless the write failed (then the player is told once).
     bool Save();
 
     void RegisterScene(const std::string& name, int32_t value);
@@ -130,7 +131,6 @@ private:
     void WriteI32(size_t at, int32_t v);
     std::string ReadName(size_t at, size_t size) const;
     void WriteName(size_t at, size_t size, const std::string& name);
-    void KeepPreviousFile();
 
     int32_t sceneCount_ = 0;
     std::array<SceneEntry, kSceneEntries> scenes_;

@@ -277,3 +277,13 @@ bool ParseUInt64(const char* text, uint64_t& out) {
     out = value;
     return false;
 }
+
+size_t SjisCutLength(std::string_view text, size_t maxBytes) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t step = SjisCharLen(text, i);
+        if (i + step > maxBytes) break;
+        i += step;
+    }
+    return i;
+}

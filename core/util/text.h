@@ -12,6 +12,10 @@
 void ToLowerSjis(std::string& text);
 void ToUpperSjis(std::string& text);
 
+// Length of the longest prefix of at most maxBytes bytes that does not end inside a double-byte
+// character.
+size_t SjisCutLength(std::string_view text, size_t maxBytes);
+
 // Replaces every occurrence of `from` by `to`, scanning from the start by characters. Matches do
 // not overlap and a replacement is never scanned again. Without `exact`, single-byte characters
 // compare upper-cased (double-byte characters always byte for byte). Nothing for an empty text

@@ -1,4 +1,5 @@
 // The frame loop: step order for each kind of frame, skipping, fades, shake and the overlay.
+#include <climits>
 #include <cmath>
 
 #include "tests/core_app/app_fixture.h"
@@ -134,13 +135,15 @@ TEST_F(AppTest, ShakeStaysWithinAmplitude) {
     EXPECT_EQ(hi, 7.0f);
     main_->Frame(true);
     EXPECT_EQ(main_->shakeX, 0.0f);
-    main_->ShakeScreen(5, 0);
-    for (int i = 0; i < 5; ++i) {
-        main_->Frame(true);
-        EXPECT_EQ(main_->shakeX, 0.0f);
-        EXPECT_EQ(main_->shakeY, 0.0f);
+    for (int amplitude : {0, -3, INT32_MIN}) {  // a negative amplitude shakes nothing
+        main_->ShakeScreen(5, amplitude);
+        for (int i = 0; i < 5; ++i) {
+            main_->Frame(true);
+            EXPECT_EQ(main_->shakeX, 0.0f) << amplitude;
+            EXPECT_EQ(main_->shakeY, 0.0f) << amplitude;
+        }
+        EXPECT_EQ(main_->shakeFrames, 0);
     }
-    EXPECT_EQ(main_->shakeFrames, 0);
 }
 
 TEST_F(AppTest, FadeOverlayDarkensTheDrawnPicture) {

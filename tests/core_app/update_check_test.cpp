@@ -108,7 +108,9 @@ TEST_F(UpdateCheckTest, WithoutAMatchingDigestNothingRuns) {
         auto boxes = plat::test::MessageBoxes();
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[1].caption, "情報");
-        EXPECT_NE(boxes[1].text.find("vg_update.exe"), std::string::npos);  // names the file
+        // Names the file as on disk, a path a person can paste.
+        EXPECT_NE(boxes[1].text.find("/vg_update.exe"), std::string::npos) << boxes[1].text;
+        EXPECT_EQ(boxes[1].text.find('\\'), std::string::npos) << boxes[1].text;
     }
     usleep(100000);
     struct stat st;

@@ -233,6 +233,9 @@ TEST(MouseCursor, ModesSetShapesOrHide) {
         {2, plat::CursorShape::Hand, true},   {3, plat::CursorShape::Scroll, true},
         {1, plat::CursorShape::Scroll, true}, {4, plat::CursorShape::Grab, true},
         {7, plat::CursorShape::Grab, true},   {0, plat::CursorShape::Grab, false},
+        {1, plat::CursorShape::Grab, true},  // shown again once the widget asks for no hiding
+        {0, plat::CursorShape::Grab, false},  {0, plat::CursorShape::Grab, false},
+        {2, plat::CursorShape::Hand, true},
     };
     for (const auto& c : cases) {
         cursor.mode = c.mode;

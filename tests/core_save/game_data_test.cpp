@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
@@ -303,12 +304,48 @@ TEST_F(GameRecord, SlotRoundTripWithThumbnail) {
     CGameData fallback;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(fallback.LoadSlotWithoutReplay(7));
-    testing::internal::GetCapturedStderr();
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(fallback.GetInt(kStage), 1) << "the backup holds the first save";
+    EXPECT_NE(
+        err.find("[msgbox] " + plat::SjisToUtf8("情報") + ": " +
+                 plat::SjisToUtf8("スロット7のセーブデータを読み込めなかったため、ひとつ前のセーブデータを")),
+        std::string::npos)
+        << err;
+    EXPECT_NE(err.find(dir_ / "user/SaveData/slot007.vstrgl"), std::string::npos)
+        << "the path as on disk: " << err;
 
+    // Deleting a slot deletes its backup too: the deleted save cannot come back.
     EXPECT_TRUE(g.DeleteSlot(7));
     EXPECT_FALSE(g.DeleteSlot(7));
+    EXPECT_FALSE(std::filesystem::exists(SaveFile("slot007.vstrgl.bak")));
+    EXPECT_FALSE(fallback.LoadSlotWithoutReplay(7));
     EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot007.jpg")).size(), thumb.size()) << "the thumbnail stays";
+}
+
+// A slot whose unpacked-size field lost a bit, or whose file is gone while its backup stayed,
+// loads the backup.
+TEST_F(GameRecord, UnreadableSlotLoadsItsBackup) {
+    CGameData g;
+    g.SetInt(kStage, 4);
+    std::vector<uint8_t> good = BuildContainer(g.block(), kSize);
+    std::string goodFile(good.begin(), good.end());
+    std::string bitFlipped = goodFile;
+    bitFlipped[16] ^= 0x01;  // 1,409,972 becomes 1,409,973
+    for (int slot : {11, 12}) {
+        if (slot == 11) vgtest::WriteBytes(SaveFile("slot011.vstrgl"), bitFlipped);
+        vgtest::WriteBytes(SaveFile("slot0" + std::to_string(slot) + ".vstrgl.bak"), goodFile);
+        CGameData loaded;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(loaded.LoadSlotWithoutReplay(slot)) << slot;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded.GetInt(kStage), 4) << slot;
+        EXPECT_NE(err.find(plat::SjisToUtf8("スロット" + std::to_string(slot) + "のセーブデータを")),
+                  std::string::npos)
+            << err;
+    }
+    // Saving over the damaged slot keeps the sound backup.
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(11));
+    EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot011.vstrgl.bak")), goodFile);
 }
 
 TEST_F(GameRecord, SlotWithReplayAndClone) {
@@ -353,7 +390,14 @@ TEST_F(GameRecord, SavingFlagAndUnwritableFolder) {
     g_SaveFolder = EnginePath(dir_ / "missing/folder");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(g.SaveSlotWithoutReplay(3)) << "a failed write is reported";
-    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(g.SaveSlotWithoutReplay(3));
+    const std::string err = testing::internal::GetCapturedStderr();
+    // The player is told once, not at every save.
+    const std::string box = "[msgbox] " + plat::SjisToUtf8("情報") + ": " +
+                            plat::SjisToUtf8("セーブデータを書き込めませんでした");
+    const size_t first = err.find(box);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(box, first + 1), std::string::npos) << err;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/display/display.h"
 #include "platform/plat.h"
 #include "platform/plat_test.h"
+#include "platform/text/encoding.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -66,6 +67,44 @@ TEST(GlobalConfig, WithoutAFileWritesEveryKeyWithItsDefault) {
     vgtest::TempDir dir2;
     CGlobalConfig fresh(EnginePath(dir2.path()), 800, 600, 32);
     EXPECT_NE(fresh.GetUuid(), uuid);
+}
+
+// A settings file that is there but cannot be read, and a settings file that cannot be written:
+// the defaults are used and the player is told, once.
+TEST(GlobalConfig, UnreadableOrUnwritableSettingsAreToldOnce) {
+    const std::string box = "[msgbox] " + plat::SjisToUtf8("情報") + ": ";
+    struct Case {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"CR-only line ends", "[AUX]\rVOLUME=40\r[BGM]\rVOLUME=30\r"},
+        {"over 4 MB", "[AUX]\r\nVOLUME=40\r\n" + std::string(size_t(4) << 20, '/')},
+    };
+    for (const Case& c : cases) {
+        vgtest::TempDir dir;
+        vgtest::WriteBytes(dir / "vestrigal.ini", c.file);
+        testing::internal::CaptureStderr();
+        CGlobalConfig config(EnginePath(dir.path()), 800, 600, 32);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(config.auxVolume, 100) << c.name;
+        EXPECT_NE(err.find(box + plat::SjisToUtf8("設定ファイルを読み込めなかったため")), std::string::npos)
+            << c.name << err;
+        EXPECT_NE(err.find(dir / "vestrigal.ini"), std::string::npos) << "the path as on disk: " << err;
+    }
+
+    vgtest::TempDir dir;
+    testing::internal::CaptureStderr();
+    {
+        CGlobalConfig config(EnginePath(dir.path()) + "missing\\", 800, 600, 32);
+        EXPECT_FALSE(config.Save());
+        EXPECT_FALSE(config.Save());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string written = box + plat::SjisToUtf8("設定ファイルを書き込めませんでした");
+    EXPECT_NE(err.find(written), std::string::npos) << err;
+    EXPECT_EQ(err.find(written, err.find(written) + 1), std::string::npos) << "told once: " << err;
+    EXPECT_EQ(err.find(plat::SjisToUtf8("読み込めなかった")), std::string::npos)
+        << "a missing file is a first start";
 }
 
 TEST(GlobalConfig, LoadsEveryKeyAndKeepsUnknownOnes) {

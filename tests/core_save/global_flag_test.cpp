@@ -119,7 +119,7 @@ TEST(GlobalFlag, SavingFlagZeroWritesNothing) {
     EXPECT_EQ(vgtest::ReadBytes(user.mainFile()), "");
 }
 
-TEST(GlobalFlag, RecordOfAnotherVersionIsAnnouncedAndKeptAsBackup) {
+TEST(GlobalFlag, RecordOfAnotherVersionIsAnnouncedAndReplacedByTheNextSave) {
     UserFolder user;
     std::vector<uint8_t> old(115000, 0x5A);
     const std::string oldFile = Pack(old);
@@ -137,12 +137,59 @@ TEST(GlobalFlag, RecordOfAnotherVersionIsAnnouncedAndKeptAsBackup) {
         EXPECT_EQ(vgtest::ReadBytes(user.mainFile()), oldFile) << "nothing is replaced before a save";
         flag.SetMedal(3, 2);
         ASSERT_TRUE(flag.Save());
-        EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), oldFile);
+        EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), "") << "a file that does not load is never a backup";
         EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())).at(kMedals + 3), 2);
         ASSERT_TRUE(flag.Save());
     }
-    EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), oldFile) << "later saves keep the old version's copy";
+    EXPECT_EQ(Unpack(vgtest::ReadBytes(user.backupFile())).at(kMedals + 3), 2)
+        << "the sound file became the backup";
     EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())).at(kMedals + 3), 2);
+}
+
+// The fixtures: one bit flipped in the unpacked-size field, a file cut short, and no file at
+// all. Each falls back to a sound backup, tells the player, and keeps that backup through the
+// saves that follow.
+TEST(GlobalFlag, UnreadableFileFallsBackToBackupAndNeverReplacesIt) {
+    std::vector<uint8_t> good(kBlockSize, 0);
+    good[kSavingFlag] = 1;
+    good[kMedals + 7] = 1;
+    const std::string goodFile = Pack(good);
+    std::string bitFlipped = goodFile;
+    bitFlipped[16 + 2] ^= 0x04;  // the unpacked size 115,084 becomes 377,228: no version has it
+    struct Case {
+        const char* name;
+        bool hasMain;
+        std::string main;
+    } cases[] = {
+        {"bit-flipped unpacked size", true, bitFlipped},
+        {"cut short", true, goodFile.substr(0, goodFile.size() / 2)},
+        {"missing", false, ""},
+    };
+    for (const Case& c : cases) {
+        UserFolder user;
+        if (c.hasMain) vgtest::WriteBytes(user.mainFile(), c.main);
+        vgtest::WriteBytes(user.backupFile(), goodFile);
+        testing::internal::CaptureStderr();
+        {
+            CGlobalFlag flag(user.engine(), nullptr);
+            EXPECT_TRUE(flag.HasMedal(7)) << c.name;
+            flag.SetMedal(8, 2);
+            ASSERT_TRUE(flag.Save());
+            EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), goodFile) << c.name;
+        }  // saved again on exit: now the sound file becomes the backup
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Contains(err, "loaded from the backup")) << c.name << err;
+        EXPECT_TRUE(
+            Contains(err, "[msgbox] " + plat::SjisToUtf8("情報") + ": " +
+                              plat::SjisToUtf8("システムセーブデータを読み込めなかったため、ひとつ前の")))
+            << c.name << err;
+        EXPECT_FALSE(Contains(err, plat::SjisToUtf8("バージョンが違う"))) << c.name << err;
+        EXPECT_FALSE(Contains(err, "\\SaveData")) << "paths are shown as on disk: " << err;
+        const std::vector<uint8_t> backup = Unpack(vgtest::ReadBytes(user.backupFile()));
+        ASSERT_EQ(backup.size(), kBlockSize) << c.name;
+        EXPECT_EQ(backup.at(kMedals + 8), 2) << c.name;
+        EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())).at(kMedals + 8), 2) << c.name;
+    }
 }
 
 TEST(GlobalFlag, DamagedFileFallsBackToBackup) {
@@ -279,6 +326,21 @@ TEST(GlobalFlag, MedalsSceneTableAndGallery) {
     flag.ClearGallery();
     EXPECT_EQ(flag.galleryHighest(), 0);
     EXPECT_EQ(flag.galleryEntry(2).count, 0);
+}
+
+// A double-byte character that would straddle the name limit (63 and 31 bytes) is left out whole.
+TEST(GlobalFlag, LongNamesAreCutBetweenCharacters) {
+    UserFolder user;
+    CGlobalFlag flag(user.engine(), nullptr);
+    flag.setSavingFlag(0);
+    std::string hiragana;
+    for (int i = 0; i < 40; ++i) hiragana += "\x82\xA0";
+    flag.RegisterScene("yz" + hiragana, 10);
+    flag.RegisterScene("y" + hiragana, 11);  // ends exactly at the limit
+    flag.RegisterPicture("ab" + hiragana);
+    EXPECT_EQ(flag.GetSeenScene(0), "yz" + hiragana.substr(0, 60));
+    EXPECT_EQ(flag.GetSeenScene(1), "y" + hiragana.substr(0, 62));
+    EXPECT_EQ(flag.GetSeenPicture(0), "ab" + hiragana.substr(0, 28));
 }
 
 }  // namespace
