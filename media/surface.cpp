@@ -2,8 +2,8 @@
 #include "media/surface.h"
 
 #include "core/app/cmain.h"
-#include "core/app/messages.h"
-#include "core/app/startup.h"
+#include "core/base/folders.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/util/paths.h"
 #include "core/util/text.h"
