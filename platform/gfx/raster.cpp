@@ -543,9 +543,11 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
                        double(p.b),
                        double(p.a)};
     };
+    auto white = [](const Vertex& p) { return (p.r & p.g & p.b & p.a) == 255; };
     for (int i = 0; i + 2 < count; i += 3) {
         TriVert t[3] = {tv(v[i]), tv(v[i + 1]), tv(v[i + 2])};
-        RasterPolygon(c, *s, src, t, 3, true);
+        // A white triangle multiplies by 255/255: the plain sampling paths give the same pixels.
+        RasterPolygon(c, *s, src, t, 3, !(white(v[i]) && white(v[i + 1]) && white(v[i + 2])));
     }
 }
 

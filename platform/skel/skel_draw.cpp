@@ -1,0 +1,86 @@
+#include "platform/skel/skel_draw.h"
+
+#include <algorithm>
+
+namespace plat::skel {
+
+namespace {
+
+uint8_t Channel(float c) {
+    return uint8_t(std::clamp(c, 0.0f, 1.0f) * 255.0f);
+}
+
+}  // namespace
+
+void TriangleBuilder::ForEachSlot(const Skeleton& sk, const Atlas& atlas,
+                                  const std::function<void(const SlotTriangles&)>& fn,
+                                  const MeshLimits& limits) {
+    for (const Slot* slot : sk.drawOrder) {
+        const Attachment* a = slot->attachment;
+        if (!a || !a->region || a->type == AttachmentType::BoundingBox) continue;
+        if (size_t(a->region->page) >= atlas.pages.size()) continue;
+        Vertex base{};
+        base.r = Channel(sk.color.r * slot->color.r);
+        base.g = Channel(sk.color.g * slot->color.g);
+        base.b = Channel(sk.color.b * slot->color.b);
+        base.a = Channel(sk.color.a * slot->color.a);
+        verts_.clear();
+        if (a->type == AttachmentType::Region) {
+            float c[8];
+            ComputeRegionCorners(*slot->bone, *a, c);
+            for (int idx : {0, 1, 2, 0, 2, 3}) {
+                Vertex v = base;
+                v.x = c[idx * 2], v.y = c[idx * 2 + 1];
+                v.u = a->regionUVs4[idx * 2], v.v = a->regionUVs4[idx * 2 + 1];
+                verts_.push_back(v);
+            }
+        } else {
+            if (a->Weighted() ? a->regionUVs.size() > limits.weightedUVs
+                              : a->vertices.size() > limits.meshValues)
+                continue;
+            world_.resize(size_t(a->worldVerticesLength));
+            ComputeWorldVertices(sk, *slot, *a, world_.data());
+            verts_.resize(a->triangles.size(), base);
+            Vertex* out = verts_.data();
+            for (uint16_t t : a->triangles) {
+                out->x = world_[size_t(t) * 2], out->y = world_[size_t(t) * 2 + 1];
+                out->u = a->uvs[size_t(t) * 2], out->v = a->uvs[size_t(t) * 2 + 1];
+                ++out;
+            }
+        }
+        fn(SlotTriangles{slot, a, &atlas.pages[size_t(a->region->page)], slot->data->blend, verts_.data(),
+                         int(verts_.size())});
+    }
+}
+
+void DrawSkeleton(const Skeleton& sk, const Atlas& atlas, float alpha) {
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    std::vector<Vertex> batch;
+    const AtlasPage* page = nullptr;
+    BlendKind blend = BlendKind::Normal;
+    auto flush = [&] {
+        if (!batch.empty() && page && page->loaded) {
+            BlendMode mode = blend == BlendKind::Additive   ? BlendMode::Add
+                             : blend == BlendKind::Multiply ? BlendMode::MulAlpha
+                                                            : BlendMode::Alpha;
+            SetBlendMode(mode, 255);
+            DrawTriangles(batch.data(), int(batch.size()), page->image, true);
+        }
+        batch.clear();
+    };
+    TriangleBuilder builder;
+    builder.ForEachSlot(sk, atlas, [&](const SlotTriangles& st) {
+        if (st.page != page || st.blend != blend) {
+            flush();
+            page = st.page;
+            blend = st.blend;
+        }
+        size_t at = batch.size();
+        batch.insert(batch.end(), st.vertices, st.vertices + st.count);
+        if (alpha < 1)
+            for (size_t i = at; i < batch.size(); ++i) batch[i].a = uint8_t(float(batch[i].a) * alpha);
+    });
+    flush();
+}
+
+}  // namespace plat::skel

@@ -1,0 +1,295 @@
+// Posing and drawing: golden pixels of the fixture at chosen animation times, flips, skins,
+// transform inheritance, weighted meshes and bounding boxes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "tests/platform_skel/skel_test_util.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace plat::skel;
+
+constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00,
+                   kYellow = 0xFFFFFF00, kCyan = 0xFF00FFFF, kMagenta = 0xFFFF00FF, kWhite = 0xFFFFFFFF;
+
+struct Probe {
+    int x, y;
+    uint32_t colour;
+};
+
+// Poses the fixture: `anim` at `time` (no animation when empty), then draws it on a black
+// 200 x 160 target. Returns the target.
+int DrawPose(skeltest::Loaded& l, const char* anim, float time, bool flipX = false, bool flipY = false) {
+    Skeleton& sk = *l.skeleton;
+    sk.SetToSetupPose();
+    sk.flipX = flipX;
+    sk.flipY = flipY;
+    if (anim && *anim) ApplyAnimation(*l.data->FindAnimation(anim), sk, time, false, 1);
+    sk.UpdateWorldTransform();
+    int target = plat::CreateTarget(200, 160);
+    plat::SetRenderTarget(target);
+    plat::SetClearColor(0, 0, 0);
+    plat::ClearTarget();
+    gfxtest::ResetState();
+    DrawSkeleton(sk, *l.atlas);
+    return target;
+}
+
+std::string Hex(uint32_t c) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08X", c);
+    return b;
+}
+
+TEST(SkelPose, GoldenPixelsAtChosenTimes) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.skeleton);
+    const struct {
+        const char* name;
+        const char* anim;
+        float time;
+        bool flipX, flipY;
+        std::vector<Probe> probes;
+    } poses[] = {
+        {"setup pose",
+         "",
+         0,
+         false,
+         false,
+         {{100, 80, kRed},
+          {96, 76, kRed},
+          {103, 83, kRed},
+          {95, 80, kBlack},
+          {104, 80, kBlack},
+          // the turned atlas region comes out upright, quadrant by quadrant
+          {111, 77, kYellow},
+          {124, 77, kCyan},
+          {111, 82, kMagenta},
+          {124, 82, kWhite},
+          {127, 80, kBlack},
+          {61, 111, kGreen},
+          {79, 129, kGreen},
+          {59, 120, kBlack},
+          {80, 120, kBlack},
+          {76, 96, kGreen},
+          {84, 104, kGreen},
+          {86, 100, kBlack}}},
+        {"idle at 1 s: arm turned up, body moved right, tail turned",
+         "idle",
+         1,
+         false,
+         false,
+         {{120, 80, kRed},
+          {100, 80, kBlack},
+          {127, 76, kYellow},
+          {127, 68, kCyan},
+          {132, 76, kMagenta},
+          {132, 68, kWhite},
+          {83, 100, kGreen},
+          {76, 97, kBlack}}},
+        {"idle at 0.25 s: stepped tail not yet turned",
+         "idle",
+         0.25f,
+         false,
+         false,
+         {{105, 80, kRed}, {76, 96, kGreen}}},
+        {"mirrored",
+         "",
+         0,
+         true,
+         false,
+         {{100, 80, kRed},
+          {88, 77, kYellow},
+          {76, 77, kCyan},
+          {88, 82, kMagenta},
+          {76, 82, kWhite},
+          {138, 111, kGreen},
+          {120, 129, kGreen},
+          {119, 120, kBlack}}},
+        {"flipped vertically",
+         "",
+         0,
+         false,
+         true,
+         {{100, 120, kRed}, {111, 122, kYellow}, {111, 117, kMagenta}, {70, 80, kGreen}, {100, 80, kBlack}}},
+        {"wave at 0.5 s: body hidden, patch deformed",
+         "wave",
+         0.5f,
+         false,
+         false,
+         {{100, 80, kBlack}, {84, 120, kGreen}, {86, 120, kBlack}}},
+        {"wave at 1 s", "wave", 1, false, false, {{89, 111, kGreen}, {91, 120, kBlack}}},
+    };
+    for (const auto& p : poses) {
+        int target = DrawPose(l, p.anim, p.time, p.flipX, p.flipY);
+        for (const Probe& pr : p.probes)
+            EXPECT_EQ(Hex(gfxtest::Pixel(target, pr.x, pr.y)), Hex(pr.colour))
+                << p.name << " at (" << pr.x << ", " << pr.y << ")";
+        plat::DeleteImage(target);
+    }
+}
+
+TEST(SkelPose, SlotColourAlphaAndAdditiveBlend) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.skeleton);
+    int target = DrawPose(l, "wave", 0.25f);
+    // Body alpha 0.75 (the Bezier here is a straight line): red at 191 over black.
+    uint32_t body = gfxtest::Pixel(target, 100, 80);
+    EXPECT_NEAR(int((body >> 16) & 255), 191, 1) << Hex(body);
+    EXPECT_EQ(body & 0xFFFF, 0u);
+    // The glow slot adds white at alpha 128.
+    uint32_t glow = gfxtest::Pixel(target, 100, 140);
+    EXPECT_NEAR(int(glow & 255), 128, 1) << Hex(glow);
+    EXPECT_EQ((glow >> 16) & 255, glow & 255);
+    plat::DeleteImage(target);
+
+    // The skeleton's colour multiplies the slot's, and the draw alpha both.
+    l.skeleton->color.a = 0.5f;
+    target = DrawPose(l, "", 0);
+    EXPECT_NEAR(int((gfxtest::Pixel(target, 100, 80) >> 16) & 255), 127, 1);
+    plat::DeleteImage(target);
+}
+
+TEST(SkelPose, WholeFrameMatchesTheGoldenImage) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.skeleton);
+    int target = DrawPose(l, "idle", 0.5f);
+    std::vector<uint32_t> px = gfxtest::Pixels(target);
+    std::string golden = vgtest::DataPath("skel/fixture_idle_half.png");
+    if (std::getenv("VG_UPDATE_GOLDEN")) vgtest::WritePngFile(golden, px, 200, 160);
+    int want = plat::LoadImage(golden);
+    ASSERT_GT(want, 0) << "missing " << golden << " (VG_UPDATE_GOLDEN=1 writes it)";
+    EXPECT_EQ(gfxtest::Pixels(want), px);
+    plat::DeleteImage(want);
+    plat::DeleteImage(target);
+}
+
+TEST(SkelPose, SkinSwapsAttachmentsOfTheSameKey) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.skeleton);
+    Skeleton& sk = *l.skeleton;
+    sk.SetSkin(l.data->FindSkin("normal"));
+    int target = DrawPose(l, "", 0);
+    EXPECT_EQ(Hex(gfxtest::Pixel(target, 100, 80)), Hex(kBlue));
+    EXPECT_EQ(Hex(gfxtest::Pixel(target, 70, 120)), Hex(kGreen));  // default skin still serves the rest
+    plat::DeleteImage(target);
+    sk.SetSkin(nullptr);
+    sk.SetSlotsToSetupPose();
+    target = DrawPose(l, "", 0);
+    EXPECT_EQ(Hex(gfxtest::Pixel(target, 100, 80)), Hex(kRed));
+    plat::DeleteImage(target);
+}
+
+std::string ModeJson(const std::string& parent, const std::string& childFlags) {
+    return R"({"bones": [{"name": "root"}, {"name": "p", "parent": "root", )" + parent +
+           R"(}, {"name": "c", "parent": "p", "x": 10, )" + childFlags + "}]}";
+}
+
+TEST(SkelPose, InheritanceModes) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.atlas);
+    const std::string turned = R"("rotation": 90, "scaleX": 2)",
+                      mirrored = R"("rotation": 90, "scaleX": 2, "scaleY": -1)";
+    const struct {
+        std::string parent, child;
+        float a, b, c, d;
+    } cases[] = {
+        {turned, R"("transform": "normal")", 0, -1, 2, 0},
+        {turned, R"("transform": "onlyTranslation")", 1, 0, 0, 1},
+        {turned, R"("inheritScale": false, "inheritRotation": false)", 1, 0, 0, 1},
+        {turned, R"("transform": "noRotationOrReflection")", 2, 0, 0, 1},
+        {turned, R"("transform": "noScale")", 0, -1, 1, 0},
+        {turned, R"("transform": "noScaleOrReflection")", 0, -1, 1, 0},
+        {mirrored, R"("transform": "normal")", 0, 1, 2, 0},
+        {mirrored, R"("transform": "noScale")", 0, 1, 1, 0},
+        {mirrored, R"("transform": "noScaleOrReflection")", 0, -1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        std::string json = ModeJson(c.parent, c.child);
+        auto r = ParseSkeletonJson(reinterpret_cast<const uint8_t*>(json.data()), json.size(), *l.atlas);
+        ASSERT_TRUE(r.ok()) << r.error;
+        Skeleton sk(*r.value);
+        sk.x = 100;
+        sk.y = 50;
+        sk.UpdateWorldTransform();
+        const Bone& b = sk.bones[2];
+        std::string what = c.parent + " / " + c.child;
+        EXPECT_NEAR(b.da, c.a, 1e-5) << what;
+        EXPECT_NEAR(b.db, c.b, 1e-5) << what;
+        EXPECT_NEAR(b.dc, c.c, 1e-5) << what;
+        EXPECT_NEAR(b.dd, c.d, 1e-5) << what;
+        // The origin always follows the parent: (10, 0) through the parent's matrix is (0, 20),
+        // which lands 20 above the skeleton's position on screen.
+        EXPECT_NEAR(b.worldX, 100, 1e-4) << what;
+        EXPECT_NEAR(b.worldY, 30, 1e-4) << what;
+        // Screen matrix: the data's y axis is mirrored.
+        EXPECT_NEAR(b.c, -c.c, 1e-5) << what;
+        EXPECT_NEAR(b.a, c.a, 1e-5) << what;
+    }
+}
+
+TEST(SkelPose, WeightedMeshFollowsItsBones) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.skeleton);
+    Skeleton& sk = *l.skeleton;
+    ApplyAnimation(*l.data->FindAnimation("idle"), sk, 1, false, 1);
+    sk.UpdateWorldTransform();
+    const Slot& slot = sk.slots[1];
+    float out[8];
+    ComputeWorldVertices(sk, slot, *slot.attachment, out);
+    // Tail turned a quarter: its vertices move around (80, 100); the shared vertex is the
+    // average of the tail's (75, 95) and the root's (85, 95).
+    const float want[8] = {85, 105, 75, 105, 80, 95, 85, 95};
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i], want[i], 1e-4) << i;
+}
+
+TEST(SkelPose, BoundingBoxesInWorldSpace) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.skeleton);
+    Skeleton& sk = *l.skeleton;
+    Bounds bounds;
+    bounds.Update(sk);
+    ASSERT_EQ(bounds.polygons.size(), 1u);
+    EXPECT_FLOAT_EQ(bounds.minX, 95);
+    EXPECT_FLOAT_EQ(bounds.maxX, 105);
+    EXPECT_FLOAT_EQ(bounds.minY, 75);
+    EXPECT_FLOAT_EQ(bounds.maxY, 85);
+    const struct {
+        float x, y;
+        bool in;
+    } points[] = {{100, 80, true}, {95.5f, 75.5f, true}, {94, 80, false}, {100, 86, false}, {106, 74, false}};
+    for (const auto& p : points)
+        EXPECT_EQ(bounds.ContainsPoint(p.x, p.y) != nullptr, p.in) << p.x << "," << p.y;
+
+    // The box moves with the body; without a box attached the bounds are empty.
+    ApplyAnimation(*l.data->FindAnimation("idle"), sk, 1, false, 1);
+    sk.UpdateWorldTransform();
+    bounds.Update(sk);
+    EXPECT_FLOAT_EQ(bounds.minX, 115);
+    sk.slots[5].SetAttachment(nullptr);
+    bounds.Update(sk);
+    EXPECT_TRUE(bounds.polygons.empty());
+    EXPECT_TRUE(std::isinf(bounds.minX) && bounds.minX > 0);
+    EXPECT_TRUE(std::isinf(bounds.maxY) && bounds.maxY < 0);
+    EXPECT_FALSE(bounds.ContainsPoint(100, 80));
+}
+
+TEST(SkelPose, DrawOrderKeysReorderSlots) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.skeleton);
+    Skeleton& sk = *l.skeleton;
+    const Animation& wave = *l.data->FindAnimation("wave");
+    ApplyAnimation(wave, sk, 0.4f, false, 1);
+    EXPECT_EQ(sk.drawOrder.front()->data->name, "patch");
+    ApplyAnimation(wave, sk, 0.5f, false, 1);
+    EXPECT_EQ(sk.drawOrder.back()->data->name, "patch");
+    EXPECT_EQ(sk.drawOrder.front()->data->name, "tail");
+    sk.SetSlotsToSetupPose();
+    EXPECT_EQ(sk.drawOrder.front()->data->name, "patch");
+}
+
+}  // namespace
