@@ -32,6 +32,7 @@ void CGameData::Reset() {
     for (int k = 0; k < 3; ++k)
         for (int b = 0; b < 4; ++b) header_[size_t(k) * 4 + size_t(b)] = uint8_t(head[k] >> (8 * b));
     std::fill(block_.begin(), block_.end(), 0);
+    symbols.Zero();
     SetInt(kStage, 1);
     SetInt(kFurthestStage, 7);
     for (size_t i = 0; i < 10; ++i) {
@@ -57,6 +58,7 @@ CGameData* CGameData::Clone() const {
     auto* copy = new CGameData();
     copy->header_ = header_;
     copy->block_ = block_;
+    copy->symbols = symbols;
     return copy;
 }
 
@@ -438,6 +440,7 @@ bool CGameData::WriteSlotFile(const std::string& fileName) {
         if (!dib.Save(thumbPath)) SaveLog("could not write the thumbnail", thumbPath);
     }
     KeepSoundFileAsBackup(slotPath, kSize);
+    SyncSymbolsToBlock();
     if (WriteContainerFile(slotPath, block_.data(), block_.size()) != 0) {
         SaveLog("could not write the save slot", slotPath);
         ShowInformationOnce("write " + slotPath, "セーブデータを書き込めませんでした。\n%s",
@@ -484,6 +487,8 @@ bool CGameData::LoadSlotData(const std::string& fileName) {
     }
     if (!r.ok()) return false;
     block_ = std::move(r.record);
+    if (const int repairs = symbols.LoadFromBlock(block_.data()); repairs != 0)
+        SaveLog(("symbol table repaired (" + std::to_string(repairs) + " faults)").c_str(), path);
     slotDataFlag = 1;
     const int32_t difficulty = GetInt(kDifficulty);
     speedFactor = difficulty == 2 ? 0.8f : difficulty == 4 ? 1.1f : 1.0f;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/input/replay.h"
+#include "core/save/script_symbols.h"
 
 // Offsets in the game block (little-endian, no padding).
 namespace gameblock {
@@ -240,6 +241,13 @@ public:
     uint8_t frontEndFlags[2] = {0, 0};
     int32_t itemCount = 0;
     std::array<Item, kItemCapacity> items;
+
+    // The scenario symbol table. It belongs to the record (a load brings the slot's table, a
+    // copy takes it along) but lives in this aligned array; the game block's symbol bytes are
+    // written from it when a slot is saved (SyncSymbolsToBlock) and read into it when one is
+    // loaded.
+    CScriptSymbolTable symbols;
+    void SyncSymbolsToBlock() { symbols.StoreToBlock(block_.data()); }
 
 private:
     void Reset();

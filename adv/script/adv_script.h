@@ -1,0 +1,154 @@
+// The adventure engine: one object that holds the joined scenario text and the interpreter's
+// reading state, and runs the scenario frame by frame. The scenario is never compiled: every
+// statement is tokenised again from the text each time it runs.
+//
+// The symbol table (variables, keywords, labels, array elements, the hidden stack entries) lives
+// in the current game record (`g_GameData->symbols`), so it is saved and loaded with a slot.
+// Entries are handed out as `ScriptSymbol*` into that aligned array; a pointer is good until the
+// record is replaced (a load), so anything kept across frames keeps the index instead
+// (`IndexOfSymbol`, `SymbolAt`).
+//
+// Errors of the language (tokeniser, lookup, expressions, pre-scan, statements) go through
+// `ReportError`, which shows the error box and stops the script for the rest of the run; the
+// routine that found the error finishes its work with what it has.
+//
+// The engine's operations are spread over files by family, behind this one class:
+//   adv_script.cpp    construction, the frame loop's interface, registration
+//   keywords.cpp      the keyword table           symbols.cpp      hashing, lookup, variables
+//   tokenizer.cpp     the tokeniser               step.cpp         the interpreter step
+//   error_report.cpp  the error box and line numbering of the text
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adv/script/screen_seams.h"
+#include "adv/script/token_codes.h"
+#include "core/app/engine_seams.h"
+#include "core/save/script_symbols.h"
+
+class CAdvScript : public IScenarioEngine {
+public:
+    static constexpr size_t kTokenTextSize = 4097;   // 4096 bytes and the terminator
+    static constexpr size_t kNameSignificant = 126;  // characters of a name that count
+    static constexpr size_t kTextPadding = 10000;    // zero bytes behind the joined text
+
+    // Lookup modes of FindSymbol.
+    static constexpr int kFind = 0;          // labels for jumps: a missing name is an error
+    static constexpr int kFindOrCreate = 1;  // variables: a missing name becomes a variable
+    static constexpr int kDefine = 2;        // labels and keywords: an existing name is an error
+
+    // Needs the current game record (g_GameData): empties its symbol table (every entry free,
+    // value 0, code 4097, next 0; free index 8499) and enters the keywords. Run flag and
+    // script-running flag set; the text is empty until Initialize.
+    CAdvScript();
+    ~CAdvScript() override;
+    CAdvScript(const CAdvScript&) = delete;
+    CAdvScript& operator=(const CAdvScript&) = delete;
+
+    // ---- the frame loop's interface (core/app/engine_seams.h)
+    // Loads the scenario; false ends the game before its first frame.
+    bool Initialize(const std::string& settingFilePath) override;
+    bool IsRunning() const override { return scriptRunning != 0; }
+    bool IsCurrentTokenEmpty() const override { return token_ == tok::kEnd; }
+    void ScanToken() override { Scan(); }
+    void Step() override { RunStep(); }
+    void ToggleAutoMode() override { autoMode = autoMode ? 0 : 1; }
+    bool IsSkipping() override { return skipMode != 0; }
+
+    // ---- the text
+    // Makes `bytes` the joined scenario text (followed by kTextPadding zero bytes) and reads
+    // its line feeds for the line numbering. The reading state is left at the text start with
+    // no token scanned.
+    void SetScenarioText(std::string_view bytes);
+    const char* TextStart() const { return text_.data(); }
+    uint32_t TextLength() const { return textLength_; }
+
+    // Line number of a text position (counted from 1): a position at the start of a line, or
+    // on its second byte, belongs to the line before (that is where the current character
+    // stands once the tokeniser has read the line's last token); a position no more than 4
+    // bytes past the text start is line 1.
+    int32_t GetLineNumber(const char* position) const;
+    // Start of the line a resume number stands for: resume number r is the start of line r - 1
+    // (so a label stores its line + 2 to continue on the line after it). r <= 2 gives the text
+    // start; a number past the last line gives the end of the text.
+    const char* GetLineStart(int32_t resumeNumber) const;
+
+    // ---- the tokeniser
+    // Reads one token from the current character on; sets the token code, text and value and
+    // returns the code.
+    int32_t Scan();
+    // Makes the byte at the position the current character and scans one token (after a jump).
+    void ScanFrom(const char* position);
+    int32_t token() const { return token_; }
+    void SetToken(int32_t code) { token_ = code; }  // a waiting statement's continuation code
+    const char* tokenText() const { return tokenText_.data(); }
+    double tokenValue() const { return tokenValue_; }
+    // The byte after the current character.
+    const char* ReadPosition() const { return readPtr_; }
+
+    // ---- symbols
+    // Home slot of a name (0 .. 8499): h = h * 137 + signed byte over the name from its last
+    // byte to its first, wrapping at 32 bits; the slot is |h| mod 8500.
+    static int32_t HashName(std::string_view name);
+    // The entry of a name (exact bytes, case matters) by mode; see kFind, kFindOrCreate,
+    // kDefine. Mode kFind gives null for a missing name (after the report). When the table is
+    // full a new name gets a scratch entry that belongs to no chain and is never saved.
+    ScriptSymbol* FindSymbol(std::string_view name, int mode);
+    // Finds or creates the name exactly as passed and stores the value.
+    void SetVariable(std::string_view name, double value);
+    // Upper-cases the name (single-byte letters only), finds or creates it, returns its value.
+    double GetVariable(std::string_view name);
+    // Enters every keyword with the mode (kDefine in a new table, kFindOrCreate after a load,
+    // which also gives corrupted keyword entries their codes again).
+    void RegisterKeywords(int mode);
+    // Index of an entry in the current table, -1 for the scratch entry or null; and back (null
+    // outside 0 .. 8499).
+    int32_t IndexOfSymbol(const ScriptSymbol* symbol) const;
+    ScriptSymbol* SymbolAt(int32_t index) const;
+    CScriptSymbolTable& Symbols() const;
+
+    // ---- errors
+    // Shows "ERROR : <file>(<line>行目)\n[<message>]\n<source text>.\n" in the fatal-error box
+    // and clears the run flag for good: no later statement runs in this run of the engine.
+    void ReportError(const char* message);
+    bool IsRunFlagSet() const { return runFlag_ != 0; }
+
+    // ---- flags the frame loop and the screens read and write
+    uint8_t scriptRunning = 1;  // cleared by PLAYEND and while the shooting world plays
+    uint8_t autoMode = 0;
+    uint8_t skipMode = 0;
+
+private:
+    bool RunStep();
+    void Advance() {
+        current_ = *readPtr_;
+        ++readPtr_;
+        next_ = *readPtr_;
+    }
+    void ScanName();
+    void ScanNumber();
+    void ScanString();
+    void ScanMessage();
+    void StepOverLineEnd();
+
+    std::vector<char> text_;  // the joined text and its zero padding
+    uint32_t textLength_ = 0;
+    std::vector<uint32_t> lineFeeds_;  // offsets of the text's line feeds, ascending
+
+    const char* readPtr_ = nullptr;
+    char current_ = 0;
+    char next_ = 0;
+    int32_t token_ = tok::kEnd;
+    std::array<char, kTokenTextSize> tokenText_{};
+    double tokenValue_ = 0.0;
+
+    ScriptSymbol scratch_{};  // handed out when the table is full
+    uint8_t runFlag_ = 1;
+};
+
+// Fills the frame loop's engine seam so that CMain::Run creates this engine.
+void RegisterAdvScriptEngine();

@@ -1,0 +1,283 @@
+// The seams through which the adventure engine drives what the layers above it build: the
+// adventure screens and widgets (adv/screens) and the shooting world (shooting/).
+//
+// The engine sits below those layers, so it knows them only by the interfaces declared here.
+// Each screen class of adv/screens derives from `Task` and from its interface; the layer fills
+// `g_AdvScreenFactories` at start-up (its registration function), and each factory creates the
+// task (linked into the task list) and returns it as a `Task*`. The engine keeps screens only as
+// `AdvScreenRef`s (a checked task handle), never as raw pointers across frames.
+//
+// A missing factory is a clear error: `CreateAdvScreen` shows one fatal-error box naming the
+// screen (once per screen per run) and returns an empty reference, and the command that wanted
+// the screen does nothing. The game never runs on a stand-in: recording fakes live with the
+// tests only.
+//
+// The operations below are those the engine's commands call. An issue that builds a command or
+// a screen adds the operations it needs to the interface here, with the screen's own words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/task/task.h"
+
+class CAdvScript;
+class CShootingWorld;
+class CGameData;
+
+// ---------------------------------------------------------------- checked screen references
+
+template <typename I>
+class AdvScreenRef {
+public:
+    AdvScreenRef() = default;
+    // Takes a task only when it implements the interface.
+    explicit AdvScreenRef(Task* task) {
+        if (task && dynamic_cast<I*>(task)) handle_ = task->Handle();
+    }
+    // The screen, or null once its task was deleted (by itself, by kind, or at shutdown).
+    I* Get() const { return handle_.template As<I>(); }
+    I* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    Task* GetTask() const { return handle_.Get(); }
+    void Reset() { handle_ = TaskHandle(); }
+
+private:
+    TaskHandle handle_;
+};
+
+// ---------------------------------------------------------------- the engine's own windows
+
+// The message window (created by the engine's constructor, after the backlog).
+class IAdvTextWindow {
+public:
+    virtual ~IAdvTextWindow() = default;
+    virtual void Open() = 0;           // open without clearing
+    virtual void Close() = 0;          // close without clearing
+    virtual void OpenAndClear() = 0;   // open, clear the face picture and the name plate
+    virtual void CloseAndClear() = 0;  // close and clear
+    virtual void ShowCompanion() = 0;  // shows the companion meter with the window
+    virtual void SetPageText(uint32_t color, const std::string& text) = 0;
+    virtual void SetNameText(const std::string& name, uint32_t color) = 0;
+    virtual void SetNameImage(const std::string& file) = 0;   // "" clears the name picture
+    virtual void SetFaceSprite(const std::string& file) = 0;  // "" removes the face picture
+    virtual void SetFontName(const std::string& face) = 0;    // the caller applies the font
+    virtual void ApplyFont() = 0;
+    virtual void SetPromptImage(const std::string& file) = 0;
+    virtual void SetTextHidden(bool hidden) = 0;  // the dramatic page's hidden text
+    virtual bool IsPageFinished() const = 0;
+    virtual void SkipToPageEnd() = 0;  // the whole page at once
+};
+
+// One of the two menu bars ("advtopmenu", "advbottommenu").
+class IAdvMenuBar {
+public:
+    virtual ~IAdvMenuBar() = default;
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual void SetEnabled(bool enabled) = 0;  // ADVMENUON / ADVMENUOFF
+    // Disables (or enables again) the save, load, quick-save and quick-load buttons (scene replay).
+    virtual void SetSaveLoadEnabled(bool enabled) = 0;
+};
+
+// The message history (created first by the engine's constructor).
+class IBacklogWindow {
+public:
+    virtual ~IBacklogWindow() = default;
+    // Appends a message: wrapped into lines, the first carrying the voice path ("" for none);
+    // an empty text adds one empty line; the oldest line goes when the history is full.
+    virtual void AddLine(const std::string& text, const std::string& voicePath) = 0;
+    virtual void Open() = 0;
+    virtual void SetBaseImage(const std::string& file) = 0;
+    virtual void SetVoiceSwitchImages(const std::string& over, const std::string& normal) = 0;
+    virtual void SetSounds(const std::string& open, const std::string& close) = 0;
+    virtual void SetSliderRect(int x, int y, int width, int height) = 0;
+};
+
+// The shared holder of the small one-shot effects.
+class IAdvEffectController {
+public:
+    virtual ~IAdvEffectController() = default;
+};
+
+// ---------------------------------------------------------------- layers and choices
+
+// An image layer of the script (slot n at priority 3000 + n).
+class IAdvLayer {
+public:
+    virtual ~IAdvLayer() = default;
+    virtual bool IsPictureReady() const = 0;
+    virtual void ChangePicture(const std::string& file) = 0;
+    virtual void StartFadeIn(int frames) = 0;
+    virtual void StartFadeOut(int frames) = 0;
+    virtual void StartMove(int frames, float x, float y) = 0;
+    virtual void FinishMove() = 0;
+    virtual void StartZoom(int frames, float sx, float sy) = 0;
+    virtual void StartAngle(int frames, float degrees) = 0;
+    virtual bool HitTestRegion(int x, int y) const = 0;
+    // Writes the layer into its record of the game record, and builds it again from it.
+    virtual void SaveToRecord(CGameData& record, int slot) = 0;
+    virtual void RestoreFromRecord(const CGameData& record, int slot) = 0;
+};
+
+// The choice menu of the laid-out choices (GBASESELECT, ADDSELECT).
+class IAdvSelect {
+public:
+    virtual ~IAdvSelect() = default;
+    virtual void AddChoice(int id, const std::string& picture, const std::string& pointed, int x, int y) = 0;
+    virtual void AddPlainChoice(int id, const std::string& picture, int x, int y) = 0;
+    virtual int ChosenId() const = 0;  // -1 while nothing is chosen
+};
+
+// ---------------------------------------------------------------- widgets of the game record
+
+class IMoneyDisplay {  // money and small money displays
+public:
+    virtual ~IMoneyDisplay() = default;
+    virtual void Open() = 0;
+    virtual void Close() = 0;  // starts hiding; the task then deletes itself
+    virtual void Refresh() = 0;
+    virtual void AddMoney(int32_t n) = 0;
+    virtual void SubMoney(int32_t n) = 0;
+    virtual void AddRepayment(int32_t n) = 0;
+    virtual void SubRepayment(int32_t n) = 0;
+};
+
+class IDateDisplay {
+public:
+    virtual ~IDateDisplay() = default;
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual void AdvanceDays(int days) = 0;
+    virtual void UpdateWeekday() = 0;
+};
+
+class IMonthCalendar {
+public:
+    virtual ~IMonthCalendar() = default;
+    virtual void LoadMonthPicture() = 0;
+    virtual void Leave() = 0;  // slides out and removes itself
+};
+
+class ISchedule {
+public:
+    virtual ~ISchedule() = default;
+    virtual bool IsDone() const = 0;  // the five commands are in the game record
+};
+
+class IIconSelect {
+public:
+    virtual ~IIconSelect() = default;
+    virtual void ClearSlots() = 0;
+    virtual void SetIcon(int slot, const std::string& picture, const std::string& tip) = 0;
+    virtual int SelectedIndex() const = 0;  // -1 while nothing is chosen
+};
+
+class IShopWindow {
+public:
+    virtual ~IShopWindow() = default;
+    virtual void OpenShop() = 0;
+    virtual void OpenItems() = 0;
+    virtual void OpenItems2() = 0;
+};
+
+class ILifeBar {
+public:
+    virtual ~ILifeBar() = default;
+    virtual void SetName(const std::string& caption) = 0;
+    virtual void Reset() = 0;
+    virtual void Refresh() = 0;
+    virtual void SetValue(int v) = 0;
+    virtual void SetValueDirect(int v) = 0;
+    virtual void SetMax(int v) = 0;
+    virtual void SetLevel(int v) = 0;
+    virtual void Add(int n) = 0;
+    virtual void Sub(int n) = 0;
+    virtual void StartClosing(int frames) = 0;
+};
+
+// The laid-out gallery, scene menu and medal screens, and the staff roll.
+class IClosableScreen {
+public:
+    virtual ~IClosableScreen() = default;
+    virtual void Close() = 0;
+};
+
+class IStaffRoll {
+public:
+    virtual ~IStaffRoll() = default;
+    virtual void AddName(const std::string& text, const std::string& text2) = 0;
+    virtual void AddCategory(const std::string& picture) = 0;
+    virtual void AddSpace(int32_t pixels) = 0;
+};
+
+// The click map is no task: the engine owns it.
+class IClickMap {
+public:
+    virtual ~IClickMap() = default;
+    virtual bool Load(int x, int y, const std::string& maskPicture) = 0;
+    virtual int GetRegion(int x, int y) const = 0;  // 0 where the mask has none
+};
+
+// ---------------------------------------------------------------- factories
+
+struct AdvScreenFactories {
+    // The engine's own windows, created by its constructor in this order.
+    Task* (*createBacklogWindow)() = nullptr;
+    Task* (*createTextWindow)() = nullptr;
+    Task* (*createMenuBar)(const char* elementName) = nullptr;
+    Task* (*createEffectController)() = nullptr;
+
+    Task* (*createLayer)(int slot) = nullptr;
+    Task* (*createSelect)(int x, int y, const std::string& basePicture) = nullptr;
+
+    // Screens the commands open (they set CMain's modal flag themselves where they must).
+    Task* (*createCloseTextWindow)() = nullptr;
+    Task* (*createDataSelector)(const char* elementName) = nullptr;  // "save" or "load"
+    Task* (*createSettings)(bool a, bool b, const char* pageName) = nullptr;
+    Task* (*createGallery)() = nullptr;
+    Task* (*createGallery2)() = nullptr;
+    Task* (*createSceneReplay)(int32_t returnLine) = nullptr;
+    Task* (*createScene2)(int32_t lineValue) = nullptr;
+    Task* (*createMedalSystem)() = nullptr;
+    Task* (*createStaffRoll)() = nullptr;
+
+    // Widgets of the game record.
+    Task* (*createMoney)() = nullptr;
+    Task* (*createMiniMoney)() = nullptr;
+    Task* (*createDate)() = nullptr;
+    Task* (*createMonthCalendar)() = nullptr;
+    Task* (*createSchedule)(int a, int b, int c, int d, int e) = nullptr;
+    Task* (*createIconSelect)() = nullptr;
+    Task* (*createShopWindow)() = nullptr;
+    Task* (*createLifeBar)(int recordIndex) = nullptr;
+    IClickMap* (*createClickMap)() = nullptr;
+};
+
+extern AdvScreenFactories g_AdvScreenFactories;
+
+// Calls the factory with the arguments and keeps the result as a checked reference. A missing
+// factory, or a factory that returned no task or a task without the interface, shows
+// "<what>: この画面は組み込まれていません" once per `what` in this run and yields an empty
+// reference.
+void ReportMissingAdvScreen(const char* what);
+template <typename I, typename... FArgs, typename... Args>
+AdvScreenRef<I> CreateAdvScreen(Task* (*factory)(FArgs...), const char* what, Args&&... args) {
+    Task* task = factory ? factory(std::forward<Args>(args)...) : nullptr;
+    AdvScreenRef<I> ref(task);
+    if (!ref) ReportMissingAdvScreen(what);
+    return ref;
+}
+
+// ---------------------------------------------------------------- the shooting world
+
+// What the engine reads and writes of the shooting world. Creating and restarting it go through
+// CMain::StartShootingWorld (core's engine seams).
+struct AdvShootingSeams {
+    int32_t (*getState)(const CShootingWorld* world) = nullptr;        // 2 once the stage has ended
+    uint32_t (*getClearValue)(const CShootingWorld* world) = nullptr;  // the stage result
+    void (*setActive)(CShootingWorld* world, bool active) = nullptr;
+};
+
+extern AdvShootingSeams g_AdvShootingSeams;

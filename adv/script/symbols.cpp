@@ -1,0 +1,119 @@
+// The symbol table's rules: the hash, chained lookup with overflow entries taken from the top of
+// the table downwards, the variable accessors and the keyword registration.
+#include <cstdio>
+#include <cstring>
+
+#include "adv/script/adv_script.h"
+#include "adv/script/keywords.h"
+#include "core/save/game_data.h"
+#include "core/util/sjis.h"
+
+namespace {
+
+constexpr int32_t kCount = CScriptSymbolTable::kCount;
+
+bool NameEquals(const ScriptSymbol& s, std::string_view name) {
+    return std::strncmp(s.name, name.data(), name.size()) == 0 && s.name[name.size()] == '\0';
+}
+
+// A name as the table stores it: at most 127 bytes.
+std::string_view Stored(std::string_view name) {
+    return name.size() < ScriptSymbol::kNameSize ? name : name.substr(0, ScriptSymbol::kNameSize - 1);
+}
+
+void Claim(ScriptSymbol& s, std::string_view name) {
+    std::memset(s.name, 0, sizeof s.name);
+    std::memcpy(s.name, name.data(), name.size());
+}
+
+}  // namespace
+
+CScriptSymbolTable& CAdvScript::Symbols() const {
+    return g_GameData->symbols;
+}
+
+int32_t CAdvScript::HashName(std::string_view name) {
+    uint32_t h = 0;
+    for (size_t i = name.size(); i-- > 0;)
+        h = h * 137u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(name[i])));
+    const auto s = static_cast<int32_t>(h);
+    const uint32_t magnitude = s < 0 ? 0u - h : h;  // INT_MIN has the magnitude 2^31
+    return static_cast<int32_t>(magnitude % uint32_t(kCount));
+}
+
+ScriptSymbol* CAdvScript::FindSymbol(std::string_view name, int mode) {
+    name = Stored(name);
+    CScriptSymbolTable& table = Symbols();
+    const int32_t homeSlot = HashName(name);
+    int32_t i = homeSlot;
+    // A chain is at most the whole table long; a loaded table is checked for cycles, and the
+    // bound keeps a lookup finite whatever the table holds.
+    for (int32_t steps = 0; steps < kCount; ++steps) {
+        ScriptSymbol& s = table.at(i);
+        if (NameEquals(s, name)) {
+            if (mode == kDefine) ReportError("そのラベルは既に定義されています");
+            return &s;
+        }
+        if (s.next == 0) break;
+        i = s.next;
+    }
+    if (mode == kFind) {
+        char message[kTokenTextSize];
+        std::snprintf(message, sizeof message, "%.*sという、ラベル、もしくは変数が見つかりません",
+                      int(name.size()), name.data());
+        std::memcpy(tokenText_.data(), message, sizeof message);
+        ReportError(tokenText_.data());
+        return nullptr;
+    }
+
+    ScriptSymbol& home = table.at(homeSlot);
+    if (home.IsFree()) {
+        Claim(home, name);
+        return &home;
+    }
+    int32_t& free = table.freeIndex;
+    while (free >= 1 && !table.at(free).IsFree()) --free;
+    if (free < 1) {
+        ReportError("変数領域がオーバーフローしました");
+        scratch_ = ScriptSymbol{};
+        scratch_.code = tok::kVariable;
+        Claim(scratch_, name);
+        return &scratch_;
+    }
+    table.at(i).next = free;  // the end of the chain walked above
+    ScriptSymbol& entry = table.at(free);
+    Claim(entry, name);
+    return &entry;
+}
+
+void CAdvScript::SetVariable(std::string_view name, double value) {
+    FindSymbol(name, kFindOrCreate)->value = value;
+}
+
+double CAdvScript::GetVariable(std::string_view name) {
+    std::string upper;
+    upper.reserve(name.size());
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = SjisCharLen(name, i);
+        if (n == 1)
+            upper += AsciiUpper(name[i]);
+        else
+            upper.append(name.substr(i, n));
+        i += n;
+    }
+    return FindSymbol(upper, kFindOrCreate)->value;
+}
+
+void CAdvScript::RegisterKeywords(int mode) {
+    for (const KeywordEntry& k : KeywordTable()) FindSymbol(k.word, mode)->code = k.code;
+}
+
+int32_t CAdvScript::IndexOfSymbol(const ScriptSymbol* symbol) const {
+    const ScriptSymbol* base = Symbols().data();
+    if (symbol < base || symbol >= base + kCount) return -1;
+    return static_cast<int32_t>(symbol - base);
+}
+
+ScriptSymbol* CAdvScript::SymbolAt(int32_t index) const {
+    return index >= 0 && index < kCount ? &Symbols().at(index) : nullptr;
+}

@@ -1,0 +1,42 @@
+// Scenario text through the tokeniser: every token of arbitrary bytes, with the symbol table of
+// a game record filling up as names are met.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "adv/script/adv_script.h"
+#include "core/save/game_data.h"
+#include "platform/plat.h"
+#include "platform/plat_test.h"
+
+namespace {
+
+struct Engine {
+    Engine() {
+        plat::PlatformOptions options;
+        options.headless = true;
+        plat::test::SetOptions(options);
+        plat::Init();
+        g_GameData = &record;
+    }
+    CGameData record;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Engine setup;
+    plat::test::ClearMessageBoxes();
+    CAdvScript engine;  // a fresh symbol table each time
+    engine.SetScenarioText(std::string_view(reinterpret_cast<const char*>(data), size));
+    engine.ScanFrom(engine.TextStart());
+    // Every token moves the reading position forward, except the end of the text.
+    for (size_t n = 0; n <= size; ++n) {
+        if (engine.token() == 0 && engine.ReadPosition()[-1] == '\0') break;
+        engine.Scan();
+    }
+    if (engine.token() != 0 || engine.ReadPosition()[-1] != '\0') __builtin_trap();
+    if (engine.ReadPosition() > engine.TextStart() + engine.TextLength() + 1) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,89 @@
+#include "tests/support/adv_harness.h"
+
+#include "core/app/startup.h"
+#include "core/save/game_data.h"
+#include "core/task/task.h"
+#include "platform/plat.h"
+#include "platform/plat_test.h"
+#include "platform/text/encoding.h"
+
+namespace vgtest {
+
+namespace {
+std::string EnginePath(std::string diskPath) {
+    for (char& c : diskPath)
+        if (c == '/') c = '\\';
+    return diskPath;
+}
+}  // namespace
+
+AdvHarness::AdvHarness() {
+    plat::PlatformOptions options;
+    options.headless = true;
+    options.monitors.push_back(plat::Rect{0, 0, 1920, 1080});
+    plat::test::SetOptions(options);
+    plat::Init();
+    plat::test::ClearMessageBoxes();
+    g_UserFolder = EnginePath(dir_.path() + "/user/");
+    g_SaveFolder = g_UserFolder + "SaveData\\";
+    g_DataFolder = EnginePath(dir_.path() + "/data/");
+    CreateDirectoryPath(g_SaveFolder);
+    CreateDirectoryPath(g_DataFolder);
+    config_ = std::make_unique<CGlobalConfig>(g_UserFolder, kWidth, kHeight, 32);
+    g_GlobalConfig = config_.get();
+    config_->network = 0;
+    surface_ = plat::CreateTarget(kWidth, kHeight, false);
+    main_ = std::make_unique<CMain>(kWidth, kHeight, 60, surface_);
+}
+
+AdvHarness::~AdvHarness() {
+    ShutdownTaskSystem();
+    delete main_->advScript;
+    main_->advScript = nullptr;
+    g_EngineSeams.createScenarioEngine = nullptr;
+    main_.reset();
+    config_.reset();
+    g_GlobalConfig = nullptr;
+    plat::DeleteImage(surface_);
+    plat::Shutdown();
+}
+
+std::string AdvHarness::Crlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+bool AdvHarness::Start(std::string_view scenario) {
+    RegisterAdvScriptEngine();
+    main_->advScript = g_EngineSeams.createScenarioEngine();
+    engine()->SetScenarioText(scenario);
+    return main_->advScript->Initialize("");
+}
+
+CAdvScript* AdvHarness::engine() const {
+    return static_cast<CAdvScript*>(main_->advScript);
+}
+
+int AdvHarness::RunFrames(int maxFrames) {
+    int n = 0;
+    while (n < maxFrames && !main_->quitRequest && plat::PumpEvents()) {
+        if (beforeFrame) beforeFrame(framesRun_);
+        main_->Frame(true);
+        ++framesRun_;
+        ++n;
+    }
+    return n;
+}
+
+std::vector<std::string> AdvHarness::Boxes() const {
+    std::vector<std::string> out;
+    for (const auto& box : plat::test::MessageBoxes()) out.push_back(plat::SjisToUtf8(box.text));
+    return out;
+}
+
+}  // namespace vgtest

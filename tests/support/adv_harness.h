@@ -1,0 +1,57 @@
+// A headless run of the adventure engine for tests: platform, folders, settings, game record
+// and application object in a temporary folder, the engine created through the frame loop's
+// seam, and frames run one by one with scripted input.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adv/script/adv_script.h"
+#include "core/app/cmain.h"
+#include "core/config/global_config.h"
+#include "tests/support/test_support.h"
+
+namespace vgtest {
+
+class AdvHarness {
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+
+    AdvHarness();
+    ~AdvHarness();
+    AdvHarness(const AdvHarness&) = delete;
+    AdvHarness& operator=(const AdvHarness&) = delete;
+
+    // Scenario text written in the test with LF line ends (the literal is already Shift-JIS)
+    // as the engine reads it: CR LF line ends.
+    static std::string Crlf(std::string_view text);
+
+    // Creates the engine through the frame loop's seam with the scenario text (as given, no
+    // line-end conversion) and initialises it. False when the engine refused to start.
+    bool Start(std::string_view scenario);
+
+    // Called before each frame with the number of the frame about to run (from 0): the place to
+    // press keys (plat::test::SetKey) or move the mouse.
+    std::function<void(int frame)> beforeFrame;
+
+    // Runs full frames until `maxFrames` ran or the window was closed; returns the frames run.
+    int RunFrames(int maxFrames);
+
+    CAdvScript* engine() const;
+    CMain& main() const { return *main_; }
+    // Every message box shown since the harness was made, as UTF-8 text.
+    std::vector<std::string> Boxes() const;
+
+private:
+    TempDir dir_;
+    std::unique_ptr<CGlobalConfig> config_;
+    int surface_ = -1;
+    std::unique_ptr<CMain> main_;
+    int framesRun_ = 0;
+};
+
+}  // namespace vgtest
