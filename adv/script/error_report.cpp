@@ -3,7 +3,7 @@
 #include <string>
 
 #include "adv/script/adv_script.h"
-#include "core/app/messages.h"
+#include "core/base/messages.h"
 
 int32_t CAdvScript::GetLineNumber(const char* position) const {
     const char* start = text_.data();

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "core/app/messages.h"
+#include "core/base/messages.h"
 
 AdvScreenFactories g_AdvScreenFactories;
 AdvShootingSeams g_AdvShootingSeams;

@@ -8,7 +8,7 @@
 
 #include "adv/script/keywords.h"
 #include "adv/script/token_codes.h"
-#include "core/app/startup.h"
+#include "core/base/folders.h"
 #include "core/save/game_data.h"
 #include "tests/adv_script/engine_fixture.h"
 #include "tests/support/test_support.h"

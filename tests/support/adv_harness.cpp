@@ -1,6 +1,6 @@
 #include "tests/support/adv_harness.h"
 
-#include "core/app/startup.h"
+#include "core/base/folders.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
 #include "platform/plat.h"
