@@ -211,11 +211,8 @@ Result<std::unique_ptr<Atlas>> ParseAtlas(const uint8_t* text, size_t n, const S
     return R::Ok(std::move(atlas));
 }
 
-Result<std::unique_ptr<Atlas>> ReadAtlas(const SjisString& path, const AtlasHooks& hooks) {
-    Result<std::vector<uint8_t>> bytes =
-        hooks.readFile ? hooks.readFile(path) : ReadWholeFile(path, kMaxAtlasBytes);
-    if (!bytes.ok()) return Result<std::unique_ptr<Atlas>>::Fail(bytes.error);
-    // The folder ends at the last separator; a '\' that is the second byte of a double-byte
+SjisString AtlasFolder(const SjisString& path) {
+    // The folder ends at the last separator; a '\\' that is the second byte of a double-byte
     // character is not one.
     size_t cut = 0;
     for (size_t i = 0; i < path.size(); ++i) {
@@ -225,7 +222,14 @@ Result<std::unique_ptr<Atlas>> ReadAtlas(const SjisString& path, const AtlasHook
         }
         if (path[i] == '\\' || path[i] == '/') cut = i + 1;
     }
-    SjisString folder = path.substr(0, cut);
+    return path.substr(0, cut);
+}
+
+Result<std::unique_ptr<Atlas>> ReadAtlas(const SjisString& path, const AtlasHooks& hooks) {
+    Result<std::vector<uint8_t>> bytes =
+        hooks.readFile ? hooks.readFile(path) : ReadWholeFile(path, kMaxAtlasBytes);
+    if (!bytes.ok()) return Result<std::unique_ptr<Atlas>>::Fail(bytes.error);
+    SjisString folder = AtlasFolder(path);
     auto r = ParseAtlas(bytes.value.data(), bytes.value.size(), folder, hooks);
     if (!r.ok()) r.error = path + ": " + r.error;
     return r;

@@ -77,6 +77,8 @@ constexpr size_t kMaxAtlasLine = 4096;
 // Pages are loaded through hooks.loadPage once the whole text has parsed.
 Result<std::unique_ptr<Atlas>> ParseAtlas(const uint8_t* text, size_t n, const SjisString& folder,
                                           const AtlasHooks& hooks = {});
+// The folder part of an atlas path, separator included ("" when there is none).
+SjisString AtlasFolder(const SjisString& atlasPath);
 // Reads the atlas file through hooks.readFile and parses it with the file's folder.
 Result<std::unique_ptr<Atlas>> ReadAtlas(const SjisString& path, const AtlasHooks& hooks = {});
 
