@@ -1,5 +1,6 @@
-// The keyframe-curve table: 1,024 rows of 28 bytes, owned by the application object while it
-// runs; the curve code fills the rows.
+// The keyframe-curve table: 1,024 rows, owned by the application object while it runs; the
+// curve code of the media layer fills the rows. A row holds three pointers and four 32-bit
+// fields (40 bytes on a 64-bit build).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@ struct CurveTable {
     int32_t rowCount;
 };
 constexpr int kCurveRowCount = 1024;
-constexpr int kCurveRowSize = 28;
+constexpr int kCurveRowSize = 40;
 
 extern CurveTable* g_CurveTable;
 
