@@ -13,6 +13,7 @@ PACKAGES=(
   libpoco-dev libboost-dev
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev
   libogg-dev libvorbis-dev libtheora-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   nlohmann-json3-dev libpixman-1-dev
   xvfb xauth

@@ -6,6 +6,7 @@
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/handle_table.h"
 #include "platform/video/movie.h"
+#include "platform/video/movie_file.h"
 
 namespace plat::gfx {
 namespace {
@@ -37,8 +38,8 @@ namespace plat {
 using namespace gfx;
 
 int LoadImageFromMemory(const void* bytes, size_t n) {
-    // Ogg content is a movie: an image whose pixels follow the playing frame.
-    if (bytes && n >= 4 && std::memcmp(bytes, "OggS", 4) == 0)
+    // Movie content is an image whose pixels follow the playing frame.
+    if (bytes && video::LooksLikeMovie(static_cast<const uint8_t*>(bytes), n))
         return detail::MovieLoadMemory(static_cast<const uint8_t*>(bytes), n);
     auto img = DecodeImage(static_cast<const uint8_t*>(bytes), n);
     return img.ok() ? AddDecoded(std::move(img.value)) : -1;

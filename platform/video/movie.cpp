@@ -8,14 +8,14 @@
 #include "platform/audio/audio.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/sys/sys.h"
-#include "platform/video/ogg_movie.h"
+#include "platform/video/movie_file.h"
 
 namespace plat {
 
 namespace {
 
 struct Movie {
-    std::unique_ptr<video::OggMovie> file;
+    std::unique_ptr<video::MovieFile> file;
     int sound = -1;
     int soundRate = 0;
     bool playing = false;
@@ -33,15 +33,15 @@ std::map<int, Movie>& Movies() {
 bool g_rightHalfAlpha = false;
 
 // Frame-exact frame index of a movie time (the epsilon absorbs the rounding of frame starts).
-int FrameOf(const video::OggMovie& f, double ms) {
+int FrameOf(const video::MovieFile& f, double ms) {
     if (ms <= 0) return 0;
     double frame = std::floor(ms * f.FpsNum() / (f.FpsDen() * 1000.0) + 1e-7);
     return frame >= f.FrameCount() - 1 ? f.FrameCount() - 1 : static_cast<int>(frame);
 }
-double StartOf(const video::OggMovie& f, int frame) {
+double StartOf(const video::MovieFile& f, int frame) {
     return frame * 1000.0 * f.FpsDen() / f.FpsNum();
 }
-double Duration(const video::OggMovie& f) {
+double Duration(const video::MovieFile& f) {
     return StartOf(f, f.FrameCount());
 }
 
@@ -209,18 +209,16 @@ namespace detail {
 
 int MovieLoadMemory(const uint8_t* bytes, size_t n) {
     DropDeleted();
-    auto opened = video::OggMovie::Open(bytes, n, g_rightHalfAlpha);
+    auto opened = video::OpenMovieFile(bytes, n, g_rightHalfAlpha);
     if (!opened.ok()) return -1;
     Movie m;
     m.file = std::move(opened.value);
     int img = gfx::AddImage(m.file->Width(), m.file->Height(), g_rightHalfAlpha, 0xFF000000u, false);
     if (img < 0) return -1;
-    if (auto track = m.file->Soundtrack()) {
-        auto src = video::OpenSoundtrack(track);
-        if (src.ok()) {
-            m.soundRate = src.value->Rate();
-            m.sound = SoundAddSource(std::move(src.value));
-        }
+    auto src = m.file->OpenSound();
+    if (src.ok()) {
+        m.soundRate = src.value->Rate();
+        m.sound = SoundAddSource(std::move(src.value));
     }
     Movie& stored = Movies()[img] = std::move(m);
     Show(img, stored);

@@ -1,4 +1,5 @@
-// Movies as images: an Ogg Theora file loaded through LoadImage becomes an image handle whose
+// Movies as images: a movie file (Ogg Theora, or MP4, AVI, MPEG or WebM/Matroska read through
+// FFmpeg) loaded through LoadImage becomes an image handle whose
 // pixels are the current frame, decoded lazily on the main thread when the image is drawn or
 // queried. Movie time is the platform clock since play started (virtual when headless) times
 // the speed; the shown frame is floor(time * fps), clamped.
@@ -28,7 +29,7 @@ int MovieSetSpeed(int img, double rate);
 int MovieSetVolume(int img, int volume);  // 0..255, as for sounds
 
 namespace detail {
-// An image handle for a movie in memory, frame 0 decoded; -1 when it is not Ogg Theora.
+// An image handle for a movie in memory, frame 0 decoded; -1 when it does not open as a movie.
 int MovieLoadMemory(const uint8_t* bytes, size_t n);
 // Brings a movie image's pixels to the current time (no-op for other images).
 void MovieRefresh(int img);

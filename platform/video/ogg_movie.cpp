@@ -13,8 +13,6 @@ namespace plat::video {
 namespace {
 
 constexpr int kMaxStreams = 16;
-constexpr int kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t(8192) * 8192;
 
 ogg_packet AsOgg(const Packet& p) {
     ogg_packet op{};
@@ -165,9 +163,9 @@ Result<std::unique_ptr<OggMovie>> OggMovie::Open(const uint8_t* data, size_t siz
     if (!haveVideo) return R::Fail("no Theora video stream");
     const th_info& ti = d.info;
     if (ti.fps_numerator == 0 || ti.fps_denominator == 0) return R::Fail("bad frame rate");
-    if (ti.pic_width == 0 || ti.pic_height == 0 || ti.pic_width > kMaxSide || ti.pic_height > kMaxSide ||
-        int64_t(ti.pic_width) * ti.pic_height > kMaxPixels || ti.pic_x + ti.pic_width > ti.frame_width ||
-        ti.pic_y + ti.pic_height > ti.frame_height)
+    if (ti.pic_width == 0 || ti.pic_height == 0 || ti.pic_width > kMaxMovieSide ||
+        ti.pic_height > kMaxMovieSide || int64_t(ti.pic_width) * ti.pic_height > kMaxMoviePixels ||
+        ti.pic_x + ti.pic_width > ti.frame_width || ti.pic_y + ti.pic_height > ti.frame_height)
         return R::Fail("bad picture size");
     if (movie->frames_.empty()) return R::Fail("movie has no frames");
     movie->fpsNum_ = ti.fps_numerator;
@@ -189,6 +187,10 @@ Result<std::unique_ptr<OggMovie>> OggMovie::Open(const uint8_t* data, size_t siz
     }
     if (!movie->DecodeFrame(0)) return R::Fail("first frame does not decode");
     return R::Ok(std::move(movie));
+}
+
+Result<std::unique_ptr<audio::Source>> OggMovie::OpenSound() const {
+    return OpenSoundtrack(vorbis_);
 }
 
 int OggMovie::FrameAtMs(int64_t ms) const {
@@ -249,11 +251,7 @@ void OggMovie::Convert() {
         uint32_t* row = pixels_.data() + static_cast<size_t>(y) * outW_;
         for (int x = 0; x < outW_; ++x) {
             uint32_t c = at(x, y);
-            if (rightHalfAlpha_) {
-                uint32_t m = at(x + alphaOffset, y);
-                uint32_t a = (77 * ((m >> 16) & 255) + 150 * ((m >> 8) & 255) + 29 * (m & 255)) >> 8;
-                c = (c & 0xFFFFFFu) | (a << 24);
-            }
+            if (rightHalfAlpha_) c = WithMaskAlpha(c, at(x + alphaOffset, y));
             row[x] = c;
         }
     }

@@ -8,6 +8,7 @@
 
 #include "platform/audio/pcm.h"
 #include "platform/types.h"
+#include "platform/video/movie_file.h"
 
 namespace plat::video {
 
@@ -26,10 +27,10 @@ struct VorbisTrack {
 
 class TheoraDecoder;
 
-class OggMovie {
+class OggMovie : public MovieFile {
 public:
     OggMovie();
-    ~OggMovie();
+    ~OggMovie() override;
     OggMovie(const OggMovie&) = delete;
     OggMovie& operator=(const OggMovie&) = delete;
 
@@ -37,23 +38,17 @@ public:
     // width and takes its alpha from the luminance of the right half.
     static Result<std::unique_ptr<OggMovie>> Open(const uint8_t* data, size_t size, bool rightHalfAlpha);
 
-    int Width() const { return outW_; }
-    int Height() const { return outH_; }
-    int FrameCount() const { return static_cast<int>(frames_.size()); }
-    // Frames per second as a fraction.
-    uint32_t FpsNum() const { return fpsNum_; }
-    uint32_t FpsDen() const { return fpsDen_; }
+    int FrameCount() const override { return static_cast<int>(frames_.size()); }
     // The frame shown at a movie time: floor(ms * fps / 1000), clamped to the last frame.
     int FrameAtMs(int64_t ms) const;
     int64_t MsOfFrame(int frame) const;  // start time, rounded down
 
     // Decodes forward (from the nearest key frame when needed) and converts the frame's pixels.
-    bool DecodeFrame(int n);
-    int CurrentFrame() const { return current_; }
-    const std::vector<uint32_t>& Pixels() const { return pixels_; }  // Width() x Height()
+    bool DecodeFrame(int n) override;
 
     // The soundtrack, or null when the file has none usable.
     std::shared_ptr<const VorbisTrack> Soundtrack() const { return vorbis_; }
+    Result<std::unique_ptr<audio::Source>> OpenSound() const override;
 
 private:
     void Convert();
@@ -63,13 +58,9 @@ private:
     std::vector<bool> keyframe_;
     std::unique_ptr<TheoraDecoder> dec_;
     std::shared_ptr<const VorbisTrack> vorbis_;
-    uint32_t fpsNum_ = 0, fpsDen_ = 1;
     int picX_ = 0, picY_ = 0, picW_ = 0, picH_ = 0;
-    int outW_ = 0, outH_ = 0;
     bool rightHalfAlpha_ = false;
-    int current_ = -1;  // frame held by the decoder
     int decoded_ = -1;  // last frame the decoder accepted
-    std::vector<uint32_t> pixels_;
 };
 
 // A mixer source decoding the soundtrack with the low-level Vorbis API. Seeking restarts at the
