@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/video/av_movie.h"
-#include "tests/platform_video/av_encode.cpp"
+#include "tests/support/av_encode.cpp"
 
 namespace {
 

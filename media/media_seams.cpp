@@ -1,6 +1,7 @@
 // Fills the application's seams with the media layer's frame drawing when the layer is linked
 // (media/CMakeLists.txt keeps this object in every program that links the layer).
 #include "core/app/cmain.h"
+#include "media/layer/keyframe_curve.h"
 #include "media/surface.h"
 
 namespace {
@@ -9,6 +10,7 @@ int InstallMediaSeams() {
     g_EngineSeams.setBlend = &SetBlend;
     g_EngineSeams.fadeScreen = &FadeScreen;
     g_EngineSeams.presentMainScreen = [](CMain&) { PresentMainScreen(); };
+    RegisterCurveSeams();
     return 1;
 }
 

@@ -46,7 +46,9 @@ bool CSurface::Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std
     name = path;
     if (plat::GetImageSize(img, &width, &height) != 0) width = height = 1;
 
-    if (Contains(path, ".ogv") || Contains(path, ".mpg")) {
+    // Every movie the platform opens is started, whatever its name says (".ogv", ".mpg", and the
+    // ".mp4", ".avi" and ".webm" names sprites accept as movies).
+    if (plat::MovieFrameCount(img) >= 0) {
         // The platform decodes a movie's first frame while loading it (a movie whose first
         // frame does not decode fails the load), so no wait for that frame is needed here.
         plat::MoviePlay(img, loop);

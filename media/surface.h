@@ -72,7 +72,7 @@ public:
     CSurface(const CSurface&) = delete;
     CSurface& operator=(const CSurface&) = delete;
 
-    // Releases, then loads the picture or movie (".ogv"/".mpg" in the name). The path is the
+    // Releases, then loads the picture or movie (any movie file the platform opens). The path is the
     // data folder + name when inDataFolder, lower-cased and normalised; a missing "cg\" picture
     // is tried under "cg2\". A movie uses its right half as alpha when rightHalfAlpha or the
     // path holds "(a)" (the switch stays set for later movies), starts at once (looped when

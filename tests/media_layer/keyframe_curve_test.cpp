@@ -200,6 +200,7 @@ TEST_F(CurveTest, NewRowsAreZeroedAndLinked) {
 }
 
 TEST(CurveSeams, ApplicationObjectReleasesRowsThroughTheSeam) {
+    EXPECT_NE(g_EngineSeams.freeCurveRows, nullptr);  // filled when the media layer is linked
     RegisterCurveSeams();
     AllocateCurveTable();
     ASSERT_GE(AllocCurve(4), 0);
@@ -207,7 +208,6 @@ TEST(CurveSeams, ApplicationObjectReleasesRowsThroughTheSeam) {
     FreeCurveTable();  // as Run does when it ends; the sanitizer build reports any leaked array
     EXPECT_EQ(g_CurveTable, nullptr);
     EXPECT_EQ(AllocCurve(2), -1);  // no table
-    g_EngineSeams.freeCurveRows = nullptr;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "av_encode.h"
 #include "platform/audio/audio.h"
 #include "platform/files/files.h"
 #include "platform/gfx/image.h"
@@ -15,6 +14,7 @@
 #include "platform/video/av_movie.h"
 #include "platform/video/movie.h"
 #include "platform/video/ogg_movie.h"
+#include "tests/support/av_encode.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "theora_encode.h"
+#include "tests/support/theora_encode.h"
 
 namespace videotest {
 

@@ -1,4 +1,4 @@
-#include "av_encode.h"
+#include "tests/support/av_encode.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
