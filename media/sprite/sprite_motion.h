@@ -1,0 +1,61 @@
+// One part-animation motion of a profile sprite: owns the motion data of one motion file, maps
+// game frames (60 a second) to the shown frame with looping and a frame range, and owns the
+// per-frame work of the player: baked part values and the per-frame draw order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/anim/motion_data.h"
+
+// The drawing order of one frame: part identifiers and their priorities, indexed like the part
+// records (element 0 unused).
+struct MotionDrawOrder {
+    std::vector<int32_t> ids;
+    std::vector<int32_t> priorities;
+};
+
+class CSpriteMotion {
+public:
+    CSpriteMotion() = default;
+    virtual ~CSpriteMotion();
+    CSpriteMotion(const CSpriteMotion&) = delete;
+    CSpriteMotion& operator=(const CSpriteMotion&) = delete;
+
+    // Reads and checks a motion file (full path). False keeps what the motion had; a file whose
+    // frame rate is above 60 is refused (a shown frame would need a tick count of 0).
+    bool Load(bool bake, bool twoBuffer, const char* path);
+    // As Load, from data already parsed (takes it over).
+    bool Adopt(bool bake, bool twoBuffer, std::unique_ptr<CMotionData> data);
+    void Release();
+    void SetTiming(const CMotionData& data);
+    // Builds the draw order of every frame when the draw-order flag is set.
+    void AllocFrames(const CMotionData& data);
+    void SetFrame(int t);
+    // Builds the per-frame data (bakes) when the bake flag is set.
+    void Activate();
+    // Frees the (baked) per-frame data.
+    void Deactivate();
+
+    // The motion frame shown for the current game frame.
+    int ShownFrame() const { return ticks > 0 ? currentFrame / ticks : currentFrame; }
+    bool HasData() const { return data != nullptr; }
+
+    int32_t loopStart = 0;
+    std::unique_ptr<CMotionData> data;   // active data (baked when the bake flag is set)
+    std::unique_ptr<CMotionData> spare;  // two-buffer mode: the unbaked data while not active
+    int32_t currentFrame = 0;
+    int32_t startFrame = 0;
+    int32_t endFrame = 100;
+    int32_t fps = 30;
+    int32_t divisor = 10000;
+    int32_t ticks = 1;  // game frames per motion frame
+    uint8_t loop = 1;
+    uint8_t drawOrderFlag = 1;
+    uint8_t bake = 1;
+    uint8_t twoBuffer = 0;
+    uint8_t baked = 0;
+    int32_t bakeCount = 0;  // bakes done by Activate (for tests and diagnostics)
+    std::vector<MotionDrawOrder> drawOrder;  // frame count + 2 entries
+};
