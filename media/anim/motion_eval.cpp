@@ -1,0 +1,468 @@
+#include "media/anim/motion_eval.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/util/fastmath.h"
+#include "media/sprite/sprite_motion.h"
+
+namespace {
+
+// Part-frames above which a motion is neither baked nor given a draw-order table: a hostile
+// header (999 parts, 9998 frames) would otherwise ask for gigabytes. Real motions use a few
+// thousand.
+constexpr int64_t kMaxPartFrames = int64_t{1} << 18;
+
+// Truncation toward zero into 32 bits, saturating instead of overflowing.
+int32_t Trunc(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// Rounding half away from zero, saturating.
+int32_t Nearest(double v) {
+    return Trunc(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+double Clamp01(double t) {
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+
+double Bezier(double g, const double c[4]) {
+    const double h = 1 - g;
+    return h * h * h * c[0] + 3 * h * h * g * c[1] + 3 * h * g * g * c[2] + g * g * g * c[3];
+}
+
+// The curve factor of interpolation kinds 1-3 between (x0, y0) and (x1, y1); kind 0 gives y0.
+double CurveValue(int frame, int x0, int x1, double y0, double y1, uint8_t interp, const int32_t params[4]) {
+    double p[4];
+    for (int i = 0; i < 4; ++i) p[i] = params[i] * 0.001;
+    if (interp == 0) return y0;
+    if (interp > 3) return 0;
+    const double t = x0 == x1 ? 0.0 : static_cast<double>(frame - x0) / static_cast<double>(x1 - x0);
+    const double s = Clamp01(t);
+    if (interp == 1) return y0 + (y1 - y0) * s;
+    if (interp == 2) return HermiteValue(s, y0, y1, p[1] - y0, p[3] - y1);
+    const double xs[4] = {static_cast<double>(x0), x0 + p[0], x1 + p[2], static_cast<double>(x1)};
+    const double ys[4] = {y0, y0 + p[1], y1 + p[3], y1};
+    return FindBezierParam(x0 + (x1 - x0) * s, xs, ys);
+}
+
+template <class Key>
+const Key* EntryAt(const MotionTrack<Key>& track, size_t e) {
+    return e < track.keys.size() ? &track.keys[e] : nullptr;
+}
+
+double ValueAt(const MotionPart& part, int track, size_t e, double def) {
+    const MotionValueKey* k = EntryAt(part.values[track], e);
+    return k ? k->value * 0.001 : def;
+}
+
+bool FlagAt(const MotionTrack<MotionFlagKey>& track, size_t e) {
+    const MotionFlagKey* k = EntryAt(track, e);
+    return k && k->flag != 0;
+}
+
+// The part record at index parent + 1, when that is a part after the root.
+const MotionPart* ParentByIndex(const CMotionData& data, const MotionPart& part) {
+    if (part.parentId < 0) return nullptr;
+    const int64_t at = static_cast<int64_t>(part.parentId) + 1;
+    return at < static_cast<int64_t>(data.parts.size()) ? &data.parts[static_cast<size_t>(at)] : nullptr;
+}
+
+bool GetInheritedFlip(const CMotionData& data, size_t index, int frame, float& position, bool horizontal) {
+    const MotionPart& part = data.parts[index];
+    const size_t e = data.EntryIndex(frame);
+    const MotionTrack<MotionFlagKey>& own = horizontal ? part.flipH : part.flipV;
+    const bool ownFlip = FlagAt(own, e);
+    const MotionValueKey* pos = EntryAt(part.values[horizontal ? kTrackPosX : kTrackPosY], e);
+    const float ownPos = static_cast<float>(pos ? pos->value / data.divisor : 0);
+    if (!own.header.inherit) return ownFlip;
+    const MotionPart* parent = ParentByIndex(data, part);
+    if (!parent) {
+        if (ownFlip) position = ownPos;
+        return ownFlip;
+    }
+    const bool c = FlagAt(horizontal ? parent->flipH : parent->flipV, e);
+    position = c ? -ownPos : ownPos;
+    return c != ownFlip;
+}
+
+struct RefValues {
+    float x = 0, y = 0, angle = 0, scaleX = 1, scaleY = 1, alpha = 1;
+};
+
+RefValues ReadRef(const MotionPart* part, size_t e) {
+    RefValues r;
+    if (!part) return r;
+    r.x = static_cast<float>(ValueAt(*part, kTrackPosX, e, 0));
+    r.y = static_cast<float>(ValueAt(*part, kTrackPosY, e, 0));
+    r.angle = static_cast<float>(ValueAt(*part, kTrackAngle, e, 0));
+    r.scaleX = static_cast<float>(ValueAt(*part, kTrackScaleX, e, 1));
+    r.scaleY = static_cast<float>(ValueAt(*part, kTrackScaleY, e, 1));
+    r.alpha = static_cast<float>(ValueAt(*part, kTrackAlpha, e, 1));
+    return r;
+}
+
+float RatioFactor(float r0, float rf, float w) {
+    return r0 == 0 ? (rf - r0) * w : ((rf / r0 - 1) * w + 1) * r0;
+}
+
+float Rate(const MotionTrackHeader& h) {
+    return static_cast<float>(h.rate) * 0.0001f;
+}
+
+// A new data object shaped like `src` with `entries` entries in every track that the part type
+// carries.
+std::unique_ptr<CMotionData> MakeEvaluated(const CMotionData& src, size_t entries, CMotionData::Form form) {
+    auto out = std::make_unique<CMotionData>();
+    out->partCount = src.partCount;
+    out->divisor = src.divisor;
+    out->fps = src.fps;
+    out->frameCount = src.frameCount;
+    out->form = form;
+    out->parts.resize(src.parts.size());
+    for (size_t i = 0; i < src.parts.size(); ++i) {
+        const MotionPart& s = src.parts[i];
+        MotionPart& d = out->parts[i];
+        d.type = s.type;
+        for (int j = 0; j < 4; ++j) d.area[j] = s.area[j];
+        d.originX = s.originX;
+        d.originY = s.originY;
+        d.id = s.id;
+        d.parentId = s.parentId;
+        d.children = s.children;
+        d.picture = s.picture;
+        d.inheritMode = s.inheritMode;
+        d.blendType = s.blendType;
+        const bool root = s.type == kPartRoot;
+        for (int t = 0; t < kValueTrackCount; ++t) {
+            d.values[t].header = s.values[t].header;
+            if (!root || t == kTrackPosX || t == kTrackPosY || t == kTrackAlpha) d.values[t].keys.resize(entries);
+        }
+        d.hide.header = s.hide.header;
+        d.hide.keys.resize(entries);
+        d.user.header = s.user.header;
+        d.user.keys.resize(entries);
+        d.flipH.header = s.flipH.header;
+        d.flipV.header = s.flipV.header;
+        d.vertex.header = s.vertex.header;
+        if (!root) {
+            d.flipH.keys.resize(entries);
+            d.flipV.keys.resize(entries);
+            d.vertex.keys.resize(entries);
+        }
+    }
+    return out;
+}
+
+void EvaluateFlag(int frame, const MotionTrack<MotionFlagKey>& track, MotionFlagKey& out, uint8_t before) {
+    out.frame = frame;
+    if (track.keys.empty() || frame < track.keys[0].frame) {
+        out.flag = before;
+        return;
+    }
+    out.flag = track.keys[FindKeyInterval(frame, track.keys.data(), track.keys.size()).k].flag;
+}
+
+void ApplyToAll(CMotionData& data, const CMotionData* reference, bool ownReference, int frame) {
+    for (size_t p = 1; p < data.parts.size(); ++p) {
+        const MotionPart& part = data.parts[p];
+        if (part.type == kPartRoot || part.parentId == -1) continue;
+        ApplyInheritance(data, reference, p, frame, ownReference);
+    }
+}
+
+}  // namespace
+
+double HermiteValue(double s, double y0, double y1, double tangent0, double tangent1) {
+    const double s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * y0 + (3 * s2 - 2 * s3) * y1 + (s3 - 2 * s2 + s) * tangent0 + (s3 - s2) * tangent1;
+}
+
+double FindBezierParam(double f, const double x[4], const double y[4]) {
+    double g = (0.125 * x[0] + 0.375 * x[1] + 0.375 * x[2] + 0.125 * x[3]) > f ? 0.25 : 0.75;
+    for (double step = 0.125; step >= 1.0 / 512; step *= 0.5) {
+        if (f < Bezier(g, x)) {
+            g -= step;
+        } else {
+            g += step;
+        }
+    }
+    return Bezier(g, y);
+}
+
+int32_t InterpolateKey(int frame, const MotionValueKey& k0, const MotionValueKey& k1) {
+    const double v = CurveValue(frame, k0.frame, k1.frame, k0.value * 0.001, k1.value * 0.001, k0.interp, k0.params);
+    return Trunc(v * 1000);
+}
+
+void InterpolateVertexKey(int frame, const MotionVertexKey& k0, const MotionVertexKey& k1, int32_t out[8]) {
+    const double u = k0.interp == 0 ? 0.0 : CurveValue(frame, k0.frame, k1.frame, 0.0, 1.0, k0.interp, k0.params);
+    for (int i = 0; i < 8; ++i) out[i] = Nearest(k0.offsets[i] * (1 - u) + k1.offsets[i] * u);
+}
+
+void EvaluateKeyTrack(int frame, int32_t divisor, const MotionTrack<MotionValueKey>& track, MotionValueKey& out,
+                      double min, double max, double def) {
+    out = MotionValueKey{};
+    out.frame = frame;
+    const std::vector<MotionValueKey>& keys = track.keys;
+    if (keys.empty() || frame < keys[0].frame) {
+        out.value = Nearest(divisor * def);
+        return;
+    }
+    const KeyInterval r = FindKeyInterval(frame, keys.data(), keys.size());
+    double v = InterpolateKey(frame, keys[r.k], keys[r.next]);
+    if (v < divisor * min) v = divisor * min;
+    if (v > divisor * max) v = divisor * max;
+    out.value = Trunc(v);
+}
+
+void EvaluatePartTracks(MotionPart& out, size_t entry, const MotionPart& src, int frame, int32_t divisor,
+                        bool withPriority) {
+    struct Range {
+        double min, max, def;
+    };
+    static const Range kRanges[kValueTrackCount] = {
+        {-128, 127, 0},          {-9999.99, 9999.99, 0}, {-9999.99, 9999.99, 0}, {-9999.99, 9999.99, 0},
+        {-99.99, 99.99, 1},      {-99.99, 99.99, 1},     {0, 1, 1},              {-9999.99, 9999.99, 0},
+        {-9999.99, 9999.99, 0},  {-9999.99, 9999.99, 0}, {-9999.99, 9999.99, 0}, {-9999.99, 9999.99, 0},
+        {-9999.99, 9999.99, 0}};
+    const bool root = src.type == kPartRoot;
+    for (int t = 0; t < kValueTrackCount; ++t) {
+        if (entry >= out.values[t].keys.size()) continue;
+        if (root && t != kTrackPosX && t != kTrackPosY && t != kTrackAlpha) continue;
+        if (t == kTrackPrio && !withPriority) continue;
+        const Range& r = kRanges[t];
+        EvaluateKeyTrack(frame, divisor, src.values[t], out.values[t].keys[entry], r.min, r.max, r.def);
+    }
+    if (entry < out.hide.keys.size()) EvaluateFlag(frame, src.hide, out.hide.keys[entry], 1);
+    if (entry < out.user.keys.size()) {
+        MotionUserKey& u = out.user.keys[entry];
+        u = MotionUserKey{};
+        const std::vector<MotionUserKey>& keys = src.user.keys;
+        auto at = std::lower_bound(keys.begin(), keys.end(), frame,
+                                   [](const MotionUserKey& k, int f) { return k.frame < f; });
+        if (at != keys.end() && at->frame == frame) u = *at;
+        // Entry 0 always carries the track's first key, which the loop-point rule asks for.
+        if (u.frame == -1 && entry == 0 && !src.user.keys.empty()) u = src.user.keys[0];
+    }
+    if (root) return;
+    if (entry < out.flipH.keys.size()) EvaluateFlag(frame, src.flipH, out.flipH.keys[entry], 0);
+    if (entry < out.flipV.keys.size()) EvaluateFlag(frame, src.flipV, out.flipV.keys[entry], 0);
+    if (entry < out.vertex.keys.size()) {
+        MotionVertexKey& v = out.vertex.keys[entry];
+        v = MotionVertexKey{};
+        v.frame = frame;
+        const std::vector<MotionVertexKey>& keys = src.vertex.keys;
+        if (!keys.empty() && frame >= keys[0].frame) {
+            const KeyInterval r = FindKeyInterval(frame, keys.data(), keys.size());
+            InterpolateVertexKey(frame, keys[r.k], keys[r.next], v.offsets);
+        }
+    }
+}
+
+bool GetInheritedFlipH(const CMotionData& data, size_t part, int frame, float& position) {
+    return GetInheritedFlip(data, part, frame, position, true);
+}
+
+bool GetInheritedFlipV(const CMotionData& data, size_t part, int frame, float& position) {
+    return GetInheritedFlip(data, part, frame, position, false);
+}
+
+bool GetInheritedHide(const CMotionData& data, size_t part, int frame) {
+    const size_t e = data.EntryIndex(frame);
+    const MotionPart* at = &data.parts[part];
+    bool hidden = FlagAt(at->hide, e);
+    // The walk follows parent + 1 indices, which a damaged file can make loop: at most P steps.
+    for (size_t steps = 0; steps < data.parts.size() && !hidden; ++steps) {
+        if (!at->hide.header.inherit) break;
+        const MotionPart* parent = ParentByIndex(data, *at);
+        if (!parent) break;
+        at = parent;
+        hidden = FlagAt(at->hide, e);
+    }
+    return hidden;
+}
+
+InheritedValues InheritPartValues(const CMotionData& data, const CMotionData* reference, size_t index, int frame,
+                                  bool ownReference) {
+    const MotionPart& part = data.parts[index];
+    const size_t e = data.EntryIndex(frame);
+    if (!reference) ownReference = true;
+
+    // 1. The parent by identifier, and its current values.
+    const MotionPart* parent = nullptr;
+    size_t parentIndex = 0;
+    if (part.parentId != -1 && part.parentId != part.id) {
+        for (size_t i = 1; i < data.parts.size(); ++i) {
+            if (data.parts[i].type != kPartRoot && data.parts[i].id == part.parentId) {
+                parent = &data.parts[i];
+                parentIndex = i;
+                break;
+            }
+        }
+    }
+    const RefValues q = ReadRef(parent, e);
+
+    // 2. Reference values of the parent record at frame 0 and at the frame. Without a parent found
+    // by identifier the record at index parent identifier stands in, when there is one.
+    const MotionPart* refAt0 = nullptr;
+    const MotionPart* refAtF = nullptr;
+    const CMotionData& ref0 = ownReference ? data : *reference;
+    size_t refIndex = parentIndex;
+    bool haveRef = parent != nullptr;
+    if (!haveRef && part.parentId >= 0) {
+        refIndex = static_cast<size_t>(part.parentId);
+        haveRef = refIndex < data.parts.size();
+    }
+    if (haveRef) {
+        if (refIndex < ref0.parts.size()) refAt0 = &ref0.parts[refIndex];
+        refAtF = &data.parts[refIndex];
+    }
+    const RefValues r0 = ReadRef(refAt0, 0);
+    const RefValues rf = ReadRef(refAtF, e);
+
+    // 3. Own position, flips and hiding.
+    InheritedValues out;
+    float a = static_cast<float>(ValueAt(part, kTrackPosX, e, 0));
+    float b = static_cast<float>(ValueAt(part, kTrackPosY, e, 0));
+    out.flipH = GetInheritedFlipH(data, index, frame, a);
+    out.flipV = GetInheritedFlipV(data, index, frame, b);
+    out.hidden = GetInheritedHide(data, index, frame);
+
+    const MotionTrackHeader& hx = part.values[kTrackPosX].header;
+    const MotionTrackHeader& hy = part.values[kTrackPosY].header;
+    const MotionTrackHeader& hAngle = part.values[kTrackAngle].header;
+    const MotionTrackHeader& hsx = part.values[kTrackScaleX].header;
+    const MotionTrackHeader& hsy = part.values[kTrackScaleY].header;
+    const MotionTrackHeader& hAlpha = part.values[kTrackAlpha].header;
+
+    // 4. The parent's scale stretches the offset; 5. its angle turns it.
+    if (q.scaleX != 1 && hsx.inherit) a = static_cast<float>(Nearest(q.scaleX * a));
+    if (q.scaleY != 1 && hsy.inherit) b = static_cast<float>(Nearest(q.scaleY * b));
+    if (q.angle != 0 && hAngle.inherit) {
+        const float s = FastSin(-q.angle), c = FastCos(-q.angle);
+        const float na = static_cast<float>(Nearest(c * a - s * b));
+        const float nb = static_cast<float>(Nearest(c * b + s * a));
+        a = na;
+        b = nb;
+    }
+
+    // 6. Position.
+    out.x = hx.inherit ? Rate(hx) * (rf.x - r0.x) + r0.x + a : static_cast<float>(ValueAt(part, kTrackPosX, e, 0));
+    out.y = hy.inherit ? Rate(hy) * (rf.y - r0.y) + r0.y + b : static_cast<float>(ValueAt(part, kTrackPosY, e, 0));
+
+    // 7. Ratios.
+    const float ownSx = static_cast<float>(ValueAt(part, kTrackScaleX, e, 1));
+    const float ownSy = static_cast<float>(ValueAt(part, kTrackScaleY, e, 1));
+    const float ownAlpha = static_cast<float>(ValueAt(part, kTrackAlpha, e, 1));
+    out.scaleX = hsx.inherit ? RatioFactor(r0.scaleX, rf.scaleX, Rate(hsx)) * ownSx : ownSx;
+    out.scaleY = hsy.inherit ? RatioFactor(r0.scaleY, rf.scaleY, Rate(hsy)) * ownSy : ownSy;
+    out.alpha = hAlpha.inherit ? ownAlpha * RatioFactor(r0.alpha, rf.alpha, Rate(hAlpha)) : ownAlpha;
+
+    // 8. Angle; a mirrored part turns the other way.
+    const float ownAngle = static_cast<float>(ValueAt(part, kTrackAngle, e, 0));
+    if (hAngle.inherit) {
+        const bool mirrored = parent && (part.flipH.header.inherit || part.flipV.header.inherit) &&
+                              (out.flipH || out.flipV);
+        out.angle = Rate(hAngle) * (rf.angle - r0.angle) + r0.angle + (mirrored ? -ownAngle : ownAngle);
+    } else {
+        out.angle = ownAngle;
+    }
+    return out;
+}
+
+void ApplyInheritance(CMotionData& data, const CMotionData* reference, size_t index, int frame, bool ownReference) {
+    const InheritedValues v = InheritPartValues(data, reference, index, frame, ownReference);
+    MotionPart& part = data.parts[index];
+    const size_t e = data.EntryIndex(frame);
+    const float values[6] = {v.x, v.y, v.angle, v.scaleX, v.scaleY, v.alpha};
+    const int tracks[6] = {kTrackPosX, kTrackPosY, kTrackAngle, kTrackScaleX, kTrackScaleY, kTrackAlpha};
+    for (int i = 0; i < 6; ++i) {
+        if (e < part.values[tracks[i]].keys.size()) part.values[tracks[i]].keys[e].value = Trunc(1000.0 * values[i]);
+    }
+    if (e < part.hide.keys.size()) part.hide.keys[e].flag = v.hidden ? 1 : 0;
+    if (e < part.flipH.keys.size()) part.flipH.keys[e].flag = v.flipH ? 1 : 0;
+    if (e < part.flipV.keys.size()) part.flipV.keys[e].flag = v.flipV ? 1 : 0;
+}
+
+bool HasPartHierarchy(const CMotionData& data) {
+    for (const MotionPart& p : data.parts) {
+        if (p.parentId != -1 || !p.children.empty()) return true;
+    }
+    return false;
+}
+
+std::unique_ptr<CMotionData> BakeMotionFrame(const CMotionData& data, bool withPriority) {
+    if (data.partCount <= 0 || data.frameCount <= 0 || data.parts.empty()) return nullptr;
+    const int64_t frames = static_cast<int64_t>(data.frameCount) + 1;
+    if (!MotionFitsFrameTables(data)) return nullptr;
+    auto out = MakeEvaluated(data, static_cast<size_t>(frames), CMotionData::kBaked);
+    for (size_t p = 0; p < data.parts.size(); ++p) {
+        for (int j = 0; j < frames; ++j) {
+            EvaluatePartTracks(out->parts[p], static_cast<size_t>(j), data.parts[p], j, data.divisor, withPriority);
+        }
+    }
+    if (HasPartHierarchy(data)) {
+        for (size_t p = 1; p < out->parts.size(); ++p) {
+            const MotionPart& part = out->parts[p];
+            if (part.type == kPartRoot || part.parentId == -1) continue;
+            for (int j = 0; j < frames; ++j) ApplyInheritance(*out, nullptr, p, j, true);
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<CMotionData> EvaluateMotionFrame(const CMotionData& data, int frame) {
+    if (frame < 0 || frame > data.frameCount || data.parts.empty()) return nullptr;
+    auto out = MakeEvaluated(data, 1, CMotionData::kSingleFrame);
+    for (size_t p = 0; p < data.parts.size(); ++p) {
+        EvaluatePartTracks(out->parts[p], 0, data.parts[p], frame, data.divisor, false);
+    }
+    if (HasPartHierarchy(data)) {
+        auto zero = MakeEvaluated(data, 1, CMotionData::kSingleFrame);
+        for (size_t p = 0; p < data.parts.size(); ++p) {
+            EvaluatePartTracks(zero->parts[p], 0, data.parts[p], 0, data.divisor, false);
+        }
+        ApplyToAll(*zero, nullptr, true, 0);
+        ApplyToAll(*out, zero.get(), false, frame);
+    }
+    return out;
+}
+
+void SortPartsForFrame(MotionDrawOrder& out, const CMotionData& data, int frame) {
+    const size_t n = data.parts.size();
+    out.ids.assign(n, 0);
+    out.priorities.assign(n, 0);
+    for (size_t i = 1; i < n; ++i) {
+        const MotionPart& part = data.parts[i];
+        out.ids[i] = part.id;
+        int32_t prio = 0;
+        if (part.type == kPartHitBox) {
+            prio = static_cast<int32_t>(std::min<int64_t>(int64_t{data.divisor} * 128, INT32_MAX));
+        } else if (data.form == CMotionData::kBaked) {
+            const size_t e = data.EntryIndex(frame);
+            if (e < part.values[kTrackPrio].keys.size()) prio = part.values[kTrackPrio].keys[e].value;
+        } else if (data.form == CMotionData::kKeys && !part.values[kTrackPrio].keys.empty()) {
+            MotionValueKey v;
+            EvaluateKeyTrack(frame, data.divisor, part.values[kTrackPrio], v, -128, 127, 0);
+            prio = v.value;
+        }
+        out.priorities[i] = prio;
+    }
+    for (size_t i = 1; i + 1 < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            if (out.priorities[j] < out.priorities[i]) {
+                std::swap(out.priorities[i], out.priorities[j]);
+                std::swap(out.ids[i], out.ids[j]);
+            }
+        }
+    }
+}
+
+bool MotionFitsFrameTables(const CMotionData& data) {
+    return (static_cast<int64_t>(data.frameCount) + 2) * static_cast<int64_t>(data.parts.size()) <= kMaxPartFrames;
+}
