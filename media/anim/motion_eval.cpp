@@ -35,18 +35,22 @@ double Bezier(double g, const double c[4]) {
     return h * h * h * c[0] + 3 * h * h * g * c[1] + 3 * h * g * g * c[2] + g * g * g * c[3];
 }
 
-// The curve factor of interpolation kinds 1-3 between (x0, y0) and (x1, y1); kind 0 gives y0.
-double CurveValue(int frame, int x0, int x1, double y0, double y1, uint8_t interp, const int32_t params[4]) {
-    double p[4];
-    for (int i = 0; i < 4; ++i) p[i] = params[i] * 0.001;
+// The curve of interpolation kinds 1-3 between (x0, y0) and (x1, y1); kind 0 gives y0. Frame
+// handles are in thousandths of a frame; value handles are multiplied by `valueScale` into the unit
+// of y. Value keys are evaluated in their own unit (thousandths of the "x 0.001" unit), which
+// gives the same curve without the round trip through x 0.001 and x 1000 that would lose a unit.
+double CurveValue(int frame, int x0, int x1, double y0, double y1, uint8_t interp, const int32_t params[4],
+                  double valueScale) {
     if (interp == 0) return y0;
     if (interp > 3) return 0;
+    const double p1 = params[0] * 0.001, p2 = params[1] * valueScale;
+    const double p3 = params[2] * 0.001, p4 = params[3] * valueScale;
     const double t = x0 == x1 ? 0.0 : static_cast<double>(frame - x0) / static_cast<double>(x1 - x0);
     const double s = Clamp01(t);
     if (interp == 1) return y0 + (y1 - y0) * s;
-    if (interp == 2) return HermiteValue(s, y0, y1, p[1] - y0, p[3] - y1);
-    const double xs[4] = {static_cast<double>(x0), x0 + p[0], x1 + p[2], static_cast<double>(x1)};
-    const double ys[4] = {y0, y0 + p[1], y1 + p[3], y1};
+    if (interp == 2) return HermiteValue(s, y0, y1, p2 - y0, p4 - y1);
+    const double xs[4] = {static_cast<double>(x0), x0 + p1, x1 + p3, static_cast<double>(x1)};
+    const double ys[4] = {y0, y0 + p2, y1 + p4, y1};
     return FindBezierParam(x0 + (x1 - x0) * s, xs, ys);
 }
 
@@ -55,9 +59,10 @@ const Key* EntryAt(const MotionTrack<Key>& track, size_t e) {
     return e < track.keys.size() ? &track.keys[e] : nullptr;
 }
 
-double ValueAt(const MotionPart& part, int track, size_t e, double def) {
+// An entry's value in its own unit (the "x 0.001" unit times 1000); `def` when it has none.
+double Raw(const MotionPart& part, int track, size_t e, double def) {
     const MotionValueKey* k = EntryAt(part.values[track], e);
-    return k ? k->value * 0.001 : def;
+    return k ? static_cast<double>(k->value) : def;
 }
 
 bool FlagAt(const MotionTrack<MotionFlagKey>& track, size_t e) {
@@ -72,13 +77,14 @@ const MotionPart* ParentByIndex(const CMotionData& data, const MotionPart& part)
     return at < static_cast<int64_t>(data.parts.size()) ? &data.parts[static_cast<size_t>(at)] : nullptr;
 }
 
-bool GetInheritedFlip(const CMotionData& data, size_t index, int frame, float& position, bool horizontal) {
+bool GetInheritedFlip(const CMotionData& data, size_t index, int frame, double& position, bool horizontal) {
     const MotionPart& part = data.parts[index];
     const size_t e = data.EntryIndex(frame);
     const MotionTrack<MotionFlagKey>& own = horizontal ? part.flipH : part.flipV;
     const bool ownFlip = FlagAt(own, e);
     const MotionValueKey* pos = EntryAt(part.values[horizontal ? kTrackPosX : kTrackPosY], e);
-    const float ownPos = static_cast<float>(pos ? pos->value / data.divisor : 0);
+    // The own position divided by the divisor (whole units), in the entry unit.
+    const double ownPos = pos && data.divisor != 0 ? 1000.0 * (pos->value / data.divisor) : 0.0;
     if (!own.header.inherit) return ownFlip;
     const MotionPart* parent = ParentByIndex(data, part);
     if (!parent) {
@@ -91,27 +97,34 @@ bool GetInheritedFlip(const CMotionData& data, size_t index, int frame, float& p
 }
 
 struct RefValues {
-    float x = 0, y = 0, angle = 0, scaleX = 1, scaleY = 1, alpha = 1;
+    double x = 0, y = 0, angle = 0, scaleX = 1000, scaleY = 1000, alpha = 1000;
 };
 
 RefValues ReadRef(const MotionPart* part, size_t e) {
     RefValues r;
     if (!part) return r;
-    r.x = static_cast<float>(ValueAt(*part, kTrackPosX, e, 0));
-    r.y = static_cast<float>(ValueAt(*part, kTrackPosY, e, 0));
-    r.angle = static_cast<float>(ValueAt(*part, kTrackAngle, e, 0));
-    r.scaleX = static_cast<float>(ValueAt(*part, kTrackScaleX, e, 1));
-    r.scaleY = static_cast<float>(ValueAt(*part, kTrackScaleY, e, 1));
-    r.alpha = static_cast<float>(ValueAt(*part, kTrackAlpha, e, 1));
+    r.x = Raw(*part, kTrackPosX, e, 0);
+    r.y = Raw(*part, kTrackPosY, e, 0);
+    r.angle = Raw(*part, kTrackAngle, e, 0);
+    r.scaleX = Raw(*part, kTrackScaleX, e, 1000);
+    r.scaleY = Raw(*part, kTrackScaleY, e, 1000);
+    r.alpha = Raw(*part, kTrackAlpha, e, 1000);
     return r;
 }
 
-float RatioFactor(float r0, float rf, float w) {
-    return r0 == 0 ? (rf - r0) * w : ((rf / r0 - 1) * w + 1) * r0;
+// The parent factor of a ratio attribute (scale, opacity) from its reference values r0 and rf at
+// the rate w: (rf - r0) w when r0 is 0, else ((rf / r0 - 1) w + 1) r0, in the "x 0.001" unit.
+double RatioFactor(double r0, double rf, double w) {
+    return r0 == 0 ? (rf - r0) * w * 0.001 : ((rf / r0 - 1) * w + 1) * r0 * 0.001;
 }
 
-float Rate(const MotionTrackHeader& h) {
-    return static_cast<float>(h.rate) * 0.0001f;
+double Rate(const MotionTrackHeader& h) {
+    return h.rate / 10000.0;
+}
+
+// Rounds a value of the entry unit to whole "x 0.001" units.
+double NearestUnit(double raw) {
+    return 1000.0 * Nearest(raw / 1000.0);
 }
 
 // A new data object shaped like `src` with `entries` entries in every track that the part type
@@ -195,12 +208,11 @@ double FindBezierParam(double f, const double x[4], const double y[4]) {
 }
 
 int32_t InterpolateKey(int frame, const MotionValueKey& k0, const MotionValueKey& k1) {
-    const double v = CurveValue(frame, k0.frame, k1.frame, k0.value * 0.001, k1.value * 0.001, k0.interp, k0.params);
-    return Trunc(v * 1000);
+    return Trunc(CurveValue(frame, k0.frame, k1.frame, k0.value, k1.value, k0.interp, k0.params, 1.0));
 }
 
 void InterpolateVertexKey(int frame, const MotionVertexKey& k0, const MotionVertexKey& k1, int32_t out[8]) {
-    const double u = k0.interp == 0 ? 0.0 : CurveValue(frame, k0.frame, k1.frame, 0.0, 1.0, k0.interp, k0.params);
+    const double u = CurveValue(frame, k0.frame, k1.frame, 0.0, 1.0, k0.interp, k0.params, 0.001);
     for (int i = 0; i < 8; ++i) out[i] = Nearest(k0.offsets[i] * (1 - u) + k1.offsets[i] * u);
 }
 
@@ -214,29 +226,33 @@ void EvaluateKeyTrack(int frame, int32_t divisor, const MotionTrack<MotionValueK
         return;
     }
     const KeyInterval r = FindKeyInterval(frame, keys.data(), keys.size());
+    // The bounds are taken from hundredths so that D x 9999.99 is exact where it is whole.
+    const double lo = static_cast<double>(divisor) * std::round(min * 100) / 100;
+    const double hi = static_cast<double>(divisor) * std::round(max * 100) / 100;
     double v = InterpolateKey(frame, keys[r.k], keys[r.next]);
-    if (v < divisor * min) v = divisor * min;
-    if (v > divisor * max) v = divisor * max;
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
     out.value = Trunc(v);
 }
 
 void EvaluatePartTracks(MotionPart& out, size_t entry, const MotionPart& src, int frame, int32_t divisor,
                         bool withPriority) {
     struct Range {
-        double min, max, def;
+        int32_t min, max, def;  // in hundredths
     };
     static const Range kRanges[kValueTrackCount] = {
-        {-128, 127, 0},          {-9999.99, 9999.99, 0}, {-9999.99, 9999.99, 0}, {-9999.99, 9999.99, 0},
-        {-99.99, 99.99, 1},      {-99.99, 99.99, 1},     {0, 1, 1},              {-9999.99, 9999.99, 0},
-        {-9999.99, 9999.99, 0},  {-9999.99, 9999.99, 0}, {-9999.99, 9999.99, 0}, {-9999.99, 9999.99, 0},
-        {-9999.99, 9999.99, 0}};
+        {-12800, 12700, 0},     {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0},
+        {-9999, 9999, 100},     {-9999, 9999, 100},   {0, 100, 100},        {-999999, 999999, 0},
+        {-999999, 999999, 0},   {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0},
+        {-999999, 999999, 0}};
     const bool root = src.type == kPartRoot;
     for (int t = 0; t < kValueTrackCount; ++t) {
         if (entry >= out.values[t].keys.size()) continue;
         if (root && t != kTrackPosX && t != kTrackPosY && t != kTrackAlpha) continue;
         if (t == kTrackPrio && !withPriority) continue;
         const Range& r = kRanges[t];
-        EvaluateKeyTrack(frame, divisor, src.values[t], out.values[t].keys[entry], r.min, r.max, r.def);
+        EvaluateKeyTrack(frame, divisor, src.values[t], out.values[t].keys[entry], r.min / 100.0, r.max / 100.0,
+                         r.def / 100.0);
     }
     if (entry < out.hide.keys.size()) EvaluateFlag(frame, src.hide, out.hide.keys[entry], 1);
     if (entry < out.user.keys.size()) {
@@ -264,11 +280,11 @@ void EvaluatePartTracks(MotionPart& out, size_t entry, const MotionPart& src, in
     }
 }
 
-bool GetInheritedFlipH(const CMotionData& data, size_t part, int frame, float& position) {
+bool GetInheritedFlipH(const CMotionData& data, size_t part, int frame, double& position) {
     return GetInheritedFlip(data, part, frame, position, true);
 }
 
-bool GetInheritedFlipV(const CMotionData& data, size_t part, int frame, float& position) {
+bool GetInheritedFlipV(const CMotionData& data, size_t part, int frame, double& position) {
     return GetInheritedFlip(data, part, frame, position, false);
 }
 
@@ -327,8 +343,8 @@ InheritedValues InheritPartValues(const CMotionData& data, const CMotionData* re
 
     // 3. Own position, flips and hiding.
     InheritedValues out;
-    float a = static_cast<float>(ValueAt(part, kTrackPosX, e, 0));
-    float b = static_cast<float>(ValueAt(part, kTrackPosY, e, 0));
+    double a = Raw(part, kTrackPosX, e, 0);
+    double b = Raw(part, kTrackPosY, e, 0);
     out.flipH = GetInheritedFlipH(data, index, frame, a);
     out.flipV = GetInheritedFlipV(data, index, frame, b);
     out.hidden = GetInheritedHide(data, index, frame);
@@ -340,31 +356,33 @@ InheritedValues InheritPartValues(const CMotionData& data, const CMotionData* re
     const MotionTrackHeader& hsy = part.values[kTrackScaleY].header;
     const MotionTrackHeader& hAlpha = part.values[kTrackAlpha].header;
 
-    // 4. The parent's scale stretches the offset; 5. its angle turns it.
-    if (q.scaleX != 1 && hsx.inherit) a = static_cast<float>(Nearest(q.scaleX * a));
-    if (q.scaleY != 1 && hsy.inherit) b = static_cast<float>(Nearest(q.scaleY * b));
+    // 4. The parent's scale stretches the offset; 5. its angle (radians) turns it.
+    const double qsx = q.scaleX * 0.001, qsy = q.scaleY * 0.001;
+    if (qsx != 1 && hsx.inherit) a = NearestUnit(qsx * a);
+    if (qsy != 1 && hsy.inherit) b = NearestUnit(qsy * b);
     if (q.angle != 0 && hAngle.inherit) {
-        const float s = FastSin(-q.angle), c = FastCos(-q.angle);
-        const float na = static_cast<float>(Nearest(c * a - s * b));
-        const float nb = static_cast<float>(Nearest(c * b + s * a));
+        const float turn = static_cast<float>(-q.angle * 0.001);
+        const double s = FastSin(turn), c = FastCos(turn);
+        const double na = NearestUnit(c * a - s * b);
+        const double nb = NearestUnit(c * b + s * a);
         a = na;
         b = nb;
     }
 
     // 6. Position.
-    out.x = hx.inherit ? Rate(hx) * (rf.x - r0.x) + r0.x + a : static_cast<float>(ValueAt(part, kTrackPosX, e, 0));
-    out.y = hy.inherit ? Rate(hy) * (rf.y - r0.y) + r0.y + b : static_cast<float>(ValueAt(part, kTrackPosY, e, 0));
+    out.x = hx.inherit ? Rate(hx) * (rf.x - r0.x) + r0.x + a : Raw(part, kTrackPosX, e, 0);
+    out.y = hy.inherit ? Rate(hy) * (rf.y - r0.y) + r0.y + b : Raw(part, kTrackPosY, e, 0);
 
     // 7. Ratios.
-    const float ownSx = static_cast<float>(ValueAt(part, kTrackScaleX, e, 1));
-    const float ownSy = static_cast<float>(ValueAt(part, kTrackScaleY, e, 1));
-    const float ownAlpha = static_cast<float>(ValueAt(part, kTrackAlpha, e, 1));
+    const double ownSx = Raw(part, kTrackScaleX, e, 1000);
+    const double ownSy = Raw(part, kTrackScaleY, e, 1000);
+    const double ownAlpha = Raw(part, kTrackAlpha, e, 1000);
     out.scaleX = hsx.inherit ? RatioFactor(r0.scaleX, rf.scaleX, Rate(hsx)) * ownSx : ownSx;
     out.scaleY = hsy.inherit ? RatioFactor(r0.scaleY, rf.scaleY, Rate(hsy)) * ownSy : ownSy;
     out.alpha = hAlpha.inherit ? ownAlpha * RatioFactor(r0.alpha, rf.alpha, Rate(hAlpha)) : ownAlpha;
 
     // 8. Angle; a mirrored part turns the other way.
-    const float ownAngle = static_cast<float>(ValueAt(part, kTrackAngle, e, 0));
+    const double ownAngle = Raw(part, kTrackAngle, e, 0);
     if (hAngle.inherit) {
         const bool mirrored = parent && (part.flipH.header.inherit || part.flipV.header.inherit) &&
                               (out.flipH || out.flipV);
@@ -379,10 +397,10 @@ void ApplyInheritance(CMotionData& data, const CMotionData* reference, size_t in
     const InheritedValues v = InheritPartValues(data, reference, index, frame, ownReference);
     MotionPart& part = data.parts[index];
     const size_t e = data.EntryIndex(frame);
-    const float values[6] = {v.x, v.y, v.angle, v.scaleX, v.scaleY, v.alpha};
+    const double values[6] = {v.x, v.y, v.angle, v.scaleX, v.scaleY, v.alpha};
     const int tracks[6] = {kTrackPosX, kTrackPosY, kTrackAngle, kTrackScaleX, kTrackScaleY, kTrackAlpha};
     for (int i = 0; i < 6; ++i) {
-        if (e < part.values[tracks[i]].keys.size()) part.values[tracks[i]].keys[e].value = Trunc(1000.0 * values[i]);
+        if (e < part.values[tracks[i]].keys.size()) part.values[tracks[i]].keys[e].value = Trunc(values[i]);
     }
     if (e < part.hide.keys.size()) part.hide.keys[e].flag = v.hidden ? 1 : 0;
     if (e < part.flipH.keys.size()) part.flipH.keys[e].flag = v.flipH ? 1 : 0;

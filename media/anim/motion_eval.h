@@ -48,16 +48,16 @@ void EvaluateKeyTrack(int frame, int32_t divisor, const MotionTrack<MotionValueK
 void EvaluatePartTracks(MotionPart& out, size_t entry, const MotionPart& src, int frame, int32_t divisor,
                         bool withPriority);
 
-// Inherited values of a part at a frame.
+// Inherited values of a part at a frame, in the unit of the entries (1000 for a scale of 1).
 struct InheritedValues {
-    float x = 0, y = 0, angle = 0, scaleX = 1, scaleY = 1, alpha = 1;
+    double x = 0, y = 0, angle = 0, scaleX = 1000, scaleY = 1000, alpha = 1000;
     bool hidden = false, flipH = false, flipV = false;
 };
 
-// Flip and hide inheritance (parent at record index parent + 1); `position` is replaced as the
-// flip rule says. The parent walk of GetInheritedHide is bounded by the part count.
-bool GetInheritedFlipH(const CMotionData& data, size_t part, int frame, float& position);
-bool GetInheritedFlipV(const CMotionData& data, size_t part, int frame, float& position);
+// Flip and hide inheritance (parent at record index parent + 1); `position` (entry unit) is
+// replaced as the flip rule says. The parent walk of GetInheritedHide is bounded by the part count.
+bool GetInheritedFlipH(const CMotionData& data, size_t part, int frame, double& position);
+bool GetInheritedFlipV(const CMotionData& data, size_t part, int frame, double& position);
 bool GetInheritedHide(const CMotionData& data, size_t part, int frame);
 
 // A part's values combined with its parent's. Reference values at frame 0 come from `data` itself
@@ -82,5 +82,3 @@ void SortPartsForFrame(MotionDrawOrder& out, const CMotionData& data, int frame)
 // Whether a motion is small enough for baking and for a draw-order table of every frame.
 bool MotionFitsFrameTables(const CMotionData& data);
 
-// The fixed angle factor of the engine: degrees to radians as 3.14 / 180.
-constexpr float kDegreesToRadians = 0.017444445f;
