@@ -231,10 +231,16 @@ void ExpectSameEntries(const CMotionData& baked, const CMotionData& single, int 
         const MotionPart& s = single.parts[p];
         for (int t = kTrackPosX; t < kValueTrackCount; ++t) {
             ASSERT_EQ(b.values[t].keys.empty(), s.values[t].keys.empty()) << t;
-            if (!b.values[t].keys.empty()) EXPECT_EQ(b.values[t].keys[f].value, s.values[t].keys[0].value) << t;
+            if (!b.values[t].keys.empty()) {
+                EXPECT_EQ(b.values[t].keys[f].value, s.values[t].keys[0].value) << t;
+            }
         }
-        if (!b.hide.keys.empty()) EXPECT_EQ(b.hide.keys[f].flag, s.hide.keys[0].flag);
-        if (!b.flipV.keys.empty()) EXPECT_EQ(b.flipV.keys[f].flag, s.flipV.keys[0].flag);
+        if (!b.hide.keys.empty()) {
+            EXPECT_EQ(b.hide.keys[f].flag, s.hide.keys[0].flag);
+        }
+        if (!b.flipV.keys.empty()) {
+            EXPECT_EQ(b.flipV.keys[f].flag, s.flipV.keys[0].flag);
+        }
         if (!b.vertex.keys.empty()) {
             for (int i = 0; i < 8; ++i) EXPECT_EQ(b.vertex.keys[f].offsets[i], s.vertex.keys[0].offsets[i]);
         }
