@@ -59,8 +59,7 @@ public:
 
     void Draw(int t, int x, int y, float alpha, float scaleX, float scaleY, float angle, int blendKind);
     // Draw with the position given as floats (truncated).
-    void DrawAt(int t, float x, float y, float alpha, float scaleX, float scaleY, float angle,
-                int blendKind);
+    void DrawAt(int t, float x, float y, float alpha, float scaleX, float scaleY, float angle, int blendKind);
     // Draws at the camera projection of (x, y, z); profile and skeleton sprites are scaled by the
     // projection, picture sprites are drawn at their own size. Nothing when the depth is not positive.
     void Draw3D(float x, float y, int t, float z, float alpha, float scaleX, float scaleY, float angle,
@@ -102,6 +101,9 @@ public:
 private:
     void StepMotion(int t);
 };
+
+// The kind a name loads as (CSprite::Kind): by the lower-cased extension of its file-name part.
+int32_t SpriteKindOfName(const char* name);
 
 // Walks a sprite's files ahead of use and reports what cannot be read like the loader does.
 // Only "png" and "gim" names count as pictures; every other name is read as a profile.

@@ -19,8 +19,8 @@ constexpr uint32_t Tag(const char (&s)[5]) {
 }
 
 uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 int32_t I32(const uint8_t* p) {
     return static_cast<int32_t>(U32(p));
@@ -47,7 +47,7 @@ enum class TrackKind { kNone, kValue, kFlag, kVertex, kUser };
 
 struct TrackRef {
     TrackKind kind = TrackKind::kNone;
-    int value = 0;                                // value-track index
+    int value = 0;                               // value-track index
     MotionTrack<MotionFlagKey>* flag = nullptr;  // flag track
 };
 
@@ -263,7 +263,8 @@ void InheritFlagsFromAncestor(CMotionData& data) {
     }
 }
 
-std::unique_ptr<CMotionData> ParseMotionData(const uint8_t* bytes, size_t size, int& code, std::string* error) {
+std::unique_ptr<CMotionData> ParseMotionData(const uint8_t* bytes, size_t size, int& code,
+                                             std::string* error) {
     code = kMotionRefused;
     if (!bytes || size < kHeaderSize) {
         SetError(error, "shorter than its header");

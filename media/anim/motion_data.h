@@ -11,9 +11,9 @@
 
 // A value key; as an evaluated entry the value is the result (in 1/divisor) and interp is 0.
 struct MotionValueKey {
-    int32_t frame = 0;  // signed 16 bits in the file
-    int32_t value = 0;  // in units of 1/divisor
-    uint8_t interp = 0;  // 0 hold, 1 linear, 2 Hermite, 3 cubic Bezier
+    int32_t frame = 0;       // signed 16 bits in the file
+    int32_t value = 0;       // in units of 1/divisor
+    uint8_t interp = 0;      // 0 hold, 1 linear, 2 Hermite, 3 cubic Bezier
     int32_t params[4] = {};  // thousandths
 };
 
@@ -23,7 +23,7 @@ struct MotionFlagKey {
 };
 
 struct MotionVertexKey {
-    int32_t frame = 0;  // unsigned 16 bits in the file
+    int32_t frame = 0;        // unsigned 16 bits in the file
     int32_t offsets[8] = {};  // top-left x, y, top-right x, y, bottom-right x, y, bottom-left x, y
     uint8_t interp = 0;
     int32_t params[4] = {};
@@ -73,7 +73,7 @@ struct MotionPart {
     int32_t id = 0;
     int32_t parentId = 0;  // 0 when the file gives none, -1 for none
     std::vector<int32_t> children;
-    int32_t picture = 0;  // the sprite's surface slot
+    int32_t picture = 0;      // the sprite's surface slot
     uint8_t inheritMode = 0;  // 1 own inheritance flags; 0 those of the nearest ancestor with mode 1
     uint8_t blendType = 0;    // 0 normal, 1 multiply, 2 add, 3 subtract
     MotionTrack<MotionValueKey> values[kValueTrackCount];

@@ -153,7 +153,8 @@ std::unique_ptr<CMotionData> MakeEvaluated(const CMotionData& src, size_t entrie
         const bool root = s.type == kPartRoot;
         for (int t = 0; t < kValueTrackCount; ++t) {
             d.values[t].header = s.values[t].header;
-            if (!root || t == kTrackPosX || t == kTrackPosY || t == kTrackAlpha) d.values[t].keys.resize(entries);
+            if (!root || t == kTrackPosX || t == kTrackPosY || t == kTrackAlpha)
+                d.values[t].keys.resize(entries);
         }
         d.hide.header = s.hide.header;
         d.hide.keys.resize(entries);
@@ -192,7 +193,8 @@ void ApplyToAll(CMotionData& data, const CMotionData* reference, bool ownReferen
 
 double HermiteValue(double s, double y0, double y1, double tangent0, double tangent1) {
     const double s2 = s * s, s3 = s2 * s;
-    return (2 * s3 - 3 * s2 + 1) * y0 + (3 * s2 - 2 * s3) * y1 + (s3 - 2 * s2 + s) * tangent0 + (s3 - s2) * tangent1;
+    return (2 * s3 - 3 * s2 + 1) * y0 + (3 * s2 - 2 * s3) * y1 + (s3 - 2 * s2 + s) * tangent0 +
+           (s3 - s2) * tangent1;
 }
 
 double FindBezierParam(double f, const double x[4], const double y[4]) {
@@ -216,8 +218,8 @@ void InterpolateVertexKey(int frame, const MotionVertexKey& k0, const MotionVert
     for (int i = 0; i < 8; ++i) out[i] = Nearest(k0.offsets[i] * (1 - u) + k1.offsets[i] * u);
 }
 
-void EvaluateKeyTrack(int frame, int32_t divisor, const MotionTrack<MotionValueKey>& track, MotionValueKey& out,
-                      double min, double max, double def) {
+void EvaluateKeyTrack(int frame, int32_t divisor, const MotionTrack<MotionValueKey>& track,
+                      MotionValueKey& out, double min, double max, double def) {
     out = MotionValueKey{};
     out.frame = frame;
     const std::vector<MotionValueKey>& keys = track.keys;
@@ -241,9 +243,9 @@ void EvaluatePartTracks(MotionPart& out, size_t entry, const MotionPart& src, in
         int32_t min, max, def;  // in hundredths
     };
     static const Range kRanges[kValueTrackCount] = {
-        {-12800, 12700, 0},     {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0},
-        {-9999, 9999, 100},     {-9999, 9999, 100},   {0, 100, 100},        {-999999, 999999, 0},
-        {-999999, 999999, 0},   {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0},
+        {-12800, 12700, 0},   {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0},
+        {-9999, 9999, 100},   {-9999, 9999, 100},   {0, 100, 100},        {-999999, 999999, 0},
+        {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0},
         {-999999, 999999, 0}};
     const bool root = src.type == kPartRoot;
     for (int t = 0; t < kValueTrackCount; ++t) {
@@ -251,8 +253,8 @@ void EvaluatePartTracks(MotionPart& out, size_t entry, const MotionPart& src, in
         if (root && t != kTrackPosX && t != kTrackPosY && t != kTrackAlpha) continue;
         if (t == kTrackPrio && !withPriority) continue;
         const Range& r = kRanges[t];
-        EvaluateKeyTrack(frame, divisor, src.values[t], out.values[t].keys[entry], r.min / 100.0, r.max / 100.0,
-                         r.def / 100.0);
+        EvaluateKeyTrack(frame, divisor, src.values[t], out.values[t].keys[entry], r.min / 100.0,
+                         r.max / 100.0, r.def / 100.0);
     }
     if (entry < out.hide.keys.size()) EvaluateFlag(frame, src.hide, out.hide.keys[entry], 1);
     if (entry < out.user.keys.size()) {
@@ -303,8 +305,8 @@ bool GetInheritedHide(const CMotionData& data, size_t part, int frame) {
     return hidden;
 }
 
-InheritedValues InheritPartValues(const CMotionData& data, const CMotionData* reference, size_t index, int frame,
-                                  bool ownReference) {
+InheritedValues InheritPartValues(const CMotionData& data, const CMotionData* reference, size_t index,
+                                  int frame, bool ownReference) {
     const MotionPart& part = data.parts[index];
     const size_t e = data.EntryIndex(frame);
     if (!reference) ownReference = true;
@@ -384,8 +386,8 @@ InheritedValues InheritPartValues(const CMotionData& data, const CMotionData* re
     // 8. Angle; a mirrored part turns the other way.
     const double ownAngle = Raw(part, kTrackAngle, e, 0);
     if (hAngle.inherit) {
-        const bool mirrored = parent && (part.flipH.header.inherit || part.flipV.header.inherit) &&
-                              (out.flipH || out.flipV);
+        const bool mirrored =
+            parent && (part.flipH.header.inherit || part.flipV.header.inherit) && (out.flipH || out.flipV);
         out.angle = Rate(hAngle) * (rf.angle - r0.angle) + r0.angle + (mirrored ? -ownAngle : ownAngle);
     } else {
         out.angle = ownAngle;
@@ -393,7 +395,8 @@ InheritedValues InheritPartValues(const CMotionData& data, const CMotionData* re
     return out;
 }
 
-void ApplyInheritance(CMotionData& data, const CMotionData* reference, size_t index, int frame, bool ownReference) {
+void ApplyInheritance(CMotionData& data, const CMotionData* reference, size_t index, int frame,
+                      bool ownReference) {
     const InheritedValues v = InheritPartValues(data, reference, index, frame, ownReference);
     MotionPart& part = data.parts[index];
     const size_t e = data.EntryIndex(frame);
@@ -421,7 +424,8 @@ std::unique_ptr<CMotionData> BakeMotionFrame(const CMotionData& data, bool withP
     auto out = MakeEvaluated(data, static_cast<size_t>(frames), CMotionData::kBaked);
     for (size_t p = 0; p < data.parts.size(); ++p) {
         for (int j = 0; j < frames; ++j) {
-            EvaluatePartTracks(out->parts[p], static_cast<size_t>(j), data.parts[p], j, data.divisor, withPriority);
+            EvaluatePartTracks(out->parts[p], static_cast<size_t>(j), data.parts[p], j, data.divisor,
+                               withPriority);
         }
     }
     if (HasPartHierarchy(data)) {
@@ -482,5 +486,6 @@ void SortPartsForFrame(MotionDrawOrder& out, const CMotionData& data, int frame)
 }
 
 bool MotionFitsFrameTables(const CMotionData& data) {
-    return (static_cast<int64_t>(data.frameCount) + 2) * static_cast<int64_t>(data.parts.size()) <= kMaxPartFrames;
+    return (static_cast<int64_t>(data.frameCount) + 2) * static_cast<int64_t>(data.parts.size()) <=
+           kMaxPartFrames;
 }

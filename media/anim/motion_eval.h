@@ -23,8 +23,8 @@ struct KeyInterval {
 template <class Key>
 KeyInterval FindKeyInterval(int frame, const Key* keys, size_t count) {
     KeyInterval r;
-    const Key* after = std::upper_bound(keys, keys + count, frame,
-                                        [](int f, const Key& key) { return f < key.frame; });
+    const Key* after =
+        std::upper_bound(keys, keys + count, frame, [](int f, const Key& key) { return f < key.frame; });
     r.k = after == keys ? 0 : static_cast<size_t>(after - keys) - 1;
     r.next = r.k + 1 < count ? r.k + 1 : 0;
     return r;
@@ -41,8 +41,8 @@ void InterpolateVertexKey(int frame, const MotionVertexKey& k0, const MotionVert
 
 // One value track at a frame into `out`: the default (times the divisor) without keys or before
 // the first key, else the interpolated value clamped into [min, max] times the divisor.
-void EvaluateKeyTrack(int frame, int32_t divisor, const MotionTrack<MotionValueKey>& track, MotionValueKey& out,
-                      double min, double max, double def);
+void EvaluateKeyTrack(int frame, int32_t divisor, const MotionTrack<MotionValueKey>& track,
+                      MotionValueKey& out, double min, double max, double def);
 
 // Every track of part `src` at `frame` into entry `entry` of `out` (whose tracks are sized).
 void EvaluatePartTracks(MotionPart& out, size_t entry, const MotionPart& src, int frame, int32_t divisor,
@@ -63,10 +63,11 @@ bool GetInheritedHide(const CMotionData& data, size_t part, int frame);
 // A part's values combined with its parent's. Reference values at frame 0 come from `data` itself
 // when `ownReference` is set, else from `reference` (single-frame data of frame 0); those at
 // `frame` always come from `data`.
-InheritedValues InheritPartValues(const CMotionData& data, const CMotionData* reference, size_t part, int frame,
-                                  bool ownReference);
+InheritedValues InheritPartValues(const CMotionData& data, const CMotionData* reference, size_t part,
+                                  int frame, bool ownReference);
 // Writes the inherited values into the part's entries of that frame.
-void ApplyInheritance(CMotionData& data, const CMotionData* reference, size_t part, int frame, bool ownReference);
+void ApplyInheritance(CMotionData& data, const CMotionData* reference, size_t part, int frame,
+                      bool ownReference);
 
 bool HasPartHierarchy(const CMotionData& data);
 
@@ -81,4 +82,3 @@ void SortPartsForFrame(MotionDrawOrder& out, const CMotionData& data, int frame)
 
 // Whether a motion is small enough for baking and for a draw-order table of every frame.
 bool MotionFitsFrameTables(const CMotionData& data);
-

@@ -13,6 +13,7 @@
 #include "media/sprite/sprite_skeleton.h"
 #include "media/surface.h"
 #include "platform/gfx/combine.h"
+#include "platform/text/encoding.h"
 
 ISpriteSkeleton* (*g_SpriteSkeletonFactory)() = nullptr;
 
@@ -20,6 +21,11 @@ namespace {
 
 // Degrees to radians as sprites convert them (3.14 / 180 in single precision).
 constexpr float kSpriteDegreesToRadians = 0.017444445f;
+
+// A path as a person can paste it: the disk path of a path of the data folder.
+std::string ForPerson(const std::string& path) {
+    return plat::Utf8ToSjis(plat::ToDiskPath(path));
+}
 
 enum class NameKind { kImage, kSkeleton, kProfile };
 
@@ -51,21 +57,23 @@ template <class SourceFn, class MotionFn>
 bool WalkProfile(const char* name, const std::string& fullPath, SourceFn&& source, MotionFn&& motion) {
     const int32_t sources = GetProfileKeyCount("Source");
     if (sources >= CSprite::kSurfaceSlots) {
-        ShowFatalError("CSprite:\"%s\" Image SizeOver.", name);
+        ShowFatalError("CSprite:\"%s\" Image SizeOver.", ForPerson(fullPath).c_str());
         return false;
     }
     const std::string nameFolder = FolderOf(name);
     for (int32_t i = 1; i <= sources; ++i) {
-        source(i - 1, ResolveProfileFileName(nameFolder, GetProfileString("Source", std::to_string(i).c_str())));
+        source(i - 1,
+               ResolveProfileFileName(nameFolder, GetProfileString("Source", std::to_string(i).c_str())));
     }
     const int32_t motions = GetProfileKeyCount("Motion");
     if (motions >= CSprite::kMotionSlots) {
-        ShowFatalError("CSprite:\"%s\" Motion SizeOver.", name);
+        ShowFatalError("CSprite:\"%s\" Motion SizeOver.", ForPerson(fullPath).c_str());
         return false;
     }
     const std::string pathFolder = FolderOf(fullPath);
     for (int32_t i = 1; i <= motions; ++i) {
-        motion(i - 1, ResolveProfileFileName(pathFolder, GetProfileString("Motion", std::to_string(i).c_str())));
+        motion(i - 1,
+               ResolveProfileFileName(pathFolder, GetProfileString("Motion", std::to_string(i).c_str())));
     }
     return true;
 }
@@ -149,7 +157,8 @@ bool CSprite::Load(bool bake, bool twoBufferFlag, bool loop, bool rightHalfAlpha
             delete skeleton;
             skeleton = g_SpriteSkeletonFactory ? g_SpriteSkeletonFactory() : nullptr;
             if (!skeleton) {
-                ShowFatalError("%s\n", ("Unable to read skeleton file: " + SkeletonJsonPath(atlas)).c_str());
+                ShowFatalError(
+                    "%s\n", ("Unable to read skeleton file: " + ForPerson(SkeletonJsonPath(atlas))).c_str());
                 return false;
             }
             if (!skeleton->Load(atlas.c_str(), 1.0f)) {
@@ -165,18 +174,20 @@ bool CSprite::Load(bool bake, bool twoBufferFlag, bool loop, bool rightHalfAlpha
             break;
     }
     if (!OpenProfile(fullPath.c_str())) {
-        ShowFatalError("CSprite:\"%s\" Profile ReadError.", name);
+        ShowFatalError("CSprite:\"%s\" Profile ReadError.", ForPerson(fullPath).c_str());
         return false;
     }
     const bool ok = WalkProfile(
         name, fullPath,
         [&](int slot, const std::string& source) {
             if (!LoadSurface(slot, true, false, source.c_str())) {
-                ShowFatalError("Sprite:\"%s\" Image ReadError.", source.c_str());
+                ShowFatalError("Sprite:\"%s\" Image ReadError.", ForPerson(g_DataFolder + source).c_str());
             }
         },
         [&](int slot, const std::string& path) {
-            if (!LoadMotion(slot, bake, path.c_str())) ShowFatalError("CSprite:\"%s\" Motion ReadError.", path.c_str());
+            if (!LoadMotion(slot, bake, path.c_str())) {
+                ShowFatalError("CSprite:\"%s\" Motion ReadError.", ForPerson(path).c_str());
+            }
             lastLoadedMotion = slot;
         });
     // The profile is closed on every path, also after a refusal.
@@ -245,7 +256,8 @@ void CSprite::Step3D(float x, float y, int t, float z) {
     int px = 0, py = 0;
     float s = 1.0f;
     if (!ProjectToScreen(x, y, z, &px, &py, &s)) return;
-    if (kind == kProfile || kind == kSkeleton) Step(static_cast<float>(px), static_cast<float>(py), t, s, s, 0.0f);
+    if (kind == kProfile || kind == kSkeleton)
+        Step(static_cast<float>(px), static_cast<float>(py), t, s, s, 0.0f);
 }
 
 void CSprite::Draw(int t, int x, int y, float alpha, float scaleX, float scaleY, float angle, int blendKind) {
@@ -279,7 +291,8 @@ void CSprite::Draw(int t, int x, int y, float alpha, float scaleX, float scaleY,
     }
 }
 
-void CSprite::DrawAt(int t, float x, float y, float alpha, float scaleX, float scaleY, float angle, int blendKind) {
+void CSprite::DrawAt(int t, float x, float y, float alpha, float scaleX, float scaleY, float angle,
+                     int blendKind) {
     Draw(t, static_cast<int>(x), static_cast<int>(y), alpha, scaleX, scaleY, angle, blendKind);
 }
 
@@ -295,10 +308,11 @@ void CSprite::Draw3D(float x, float y, int t, float z, float alpha, float scaleX
         const int32_t dw = static_cast<int32_t>(static_cast<float>(surf->width) * scaleX);
         const int32_t dh = static_cast<int32_t>(static_cast<float>(surf->height) * scaleY);
         const int32_t left = px - dw / 2, top = py - dh / 2;
-        surf->DrawRect(alpha, plat::Rect{left, top, left + dw, top + dh}, plat::Rect{0, 0, surf->width, surf->height},
-                       blendKind);
+        surf->DrawRect(alpha, plat::Rect{left, top, left + dw, top + dh},
+                       plat::Rect{0, 0, surf->width, surf->height}, blendKind);
     } else if (kind == kProfile || kind == kSkeleton) {
-        DrawAt(t, static_cast<float>(px), static_cast<float>(py), alpha, s * scaleX, s * scaleY, angle, blendKind);
+        DrawAt(t, static_cast<float>(px), static_cast<float>(py), alpha, s * scaleX, s * scaleY, angle,
+               blendKind);
     }
 }
 
@@ -363,6 +377,19 @@ bool SmallPicturesWanted() {
 
 }  // namespace
 
+int32_t SpriteKindOfName(const char* name) {
+    if (!name) return CSprite::kNone;
+    switch (KindOfName(name, false)) {
+        case NameKind::kImage:
+            return CSprite::kImage;
+        case NameKind::kSkeleton:
+            return CSprite::kSkeleton;
+        case NameKind::kProfile:
+            break;
+    }
+    return CSprite::kProfile;
+}
+
 bool PreloadSprite(const char* name) {
     return PreloadSpriteFiles(name);
 }
@@ -376,7 +403,7 @@ bool PreloadSpriteFiles(const char* name) {
     }
     PrepareSpriteDataPath(fullPath.c_str());
     if (!OpenProfile(fullPath.c_str())) {
-        ShowFatalError("CSprite:\"%s\" Profile ReadError.", name);
+        ShowFatalError("CSprite:\"%s\" Profile ReadError.", ForPerson(fullPath).c_str());
         return false;
     }
     const bool ok = WalkProfile(

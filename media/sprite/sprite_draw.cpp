@@ -93,9 +93,12 @@ void DrawPart(CSprite& sprite, const MotionPart& part, CSurface* picture, const 
     if (vert) {
         for (int32_t o : vert->offsets) vertexMode = vertexMode || o != 0;
     }
-    const int32_t imgX = ValueOr(part, kTrackImgX, e, 0) / 1000, imgY = ValueOr(part, kTrackImgY, e, 0) / 1000;
-    const int32_t imgW = ValueOr(part, kTrackImgW, e, 0) / 1000, imgH = ValueOr(part, kTrackImgH, e, 0) / 1000;
-    const int32_t orfX = ValueOr(part, kTrackOrgX, e, 0) / 1000, orfY = ValueOr(part, kTrackOrgY, e, 0) / 1000;
+    const int32_t imgX = ValueOr(part, kTrackImgX, e, 0) / 1000,
+                  imgY = ValueOr(part, kTrackImgY, e, 0) / 1000;
+    const int32_t imgW = ValueOr(part, kTrackImgW, e, 0) / 1000,
+                  imgH = ValueOr(part, kTrackImgH, e, 0) / 1000;
+    const int32_t orfX = ValueOr(part, kTrackOrgX, e, 0) / 1000,
+                  orfY = ValueOr(part, kTrackOrgY, e, 0) / 1000;
 
     const plat::Rect src{part.area[0] + imgX, part.area[1] + imgY, part.area[2] + imgW + imgX,
                          part.area[3] + imgH + imgY};
@@ -127,7 +130,8 @@ void DrawPart(CSprite& sprite, const MotionPart& part, CSurface* picture, const 
     if (part.type == kPartHitBox) {
         // The first ten hit boxes in draw order count.
         if (sprite.hitBoxCount < CSprite::kMaxHitBoxes) {
-            sprite.hitBoxes[sprite.hitBoxCount++] = SpriteHitBox{left - d.x, top - d.y, right - d.x, bottom - d.y};
+            sprite.hitBoxes[sprite.hitBoxCount++] =
+                SpriteHitBox{left - d.x, top - d.y, right - d.x, bottom - d.y};
         }
         return;
     }
@@ -140,7 +144,8 @@ void DrawPart(CSprite& sprite, const MotionPart& part, CSurface* picture, const 
         picture->DrawQuad(static_cast<float>(left + k[0]), static_cast<float>(top + k[1]),
                           static_cast<float>(right + k[2]), static_cast<float>(top + k[3]),
                           static_cast<float>(right + k[4]), static_cast<float>(bottom + k[5]),
-                          static_cast<float>(left + k[6]), static_cast<float>(bottom + k[7]), src, alpha, kind);
+                          static_cast<float>(left + k[6]), static_cast<float>(bottom + k[7]), src, alpha,
+                          kind);
     } else if (angle != 0) {
         const float drawX = static_cast<float>(static_cast<int32_t>(ox * std::fabs(sx)) + left);
         const float drawY = static_cast<float>(top + static_cast<int32_t>(oy * std::fabs(sy)));
@@ -213,7 +218,8 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
         // A user key numbered 1 exactly on this frame marks the loop start.
         const MotionUserKey* user = EntryAt(part.user, e);
         const MotionUserKey* first = EntryAt(part.user, 0);
-        if (user && user->frame >= 0 && user->frame == frame && user->number == 1 && first && first->frame != -1) {
+        if (user && user->frame >= 0 && user->frame == frame && user->number == 1 && first &&
+            first->frame != -1) {
             motion.loopStart = motion.currentFrame;
         }
     }

@@ -56,6 +56,6 @@ public:
     uint8_t bake = 1;
     uint8_t twoBuffer = 0;
     uint8_t baked = 0;
-    int32_t bakeCount = 0;  // bakes done by Activate (for tests and diagnostics)
+    int32_t bakeCount = 0;                   // bakes done by Activate (for tests and diagnostics)
     std::vector<MotionDrawOrder> drawOrder;  // frame count + 2 entries
 };

@@ -137,7 +137,8 @@ bool OpenProfile(const char* path) {
     CloseProfile();
     CFile file;
     if (!path || file.Load(path, true)) return false;
-    OpenProfileText(std::string_view(reinterpret_cast<const char*>(file.data), static_cast<size_t>(file.size)));
+    OpenProfileText(
+        std::string_view(reinterpret_cast<const char*>(file.data), static_cast<size_t>(file.size)));
     return true;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-constexpr size_t kProfileNameMax = 255;   // a key, comment or section name is cut to this
+constexpr size_t kProfileNameMax = 255;    // a key, comment or section name is cut to this
 constexpr size_t kProfileValueMax = 1022;  // a looked-up value is cut to this
 
 // Reads the whole file (engine path, data folder included) and makes it the open profile; an

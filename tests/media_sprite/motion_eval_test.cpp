@@ -75,19 +75,20 @@ TEST(MotionEval, BezierSearchStartsOnTheSideOfTheMidpoint) {
     const double x[4] = {0, 10.0 / 3, 20.0 / 3, 10};
     const double y[4] = {0, 1, 2, 3};
     // The curve is linear in g here, so the search should land within one final step of f / 10.
-    for (double f : {0.5, 2.0, 5.0, 7.5, 9.9}) EXPECT_NEAR(FindBezierParam(f, x, y), 3 * f / 10, 3.0 / 512) << f;
+    for (double f : {0.5, 2.0, 5.0, 7.5, 9.9})
+        EXPECT_NEAR(FindBezierParam(f, x, y), 3 * f / 10, 3.0 / 512) << f;
 }
 
 TEST(MotionEval, TrackDefaultsRangesAndFlagsBeforeTheFirstKey) {
     SsadWriter w(SsadWriter::Header{204800, 8, 0, 2, 30, 1000});
     w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
     w.Part(0).Ids(0, -1);
-    w.Values("TRAN", {{0, 2500}});           // above the range 0..1
-    w.Values("SCAY", {{0, -150000}});        // below -99.99
+    w.Values("TRAN", {{0, 2500}});               // above the range 0..1
+    w.Values("SCAY", {{0, -150000}});            // below -99.99
     w.Values("PRIO", {{0, 3, 1}, {8, 300000}});  // priority range -128..127
-    w.Flags("HIDE", {{5, 0}});               // hidden before frame 5
-    w.Flags("FLPH", {{2, 1}, {6, 0}});       // not flipped before frame 2
-    w.Values("POSY", {{3, 4000}});           // default 0 before frame 3
+    w.Flags("HIDE", {{5, 0}});                   // hidden before frame 5
+    w.Flags("FLPH", {{2, 1}, {6, 0}});           // not flipped before frame 2
+    w.Values("POSY", {{3, 4000}});               // default 0 before frame 3
     auto data = Parse(w);
     auto baked = BakeMotionFrame(*data, true);
     ASSERT_TRUE(baked);
@@ -172,7 +173,10 @@ SsadWriter ParentAndChild(uint16_t rate, const std::function<void(SsadWriter&)>&
 TEST(MotionEval, ChildFollowsItsParentByTheRate) {
     for (auto [rate, moved] : {std::pair{10000, 30000}, std::pair{5000, 15000}, std::pair{0, 0}}) {
         auto data = Parse(ParentAndChild(
-            static_cast<uint16_t>(rate), [](SsadWriter& w) { w.Values("POSX", {{0, 0, 1}, {10, 30000}}); },
+            static_cast<uint16_t>(rate),
+            [](SsadWriter& w) {
+                w.Values("POSX", {{0, 0, 1}, {10, 30000}});
+            },
             [](SsadWriter&) {}));
         auto baked = BakeMotionFrame(*data, true);
         const std::vector<MotionValueKey>& x = baked->parts[2].values[kTrackPosX].keys;
@@ -209,7 +213,10 @@ TEST(MotionEval, ParentScaleAngleOpacityAndHidingReachTheChild) {
 
 TEST(MotionEval, InheritedFlipMirrorsThePositionAndTheAngle) {
     auto data = Parse(ParentAndChild(
-        10000, [](SsadWriter& w) { w.Flags("FLPH", {{0, 0}, {4, 1}}); },
+        10000,
+        [](SsadWriter& w) {
+            w.Flags("FLPH", {{0, 0}, {4, 1}});
+        },
         [](SsadWriter& w) {
             w.Flags("FLPH", {{0, 0}}, 1, 0);
             w.Values("ANGL", {{0, 300}}, 1, 10000);
@@ -268,7 +275,10 @@ TEST(MotionEval, BakedAndSingleFrameEvaluationAgree) {
 
     // With a hierarchy whose parents come first the two agree as well.
     auto tree = Parse(ParentAndChild(
-        7000, [](SsadWriter& w) { w.Values("POSX", {{0, 0, 1}, {10, 20000}}).Values("SCAY", {{0, 1000, 1}, {10, 3000}}); },
+        7000,
+        [](SsadWriter& w) {
+            w.Values("POSX", {{0, 0, 1}, {10, 20000}}).Values("SCAY", {{0, 1000, 1}, {10, 3000}});
+        },
         [](SsadWriter&) {}));
     ASSERT_TRUE(HasPartHierarchy(*tree));
     baked = BakeMotionFrame(*tree, false);

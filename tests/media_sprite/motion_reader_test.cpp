@@ -112,15 +112,15 @@ TEST(MotionReader, AcceptAndRefuseTable) {
         {"divisor 65537", [](FileSpec& f) { f.header.divisor = 65537; }, kMotionRefused, nullptr},
         {"divisor 65536 kept whole", [](FileSpec& f) { f.header.divisor = 65536; }, kMotionAccepted,
          [](const CMotionData& d) { EXPECT_EQ(d.divisor, 65536); }},
-        {"300 parts kept whole",
-         [](FileSpec& f) { f.header.parts = 300; }, kMotionAccepted,
+        {"300 parts kept whole", [](FileSpec& f) { f.header.parts = 300; }, kMotionAccepted,
          [](const CMotionData& d) {
              EXPECT_EQ(d.partCount, 300);
              EXPECT_EQ(d.parts.size(), 300u);
          }},
         {"header only", [](FileSpec& f) { f.body = [](SsadWriter&) {}; }, kMotionRefused, nullptr},
         {"chunk before the first part",
-         [](FileSpec& f) { f.body = [](SsadWriter& w) { w.Chunk("MYID", {0}).Part(1); }; }, kMotionRefused, nullptr},
+         [](FileSpec& f) { f.body = [](SsadWriter& w) { w.Chunk("MYID", {0}).Part(1); }; }, kMotionRefused,
+         nullptr},
         {"chunk size 6",
          [](FileSpec& f) {
              f.body = [](SsadWriter& w) {
@@ -138,8 +138,8 @@ TEST(MotionReader, AcceptAndRefuseTable) {
              };
          },
          kMotionAccepted, [](const CMotionData& d) { EXPECT_EQ(d.parts[1].picture, 4); }},
-        {"first part not the root",
-         [](FileSpec& f) { f.body = [](SsadWriter& w) { w.Part(0).Part(1); }; }, kMotionRefused, nullptr},
+        {"first part not the root", [](FileSpec& f) { f.body = [](SsadWriter& w) { w.Part(0).Part(1); }; },
+         kMotionRefused, nullptr},
         {"CHID of 1000 ends the parse there",
          [](FileSpec& f) {
              f.body = [](SsadWriter& w) {

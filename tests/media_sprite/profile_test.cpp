@@ -51,17 +51,17 @@ TEST_F(ProfileTest, LookupsFollowTheReaderRules) {
         const char* value;
     };
     const Case cases[] = {
-        {"SOURCE", "LIST_MAX", "3"},                  // case-insensitive section and key
-        {"Source", "1", ".\\a.png"},                  // quotes and blanks around "=" removed
+        {"SOURCE", "LIST_MAX", "3"},  // case-insensitive section and key
+        {"Source", "1", ".\\a.png"},  // quotes and blanks around "=" removed
         {"Source", "4", "d.png"},
-        {"Source", "stays", "in source"},             // "[Motion" opened nothing
+        {"Source", "stays", "in source"},               // "[Motion" opened nothing
         {"Source", "Key With Blanks", "value = more"},  // first "=" splits, the rest stays
-        {"Source", "bare", ""},                       // a key without "="
+        {"Source", "bare", ""},                         // a key without "="
         {"Motion", "stays", ""},
-        {"Source", "only", ""},                       // the first of two "source" sections answers
-        {"Source", "# comment", ""},                  // comments are never keys
+        {"Source", "only", ""},       // the first of two "source" sections answers
+        {"Source", "# comment", ""},  // comments are never keys
         {"Source", "# comment=x", ""},
-        {"", "early", ""},                            // lines before the first header are unreachable
+        {"", "early", ""},  // lines before the first header are unreachable
         {"Source", "", ""},
         {"Missing", "1", ""},
     };
@@ -124,10 +124,8 @@ TEST(ProfileFileNames, DotBackslashIsRemovedAndNothingClimbsOut) {
         const char* resolved;
     };
     const Case cases[] = {
-        {".\\a.png", "sp\\a.png"},
-        {"a.png", "sp\\a.png"},
-        {"..\\x.png", "sp\\.x.png"},
-        {"../x.png", "sp\\.x.png"},
+        {".\\a.png", "sp\\a.png"},           {"a.png", "sp\\a.png"},
+        {"..\\x.png", "sp\\.x.png"},         {"../x.png", "sp\\.x.png"},
         {"sub\\.\\y.png", "sp\\sub\\y.png"},
     };
     for (const Case& c : cases) EXPECT_EQ(ResolveProfileFileName("sp\\", c.value), c.resolved) << c.value;

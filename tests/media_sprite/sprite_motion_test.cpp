@@ -31,13 +31,12 @@ TEST(SpriteMotion, TimingAndLoopMapping) {
         int start, loopStart, loop, t, expected;
     };
     const Case cases[] = {
-        {0, 0, 1, 21, 1},    // looping to the start: t mod end
-        {0, 0, 1, 40, 0},
-        {0, 0, 1, 20, 20},   // the end frame itself is shown
-        {4, 10, 1, 25, 15},  // 10 + (25 - 20) mod 10
-        {4, 10, 1, 2, 4},    // clamped to the start
-        {0, 20, 1, 27, 20},  // loop start at the end: a zero distance counts as 1
-        {0, 0, 0, 50, 20},   // no loop: the end frame
+        {0, 0, 1, 21, 1},                       // looping to the start: t mod end
+        {0, 0, 1, 40, 0},   {0, 0, 1, 20, 20},  // the end frame itself is shown
+        {4, 10, 1, 25, 15},                     // 10 + (25 - 20) mod 10
+        {4, 10, 1, 2, 4},                       // clamped to the start
+        {0, 20, 1, 27, 20},                     // loop start at the end: a zero distance counts as 1
+        {0, 0, 0, 50, 20},                      // no loop: the end frame
         {0, 0, 0, -3, 0},
     };
     for (const Case& c : cases) {

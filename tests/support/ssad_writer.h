@@ -84,7 +84,8 @@ public:
     }
 
     // Track chunks: inherit flag and rate first, which the size does not count.
-    SsadWriter& Values(const char* tag, const std::vector<ValueKey>& keys, uint32_t inherit = 0, uint32_t rate = 0) {
+    SsadWriter& Values(const char* tag, const std::vector<ValueKey>& keys, uint32_t inherit = 0,
+                       uint32_t rate = 0) {
         TrackHead(tag, 4 + 28 * keys.size(), inherit, rate);
         U32(static_cast<uint32_t>(keys.size()));
         for (const ValueKey& k : keys) {
@@ -95,7 +96,8 @@ public:
         }
         return *this;
     }
-    SsadWriter& Flags(const char* tag, const std::vector<FlagKey>& keys, uint32_t inherit = 0, uint32_t rate = 0) {
+    SsadWriter& Flags(const char* tag, const std::vector<FlagKey>& keys, uint32_t inherit = 0,
+                      uint32_t rate = 0) {
         TrackHead(tag, 4 + 8 * keys.size(), inherit, rate);
         U32(static_cast<uint32_t>(keys.size()));
         for (const FlagKey& k : keys) {

@@ -1,0 +1,443 @@
+// CSprite on generated pictures, profiles and motions: kinds by extension, profile limits, motion
+// switching, the part-animation player's pixels (plain, mirrored, rotated, scaled by depth), hit
+// boxes that follow the frame, loop points, blend kinds, and the skeleton seam.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app/cmain.h"
+#include "media/sprite.h"
+#include "media/sprite/sprite_skeleton.h"
+#include "platform/plat_test.h"
+#include "tests/media_surface/media_fixture.h"
+#include "tests/support/ssad_writer.h"
+
+namespace {
+
+using mediatest::Coord;
+using mediatest::MediaTest;
+using vgtest::SsadWriter;
+
+std::string Boxes() {
+    std::string all;
+    for (const auto& b : plat::test::MessageBoxes()) all += b.text + "\n";
+    return all;
+}
+
+std::string Profile(const std::vector<std::string>& sources, const std::vector<std::string>& motions,
+                    int sourceMax = -1, int motionMax = -1) {
+    std::string t = "[Source]\r\n";
+    if (sourceMax != -2)
+        t += "list_max=" + std::to_string(sourceMax >= 0 ? sourceMax : int(sources.size())) + "\r\n";
+    for (size_t i = 0; i < sources.size(); ++i) t += std::to_string(i + 1) + "=" + sources[i] + "\r\n";
+    t += "[Motion]\r\n";
+    if (motionMax != -2)
+        t += "list_max=" + std::to_string(motionMax >= 0 ? motionMax : int(motions.size())) + "\r\n";
+    for (size_t i = 0; i < motions.size(); ++i) t += std::to_string(i + 1) + "=" + motions[i] + "\r\n";
+    return t;
+}
+
+// Root plus part A (8 x 8 from (0, 0), origin (4, 4), at (10, 5)) plus part B (8 x 8 from (8, 0),
+// at (30, 0), mirrored, drawn above A). `extraA` adds tracks to A.
+SsadWriter TwoParts(const std::function<void(SsadWriter&)>& extraA = nullptr) {
+    SsadWriter w(SsadWriter::Header{204800, 4, 0, 3, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    w.Part(0).Ids(0, -1, 0).Area(0, 0, 8, 8).Origin(4, 4).Flags("HIDE", {{0, 0}});
+    w.Values("POSX", {{0, 10000}}).Values("POSY", {{0, 5000}}).Values("PRIO", {{0, 0}});
+    if (extraA) extraA(w);
+    w.Part(0).Ids(1, -1, 0).Area(8, 0, 16, 8).Flags("HIDE", {{0, 0}});
+    w.Values("POSX", {{0, 30000}}).Values("PRIO", {{0, 1000}}).Flags("FLPH", {{0, 1}});
+    return w;
+}
+
+class SpriteTest : public MediaTest {
+protected:
+    void SetUp() override {
+        MediaTest::SetUp();
+        WritePicture("sp\\parts.png", 64, 64, Coord);
+        plat::test::ClearMessageBoxes();
+    }
+    void TearDown() override {
+        g_SpriteSkeletonFactory = nullptr;
+        MediaTest::TearDown();
+    }
+    void WriteData(const std::string& name, const std::string& bytes) {
+        vgtest::WriteBytes(DataDiskPath(name), bytes);
+    }
+    // A profile sprite "sp\<name>.ssf" of parts.png and the given motions.
+    void WriteSprite(const std::string& name, const std::vector<SsadWriter>& motions) {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < motions.size(); ++i) {
+            names.push_back(name + std::to_string(i) + ".ssad");
+            WriteData("sp\\" + names.back(), motions[i].bytes());
+        }
+        WriteData("sp\\" + name + ".ssf", Profile({".\\parts.png"}, names));
+    }
+    plat::Rect Bounds() const {
+        plat::Rect r{kTargetW, kTargetH, 0, 0};
+        for (int y = 0; y < kTargetH; ++y)
+            for (int x = 0; x < kTargetW; ++x)
+                if (Drawn(x, y)) {
+                    r.left = std::min(r.left, x), r.top = std::min(r.top, y);
+                    r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
+                }
+        return r;
+    }
+};
+
+TEST(SpriteKind, ChosenByTheLowerCasedExtension) {
+    const struct {
+        const char* name;
+        int kind;
+    } cases[] = {
+        {"a\\b.PNG", CSprite::kImage},       {"m.ogv", CSprite::kImage},
+        {"m.mp4", CSprite::kImage},          {"x.jpg", CSprite::kImage},
+        {"s\\w.atlas", CSprite::kSkeleton},  {"p.ssf", CSprite::kProfile},
+        {"p.txt", CSprite::kProfile},        {"p.jpeg", CSprite::kProfile},
+        {"d.png\\noext", CSprite::kProfile},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SpriteKindOfName(c.name), c.kind) << c.name;
+}
+
+TEST_F(SpriteTest, PictureSpriteHasAThirdOfItsSizeAsHitBoxAndAFailedPictureFails) {
+    WritePicture("pic.png", 90, 60, Coord);
+    CSprite s;
+    ASSERT_TRUE(s.Load(false, false, false, false, "PIC.PNG")) << Boxes();
+    EXPECT_EQ(s.kind, CSprite::kImage);
+    ASSERT_EQ(s.hitBoxCount, 1);
+    EXPECT_EQ(s.hitBoxes[0].left, -30);
+    EXPECT_EQ(s.hitBoxes[0].top, -20);
+    EXPECT_EQ(s.hitBoxes[0].right, 30);
+    EXPECT_EQ(s.hitBoxes[0].bottom, 20);
+    EXPECT_EQ(s.GetWidth(), 90);
+    s.centred = 1;
+    s.Draw(0, 100, 100, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    EXPECT_EQ(At(55, 70), Coord(0, 0));
+    EXPECT_EQ(At(144, 129), Coord(89, 59));
+
+    CSprite missing;
+    EXPECT_FALSE(missing.Load(false, false, false, false, "nothing.png"));
+    EXPECT_FALSE(missing.loaded);
+    EXPECT_NE(Boxes().find("nothing.png"), std::string::npos);
+}
+
+TEST_F(SpriteTest, ProfileLimits) {
+    SsadWriter w = TwoParts();
+    WriteData("lim\\m.ssad", w.bytes());
+    WritePicture("lim\\p.png", 4, 4, Coord);
+    const struct {
+        int sources, sourceMax, motions, motionMax;
+        bool ok;
+        const char* box;
+    } cases[] = {
+        {29, -1, 1, -1, true, nullptr},
+        {30, -1, 1, -1, false, "Image SizeOver."},
+        {1, -2, 1, -1, false, "Image SizeOver."},  // no list_max reads as 100
+        {1, -1, 99, -1, true, nullptr},
+        {1, -1, 100, -1, false, "Motion SizeOver."},
+        {3, 2, 2, 1, true, nullptr},  // only keys 1..list_max are read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sources << " sources, " << c.motions << " motions");
+        WriteData("lim\\s.ssf",
+                  Profile(std::vector<std::string>(c.sources, "p.png"),
+                          std::vector<std::string>(c.motions, ".\\m.ssad"), c.sourceMax, c.motionMax));
+        plat::test::ClearMessageBoxes();
+        CSprite s;
+        EXPECT_EQ(s.Load(true, false, false, false, "lim\\s.ssf"), c.ok) << Boxes();
+        EXPECT_EQ(s.loaded != 0, c.ok);
+        if (c.box) {
+            EXPECT_NE(Boxes().find(std::string("/data/lim/s.ssf\" ") + c.box), std::string::npos) << Boxes();
+        } else {
+            EXPECT_EQ(Boxes(), "");
+        }
+        if (c.ok) {
+            const int sources = c.sourceMax >= 0 ? c.sourceMax : c.sources;
+            for (int i = 0; i < CSprite::kSurfaceSlots; ++i)
+                EXPECT_EQ(s.surfaces[i] != nullptr, i < sources) << i;
+            const int motions = c.motionMax >= 0 ? c.motionMax : c.motions;
+            EXPECT_EQ(s.lastLoadedMotion, motions - 1);
+            for (int i = 0; i < CSprite::kMotionSlots; ++i)
+                EXPECT_EQ(s.motions[i] != nullptr, i < motions) << i;
+            EXPECT_EQ(s.GetWidth(), 1);
+        }
+    }
+    // Missing files are reported and the rest still loads.
+    WriteData("lim\\s.ssf", Profile({"p.png", "gone.png"}, {"m.ssad", "gone.ssad"}));
+    plat::test::ClearMessageBoxes();
+    CSprite s;
+    EXPECT_TRUE(s.Load(true, false, false, false, "lim\\s.ssf"));
+    // Boxes name the files as they lie on disk.
+    EXPECT_NE(Boxes().find("Sprite:\"" + DataDiskPath("lim/gone.png") + "\" Image ReadError."),
+              std::string::npos)
+        << Boxes();
+    EXPECT_NE(Boxes().find("/data/lim/gone.ssad\" Motion ReadError."), std::string::npos) << Boxes();
+    EXPECT_TRUE(s.motions[1] && !s.motions[1]->HasData());
+    CSprite none;
+    EXPECT_FALSE(none.Load(true, false, false, false, "lim\\none.ssf"));
+    EXPECT_NE(Boxes().find("/data/lim/none.ssf\" Profile ReadError."), std::string::npos) << Boxes();
+}
+
+TEST_F(SpriteTest, SetMotionIgnoresBadSlotsAndTwoBuffersKeepOnlyTheCurrentBaked) {
+    WriteSprite("six", std::vector<SsadWriter>(6, TwoParts()));
+    CSprite s;
+    ASSERT_TRUE(s.Load(true, true, false, false, "sp\\six.ssf")) << Boxes();
+    EXPECT_EQ(s.activeMotion, 0);
+    EXPECT_TRUE(s.motions[0]->baked);
+    s.SetMotion(2);
+    EXPECT_FALSE(s.motions[0]->HasData());
+    EXPECT_EQ(s.motions[2]->bakeCount, 1);
+    s.SetMotion(5);
+    EXPECT_FALSE(s.motions[2]->HasData());
+    EXPECT_TRUE(s.motions[5]->baked);
+    s.SetMotion(5);
+    EXPECT_EQ(s.motions[5]->bakeCount, 1);
+    for (int bad : {-1, 100, 6}) {
+        s.SetMotion(bad);
+        EXPECT_EQ(s.currentMotion, 5) << bad;
+        EXPECT_EQ(s.activeMotion, 5) << bad;
+    }
+    EXPECT_FALSE(s.IsPastMotionEnd(8));  // 4 frames at 30 fps end at game frame 8
+    EXPECT_TRUE(s.IsPastMotionEnd(9));
+}
+
+// The golden pixels of a two-part motion: part A straight, part B mirrored; then A turned a
+// quarter turn about its origin.
+TEST_F(SpriteTest, TwoPartMotionGoldenPixels) {
+    WriteSprite("two", {TwoParts(), TwoParts([](SsadWriter& w) { w.Values("ANGL", {{0, 1571}}); })});
+    for (bool bake : {true, false}) {
+        SCOPED_TRACE(bake ? "baked" : "evaluated per frame");
+        CSprite s;
+        ASSERT_TRUE(s.Load(bake, false, false, false, "sp\\two.ssf")) << Boxes();
+        ClearTarget();
+        s.Draw(0, 100, 100, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+        // A: left = 10 - 4 + 100, top = 5 - 4 + 100.
+        EXPECT_EQ(At(106, 101), Coord(0, 0));
+        EXPECT_EQ(At(113, 108), Coord(7, 7));
+        EXPECT_EQ(Bounds().left, 106);
+        // B: left 130, top 100, mirrored.
+        EXPECT_EQ(At(130, 100), Coord(15, 0));
+        EXPECT_EQ(At(137, 107), Coord(8, 7));
+        EXPECT_EQ(Bounds().right, 138);
+
+        s.SetMotion(1);
+        ClearTarget();
+        s.Draw(0, 100, 100, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+        // Turned by -1.571 about (4, 4), which lands at (110, 105): the right edge goes up.
+        EXPECT_EQ(At(110, 101), Coord(7, 4));
+        EXPECT_EQ(At(106, 108), Coord(0, 0));
+        EXPECT_EQ(At(113, 108), Coord(0, 7));
+    }
+}
+
+TEST_F(SpriteTest, HitBoxesFollowTheFrame) {
+    SsadWriter w(SsadWriter::Header{204800, 4, 0, 3, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    w.Part(0).Ids(0, -1, 0).Area(0, 0, 8, 8).Flags("HIDE", {{0, 0}});
+    w.Part(3).Ids(1, -1, 0).Area(0, 0, 20, 10).Origin(10, 5).Flags("HIDE", {{0, 0}});
+    w.Values("POSX", {{0, 0, 1}, {4, 40000}});
+    WriteSprite("hit", {w});
+    CSprite s;
+    ASSERT_TRUE(s.Load(true, false, false, false, "sp\\hit.ssf")) << Boxes();
+    s.Draw(0, 100, 100, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    ASSERT_EQ(s.hitBoxCount, 1);
+    EXPECT_EQ(s.hitBoxes[0].left, -10);
+    EXPECT_EQ(s.hitBoxes[0].top, -5);
+    EXPECT_EQ(s.hitBoxes[0].right, 10);
+    EXPECT_EQ(s.hitBoxes[0].bottom, 5);
+    for (auto [t, dx] : {std::pair{4, 20}, std::pair{7, 30}, std::pair{8, 40}}) {
+        s.Step(0, 0, t, 1, 1, 0);  // 30 fps: two game frames a motion frame
+        ASSERT_EQ(s.hitBoxCount, 1) << t;
+        EXPECT_EQ(s.hitBoxes[0].left, dx - 10) << t;
+        EXPECT_EQ(s.hitBoxes[0].right, dx + 10) << t;
+    }
+    // A hidden root hides everything, hit boxes too.
+    SsadWriter hidden(SsadWriter::Header{204800, 1, 0, 2, 30, 1000});
+    hidden.Part(1).Ids(-1, -1);  // no HIDE key: hidden
+    hidden.Part(3).Ids(0, -1, 0).Area(0, 0, 2, 2).Flags("HIDE", {{0, 0}});
+    WriteSprite("hid", {hidden});
+    CSprite h;
+    ASSERT_TRUE(h.Load(true, false, false, false, "sp\\hid.ssf"));
+    h.Step(0, 0, 0, 1, 1, 0);
+    EXPECT_EQ(h.hitBoxCount, 0);
+}
+
+TEST_F(SpriteTest, MoreThanTenHitBoxesKeepTheFirstTen) {
+    SsadWriter w(SsadWriter::Header{204800, 1, 0, 14, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    for (int i = 0; i < 13; ++i) {
+        w.Part(3).Ids(i, -1, 0).Area(0, 0, 2, 2).Flags("HIDE", {{0, 0}}).Values("POSX", {{0, i * 1000}});
+    }
+    WriteSprite("many", {w});
+    CSprite s;
+    ASSERT_TRUE(s.Load(true, false, false, false, "sp\\many.ssf"));
+    s.Step(0, 0, 0, 1, 1, 0);
+    ASSERT_EQ(s.hitBoxCount, CSprite::kMaxHitBoxes);
+    EXPECT_EQ(s.hitBoxes[9].left, 9);
+}
+
+TEST_F(SpriteTest, UserKeyOneMovesTheLoopStart) {
+    SsadWriter w = TwoParts([](SsadWriter& a) { a.User({{2, 1}, {3, 7}}); });
+    WriteSprite("loop", {w});
+    CSprite s;
+    ASSERT_TRUE(s.Load(true, false, false, false, "sp\\loop.ssf"));
+    CSpriteMotion& m = *s.motions[0];
+    s.Step(0, 0, 2, 1, 1, 0);  // frame 1: no key
+    EXPECT_EQ(m.loopStart, 0);
+    s.Step(0, 0, 6, 1, 1, 0);  // frame 3: number 7 is no loop point
+    EXPECT_EQ(m.loopStart, 0);
+    s.Step(0, 0, 4, 1, 1, 0);  // frame 2: loop point
+    EXPECT_EQ(m.loopStart, 4);
+    s.Step(0, 0, 9, 1, 1, 0);  // past the end (8): 4 + (9 - 8) mod 4
+    EXPECT_EQ(m.currentFrame, 5);
+}
+
+TEST_F(SpriteTest, PartBlendTypeChoosesTheKindUnlessTheCallerAdds) {
+    WriteSprite("mul", {TwoParts([](SsadWriter& w) { w.Chunk("TBDT", {1}); })});
+    CSprite s;
+    ASSERT_TRUE(s.Load(true, false, false, false, "sp\\mul.ssf"));
+    // Part B (drawn last) is normal; A alone shows the blend: hide B by drawing A's motion only.
+    s.motions[0]->data->parts[2].picture = 99;  // a picture number outside the slots draws nothing
+    const struct {
+        int caller, drawn;
+    } cases[] = {{0, kBlendMultiply}, {1, kBlendAdd}, {2, kBlendSub}, {5, kBlendNormal}};
+    for (const auto& c : cases) {
+        ResetBlend();
+        SetBlend(3, 17);
+        s.Draw(0, 100, 100, 1.0f, 1.0f, 1.0f, 0.0f, c.caller);
+        EXPECT_EQ(g_BlendMode, c.drawn) << c.caller;
+    }
+}
+
+TEST_F(SpriteTest, DepthScalesProfileSpritesButNotPictures) {
+    WritePicture("img.png", 40, 20, Coord);
+    WriteSprite("two", {TwoParts()});
+    g_Main->cameraX = g_Main->cameraY = g_Main->cameraZ = 0;
+    const float z = 2 * g_Main->focalLength;  // projection scale 0.5
+    CSprite pic, prof;
+    ASSERT_TRUE(pic.Load(false, false, false, false, "img.png"));
+    ASSERT_TRUE(prof.Load(true, false, false, false, "sp\\two.ssf"));
+    // The screen point (212, 120).
+    const float x = (212 - 512) * 2.0f, y = (120 - 288) * 2.0f;
+    pic.Draw3D(x, y, 0, z, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    plat::Rect r = Bounds();
+    EXPECT_EQ(r.right - r.left, 40);
+    EXPECT_EQ(r.bottom - r.top, 20);
+    EXPECT_EQ(r.left, 192);
+    ClearTarget();
+    prof.Draw3D(x, y, 0, z, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    r = Bounds();
+    // Parts of 8 x 8 at half size: B from 30 x 0.5 = 15 right of the point, 4 wide, rows 120..123;
+    // A's offset (5 - 4) x 0.5 rounds to 1, its origin 4 x 0.5 = 2 is added and taken back
+    // scaled: rows 121..124.
+    EXPECT_EQ(r.right - 212, 15 + 4);
+    EXPECT_EQ(r.top, 120);
+    EXPECT_EQ(r.bottom, 125);
+    ClearTarget();
+    pic.Draw3D(x, y, 0, -1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0);  // behind the camera: nothing
+    EXPECT_EQ(Bounds().right, 0);
+}
+
+TEST_F(SpriteTest, PasteImageMultipliesIntoThePicture) {
+    WritePicture("own.png", 4, 4, [](int, int) { return 0xFFC86432u; });
+    WritePicture("other.png", 2, 2, [](int, int) { return 0xFF80FF00u; });
+    CSprite s;
+    ASSERT_TRUE(s.Load(false, false, false, false, "own.png"));
+    CSurface other;
+    ASSERT_TRUE(other.Load(false, false, true, "other.png"));
+    s.PasteImage(other, 1, 1);
+    const plat::gfx::Surface* px = plat::gfx::LookupSurface(s.surfaces[0]->CurrentImage());
+    ASSERT_TRUE(px);
+    EXPECT_EQ(px->pixels[0], 0xFFC86432u);
+    // 0xC8 * 0x80 / 255 = 100.4, 0x64 * 0xFF / 255 = 100, 0x32 * 0 = 0.
+    EXPECT_EQ(px->pixels[1 * px->stride + 1], 0xFF646400u);
+    EXPECT_EQ(px->pixels[2 * px->stride + 2], 0xFF646400u);
+    EXPECT_EQ(px->pixels[3 * px->stride + 3], 0xFFC86432u);
+}
+
+// A skeleton stand-in with fixed bounds that records what the sprite asks of it.
+class FakeSkeleton : public ISpriteSkeleton {
+public:
+    static inline std::vector<std::string> log;
+    static inline bool loadResult = true;
+    bool Load(const char* atlasPath, float) override {
+        log.push_back(std::string("load ") + atlasPath);
+        return loadResult;
+    }
+    void Place(int32_t x, int32_t y, float sx, float, float) override {
+        log.push_back("place " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(sx));
+    }
+    void SetTime(float t) override { log.push_back("time " + std::to_string(int(t))); }
+    void Advance(float s) override { log.push_back("advance " + std::to_string(int(s))); }
+    void Draw(float, int kind) override { log.push_back("draw " + std::to_string(kind)); }
+    void SetSkin(const char* n) override { log.push_back(std::string("skin ") + n); }
+    void SetAnimation(const char* n, bool, int) override { log.push_back(std::string("anim ") + n); }
+    void AddAnimation(const char* n, bool, int, float) override { log.push_back(std::string("add ") + n); }
+    bool GetBounds(float& a, float& b, float& c, float& d) const override {
+        a = 0, b = 0, c = 10, d = 10;
+        return true;
+    }
+    CSurface* GetHitPage(int32_t&, int32_t&) override { return nullptr; }
+};
+
+TEST_F(SpriteTest, SkeletonSpritesGoThroughTheSeam) {
+    CSprite none;
+    EXPECT_FALSE(none.Load(false, false, false, false, "w\\wait.atlas"));
+    EXPECT_NE(Boxes().find("Unable to read skeleton file: "), std::string::npos) << Boxes();
+    EXPECT_NE(Boxes().find("wait.json"), std::string::npos) << Boxes();
+
+    g_SpriteSkeletonFactory = []() -> ISpriteSkeleton* { return new FakeSkeleton(); };
+    FakeSkeleton::log.clear();
+    FakeSkeleton::loadResult = false;
+    CSprite bad;
+    EXPECT_FALSE(bad.Load(false, false, false, false, "w\\wait.atlas"));
+    FakeSkeleton::loadResult = true;
+    g_Main->smallPictures = 1;
+    CSprite s;
+    ASSERT_TRUE(s.Load(false, false, false, false, "chara\\M\\a.atlas"));
+    g_Main->smallPictures = 0;
+    EXPECT_NE(FakeSkeleton::log.back().find("chara\\S\\a.atlas"), std::string::npos)
+        << FakeSkeleton::log.back();
+    FakeSkeleton::log.clear();
+    s.Step(12.7f, -3.9f, 5, 2.0f, 1.0f, 0.0f);
+    s.Draw(5, 0, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1);
+    s.SetAnimation("run", true, 0);
+    EXPECT_EQ(FakeSkeleton::log,
+              (std::vector<std::string>{"place 12,-3 2.000000", "advance 1", "draw 1", "anim run"}));
+    EXPECT_EQ(s.GetWidth(), 1);
+    EXPECT_FALSE(s.IsPastMotionEnd(100000));
+
+    const struct {
+        float x1, y1, x2, y2;
+        bool hit;
+    } segments[] = {
+        {-5, 2, -1, 8, false},  // wholly left
+        {-5, 5, 15, 5, true},   // horizontal through the middle
+        {5, -5, 5, 15, true},   // vertical through the middle
+        {8, -5, 15, 2, false},  // passes the corner outside
+        {-2, 0, 12, 12, true},  // a diagonal through the box
+        {2, 12, 8, 20, false},  // wholly below
+    };
+    for (const auto& c : segments)
+        EXPECT_EQ(s.HitSegment(c.x1, c.y1, c.x2, c.y2), c.hit) << c.x1 << "," << c.y1;
+    WritePicture("img.png", 4, 4, Coord);
+    CSprite pic;
+    ASSERT_TRUE(pic.Load(false, false, false, false, "img.png"));
+    EXPECT_FALSE(pic.HitSegment(-5, 5, 15, 5));
+}
+
+TEST_F(SpriteTest, PreloadWalksProfilesAndTakesOnlyPngAndGimAsPictures) {
+    WriteSprite("two", {TwoParts()});
+    EXPECT_TRUE(PreloadSpriteFiles("sp\\two.ssf"));
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_TRUE(PreloadSprite("sp\\parts.png"));
+    // A jpg name is read as a profile: no list_max, so the walk stops at "Image SizeOver.".
+    WriteData("sp\\photo.jpg", std::string("\xFF\xD8\xFF\xE0 not a profile", 18));
+    EXPECT_FALSE(PreloadSprite("sp\\photo.jpg"));
+    EXPECT_NE(Boxes().find("/data/sp/photo.jpg\" Image SizeOver."), std::string::npos) << Boxes();
+    EXPECT_FALSE(PreloadSpriteFiles("sp\\none.ssf"));
+    EXPECT_NE(Boxes().find("Profile ReadError."), std::string::npos);
+}
+
+}  // namespace
