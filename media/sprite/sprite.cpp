@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/app/cmain.h"
-#include "core/app/messages.h"
-#include "core/app/startup.h"
+#include "core/base/messages.h"
+#include "core/base/folders.h"
 #include "core/file/file_preload.h"
 #include "core/util/paths.h"
 #include "core/util/sjis.h"

@@ -1,6 +1,6 @@
 #include "media/sprite/sprite_motion.h"
 
-#include "core/app/messages.h"
+#include "core/base/messages.h"
 #include "media/anim/motion_eval.h"
 
 CSpriteMotion::~CSpriteMotion() {
