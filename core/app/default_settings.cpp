@@ -8,6 +8,7 @@
 #include "core/base/messages.h"
 #include "core/util/paths.h"
 #include "core/util/text.h"
+#include "core/util/xml_guard.h"
 #include "platform/files/files.h"
 
 CDefaultSettings* g_DefaultSettings = nullptr;
@@ -45,7 +46,9 @@ bool CDefaultSettings::Load() {
     auto bytes = plat::ReadWholeFile(path, 16u << 20);
     TiXmlDocument doc;
     bool parsed = false;
-    if (bytes.ok()) {
+    // The depth scan keeps a hostile nesting away from the recursive parser.
+    if (bytes.ok() && XmlNestingWithin(std::string_view(reinterpret_cast<const char*>(bytes.value.data()),
+                                                        bytes.value.size()))) {
         std::string text(bytes.value.begin(), bytes.value.end());
         doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
         parsed = !doc.Error() && doc.RootElement() != nullptr;

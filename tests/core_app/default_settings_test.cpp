@@ -41,8 +41,7 @@ protected:
     std::string oldCwd_;
 };
 
-const char* kRequired =
-    "<title>T</title><windowtitle>W</windowtitle><description>D</description>";
+const char* kRequired = "<title>T</title><windowtitle>W</windowtitle><description>D</description>";
 
 TEST_F(DefinitionTest, OnlyRequiredElementsGivesDefaultsAndEightMessagesInOrder) {
     Write(kRequired);
@@ -131,6 +130,24 @@ TEST_F(DefinitionTest, MissingOrBrokenFileNamesTheFile) {
     EXPECT_EQ(broken.loaded, 0);
     std::vector<std::string> expected(2, "vestrigal.xml 読み込みに失敗しました");
     EXPECT_EQ(Messages(), expected);
+}
+
+// The fixture: a definition nested 40,000 elements deep (about 280 KB). It is refused with the
+// usual message before the recursive parser can run out of stack; a modest nesting still loads.
+TEST_F(DefinitionTest, DeeplyNestedDefinitionIsRefused) {
+    std::string deep;
+    for (int i = 0; i < 40000; ++i) deep += "<a x='1'>";
+    Write(deep);
+    CDefaultSettings refused("vestrigal.xml");
+    EXPECT_EQ(refused.loaded, 0);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"vestrigal.xml 読み込みに失敗しました"});
+
+    std::string modest;
+    for (int i = 0; i < 100; ++i) modest += "<n>";
+    for (int i = 0; i < 100; ++i) modest += "</n>";
+    Write(std::string(kRequired) + modest);
+    CDefaultSettings loaded("vestrigal.xml");
+    EXPECT_NE(loaded.loaded, 0);
 }
 
 }  // namespace
