@@ -20,6 +20,10 @@ bool SizeOk(int64_t w, int64_t h) {
     return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
 }
 
+// Most any decoder may hold at once besides the picture itself: a picture of the largest size with
+// 16-bit samples and an alpha channel fits.
+constexpr uint64_t kMaxDecoderBytes = uint64_t(kMaxImagePixels) * 16;
+
 R DecodePng(const uint8_t* b, size_t n) {
     png_image img;
     std::memset(&img, 0, sizeof img);
@@ -80,6 +84,13 @@ bool DecodeJpegInto(const uint8_t* b, size_t n, DecodedImage* out, std::string* 
         *err = "bad size";
         return false;
     }
+    if (cinfo.num_components != 1 && cinfo.num_components != 3 && cinfo.num_components != 4) {
+        jpeg_destroy_decompress(&cinfo);
+        *err = "unsupported component count";
+        return false;
+    }
+    // Progressive pictures keep every coefficient: the library stops at the bound with an error.
+    cinfo.mem->max_memory_to_use = static_cast<long>(kMaxDecoderBytes);
     cinfo.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
     out->width = int(cinfo.output_width);
@@ -148,18 +159,36 @@ R DecodeTiff(const uint8_t* b, size_t n) {
     }();
     (void)quiet;
     TiffMem mem{b, n, 0};
-    TIFF* tif = TIFFClientOpen("memory", "rm", &mem, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
-                               TiffMap, TiffUnmap);
+    // Every single allocation of the library is bounded too, whatever the header says.
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return R::Fail("TIFF: no memory");
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDecoderBytes));
+    TIFF* tif = TIFFClientOpenExt("memory", "rm", &mem, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+                                  TiffMap, TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
     if (!tif) return R::Fail("TIFF: cannot open");
     uint32_t w = 0, h = 0;
-    uint16_t extra = 0, *extraTypes = nullptr, spp = 1;
+    uint16_t extra = 0, *extraTypes = nullptr, spp = 1, bps = 1;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
     if (!SizeOk(w, h)) {
         TIFFClose(tif);
         return R::Fail("TIFF: bad size");
+    }
+    // Colour, alpha and a few extra channels at most, in the depths a picture has; the buffer
+    // for one strip or tile stays within the decoder bound (a tile may claim any size).
+    if (spp < 1 || spp > 8 || (bps != 1 && bps != 2 && bps != 4 && bps != 8 && bps != 16)) {
+        TIFFClose(tif);
+        return R::Fail("TIFF: unsupported samples (" + std::to_string(spp) + " of " + std::to_string(bps) +
+                       " bits)");
+    }
+    const uint64_t block = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    if (block == 0 || block > kMaxDecoderBytes) {
+        TIFFClose(tif);
+        return R::Fail("TIFF: strip or tile too large");
     }
     DecodedImage out;
     out.width = int(w);

@@ -2,6 +2,8 @@
 // soft images, hostile inputs, and the BMP writer's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 
@@ -130,6 +132,62 @@ TEST_F(ImageLoadTest, HostileInputsFailCleanly) {
     EXPECT_FALSE(plat::gfx::DecodeImage(big.data(), big.size()).ok());
     EXPECT_FALSE(plat::gfx::DecodeImage(off.data(), off.size()).ok());
     EXPECT_EQ(plat::LoadImageFromMemory(nullptr, 0), -1);
+}
+
+// A little-endian TIFF with one directory of (tag, type, value) entries, each value inline, and
+// `pixels` bytes of data after it (the strip or tile offsets point there).
+std::vector<uint8_t> TinyTiff(std::vector<std::array<uint32_t, 3>> entries, size_t pixels) {
+    std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t dataAt = uint32_t(8 + 2 + entries.size() * 12 + 4);
+    put(uint32_t(entries.size()), 2);
+    for (auto& e : entries) {
+        if (e[0] == 273 || e[0] == 324) e[2] = dataAt;  // strip / tile offsets
+        put(e[0], 2);
+        put(e[1], 2);
+        put(1, 4);
+        put(e[2], e[1] == 3 ? 2 : 4);
+        if (e[1] == 3) put(0, 2);
+    }
+    put(0, 4);
+    b.resize(b.size() + pixels, 0x80);
+    return b;
+}
+
+// The fixtures: 138 bytes that claim 255 samples per pixel (one strip of 4.28 GB), and tiles of
+// 65,536 x 65,536 pixels. Both are refused from their header, before any buffer is made.
+TEST_F(ImageLoadTest, HeadersClaimingHugeDecodeBuffersAreRefused) {
+    constexpr uint32_t kShort = 3, kLong = 4;
+    const std::vector<std::array<uint32_t, 3>> common = {{256, kLong, 16384}, {257, kLong, 1024},
+                                                         {258, kShort, 8},    {259, kShort, 1},
+                                                         {262, kShort, 2},    {284, kShort, 1}};
+    auto with = [&](std::vector<std::array<uint32_t, 3>> more) {
+        std::vector<std::array<uint32_t, 3>> all = common;
+        all.insert(all.end(), more.begin(), more.end());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::vector<uint8_t> samples255 =
+        TinyTiff(with({{273, kLong, 0}, {277, kShort, 255}, {278, kLong, 1024}, {279, kLong, 4}}), 4);
+    ASSERT_EQ(samples255.size(), 138u);
+    const std::vector<uint8_t> hugeTiles = TinyTiff(
+        with({{277, kShort, 3}, {322, kLong, 65536}, {323, kLong, 65536}, {324, kLong, 0}, {325, kLong, 4}}),
+        4);
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        const char* error;
+    } cases[] = {
+        {"255 samples per pixel", samples255, "TIFF: unsupported samples (255 of 8 bits)"},
+        {"65536 x 65536 tiles", hugeTiles, "TIFF: strip or tile too large"},
+    };
+    for (const Case& c : cases) {
+        auto r = plat::gfx::DecodeImage(c.bytes.data(), c.bytes.size());
+        EXPECT_FALSE(r.ok()) << c.name;
+        EXPECT_EQ(r.error, c.error) << c.name;
+    }
 }
 
 TEST_F(ImageLoadTest, SaveRegionBmpLayoutReadsBack) {
