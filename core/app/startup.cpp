@@ -1,6 +1,7 @@
 #include "core/app/startup.h"
 #include "core/base/folders.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -52,6 +53,8 @@ int RunWithSettings(CGlobalConfig& config) {
 }  // namespace
 
 int RunApplication() {
+    // A write past the file-size limit fails (the old file stays) instead of killing the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     plat::SetLogEnabled(false);
     // Data archives stand in for data folders from the start, so the definition may come from one.
     SetArchiveExtension("bin");

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kUpdaterName = "vg_update.exe";
 int g_UpdatePort = 80;
+int g_VersionDeadlineMs = kVersionFetchDeadlineMs;
 
 // The digest as the game definition gives it, in lower case (hex digits are single bytes).
 std::string LowerHex(std::string s) {
@@ -47,7 +48,12 @@ bool ReadDiskFile(const std::string& path, std::string& out) {
 
 }  // namespace
 
-void SetUpdateServerPort(int port) { g_UpdatePort = port; }
+void SetUpdateServerPort(int port) {
+    g_UpdatePort = port;
+}
+void SetVersionFetchDeadline(int totalMs) {
+    g_VersionDeadlineMs = totalMs;
+}
 
 std::string Sha256Hex(const std::string& bytes) {
     Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
@@ -57,6 +63,8 @@ std::string Sha256Hex(const std::string& bytes) {
 
 std::string FetchUpdateInformation(const std::string& url) {
     CHTTP http;
+    http.SetDeadline(g_VersionDeadlineMs);
+    http.SetMaxBodySize(kVersionBodyLimit);
     return http.GetString(url, g_UpdatePort);
 }
 
@@ -70,10 +78,11 @@ bool DownloadAndStartUpdater(const std::string& url, const std::string& sha256He
         return false;
     }
     std::string bytes;
-    bool verified = IsSha256Hex(sha256Hex) && ReadDiskFile(path, bytes) &&
-                    Sha256Hex(bytes) == LowerHex(sha256Hex);
+    bool verified =
+        IsSha256Hex(sha256Hex) && ReadDiskFile(path, bytes) && Sha256Hex(bytes) == LowerHex(sha256Hex);
     if (!verified) {
-        ShowInformation("アップデータを確認できなかったため、実行しませんでした。\n%s", ShownPath(path).c_str());
+        ShowInformation("アップデータを確認できなかったため、実行しませんでした。\n%s",
+                        ShownPath(path).c_str());
         return false;
     }
     plat::MakeExecutable(path);

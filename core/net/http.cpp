@@ -154,6 +154,7 @@ bool CHTTP::ReadResponse(std::istream& in) {
         block.resize(want);
         in.read(block.data(), static_cast<std::streamsize>(want));
         const size_t got = static_cast<size_t>(in.gcount());
+        if (got == 0 || stopped_) break;  // ended or stopped: no progress frame for nothing
         body_.write(block.data(), got);
         received_ += static_cast<int>(got);
         if (length_ != 0 && g_progress &&
@@ -168,11 +169,32 @@ bool CHTTP::ReadResponse(std::istream& in) {
 bool CHTTP::Get(const std::string& url, int port) {
     body_.clear();
     status_ = length_ = received_ = 0;
+    stopped_ = false;
     url_ = url;
     SplitUrl(url);
     if (host_.empty() || HasControlBytes(host_) || HasControlBytes(path_)) return false;
 
+    const int64_t start = plat::RealMs();
     if (!stream_.open(host_, port, connectTimeoutMs_, receiveTimeoutMs_)) return false;
+    if (deadlineMs_ > 0) {
+        const int64_t left = deadlineMs_ - (plat::RealMs() - start);
+        if (left <= 0) {
+            stream_.close();
+            return false;
+        }
+        stream_.buffer().set_deadline(static_cast<int>(left));
+    }
+    stream_.buffer().set_idle_hook(
+        [](void* self) {
+            CHTTP* http = static_cast<CHTTP*>(self);
+            const float fraction =
+                http->length_ > 0 ? static_cast<float>(http->received_) / static_cast<float>(http->length_)
+                                  : 0.0f;
+            if (!g_progress || g_progress("update", fraction)) return true;
+            http->stopped_ = true;
+            return false;
+        },
+        this);
     const std::string request = "GET " + path_ + " HTTP/1.1\r\n" + "Accept: */*\r\n" + "Host: " + host_ +
                                 "\r\n" + "User-Agent: Vestrigal 1.0\r\n" + "\r\n";
     bool ok = false;

@@ -9,7 +9,8 @@
 #include "core/net/socket_stream.h"
 
 // One progress frame: label and fraction received (0-1). Returns false when the window is
-// closing, which stops the transfer.
+// closing, which stops the transfer. It is called after each block of the body and, while the
+// server sends nothing, about twice a second, so a slow server never holds the window.
 using HttpProgressHook = bool (*)(const char* label, float fraction);
 void SetHttpProgressHook(HttpProgressHook hook);  // nullptr: no progress frames
 
@@ -39,6 +40,8 @@ public:
         receiveTimeoutMs_ = receiveMs;
     }
     void SetMaxBodySize(size_t size) { maxBodySize_ = size; }
+    // The whole request, from connecting to the last byte, ends after totalMs (0: no limit).
+    void SetDeadline(int totalMs) { deadlineMs_ = totalMs; }
 
     int Status() const { return status_; }
     int Length() const { return length_; }
@@ -58,6 +61,8 @@ private:
     int connectTimeoutMs_ = 10000;
     int receiveTimeoutMs_ = 15000;
     size_t maxBodySize_ = size_t(256) << 20;
+    int deadlineMs_ = 0;
+    bool stopped_ = false;  // the progress hook said stop while the body was awaited
 };
 
 // URL splitting shared by both HTTP clients: drops a leading "http://", one trailing LF and

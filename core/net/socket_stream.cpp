@@ -47,12 +47,43 @@ bool socket_streambuf::open(const std::string& host, int port, int connectTimeou
         socket_ = -1;
         return false;
     }
+    receiveTimeoutMs_ = receiveTimeoutMs;
     return true;
+}
+
+void socket_streambuf::set_deadline(int totalMs) {
+    deadline_ = totalMs > 0 ? plat::RealMs() + totalMs : 0;
+}
+
+void socket_streambuf::set_idle_hook(bool (*hook)(void* context), void* context) {
+    idle_ = hook;
+    idleContext_ = context;
+    lastIdle_ = plat::RealMs();
+}
+
+// One receive: waits for at most the receive time-out and never past the deadline, calling the
+// hook every kIdleSliceMs meanwhile. 0 or less ends the stream.
+long socket_streambuf::Receive(char* to, size_t size) {
+    const int64_t start = plat::RealMs();
+    for (;;) {
+        const int64_t now = plat::RealMs();
+        if (idle_ && now - lastIdle_ >= kIdleSliceMs) {
+            lastIdle_ = now;
+            if (!idle_(idleContext_)) return -1;
+        }
+        int64_t wait = receiveTimeoutMs_ > 0 ? start + receiveTimeoutMs_ - now : kIdleSliceMs;
+        if (deadline_) wait = std::min(wait, deadline_ - now);
+        if (wait <= 0) return -1;
+        if (idle_) wait = std::min<int64_t>(wait, std::max<int64_t>(1, lastIdle_ + kIdleSliceMs - now));
+        const long got = plat::TcpRecvWithin(socket_, to, size, static_cast<int>(wait));
+        if (got != plat::kTcpWaitOver) return got;
+    }
 }
 
 void socket_streambuf::close() {
     if (socket_ >= 0) plat::TcpClose(socket_);
     socket_ = -1;
+    deadline_ = 0;
     setg(nullptr, nullptr, nullptr);
 }
 
@@ -87,7 +118,7 @@ socket_streambuf::int_type socket_streambuf::underflow() {
         buffer_[0] = gptr()[-1];
         keep = 1;
     }
-    const long got = plat::TcpRecv(socket_, buffer_ + keep, kBufferSize - 2);
+    const long got = Receive(buffer_ + keep, kBufferSize - 2);
     if (got <= 0) return traits_type::eof();
     setg(buffer_, buffer_ + keep, buffer_ + keep + got);
     return traits_type::to_int_type(*gptr());

@@ -60,6 +60,9 @@ namespace brolle {
 
 // A stream buffer over one TCP connection. A receive that times out, fails or returns 0 bytes
 // is the end of the stream; writes are retried until every byte is taken or the send fails.
+// An overall deadline ends the stream however slowly bytes keep coming, and a hook is called
+// about twice a second while receives go on, whether bytes come or not (returning false ends the
+// stream).
 class socket_streambuf : public std::streambuf {
 public:
     static constexpr size_t kBufferSize = 1024;
@@ -72,6 +75,10 @@ public:
     bool open(const std::string& host, int port, int connectTimeoutMs, int receiveTimeoutMs);
     void close();
     bool is_open() const { return socket_ >= 0; }
+    // From now, for totalMs at most (0: no deadline).
+    void set_deadline(int totalMs);
+    void set_idle_hook(bool (*hook)(void* context), void* context);
+    static constexpr int kIdleSliceMs = 500;
 
 protected:
     int_type overflow(int_type c) override;
@@ -80,8 +87,14 @@ protected:
 
 private:
     bool SendAll(const char* data, size_t size);
+    long Receive(char* to, size_t size);
 
     int socket_ = -1;
+    int receiveTimeoutMs_ = 0;
+    int64_t deadline_ = 0;  // plat::RealMs value; 0: none
+    bool (*idle_)(void*) = nullptr;
+    void* idleContext_ = nullptr;
+    int64_t lastIdle_ = 0;  // when the hook was last called
     char buffer_[kBufferSize];
 };
 
@@ -92,6 +105,7 @@ public:
     socket_stream(const std::string& host, int port, int connectTimeoutMs, int receiveTimeoutMs);
     bool open(const std::string& host, int port, int connectTimeoutMs, int receiveTimeoutMs);
     void close() { buf_.close(); }
+    socket_streambuf& buffer() { return buf_; }
 
 private:
     socket_streambuf buf_;

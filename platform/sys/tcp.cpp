@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,6 +92,24 @@ long TcpRecv(TcpSocket s, void* buf, size_t n) {
         if (r < 0 && errno == EINTR) continue;
         return r < 0 ? -1 : static_cast<long>(r);
     }
+}
+
+long TcpRecvWithin(TcpSocket s, void* buf, size_t n, int waitMs) {
+    if (s < 0 || !buf || n == 0) return -1;
+    pollfd p{s, POLLIN, 0};
+    int r;
+    do {
+        r = poll(&p, 1, waitMs < 0 ? 0 : waitMs);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return -1;
+    if (r == 0) return kTcpWaitOver;
+    return TcpRecv(s, buf, n);
+}
+
+int64_t RealMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void TcpClose(TcpSocket s) {

@@ -23,6 +23,12 @@ TcpSocket TcpConnect(const SjisString& host, uint16_t port, const TcpTimeouts& t
 long TcpSend(TcpSocket s, const void* data, size_t n);
 // Receives at most n bytes. Returns the count, 0 when the peer closed, -1 on an error or time-out.
 long TcpRecv(TcpSocket s, void* buf, size_t n);
+// The same, waiting at most waitMs for the first byte: kTcpWaitOver when none came in that time.
+constexpr long kTcpWaitOver = -2;
+long TcpRecvWithin(TcpSocket s, void* buf, size_t n, int waitMs);
+// Milliseconds of a monotonic real clock (never the virtual headless clock): for network
+// deadlines.
+int64_t RealMs();
 void TcpClose(TcpSocket s);
 
 }  // namespace plat

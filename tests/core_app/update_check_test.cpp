@@ -135,5 +135,21 @@ TEST_F(UpdateCheckTest, FailedDownloadShowsTheFailureAndPlaysNoFrame) {
     }
 }
 
+// The version fetch: a trickling server is cut off at the deadline (the game then plays), and a
+// body too long for a version number is refused.
+TEST_F(UpdateCheckTest, VersionFetchHasADeadlineAndASmallBody) {
+    SetVersionFetchDeadline(800);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 30\r\n\r\n";
+    server_.Queue({head + "121" + std::string(27, ' '), false, head.size(), 100});
+    const long long start = LoopbackServer::NowMs();
+    EXPECT_EQ(FetchUpdateInformation("http://127.0.0.1/version.txt"), "");
+    EXPECT_LT(LoopbackServer::NowMs() - start, 2500);
+    server_.Queue({Ok("121" + std::string(kVersionBodyLimit, ' '))});
+    EXPECT_EQ(FetchUpdateInformation("http://127.0.0.1/version.txt"), "");
+    server_.Queue({Ok("121")});
+    EXPECT_EQ(FetchUpdateInformation("http://127.0.0.1/version.txt"), "121");
+    SetVersionFetchDeadline(kVersionFetchDeadlineMs);
+}
+
 }  // namespace
 }  // namespace apptest

@@ -173,6 +173,45 @@ TEST_F(HttpDownload, TruncatedStoppedOrFailedDownloadsNeverCountAndKeepTheOldFil
     }
 }
 
+// The fixtures: a server that trickles the body a byte at a time and one that goes silent after
+// the head. Neither holds the window: the progress hook keeps being called, and a closed window
+// ends the download at once.
+TEST_F(HttpDownload, TricklingOrSilentServerCannotHoldTheWindow) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 250000\r\n\r\n";
+    struct Case {
+        const char* what;
+        LoopbackServer::Answer answer;
+    } cases[] = {
+        {"trickling", {head + std::string(60, 'x'), false, head.size(), 100}},
+        {"silent", {head + "abc", true}},
+    };
+    for (const auto& c : cases) {
+        g_fractions.clear();
+        g_closing = true;
+        server.Queue(c.answer);
+        const long long start = LoopbackServer::NowMs();
+        CHTTP http;
+        EXPECT_FALSE(http.Get("http://127.0.0.1/files/vg_update.bin", server.Port())) << c.what;
+        EXPECT_LT(MillisSince(start), 2500) << c.what;
+        EXPECT_EQ(g_fractions.size(), 1u) << c.what;
+    }
+}
+
+// A server that sends one byte every 100 ms never trips the receive time-out; the deadline of
+// the whole request ends it.
+TEST(HttpDeadline, TricklingServerEndsAtTheDeadline) {
+    LoopbackServer server;
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 60\r\n\r\n";
+    server.Queue({head + std::string(60, '7'), false, head.size(), 100});
+    const long long start = LoopbackServer::NowMs();
+    CHTTP http;
+    http.SetTimeouts(2000, 2000);
+    http.SetDeadline(800);
+    EXPECT_EQ(http.GetString("http://127.0.0.1/ver.txt", server.Port()), "");
+    EXPECT_GE(MillisSince(start), 700);
+    EXPECT_LT(MillisSince(start), 2500);
+}
+
 TEST(HttpDeadServers, StalledAndRefusedConnectionsFailInBoundedTime) {
     LoopbackServer server;
     const int refused = ClosedPort();

@@ -20,6 +20,7 @@ public:
         std::string bytes;   // sent as they stand
         bool stall = false;  // then keep the connection open without sending
         size_t splitAt = 0;  // when set, send bytes[0, splitAt), pause, then the rest
+        int trickleMs = 0;   // when set, send bytes[splitAt, end) one byte every trickleMs
     };
 
     LoopbackServer() : socket_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
@@ -105,7 +106,13 @@ private:
             }
         }
         try {
-            if (answer.splitAt > 0 && answer.splitAt < answer.bytes.size()) {
+            if (answer.trickleMs > 0) {
+                SendAll(peer, answer.bytes.substr(0, answer.splitAt));
+                for (size_t i = answer.splitAt; i < answer.bytes.size() && !stop_; ++i) {
+                    ::usleep(static_cast<useconds_t>(answer.trickleMs) * 1000);
+                    if (peer.sendBytes(answer.bytes.data() + i, 1) <= 0) break;
+                }
+            } else if (answer.splitAt > 0 && answer.splitAt < answer.bytes.size()) {
                 SendAll(peer, answer.bytes.substr(0, answer.splitAt));
                 ::usleep(30000);
                 SendAll(peer, answer.bytes.substr(answer.splitAt));

@@ -2,9 +2,11 @@
 // definition, a private user-data folder, headless presents, scripted input and frame dumps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +61,8 @@ public:
     std::string userFolder() const { return root_ / "xdg/Vestrigal/Demo"; }
     std::string path(const std::string& name) const { return root_ / name; }
 
-    RunResult Run(std::vector<std::string> env) const {
+    // fileSizeLimit: the RLIMIT_FSIZE of the game's process in bytes (-1: none).
+    RunResult Run(std::vector<std::string> env, long fileSizeLimit = -1) const {
         env.push_back("VG_HEADLESS=1");
         env.push_back("XDG_DATA_HOME=" + dataHome());
         env.push_back("HOME=" + home());
@@ -75,6 +78,11 @@ public:
         if (pid == 0) {
             int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd < 0 || dup2(fd, 2) < 0 || chdir(workDir.c_str()) != 0) _exit(126);
+            signal(SIGXFSZ, SIG_DFL);
+            if (fileSizeLimit >= 0) {
+                const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+            }
             char* argv[] = {const_cast<char*>(kGameBinary.c_str()), nullptr};
             execve(kGameBinary.c_str(), argv, envp.data());
             _exit(127);
@@ -206,6 +214,23 @@ TEST(GameProcess, ScriptedRunsDumpIdenticalFrames) {
     EXPECT_NE(dumps[0][0], dumps[0][1]);  // the overlay appeared
     EXPECT_NE(dumps[0][1], dumps[0][2]);  // and followed the mouse
     EXPECT_EQ(dumps[0][2], dumps[0][3]);  // nothing changed after the last event
+}
+
+// The fixture: the file-size limit is hit while the settings are written at exit. The game ends
+// normally, the old settings file stays whole, and the player is told.
+TEST(GameProcess, FileSizeLimitFailsTheWriteInsteadOfKillingTheGame) {
+    GameRun game;
+    ASSERT_EQ(game.Run({"VG_MAX_FRAMES=5"}).status, 0);
+    const std::string settings = game.userFolder() + "/vestrigal.ini";
+    std::string before = vgtest::ReadBytes(settings);
+    ASSERT_GT(before.size(), 600u);
+    // One more key makes the next write longer than the limit.
+    before += "[ZZ]\r\nPAD=" + std::string(200, '1') + "\r\n\r\n";
+    vgtest::WriteBytes(settings, before);
+    RunResult r = game.Run({"VG_MAX_FRAMES=5"}, long(before.size()) - 100);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(vgtest::ReadBytes(settings), before);
+    EXPECT_NE(r.err.find(Utf8(u8"設定ファイルを書き込めませんでした")), std::string::npos) << r.err;
 }
 
 }  // namespace
