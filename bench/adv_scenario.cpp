@@ -1,11 +1,21 @@
 // Reading scenario text: tokenising a generated 1 MB scenario, in bytes per second, against a
-// plain pass that only counts its line feeds (the floor any reader pays).
+// plain pass that only counts its line feeds (the floor any reader pays); the pre-scan of a
+// generated 50,000-line scenario as at start-up (with the throttled progress screen of a headless
+// application object) and after a load; expressions evaluated per second.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
 #include "adv/script/adv_script.h"
+#include "core/app/cmain.h"
+#include "core/base/folders.h"
+#include "core/config/global_config.h"
 #include "core/save/game_data.h"
+#include "core/task/task.h"
 #include "platform/plat.h"
 #include "platform/plat_test.h"
 
@@ -28,16 +38,89 @@ std::string GenerateScenario(size_t bytes) {
     return s;
 }
 
+// A headless application object (settings in a temporary folder), whose game record the engine
+// uses.
 struct Setup {
     Setup() {
         plat::PlatformOptions options;
         options.headless = true;
         plat::test::SetOptions(options);
         plat::Init();
-        g_GameData = &record;
+        char folder[] = "/tmp/vgbench-XXXXXX";
+        folderPath = mkdtemp(folder);
+        g_UserFolder = folderPath + "/";
+        g_SaveFolder = g_UserFolder + "SaveData/";
+        CreateDirectoryPath(g_SaveFolder);
+        config = std::make_unique<CGlobalConfig>(g_UserFolder, 640, 480, 32);
+        g_GlobalConfig = config.get();
+        main = std::make_unique<CMain>(640, 480, 60, plat::CreateTarget(640, 480, false));
     }
-    CGameData record;
+    ~Setup() {
+        main.reset();
+        config.reset();
+        g_GlobalConfig = nullptr;
+        std::filesystem::remove_all(folderPath);
+    }
+    std::string folderPath;
+    std::unique_ptr<CGlobalConfig> config;
+    std::unique_ptr<CMain> main;
 };
+
+// 50,000 lines: labels and scenes (2,500 each, so the names stay within the symbol table),
+// assignments, conditions, commands, comments and message paragraphs.
+std::string GenerateLines(int lines) {
+    std::string s;
+    for (int i = 0; i < lines; i += 10) {
+        const std::string n = std::to_string(i);
+        const bool mark = i % 20 == 0;
+        s += mark ? "LABEL L" + n + "\r\n" : "X = X + 1\r\n";
+        s += "A" + std::to_string(i % 50) + " = A" + std::to_string(i % 50) + " + 1\r\n";
+        s += "IF A1 >= 3 AND NOT B = 2 THEN GOSUB L" + std::to_string(i / 20 * 20) + "\r\n";
+        s += "BG \"bg\\room.png\", 0, 0  # note\r\n";
+        s += mark ? "SCENE S" + n + "\r\n" : "SE \"se\\bell.ogg\"\r\n";
+        s += "【ミサキ】\r\n「おはよう！」\r\n\r\n";
+        s += "// comment\r\n";
+        s += "WAIT 30\r\n";
+    }
+    return s;
+}
+
+// The pre-scan on a fresh engine (as at start-up), or again over the labels it made (as after a
+// load).
+void BM_PreScan(benchmark::State& state) {
+    static Setup setup;
+    const int mode = static_cast<int>(state.range(0));
+    const std::string text = GenerateLines(50000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<CAdvScript>();
+        engine->SetScenarioText(text);
+        if (mode == CAdvScript::kFindOrCreate) {
+            engine->ScanFrom(engine->TextStart());
+            engine->PreScan(CAdvScript::kDefine);
+        }
+        engine->ScanFrom(engine->TextStart());
+        state.ResumeTiming();
+        if (!engine->PreScan(mode)) state.SkipWithError("the pre-scan stopped");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_PreScan)
+    ->Arg(CAdvScript::kDefine)
+    ->Arg(CAdvScript::kFindOrCreate)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Expression(benchmark::State& state) {
+    static Setup setup;
+    CAdvScript engine;
+    engine.SetScenarioText("A + B * (C - 1) / 2 >= 3 AND NOT D(1, 2) = 1 OR INT E MOD 7 <> 0");
+    for (auto _ : state) {
+        engine.ScanFrom(engine.TextStart());
+        benchmark::DoNotOptimize(engine.EvalExpression());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Expression);
 
 void BM_TokeniseScenario(benchmark::State& state) {
     static Setup setup;

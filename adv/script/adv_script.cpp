@@ -19,8 +19,7 @@ CAdvScript::CAdvScript() {
 CAdvScript::~CAdvScript() = default;
 
 bool CAdvScript::Initialize(const std::string& settingFilePath) {
-    ScanFrom(TextStart());
-    return runFlag_ != 0;
+    return LoadScenario();
 }
 
 void CAdvScript::SetScenarioText(std::string_view bytes) {

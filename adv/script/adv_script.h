@@ -17,6 +17,8 @@
 //   keywords.cpp      the keyword table           symbols.cpp      hashing, lookup, variables
 //   tokenizer.cpp     the tokeniser               step.cpp         the interpreter step
 //   error_report.cpp  the error box and line numbering of the text
+//   expression.cpp    the expression evaluator and array element names
+//   scenario_text.cpp joining the scenario files, the pre-scan, the scene table
 #pragma once
 
 #include <array>
@@ -30,11 +32,31 @@
 #include "core/app/engine_seams.h"
 #include "core/save/script_symbols.h"
 
+// Truncates toward zero to a signed 32-bit integer; values outside the range and NaN give
+// INT32_MIN (as the x86 conversion does), never undefined behaviour.
+int32_t TruncateToInt32(double v);
+
+// One joined scenario file: its path (data folder + the listed name) and the lines it covers
+// in the joined text (first line = line feeds before it, end line = first line + its own).
+struct ScenarioFileRecord {
+    std::string path;
+    int32_t firstLine = 0;
+    int32_t endLine = 0;
+};
+
+// A SCENE mark for scene replay: its name (empty: free) and resume number.
+struct SceneRecord {
+    std::string name;
+    int32_t resumeNumber = 0;
+};
+
 class CAdvScript : public IScenarioEngine {
 public:
     static constexpr size_t kTokenTextSize = 4097;   // 4096 bytes and the terminator
     static constexpr size_t kNameSignificant = 126;  // characters of a name that count
     static constexpr size_t kTextPadding = 10000;    // zero bytes behind the joined text
+    static constexpr int kSceneCount = 500;
+    static constexpr int kMaxEvalDepth = 64;  // nested expressions (parentheses, indices)
 
     // Lookup modes of FindSymbol.
     static constexpr int kFind = 0;          // labels for jumps: a missing name is an error
@@ -50,7 +72,7 @@ public:
     CAdvScript& operator=(const CAdvScript&) = delete;
 
     // ---- the frame loop's interface (core/app/engine_seams.h)
-    // Loads the scenario; false ends the game before its first frame.
+    // Loads the scenario (LoadScenario); false ends the game before its first frame.
     bool Initialize(const std::string& settingFilePath) override;
     bool IsRunning() const override { return scriptRunning != 0; }
     bool IsCurrentTokenEmpty() const override { return token_ == tok::kEnd; }
@@ -59,7 +81,36 @@ public:
     void ToggleAutoMode() override { autoMode = autoMode ? 0 : 1; }
     bool IsSkipping() override { return skipMode != 0; }
 
-    // ---- the text
+    // ---- the scenario text
+    // The scenario files in order, as the layout lists them (names inside the data folder).
+    std::vector<std::string> scenarioFiles;
+    // Joins the listed files into the text (nothing inserted between them; a file that does not
+    // end with a line break continues on the next file's first line), keeps a record per file,
+    // sizes the read-text bitmap and reads "vestrigal.mfl" from the user folder when its size
+    // matches, then runs the pre-scan (mode kDefine, with the progress screen) and scans the
+    // first token. False, after a box, when a file cannot be read or the pre-scan did not
+    // finish (an error, or the window closed).
+    bool LoadScenario();
+    const std::vector<ScenarioFileRecord>& FileRecords() const { return fileRecords_; }
+    // (text length / 10000) x 1250 + 1250 bytes: one bit per text byte, rounded up past the
+    // next multiple of 10000.
+    static uint32_t ReadTextBitmapSize(uint32_t textLength);
+    std::vector<uint8_t> readTextBitmap;
+
+    // Enters every LABEL and MACRO (as "NAME:", value = line + 2) and SCENE (scene table) of the
+    // text, reading it with the tokeniser from the current token on (so every name met becomes
+    // a variable). kDefine at start-up shows the progress screen and reports a name defined
+    // twice; kFindOrCreate after a load sets the values again. A name containing ":" in code is
+    // no label: the first one is reported in an information box with its line and the scan goes
+    // on. Returns false when the window was closed or an error stopped the script.
+    bool PreScan(int mode);
+    // Stores the scene in the first free record (nothing when all 500 are used; no check for a
+    // name already there); FindScene gives the resume number of the first record of exactly that
+    // name, or 0.
+    void AddScene(std::string_view name, int32_t resumeNumber);
+    int32_t FindScene(std::string_view name) const;
+
+    // ---- the text as one block
     // Makes `bytes` the joined scenario text (followed by kTextPadding zero bytes) and reads
     // its line feeds for the line numbering. The reading state is left at the text start with
     // no token scanned.
@@ -111,9 +162,30 @@ public:
     ScriptSymbol* SymbolAt(int32_t index) const;
     CScriptSymbolTable& Symbols() const;
 
+    // ---- expressions
+    // Evaluates one expression from the current token and returns it (also left in the token
+    // value); the first token after it stays current. Comparisons, AND, OR and NOT give 1 or 0;
+    // a lone value keeps its own. An error is reported and the expression finishes with the
+    // values it has (a bad primary is 0 and its token is not consumed). Nesting deeper than
+    // kMaxEvalDepth is reported once and the whole expression gives 0.
+    double EvalExpression();
+    double EvalRelation();
+    double EvalSum();
+    double EvalTerm();
+    double EvalUnary();
+    double EvalPrimary();
+    // With a variable token current: reads the name and, when "(" follows, the index list
+    // (each index an expression truncated to an integer), and returns the entry of the variable
+    // or of the element "NAME(i,j)" (created when new); its value is left in the token value and
+    // the token after the name or ")" is current.
+    ScriptSymbol* ParseArrayName();
+
     // ---- errors
     // Shows "ERROR : <file>(<line>行目)\n[<message>]\n<source text>.\n" in the fatal-error box
-    // and clears the run flag for good: no later statement runs in this run of the engine.
+    // and clears the run flag for good: no later statement runs in this run of the engine. The
+    // file is the scenario file that holds the line (as on disk) and the line is counted in that
+    // file as an editor counts it; the source text is the statement's line up to the current
+    // character.
     void ReportError(const char* message);
     bool IsRunFlagSet() const { return runFlag_ != 0; }
 
@@ -124,6 +196,9 @@ public:
 
 private:
     bool RunStep();
+    // The line of the joined text as an editor shows it: the line within the scenario file that
+    // holds it, with that file's path as on disk ("" and the joined line without file records).
+    int32_t LocateLine(int32_t joinedLine, std::string& file) const;
     void Advance() {
         current_ = *readPtr_;
         ++readPtr_;
@@ -148,6 +223,13 @@ private:
 
     ScriptSymbol scratch_{};  // handed out when the table is full
     uint8_t runFlag_ = 1;
+
+    int evalDepth_ = 0;
+    bool evalAbandoned_ = false;
+
+    std::vector<ScenarioFileRecord> fileRecords_;
+    std::vector<SceneRecord> scenes_ = std::vector<SceneRecord>(kSceneCount);
+    bool strayLabelReported_ = false;
 };
 
 // Fills the frame loop's engine seam so that CMain::Run creates this engine.

@@ -26,10 +26,23 @@ const char* CAdvScript::GetLineStart(int32_t resumeNumber) const {
     return start + lineFeeds_[feed - 1] + 1;
 }
 
+int32_t CAdvScript::LocateLine(int32_t joinedLine, std::string& file) const {
+    file.clear();
+    // The last file that starts before the line (a file without a final line break continues
+    // into the next one's first line, which then counts as the next file's).
+    auto it = std::upper_bound(fileRecords_.begin(), fileRecords_.end(), joinedLine,
+                               [](int32_t line, const ScenarioFileRecord& r) { return line <= r.firstLine; });
+    if (it == fileRecords_.begin()) return joinedLine;
+    --it;
+    file = ShownPath(it->path);
+    return joinedLine - it->firstLine;
+}
+
 void CAdvScript::ReportError(const char* message) {
     const char* start = text_.data();
     const char* cur = readPtr_ - 1;  // the current character
-    const int32_t line = GetLineNumber(cur);
+    std::string file;
+    const int32_t line = LocateLine(GetLineNumber(cur), file);
 
     // The source text: the line before when the current character starts a line, else the
     // current line up to the current character; near the text start, the text from its start.
@@ -42,6 +55,6 @@ void CAdvScript::ReportError(const char* message) {
     }
     if (to > from && to[-1] == '\r') --to;
     const std::string source(from, static_cast<size_t>(std::max<ptrdiff_t>(0, to - from)));
-    ShowFatalError("ERROR : %s(%d行目)\n[%s]\n%s.\n", "", line, message, source.c_str());
+    ShowFatalError("ERROR : %s(%d行目)\n[%s]\n%s.\n", file.c_str(), line, message, source.c_str());
     runFlag_ = 0;
 }

@@ -6,12 +6,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "adv/script/adv_script.h"
+#include "core/base/folders.h"
 #include "core/save/game_data.h"
 #include "platform/plat.h"
 #include "platform/plat_test.h"
+#include "tests/support/test_support.h"
 
 namespace advtest {
 
@@ -40,6 +43,24 @@ protected:
         engine_->ScanFrom(engine_->TextStart());
     }
 
+    // Writes the files (name, bytes) into a data folder of the test, lists them in order and
+    // loads the scenario from them.
+    bool LoadFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+        g_DataFolder = EnginePath(dir_.path() + "/data/");
+        g_UserFolder = EnginePath(dir_.path() + "/user/");
+        engine_->scenarioFiles.clear();
+        for (const auto& [name, bytes] : files) {
+            vgtest::WriteBytes(dir_ / ("data/" + name), bytes);
+            engine_->scenarioFiles.push_back(name);
+        }
+        return engine_->LoadScenario();
+    }
+    static std::string EnginePath(std::string disk) {
+        for (char& c : disk)
+            if (c == '/') c = '\\';
+        return disk;
+    }
+
     // Texts of the message boxes shown so far (Shift-JIS, as the literals of the tests).
     static std::vector<std::string> Boxes() {
         std::vector<std::string> out;
@@ -58,6 +79,7 @@ protected:
         return out;
     }
 
+    vgtest::TempDir dir_;
     std::unique_ptr<CGameData> record_;
     std::unique_ptr<CAdvScript> engine_;
 };

@@ -26,7 +26,8 @@ AdvHarness::AdvHarness() {
     plat::test::ClearMessageBoxes();
     g_UserFolder = EnginePath(dir_.path() + "/user/");
     g_SaveFolder = g_UserFolder + "SaveData\\";
-    g_DataFolder = EnginePath(dir_.path() + "/data/");
+    dataDisk_ = dir_.path() + "/data/";
+    g_DataFolder = EnginePath(dataDisk_);
     CreateDirectoryPath(g_SaveFolder);
     CreateDirectoryPath(g_DataFolder);
     config_ = std::make_unique<CGlobalConfig>(g_UserFolder, kWidth, kHeight, 32);
@@ -58,10 +59,22 @@ std::string AdvHarness::Crlf(std::string_view text) {
     return out;
 }
 
+void AdvHarness::WriteDataFile(const std::string& name, std::string_view bytes) {
+    std::string disk = name;
+    for (char& c : disk)
+        if (c == '\\') c = '/';
+    WriteBytes(dataDisk_ + disk, std::string(bytes));
+}
+
 bool AdvHarness::Start(std::string_view scenario) {
+    WriteDataFile("scenario\\main.txt", scenario);
+    return StartFiles({"scenario\\main.txt"});
+}
+
+bool AdvHarness::StartFiles(const std::vector<std::string>& files) {
     RegisterAdvScriptEngine();
     main_->advScript = g_EngineSeams.createScenarioEngine();
-    engine()->SetScenarioText(scenario);
+    engine()->scenarioFiles = files;
     return main_->advScript->Initialize("");
 }
 

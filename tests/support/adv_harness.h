@@ -30,9 +30,13 @@ public:
     // as the engine reads it: CR LF line ends.
     static std::string Crlf(std::string_view text);
 
-    // Creates the engine through the frame loop's seam with the scenario text (as given, no
-    // line-end conversion) and initialises it. False when the engine refused to start.
+    // Writes a file under the data folder (name with "\\" or "/" separators).
+    void WriteDataFile(const std::string& name, std::string_view bytes);
+    // Creates the engine through the frame loop's seam and initialises it with the scenario:
+    // the text (as given, no line-end conversion) is written to "scenario\\main.txt", or the
+    // listed files are taken as they were written. False when the engine refused to start.
     bool Start(std::string_view scenario);
+    bool StartFiles(const std::vector<std::string>& files);
 
     // Called before each frame with the number of the frame about to run (from 0): the place to
     // press keys (plat::test::SetKey) or move the mouse.
@@ -48,6 +52,7 @@ public:
 
 private:
     TempDir dir_;
+    std::string dataDisk_;
     std::unique_ptr<CGlobalConfig> config_;
     int surface_ = -1;
     std::unique_ptr<CMain> main_;

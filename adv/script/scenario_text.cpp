@@ -1,0 +1,120 @@
+// The scenario text: the listed files joined into one text with a record per file, the
+// read-text bitmap's size and file, the pre-scan that enters labels, macros and scenes, and the
+// scene table.
+#include <algorithm>
+#include <string>
+
+#include "adv/script/adv_script.h"
+#include "core/app/cmain.h"
+#include "core/base/folders.h"
+#include "core/base/messages.h"
+#include "core/file/cfile.h"
+#include "core/save/game_data.h"
+#include "platform/files/files.h"
+
+namespace {
+
+// The joined text is kept well inside 32-bit offsets.
+constexpr uint64_t kMaxTextBytes = uint64_t(1) << 30;
+constexpr const char* kReadTextFile = "vestrigal.mfl";
+
+bool AtTextEnd(int32_t token, const char* readPtr) {
+    return token == tok::kEnd && readPtr[-1] == '\0';
+}
+
+}  // namespace
+
+uint32_t CAdvScript::ReadTextBitmapSize(uint32_t textLength) {
+    return (textLength / 10000) * 1250 + 1250;
+}
+
+bool CAdvScript::LoadScenario() {
+    fileRecords_.clear();
+    readTextBitmap.clear();
+
+    std::string joined;
+    int32_t lines = 0;
+    for (const std::string& name : scenarioFiles) {
+        CFile file;
+        const std::string path = g_DataFolder + name;
+        if (file.Load(path.c_str(), true) || joined.size() + uint64_t(file.size) > kMaxTextBytes) {
+            ShowFatalError("スクリプトファイル「%s」の読み込みに失敗しました", name.c_str());
+            return false;
+        }
+        const char* bytes = reinterpret_cast<const char*>(file.GetData());
+        ScenarioFileRecord record;
+        record.path = path;
+        record.firstLine = lines;
+        lines += static_cast<int32_t>(std::count(bytes, bytes + file.size, '\n'));
+        record.endLine = lines;
+        fileRecords_.push_back(std::move(record));
+        joined.append(bytes, size_t(file.size));
+    }
+    SetScenarioText(joined);
+
+    readTextBitmap.assign(ReadTextBitmapSize(textLength_), 0);
+    const size_t bitmapSize = readTextBitmap.size();
+    auto saved = plat::ReadWholeFile(g_UserFolder + kReadTextFile, bitmapSize + 1);
+    if (saved.ok() && saved.value.size() == bitmapSize)
+        std::copy(saved.value.begin(), saved.value.end(), readTextBitmap.begin());
+
+    ScanFrom(TextStart());
+    if (!PreScan(kDefine)) return false;
+    if (g_GameData)
+        for (size_t k = 0; k < 3; ++k) g_GameData->SetInt(gameblock::kStackDepths + 4 * k, 0);
+    ScanFrom(TextStart());
+    return true;
+}
+
+bool CAdvScript::PreScan(int mode) {
+    while (!AtTextEnd(token_, readPtr_) && runFlag_) {
+        if (token_ == tok::kLabel || token_ == tok::kMacro) {
+            const bool label = token_ == tok::kLabel;
+            Scan();
+            if (token_ != tok::kVariable) {
+                ReportError(label ? "Missing label identifier" : "Missing macro identifier");
+            } else {
+                std::string name = tokenText_.data();
+                if (name.size() + 1 > ScriptSymbol::kNameSize - 1)
+                    ShowFatalError("名前が長すぎます\n%s%s\n", name.c_str(), ":");
+                name += ':';
+                ScriptSymbol* s = FindSymbol(name, mode);
+                s->value = GetLineNumber(readPtr_ - 1) + 2;
+            }
+        } else if (token_ == tok::kScene) {
+            Scan();
+            AddScene(tokenText_.data(), GetLineNumber(readPtr_ - 1) + 2);
+        } else if (token_ == tok::kEnd && !strayLabelReported_) {
+            // A name followed by ":" in code is no label. It used to end the scan here, leaving
+            // every later label unknown; now it is pointed out once and the scan goes on.
+            strayLabelReported_ = true;
+            std::string file;
+            const int32_t line = LocateLine(GetLineNumber(readPtr_ - 1), file);
+            ShowInformation(
+                "%s(%d行目)\n「%s」はラベルになりません。ラベルは「LABEL 名前」と書いてください。",
+                file.c_str(), line, tokenText_.data());
+        }
+        if (mode != kFindOrCreate && textLength_ > 0) {
+            const float done = float(readPtr_ - text_.data()) / float(textLength_);
+            if (!ShowProgressScreen(done, "start")) return false;
+        }
+        Scan();
+    }
+    return runFlag_ != 0;
+}
+
+void CAdvScript::AddScene(std::string_view name, int32_t resumeNumber) {
+    for (SceneRecord& s : scenes_) {
+        if (s.name.empty()) {
+            s.name = name;
+            s.resumeNumber = resumeNumber;
+            return;
+        }
+    }
+}
+
+int32_t CAdvScript::FindScene(std::string_view name) const {
+    for (const SceneRecord& s : scenes_)
+        if (s.name == name) return s.resumeNumber;
+    return 0;
+}
