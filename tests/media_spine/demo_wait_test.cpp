@@ -1,0 +1,61 @@
+// The demo's loading wait skeleton: it loads cleanly, has the animations the progress screen
+// and the loading overlay ask for, moves from frame to frame and draws the same run to run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "media/spine/spine.h"
+#include "tests/media_surface/media_fixture.h"
+#include "tests/support/skel_fixture.h"
+
+namespace {
+
+class DemoWaitTest : public mediatest::MediaTest {
+protected:
+    // Frames of the "wait" animation after 1 and after `steps` loading-overlay steps of 10.
+    std::vector<std::vector<uint32_t>> Frames(const std::vector<int>& steps) {
+        CSpine s;
+        EXPECT_TRUE(s.Load(std::string(VG_SOURCE_DIR) + "/demo/data\\System\\systemParts\\wait.atlas", 1.0f));
+        EXPECT_TRUE(s.IsLoaded());
+        EXPECT_TRUE(plat::test::MessageBoxes().empty());
+        std::vector<std::vector<uint32_t>> frames;
+        if (!s.IsLoaded()) return frames;
+        for (const char* name : {"start", "update", "wait"}) EXPECT_TRUE(s.data->FindAnimation(name)) << name;
+        s.positionX = kTargetW / 2;
+        s.positionY = kTargetH / 2;
+        s.SetAnimation("wait", 0, true);
+        int done = 0;
+        for (int n : steps) {
+            for (; done < n; ++done) s.Advance(10);
+            ClearTarget();
+            s.Draw(1, 0);
+            const plat::gfx::Surface* t = plat::gfx::LookupSurface(target_);
+            frames.emplace_back(t->pixels, t->pixels + t->stride * t->height);
+        }
+        return frames;
+    }
+};
+
+TEST_F(DemoWaitTest, AnimatesAndDrawsTheSameRunToRun) {
+    auto first = Frames({1, 3});
+    auto again = Frames({1, 3});
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_NE(first[0], first[1]);  // the dots turned
+    EXPECT_EQ(first[0], again[0]);
+    EXPECT_EQ(first[1], again[1]);
+    // Everything drawn lies within 60 pixels of the centre, and something is.
+    int near = 0, far = 0;
+    for (int y = 0; y < kTargetH; ++y)
+        for (int x = 0; x < kTargetW; ++x) {
+            if (first[1][size_t(y * kTargetW + x)] == kBackground) continue;
+            int dx = x - kTargetW / 2, dy = y - kTargetH / 2;
+            (dx * dx + dy * dy <= 60 * 60 ? near : far)++;
+        }
+    EXPECT_GT(near, 500);
+    EXPECT_EQ(far, 0);
+    if (std::getenv("VG_DUMP_WAIT"))
+        vgtest::WritePngFile(std::getenv("VG_DUMP_WAIT"), first[1], kTargetW, kTargetH);
+}
+
+}  // namespace
