@@ -2,12 +2,14 @@
 // (media/CMakeLists.txt keeps this object in every program that links the layer).
 #include "core/app/cmain.h"
 #include "media/layer/keyframe_curve.h"
+#include "media/spine/spine_sprite.h"
 #include "media/surface.h"
 
 namespace {
 
 int InstallMediaSeams() {
     g_EngineSeams.setBlend = &SetBlend;
+    g_SpriteSkeletonFactory = &CreateSpineSkeleton;
     g_EngineSeams.fadeScreen = &FadeScreen;
     g_EngineSeams.presentMainScreen = [](CMain&) { PresentMainScreen(); };
     RegisterCurveSeams();

@@ -23,6 +23,9 @@ public:
     virtual void AddAnimation(const char* name, bool loop, int track, float delay) = 0;
     // Axis-aligned bounds of the bounding-box attachments of the last step; false when none.
     virtual bool GetBounds(float& minX, float& minY, float& maxX, float& maxY) const = 0;
+    // The first attachment triangle under the screen point: remembers its page picture and
+    // position for GetHitPage. False when none (and for skeletons without triangles).
+    virtual bool HitTestRegion(int32_t x, int32_t y) { return false; }
     // The page picture and position of the last hit-region test; nullptr when none.
     virtual CSurface* GetHitPage(int32_t& hitX, int32_t& hitY) = 0;
 };

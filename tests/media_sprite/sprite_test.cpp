@@ -57,11 +57,15 @@ protected:
         MediaTest::SetUp();
         WritePicture("sp\\parts.png", 64, 64, Coord);
         plat::test::ClearMessageBoxes();
+        // These tests start without the media layer's skeleton wrapper.
+        installedFactory_ = g_SpriteSkeletonFactory;
+        g_SpriteSkeletonFactory = nullptr;
     }
     void TearDown() override {
-        g_SpriteSkeletonFactory = nullptr;
+        g_SpriteSkeletonFactory = installedFactory_;
         MediaTest::TearDown();
     }
+    ISpriteSkeleton* (*installedFactory_)() = nullptr;
     void WriteData(const std::string& name, const std::string& bytes) {
         vgtest::WriteBytes(DataDiskPath(name), bytes);
     }
