@@ -153,6 +153,53 @@ TEST(DibStream, RunLengthData) {
     EXPECT_EQ(dib.Serialize()[30], 0) << "written uncompressed";
 }
 
+// Interior weights of the shrink: a 35 x 20 source steps a quarter pixel per thumbnail column
+// and row. Across a black-to-white edge between source columns 16 and 17 the columns 64-67
+// weigh the white pixel by the smooth-step curve: g = trunc(f*f*(3-2f)*256) for f = 0, 1/4, 1/2,
+// 3/4 is 0, 40, 128, 216, so the blue values are 255*g >> 8 = 0, 39, 127, 215 (a straight-line
+// weight would give 63 and 191 at the quarters). The same holds down the rows for green.
+TEST(DibStream, ThumbnailInteriorWeightsFollowTheSmoothStep) {
+    const int w = 35, h = 20;
+    const size_t stride = DibStream::Stride(24, w);
+    Bytes px(stride * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            px[size_t(y) * stride + size_t(x) * 3] = x >= 17 ? 255 : 0;     // blue: edge across
+            px[size_t(y) * stride + size_t(x) * 3 + 1] = y >= 9 ? 255 : 0;  // green: edge down
+        }
+    DibStream dib;
+    Bytes f = MakeBmp({w, h, 24}, {}, px);
+    ASSERT_TRUE(dib.LoadFromMemory(f.data(), f.size())) << dib.error();
+    ASSERT_TRUE(dib.MakeThumbnail());
+    const size_t out = DibStream::Stride(24, DibStream::kThumbnailWidth);
+    const int expected[] = {0, 39, 127, 215, 255};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(dib.pixels()[size_t(64 + k) * 3], expected[k]) << "column " << 64 + k;
+        EXPECT_EQ(dib.pixels()[size_t(32 + k) * out + 1], expected[k]) << "row " << 32 + k;
+    }
+}
+
+// Run-length literals: an odd count is followed by one pad byte that is skipped (never drawn), an
+// even count by none.
+TEST(DibStream, RunLengthLiteralPaddingFollowsTheCount) {
+    struct Case {
+        const char* name;
+        Bytes rle;
+        Bytes pixels;  // 6 x 1
+    } cases[] = {
+        {"odd: the pad is skipped", {0, 3, 7, 8, 9, 0xEE, 2, 5, 0, 1}, {7, 8, 9, 5, 5, 0}},
+        {"even: no pad", {0, 4, 7, 8, 9, 6, 2, 5, 0, 1}, {7, 8, 9, 6, 5, 5}},
+        {"five", {0, 5, 1, 2, 3, 4, 5, 0xEE, 1, 6, 0, 1}, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        DibStream dib;
+        Bytes f = MakeBmp({6, 1, 8, 1, 0, 40, uint32_t(c.rle.size())}, Bytes(256 * 4, 0), c.rle);
+        ASSERT_TRUE(dib.LoadFromMemory(f.data(), f.size())) << c.name << ": " << dib.error();
+        Bytes row(dib.pixels().begin(), dib.pixels().begin() + 6);
+        EXPECT_EQ(row, c.pixels) << c.name;
+    }
+}
+
 TEST(DibStream, HostileFilesAreRefused) {
     const Bytes px = Screenshot(4, 4);
     struct Case {

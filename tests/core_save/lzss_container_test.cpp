@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,6 +77,83 @@ TEST(Lzss, GoldenStreamsDerivedByHand) {
          }(),
          {0x05, 'A', 0xDC, 0xFF, 0x00}},
     };
+    for (const auto& c : cases) {
+        Bytes packed;
+        ASSERT_EQ(LzssEncode(c.input.data(), c.input.size(), packed), 0) << c.name;
+        EXPECT_EQ(packed, c.stream) << c.name;
+        EXPECT_EQ(Decode(c.stream, c.input.size()), c.input) << c.name;
+    }
+}
+
+Bytes FromHex(const std::string& hex) {
+    Bytes b;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        b.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return b;
+}
+
+// Streams of a scenario text and of a save-like table, computed by a separate model of the
+// encoder written from the format's rules (not from this encoder). Both inputs hold many matches
+// of equal length at different positions: only the rule that the first node found keeps the
+// match (a later node of the same length does not replace it) gives these bytes; taking the
+// later node gives streams of the same length but other bytes.
+TEST(Lzss, GoldenStreamsOfTextAndSaveLikeInputs) {
+    const std::string text =
+        "*start\r\n"
+        "@bg file=\"bg_room_day\"\r\n"
+        "【ミナ】「おはよう。今日もいい天気だね」\r\n"
+        "【ミナ】「今日は図書館に行こうか」\r\n"
+        "@bg file=\"bg_library_day\"\r\n"
+        "【ユウ】「図書館は静かでいいね。今日もいい天気だ」\r\n"
+        "@se file=\"door\"\r\n@bg file=\"bg_room_night\"\r\n"
+        "*end\r\n";
+    Bytes save;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) save.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (uint32_t k = 0; k < 40; ++k) {
+        put32(k);
+        put32(k * k * 37 % 1000);
+        save.push_back(k % 3 == 0 ? 100 : 0);
+        save.push_back(0);
+        save.push_back(uint8_t(k % 4));
+        save.insert(save.end(), 5, 0);
+        char name[9];
+        std::snprintf(name, sizeof name, "slot%03u", k);
+        save.insert(save.end(), name, name + 7);
+    }
+    struct Case {
+        const char* name;
+        Bytes input;
+        Bytes stream;
+    } cases[] = {
+        {"scenario text", Bytes(text.begin(), text.end()),
+         FromHex("FF2A73746172740D0AFF4062672066696C65FF3D2262675F726F6FFF6D5F646179220D0AFF8179837E8369817AF"
+                 "F817582A8"
+                 "82CD82E6FF82A481428DA193FAFF82E082A282A29356FF8B4382BE82CB8176FC0C092202CD907D8F918AFFD982C"
+                 "98D7382B1"
+                 "82E7A482A93401F6FA6C6962EF726172790707868345FC14014804CD90C382A98261C528013200210E58027365F"
+                 "9F4CF646F"
+                 "6F720B00F6FF6E69F76768740B002A656E64030D0A")},
+        {"save table", save,
+         FromHex("FAEDF564EDF4736C6F743017303001EDF025EDF20501FCF58B3102EDF094EDF21C01FCF5323503EDF04D0500640"
+                 "03301FCF5"
+                 "CB3304EDF0502603F9F83405B2EDF09D3D020F093506EDF04C2C380226093607EDF02D3D023D09CB3708EDF0700"
+                 "F03F9F838"
+                 "096AEDF0E53300640E0A390AEDF0B9BC2602260831300BEDF0DD5C0F023D0831310CEDF0483802AEF8F831320DE"
+                 "DF0FD0A0D"
+                 "31EB330EEDF0FC210D31340FBAEDF045380D313510EDF0D82EAB0D313611EDF0B526022319CB3712EDF0DCC202D"
+                 "E0938135A"
+                 "EDF065F00E3914EDF0203D032EF9F7323015EDF03D38020F0897323116EDF08C3D02260832E33217D21126023D0"
+                 "8323318BA"
+                 "EDF038071D323419EDF07D8E0A0D32351AEDF00211F01B36651BEDF0CDC2020929371CEDF0ACA601C21B381DEDF"
+                 "075322E39"
+                 "751EEDF02C7D0D33301F9001AE042D333120EDF078BF1D337332210601D61D333322EDF09D04ED1D3334234814B"
+                 "F2B35A524"
+                 "EDF0B8C202D8293609018D2E7A1D333726EDF0AC0F02AA296B3827EDF015380D3339")},
+    };
+    ASSERT_EQ(cases[0].input.size(), 238u);
+    ASSERT_EQ(cases[1].input.size(), 920u);
     for (const auto& c : cases) {
         Bytes packed;
         ASSERT_EQ(LzssEncode(c.input.data(), c.input.size(), packed), 0) << c.name;
