@@ -1,10 +1,8 @@
-// Decoding a 1280x720 MP4 movie (MPEG-4 Part 2, and H.264 where the encoder exists): decode and
-// colour conversion of one frame, played forward with wrap-around as the game shows it.
-#include <benchmark/benchmark.h>
-
+// Decoding a 1280x720 MP4 movie (MPEG-4 Part 2, and H.264 where the encoder exists), frames per
+// second (decode and colour conversion).
 #include <vector>
 
-#include "platform/video/av_movie.h"
+#include "bench/movie_bench.h"
 #include "tests/support/av_encode.cpp"
 
 namespace {
@@ -18,43 +16,16 @@ std::vector<uint8_t> Movie720p(const char* codec) {
     clip.fps = 30;
     clip.keyEvery = 24;
     clip.bFrames = 2;
-    // Moving gradients with some texture, so frames differ and inter frames carry data.
-    return videotest::EncodeAv(clip, [](int f, int x, int y) {
-        uint8_t l = static_cast<uint8_t>((x + 3 * f) ^ (y * 2 - f));
-        return videotest::Yuv{static_cast<uint8_t>(16 + l % 220),
-                              static_cast<uint8_t>(128 + ((x - f) >> 4) % 40),
-                              static_cast<uint8_t>(100 + ((y + f) >> 3) % 50)};
-    });
-}
-
-void Decode(benchmark::State& state, const char* codec) {
-    static std::vector<uint8_t> bytes;
-    bytes = Movie720p(codec);
-    if (bytes.empty()) {
-        state.SkipWithError("encoder missing");
-        return;
-    }
-    auto movie = plat::video::AvMovie::Open(bytes.data(), bytes.size(), false);
-    if (!movie.ok()) {
-        state.SkipWithError(movie.error.c_str());
-        return;
-    }
-    auto& m = *movie.value;
-    int frame = 0;
-    for (auto _ : state) {
-        frame = (frame + 1) % m.FrameCount();
-        m.DecodeFrame(frame);
-        benchmark::DoNotOptimize(m.Pixels().data());
-    }
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    return videotest::EncodeAv(clip, moviebench::MovingTexture);
 }
 
 void BM_Mp4Mpeg4_720pDecode(benchmark::State& state) {
-    Decode(state, "mpeg4");
+    static const std::vector<uint8_t> bytes = Movie720p("mpeg4");
+    moviebench::DecodeEveryFrame(state, bytes);
 }
 void BM_Mp4H264_720pDecode(benchmark::State& state) {
-    Decode(state, "libx264");
+    static const std::vector<uint8_t> bytes = Movie720p("libx264");
+    moviebench::DecodeEveryFrame(state, bytes);
 }
 BENCHMARK(BM_Mp4Mpeg4_720pDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mp4H264_720pDecode)->Unit(benchmark::kMillisecond);
