@@ -237,22 +237,21 @@ bool OggMovie::DecodeFrame(int n) {
 void OggMovie::Convert() {
     th_ycbcr_buffer buf;
     if (th_decode_ycbcr_out(dec_->ctx, buf) != 0) return;
-    int xs = (dec_->info.pixel_fmt & 1) ? 0 : 1;  // TH_PF_420 and TH_PF_422 halve the width
-    int ys = dec_->info.pixel_fmt == TH_PF_420 ? 1 : 0;
-    auto at = [&](int x, int y) {
-        int px = picX_ + x, py = picY_ + y;
-        int yv = buf[0].data[py * buf[0].stride + px];
-        int u = buf[1].data[(py >> ys) * buf[1].stride + (px >> xs)];
-        int v = buf[2].data[(py >> ys) * buf[2].stride + (px >> xs)];
-        return YuvToArgb(yv, u, v);
-    };
-    int alphaOffset = picW_ - outW_;
+    const int xs = (dec_->info.pixel_fmt & 1) ? 0 : 1;  // TH_PF_420 and TH_PF_422 halve the width
+    const int ys = dec_->info.pixel_fmt == TH_PF_420 ? 1 : 0;
+    const int alphaOffset = picW_ - outW_;
     for (int y = 0; y < outH_; ++y) {
+        const int py = picY_ + y;
+        const uint8_t* yRow = buf[0].data + static_cast<ptrdiff_t>(py) * buf[0].stride;
+        const uint8_t* uRow = buf[1].data + static_cast<ptrdiff_t>(py >> ys) * buf[1].stride;
+        const uint8_t* vRow = buf[2].data + static_cast<ptrdiff_t>(py >> ys) * buf[2].stride;
+        auto at = [&](int px) { return YuvToArgb(yRow[px], uRow[px >> xs], vRow[px >> xs]); };
         uint32_t* row = pixels_.data() + static_cast<size_t>(y) * outW_;
-        for (int x = 0; x < outW_; ++x) {
-            uint32_t c = at(x, y);
-            if (rightHalfAlpha_) c = WithMaskAlpha(c, at(x + alphaOffset, y));
-            row[x] = c;
+        if (rightHalfAlpha_) {
+            for (int x = 0; x < outW_; ++x)
+                row[x] = WithMaskAlpha(at(picX_ + x), at(picX_ + x + alphaOffset));
+        } else {
+            for (int x = 0; x < outW_; ++x) row[x] = at(picX_ + x);
         }
     }
 }
