@@ -30,6 +30,8 @@ int SoundIsPlaying(int h);                          // 1, 0, or -1 for a bad han
 int64_t SoundGetPosition(int h);                    // source sample frame, -1 for a bad handle
 int SoundSetVolume(int h, int volume);              // 0..255, amplitude sqrt(v/255)
 int SoundSetPan(int h, int pan);                    // -255 (left) .. 255 (right)
+int SoundGetVolume(int h);                          // as set; -1 for a bad handle
+int SoundGetPan(int h);                             // as set; 0 for a bad handle
 int SoundDelete(int h);
 int SoundCount();              // live handles
 std::string SoundLastError();  // why the last load failed

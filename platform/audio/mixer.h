@@ -31,6 +31,7 @@ public:
     void SetPan(int p);
     void SetMuted(bool m);
     int Volume() const { return volume_; }
+    int Pan() const { return pan_; }
     // Moves the kept position (and the playing position when playing).
     void SetPosition(int64_t frame);
     Source& source() { return *src_; }

@@ -138,6 +138,16 @@ int SoundSetPan(int h, int pan) {
         h, [&](audio::Voice& v) { return v.SetPan(pan), 0; }, -1);
 }
 
+int SoundGetVolume(int h) {
+    return WithVoice(
+        h, [](audio::Voice& v) { return v.Volume(); }, -1);
+}
+
+int SoundGetPan(int h) {
+    return WithVoice(
+        h, [](audio::Voice& v) { return v.Pan(); }, 0);
+}
+
 int SoundDelete(int h) {
     std::lock_guard<std::mutex> lock(MixLock());
     auto it = Sounds().find(h);

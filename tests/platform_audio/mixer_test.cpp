@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "encode_util.h"
+#include "tests/support/audio_encode.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
 #include "platform/files/files.h"

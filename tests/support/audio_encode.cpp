@@ -1,4 +1,4 @@
-#include "encode_util.h"
+#include "tests/support/audio_encode.h"
 
 #include <vorbis/vorbisenc.h>
 
