@@ -1,5 +1,6 @@
-// The media objects of the application object, and the registration that joins the media layer
-// to the frame loop.
+// The media objects of the application object. The media layer creates them with the
+// application object and releases them before it (through the application's seams, filled when
+// the layer is linked).
 #pragma once
 
 #include "media/sound/sound_objects.h"
@@ -7,6 +8,3 @@
 struct CMediaObjects {
     CSoundObjects sounds;
 };
-
-// Fills the media entries of g_EngineSeams. Called once before the application object is built.
-void RegisterMediaLayer();

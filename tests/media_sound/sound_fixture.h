@@ -18,7 +18,6 @@ namespace soundtest {
 class SoundTest : public apptest::AppTest {
 protected:
     void SetUp() override {
-        RegisterMediaLayer();
         apptest::AppTest::SetUp();
         if (HasFatalFailure()) return;
         g_DataFolder = dir_.path() + "/data\\";
