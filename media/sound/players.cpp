@@ -43,27 +43,3 @@ void CCrossFadePlayer<Channel>::TogglePause() {
 template class CCrossFadePlayer<CBGMObject>;
 template class CCrossFadePlayer<CBackgroundSEObject>;
 template class CCrossFadePlayer<CBackgroundHSEObject>;
-
-int CSEHandler::Load(const std::string& name) {
-    for (int i = 0; i < kSlots; ++i) {
-        Slot& slot = slots[i];
-        if (slot.sound) continue;
-        slot.sound = std::make_unique<CSE>();
-        slot.sound->Load(name);
-        slot.name = name;
-        return i;
-    }
-    return -1;
-}
-
-CSE* CSEHandler::Get(int slot) const {
-    if (slot < 0 || slot >= kSlots) return nullptr;
-    return slots[slot].sound.get();
-}
-
-void CSEHandler::ReleaseAll() {
-    for (Slot& slot : slots) {
-        slot.sound.reset();
-        slot.name.clear();
-    }
-}

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "media/sound/slot_handler.h"
 #include "media/sound/sound.h"
 
 template <class Channel>
@@ -33,21 +33,5 @@ class CBGM : public CCrossFadePlayer<CBGMObject> {};
 class CBackgroundSE : public CCrossFadePlayer<CBackgroundSEObject> {};
 class CBackgroundHSE : public CCrossFadePlayer<CBackgroundHSEObject> {};
 
-class CSEHandler {
-public:
-    static constexpr int kSlots = 100;
-
-    virtual ~CSEHandler() { ReleaseAll(); }
-    // Loads the file into a new effect in the first slot without one and returns the slot; the
-    // slot is taken even when the file did not load. -1 when every slot holds an effect.
-    int Load(const std::string& name);
-    // The effect of a slot, or null.
-    CSE* Get(int slot) const;
-    void ReleaseAll();
-
-    struct Slot {
-        std::unique_ptr<CSE> sound;
-        std::string name;
-    };
-    std::array<Slot, kSlots> slots;
-};
+// 100 numbered sound effects for the script side.
+class CSEHandler : public CSlotHandler<CSE> {};

@@ -82,27 +82,3 @@ float CVoice::FindPan(const std::string& letter) const {
     }
     return 0.0f;
 }
-
-int CVoiceHandler::Load(const std::string& name) {
-    for (int i = 0; i < kSlots; ++i) {
-        Slot& slot = slots[i];
-        if (slot.voice) continue;
-        slot.voice = std::make_unique<CVoice>();
-        slot.voice->Load(name);
-        slot.name = name;
-        return i;
-    }
-    return -1;
-}
-
-CVoice* CVoiceHandler::Get(int slot) const {
-    if (slot < 0 || slot >= kSlots) return nullptr;
-    return slots[slot].voice.get();
-}
-
-void CVoiceHandler::ReleaseAll() {
-    for (Slot& slot : slots) {
-        slot.voice.reset();
-        slot.name.clear();
-    }
-}

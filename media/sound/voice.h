@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "media/sound/slot_handler.h"
 #include "media/sound/sound.h"
 
 class CVoice {
@@ -57,19 +57,5 @@ int KitPan(float pan);
 // The character letter of a file name: the first character of its file-name part, upper-cased.
 std::string VoiceLetter(const std::string& name);
 
-class CVoiceHandler {
-public:
-    static constexpr int kSlots = 100;
-
-    virtual ~CVoiceHandler() { ReleaseAll(); }
-    // Loads the file into a new voice in the first free slot; -1 when all are used.
-    int Load(const std::string& name);
-    CVoice* Get(int slot) const;
-    void ReleaseAll();
-
-    struct Slot {
-        std::unique_ptr<CVoice> voice;
-        std::string name;
-    };
-    std::array<Slot, kSlots> slots;
-};
+// 100 numbered voices for the script side.
+class CVoiceHandler : public CSlotHandler<CVoice> {};
