@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/app/cmain.h"
-#include "core/app/startup.h"
+#include "core/base/folders.h"
 #include "core/config/global_config.h"
 #include "core/util/text.h"
 #include "media/sound/sound_objects.h"

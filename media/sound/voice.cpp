@@ -1,6 +1,6 @@
 #include "media/sound/voice.h"
 
-#include "core/app/startup.h"
+#include "core/base/folders.h"
 #include "core/util/paths.h"
 #include "core/util/sjis.h"
 #include "core/util/text.h"

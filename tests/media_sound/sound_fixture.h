@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/startup.h"
+#include "core/base/folders.h"
 #include "media/media_objects.h"
 #include "tests/core_app/app_fixture.h"
 #include "tests/support/audio_encode.h"
