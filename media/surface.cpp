@@ -33,13 +33,15 @@ bool CSurface::Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std
     // The platform has no colour keying; it stays off as the pictures expect.
     plat::SetMovieRightHalfAlpha(rightHalfAlpha || Contains(path, "(a)"));
 
+    const std::string asked = path;
     int img = plat::LoadImage(path);
     if (img < 0 && Contains(path, "cg\\")) {
         ReplaceString(path, "cg\\", "cg2\\", true);
         img = plat::LoadImage(path);
     }
     if (img < 0) {
-        ShowFatalError("CSurface::\"%s\" File not found ", fileName.c_str());
+        // Named as a person can find it on disk: the path asked for, in native form.
+        ShowFatalError("CSurface::\"%s\" File not found ", ShownPath(asked).c_str());
         return false;
     }
     images[0] = img;

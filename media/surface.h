@@ -76,8 +76,8 @@ public:
     // data folder + name when inDataFolder, lower-cased and normalised; a missing "cg\" picture
     // is tried under "cg2\". A movie uses its right half as alpha when rightHalfAlpha or the
     // path holds "(a)" (the switch stays set for later movies), starts at once (looped when
-    // loop) at the AUX volume. Failure shows "CSurface::"<name>" File not found " and returns
-    // false. On success name holds the normalised path.
+    // loop) at the AUX volume. Failure shows "CSurface::"<path>" File not found " (the native
+    // disk path asked for) and returns false. On success name holds the normalised path.
     bool Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std::string& fileName);
     // Pauses and deletes the images, the soft copy and the movie state; not loaded afterwards.
     void Release();

@@ -38,20 +38,24 @@ TEST_F(MediaTest, MissingCgPictureIsTakenFromCg2AndNamedSo) {
     EXPECT_EQ(Tail(s.name, 12), "\\cg\\ev01.png");
 }
 
-TEST_F(MediaTest, MissingPictureNamesTheCallersNameAndLeavesTheSurfaceEmpty) {
+TEST_F(MediaTest, MissingPictureIsReportedAndLeavesTheSurfaceEmpty) {
     WritePicture("ok.png", 3, 3, Coord);
     CSurface s;
     ASSERT_TRUE(s.Load(false, false, true, "ok.png"));
-    const char* names[] = {"pic\\None.png", "cg\\gone.png"};
-    for (const char* name : names) {
+    // The box names the file asked for (lower-cased, before the "cg2" retry) as a disk path.
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"pic\\None.png", "/data/pic/none.png"}, {"cg\\gone.png", "/data/cg/gone.png"}};
+    for (const auto& c : cases) {
         plat::test::ClearMessageBoxes();
-        EXPECT_FALSE(s.Load(false, false, true, name));
+        EXPECT_FALSE(s.Load(false, false, true, c.name));
         EXPECT_FALSE(s.loaded);
         EXPECT_EQ(s.images[0], -1);
         auto boxes = plat::test::MessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u) << name;
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_EQ(boxes[0].caption, "致命的エラー");
-        EXPECT_EQ(boxes[0].text, std::string("CSurface::\"") + name + "\" File not found ");
+        EXPECT_EQ(boxes[0].text, "CSurface::\"" + dir_.path() + c.shown + "\" File not found ");
     }
     // The empty surface draws nothing.
     s.Draw(0, 0, 1.0f, 0);
@@ -153,7 +157,8 @@ TEST_F(MovieTest, MovieWithoutADecodableFirstFrameFailsTheLoad) {
         EXPECT_FALSE(s.Load(false, true, true, name)) << name;
         EXPECT_FALSE(s.loaded);
         ASSERT_EQ(plat::test::MessageBoxes().size(), 1u);
-        EXPECT_EQ(plat::test::MessageBoxes()[0].text, "CSurface::\"" + name + "\" File not found ");
+        std::string shown = DataDiskPath(name);
+        EXPECT_EQ(plat::test::MessageBoxes()[0].text, "CSurface::\"" + shown + "\" File not found ");
     }
 }
 
