@@ -38,6 +38,14 @@ std::vector<uint8_t> MakeWav(int channels, int rate, int bits, const std::vector
 }
 
 std::vector<uint8_t> EncodeVorbisTone(int channels, int rate, int frames, double hz, double amplitude) {
+    return EncodeVorbis(channels, rate, frames, [&](int frame, int) {
+        double t = static_cast<double>(frame) / rate;
+        return static_cast<float>(amplitude * std::sin(2 * M_PI * hz * t));
+    });
+}
+
+std::vector<uint8_t> EncodeVorbis(int channels, int rate, int frames,
+                                  const std::function<float(int frame, int channel)>& sample) {
     std::vector<uint8_t> out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -67,11 +75,8 @@ std::vector<uint8_t> EncodeVorbisTone(int channels, int rate, int frames, double
         int n = frames - done < 1024 ? frames - done : 1024;
         if (n > 0) {
             float** buf = vorbis_analysis_buffer(&vd, n);
-            for (int i = 0; i < n; ++i) {
-                double t = static_cast<double>(done + i) / rate;
-                for (int c = 0; c < channels; ++c)
-                    buf[c][i] = static_cast<float>(amplitude * std::sin(2 * M_PI * hz * t));
-            }
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c) buf[c][i] = sample(done + i, c);
             vorbis_analysis_wrote(&vd, n);
             done += n;
         } else {

@@ -1,0 +1,96 @@
+// Writes the demo's sounds into a data folder: two music loops (Ogg Vorbis) for a cross-fade, a
+// chime sound effect (WAV) and a short voice line of character "a" (Ogg Vorbis).
+//
+//   vgdemosound <data folder>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/audio_encode.cpp"
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr double kTwoPi = 6.283185307179586;
+
+// A plucked note: a few harmonics under an exponential decay, silent after `length` seconds.
+double Pluck(double t, double hz, double length) {
+    if (t < 0 || t >= length) return 0;
+    double env = std::exp(-4.0 * t / length) * std::min(1.0, t * 200.0);
+    return env * (std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2 * hz * t) +
+                  0.1 * std::sin(kTwoPi * 3 * hz * t));
+}
+
+// A loop of `seconds` seconds: the notes repeat every `step` seconds over a held bass whose
+// frequency makes whole cycles in the loop, so the end joins the start.
+std::vector<uint8_t> MusicLoop(const std::vector<double>& notes, double step, double bass, int seconds) {
+    return audiotest::EncodeVorbis(1, kRate, seconds * kRate, [&](int frame, int) {
+        double t = static_cast<double>(frame) / kRate;
+        int index = static_cast<int>(t / step);
+        double local = t - index * step;
+        double v = 0.35 * Pluck(local, notes[index % notes.size()], step * 1.9);
+        if (index > 0) v += 0.2 * Pluck(local + step, notes[(index - 1) % notes.size()], step * 1.9);
+        v += 0.12 * std::sin(kTwoPi * bass * t) * (0.8 + 0.2 * std::sin(kTwoPi * t / seconds));
+        return static_cast<float>(v);
+    });
+}
+
+std::vector<uint8_t> Chime() {
+    std::vector<int> samples;
+    for (int i = 0; i < kRate / 2; ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double v = std::exp(-7.0 * t) *
+                   (0.5 * std::sin(kTwoPi * 1320 * t) + 0.25 * std::sin(kTwoPi * 3300 * t)) *
+                   std::min(1.0, t * 500.0);
+        samples.push_back(static_cast<int>(std::lround(v * 30000)));
+    }
+    return audiotest::MakeWav(1, kRate, 16, samples);
+}
+
+// Two vowel-like syllables: a buzz with vibrato whose harmonics are weighted by two formants.
+std::vector<uint8_t> Voice() {
+    const double length = 1.2;
+    return audiotest::EncodeVorbis(1, kRate, static_cast<int>(length * kRate), [&](int frame, int) {
+        double t = static_cast<double>(frame) / kRate;
+        double pitch = 190 + 25 * std::sin(kTwoPi * 0.8 * t) + 4 * std::sin(kTwoPi * 5.5 * t);
+        double phase = kTwoPi * (190 * t - 25 / (kTwoPi * 0.8) * std::cos(kTwoPi * 0.8 * t) -
+                                 4 / (kTwoPi * 5.5) * std::cos(kTwoPi * 5.5 * t));
+        bool second = t >= 0.55;
+        double f1 = second ? 450 : 780, f2 = second ? 1900 : 1250;
+        double v = 0;
+        for (int h = 1; h * pitch < 4000; ++h) {
+            double f = h * pitch;
+            double w = 1.0 / (1 + std::pow((f - f1) / 120, 2)) + 0.6 / (1 + std::pow((f - f2) / 160, 2));
+            v += w * std::sin(h * phase) / std::sqrt(h);
+        }
+        double s = second ? t - 0.55 : t;
+        double env = std::sin(3.14159 * std::min(1.0, s / 0.55));
+        return static_cast<float>(0.3 * v * env * env);
+    });
+}
+
+bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "vgdemosound: cannot write %s\n", path.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vgdemosound <data folder>\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    bool ok = Write(dir + "/bgm/demo_day.ogg", MusicLoop({261.625, 329.625, 392.0, 523.25}, 0.25, 65.375, 8));
+    ok = Write(dir + "/bgm/demo_night.ogg", MusicLoop({220.0, 261.625, 329.625, 440.0}, 0.5, 55.0, 8)) && ok;
+    ok = Write(dir + "/se/chime.wav", Chime()) && ok;
+    ok = Write(dir + "/voice/a_hello.ogg", Voice()) && ok;
+    return ok ? 0 : 1;
+}
