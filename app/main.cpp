@@ -1,5 +1,9 @@
 // The game executable: the whole program is RunApplication, run in the working directory
 // that holds the game definition "vestrigal.xml".
+#include "app/demo_sprite.h"
 #include "core/app/startup.h"
 
-int main() { return RunApplication(); }
+int main() {
+    InstallDemoSprite();
+    return RunApplication();
+}

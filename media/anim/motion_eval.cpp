@@ -483,6 +483,18 @@ void SortPartsForFrame(MotionDrawOrder& out, const CMotionData& data, int frame)
             }
         }
     }
+    // The record of each identifier: the first record from 1 that carries it.
+    std::vector<std::pair<int32_t, int32_t>> byId;
+    byId.reserve(n);
+    for (size_t i = 1; i < n; ++i) byId.emplace_back(data.parts[i].id, static_cast<int32_t>(i));
+    std::stable_sort(byId.begin(), byId.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.records.assign(n, 0);
+    for (size_t i = 1; i < n; ++i) {
+        auto at = std::lower_bound(byId.begin(), byId.end(), out.ids[i],
+                                   [](const auto& p, int32_t id) { return p.first < id; });
+        out.records[i] = at != byId.end() && at->first == out.ids[i] ? at->second : static_cast<int32_t>(i);
+    }
 }
 
 bool MotionFitsFrameTables(const CMotionData& data) {

@@ -202,13 +202,10 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
     const PartDraw draw{data, e, rootX, rootY, blendKind, x, y, a, scaleX, scaleY, angle};
     const size_t parts = std::min(data->parts.size(), order->ids.size());
     for (size_t i = 1; i < parts; ++i) {
-        size_t l = i;
-        for (size_t j = 1; j < data->parts.size(); ++j) {
-            if (data->parts[j].id == order->ids[i]) {
-                l = j;
-                break;
-            }
-        }
+        const size_t l =
+            i < order->records.size() && static_cast<size_t>(order->records[i]) < data->parts.size()
+                ? static_cast<size_t>(order->records[i])
+                : i;
         const MotionPart& part = data->parts[l];
         if (FlagSet(part.hide, e)) continue;
         // A picture number outside the sprite's slots draws nothing.

@@ -10,10 +10,11 @@
 #include "media/anim/motion_data.h"
 
 // The drawing order of one frame: part identifiers and their priorities, indexed like the part
-// records (element 0 unused).
+// records (element 0 unused), and the record each identifier names (the first from record 1).
 struct MotionDrawOrder {
     std::vector<int32_t> ids;
     std::vector<int32_t> priorities;
+    std::vector<int32_t> records;
 };
 
 class CSpriteMotion {

@@ -21,6 +21,7 @@
 #include "core/config/global_config.h"
 #include "core/config/ini.h"
 #include "core/save/global_flag.h"
+#include "platform/gfx/image.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -181,6 +182,7 @@ TEST(GameProcess, MissingDefinitionFailsWithMessageAndWritesNothing) {
 // script turns on the coordinate overlay (F12) and moves the mouse, so the frames show the input.
 TEST(GameProcess, ScriptedRunsDumpIdenticalFrames) {
     GameRun game;
+    fs::remove_all(game.work() + "/data/demo");  // the demo's walker moves on its own: keep the scene still
     vgtest::WriteBytes(game.path("input.txt"),
                        "# overlay on, then the mouse moves, clicks and scrolls\n"
                        "@pump 5 mouse 640 360\n"
@@ -231,6 +233,32 @@ TEST(GameProcess, FileSizeLimitFailsTheWriteInsteadOfKillingTheGame) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(vgtest::ReadBytes(settings), before);
     EXPECT_NE(r.err.find(Utf8(u8"設定ファイルを書き込めませんでした")), std::string::npos) << r.err;
+}
+
+// The demo's part-animated walker: it moves on its own, and a scripted mouse move onto it brings
+// its hover motion, whose badge shows above its head in the frame dump.
+TEST(GameProcess, DemoWalkerAnimatesAndShowsItsHoverState) {
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"), "@pump 40 mouse 640 400\n");
+    RunResult r = game.Run({"VG_MAX_FRAMES=60", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=20,30,59", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> frames;
+    for (const char* name : {"/frame-000020.png", "/frame-000030.png", "/frame-000059.png"}) {
+        const std::string png = vgtest::ReadBytes(game.path("dumps") + name);
+        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        ASSERT_TRUE(decoded.ok()) << name;
+        frames.push_back(std::move(decoded.value));
+    }
+    const auto rgb = [](const plat::gfx::DecodedImage& img, int x, int y) {
+        return img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu;
+    };
+    // The body (blue) below the mouse in every frame; the badge (green) only while hovered.
+    for (const auto& f : frames) EXPECT_EQ(rgb(f, 640, 420), 0x3060D0u);
+    EXPECT_EQ(rgb(frames[1], 640, 320), 0u);
+    EXPECT_EQ(rgb(frames[2], 640, 320), 0x40C060u);
+    EXPECT_NE(frames[0].pixels, frames[1].pixels);  // the walker moves by itself
 }
 
 }  // namespace
