@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "media/anim/motion_eval.h"
 #include "media/sprite.h"
@@ -17,25 +18,6 @@ int32_t Nearest(double v) {
     if (r >= 2147483647.0) return INT32_MAX;
     if (r <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(r);
-}
-
-template <class Key>
-const Key* EntryAt(const MotionTrack<Key>& track, size_t e) {
-    return e < track.keys.size() ? &track.keys[e] : nullptr;
-}
-
-const MotionValueKey* ValueEntry(const MotionPart& part, int track, size_t e) {
-    return EntryAt(part.values[track], e);
-}
-
-bool FlagSet(const MotionTrack<MotionFlagKey>& track, size_t e) {
-    const MotionFlagKey* k = EntryAt(track, e);
-    return k && k->flag != 0;
-}
-
-int32_t ValueOr(const MotionPart& part, int track, size_t e, int32_t def) {
-    const MotionValueKey* k = ValueEntry(part, track, e);
-    return k ? k->value : def;
 }
 
 // The blend kind of a part: the caller's additive and subtractive kinds stand; with the caller's
@@ -55,54 +37,31 @@ int PartBlendKind(int callerKind, uint8_t blendType) {
     }
 }
 
+// The caller's side of a draw.
 struct PartDraw {
-    const CMotionData* data;
-    size_t e;  // entry of the frame
+    int32_t divisor;
     int32_t rootX, rootY;
     int blendKind;
     int x, y;
     float alpha, scaleX, scaleY, angle;
 };
 
-}  // namespace
-
-namespace {
-
-void DrawPart(CSprite& sprite, const MotionPart& part, CSurface* picture, const PartDraw& d) {
-    const size_t e = d.e;
-    const int32_t divisor = d.data->divisor;
-    const MotionValueKey* posX = ValueEntry(part, kTrackPosX, e);
-    const MotionValueKey* posY = ValueEntry(part, kTrackPosY, e);
-    const MotionValueKey* ang = ValueEntry(part, kTrackAngle, e);
-    const MotionValueKey* scx = ValueEntry(part, kTrackScaleX, e);
-    const MotionValueKey* scy = ValueEntry(part, kTrackScaleY, e);
-    const MotionValueKey* tran = ValueEntry(part, kTrackAlpha, e);
-
-    const double px = d.rootX + (posX ? posX->value * 0.001 : 0.0);
-    const double py = d.rootY + (posY ? posY->value * 0.001 : 0.0);
-    const double angle = d.angle + (ang ? ang->value * 0.001 : 0.0);
-    const double sx = d.scaleX * (scx ? scx->value * 0.001 : 1.0);
-    const double sy = d.scaleY * (scy ? scy->value * 0.001 : 1.0);
+void DrawPart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CSurface* picture,
+              const PartDraw& d) {
+    const double px = d.rootX + pose.posX * 0.001;
+    const double py = d.rootY + pose.posY * 0.001;
+    const double angle = d.angle + pose.angle * 0.001;
+    const double sx = d.scaleX * (pose.scaleX * 0.001);
+    const double sy = d.scaleY * (pose.scaleY * 0.001);
     if (sx == 0 || sy == 0) return;
-    double alpha = (tran ? static_cast<double>(tran->value) / divisor : 1.0) * d.alpha;
+    double alpha = static_cast<double>(pose.alpha) / d.divisor * d.alpha;
     if (alpha > 1) alpha = 1;
-    if (!(alpha > 0) || FlagSet(part.hide, e)) return;
-    const bool flipH = FlagSet(part.flipH, e), flipV = FlagSet(part.flipV, e);
-    const MotionVertexKey* vert = EntryAt(part.vertex, e);
-    bool vertexMode = false;
-    if (vert) {
-        for (int32_t o : vert->offsets) vertexMode = vertexMode || o != 0;
-    }
-    const int32_t imgX = ValueOr(part, kTrackImgX, e, 0) / 1000,
-                  imgY = ValueOr(part, kTrackImgY, e, 0) / 1000;
-    const int32_t imgW = ValueOr(part, kTrackImgW, e, 0) / 1000,
-                  imgH = ValueOr(part, kTrackImgH, e, 0) / 1000;
-    const int32_t orfX = ValueOr(part, kTrackOrgX, e, 0) / 1000,
-                  orfY = ValueOr(part, kTrackOrgY, e, 0) / 1000;
+    if (!(alpha > 0) || pose.hidden) return;
 
-    const plat::Rect src{part.area[0] + imgX, part.area[1] + imgY, part.area[2] + imgW + imgX,
-                         part.area[3] + imgH + imgY};
-    const int32_t ox = part.originX + orfX, oy = part.originY + orfY;
+    const plat::Rect src{part.area[0] + pose.imgX / 1000, part.area[1] + pose.imgY / 1000,
+                         part.area[2] + pose.imgW / 1000 + pose.imgX / 1000,
+                         part.area[3] + pose.imgH / 1000 + pose.imgY / 1000};
+    const int32_t ox = part.originX + pose.orgX / 1000, oy = part.originY + pose.orgY / 1000;
 
     int32_t left = Nearest((px - ox) * d.scaleX + d.x);
     int32_t top = Nearest((py - oy) * d.scaleY + d.y);
@@ -136,11 +95,11 @@ void DrawPart(CSprite& sprite, const MotionPart& part, CSurface* picture, const 
         return;
     }
     if (part.type != kPartPicture || !picture) return;
-    if (flipH || sx < 0) std::swap(left, right);
-    if (flipV || sy < 0) std::swap(top, bottom);
+    if (pose.flipH || sx < 0) std::swap(left, right);
+    if (pose.flipV || sy < 0) std::swap(top, bottom);
     const float a = static_cast<float>(alpha);
-    if (vertexMode) {
-        const int32_t* k = vert->offsets;
+    if (pose.vertexMode) {
+        const int32_t* k = pose.vertex;
         picture->DrawQuad(static_cast<float>(left + k[0]), static_cast<float>(top + k[1]),
                           static_cast<float>(right + k[2]), static_cast<float>(top + k[3]),
                           static_cast<float>(right + k[4]), static_cast<float>(bottom + k[5]),
@@ -162,30 +121,34 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
                          float scaleY, float angle, bool prepass) {
     hitBoxCount = 0;
     if (!motion.data || !surfaces[0] || motion.currentFrame < 0) return;
-    const CMotionData& source = *motion.data;
-    const int frame = std::min(motion.ShownFrame(), source.frameCount);
+    const CMotionData& data = *motion.data;
+    const int frame = std::min(motion.ShownFrame(), data.frameCount);
+    const size_t parts = data.parts.size();
+    if (parts == 0 || data.divisor == 0) return;
 
-    // Unbaked data (and data whose bake failed) is evaluated for this frame alone.
-    std::unique_ptr<CMotionData> single;
-    const CMotionData* data = &source;
-    if (source.form != CMotionData::kBaked) {
-        single = EvaluateMotionFrame(source, frame);
+    // A baked motion reads its poses; unbaked data (or data whose bake failed) is evaluated for
+    // this frame alone.
+    const PartPose* poses = nullptr;
+    std::vector<PartPose> evaluated;
+    if (data.form == CMotionData::kBaked &&
+        motion.poses.size() == static_cast<size_t>(data.frameCount + 1) * parts) {
+        poses = &motion.poses[static_cast<size_t>(frame) * parts];
+    } else {
+        std::unique_ptr<CMotionData> single = EvaluateMotionFrame(data, frame);
         if (!single) return;
-        data = single.get();
+        evaluated.resize(parts);
+        ReadPartPoses(*single, 0, evaluated.data());
+        poses = evaluated.data();
     }
-    const size_t e = data->EntryIndex(frame);
-    if (data->parts.empty() || data->divisor == 0) return;
 
     int32_t rootX = 0, rootY = 0;
     float a = std::clamp(alpha, 0.0f, 1.0f);
-    const MotionPart& root = data->parts[0];
-    if (root.type == kPartRoot) {
-        rootX = ValueOr(root, kTrackPosX, e, 0) / data->divisor;
-        rootY = ValueOr(root, kTrackPosY, e, 0) / data->divisor;
-        if (FlagSet(root.hide, e)) return;
-        a = std::clamp(a * static_cast<float>(ValueOr(root, kTrackAlpha, e, data->divisor)) /
-                           static_cast<float>(data->divisor),
-                       0.0f, 1.0f);
+    if (data.parts[0].type == kPartRoot) {
+        const PartPose& root = poses[0];
+        rootX = root.posX / data.divisor;
+        rootY = root.posY / data.divisor;
+        if (root.hidden) return;
+        a = std::clamp(a * static_cast<float>(root.alpha) / static_cast<float>(data.divisor), 0.0f, 1.0f);
     }
 
     MotionDrawOrder computed;
@@ -194,29 +157,26 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
         if (static_cast<size_t>(frame) >= motion.drawOrder.size()) return;  // the table could not be made
         order = &motion.drawOrder[static_cast<size_t>(frame)];
     } else {
-        SortPartsForFrame(computed, source, frame);
+        SortPartsForFrame(computed, data, frame);
         order = &computed;
     }
     if (!(a > 0)) return;
 
-    const PartDraw draw{data, e, rootX, rootY, blendKind, x, y, a, scaleX, scaleY, angle};
-    const size_t parts = std::min(data->parts.size(), order->ids.size());
-    for (size_t i = 1; i < parts; ++i) {
-        const size_t l =
-            i < order->records.size() && static_cast<size_t>(order->records[i]) < data->parts.size()
-                ? static_cast<size_t>(order->records[i])
-                : i;
-        const MotionPart& part = data->parts[l];
-        if (FlagSet(part.hide, e)) continue;
+    const PartDraw draw{data.divisor, rootX, rootY, blendKind, x, y, a, scaleX, scaleY, angle};
+    const size_t count = std::min(parts, order->ids.size());
+    for (size_t i = 1; i < count; ++i) {
+        const size_t l = i < order->records.size() && static_cast<size_t>(order->records[i]) < parts
+                             ? static_cast<size_t>(order->records[i])
+                             : i;
+        const MotionPart& part = data.parts[l];
+        const PartPose& pose = poses[l];
+        if (pose.hidden) continue;
         // A picture number outside the sprite's slots draws nothing.
         if (part.picture < 0 || part.picture >= kSurfaceSlots || !surfaces[part.picture]) continue;
-        DrawPart(*this, part, prepass ? nullptr : surfaces[part.picture], draw);
-        if (!prepass) continue;
+        DrawPart(*this, part, pose, prepass ? nullptr : surfaces[part.picture], draw);
         // A user key numbered 1 exactly on this frame marks the loop start.
-        const MotionUserKey* user = EntryAt(part.user, e);
-        const MotionUserKey* first = EntryAt(part.user, 0);
-        if (user && user->frame >= 0 && user->frame == frame && user->number == 1 && first &&
-            first->frame != -1) {
+        if (prepass && pose.userFrame >= 0 && pose.userFrame == frame && pose.userNumber == 1 &&
+            pose.firstUserFrame != -1) {
             motion.loopStart = motion.currentFrame;
         }
     }

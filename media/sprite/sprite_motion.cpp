@@ -44,7 +44,62 @@ bool CSpriteMotion::Adopt(bool bakeFlag, bool twoBufferFlag, std::unique_ptr<CMo
     return true;
 }
 
+namespace {
+
+template <class Key>
+const Key* EntryAt(const MotionTrack<Key>& track, size_t e) {
+    return e < track.keys.size() ? &track.keys[e] : nullptr;
+}
+
+int32_t ValueOr(const MotionPart& part, int track, size_t e, int32_t def) {
+    const MotionValueKey* k = EntryAt(part.values[track], e);
+    return k ? k->value : def;
+}
+
+uint8_t FlagOf(const MotionTrack<MotionFlagKey>& track, size_t e) {
+    const MotionFlagKey* k = EntryAt(track, e);
+    return k && k->flag ? 1 : 0;
+}
+
+}  // namespace
+
+void ReadPartPoses(const CMotionData& d, size_t e, PartPose* out) {
+    for (size_t i = 0; i < d.parts.size(); ++i) {
+        const MotionPart& part = d.parts[i];
+        PartPose& p = out[i];
+        p = PartPose{};
+        p.posX = ValueOr(part, kTrackPosX, e, 0);
+        p.posY = ValueOr(part, kTrackPosY, e, 0);
+        p.angle = ValueOr(part, kTrackAngle, e, 0);
+        p.scaleX = ValueOr(part, kTrackScaleX, e, 1000);
+        p.scaleY = ValueOr(part, kTrackScaleY, e, 1000);
+        p.alpha = ValueOr(part, kTrackAlpha, e, d.divisor);
+        p.imgX = ValueOr(part, kTrackImgX, e, 0);
+        p.imgY = ValueOr(part, kTrackImgY, e, 0);
+        p.imgW = ValueOr(part, kTrackImgW, e, 0);
+        p.imgH = ValueOr(part, kTrackImgH, e, 0);
+        p.orgX = ValueOr(part, kTrackOrgX, e, 0);
+        p.orgY = ValueOr(part, kTrackOrgY, e, 0);
+        p.hidden = FlagOf(part.hide, e);
+        p.flipH = FlagOf(part.flipH, e);
+        p.flipV = FlagOf(part.flipV, e);
+        if (const MotionVertexKey* v = EntryAt(part.vertex, e)) {
+            for (int k = 0; k < 8; ++k) {
+                p.vertex[k] = v->offsets[k];
+                if (v->offsets[k] != 0) p.vertexMode = 1;
+            }
+        }
+        if (const MotionUserKey* u = EntryAt(part.user, e)) {
+            p.userFrame = u->frame;
+            p.userNumber = u->number;
+        }
+        if (const MotionUserKey* u0 = EntryAt(part.user, 0)) p.firstUserFrame = u0->frame;
+    }
+}
+
 void CSpriteMotion::Release() {
+    poses.clear();
+    poses.shrink_to_fit();
     data.reset();
     baked = 0;
     drawOrder.clear();
@@ -108,6 +163,10 @@ void CSpriteMotion::Activate() {
     }
     baked = 1;
     ++bakeCount;
+    const size_t parts = data->parts.size();
+    poses.resize(static_cast<size_t>(data->frameCount + 1) * parts);
+    for (int f = 0; f <= data->frameCount; ++f)
+        ReadPartPoses(*data, static_cast<size_t>(f), &poses[f * parts]);
 }
 
 void CSpriteMotion::Deactivate() {
@@ -117,4 +176,6 @@ void CSpriteMotion::Deactivate() {
     }
     data.reset();
     baked = 0;
+    poses.clear();
+    poses.shrink_to_fit();
 }

@@ -17,6 +17,22 @@ struct MotionDrawOrder {
     std::vector<int32_t> records;
 };
 
+// What the player reads of one part at one frame, packed together so that a frame of a baked
+// motion is read from one short run of memory. Values are entries (1/divisor); absent tracks hold
+// their neutral values.
+struct PartPose {
+    int32_t posX = 0, posY = 0, angle = 0, scaleX = 1000, scaleY = 1000, alpha = 0;  // alpha: divisor
+    int32_t imgX = 0, imgY = 0, imgW = 0, imgH = 0, orgX = 0, orgY = 0;
+    int32_t vertex[8] = {};
+    int32_t userFrame = -1;       // the user entry of the frame (-1: none)
+    int32_t firstUserFrame = -1;  // the user entry of entry 0
+    uint8_t userNumber = 0;
+    uint8_t hidden = 0, flipH = 0, flipV = 0, vertexMode = 0;
+};
+
+// Builds the poses of every part at entry e of evaluated data into out (one per part).
+void ReadPartPoses(const CMotionData& data, size_t e, PartPose* out);
+
 class CSpriteMotion {
 public:
     CSpriteMotion() = default;
@@ -58,5 +74,6 @@ public:
     uint8_t twoBuffer = 0;
     uint8_t baked = 0;
     int32_t bakeCount = 0;                   // bakes done by Activate (for tests and diagnostics)
+    std::vector<PartPose> poses;             // baked: (frame count + 1) x part count, frame-major
     std::vector<MotionDrawOrder> drawOrder;  // frame count + 2 entries
 };
