@@ -1,6 +1,8 @@
 // The allocator against the C library on a mixed trace, and the task system's walks and churn.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -65,11 +67,18 @@ const std::vector<Op>& Trace(bool withLarge) {
     return withLarge ? full : small;
 }
 
+long MinorFaults() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_minflt;
+}
+
 template <typename A, typename F, typename R>
 void RunTrace(benchmark::State& state, A alloc, F release, R resize) {
     const auto& ops = Trace(state.range(0) != 0);
     std::vector<void*> slots(4096, nullptr);
     int64_t moved = 0;
+    const long faultsBefore = MinorFaults();
     for (auto _ : state) {
         for (const Op& op : ops) {
             switch (op.kind) {
@@ -91,6 +100,8 @@ void RunTrace(benchmark::State& state, A alloc, F release, R resize) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(ops.size()));
     state.counters["moved"] = static_cast<double>(moved) / static_cast<double>(state.iterations());
+    state.counters["faults"] =
+        static_cast<double>(MinorFaults() - faultsBefore) / static_cast<double>(state.iterations());
 }
 
 void BM_TraceEngineAllocator(benchmark::State& state) {
@@ -98,6 +109,21 @@ void BM_TraceEngineAllocator(benchmark::State& state) {
     RunTrace(state, AllocateMemory, FreeMemory, ReallocateMemory);
     AllocatorSystemStats after = GetAllocatorSystemStats();
     state.counters["maps"] = static_cast<double>(after.mapCalls - before.mapCalls) / state.iterations();
+}
+
+// The same without the mapping cache: every freed mapping goes back at once.
+void BM_TraceEngineAllocatorWithoutMappingCache(benchmark::State& state) {
+    RunTrace(
+        state, AllocateMemory,
+        [](void* p) {
+            FreeMemory(p);
+            TrimMemory();
+        },
+        [](void* p, size_t n) {
+            void* q = ReallocateMemory(p, n);
+            TrimMemory();
+            return q;
+        });
 }
 
 void BM_TraceMalloc(benchmark::State& state) {
@@ -170,6 +196,7 @@ void BM_TaskWalkOnly(benchmark::State& state) {
 
 // Argument 1: with file-sized buffers of 300 KiB to 1.8 MiB; 0: small and medium blocks only.
 BENCHMARK(BM_TraceEngineAllocator)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceEngineAllocatorWithoutMappingCache)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceMalloc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaskFrameWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TaskCreateDelete)->Unit(benchmark::kMicrosecond);

@@ -2,8 +2,10 @@
 // archive (all through CFile and the archive reader), and raw decompression throughput.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "core/archive/archive_packer.h"
 #include "core/archive/archive_reader.h"
 #include "core/file/cfile.h"
+#include "core/memory/allocator.h"
 #include "platform/plat.h"
 
 namespace {
@@ -88,20 +91,44 @@ DataSet& Data() {
     return d;
 }
 
-// Whole files through CFile (each load takes a fresh block from the allocator), or through the
-// kit's file calls into one reused buffer (the file layer alone).
-void ReadAll(benchmark::State& state, const char* folder, bool viaCFile) {
+long MinorFaults() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_minflt;
+}
+
+enum class Reader { FileLayer, CFileLoad, CFileTrimmed, MallocRead };
+
+// Whole files through CFile (each load takes a block from the engine's allocator), through the
+// kit's file calls into one reused buffer (the file layer alone), or into a block from malloc
+// freed after each file (the reference for CFile).
+void ReadAll(benchmark::State& state, const char* folder, Reader reader) {
     DataSet& d = Data();
     std::vector<std::string> paths;
     for (int i = 0; i < kFiles; ++i)
         paths.push_back(d.engine + "\\" + folder + "\\f" + std::to_string(i) + ".dat");
     std::vector<uint8_t> buffer(kFileSize);
+    const long faultsBefore = MinorFaults();
     for (auto _ : state) {
         for (const std::string& p : paths) {
-            if (viaCFile) {
-                CFile f;
-                if (f.Load(p.c_str())) state.SkipWithError("load failed");
-                benchmark::DoNotOptimize(f.data);
+            if (reader == Reader::CFileLoad || reader == Reader::CFileTrimmed) {
+                {
+                    CFile f;
+                    if (f.Load(p.c_str())) state.SkipWithError("load failed");
+                    benchmark::DoNotOptimize(f.data);
+                }
+                // Without the mapping cache: every freed mapping goes back at once.
+                if (reader == Reader::CFileTrimmed) TrimMemory();
+            } else if (reader == Reader::MallocRead) {
+                const size_t size = size_t(std::max<int64_t>(plat::FileSize(p), 0));
+                plat::FileHandle h = plat::FileOpen(p);
+                uint8_t* block = static_cast<uint8_t*>(std::malloc(size + 1));
+                if (!h || !block || plat::FileRead(block, size, h) != size)
+                    state.SkipWithError("read failed");
+                block[size] = 0;
+                plat::FileClose(h);
+                benchmark::DoNotOptimize(block);
+                std::free(block);
             } else {
                 plat::FileHandle h = plat::FileOpen(p);
                 if (!h || plat::FileRead(buffer.data(), buffer.size(), h) != buffer.size())
@@ -112,25 +139,32 @@ void ReadAll(benchmark::State& state, const char* folder, bool viaCFile) {
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * int64_t(kFileSize));
+    state.counters["faults"] = double(MinorFaults() - faultsBefore) / double(state.iterations());
 }
 
 void BM_LayerLoose(benchmark::State& s) {
-    ReadAll(s, "loose", false);
+    ReadAll(s, "loose", Reader::FileLayer);
 }
 void BM_LayerStoredArchive(benchmark::State& s) {
-    ReadAll(s, "stored", false);
+    ReadAll(s, "stored", Reader::FileLayer);
 }
 void BM_LayerCompressedArchive(benchmark::State& s) {
-    ReadAll(s, "packed", false);
+    ReadAll(s, "packed", Reader::FileLayer);
 }
 void BM_CFileLoose(benchmark::State& s) {
-    ReadAll(s, "loose", true);
+    ReadAll(s, "loose", Reader::CFileLoad);
+}
+void BM_MallocReadLoose(benchmark::State& s) {
+    ReadAll(s, "loose", Reader::MallocRead);
+}
+void BM_CFileLooseWithoutMappingCache(benchmark::State& s) {
+    ReadAll(s, "loose", Reader::CFileTrimmed);
 }
 void BM_CFileStoredArchive(benchmark::State& s) {
-    ReadAll(s, "stored", true);
+    ReadAll(s, "stored", Reader::CFileLoad);
 }
 void BM_CFileCompressedArchive(benchmark::State& s) {
-    ReadAll(s, "packed", true);
+    ReadAll(s, "packed", Reader::CFileLoad);
 }
 
 void BM_Decompress(benchmark::State& state) {
@@ -148,7 +182,9 @@ void BM_Decompress(benchmark::State& state) {
 BENCHMARK(BM_LayerLoose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerStoredArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerCompressedArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MallocReadLoose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CFileLoose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CFileLooseWithoutMappingCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CFileStoredArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CFileCompressedArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decompress)->Unit(benchmark::kMillisecond);

@@ -64,6 +64,9 @@ constexpr int kBins = 512;
 constexpr size_t kInitialSegment = 1024 * 1024;
 constexpr size_t kGrowthHeadroomFrom = 64 * 1024;
 constexpr size_t kMaxSegmentStep = 32 * 1024 * 1024;
+// Bounds of the cache of freed direct mappings (per space).
+constexpr size_t kMappingCacheEntries = kMappingCacheMaxEntries;
+constexpr size_t kMappingCacheBytes = kMappingCacheMaxBytes;
 
 struct Chunk {
     size_t prevFoot;
@@ -158,6 +161,13 @@ int BinIndex(size_t size) {
 
 }  // namespace
 
+// A freed direct mapping kept for reuse: its pages stay resident, so a later large request of a
+// similar size costs neither a system call nor page faults.
+struct CachedMapping {
+    char* base;
+    size_t size;
+};
+
 struct MemorySpace {
     Chunk* bins[kBins];
     uint64_t binMap[kBins / 64];
@@ -171,6 +181,9 @@ struct MemorySpace {
     size_t nextSegmentSize;
     MemorySpaceStats stats;
     bool separate;
+    CachedMapping cache[kMappingCacheEntries];  // oldest first
+    size_t cacheCount;
+    size_t cacheBytes;
 };
 
 namespace {
@@ -386,12 +399,14 @@ void TrimChunk(MemorySpace* s, Chunk* c, size_t size) {
 
 // --- growth ---
 
+void* MapSystemOrRelease(MemorySpace* s, size_t size);
+
 bool AddSegment(MemorySpace* s, size_t need) {
     size_t overhead = sizeof(Segment) + kHeader;  // segment record and fence
     size_t size = need + overhead;
     if (size < s->nextSegmentSize) size = s->nextSegmentSize;
     size = AlignUp(size, g_Granularity);
-    char* base = static_cast<char*>(MapSystem(size));
+    char* base = static_cast<char*>(MapSystemOrRelease(s, size));
     if (base == nullptr) return false;
     if (s->nextSegmentSize < kMaxSegmentStep) s->nextSegmentSize *= 2;
     Segment* seg = reinterpret_cast<Segment*>(base);
@@ -420,10 +435,78 @@ bool AddSegment(MemorySpace* s, size_t need) {
     return true;
 }
 
+// --- the cache of freed direct mappings ---
+
+void DropCachedMapping(MemorySpace* s, size_t i) {
+    s->cacheBytes -= s->cache[i].size;
+    for (size_t k = i + 1; k < s->cacheCount; ++k) s->cache[k - 1] = s->cache[k];
+    s->cacheCount -= 1;
+}
+
+void ReleaseMappingCache(MemorySpace* s) {
+    while (s->cacheCount > 0) {
+        const CachedMapping m = s->cache[0];
+        DropCachedMapping(s, 0);
+        UnmapSystem(m.base, m.size);
+    }
+}
+
+// The smallest cached mapping of at least mapSize bytes and at most four times that, taken out of the
+// cache; null when none fits.
+char* TakeCachedMapping(MemorySpace* s, size_t mapSize, size_t* gotSize) {
+    size_t best = s->cacheCount;
+    for (size_t i = 0; i < s->cacheCount; ++i) {
+        const size_t size = s->cache[i].size;
+        if (size >= mapSize && size / 4 <= mapSize && (best == s->cacheCount || size < s->cache[best].size))
+            best = i;
+    }
+    if (best == s->cacheCount) return nullptr;
+    char* base = s->cache[best].base;
+    *gotSize = s->cache[best].size;
+    DropCachedMapping(s, best);
+    VG_UNPOISON(base, *gotSize);
+    return base;
+}
+
+// Keeps a freed mapping, giving the oldest ones back when the cache would exceed its bounds;
+// a mapping larger than the whole cache goes back at once.
+void CacheOrUnmap(MemorySpace* s, char* base, size_t size) {
+    if (size > kMappingCacheBytes) {
+        UnmapSystem(base, size);
+        return;
+    }
+    while (s->cacheCount > 0 &&
+           (s->cacheCount == kMappingCacheEntries || s->cacheBytes + size > kMappingCacheBytes)) {
+        const CachedMapping old = s->cache[0];
+        DropCachedMapping(s, 0);
+        UnmapSystem(old.base, old.size);
+    }
+    VG_POISON(base, size);
+    s->cache[s->cacheCount++] = CachedMapping{base, size};
+    s->cacheBytes += size;
+}
+
+// Memory from the system; when it refuses, the cached mappings go back first and it is asked
+// once more.
+void* MapSystemOrRelease(MemorySpace* s, size_t size) {
+    void* p = MapSystem(size);
+    if (p == nullptr && s->cacheCount > 0) {
+        ReleaseMappingCache(s);
+        p = MapSystem(size);
+    }
+    return p;
+}
+
 void* MapDirect(MemorySpace* s, size_t chunkSize) {
     size_t mapSize = AlignUp(chunkSize + sizeof(MapHeader) + kAlign, g_Granularity);
     if (mapSize < chunkSize) return nullptr;
-    char* base = static_cast<char*>(MapSystem(mapSize));
+    size_t cachedSize = 0;
+    char* base = TakeCachedMapping(s, mapSize, &cachedSize);
+    if (base != nullptr) {
+        mapSize = cachedSize;
+    } else {
+        base = static_cast<char*>(MapSystemOrRelease(s, mapSize));
+    }
     if (base == nullptr) return nullptr;
     MapHeader* h = reinterpret_cast<MapHeader*>(base);
     h->prev = nullptr;
@@ -454,7 +537,7 @@ void UnmapDirect(MemorySpace* s, Chunk* c) {
     if (h->next) h->next->prev = h->prev;
     s->stats.directMappings -= 1;
     s->stats.directBytes -= h->mapSize;
-    UnmapSystem(h, h->mapSize);
+    CacheOrUnmap(s, reinterpret_cast<char*>(h), h->mapSize);
 }
 
 size_t RequestSize(size_t n) {
@@ -668,6 +751,7 @@ void* ReallocateInSpace(MemorySpace* space, void* p, size_t size) {
 
 void ReleaseMemorySpace(MemorySpace* space) {
     if (space == nullptr || !space->separate) return;
+    ReleaseMappingCache(space);
     while (space->mappings) {
         MapHeader* h = space->mappings;
         space->mappings = h->next;
@@ -680,6 +764,15 @@ void ReleaseMemorySpace(MemorySpace* space) {
         seg = next;
     }
     UnmapSystem(base->base, base->size);  // the state lives here: last
+}
+
+void TrimMemory(MemorySpace* space) {
+    ReleaseMappingCache(space ? space : Main());
+}
+
+MappingCacheStats GetMappingCacheStats(const MemorySpace* space) {
+    const MemorySpace* s = space ? space : Main();
+    return MappingCacheStats{s->cacheCount, s->cacheBytes};
 }
 
 size_t UsableSize(const void* p) {
@@ -789,6 +882,12 @@ void* ReallocateInSpace(MemorySpace* space, void* p, size_t size) {
     std::memcpy(q, p, old < size ? old : size);
     SpaceFree(s, p);
     return q;
+}
+
+void TrimMemory(MemorySpace*) {}
+
+MappingCacheStats GetMappingCacheStats(const MemorySpace*) {
+    return {};
 }
 
 void ReleaseMemorySpace(MemorySpace* space) {

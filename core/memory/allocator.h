@@ -21,10 +21,15 @@ constexpr size_t kTrimThreshold = 2 * 1024 * 1024;  // free top memory beyond th
 constexpr size_t kTaskHeapCapacity = 52428800;      // initial capacity of the task heap (50 MiB)
 constexpr size_t kSpaceAlignment = 128;             // alignment of AllocateInSpace blocks
 constexpr size_t kMaxAllocation = SIZE_MAX / 4;     // larger requests fail
+// Freed direct mappings are kept for reuse by later large requests (a whole-file load of a
+// megabyte file then costs no fresh mapping and no page faults), up to these bounds per space;
+// TrimMemory, memory pressure (a refused system request) and releasing the space give them back.
+constexpr size_t kMappingCacheMaxEntries = 16;
+constexpr size_t kMappingCacheMaxBytes = 64 * 1024 * 1024;
 
 // Main space.
 void* AllocateMemory(size_t size);
-void FreeMemory(void* p);  // null is ignored
+void FreeMemory(void* p);  // null is ignored; a direct mapping goes to the mapping cache
 // Resizes in place when it can (shrinking, growing into a free neighbour or the top chunk),
 // else moves the contents. Null with the old block kept when memory runs out. A null p
 // allocates; a size of 0 keeps a minimal block.
@@ -42,6 +47,14 @@ void FreeInSpace(MemorySpace* space, void* p);
 // freeing the blocks one by one. The space handle is invalid afterwards.
 void ReleaseMemorySpace(MemorySpace* space);
 MemorySpace* MainMemorySpace();
+
+// Gives the cached mappings of a space (the main space for null) back to the system.
+void TrimMemory(MemorySpace* space = nullptr);
+struct MappingCacheStats {
+    size_t mappings = 0;
+    size_t bytes = 0;
+};
+MappingCacheStats GetMappingCacheStats(const MemorySpace* space = nullptr);
 
 // Bytes a main-space block from AllocateMemory/ReallocateMemory can hold (at least what was asked).
 size_t UsableSize(const void* p);

@@ -136,7 +136,7 @@ TEST(AllocatorSpace, GrowsBySegmentsAndReleaseReturnsEverything) {
     EXPECT_EQ(after.mappings, before.mappings);
 }
 
-TEST(AllocatorSpace, LargeRequestsWithoutRoomAreMappedOnTheirOwnAndReturnedAtOnce) {
+TEST(AllocatorSpace, LargeRequestsWithoutRoomAreMappedOnTheirOwnAndKeptForReuse) {
     MemorySpace* space = CreateMemorySpace(1 << 20);
     ASSERT_NE(space, nullptr);
     void* filler = AllocateInSpace(space, (1 << 20) - 4096);
@@ -146,7 +146,6 @@ TEST(AllocatorSpace, LargeRequestsWithoutRoomAreMappedOnTheirOwnAndReturnedAtOnc
         bool mapped;
     } cases[] = {{kDirectMapThreshold, true}, {3 << 20, true}, {100000, false}};
     for (const auto& c : cases) {
-        AllocatorSystemStats before = GetAllocatorSystemStats();
         MemorySpaceStats sb = GetMemorySpaceStats(space);
         void* p = AllocateInSpace(space, c.size);
         ASSERT_NE(p, nullptr);
@@ -155,15 +154,51 @@ TEST(AllocatorSpace, LargeRequestsWithoutRoomAreMappedOnTheirOwnAndReturnedAtOnc
         MemorySpaceStats sa = GetMemorySpaceStats(space);
         EXPECT_EQ(sa.directMappings - sb.directMappings, c.mapped ? 1u : 0u) << c.size;
         EXPECT_EQ(sa.segments - sb.segments, c.mapped ? 0u : 1u) << c.size;
+        AllocatorSystemStats before = GetAllocatorSystemStats();
         FreeInSpace(space, p);
-        AllocatorSystemStats after = GetAllocatorSystemStats();
-        if (c.mapped) {
-            EXPECT_EQ(after.unmapCalls - before.unmapCalls, 1u) << c.size;
-            EXPECT_EQ(after.mappedBytes, before.mappedBytes) << c.size;
-        }
         EXPECT_EQ(GetMemorySpaceStats(space).directMappings, 0u);
+        if (!c.mapped) continue;
+        // The freed mapping stays with the space; the same request takes it again, with no call to
+        // the system; trimming gives it back.
+        EXPECT_EQ(GetAllocatorSystemStats().unmapCalls, before.unmapCalls) << c.size;
+        EXPECT_EQ(GetMappingCacheStats(space).mappings, 1u) << c.size;
+        void* again = AllocateInSpace(space, c.size);
+        EXPECT_EQ(again, p) << c.size;
+        EXPECT_EQ(GetAllocatorSystemStats().mapCalls, before.mapCalls) << c.size;
+        FreeInSpace(space, again);
+        TrimMemory(space);
+        AllocatorSystemStats after = GetAllocatorSystemStats();
+        EXPECT_EQ(after.unmapCalls - before.unmapCalls, 1u) << c.size;
+        EXPECT_LT(after.mappedBytes, before.mappedBytes) << c.size;
+        EXPECT_EQ(GetMappingCacheStats(space).mappings, 0u);
     }
     ReleaseMemorySpace(space);
+}
+
+// The cache keeps at most 16 mappings and 64 MiB, giving the oldest back first; a mapping larger
+// than the whole cache goes back at once; a small request never takes a far larger mapping.
+TEST(AllocatorSpace, MappingCacheStaysWithinItsBounds) {
+    MemorySpace* space = CreateMemorySpace(1 << 20);
+    ASSERT_NE(space, nullptr);
+    AllocateInSpace(space, (1 << 20) - 4096);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 20; ++i) blocks.push_back(AllocateInSpace(space, 1 << 20));
+    for (void* b : blocks) FreeInSpace(space, b);
+    EXPECT_EQ(GetMappingCacheStats(space).mappings, kMappingCacheMaxEntries);
+    blocks.clear();
+    for (int i = 0; i < 6; ++i) blocks.push_back(AllocateInSpace(space, 12 << 20));
+    for (void* b : blocks) FreeInSpace(space, b);
+    EXPECT_LE(GetMappingCacheStats(space).bytes, kMappingCacheMaxBytes);
+    EXPECT_GE(GetMappingCacheStats(space).mappings, 5u);
+
+    const AllocatorSystemStats before = GetAllocatorSystemStats();
+    FreeInSpace(space, AllocateInSpace(space, 100 << 20));
+    EXPECT_EQ(GetAllocatorSystemStats().mappedBytes, before.mappedBytes) << "too large to keep";
+    void* small = AllocateInSpace(space, kDirectMapThreshold);
+    EXPECT_EQ(GetAllocatorSystemStats().mapCalls, before.mapCalls + 2) << "no 12 MiB mapping for 256 KiB";
+    FreeInSpace(space, small);
+    ReleaseMemorySpace(space);
+    EXPECT_LT(GetAllocatorSystemStats().mappedBytes, before.mappedBytes) << "released with the space";
 }
 
 TEST(AllocatorSpace, ResizeStaysInPlaceWhenTheTopOrANeighbourHasRoom) {
