@@ -31,7 +31,7 @@ const CGlobalConfig* Settings() {
 float Mixed(int32_t CGlobalConfig::*kind) {
     const CGlobalConfig* config = Settings();
     if (!config) return 0.0f;
-    return static_cast<float>(config->*kind * config->GetMasterVolume()) / 100.0f;
+    return static_cast<float>(static_cast<int64_t>(config->*kind) * config->GetMasterVolume()) / 100.0f;
 }
 
 bool VoicePlays() {

@@ -100,6 +100,12 @@ TEST_F(VolumeRules, KitVolumePerKindFromSettingsAndState) {
     const Case cases[] = {
         {.what = "full volume is 255, not 254", .kind = Kind::Se, .want = 255},
         {.what = "master 50 x effect 100", .kind = Kind::Se, .aux = 50, .want = 127},
+        {.what = "settings far out of range",
+         .kind = Kind::Se,
+         .aux = 2000000000,
+         .se = 2000000000,
+         .want = 255},
+        {.what = "negative settings", .kind = Kind::Se, .aux = -50, .want = 0},
         {.what = "effect ignores the scale", .kind = Kind::Se, .se = 40, .scale = 0.0f, .want = 102},
         {.what = "system sound", .kind = Kind::SystemSe, .aux = 50, .sys = 60, .want = 76},
         {.what = "H effect", .kind = Kind::Hse, .hse = 20, .want = 51},
