@@ -78,16 +78,6 @@ protected:
         }
         WriteData("sp\\" + name + ".ssf", Profile({".\\parts.png"}, names));
     }
-    plat::Rect Bounds() const {
-        plat::Rect r{kTargetW, kTargetH, 0, 0};
-        for (int y = 0; y < kTargetH; ++y)
-            for (int x = 0; x < kTargetW; ++x)
-                if (Drawn(x, y)) {
-                    r.left = std::min(r.left, x), r.top = std::min(r.top, y);
-                    r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
-                }
-        return r;
-    }
 };
 
 TEST(SpriteKind, ChosenByTheLowerCasedExtension) {

@@ -23,17 +23,6 @@ protected:
         config_->letterboxX = x;
         config_->letterboxY = y;
     }
-    // The drawn box of pixels that differ from the background.
-    plat::Rect Bounds() const {
-        plat::Rect r{kTargetW, kTargetH, 0, 0};
-        for (int y = 0; y < kTargetH; ++y)
-            for (int x = 0; x < kTargetW; ++x)
-                if (Drawn(x, y)) {
-                    r.left = std::min(r.left, x), r.top = std::min(r.top, y);
-                    r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
-                }
-        return r;
-    }
     CSurface pic_;
 };
 

@@ -2,6 +2,7 @@
 // draw target for pixel checks.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -66,6 +67,18 @@ protected:
     }
 
     bool Drawn(int x, int y) const { return At(x, y) != kBackground; }
+
+    // The drawn box of pixels that differ from the background (right and bottom 0 when none).
+    plat::Rect Bounds() const {
+        plat::Rect r{kTargetW, kTargetH, 0, 0};
+        for (int y = 0; y < kTargetH; ++y)
+            for (int x = 0; x < kTargetW; ++x)
+                if (Drawn(x, y)) {
+                    r.left = std::min(r.left, x), r.top = std::min(r.top, y);
+                    r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
+                }
+        return r;
+    }
 
     int target_ = -1;
 };
