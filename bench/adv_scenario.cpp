@@ -18,6 +18,7 @@
 #include "core/task/task.h"
 #include "platform/plat.h"
 #include "platform/plat_test.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -42,10 +43,7 @@ std::string GenerateScenario(size_t bytes) {
 // uses.
 struct Setup {
     Setup() {
-        plat::PlatformOptions options;
-        options.headless = true;
-        plat::test::SetOptions(options);
-        plat::Init();
+        vgtest::InitHeadlessPlatform();
         char folder[] = "/tmp/vgbench-XXXXXX";
         folderPath = mkdtemp(folder);
         g_UserFolder = folderPath + "/";

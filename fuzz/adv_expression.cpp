@@ -5,27 +5,11 @@
 #include <string_view>
 
 #include "adv/script/adv_script.h"
-#include "core/save/game_data.h"
-#include "platform/plat.h"
+#include "fuzz/adv_engine_setup.h"
 #include "platform/plat_test.h"
 
-namespace {
-
-struct Setup {
-    Setup() {
-        plat::PlatformOptions options;
-        options.headless = true;
-        plat::test::SetOptions(options);
-        plat::Init();
-        g_GameData = &record;
-    }
-    CGameData record;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Setup setup;
+    static AdvFuzzSetup setup;
     plat::test::ClearMessageBoxes();
     CAdvScript engine;
     engine.SetScenarioText(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -1,5 +1,6 @@
 // A save slot's symbol table from arbitrary bytes: loaded into the game record (checked and
 // repaired), then looked up and filled by the engine. No walk may leave the table or loop.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,40 +8,24 @@
 #include <vector>
 
 #include "adv/script/adv_script.h"
-#include "core/save/game_data.h"
-#include "platform/plat.h"
+#include "fuzz/adv_engine_setup.h"
 #include "platform/plat_test.h"
 
-namespace {
-
-struct Setup {
-    Setup() {
-        plat::PlatformOptions options;
-        options.headless = true;
-        plat::test::SetOptions(options);
-        plat::Init();
-        g_GameData = &record;
-    }
-    CGameData record;
-    std::vector<uint8_t> block = std::vector<uint8_t>(gameblock::kSize, 0);
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Setup setup;
+    static AdvFuzzSetup setup;
+    static std::vector<uint8_t> block(gameblock::kSize);
     plat::test::ClearMessageBoxes();
     CAdvScript engine;
     // The engine's fresh table as a slot would hold it, then the input laid over part of it:
     // the first two bytes pick the entry where the input's bytes begin.
-    setup.record.symbols.StoreToBlock(setup.block.data());
+    setup.record.symbols.StoreToBlock(block.data());
     if (size >= 2) {
         const size_t entry = (size_t(data[0]) | size_t(data[1]) << 8) % CScriptSymbolTable::kCount;
         const size_t at = gameblock::kSymbols + entry * gameblock::kSymbolSize;
         const size_t room = gameblock::kSymbolFreeIndex + 4 - at;
-        std::memcpy(&setup.block[at], data + 2, std::min(size - 2, room));
+        std::memcpy(&block[at], data + 2, std::min(size - 2, room));
     }
-    setup.record.symbols.LoadFromBlock(setup.block.data());
+    setup.record.symbols.LoadFromBlock(block.data());
 
     // Chains end within the table.
     const CScriptSymbolTable& table = setup.record.symbols;

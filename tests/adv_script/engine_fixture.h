@@ -14,6 +14,7 @@
 #include "core/save/game_data.h"
 #include "platform/plat.h"
 #include "platform/plat_test.h"
+#include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 
 namespace advtest {
@@ -21,11 +22,7 @@ namespace advtest {
 class EngineTest : public testing::Test {
 protected:
     void SetUp() override {
-        plat::PlatformOptions options;
-        options.headless = true;
-        plat::test::SetOptions(options);
-        plat::Init();
-        plat::test::ClearMessageBoxes();
+        vgtest::InitHeadlessPlatform();
         record_ = std::make_unique<CGameData>();
         g_GameData = record_.get();
         engine_ = std::make_unique<CAdvScript>();

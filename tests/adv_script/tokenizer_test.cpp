@@ -96,6 +96,25 @@ TEST_F(TokenizerTest, TokenStreams) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A line is message text exactly when its first byte leads a double-byte character.
+TEST_F(TokenizerTest, MessageLinesByLeadByte) {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        SCOPED_TRACE(b);
+        const char lead = static_cast<char>(b);
+        Load(std::string{lead, '\x40'} + "\r\n\r\n");
+        const bool isLead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        if (isLead) {
+            EXPECT_EQ(engine_->token(), tok::kMessage);
+            EXPECT_EQ(engine_->tokenText(), (std::string{lead, '\x40'}));
+            EXPECT_EQ(engine_->Scan(), tok::kEol);
+        } else {
+            EXPECT_EQ(engine_->token(), static_cast<int8_t>(lead));
+            EXPECT_LT(engine_->token(), 0);
+            EXPECT_EQ(engine_->Scan(), tok::kMacroCall);  // the 0x40 behind it is "@" on its own
+        }
+    }
+}
+
 TEST_F(TokenizerTest, FractionDigitsAddUp) {
     Load("3.25 0.1");
     EXPECT_EQ(engine_->tokenValue(), 3.0 + 2.0 / 10 + 5.0 / 100);

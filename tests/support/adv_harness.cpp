@@ -6,6 +6,7 @@
 #include "platform/plat.h"
 #include "platform/plat_test.h"
 #include "platform/text/encoding.h"
+#include "tests/support/headless.h"
 
 namespace vgtest {
 
@@ -18,12 +19,7 @@ std::string EnginePath(std::string diskPath) {
 }  // namespace
 
 AdvHarness::AdvHarness() {
-    plat::PlatformOptions options;
-    options.headless = true;
-    options.monitors.push_back(plat::Rect{0, 0, 1920, 1080});
-    plat::test::SetOptions(options);
-    plat::Init();
-    plat::test::ClearMessageBoxes();
+    InitHeadlessPlatform();
     g_UserFolder = EnginePath(dir_.path() + "/user/");
     g_SaveFolder = g_UserFolder + "SaveData\\";
     dataDisk_ = dir_.path() + "/data/";
