@@ -127,19 +127,18 @@ double NearestUnit(double raw) {
     return 1000.0 * Nearest(raw / 1000.0);
 }
 
-// A new data object shaped like `src` with `entries` entries in every track that the part type
-// carries.
-std::unique_ptr<CMotionData> MakeEvaluated(const CMotionData& src, size_t entries, CMotionData::Form form) {
-    auto out = std::make_unique<CMotionData>();
-    out->partCount = src.partCount;
-    out->divisor = src.divisor;
-    out->fps = src.fps;
-    out->frameCount = src.frameCount;
-    out->form = form;
-    out->parts.resize(src.parts.size());
+// Shapes `out` like `src` with `entries` entries in every track that the part type carries (and
+// none in the others), reusing what `out` already holds.
+void ShapeEvaluated(CMotionData& out, const CMotionData& src, size_t entries, CMotionData::Form form) {
+    out.partCount = src.partCount;
+    out.divisor = src.divisor;
+    out.fps = src.fps;
+    out.frameCount = src.frameCount;
+    out.form = form;
+    out.parts.resize(src.parts.size());
     for (size_t i = 0; i < src.parts.size(); ++i) {
         const MotionPart& s = src.parts[i];
-        MotionPart& d = out->parts[i];
+        MotionPart& d = out.parts[i];
         d.type = s.type;
         for (int j = 0; j < 4; ++j) d.area[j] = s.area[j];
         d.originX = s.originX;
@@ -153,8 +152,8 @@ std::unique_ptr<CMotionData> MakeEvaluated(const CMotionData& src, size_t entrie
         const bool root = s.type == kPartRoot;
         for (int t = 0; t < kValueTrackCount; ++t) {
             d.values[t].header = s.values[t].header;
-            if (!root || t == kTrackPosX || t == kTrackPosY || t == kTrackAlpha)
-                d.values[t].keys.resize(entries);
+            const bool carried = !root || t == kTrackPosX || t == kTrackPosY || t == kTrackAlpha;
+            d.values[t].keys.resize(carried ? entries : 0);
         }
         d.hide.header = s.hide.header;
         d.hide.keys.resize(entries);
@@ -163,12 +162,15 @@ std::unique_ptr<CMotionData> MakeEvaluated(const CMotionData& src, size_t entrie
         d.flipH.header = s.flipH.header;
         d.flipV.header = s.flipV.header;
         d.vertex.header = s.vertex.header;
-        if (!root) {
-            d.flipH.keys.resize(entries);
-            d.flipV.keys.resize(entries);
-            d.vertex.keys.resize(entries);
-        }
+        d.flipH.keys.resize(root ? 0 : entries);
+        d.flipV.keys.resize(root ? 0 : entries);
+        d.vertex.keys.resize(root ? 0 : entries);
     }
+}
+
+std::unique_ptr<CMotionData> MakeEvaluated(const CMotionData& src, size_t entries, CMotionData::Form form) {
+    auto out = std::make_unique<CMotionData>();
+    ShapeEvaluated(*out, src, entries, form);
     return out;
 }
 
@@ -438,20 +440,27 @@ std::unique_ptr<CMotionData> BakeMotionFrame(const CMotionData& data, bool withP
     return out;
 }
 
-std::unique_ptr<CMotionData> EvaluateMotionFrame(const CMotionData& data, int frame) {
-    if (frame < 0 || frame > data.frameCount || data.parts.empty()) return nullptr;
-    auto out = MakeEvaluated(data, 1, CMotionData::kSingleFrame);
+bool EvaluateMotionFrameInto(const CMotionData& data, int frame, CMotionData& out, CMotionData& zero) {
+    if (frame < 0 || frame > data.frameCount || data.parts.empty()) return false;
+    ShapeEvaluated(out, data, 1, CMotionData::kSingleFrame);
     for (size_t p = 0; p < data.parts.size(); ++p) {
-        EvaluatePartTracks(out->parts[p], 0, data.parts[p], frame, data.divisor, false);
+        EvaluatePartTracks(out.parts[p], 0, data.parts[p], frame, data.divisor, false);
     }
     if (HasPartHierarchy(data)) {
-        auto zero = MakeEvaluated(data, 1, CMotionData::kSingleFrame);
+        ShapeEvaluated(zero, data, 1, CMotionData::kSingleFrame);
         for (size_t p = 0; p < data.parts.size(); ++p) {
-            EvaluatePartTracks(zero->parts[p], 0, data.parts[p], 0, data.divisor, false);
+            EvaluatePartTracks(zero.parts[p], 0, data.parts[p], 0, data.divisor, false);
         }
-        ApplyToAll(*zero, nullptr, true, 0);
-        ApplyToAll(*out, zero.get(), false, frame);
+        ApplyToAll(zero, nullptr, true, 0);
+        ApplyToAll(out, &zero, false, frame);
     }
+    return true;
+}
+
+std::unique_ptr<CMotionData> EvaluateMotionFrame(const CMotionData& data, int frame) {
+    auto out = std::make_unique<CMotionData>();
+    CMotionData zero;
+    if (!EvaluateMotionFrameInto(data, frame, *out, zero)) return nullptr;
     return out;
 }
 

@@ -115,6 +115,18 @@ void DrawPart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CSu
     }
 }
 
+// Single-frame evaluation of unbaked motions reuses these between draws (the player runs on the
+// main thread only).
+struct EvaluationScratch {
+    CMotionData frame, zero;
+    std::vector<PartPose> poses;
+};
+
+EvaluationScratch& Scratch() {
+    static EvaluationScratch scratch;
+    return scratch;
+}
+
 }  // namespace
 
 void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, float alpha, float scaleX,
