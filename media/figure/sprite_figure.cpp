@@ -1,0 +1,83 @@
+#include "media/figure/sprite_figure.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "media/figure/figure.h"
+#include "media/sprite.h"
+
+namespace {
+
+float ClampedDifference(int64_t from, int64_t to) {
+    __int128 d = static_cast<__int128>(from) - to;  // never wraps, even across the whole range
+    if (d > 1000000) return CSpriteFigure::kMaxRemainder;
+    if (d < -1000000) return -CSpriteFigure::kMaxRemainder;
+    return static_cast<float>(static_cast<int64_t>(d));
+}
+
+std::string Decimal(int64_t v) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%" PRId64, v);
+    return buf;
+}
+
+}  // namespace
+
+void CSpriteFigure::SetValue(int64_t v) {
+    remainder = signMode ? 0.0f : ClampedDifference(value, v);
+    value = v;
+    text = Decimal(v);
+}
+
+void CSpriteFigure::SetValueNow(int64_t v) {
+    remainder = signMode ? 0.0f : -1.0f;
+    value = v;
+    text = Decimal(v);
+}
+
+void CSpriteFigure::StepFade() {
+    if (!fade) return;
+    alpha += alphaStep;
+    if (alpha < 0) {
+        alpha = 0;
+        visible = false;
+    }
+}
+
+void CSpriteFigure::DrawMotion(int motion, int x, int y, float drawAlpha, float drawScale) {
+    if (!sprite) return;
+    sprite->SetMotion(motion);
+    sprite->Draw(0, x, y, drawAlpha, drawScale, drawScale, 0.0f, 0);
+}
+
+void CSpriteFigure::Draw(int x, int y) {
+    if (!visible) return;
+    if (remainder != 0.0f) {
+        text = FigureText(value, remainder);
+        remainder *= kFigureCountFactor;
+    }
+    float pen = static_cast<float>(rightX);
+    const int drawY = offsetY + offsetY2 + y;
+    const float drawAlpha = alpha / 255.0f;
+    const int count = static_cast<int>(text.size());
+    for (int i = count - 1, drawn = 1; i >= 0; --i, ++drawn) {
+        float drawnScale = firstDigitScaled && i == 0 ? firstDigitScale : scale;
+        if (popCounter > 0) {
+            float h = 1.0f - popCounter / 30.0f;
+            drawnScale *= 1.0f + 2.0f * h * (1.0f - h);
+            --popCounter;
+        }
+        int motion = kMinusMotion;
+        if (text[i] != '-') {
+            motion = text[i] - '0';
+            if (motion < 0) motion = 0;
+            if (motion > 9) motion = 9;
+        }
+        DrawMotion(motion, static_cast<int>(pen + offsetX + x), drawY, drawAlpha, drawnScale);
+        if (groupSize > 0 && (drawn == groupSize || drawn == groupSize * 2 || drawn == groupSize * 3))
+            pen -= groupGap * scale;
+        pen -= (digitWidth + spacing) * scale;
+    }
+    if (signMode && value > 0)
+        DrawMotion(kPlusMotion, static_cast<int>(pen + offsetX + x), drawY, drawAlpha, scale);
+}
