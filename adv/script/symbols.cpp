@@ -2,11 +2,12 @@
 // the table downwards, the variable accessors and the keyword registration.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "adv/script/adv_script.h"
 #include "adv/script/keywords.h"
 #include "core/save/game_data.h"
-#include "core/util/sjis.h"
+#include "core/util/text.h"
 
 namespace {
 
@@ -91,16 +92,8 @@ void CAdvScript::SetVariable(std::string_view name, double value) {
 }
 
 double CAdvScript::GetVariable(std::string_view name) {
-    std::string upper;
-    upper.reserve(name.size());
-    for (size_t i = 0; i < name.size();) {
-        const size_t n = SjisCharLen(name, i);
-        if (n == 1)
-            upper += AsciiUpper(name[i]);
-        else
-            upper.append(name.substr(i, n));
-        i += n;
-    }
+    std::string upper(name);
+    ToUpperSjis(upper);
     return FindSymbol(upper, kFindOrCreate)->value;
 }
 
@@ -110,7 +103,8 @@ void CAdvScript::RegisterKeywords(int mode) {
 
 int32_t CAdvScript::IndexOfSymbol(const ScriptSymbol* symbol) const {
     const ScriptSymbol* base = Symbols().data();
-    if (symbol < base || symbol >= base + kCount) return -1;
+    const std::less<const ScriptSymbol*> before;  // also ordered for the scratch entry
+    if (!symbol || before(symbol, base) || !before(symbol, base + kCount)) return -1;
     return static_cast<int32_t>(symbol - base);
 }
 
