@@ -156,6 +156,10 @@ public:
     // Enters every keyword with the mode (kDefine in a new table, kFindOrCreate after a load,
     // which also gives corrupted keyword entries their codes again).
     void RegisterKeywords(int mode);
+    // After a load has brought a game record with the slot's table: the free index becomes 8499
+    // minus the number of used entries (overflow entries are then sought from there down) and
+    // every keyword gets its code again (mode kFindOrCreate).
+    void AdoptLoadedSymbols();
     // Index of an entry in the current table, -1 for the scratch entry or null; and back (null
     // outside 0 .. 8499).
     int32_t IndexOfSymbol(const ScriptSymbol* symbol) const;

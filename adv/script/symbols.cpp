@@ -1,5 +1,6 @@
 // The symbol table's rules: the hash, chained lookup with overflow entries taken from the top of
 // the table downwards, the variable accessors and the keyword registration.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -99,6 +100,12 @@ double CAdvScript::GetVariable(std::string_view name) {
 
 void CAdvScript::RegisterKeywords(int mode) {
     for (const KeywordEntry& k : KeywordTable()) FindSymbol(k.word, mode)->code = k.code;
+}
+
+void CAdvScript::AdoptLoadedSymbols() {
+    CScriptSymbolTable& table = Symbols();
+    table.freeIndex = std::max(0, CScriptSymbolTable::kLastIndex - table.CountUsed());
+    RegisterKeywords(kFindOrCreate);
 }
 
 int32_t CAdvScript::IndexOfSymbol(const ScriptSymbol* symbol) const {

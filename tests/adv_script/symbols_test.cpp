@@ -209,6 +209,13 @@ TEST_F(SymbolTest, ChainsSurviveASaveAndALoad) {
     EXPECT_EQ(engine_->FindSymbol(same[1], CAdvScript::kFind)->value, -2.25);
     EXPECT_EQ(engine_->FindSymbol("GOTO", CAdvScript::kFind)->code, 4105);
     EXPECT_EQ(loaded->symbols.freeIndex, freeIndex);
+
+    // Adopting the loaded table: the free index from the used count, keyword codes again.
+    engine_->FindSymbol("GOTO", CAdvScript::kFind)->code = tok::kVariable;
+    engine_->AdoptLoadedSymbols();
+    EXPECT_EQ(loaded->symbols.freeIndex, 8499 - 342);  // 340 keywords and the two names
+    EXPECT_EQ(engine_->FindSymbol("GOTO", CAdvScript::kFind)->code, 4105);
+    EXPECT_EQ(loaded->symbols.CountUsed(), 342);
     EXPECT_TRUE(Boxes().empty());
     g_GameData = record_.get();
 }
