@@ -44,9 +44,17 @@ int MakeImage(int w, int h, const std::vector<uint32_t>& px, bool alpha = true) 
     return img;
 }
 
+// Every pixel translucent (alpha 1 to 254): no quick out applies.
+std::vector<uint32_t> Translucent(int w, int h, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (uint32_t& p : px) p = (1 + rng() % 254) << 24 | (rng() & 0xFFFFFF);
+    return px;
+}
+
 struct Scene {
-    int screen, layer, sprite, bg, small1, small2;
-    std::vector<uint32_t> layerPx, spritePx;
+    int screen, layer, sprite, bg, small1, small2, glow;
+    std::vector<uint32_t> layerPx, spritePx, glowPx;
     Scene() {
         screen = plat::CreateTarget(kW, kH, false);
         layerPx = Content(kW, kH, 1);
@@ -54,6 +62,8 @@ struct Scene {
         spritePx = Content(256, 256, 2);
         sprite = MakeImage(256, 256, spritePx);
         bg = MakeImage(kW, kH, Content(kW, kH, 3), false);
+        glowPx = Translucent(kW, kH, 6);
+        glow = MakeImage(kW, kH, glowPx);
         small1 = plat::CreateImage(kW / 8, kH / 8);
         small2 = plat::CreateImage(kW / 8, kH / 8);
         plat::SetRenderTarget(screen);
@@ -77,6 +87,14 @@ void Ours_AddBlit(benchmark::State& st) {
     plat::SetRenderTarget(s.screen);
     plat::SetBlendMode(plat::BlendMode::Add, 255);
     for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
+void Ours_AddBlitTranslucent(benchmark::State& st) {
+    Scene& s = S();
+    plat::SetRenderTarget(s.screen);
+    plat::SetBlendMode(plat::BlendMode::Add, 255);
+    for (auto _ : st) plat::DrawImage(0, 0, s.glow, true);
     plat::SetBlendMode(plat::BlendMode::None, 255);
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
@@ -171,7 +189,8 @@ void Ours_HeavyFrame(benchmark::State& st) {
 #if defined(VG_HAVE_PIXMAN)
 struct PixScene {
     std::vector<uint32_t> dstPx, layerPx, spritePx;
-    pixman_image_t *dst, *layer, *half, *sprite;
+    std::vector<uint32_t> glowPx;
+    pixman_image_t *dst, *layer, *half, *sprite, *glow;
     static std::vector<uint32_t> Premul(const std::vector<uint32_t>& in) {
         std::vector<uint32_t> out(in.size());
         for (size_t i = 0; i < in.size(); ++i) {
@@ -185,10 +204,12 @@ struct PixScene {
         dstPx.assign(size_t(kW) * kH, 0xFF000000);
         layerPx = Premul(S().layerPx);
         spritePx = Premul(S().spritePx);
+        glowPx = Premul(S().glowPx);
         dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, dstPx.data(), kW * 4);
         layer = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, layerPx.data(), kW * 4);
         half = pixman_image_create_bits(PIXMAN_a8r8g8b8, 853, 480, layerPx.data(), kW * 4);
         sprite = pixman_image_create_bits(PIXMAN_a8r8g8b8, 256, 256, spritePx.data(), 256 * 4);
+        glow = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, glowPx.data(), kW * 4);
         pixman_transform_t t;
         pixman_transform_init_scale(&t, pixman_double_to_fixed(853.0 / kW),
                                     pixman_double_to_fixed(480.0 / kH));
@@ -221,6 +242,12 @@ void Pixman_AddBlit(benchmark::State& st) {
         pixman_image_composite32(PIXMAN_OP_ADD, p.layer, nullptr, p.dst, 0, 0, 0, 0, 0, 0, kW, kH);
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
+void Pixman_AddBlitTranslucent(benchmark::State& st) {
+    PixScene& p = P();
+    for (auto _ : st)
+        pixman_image_composite32(PIXMAN_OP_ADD, p.glow, nullptr, p.dst, 0, 0, 0, 0, 0, 0, kW, kH);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
 void Pixman_Stretch15(benchmark::State& st) {
     PixScene& p = P();
     for (auto _ : st)
@@ -236,6 +263,7 @@ void Pixman_Rotated(benchmark::State& st) {
 }
 BENCHMARK(Pixman_AlphaBlit);
 BENCHMARK(Pixman_AddBlit);
+BENCHMARK(Pixman_AddBlitTranslucent);
 BENCHMARK(Pixman_Stretch15);
 BENCHMARK(Pixman_Rotated);
 #endif
@@ -270,6 +298,7 @@ void Sdl_AddBlit(benchmark::State& st) {
 
 BENCHMARK(Ours_AlphaBlit);
 BENCHMARK(Ours_AddBlit);
+BENCHMARK(Ours_AddBlitTranslucent);
 BENCHMARK(Ours_Stretch15);
 BENCHMARK(Ours_Rotated);
 BENCHMARK(Ours_MulAlphaBlit)->Arg(0)->Arg(1);
@@ -303,12 +332,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     SummaryReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    std::printf("\n%-12s %12s %12s %12s %10s %10s\n", "operation", "ours MP/s", "pixman MP/s", "SDL MP/s",
+    std::printf("\n%-18s %12s %12s %12s %10s %10s\n", "operation", "ours MP/s", "pixman MP/s", "SDL MP/s",
                 "vs pixman", "vs SDL");
-    for (const char* op : {"AlphaBlit", "AddBlit", "Stretch15", "Rotated"}) {
+    for (const char* op : {"AlphaBlit", "AddBlit", "AddBlitTranslucent", "Stretch15", "Rotated"}) {
         double o = rep.rates["Ours_" + std::string(op)], p = rep.rates["Pixman_" + std::string(op)],
                d = rep.rates["Sdl_" + std::string(op)];
-        std::printf("%-12s %12.0f %12.0f %12.0f %9.2fx %9.2fx\n", op, o, p, d, p > 0 ? o / p : 0.0,
+        std::printf("%-18s %12.0f %12.0f %12.0f %9.2fx %9.2fx\n", op, o, p, d, p > 0 ? o / p : 0.0,
                     d > 0 ? o / d : 0.0);
     }
     std::printf("heavy frame: %.2f ms (goal < 4 ms)\n", rep.heavyMs);

@@ -84,23 +84,33 @@ VG_AVX2 int OverOpaqueAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst
     return n;
 }
 
+// The colour channels of eight pixels weighed by their alpha (times the blend parameter), alpha
+// byte cleared. Even bytes (blue, red) and odd bytes (green, alpha) are weighed as 16-bit lanes
+// in place, so no byte unpacking or shuffling is needed; the rounding is the reference's.
+VG_AVX2 inline __m256i WeighedColour(const BlendOp& op, __m256i s) {
+    // The alpha byte copied into the low byte of both 16-bit halves of each pixel.
+    const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1,
+                                            3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    __m256i a = _mm256_shuffle_epi8(s, spread);
+    if (op.mode != BlendMode::None && op.param != 255)
+        a = Div255x16(_mm256_mullo_epi16(a, _mm256_set1_epi16(short(op.param))));
+    __m256i even = Div255x16(_mm256_mullo_epi16(_mm256_and_si256(s, _mm256_set1_epi32(0x00FF00FF)), a));
+    __m256i odd = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), a));  // green and alpha
+    return _mm256_and_si256(_mm256_or_si256(even, _mm256_slli_epi16(odd, 8)), _mm256_set1_epi32(0x00FFFFFF));
+}
+
 // One group of eight pixels; false when the destination stays as it is.
 template <bool kAdd>
 VG_AVX2 inline bool AddSubGroup(const BlendOp& op, bool full, __m256i s, __m256i d, __m256i& r) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i cmask = _mm256_set1_epi32(0x00FFFFFF), amask = _mm256_set1_epi32(int(0xFF000000u));
     __m256i t;
-    __m256i a = _mm256_and_si256(s, amask);
-    if (op.trans && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) return false;
-    if (full && (!op.trans || _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1)) {
-        t = _mm256_and_si256(s, cmask);  // alpha 255: the source as it is
+    if (op.trans && _mm256_testz_si256(s, amask)) return false;  // every pixel clear
+    if (full && (!op.trans || _mm256_testc_si256(s, amask))) {   // every pixel opaque
+        t = _mm256_and_si256(s, cmask);                          // alpha 255: the source as it is
+    } else if (!op.trans) {
+        t = WeighedColour(op, _mm256_or_si256(s, amask));
     } else {
-        __m256i alo, ahi;
-        AlphaLanes(op, s, alo, ahi);
-        __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-        t = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(slo, alo)),
-                                Div255x16(_mm256_mullo_epi16(shi, ahi)));
-        t = _mm256_and_si256(t, cmask);
+        t = WeighedColour(op, s);
     }
     r = kAdd ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
     return true;
@@ -112,26 +122,22 @@ VG_AVX2 int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, in
     const bool full = op.mode == BlendMode::None || op.param == 255;
     int i = 0;
     __m256i r;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i cmask = _mm256_set1_epi32(0x00FFFFFF), amask = _mm256_set1_epi32(int(0xFF000000u));
+    // Two groups a step: their work is independent, so the multiplies of one overlap the other's.
+    for (; i + 16 <= n; i += 16) {
+        __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
+        __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i + 8));
+        __m256i r1;
+        const bool w0 = AddSubGroup<kAdd>(op, full, s0, d0, r);
+        const bool w1 = AddSubGroup<kAdd>(op, full, s1, d1, r1);
+        if (w0) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
+        if (w1) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), r1);
+    }
     for (; i + 8 <= n; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        __m256i t;
-        __m256i a = _mm256_and_si256(s, amask);
-        if (op.trans && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
-        if (full && (!op.trans || _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1)) {
-            t = _mm256_and_si256(s, cmask);  // alpha 255: the source as it is
-        } else {
-            __m256i alo, ahi;
-            AlphaLanes(op, s, alo, ahi);
-            __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-            t = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(slo, alo)),
-                                    Div255x16(_mm256_mullo_epi16(shi, ahi)));
-            t = _mm256_and_si256(t, cmask);
-        }
-        __m256i res = kAdd ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), res);
+        if (AddSubGroup<kAdd>(op, full, s, d, r)) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
     }
     if (i < n) {
         __m256i m = TailMask(n - i);
