@@ -3,8 +3,11 @@
 // the layer is linked).
 #pragma once
 
+#include "media/layer/object_handlers.h"
 #include "media/sound/sound_objects.h"
 
 struct CMediaObjects {
     CSoundObjects sounds;
+    CSpriteHandler spriteHandler;  // sprites scripts load by name
+    CLayerHandler layerHandler;    // layers scripts create by name or from a sprite
 };

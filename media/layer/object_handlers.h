@@ -5,6 +5,9 @@
 // A layer slot holds a checked task handle: once its layer has been deleted (by the script API,
 // by deleting the tasks of its kind, or by itself when its script ended) the slot answers null
 // and counts as free again.
+//
+// The application object holds one of each (CMain::media, media/media_objects.h); the script API
+// reaches the numbered objects through them.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "core/util/fastmath.h"
 #include "media/layer/layer.h"
 #include "media/layer/object_handlers.h"
+#include "media/media_objects.h"
 #include "media/sprite.h"
 #include "tests/media_surface/media_fixture.h"
 
@@ -423,6 +424,20 @@ TEST_F(LayerHandlerTest, SpriteHandlerSlotsAndReleaseDetachesLayers) {
     layer->Update();
     layer->Draw();
     EXPECT_EQ(sprites.Register(false, false, "pic\\s.png"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The application object holds the handlers the script API uses.
+TEST_F(MediaTest, ApplicationObjectHoldsTheHandlers) {
+    ASSERT_NE(main_->media, nullptr);
+    CLayerHandler& layers = main_->media->layerHandler;
+    int slot = layers.CreateLayerFromSprite(nullptr);
+    EXPECT_EQ(slot, 0);
+    EXPECT_NE(layers.Get(slot), nullptr);
+    EXPECT_EQ(main_->media->spriteHandler.Get(0), nullptr);
 }
 
 }  // namespace
