@@ -1,5 +1,6 @@
 // Skeletal animation: 50 skeletons of 30 bones and 300 weighted mesh vertices each, animated,
-// posed and drawn at 1280 x 720 per frame (the aim is under 4 ms a frame), and the posing alone.
+// posed and drawn at 1280 x 720 per frame (the aim is under 4 ms a frame); the posing alone; and,
+// as the reference of the same run, the same frame's triangles drawn from ready lists.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -137,6 +138,26 @@ void BM_SkeletonsPoseOnly(benchmark::State& st) {
     for (auto _ : st) s.Pose();
 }
 BENCHMARK(BM_SkeletonsPoseOnly)->Unit(benchmark::kMicrosecond);
+
+// Reference: the same frame's triangles, built once, only cleared and drawn.
+void BM_SameTrianglesDrawnOnly(benchmark::State& st) {
+    Scene& s = TheScene();
+    s.Pose();
+    std::vector<std::vector<plat::Vertex>> lists;
+    plat::skel::TriangleBuilder builder;
+    for (auto& sk : s.skeletons)
+        builder.ForEachSlot(*sk, *s.atlas, [&](const plat::skel::SlotTriangles& t) {
+            lists.emplace_back(t.vertices, t.vertices + t.count);
+        });
+    int page = s.atlas->pages[0].image;
+    for (auto _ : st) {
+        plat::SetRenderTarget(s.screen);
+        plat::ClearTarget();
+        plat::SetBlendMode(plat::BlendMode::Alpha, 255);
+        for (const auto& l : lists) plat::DrawTriangles(l.data(), int(l.size()), page, true);
+    }
+}
+BENCHMARK(BM_SameTrianglesDrawnOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ClearOnly(benchmark::State& st) {
     Scene& s = TheScene();
