@@ -12,18 +12,20 @@ namespace {
 
 class DemoWaitTest : public mediatest::MediaTest {
 protected:
-    // Frames of the "wait" animation after 1 and after `steps` loading-overlay steps of 10.
-    std::vector<std::vector<uint32_t>> Frames(const std::vector<int>& steps) {
+    // Frames of `anim` after each count of `steps` steps of 10 (loading-overlay steps).
+    std::vector<std::vector<uint32_t>> Frames(const std::string& atlas, const char* anim, int y,
+                                              const std::vector<const char*>& animations,
+                                              const std::vector<int>& steps) {
         CSpine s;
-        EXPECT_TRUE(s.Load(std::string(VG_SOURCE_DIR) + "/demo/data\\System\\systemParts\\wait.atlas", 1.0f));
+        EXPECT_TRUE(s.Load(std::string(VG_SOURCE_DIR) + "/demo/data\\" + atlas, 1.0f));
         EXPECT_TRUE(s.IsLoaded());
         EXPECT_TRUE(plat::test::MessageBoxes().empty());
         std::vector<std::vector<uint32_t>> frames;
         if (!s.IsLoaded()) return frames;
-        for (const char* name : {"start", "update", "wait"}) EXPECT_TRUE(s.data->FindAnimation(name)) << name;
+        for (const char* name : animations) EXPECT_TRUE(s.data->FindAnimation(name)) << name;
         s.positionX = kTargetW / 2;
-        s.positionY = kTargetH / 2;
-        s.SetAnimation("wait", 0, true);
+        s.positionY = y;
+        s.SetAnimation(anim, 0, true);
         int done = 0;
         for (int n : steps) {
             for (; done < n; ++done) s.Advance(10);
@@ -37,8 +39,9 @@ protected:
 };
 
 TEST_F(DemoWaitTest, AnimatesAndDrawsTheSameRunToRun) {
-    auto first = Frames({1, 3});
-    auto again = Frames({1, 3});
+    const std::string wait = "System\\systemParts\\wait.atlas";
+    auto first = Frames(wait, "wait", kTargetH / 2, {"start", "update", "wait"}, {1, 3});
+    auto again = Frames(wait, "wait", kTargetH / 2, {"start", "update", "wait"}, {1, 3});
     ASSERT_EQ(first.size(), 2u);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_NE(first[0], first[1]);  // the dots turned
@@ -56,6 +59,28 @@ TEST_F(DemoWaitTest, AnimatesAndDrawsTheSameRunToRun) {
     EXPECT_EQ(far, 0);
     if (std::getenv("VG_DUMP_WAIT"))
         vgtest::WritePngFile(std::getenv("VG_DUMP_WAIT"), first[1], kTargetW, kTargetH);
+}
+
+// The demo's skeletal sprite: it stands on its position, waves, and its frames repeat run to run.
+TEST_F(DemoWaitTest, MascotWavesTheSameRunToRun) {
+    const std::string mascot = "chara\\mascot\\mascot.atlas";
+    auto first = Frames(mascot, "idle", 200, {"idle", "jump"}, {1, 4});
+    auto again = Frames(mascot, "idle", 200, {"idle", "jump"}, {1, 4});
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_EQ(first, again);
+    // Drawn above its position (feet at y 200), nothing below it.
+    auto lit = [&](const std::vector<uint32_t>& f, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < kTargetW; ++x) n += f[size_t(y * kTargetW + x)] != kBackground;
+        return n;
+    };
+    EXPECT_GT(lit(first[1], 80, 200), 2000);
+    EXPECT_EQ(lit(first[1], 205, kTargetH), 0);
+    if (std::getenv("VG_DUMP_MASCOT"))
+        vgtest::WritePngFile(std::getenv("VG_DUMP_MASCOT"), first[1], kTargetW, kTargetH);
 }
 
 }  // namespace
