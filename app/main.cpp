@@ -1,9 +1,11 @@
 // The game executable: the whole program is RunApplication, run in the working directory
 // that holds the game definition "vestrigal.xml".
+#include "app/demo_picture.h"
 #include "app/demo_sprite.h"
 #include "core/app/startup.h"
 
 int main() {
     InstallDemoSprite();
+    InstallDemoPicture();
     return RunApplication();
 }

@@ -261,4 +261,59 @@ TEST(GameProcess, DemoWalkerAnimatesAndShowsItsHoverState) {
     EXPECT_NE(frames[0].pixels, frames[1].pixels);  // the walker moves by itself
 }
 
+// The demo's picture and counting figure: a pixel of each once the count has settled, the S key
+// shaking the picture, and the X key fading the screen to -0.5, which halves the picture.
+TEST(GameProcess, DemoPictureCountsShakesAndFadesToHalf) {
+    GameRun game;
+    vgtest::WriteBytes(
+        game.path("input.txt"),
+        "@pump 100 key S down\n@pump 101 key S up\n@pump 160 key X down\n@pump 162 key X up\n");
+    RunResult r = game.Run({"VG_MAX_FRAMES=200", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=20,105,150,195", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> frames;
+    for (const char* name :
+         {"/frame-000020.png", "/frame-000105.png", "/frame-000150.png", "/frame-000195.png"}) {
+        const std::string png = vgtest::ReadBytes(game.path("dumps") + name);
+        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        ASSERT_TRUE(decoded.ok()) << name;
+        frames.push_back(std::move(decoded.value));
+    }
+    const auto rgb = [](const plat::gfx::DecodedImage& img, int x, int y) {
+        return img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu;
+    };
+    const auto area = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2) {
+        std::vector<uint32_t> px;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x) px.push_back(img.pixels[static_cast<size_t>(y) * img.width + x]);
+        return px;
+    };
+    const auto& early = frames[0];
+    const auto& shaking = frames[1];
+    const auto& settled = frames[2];
+    const auto& faded = frames[3];
+
+    // The picture at (100, 100) by the rule that made it: (40 + 16000 / 359, 60 + 10000 / 639,
+    // 160 - 10000 / 359).
+    const uint32_t picture = 0x544B85u;
+    EXPECT_EQ(rgb(settled, 100, 100), picture);
+    // The count's last digit, a 5, right-aligned at 1200, 40: its top bar is lit, the upper right
+    // bar of an 8 is not (the digit's alpha is 255 / 256, so within 1 of the bar colour).
+    const uint32_t bar = rgb(settled, 1210, 42);
+    EXPECT_NEAR(int(bar >> 16), 255, 1);
+    EXPECT_NEAR(int(bar >> 8 & 255), 230, 1);
+    EXPECT_NEAR(int(bar & 255), 120, 1);
+    EXPECT_EQ(rgb(settled, 1220, 48), 0u);
+    // Still counting at frame 20; the picture stands still apart from the shake (the part clear
+    // of the walker, whose arm reaches into its corner).
+    EXPECT_NE(area(early, 1000, 1230, 40, 72), area(settled, 1000, 1230, 40, 72));
+    EXPECT_EQ(area(early, 0, 600, 0, 340), area(settled, 0, 600, 0, 340));
+    EXPECT_NE(area(shaking, 0, 600, 0, 340), area(settled, 0, 600, 0, 340));
+    // Faded to half black.
+    const uint32_t half = rgb(faded, 100, 100);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(int(half >> shift & 255), int(picture >> shift & 255) / 2, 1) << shift;
+}
+
 }  // namespace
