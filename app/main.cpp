@@ -1,11 +1,13 @@
 // The game executable: the whole program is RunApplication, run in the working directory
 // that holds the game definition "vestrigal.xml".
 #include "app/demo_picture.h"
+#include "app/demo_skeleton.h"
 #include "app/demo_sprite.h"
 #include "core/app/startup.h"
 
 int main() {
     InstallDemoSprite();
     InstallDemoPicture();
+    InstallDemoSkeletons();
     return RunApplication();
 }

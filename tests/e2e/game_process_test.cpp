@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <csignal>
 #include <cstdint>
@@ -314,6 +315,48 @@ TEST(GameProcess, DemoPictureCountsShakesAndFadesToHalf) {
     const uint32_t half = rgb(faded, 100, 100);
     for (int shift : {16, 8, 0})
         EXPECT_NEAR(int(half >> shift & 255), int(picture >> shift & 255) / 2, 1) << shift;
+}
+
+// The demo's skeletons: the mascot (feet at (1100, 300)) and the wait skeleton (at (300, 660))
+// move from frame to frame, and two runs dump the same frames.
+TEST(GameProcess, DemoSkeletonsAnimateTheSameRunToRun) {
+    GameRun game;
+    std::vector<plat::gfx::DecodedImage> frames[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string dir = game.path("skel" + std::to_string(run));
+        RunResult r = game.Run({"VG_MAX_FRAMES=40", "VG_DUMP_FRAMES=20,35", "VG_DUMP_DIR=" + dir});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+        for (const char* name : {"/frame-000020.png", "/frame-000035.png"}) {
+            const std::string png = vgtest::ReadBytes(dir + name);
+            auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+            ASSERT_TRUE(decoded.ok()) << name;
+            frames[run].push_back(std::move(decoded.value));
+        }
+    }
+    // The pixels of a rectangle of a frame, and how many of them are lit.
+    const auto crop = [](const plat::gfx::DecodedImage& img, int x0, int y0, int x1, int y1) {
+        std::vector<uint32_t> px;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                px.push_back(img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu);
+        return px;
+    };
+    const auto lit = [](const std::vector<uint32_t>& px) {
+        return std::count_if(px.begin(), px.end(), [](uint32_t p) { return p != 0; });
+    };
+    const struct {
+        const char* what;
+        int x0, y0, x1, y1;
+    } areas[] = {{"mascot", 1030, 160, 1170, 305}, {"wait skeleton", 230, 590, 370, 720}};
+    for (const auto& a : areas) {
+        const auto early = crop(frames[0][0], a.x0, a.y0, a.x1, a.y1);
+        const auto late = crop(frames[0][1], a.x0, a.y0, a.x1, a.y1);
+        EXPECT_GT(lit(early), 1000) << a.what;
+        EXPECT_NE(early, late) << a.what << " moves";
+        EXPECT_EQ(early, crop(frames[1][0], a.x0, a.y0, a.x1, a.y1)) << a.what << " run to run";
+        EXPECT_EQ(late, crop(frames[1][1], a.x0, a.y0, a.x1, a.y1)) << a.what << " run to run";
+    }
 }
 
 }  // namespace

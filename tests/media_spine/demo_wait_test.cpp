@@ -63,7 +63,7 @@ TEST_F(DemoWaitTest, AnimatesAndDrawsTheSameRunToRun) {
 
 // The demo's skeletal sprite: it stands on its position, waves, and its frames repeat run to run.
 TEST_F(DemoWaitTest, MascotWavesTheSameRunToRun) {
-    const std::string mascot = "chara\\mascot\\mascot.atlas";
+    const std::string mascot = "demo\\skeleton\\mascot.atlas";
     auto first = Frames(mascot, "idle", 200, {"idle", "jump"}, {1, 4});
     auto again = Frames(mascot, "idle", 200, {"idle", "jump"}, {1, 4});
     ASSERT_EQ(first.size(), 2u);
