@@ -1,5 +1,6 @@
 // The game executable: the whole program is RunApplication, run in the working directory
 // that holds the game definition "vestrigal.xml".
+#include "app/demo_movie.h"
 #include "app/demo_picture.h"
 #include "app/demo_skeleton.h"
 #include "app/demo_sprite.h"
@@ -9,5 +10,6 @@ int main() {
     InstallDemoSprite();
     InstallDemoPicture();
     InstallDemoSkeletons();
+    InstallDemoMovie();
     return RunApplication();
 }

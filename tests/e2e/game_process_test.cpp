@@ -359,4 +359,38 @@ TEST(GameProcess, DemoSkeletonsAnimateTheSameRunToRun) {
     }
 }
 
+// The demo's movie layer at the top right: the round mask leaves the corners of its square
+// transparent, the wheel inside turns from frame to frame, and it fades in over its first frames.
+TEST(GameProcess, DemoMovieLayerPlaysWithItsAlphaHalf) {
+    GameRun game;
+    RunResult r =
+        game.Run({"VG_MAX_FRAMES=45", "VG_DUMP_FRAMES=5,30,45", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> frames;
+    for (const char* name : {"/frame-000005.png", "/frame-000030.png", "/frame-000045.png"}) {
+        const std::string png = vgtest::ReadBytes(game.path("dumps") + name);
+        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        ASSERT_TRUE(decoded.ok()) << name;
+        frames.push_back(std::move(decoded.value));
+    }
+    const auto rgb = [](const plat::gfx::DecodedImage& img, int x, int y) {
+        return img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu;
+    };
+    const auto grey = [&](const plat::gfx::DecodedImage& img, int x, int y) {
+        uint32_t c = rgb(img, x, y);
+        return static_cast<int>(((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255));
+    };
+    // The 192 x 192 picture is centred on (830, 180): its centre is near white once faded in,
+    // its corners stay black (transparent over the cleared screen).
+    EXPECT_LT(grey(frames[0], 830, 180), 3 * 200);  // still fading in
+    for (size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_GT(grey(frames[i], 830, 180), 3 * 230) << i;
+        EXPECT_EQ(rgb(frames[i], 738, 88), 0u) << i;
+        EXPECT_EQ(rgb(frames[i], 922, 272), 0u) << i;
+    }
+    // Near its rim the wheel shows another hue a quarter second later.
+    EXPECT_NE(rgb(frames[1], 890, 180), rgb(frames[2], 890, 180));
+}
+
 }  // namespace
