@@ -88,11 +88,15 @@ template <class F>
 Tag Layouter::ReadTag(bool slashEnds, F&& attr) {
     while (true) {
         while (IsBlank(*p_)) ++p_;
-        if (*p_ == '\0') return Tag::EndOfText;
+        if (*p_ == '\0') {
+            Problem("tag not closed");
+            return Tag::EndOfText;
+        }
         switch (attr()) {
             case Attr::Matched:
                 continue;
             case Attr::EndOfText:
+                Problem("tag not closed");
                 return Tag::EndOfText;
             case Attr::Abandoned:
                 return Tag::Abandoned;

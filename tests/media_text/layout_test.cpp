@@ -2,6 +2,7 @@
 // failures, at font size 28 (line pitch 44), area width 1000, step 3.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,48 @@ TEST_F(TextTest, SetTextKeepsAtMost4095BytesAndNeverHalfACharacter) {
     EXPECT_EQ(t->NextChar(), "あ");
     EXPECT_EQ(t->NextChar(), "\n");
     EXPECT_EQ(t->NextChar(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextTest, HostileMarkupEndsAndIsReported) {
+    struct Case {
+        const char* name;
+        std::string source;
+        size_t runs;
+        const char* problem;
+    } cases[] = {
+        {"unknown attribute", "<SE foo=1>", 6, "unknown attribute"},
+        {"unclosed quoted value", "<SE file=\"abc", 0, "tag not closed"},
+        {"unclosed tag", "あ<SHAKE time=3", 1, "tag not closed"},
+        {"keyword at the very end", "<BGM", 0, "tag not closed"},
+        {"number at the very end", "<GAIJI no=", 0, "tag not closed"},
+        {"runaway <FONT nesting", Repeat("<FONT size=2>", 1000) + "あ" + Repeat("</FONT>", 1000) + "い", 2,
+         "<FONT nested too deeply"},
+        {"runaway <WAIT nesting", Repeat("<WAIT time=2>", 500) + "あ", 1, "<WAIT nested too deeply"},
+        {"huge waits saturate", "<WAIT time=2147483647>ab<WAIT time=2147483647/>c<WAIT time=-2147483647/>d",
+         4, ""},
+        {"5000 bytes of text", Repeat("あいうえおかきくけこ", 250), 2500, ""},
+        {"lead byte at the end", "あ\x82", 2, ""},
+        {"ruby over the rest of a long text", "<RUBY text=x >" + Repeat("あ", 3000), 3001, ""},
+        {"unquoted ruby value runs into the rest", "<RUBY text=x>" + Repeat("あ", 3000), 0, "tag not closed"},
+        {"lone bracket", "<", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = MakeText();
+        t->SetText(c.source);
+        EXPECT_EQ(t->runs.size(), c.runs);
+        EXPECT_EQ(t->markupProblem, c.problem);
+    }
+    // The saturated counter: reveal positions stay in range and never wrap below earlier ones.
+    auto t = MakeText();
+    t->SetText("<WAIT time=2147483647>ab<WAIT time=2147483647/>c");
+    ASSERT_EQ(t->runs.size(), 3u);
+    EXPECT_EQ(t->runs[1].reveal, INT_MAX);
+    EXPECT_EQ(t->runs[2].reveal, INT_MAX);
 }
 
 }  // namespace
