@@ -320,6 +320,42 @@ TEST_F(TextDraw, PlainTypewriterPace) {
     EXPECT_EQ(t->endY, t->lineHeight * 19);
 }
 
+// Picture 5 is a 6x6 yellow square; every other number has no picture.
+class OnePictureTable : public IGaijiTable {
+public:
+    OnePictureTable() {
+        int img = plat::CreateTarget(6, 6, false);
+        plat::SetRenderTarget(img);
+        plat::SetClearColor(255, 255, 0);
+        plat::ClearTarget();
+        picture.images[0] = img;
+        picture.width = picture.height = 6;
+        picture.loaded = true;
+    }
+    CSurface* GetGaiji(int number) override { return number == 5 ? &picture : nullptr; }
+    CSurface picture;
+};
+
+TEST_F(TextDraw, PictureCharactersStandWithoutTheTextOrigin) {
+    auto t = MakeText();
+    t->x = 50;
+    t->y = 40;
+    t->SetText("<GAIJI no=5><GAIJI no=6>");
+    ASSERT_EQ(t->runs.size(), 2u);
+    t->DrawRuns(3, 4, 0);  // no table: nothing drawn
+    EXPECT_EQ(Lit(0, 160), 0);
+    OnePictureTable table;
+    plat::SetRenderTarget(target_);
+    g_GaijiTable = &table;
+    t->DrawRuns(3, 4, 0);
+    g_GaijiTable = nullptr;
+    EXPECT_EQ(Pixel(3, 4), 0xFFFF00u);
+    EXPECT_EQ(Pixel(8, 9), 0xFFFF00u);
+    EXPECT_EQ(Lit(0, 160), 36) << "one picture at (3, 4), the other number draws nothing";
+    EXPECT_EQ(t->runs[0].kind, kRunPicture) << "a picture character is no cue and stays";
+    EXPECT_EQ(t->done, 1);
+}
+
 TEST_F(TextDraw, NothingDrawnWithoutFontOrText) {
     CText t;  // no font applied
     t.SetText("あい");
