@@ -2,7 +2,7 @@
 
 #include <list>
 
-#include "core/app/messages.h"
+#include "core/base/messages.h"
 #include "platform/text/font.h"
 
 namespace {
