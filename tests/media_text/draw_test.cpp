@@ -15,6 +15,7 @@
 namespace {
 
 using vgtest::RecordingCueSink;
+using vgtest::Repeat;
 using vgtest::TextTest;
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
@@ -250,12 +251,6 @@ TEST_F(TextDraw, CueSinkMayReplaceTheText) {
     t->DrawRuns(0, 0, 100);
     EXPECT_EQ(sink.log, std::vector<std::string>{"SE a.ogg"});
     EXPECT_TRUE(t->runs.empty());
-}
-
-std::string Repeat(const char* s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
 }
 
 TEST_F(TextDraw, PlainTypewriterLines) {

@@ -13,13 +13,8 @@
 
 namespace {
 
+using vgtest::Repeat;
 using vgtest::TextTest;
-
-std::string Repeat(const char* s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
 
 std::string Describe(const std::vector<TextRun>& runs) {
     std::string s;

@@ -12,6 +12,13 @@
 
 namespace vgtest {
 
+// The text n times over.
+inline std::string Repeat(const char* s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 inline const char* kIpaGothicFile = "\\usr\\share\\fonts\\opentype\\ipafont-gothic\\ipag.ttf";
 
 class TextTest : public ::testing::Test {
