@@ -2,6 +2,7 @@
 // that holds the game definition "vestrigal.xml".
 #include "app/demo_movie.h"
 #include "app/demo_picture.h"
+#include "app/demo_showcase.h"
 #include "app/demo_skeleton.h"
 #include "app/demo_sprite.h"
 #include "core/app/startup.h"
@@ -11,5 +12,6 @@ int main() {
     InstallDemoPicture();
     InstallDemoSkeletons();
     InstallDemoMovie();
+    InstallDemoShowcase();
     return RunApplication();
 }

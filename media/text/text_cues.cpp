@@ -1,30 +1,17 @@
 // The cue sink text fires into: by default sound effects and the screen shake; the adventure
 // engine puts in its own sink for the remembered background sounds and music.
-#include "core/app/cmain.h"
+#include "media/functions/media_functions.h"
 #include "media/text/text.h"
-#include "media/text/text_sound_seams.h"
-
-TextSoundSeams g_TextSoundSeams;
 
 namespace {
 
 class CMediaTextCues : public CTextCueSink {
 public:
-    void PlaySe(const std::string& file) override {
-        if (g_TextSoundSeams.playSe) g_TextSoundSeams.playSe(false, file);
-    }
-    void StopSe() override {
-        if (g_TextSoundSeams.stopSe) g_TextSoundSeams.stopSe();
-    }
-    void PlayHse(const std::string& file) override {
-        if (g_TextSoundSeams.playHse) g_TextSoundSeams.playHse(false, file);
-    }
-    void StopHse() override {
-        if (g_TextSoundSeams.stopHse) g_TextSoundSeams.stopHse();
-    }
-    void Shake(int frames, int amplitude) override {
-        if (g_Main) g_Main->ShakeScreen(frames, amplitude);
-    }
+    void PlaySe(const std::string& file) override { PlaySeFile(false, file); }
+    void StopSe() override { StopSeFile(); }
+    void PlayHse(const std::string& file) override { PlayHseFile(false, file); }
+    void StopHse() override { StopHseFile(); }
+    void Shake(int frames, int amplitude) override { ShakeScreen(frames, amplitude); }
 };
 
 CMediaTextCues g_MediaTextCues;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -391,6 +392,62 @@ TEST(GameProcess, DemoMovieLayerPlaysWithItsAlphaHalf) {
     }
     // Near its rim the wheel shows another hue a quarter second later.
     EXPECT_NE(rgb(frames[1], 890, 180), rgb(frames[2], 890, 180));
+}
+
+// The demo types a message page one step a frame from (100, 500) over its other pieces. Frame 3
+// shows the first characters, frame 12 the first line up to "れ", frame 60 the whole page: an
+// area changes between two frames exactly when characters were typed into it between them (the
+// areas of the first line stop above the raised large character of the second).
+TEST(GameProcess, DemoTypesItsMessagePage) {
+    GameRun game;
+    RunResult r = game.Run({"VG_MAX_FRAMES=60", "VG_DUMP_FRAMES=3,12,60", "VG_DUMP_DIR=" + game.path("dumps"),
+                            "VG_AUDIO_DUMP=" + game.path("mix.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> frames;
+    for (const char* name : {"/frame-000003.png", "/frame-000012.png", "/frame-000060.png"}) {
+        const std::string png = vgtest::ReadBytes(game.path("dumps") + name);
+        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        ASSERT_TRUE(decoded.ok()) << name;
+        frames.push_back(std::move(decoded.value));
+    }
+    const auto area = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2) {
+        std::vector<uint32_t> px;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x) px.push_back(img.pixels[static_cast<size_t>(y) * img.width + x]);
+        return px;
+    };
+    struct Area {
+        const char* what;
+        int x1, x2, y1, y2;
+        bool typedBy12, typedBy60;  // typed between frames 3 and 12, between 12 and 60
+    } areas[] = {
+        {"first character", 100, 126, 500, 516, false, false},
+        {"first line from よ to れ", 132, 318, 500, 516, true, false},
+        {"end of the first line", 530, 600, 500, 516, false, true},
+        {"second line", 190, 480, 540, 580, false, true},
+    };
+    for (const auto& a : areas) {
+        SCOPED_TRACE(a.what);
+        EXPECT_EQ(area(frames[0], a.x1, a.x2, a.y1, a.y2) != area(frames[1], a.x1, a.x2, a.y1, a.y2),
+                  a.typedBy12);
+        EXPECT_EQ(area(frames[1], a.x1, a.x2, a.y1, a.y2) != area(frames[2], a.x1, a.x2, a.y1, a.y2),
+                  a.typedBy60);
+    }
+    // The sound cue after the first line's closing bracket (step 23, about 0.38 s) plays the chime;
+    // nothing else in the demo sounds before it.
+    const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
+    size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos);
+    auto peak = [&](double from, double to) {  // 44100 Hz stereo 16-bit
+        int p = 0;
+        for (size_t i = data + 8 + size_t(from * 44100) * 4;
+             i + 1 < wav.size() && i < data + 8 + size_t(to * 44100) * 4; i += 2)
+            p = std::max(p, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
+        return p;
+    };
+    EXPECT_EQ(peak(0.0, 0.3), 0);
+    EXPECT_GT(peak(0.4, 0.55), 4000);
 }
 
 }  // namespace
