@@ -1,0 +1,56 @@
+// A picture button that is no task and belongs to no group: its owner embeds it, updates it with
+// the owner's origin every frame, reads whether it was clicked and draws it. Mouse only; a hover
+// and a decide sound; highlight effects by kind:
+//   0 and 3: the picture, and the second picture faded by the level (kind 3 keeps no level)
+//   1: the picture drawn at the level; a selected button stays lit
+//   2: the picture zoomed to 108 % while hovered, shrinking back by 1 % a frame
+//   4: as 2, drawn at the level, which does not fall below 128 before its last step
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "media/sound/sound.h"
+#include "media/surface.h"
+
+class CPlainButton {
+public:
+    // Empty and inactive.
+    CPlainButton() = default;
+    CPlainButton(int x, int y, int effectKind, const std::string& hoverSound, const std::string& decideSound,
+                 const std::string& image, const std::string& help);
+    CPlainButton(int x, int y, int effectKind, const std::string& hoverSound, const std::string& decideSound,
+                 const std::string& image, const std::string& second, const std::string& help);
+    virtual ~CPlainButton() = default;
+    CPlainButton(const CPlainButton&) = delete;
+    CPlainButton& operator=(const CPlainButton&) = delete;
+
+    // Loads the picture from the data folder, then Setup.
+    void Load(int x, int y, int effectKind, const std::string& hoverSound, const std::string& decideSound,
+              const std::string& image, const std::string& help);
+    // Resets the state, makes the button active and loads the two sounds (an empty name: none).
+    void Setup(int x, int y, int effectKind, const std::string& hoverSound, const std::string& decideSound,
+               const std::string& help);
+    // True when clicked in this frame (or when both forced flags are set).
+    bool Update(int originX, int originY);
+    void Draw(int originX, int originY);
+
+    uint8_t active = 0;
+    CSurface normalImage, secondImage;
+    std::string labelText;
+    int labelX = 0, labelY = 0;
+    int x = 0, y = 0;
+    int effectKind = 0;
+    int level = 0;  // 0..256
+    int scaleX = 100, scaleY = 100;
+    int extraX = 0, extraY = 0;  // the owner's scroll
+    uint8_t selected = 0;
+    uint8_t hover = 0, pressed = 0;
+    uint8_t forcedHover = 0, forcedPress = 0;
+    int inputDelay = 0;
+    std::string helpText;
+    CSystemSound decideSound, hoverSound;
+
+private:
+    void StepEffect();
+};
