@@ -80,6 +80,8 @@ int CButton::NormalHeight() const {
 
 void CButton::Update() {
     if (GroupHidden() || GroupFrozen() || !active) return;
+    OriginX();  // remember where the group is, for the fade after it is gone
+    OriginY();
     const int t = ++effectCounter;
     ++pulseCounter;
     const float ft = static_cast<float>(t);
