@@ -1,0 +1,116 @@
+// The vertical slider: knob length, keys, dragging, the value and its guards, drawing.
+#include "media/button/vslider.h"
+#include "tests/media_button/button_fixture.h"
+
+namespace buttontest {
+namespace {
+
+class VSlider : public ButtonTest {
+protected:
+    void SetUp() override {
+        ButtonTest::SetUp();
+        Solid("system\\slider\\vslider_u.png", 10, 4, kRed);
+        Solid("system\\slider\\vslider_l.png", 10, 4, kBlue);
+        Solid("system\\slider\\vslider_m.png", 10, 2, kGreen);
+    }
+    // A 20 x 300 track at (100, 50).
+    static void Place(CvSlider& s, int lines) {
+        s.trackX = 100;
+        s.trackTop = 50;
+        s.trackWidth = 20;
+        s.trackHeight = 300;
+        s.lineCount = lines;
+        s.knobCentreY = 50;
+    }
+};
+
+TEST_F(VSlider, KnobLengthAndValueAreGuarded) {
+    CvSlider s;
+    struct Case {
+        int height, lines, length;
+    };
+    for (const Case& c : {Case{300, 100, 30}, Case{300, 5, 300}, Case{300, 10000, 16}, Case{300, 0, 300},
+                          Case{10, 1000, 10}, Case{0, 100, 0}}) {
+        s.trackHeight = c.height;
+        s.lineCount = c.lines;
+        EXPECT_EQ(s.KnobLength(), c.length) << c.height << " " << c.lines;
+    }
+    Place(s, 100);
+    s.knobCentreY = 50 + 15;
+    EXPECT_EQ(s.GetValue(), 0);
+    s.knobCentreY = 350 - 15;
+    EXPECT_EQ(s.GetValue(), 100);
+    s.knobCentreY = 200;
+    EXPECT_EQ(s.GetValue(), 50);
+    // The knob fills the track: no line to scroll to, and no division by zero.
+    Place(s, 5);
+    s.knobCentreY = 200;
+    EXPECT_EQ(s.GetValue(), 0);
+}
+
+TEST_F(VSlider, KeysMoveTheKnobAndClicksOnTheTrackDragIt) {
+    CvSlider s;
+    Place(s, 100);
+    Frame();
+    s.Update(0, 0);
+    EXPECT_EQ(s.knobCentreY, 65);  // clamped into the track
+    plat::test::SetKey(plat::key::Down, true);
+    std::vector<int> ys;
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        s.Update(0, 0);
+        ys.push_back(s.knobCentreY);
+    }
+    plat::test::SetKey(plat::key::Down, false);
+    EXPECT_EQ(ys, (std::vector<int>{69, 73, 77}));
+
+    // Beside the track: no drag. On it: the knob jumps to the mouse and follows while held.
+    Mouse(130, 200, plat::MouseLeft);
+    Frame();
+    s.Update(0, 0);
+    EXPECT_FALSE(s.dragging);
+    Mouse(130, 200);
+    Frame();
+    Mouse(110, 200, plat::MouseLeft);
+    Frame();
+    s.Update(0, 0);
+    EXPECT_TRUE(s.dragging);
+    EXPECT_EQ(s.knobCentreY, 200);
+    EXPECT_EQ(main_->mouseCursor.mode, CMouseCursor::kHand);
+    Mouse(300, 400, plat::MouseLeft);  // dragged far below: clamped
+    Frame();
+    s.Update(0, 0);
+    EXPECT_EQ(s.knobCentreY, 335);
+    Mouse(300, 400);
+    Frame();
+    s.Update(0, 0);
+    EXPECT_FALSE(s.dragging);
+
+    CvSlider none;
+    Place(none, 0);  // a count of 0 steps like 1
+    plat::test::SetKey(plat::key::Up, true);
+    Frame();
+    none.Update(0, 0);
+    EXPECT_EQ(none.knobCentreY, 200);
+}
+
+TEST_F(VSlider, DrawsTheThreePartKnob) {
+    CvSlider s;
+    Place(s, 100);
+    s.knobCentreY = 200;  // knob 185..215
+    s.drawX = 100;
+    s.Draw(0, 0);
+    EXPECT_EQ(At(110, 186), kRed);
+    EXPECT_EQ(At(110, 200), kGreen);
+    EXPECT_EQ(At(110, 213), kBlue);
+    EXPECT_EQ(At(110, 183), kBackground);
+    EXPECT_EQ(At(110, 216), kBackground);
+    s.bounce = 11;
+    ClearTarget();
+    s.Draw(0, 0);
+    EXPECT_EQ(At(110, 196), kRed);
+    EXPECT_FLOAT_EQ(s.bounce, 11 * 0.9090909f);
+}
+
+}  // namespace
+}  // namespace buttontest
