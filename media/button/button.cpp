@@ -248,22 +248,22 @@ void CButton::Draw() {
     CSurface* picture = normalImage;
     bool highlight = false;
     switch (state) {
-    case kNormal:
-        if (thirdImageFlag) picture = thirdImage ? thirdImage : overImage;
-        break;
-    case kOver:
-        if (overImage) {
-            highlight = true;
-        } else if (!noBase) {
-            pressShiftX = std::min(pressShiftX + 2.0f, 4.0f);
-            pressShiftY = std::min(pressShiftY + 2.0f, 4.0f);
-        }
-        break;
-    case kDecided:
-        if (overImage) picture = overImage;
-        break;
-    default:
-        break;
+        case kNormal:
+            if (thirdImageFlag) picture = thirdImage ? thirdImage : overImage;
+            break;
+        case kOver:
+            if (overImage) {
+                highlight = true;
+            } else if (!noBase) {
+                pressShiftX = std::min(pressShiftX + 2.0f, 4.0f);
+                pressShiftY = std::min(pressShiftY + 2.0f, 4.0f);
+            }
+            break;
+        case kDecided:
+            if (overImage) picture = overImage;
+            break;
+        default:
+            break;
     }
     if (!enabled) a *= 0.5f;
     bx -= px;
@@ -287,7 +287,8 @@ void CButton::Draw() {
         }
     }
     if (state == kOver && overlayImage)
-        overlayImage->Draw(bx + static_cast<float>(overlayX), by + static_cast<float>(overlayY), a, kBlendNormal);
+        overlayImage->Draw(bx + static_cast<float>(overlayX), by + static_cast<float>(overlayY), a,
+                           kBlendNormal);
     if (pressShiftX > 0) pressShiftX -= 1.0f;
     if (pressShiftY > 0) pressShiftY -= 1.0f;
 }

@@ -56,7 +56,8 @@ B* CSpriteButtonCtrl::Place(int slot, int x, int y, bool enabled) {
     return b;
 }
 
-CButton* CSpriteButtonCtrl::AddButton1(int slot, const std::string& name, int x, int y, bool enabled, bool shadow) {
+CButton* CSpriteButtonCtrl::AddButton1(int slot, const std::string& name, int x, int y, bool enabled,
+                                       bool shadow) {
     CButton* b = Place<CButton>(slot, x, y, enabled);
     if (!b) return nullptr;
     b->LoadNormal(name);
@@ -64,8 +65,8 @@ CButton* CSpriteButtonCtrl::AddButton1(int slot, const std::string& name, int x,
     return b;
 }
 
-CButton* CSpriteButtonCtrl::AddButton(int slot, const std::string& normal, const std::string& over, int x, int y,
-                                      bool enabled) {
+CButton* CSpriteButtonCtrl::AddButton(int slot, const std::string& normal, const std::string& over, int x,
+                                      int y, bool enabled) {
     CButton* b = Place<CButton>(slot, x, y, enabled);
     if (b) b->LoadImages2(normal, over);
     return b;
@@ -78,8 +79,8 @@ CButton* CSpriteButtonCtrl::AddButton3(int slot, const std::string& normal, cons
     return b;
 }
 
-CButton* CSpriteButtonCtrl::AddVolumeButton(int slot, const std::string& normal, const std::string& over, int x,
-                                            int y, bool enabled) {
+CButton* CSpriteButtonCtrl::AddVolumeButton(int slot, const std::string& normal, const std::string& over,
+                                            int x, int y, bool enabled) {
     CButton* b = Place<CVolumeButton>(slot, x, y, enabled);
     if (!b) return nullptr;
     b->LoadImages2(normal, over);
@@ -87,8 +88,8 @@ CButton* CSpriteButtonCtrl::AddVolumeButton(int slot, const std::string& normal,
     return b;
 }
 
-CButton* CSpriteButtonCtrl::AddVolumeButton2(int slot, const std::string& normal, const std::string& over, int x,
-                                             int y, bool enabled) {
+CButton* CSpriteButtonCtrl::AddVolumeButton2(int slot, const std::string& normal, const std::string& over,
+                                             int x, int y, bool enabled) {
     CButton* b = Place<CVolumeButton2>(slot, x, y, enabled);
     if (!b) return nullptr;
     b->LoadImages2(normal, over);
@@ -217,7 +218,8 @@ void CSpriteButtonCtrl::Point(int screenHeight, int mouseX, int mouseY, int& cur
         CButton* b = Button(i);
         if (!b) continue;
         const float top = b->GetY();
-        if (!(top + static_cast<float>(b->GetHeight()) > 0 && top < static_cast<float>(screenHeight))) continue;
+        if (!(top + static_cast<float>(b->GetHeight()) > 0 && top < static_cast<float>(screenHeight)))
+            continue;
         if (b->HitTest(mouseX, mouseY)) {
             Light(b);
             pointed = i;

@@ -34,8 +34,8 @@ public:
     CButton* AddButton1(int slot, const std::string& name, int x, int y, bool enabled, bool shadow);
     CButton* AddButton(int slot, const std::string& normal, const std::string& over, int x, int y,
                        bool enabled);
-    CButton* AddButton3(int slot, const std::string& normal, const std::string& over, const std::string& third,
-                        int x, int y, bool enabled);
+    CButton* AddButton3(int slot, const std::string& normal, const std::string& over,
+                        const std::string& third, int x, int y, bool enabled);
     CButton* AddVolumeButton(int slot, const std::string& normal, const std::string& over, int x, int y,
                              bool enabled);
     CButton* AddVolumeButton2(int slot, const std::string& normal, const std::string& over, int x, int y,

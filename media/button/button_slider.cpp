@@ -98,15 +98,16 @@ void CVolumeButton2::Draw() {
     if (GroupHidden() || !active || centred) return;
     const int left = Left(), top = Top();
     const float w = static_cast<float>(NormalWidth());
-    if (normalImage) normalImage->Draw(static_cast<float>(left), static_cast<float>(top), alpha, kBlendNormal);
+    if (normalImage)
+        normalImage->Draw(static_cast<float>(left), static_cast<float>(top), alpha, kBlendNormal);
     if (!overImage) return;
     const int half = overImage->width / 2;
-    overImage->Draw(static_cast<float>(left + static_cast<int>(Fraction() * w) - half), static_cast<float>(top),
-                    alpha, kBlendNormal);
+    overImage->Draw(static_cast<float>(left + static_cast<int>(Fraction() * w) - half),
+                    static_cast<float>(top), alpha, kBlendNormal);
     if (state == kOver) {
         const float under = SafeRatio(static_cast<float>(MouseX() - left) * maximum / w, maximum);
-        overImage->Draw(static_cast<float>(left + static_cast<int>(under * w) - half), static_cast<float>(top),
-                        alpha * 0.5f, kBlendNormal);
+        overImage->Draw(static_cast<float>(left + static_cast<int>(under * w) - half),
+                        static_cast<float>(top), alpha * 0.5f, kBlendNormal);
     }
 }
 
@@ -123,7 +124,8 @@ void CVVolumeButton::Draw() {
     const int left = Left(), top = Top();
     const int h = NormalHeight(), m = sliderMargin;
     const float rest = SafeRatio(maximum - value, maximum);  // 0 at the top, 1 at the bottom
-    if (normalImage) normalImage->Draw(static_cast<float>(left), static_cast<float>(top), alpha, kBlendNormal);
+    if (normalImage)
+        normalImage->Draw(static_cast<float>(left), static_cast<float>(top), alpha, kBlendNormal);
     if (thirdImage) {
         const int c = static_cast<int>(rest * static_cast<float>(h - m));
         DrawPart(thirdImage, alpha, left, top + c, left + thirdImage->width, top + thirdImage->height, c);
@@ -132,19 +134,21 @@ void CVVolumeButton::Draw() {
     const int usable = h - 2 * m;
     const int half = overImage->height / 2;
     overImage->Draw(static_cast<float>(left),
-                    static_cast<float>(top + static_cast<int>(static_cast<float>(usable) * rest) + m - half), alpha,
-                    kBlendNormal);
+                    static_cast<float>(top + static_cast<int>(static_cast<float>(usable) * rest) + m - half),
+                    alpha, kBlendNormal);
     if (state == kOver && usable > 0) {
-        const float at = SafeRatio(static_cast<float>(MouseY() - (top + m)) * maximum / static_cast<float>(usable),
-                                   maximum);
-        overImage->Draw(static_cast<float>(left),
-                        static_cast<float>(top + static_cast<int>(at * static_cast<float>(usable)) + m - half),
-                        alpha * 0.5f, kBlendNormal);
+        const float at = SafeRatio(
+            static_cast<float>(MouseY() - (top + m)) * maximum / static_cast<float>(usable), maximum);
+        overImage->Draw(
+            static_cast<float>(left),
+            static_cast<float>(top + static_cast<int>(at * static_cast<float>(usable)) + m - half),
+            alpha * 0.5f, kBlendNormal);
     }
 }
 
 void CVVolumeButton::Drag(int, int mouseY) {
     const int usable = NormalHeight() - 2 * sliderMargin;
     if (!active || usable <= 0) return;
-    SetValue(maximum - static_cast<float>(mouseY - (Top() + sliderMargin)) * maximum / static_cast<float>(usable));
+    SetValue(maximum -
+             static_cast<float>(mouseY - (Top() + sliderMargin)) * maximum / static_cast<float>(usable));
 }

@@ -12,13 +12,14 @@ void LoadSound(CSound& sound, const std::string& name) {
 
 }  // namespace
 
-CPlainButton::CPlainButton(int x0, int y0, int kind, const std::string& hoverName, const std::string& decideName,
-                           const std::string& image, const std::string& help) {
+CPlainButton::CPlainButton(int x0, int y0, int kind, const std::string& hoverName,
+                           const std::string& decideName, const std::string& image, const std::string& help) {
     Load(x0, y0, kind, hoverName, decideName, image, help);
 }
 
-CPlainButton::CPlainButton(int x0, int y0, int kind, const std::string& hoverName, const std::string& decideName,
-                           const std::string& image, const std::string& second, const std::string& help) {
+CPlainButton::CPlainButton(int x0, int y0, int kind, const std::string& hoverName,
+                           const std::string& decideName, const std::string& image, const std::string& second,
+                           const std::string& help) {
     secondImage.Load(false, true, true, second);
     Load(x0, y0, kind, hoverName, decideName, image, help);
 }
@@ -29,8 +30,8 @@ void CPlainButton::Load(int x0, int y0, int kind, const std::string& hoverName, 
     Setup(x0, y0, kind, hoverName, decideName, help);
 }
 
-void CPlainButton::Setup(int x0, int y0, int kind, const std::string& hoverName, const std::string& decideName,
-                         const std::string& help) {
+void CPlainButton::Setup(int x0, int y0, int kind, const std::string& hoverName,
+                         const std::string& decideName, const std::string& help) {
     active = 1;
     labelText.clear();
     x = x0;
@@ -78,35 +79,35 @@ bool CPlainButton::Update(int originX, int originY) {
 void CPlainButton::StepEffect() {
     constexpr double kFall = 0.9900990099009901;
     switch (effectKind) {
-    case 0:
-        if (hover) level = 255;
-        level = std::clamp(level, 0, 255);
-        level = static_cast<int>(level * kFall);
-        break;
-    case 1:
-        if (hover) level = 255;
-        if (selected) {
-            level = static_cast<int>(level * 1.5);
-            scaleX = std::min(static_cast<int>(scaleX * 1.5), 125);
-            level = std::min(level, 256);
-        } else {
+        case 0:
+            if (hover) level = 255;
+            level = std::clamp(level, 0, 255);
             level = static_cast<int>(level * kFall);
-            scaleX = static_cast<int>(scaleX * 0.6666666666666666);
-        }
-        break;
-    case 2:
-    case 4:
-        if (hover) {
-            level = 255;
-            scaleX = scaleY = 108;
-        } else if (effectKind == 4) {
-            level = std::max(level, 128);
-        }
-        scaleX = std::max(scaleX - 1, 100);
-        scaleY = std::max(scaleY - 1, 100);
-        break;
-    default:
-        break;
+            break;
+        case 1:
+            if (hover) level = 255;
+            if (selected) {
+                level = static_cast<int>(level * 1.5);
+                scaleX = std::min(static_cast<int>(scaleX * 1.5), 125);
+                level = std::min(level, 256);
+            } else {
+                level = static_cast<int>(level * kFall);
+                scaleX = static_cast<int>(scaleX * 0.6666666666666666);
+            }
+            break;
+        case 2:
+        case 4:
+            if (hover) {
+                level = 255;
+                scaleX = scaleY = 108;
+            } else if (effectKind == 4) {
+                level = std::max(level, 128);
+            }
+            scaleX = std::max(scaleX - 1, 100);
+            scaleY = std::max(scaleY - 1, 100);
+            break;
+        default:
+            break;
     }
     level = static_cast<int>(level * 0.9090909090909091);
 }
@@ -115,17 +116,17 @@ void CPlainButton::Draw(int originX, int originY) {
     const float bx = static_cast<float>(originX + x + extraX), by = static_cast<float>(originY + y + extraY);
     const float lit = static_cast<float>(level) / 255.0f;
     switch (effectKind) {
-    case 1:
-        normalImage.Draw(bx, by, lit, kBlendNormal);
-        break;
-    case 2:
-    case 4:
-        normalImage.DrawScaled(bx, by, static_cast<float>(scaleX) / 100.0f, static_cast<float>(scaleY) / 100.0f,
-                               effectKind == 2 ? 1.0f : lit, true);
-        break;
-    default:
-        normalImage.Draw(bx, by, selected ? lit : 1.0f, kBlendNormal);
-        if (secondImage.loaded) secondImage.Draw(bx, by, lit, kBlendNormal);
-        break;
+        case 1:
+            normalImage.Draw(bx, by, lit, kBlendNormal);
+            break;
+        case 2:
+        case 4:
+            normalImage.DrawScaled(bx, by, static_cast<float>(scaleX) / 100.0f,
+                                   static_cast<float>(scaleY) / 100.0f, effectKind == 2 ? 1.0f : lit, true);
+            break;
+        default:
+            normalImage.Draw(bx, by, selected ? lit : 1.0f, kBlendNormal);
+            if (secondImage.loaded) secondImage.Draw(bx, by, lit, kBlendNormal);
+            break;
     }
 }

@@ -20,7 +20,8 @@ int CvSlider::GetValue() const {
     const int length = KnobLength();
     const int span = trackHeight - length;
     if (span <= 0) return 0;  // the knob fills the track: there is nothing to scroll
-    const double at = static_cast<double>(knobCentreY - trackTop - length / 2) / span * std::max(lineCount, 1);
+    const double at =
+        static_cast<double>(knobCentreY - trackTop - length / 2) / span * std::max(lineCount, 1);
     return std::clamp(static_cast<int>(at), 0, std::max(lineCount, 1));
 }
 
@@ -51,11 +52,13 @@ void CvSlider::Draw(int x, int y) {
     const int left = x + drawX, right = left + trackWidth;
     const auto at = [&](int v) { return static_cast<int>(static_cast<float>(v + y) + bounce); };
     const auto whole = [](const CSurface& s) { return plat::Rect{0, 0, s.width, s.height}; };
-    middle.DrawRect(1.0f, plat::Rect{left, at(knobTop + upperCap.height), right, at(knobTop + length - lowerCap.height)},
-                    whole(middle), kBlendNormal);
-    upperCap.DrawRect(1.0f, plat::Rect{left, at(knobTop), right, at(knobTop + upperCap.height)}, whole(upperCap),
-                      kBlendNormal);
-    lowerCap.DrawRect(1.0f, plat::Rect{left, at(knobTop + length - lowerCap.height), right, at(knobTop + length)},
+    middle.DrawRect(
+        1.0f, plat::Rect{left, at(knobTop + upperCap.height), right, at(knobTop + length - lowerCap.height)},
+        whole(middle), kBlendNormal);
+    upperCap.DrawRect(1.0f, plat::Rect{left, at(knobTop), right, at(knobTop + upperCap.height)},
+                      whole(upperCap), kBlendNormal);
+    lowerCap.DrawRect(1.0f,
+                      plat::Rect{left, at(knobTop + length - lowerCap.height), right, at(knobTop + length)},
                       whole(lowerCap), kBlendNormal);
     bounce *= 0.9090909f;
 }

@@ -30,7 +30,8 @@ protected:
         Solid("b\\vfill.png", 20, 100, kGreen);
         for (const char* name : {"cursor", "decide", "close"}) {
             auto wav = audiotest::MakeWav(1, 44100, 16, std::vector<int>(44100, 1000));
-            vgtest::WriteBytes(DataDiskPath(std::string("se\\") + name + ".wav"), std::string(wav.begin(), wav.end()));
+            vgtest::WriteBytes(DataDiskPath(std::string("se\\") + name + ".wav"),
+                               std::string(wav.begin(), wav.end()));
         }
         ASSERT_TRUE(cursor.Load("se\\cursor.wav"));
         ASSERT_TRUE(decide.Load("se\\decide.wav"));
@@ -48,7 +49,8 @@ protected:
     }
 
     static void ReleaseInput() {
-        for (int k : {plat::key::Up, plat::key::Down, plat::key::Left, plat::key::Right, plat::key::Z, plat::key::P})
+        for (int k :
+             {plat::key::Up, plat::key::Down, plat::key::Left, plat::key::Right, plat::key::Z, plat::key::P})
             plat::test::SetKey(k, false);
         plat::test::SetPadDirections(0);
         plat::test::SetPadButton(1, false);

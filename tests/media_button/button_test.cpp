@@ -22,8 +22,8 @@ TEST_F(Buttons, AppearAndCloseEffectsFollowTheFrameCount) {
         float alpha, xOffset;
     };
     const Case cases[] = {
-        {CButton::kAppearFade, false, 6, 0.4f, 0},      {CButton::kAppearFade, false, 15, 1.0f, 0},
-        {CButton::kAppearFade, false, 40, 1.0f, 0},     {CButton::kAppearFade, true, 15, 0.5f, 0},
+        {CButton::kAppearFade, false, 6, 0.4f, 0},         {CButton::kAppearFade, false, 15, 1.0f, 0},
+        {CButton::kAppearFade, false, 40, 1.0f, 0},        {CButton::kAppearFade, true, 15, 0.5f, 0},
         {CButton::kAppearSlide, false, 15, 0.5f, -33.03f}, {CButton::kAppearSlide, false, 30, 1.0f, 0},
         {CButton::kAppearSlide, true, 15, 0.5f, 33.03f},
     };
@@ -206,9 +206,9 @@ TEST_F(Buttons, SliderDragMapsTheMouseOntoTheTrack) {
         int mx, my;
         float value;
     };
-    for (const Case& c : {Case{bar, 85, 0, 25}, Case{bar, 10, 0, 0}, Case{knob, 110, 0, 50}, Case{knob, 70, 0, 0},
-                          Case{knob, 150, 0, 100}, Case{vert, 0, 30, 100}, Case{vert, 0, 50, 75},
-                          Case{vert, 0, 110, 0}}) {
+    for (const Case& c :
+         {Case{bar, 85, 0, 25}, Case{bar, 10, 0, 0}, Case{knob, 110, 0, 50}, Case{knob, 70, 0, 0},
+          Case{knob, 150, 0, 100}, Case{vert, 0, 30, 100}, Case{vert, 0, 50, 75}, Case{vert, 0, 110, 0}}) {
         c.b->Drag(c.mx, c.my);
         EXPECT_FLOAT_EQ(static_cast<CSliderButton*>(c.b)->value, c.value) << c.mx << "," << c.my;
     }
@@ -239,9 +239,9 @@ TEST_F(Buttons, SliderBarsDrawTheValue) {
     EXPECT_EQ(At(20, 70), kRed);
     EXPECT_EQ(At(60, 70), kWhite);  // knob centred on 50 %
     EXPECT_EQ(At(66, 70), kRed);
-    EXPECT_EQ(At(210, 30), kBlue);   // track above the fill
-    EXPECT_EQ(At(210, 100), kGreen); // fill from 75 % of the height
-    EXPECT_EQ(At(210, 85), kWhite);  // knob at 75 % down
+    EXPECT_EQ(At(210, 30), kBlue);    // track above the fill
+    EXPECT_EQ(At(210, 100), kGreen);  // fill from 75 % of the height
+    EXPECT_EQ(At(210, 85), kWhite);   // knob at 75 % down
     // Pointed, the bar shows its over picture.
     bar->state = CButton::kOver;
     ClearTarget();
