@@ -1,5 +1,6 @@
 // The game executable: the whole program is RunApplication, run in the working directory
 // that holds the game definition "vestrigal.xml".
+#include "app/demo_menu.h"
 #include "app/demo_movie.h"
 #include "app/demo_picture.h"
 #include "app/demo_showcase.h"
@@ -13,5 +14,6 @@ int main() {
     InstallDemoSkeletons();
     InstallDemoMovie();
     InstallDemoShowcase();
+    InstallDemoMenu();
     return RunApplication();
 }

@@ -451,3 +451,68 @@ TEST(GameProcess, DemoTypesItsMessagePage) {
 }
 
 }  // namespace
+
+// The demo's menu (buttons at (720, 90 + 64 n), 200 x 48; the slider 200 x 24 at (720, 282)): the
+// mouse lights and chooses the second button, the keys and the pad move the focus to the third
+// and the pad's shot button chooses it, and a click on the slider moves its knob (the value is (900 - 726) x
+// 100 / 188). The lamp beside the buttons shows the choice.
+TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"),
+                       "@pump 2 pad connect\n"
+                       "@pump 40 mouse 820 178\n"
+                       "@pump 50 mouse 820 178 left\n"
+                       "@pump 52 mouse 820 178\n"
+                       "@pump 100 key Down down\n"
+                       "@pump 102 key Down up\n"
+                       "@pump 104 key Down down\n"
+                       "@pump 106 key Down up\n"
+                       "@pump 110 pad dpad down\n"
+                       "@pump 112 pad dpad\n"
+                       "@pump 130 pad button 1 down\n"
+                       "@pump 132 pad button 1 up\n"
+                       "@pump 170 mouse 900 294 left\n"
+                       "@pump 172 mouse 600 40\n");
+    RunResult r = game.Run({"VG_MAX_FRAMES=180", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=30,45,60,125,140,179", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> frames;
+    for (const char* name : {"/frame-000030.png", "/frame-000045.png", "/frame-000060.png",
+                             "/frame-000125.png", "/frame-000140.png", "/frame-000179.png"}) {
+        const std::string png = vgtest::ReadBytes(game.path("dumps") + name);
+        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        ASSERT_TRUE(decoded.ok()) << name;
+        frames.push_back(std::move(decoded.value));
+    }
+    const auto rgb = [](const plat::gfx::DecodedImage& img, int x, int y) {
+        return img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu;
+    };
+    const auto& idle = frames[0];
+    const auto& hovered = frames[1];
+    const auto& chosenByMouse = frames[2];
+    const auto& focused = frames[3];
+    const auto& chosenByPad = frames[4];
+    const auto& slid = frames[5];
+    const uint32_t lamp = 0xFFD040u, knob = 0xF0F0F0u;
+    const uint32_t second = 0x2EA060u, third = 0xC05030u;
+    // At rest every button shows its own colour and no lamp is lit.
+    EXPECT_EQ(rgb(idle, 820, 178), second);
+    EXPECT_EQ(rgb(idle, 820, 242), third);
+    EXPECT_NE(rgb(idle, 948, 178), lamp);
+    // The pointed button is lit by its highlight picture.
+    EXPECT_NE(rgb(hovered, 820, 178), second);
+    // Chosen by the mouse: the lamp beside the second button.
+    EXPECT_EQ(rgb(chosenByMouse, 948, 178), lamp);
+    // Down, down on the keys and down on the pad: the focus lights the third button.
+    EXPECT_NE(rgb(focused, 820, 242), third);
+    EXPECT_EQ(rgb(focused, 820, 178), second);
+    // The pad's shot button chooses it.
+    EXPECT_EQ(rgb(chosenByPad, 948, 242), lamp);
+    EXPECT_NE(rgb(chosenByPad, 948, 178), lamp);
+    // The knob starts at half the track and jumps towards the click.
+    EXPECT_EQ(rgb(idle, 820, 294), knob);
+    EXPECT_NE(rgb(slid, 820, 294), knob);
+    EXPECT_EQ(rgb(slid, 905, 294), knob);  // 720 + int(92.55 % of 200) - 6, its middle
+}
