@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kFolder = "demo\\menu\\";
-constexpr int kX = 720, kY = 90;  // the group's place, clear of the other demo pieces
+constexpr int kX = 300, kY = 90;  // the group's place, clear of the other demo pieces
 constexpr int kButtons = 3;
 constexpr int kRowStep = 64;  // buttons at y 0, 64, 128 in the group
 constexpr int kSliderSlot = kButtons;

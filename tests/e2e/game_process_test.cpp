@@ -452,17 +452,17 @@ TEST(GameProcess, DemoTypesItsMessagePage) {
 
 }  // namespace
 
-// The demo's menu (buttons at (720, 90 + 64 n), 200 x 48; the slider 200 x 24 at (720, 282)): the
+// The demo's menu (buttons at (300, 90 + 64 n), 200 x 48; the slider 200 x 24 at (300, 282)): the
 // mouse lights and chooses the second button, the keys and the pad move the focus to the third
-// and the pad's shot button chooses it, and a click on the slider moves its knob (the value is (900 - 726) x
+// and the pad's shot button chooses it, and a click on the slider moves its knob (the value is (480 - 306) x
 // 100 / 188). The lamp beside the buttons shows the choice.
 TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
     GameRun game;
     vgtest::WriteBytes(game.path("input.txt"),
                        "@pump 2 pad connect\n"
-                       "@pump 40 mouse 820 178\n"
-                       "@pump 50 mouse 820 178 left\n"
-                       "@pump 52 mouse 820 178\n"
+                       "@pump 40 mouse 400 178\n"
+                       "@pump 50 mouse 400 178 left\n"
+                       "@pump 52 mouse 400 178\n"
                        "@pump 100 key Down down\n"
                        "@pump 102 key Down up\n"
                        "@pump 104 key Down down\n"
@@ -471,7 +471,7 @@ TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
                        "@pump 112 pad dpad\n"
                        "@pump 130 pad button 1 down\n"
                        "@pump 132 pad button 1 up\n"
-                       "@pump 170 mouse 900 294 left\n"
+                       "@pump 170 mouse 480 294 left\n"
                        "@pump 172 mouse 600 40\n");
     RunResult r = game.Run({"VG_MAX_FRAMES=180", "VG_INPUT=" + game.path("input.txt"),
                             "VG_DUMP_FRAMES=30,45,60,125,140,179", "VG_DUMP_DIR=" + game.path("dumps")});
@@ -498,21 +498,21 @@ TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
     const uint32_t lamp = 0xFFD040u, knob = 0xF0F0F0u;
     const uint32_t second = 0x2EA060u, third = 0xC05030u;
     // At rest every button shows its own colour and no lamp is lit.
-    EXPECT_EQ(rgb(idle, 820, 178), second);
-    EXPECT_EQ(rgb(idle, 820, 242), third);
-    EXPECT_NE(rgb(idle, 948, 178), lamp);
+    EXPECT_EQ(rgb(idle, 400, 178), second);
+    EXPECT_EQ(rgb(idle, 400, 242), third);
+    EXPECT_NE(rgb(idle, 528, 178), lamp);
     // The pointed button is lit by its highlight picture.
-    EXPECT_NE(rgb(hovered, 820, 178), second);
+    EXPECT_NE(rgb(hovered, 400, 178), second);
     // Chosen by the mouse: the lamp beside the second button.
-    EXPECT_EQ(rgb(chosenByMouse, 948, 178), lamp);
+    EXPECT_EQ(rgb(chosenByMouse, 528, 178), lamp);
     // Down, down on the keys and down on the pad: the focus lights the third button.
-    EXPECT_NE(rgb(focused, 820, 242), third);
-    EXPECT_EQ(rgb(focused, 820, 178), second);
+    EXPECT_NE(rgb(focused, 400, 242), third);
+    EXPECT_EQ(rgb(focused, 400, 178), second);
     // The pad's shot button chooses it.
-    EXPECT_EQ(rgb(chosenByPad, 948, 242), lamp);
-    EXPECT_NE(rgb(chosenByPad, 948, 178), lamp);
+    EXPECT_EQ(rgb(chosenByPad, 528, 242), lamp);
+    EXPECT_NE(rgb(chosenByPad, 528, 178), lamp);
     // The knob starts at half the track and jumps towards the click.
-    EXPECT_EQ(rgb(idle, 820, 294), knob);
-    EXPECT_NE(rgb(slid, 820, 294), knob);
-    EXPECT_EQ(rgb(slid, 905, 294), knob);  // 720 + int(92.55 % of 200) - 6, its middle
+    EXPECT_EQ(rgb(idle, 400, 294), knob);
+    EXPECT_NE(rgb(slid, 400, 294), knob);
+    EXPECT_EQ(rgb(slid, 485, 294), knob);  // 300 + int(92.55 % of 200) - 6, its middle
 }
