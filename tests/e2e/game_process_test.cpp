@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -102,6 +104,36 @@ private:
     vgtest::TempDir dir_;
     fs::path root_ = dir_.path();
 };
+
+// The frame dumps "<dir>/frame-NNNNNN.png" of the given presents, decoded; one that cannot be
+// read is a test failure and is left out.
+std::vector<plat::gfx::DecodedImage> ReadDumps(const std::string& dir, std::initializer_list<int> presents) {
+    std::vector<plat::gfx::DecodedImage> frames;
+    for (int n : presents) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+        const std::string png = vgtest::ReadBytes(dir + name);
+        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        if (!decoded.ok()) {
+            ADD_FAILURE() << dir << name << ": " << decoded.error;
+            continue;
+        }
+        frames.push_back(std::move(decoded.value));
+    }
+    return frames;
+}
+
+uint32_t Rgb(const plat::gfx::DecodedImage& img, int x, int y) {
+    return img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu;
+}
+
+// The pixels of [x1, x2) x [y1, y2), row by row.
+std::vector<uint32_t> AreaPixels(const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2) {
+    std::vector<uint32_t> px;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) px.push_back(img.pixels[static_cast<size_t>(y) * img.width + x]);
+    return px;
+}
 
 uint32_t Le32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
@@ -246,20 +278,12 @@ TEST(GameProcess, DemoWalkerAnimatesAndShowsItsHoverState) {
                             "VG_DUMP_FRAMES=20,30,59", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames;
-    for (const char* name : {"/frame-000020.png", "/frame-000030.png", "/frame-000059.png"}) {
-        const std::string png = vgtest::ReadBytes(game.path("dumps") + name);
-        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-        ASSERT_TRUE(decoded.ok()) << name;
-        frames.push_back(std::move(decoded.value));
-    }
-    const auto rgb = [](const plat::gfx::DecodedImage& img, int x, int y) {
-        return img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu;
-    };
+    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {20, 30, 59});
+    ASSERT_EQ(frames.size(), 3u);
     // The body (blue) below the mouse in every frame; the badge (green) only while hovered.
-    for (const auto& f : frames) EXPECT_EQ(rgb(f, 640, 420), 0x3060D0u);
-    EXPECT_EQ(rgb(frames[1], 640, 320), 0u);
-    EXPECT_EQ(rgb(frames[2], 640, 320), 0x40C060u);
+    for (const auto& f : frames) EXPECT_EQ(Rgb(f, 640, 420), 0x3060D0u);
+    EXPECT_EQ(Rgb(frames[1], 640, 320), 0u);
+    EXPECT_EQ(Rgb(frames[2], 640, 320), 0x40C060u);
     EXPECT_NE(frames[0].pixels, frames[1].pixels);  // the walker moves by itself
 }
 
@@ -274,23 +298,8 @@ TEST(GameProcess, DemoPictureCountsShakesAndFadesToHalf) {
                             "VG_DUMP_FRAMES=20,105,150,195", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames;
-    for (const char* name :
-         {"/frame-000020.png", "/frame-000105.png", "/frame-000150.png", "/frame-000195.png"}) {
-        const std::string png = vgtest::ReadBytes(game.path("dumps") + name);
-        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-        ASSERT_TRUE(decoded.ok()) << name;
-        frames.push_back(std::move(decoded.value));
-    }
-    const auto rgb = [](const plat::gfx::DecodedImage& img, int x, int y) {
-        return img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu;
-    };
-    const auto area = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2) {
-        std::vector<uint32_t> px;
-        for (int y = y1; y < y2; ++y)
-            for (int x = x1; x < x2; ++x) px.push_back(img.pixels[static_cast<size_t>(y) * img.width + x]);
-        return px;
-    };
+    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {20, 105, 150, 195});
+    ASSERT_EQ(frames.size(), 4u);
     const auto& early = frames[0];
     const auto& shaking = frames[1];
     const auto& settled = frames[2];
@@ -299,21 +308,21 @@ TEST(GameProcess, DemoPictureCountsShakesAndFadesToHalf) {
     // The picture at (100, 100) by the rule that made it: (40 + 16000 / 359, 60 + 10000 / 639,
     // 160 - 10000 / 359).
     const uint32_t picture = 0x544B85u;
-    EXPECT_EQ(rgb(settled, 100, 100), picture);
+    EXPECT_EQ(Rgb(settled, 100, 100), picture);
     // The count's last digit, a 5, right-aligned at 1200, 40: its top bar is lit, the upper right
     // bar of an 8 is not (the digit's alpha is 255 / 256, so within 1 of the bar colour).
-    const uint32_t bar = rgb(settled, 1210, 42);
+    const uint32_t bar = Rgb(settled, 1210, 42);
     EXPECT_NEAR(int(bar >> 16), 255, 1);
     EXPECT_NEAR(int(bar >> 8 & 255), 230, 1);
     EXPECT_NEAR(int(bar & 255), 120, 1);
-    EXPECT_EQ(rgb(settled, 1220, 48), 0u);
+    EXPECT_EQ(Rgb(settled, 1220, 48), 0u);
     // Still counting at frame 20; the picture stands still apart from the shake (the part clear
     // of the walker, whose arm reaches into its corner).
-    EXPECT_NE(area(early, 1000, 1230, 40, 72), area(settled, 1000, 1230, 40, 72));
-    EXPECT_EQ(area(early, 0, 600, 0, 340), area(settled, 0, 600, 0, 340));
-    EXPECT_NE(area(shaking, 0, 600, 0, 340), area(settled, 0, 600, 0, 340));
+    EXPECT_NE(AreaPixels(early, 1000, 1230, 40, 72), AreaPixels(settled, 1000, 1230, 40, 72));
+    EXPECT_EQ(AreaPixels(early, 0, 600, 0, 340), AreaPixels(settled, 0, 600, 0, 340));
+    EXPECT_NE(AreaPixels(shaking, 0, 600, 0, 340), AreaPixels(settled, 0, 600, 0, 340));
     // Faded to half black.
-    const uint32_t half = rgb(faded, 100, 100);
+    const uint32_t half = Rgb(faded, 100, 100);
     for (int shift : {16, 8, 0})
         EXPECT_NEAR(int(half >> shift & 255), int(picture >> shift & 255) / 2, 1) << shift;
 }
@@ -328,12 +337,8 @@ TEST(GameProcess, DemoSkeletonsAnimateTheSameRunToRun) {
         RunResult r = game.Run({"VG_MAX_FRAMES=40", "VG_DUMP_FRAMES=20,35", "VG_DUMP_DIR=" + dir});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-        for (const char* name : {"/frame-000020.png", "/frame-000035.png"}) {
-            const std::string png = vgtest::ReadBytes(dir + name);
-            auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-            ASSERT_TRUE(decoded.ok()) << name;
-            frames[run].push_back(std::move(decoded.value));
-        }
+        frames[run] = ReadDumps(dir, {20, 35});
+        ASSERT_EQ(frames[run].size(), 2u);
     }
     // The pixels of a rectangle of a frame, and how many of them are lit.
     const auto crop = [](const plat::gfx::DecodedImage& img, int x0, int y0, int x1, int y1) {
@@ -368,18 +373,10 @@ TEST(GameProcess, DemoMovieLayerPlaysWithItsAlphaHalf) {
         game.Run({"VG_MAX_FRAMES=45", "VG_DUMP_FRAMES=5,30,45", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames;
-    for (const char* name : {"/frame-000005.png", "/frame-000030.png", "/frame-000045.png"}) {
-        const std::string png = vgtest::ReadBytes(game.path("dumps") + name);
-        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-        ASSERT_TRUE(decoded.ok()) << name;
-        frames.push_back(std::move(decoded.value));
-    }
-    const auto rgb = [](const plat::gfx::DecodedImage& img, int x, int y) {
-        return img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu;
-    };
+    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {5, 30, 45});
+    ASSERT_EQ(frames.size(), 3u);
     const auto grey = [&](const plat::gfx::DecodedImage& img, int x, int y) {
-        uint32_t c = rgb(img, x, y);
+        uint32_t c = Rgb(img, x, y);
         return static_cast<int>(((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255));
     };
     // The 192 x 192 picture is centred on (830, 180): its centre is near white once faded in,
@@ -387,11 +384,11 @@ TEST(GameProcess, DemoMovieLayerPlaysWithItsAlphaHalf) {
     EXPECT_LT(grey(frames[0], 830, 180), 3 * 200);  // still fading in
     for (size_t i = 1; i < frames.size(); ++i) {
         EXPECT_GT(grey(frames[i], 830, 180), 3 * 230) << i;
-        EXPECT_EQ(rgb(frames[i], 738, 88), 0u) << i;
-        EXPECT_EQ(rgb(frames[i], 922, 272), 0u) << i;
+        EXPECT_EQ(Rgb(frames[i], 738, 88), 0u) << i;
+        EXPECT_EQ(Rgb(frames[i], 922, 272), 0u) << i;
     }
     // Near its rim the wheel shows another hue a quarter second later.
-    EXPECT_NE(rgb(frames[1], 890, 180), rgb(frames[2], 890, 180));
+    EXPECT_NE(Rgb(frames[1], 890, 180), Rgb(frames[2], 890, 180));
 }
 
 // The demo types a message page one step a frame from (100, 500) over its other pieces. Frame 3
@@ -404,19 +401,8 @@ TEST(GameProcess, DemoTypesItsMessagePage) {
                             "VG_AUDIO_DUMP=" + game.path("mix.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames;
-    for (const char* name : {"/frame-000003.png", "/frame-000012.png", "/frame-000060.png"}) {
-        const std::string png = vgtest::ReadBytes(game.path("dumps") + name);
-        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-        ASSERT_TRUE(decoded.ok()) << name;
-        frames.push_back(std::move(decoded.value));
-    }
-    const auto area = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2) {
-        std::vector<uint32_t> px;
-        for (int y = y1; y < y2; ++y)
-            for (int x = x1; x < x2; ++x) px.push_back(img.pixels[static_cast<size_t>(y) * img.width + x]);
-        return px;
-    };
+    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {3, 12, 60});
+    ASSERT_EQ(frames.size(), 3u);
     struct Area {
         const char* what;
         int x1, x2, y1, y2;
@@ -429,10 +415,12 @@ TEST(GameProcess, DemoTypesItsMessagePage) {
     };
     for (const auto& a : areas) {
         SCOPED_TRACE(a.what);
-        EXPECT_EQ(area(frames[0], a.x1, a.x2, a.y1, a.y2) != area(frames[1], a.x1, a.x2, a.y1, a.y2),
-                  a.typedBy12);
-        EXPECT_EQ(area(frames[1], a.x1, a.x2, a.y1, a.y2) != area(frames[2], a.x1, a.x2, a.y1, a.y2),
-                  a.typedBy60);
+        EXPECT_EQ(
+            AreaPixels(frames[0], a.x1, a.x2, a.y1, a.y2) != AreaPixels(frames[1], a.x1, a.x2, a.y1, a.y2),
+            a.typedBy12);
+        EXPECT_EQ(
+            AreaPixels(frames[1], a.x1, a.x2, a.y1, a.y2) != AreaPixels(frames[2], a.x1, a.x2, a.y1, a.y2),
+            a.typedBy60);
     }
     // The sound cue after the first line's closing bracket (step 23, about 0.38 s) plays the chime;
     // nothing else in the demo sounds before it.
