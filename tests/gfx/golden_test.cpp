@@ -2,7 +2,6 @@
 // mask are written next to the build; VG_UPDATE_GOLDEN=1 rewrites the stored pictures (review
 // them before committing).
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,16 +15,6 @@
 namespace {
 
 using plat::BlendMode;
-
-bool WritePng(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = uint32_t(w);
-    img.height = uint32_t(h);
-    img.format = PNG_FORMAT_BGRA;
-    return png_image_write_to_file(&img, path.c_str(), 0, px.data(), w * 4, nullptr) != 0;
-}
 
 // A 32 x 32 sprite: a soft-edged disc with a colour ramp, and an opaque 8 x 8 checker corner.
 int Sprite() {
@@ -170,7 +159,7 @@ TEST(GoldenTest, CompositeScenesMatchStoredPictures) {
         std::vector<uint32_t> actual = gfxtest::Pixels(t);
         std::string path = vgtest::DataPath(std::string("gfx/golden/") + sc.name + ".png");
         if (update) {
-            ASSERT_TRUE(WritePng(path, actual, sc.w, sc.h));
+            ASSERT_TRUE(vgtest::WritePngFile(path, actual, sc.w, sc.h));
         } else {
             std::string bytes = vgtest::ReadBytes(path);
             ASSERT_FALSE(bytes.empty()) << "missing " << path << " (run with VG_UPDATE_GOLDEN=1)";
@@ -187,8 +176,8 @@ TEST(GoldenTest, CompositeScenesMatchStoredPictures) {
                     mask[i] = 0xFFFFFFFFu;
                 }
             if (diff) {
-                WritePng(std::string(sc.name) + ".actual.png", actual, sc.w, sc.h);
-                WritePng(std::string(sc.name) + ".diff.png", mask, sc.w, sc.h);
+                vgtest::WritePngFile(std::string(sc.name) + ".actual.png", actual, sc.w, sc.h);
+                vgtest::WritePngFile(std::string(sc.name) + ".diff.png", mask, sc.w, sc.h);
             }
             EXPECT_EQ(diff, 0) << "pixels differ; actual and diff written to the working folder";
         }

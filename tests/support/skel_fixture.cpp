@@ -1,9 +1,5 @@
 #include "tests/support/skel_fixture.h"
 
-#include <png.h>
-
-#include <cstring>
-
 #include "tests/support/test_support.h"
 
 namespace vgtest {
@@ -130,16 +126,6 @@ std::vector<uint32_t> SkelFixturePage() {
             px[size_t((16 + py) * n + qx)] = c;
         }
     return px;
-}
-
-bool WritePngFile(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = uint32_t(w);
-    img.height = uint32_t(h);
-    img.format = PNG_FORMAT_BGRA;
-    return png_image_write_to_file(&img, path.c_str(), 0, px.data(), w * 4, nullptr) != 0;
 }
 
 void WriteSkelFixture(const std::string& dir, const std::string& stem) {

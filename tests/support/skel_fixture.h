@@ -28,7 +28,5 @@ constexpr int kSkelPageSize = 64;
 std::vector<uint32_t> SkelFixturePage();
 // Writes <stem>.atlas, <stem>.json and the page <stem>.png into dir.
 void WriteSkelFixture(const std::string& dir, const std::string& stem);
-// Writes 0xAARRGGBB pixels as a PNG file.
-bool WritePngFile(const std::string& path, const std::vector<uint32_t>& px, int w, int h);
 
 }  // namespace vgtest

@@ -1,7 +1,9 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vgtest {
 
@@ -25,5 +27,7 @@ std::string DataPath(const std::string& name);
 // Whole file as bytes; empty when missing. Writes a file, creating its folders.
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
+// Writes 0xAARRGGBB pixels, row by row, as a PNG file; false on failure.
+bool WritePngFile(const std::string& path, const std::vector<uint32_t>& px, int w, int h);
 
 }  // namespace vgtest
