@@ -2,6 +2,8 @@
 // layer is linked (media/CMakeLists.txt keeps this object in every program that links the layer).
 #include "media/media_objects.h"
 
+#include <string>
+
 #include "core/app/cmain.h"
 
 CSoundObjects* MainSounds() {
@@ -17,6 +19,20 @@ int InstallMediaObjectSeams() {
         main.media = nullptr;
     };
     g_EngineSeams.updateAllSounds = &UpdateAllSounds;
+    // The progress screen's animation: the shared wait skeleton, looped on track 0, stepped and
+    // drawn at the centre. The animation is set only when its name changes: setting it again
+    // would restart it at every call and the animation would never move.
+    g_EngineSeams.drawProgressAnimation = [](CMain& main, const char* name, int cx, int cy) {
+        if (!main.media) return;
+        CSprite& wait = main.media->materials.wait;
+        static const CSprite* lastSprite = nullptr;
+        static std::string lastName;
+        if (&wait != lastSprite || lastName != name) wait.SetAnimation(name, true, 0);
+        lastSprite = &wait;
+        lastName = name;
+        if (wait.kind == CSprite::kSkeleton) wait.StepFixed(static_cast<float>(cx), static_cast<float>(cy));
+        wait.Draw(1, cx, cy, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    };
     return 1;
 }
 

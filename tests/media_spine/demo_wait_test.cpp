@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "media/media_objects.h"
 #include "media/spine/spine.h"
 #include "tests/media_surface/media_fixture.h"
 #include "tests/support/skel_fixture.h"
@@ -81,6 +82,34 @@ TEST_F(DemoWaitTest, MascotWavesTheSameRunToRun) {
     EXPECT_EQ(lit(first[1], 205, kTargetH), 0);
     if (std::getenv("VG_DUMP_MASCOT"))
         vgtest::WritePngFile(std::getenv("VG_DUMP_MASCOT"), first[1], kTargetW, kTargetH);
+}
+
+}  // namespace
+
+namespace {
+
+// The progress screen's animation is the shared wait skeleton, drawn at the centre it is given
+// and stepped a loading-overlay step each call.
+TEST_F(DemoWaitTest, ProgressAnimationDrawsTheSharedWaitSkeleton) {
+    const std::string src = std::string(VG_SOURCE_DIR) + "/demo/data/System/systemParts/";
+    for (const char* f : {"wait.atlas", "wait.json", "wait.png"})
+        vgtest::WriteBytes(DataDiskPath(std::string("System\\systemParts\\") + f),
+                           vgtest::ReadBytes(src + f));
+    delete g_Main->media;
+    g_Main->media = new CMediaObjects();
+    plat::SetRenderTarget(target_);
+    ASSERT_EQ(g_Main->media->materials.wait.kind, CSprite::kSkeleton);
+    ASSERT_TRUE(g_EngineSeams.drawProgressAnimation);
+    std::vector<uint32_t> frames[2];
+    for (auto& f : frames) {
+        ClearTarget();
+        g_EngineSeams.drawProgressAnimation(*g_Main, "update", 100, 120);
+        const plat::gfx::Surface* t = plat::gfx::LookupSurface(target_);
+        f.assign(t->pixels, t->pixels + t->stride * t->height);
+    }
+    EXPECT_NE(frames[0], frames[1]);    // 0.1 s further on
+    EXPECT_TRUE(Drawn(100 - 46, 120));  // the ring around (100, 120)
+    EXPECT_FALSE(Drawn(250, 120));
 }
 
 }  // namespace
