@@ -41,9 +41,12 @@ public:
         group->repeatDecide = 1;
         group->SetCursorSound(&tick_);
         group->SetDecideSound(&chime_);
+        const char* const labels[kButtons] = {"はじめる", "せってい", "おわる"};
         for (int i = 0; i < kButtons; ++i) {
             const std::string n = std::to_string(i);
-            group->AddButton(i, Picture("button" + n), Picture("button" + n + "_on"), 0, i * kRowStep, true);
+            if (CButton* b = group->AddButton(i, Picture("button" + n), Picture("button" + n + "_on"), 0,
+                                              i * kRowStep, true))
+                b->SetLabel(0, 12, 20, true, labels[i]);
         }
         if (CButton* slider =
                 group->AddVolumeButton2(kSliderSlot, Picture("track"), Picture("knob"), 0, kSliderY, true))

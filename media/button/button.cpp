@@ -5,6 +5,7 @@
 #include "core/util/fastmath.h"
 #include "media/button/button_ctrl.h"
 #include "media/surface.h"
+#include "platform/plat.h"
 
 namespace {
 
@@ -223,6 +224,27 @@ bool CButton::HitTest(int mouseX, int mouseY) {
     return mouseOver != 0;
 }
 
+void CButton::SetLabel(int lx, int ly, int size, bool centre, const std::string& text) {
+    label.SetText(text);
+    int fontSize = size;
+    labelY = ly;
+    if (text.size() >= 45) {
+        fontSize = static_cast<int>(static_cast<float>(size) * 0.6666667f);
+        labelY = ly + size / 4;
+    }
+    if (fontSize >= 1 && fontSize <= 255) label.SetFontSize(fontSize);
+    label.fontFace = "Rounded-X Mgen+ 2c medium";
+    label.edgeColor = 0;
+    label.edge = 1;
+    label.areaWidth = 1024;
+    label.areaHeight = 576;
+    label.ApplyFont();
+    labelX = centre ? NormalWidth() / 2 -
+                          plat::GetTextWidth(text.data(), static_cast<int>(text.size()), label.font) / 2
+                    : lx;
+    hasLabel = 1;
+}
+
 void CButton::Close() {
     if (state == kClosing) return;
     state = kClosing;
@@ -285,6 +307,7 @@ void CButton::Draw() {
                 glowImage->Draw(bx + static_cast<float>(glowX), by + static_cast<float>(glowY),
                                 FastSin(static_cast<float>(pulseCounter) * 0.05f) * a, kBlendNormal);
         }
+        if (hasLabel) label.Draw(bx + static_cast<float>(labelX), by + static_cast<float>(labelY), a);
     }
     if (state == kOver && overlayImage)
         overlayImage->Draw(bx + static_cast<float>(overlayX), by + static_cast<float>(overlayY), a,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/task/task.h"
+#include "media/text/text.h"
 
 class CSurface;
 class CSpriteButtonCtrl;
@@ -56,6 +57,9 @@ public:
     virtual void Drag(int, int) {}
 
     void LoadGlow(const std::string& name, int x, int y);
+    // A text label at (x, y) from the button: below 45 bytes at `size`, else at two thirds of it
+    // and a quarter of the size lower; with `centre` centred across the normal picture.
+    void SetLabel(int x, int y, int size, bool centre, const std::string& text);
     void Close();
 
     // The group's origin (position plus scroll); the last one seen once the group is gone.
@@ -91,6 +95,9 @@ public:
     int hitInset = 0;
     uint8_t active = 1;
     int sliderMargin = 0;
+    int labelX = 0, labelY = 0;
+    CText label;
+    uint8_t hasLabel = 0;
     uint8_t slider = 0;
 
 protected:
@@ -123,7 +130,8 @@ public:
 
     float value = 50.0f;
     float maximum = 100.0f;
-    std::string valueText;  // the decimal value followed by "%", for the owner to show
+    // The horizontal sliders' value as "N%" (font size 8), for the owner to show; not drawn here.
+    CText valueText;
 
 protected:
     // value / maximum, 0 for an empty range.
@@ -131,6 +139,8 @@ protected:
     // The slider's left and top on the screen.
     int Left();
     int Top();
+    // The value text follows SetValue (the horizontal sliders).
+    void KeepValueText();
     bool keepsText_ = false;
 };
 

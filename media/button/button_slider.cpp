@@ -48,7 +48,7 @@ void CSliderButton::SetValue(float v) {
     if (keepsText_) {
         char text[32];
         std::snprintf(text, sizeof text, "%d%%", static_cast<int>(value));
-        valueText = text;
+        valueText.SetText(text);
     }
 }
 
@@ -57,6 +57,12 @@ void CSliderButton::AddValue(float d) {
     if (v > maximum) v = maximum;
     if (!(v >= 0)) v = 0;
     value = v;
+}
+
+void CSliderButton::KeepValueText() {
+    keepsText_ = true;
+    valueText.SetFontSize(8);
+    valueText.ApplyFont();
 }
 
 float CSliderButton::Fraction() const {
@@ -72,7 +78,7 @@ int CSliderButton::Top() {
 }
 
 CVolumeButton::CVolumeButton(float x0, float y0, CSpriteButtonCtrl* group) : CSliderButton(x0, y0, group) {
-    keepsText_ = true;
+    KeepValueText();
 }
 
 void CVolumeButton::Draw() {
@@ -91,7 +97,7 @@ void CVolumeButton::Drag(int mouseX, int) {
 }
 
 CVolumeButton2::CVolumeButton2(float x0, float y0, CSpriteButtonCtrl* group) : CSliderButton(x0, y0, group) {
-    keepsText_ = true;
+    KeepValueText();
 }
 
 void CVolumeButton2::Draw() {

@@ -112,6 +112,12 @@ void CPlainButton::StepEffect() {
     level = static_cast<int>(level * 0.9090909090909091);
 }
 
+void CPlainButton::SetTipText(const std::string& text) {
+    labelText = text;
+    label.ApplyFontSet();
+    label.SetText(text);
+}
+
 void CPlainButton::Draw(int originX, int originY) {
     const float bx = static_cast<float>(originX + x + extraX), by = static_cast<float>(originY + y + extraY);
     const float lit = static_cast<float>(level) / 255.0f;
@@ -129,4 +135,7 @@ void CPlainButton::Draw(int originX, int originY) {
             if (secondImage.loaded) secondImage.Draw(bx, by, lit, kBlendNormal);
             break;
     }
+    if (!labelText.empty() && hover)
+        label.DrawRuns(static_cast<float>(originX + labelX + extraX),
+                       static_cast<float>(originY + labelY + extraY), 9999);
 }

@@ -12,6 +12,7 @@
 
 #include "media/sound/sound.h"
 #include "media/surface.h"
+#include "media/text/text.h"
 
 class CPlainButton {
 public:
@@ -34,9 +35,13 @@ public:
     // True when clicked in this frame (or when both forced flags are set).
     bool Update(int originX, int originY);
     void Draw(int originX, int originY);
+    // The label drawn (markup honoured) while the button is hovered; the owner sets the label's
+    // font fields first. An empty text shows none.
+    void SetTipText(const std::string& text);
 
     uint8_t active = 0;
     CSurface normalImage, secondImage;
+    CText label;
     std::string labelText;
     int labelX = 0, labelY = 0;
     int x = 0, y = 0;

@@ -485,17 +485,17 @@ TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
     const auto& slid = frames[5];
     const uint32_t lamp = 0xFFD040u, knob = 0xF0F0F0u;
     const uint32_t second = 0x2EA060u, third = 0xC05030u;
-    // At rest every button shows its own colour and no lamp is lit.
-    EXPECT_EQ(rgb(idle, 400, 178), second);
-    EXPECT_EQ(rgb(idle, 400, 242), third);
+    // At rest every button shows its own colour (left of its centred label) and no lamp is lit.
+    EXPECT_EQ(rgb(idle, 315, 178), second);
+    EXPECT_EQ(rgb(idle, 315, 242), third);
     EXPECT_NE(rgb(idle, 528, 178), lamp);
     // The pointed button is lit by its highlight picture.
-    EXPECT_NE(rgb(hovered, 400, 178), second);
+    EXPECT_NE(rgb(hovered, 315, 178), second);
     // Chosen by the mouse: the lamp beside the second button.
     EXPECT_EQ(rgb(chosenByMouse, 528, 178), lamp);
     // Down, down on the keys and down on the pad: the focus lights the third button.
-    EXPECT_NE(rgb(focused, 400, 242), third);
-    EXPECT_EQ(rgb(focused, 400, 178), second);
+    EXPECT_NE(rgb(focused, 315, 242), third);
+    EXPECT_EQ(rgb(focused, 315, 178), second);
     // The pad's shot button chooses it.
     EXPECT_EQ(rgb(chosenByPad, 528, 242), lamp);
     EXPECT_NE(rgb(chosenByPad, 528, 178), lamp);

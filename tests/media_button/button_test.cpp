@@ -170,6 +170,35 @@ TEST_F(Buttons, PictureFollowsStateAndDisabledDrawsAtHalfAlpha) {
     EXPECT_EQ(At(50, 30), kBackground);
 }
 
+// Texts of 45 bytes and more are drawn at two thirds of the size and a quarter of it lower.
+TEST_F(Buttons, LabelSizePlaceAndDrawing) {
+    CSpriteButtonCtrl* g = NewGroup();
+    CButton* b = g->AddButton(0, "b\\red.png", "", 10, 10, true);
+    struct Case {
+        size_t length;
+        int fontSize, y;
+    };
+    for (const Case& c : {Case{44, 24, 5}, Case{45, 16, 11}}) {
+        b->SetLabel(3, 5, 24, false, std::string(c.length, 'A'));
+        EXPECT_EQ(b->label.fontSize, c.fontSize) << c.length;
+        EXPECT_EQ(b->labelY, c.y) << c.length;
+        EXPECT_EQ(b->labelX, 3);
+    }
+    b->SetLabel(0, 0, 24, true, "OK");
+    const int width = plat::GetTextWidth("OK", 2, b->label.font);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(b->labelX, 50 - width / 2);
+    EXPECT_EQ(b->label.edge, 1);
+
+    // The label is drawn over the picture.
+    b->Draw();
+    int marked = 0;
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 110; ++x) marked += At(x, y) != kRed;
+    EXPECT_GT(marked, 20);
+    EXPECT_EQ(b->hasLabel, 1);
+}
+
 TEST_F(Buttons, SliderValueSnapsAtTheEndsAndClamps) {
     CSpriteButtonCtrl* g = NewGroup();
     CButton* s = g->AddVolumeButton2(0, "b\\red.png", "b\\knob.png", 0, 0, true);
@@ -183,10 +212,10 @@ TEST_F(Buttons, SliderValueSnapsAtTheEndsAndClamps) {
         EXPECT_EQ(s->GetValue(), c.read) << c.value;
     }
     s->SetValue(42.9f);
-    EXPECT_EQ(static_cast<CSliderButton*>(s)->valueText, "42%");
+    EXPECT_EQ(static_cast<CSliderButton*>(s)->valueText.sourceText, "42%");
     s->AddValue(100);
     EXPECT_EQ(static_cast<CSliderButton*>(s)->value, 100.0f);
-    EXPECT_EQ(static_cast<CSliderButton*>(s)->valueText, "42%");  // adding does not renew the text
+    EXPECT_EQ(static_cast<CSliderButton*>(s)->valueText.sourceText, "42%");  // adding does not renew the text
     EXPECT_EQ(g->GetValue(0), 100.0f);
     EXPECT_EQ(g->GetValue(7), 0.0f);
 }

@@ -81,6 +81,28 @@ TEST_F(PlainButtons, HoverAndClickPlayTheirSoundsOnce) {
     EXPECT_EQ(b.hover, 0);
 }
 
+TEST_F(PlainButtons, TipLabelShowsWhileHovered) {
+    CPlainButton b(10, 10, 3, "", "", "b\\red.png", "help");
+    b.labelX = 10;
+    b.labelY = 60;
+    b.SetTipText("Tip");
+    const auto marks = [&] {
+        int n = 0;
+        for (int y = 60; y < 100; ++y)
+            for (int x = 10; x < 80; ++x) n += Drawn(x, y);
+        return n;
+    };
+    b.Draw(0, 0);
+    EXPECT_EQ(marks(), 0);
+    Mouse(50, 20);
+    Frame();
+    plat::SetRenderTarget(target_);  // the frame drew into the main surface
+    b.Update(0, 0);
+    for (int i = 0; i < 10; ++i) b.Draw(0, 0);  // each glyph fades in over its first draws
+    EXPECT_GT(marks(), 10);
+    EXPECT_EQ(b.helpText, "help");
+}
+
 TEST_F(PlainButtons, DrawsByKind) {
     Solid("b\\glow.png", 100, 40, 0xFFFFFFFFu);
     CPlainButton zero(10, 10, 0, "", "", "b\\red.png", "b\\glow.png", "");
