@@ -8,14 +8,14 @@ namespace {
 using Groups = ButtonTest;
 
 // Two buttons one above the other: slot 0 at (100, 100), slot 1 at (100, 200), each 100 x 40.
-CSpriteButtonCtrl* TwoButtons(Groups& t, CSpriteButtonCtrl* g) {
+CSpriteButtonCtrl* TwoButtons(CSpriteButtonCtrl* g) {
     g->AddButton(0, "b\\red.png", "b\\green.png", 100, 100, true);
     g->AddButton(1, "b\\red.png", "b\\green.png", 100, 200, true);
     return g;
 }
 
 TEST_F(Groups, MousePointsAndDecidesOnlyAfterTheFirstThirtyFrames) {
-    CSpriteButtonCtrl* g = TwoButtons(*this, NewGroup());
+    CSpriteButtonCtrl* g = TwoButtons(NewGroup());
     TaskHandle group = g->Handle();
     Mouse(150, 220);
     Frame();
@@ -51,7 +51,7 @@ TEST_F(Groups, MousePointsAndDecidesOnlyAfterTheFirstThirtyFrames) {
 // Close on decide: the other buttons fade out over 30 frames, the decided one fades by 0.02 a
 // frame and dies with the group 50 frames after the decision.
 TEST_F(Groups, DecisionClosesTheGroupOnItsTimeline) {
-    CSpriteButtonCtrl* g = TwoButtons(*this, NewGroup());
+    CSpriteButtonCtrl* g = TwoButtons(NewGroup());
     TaskHandle group = g->Handle();
     TaskHandle other = g->Button(0)->Handle();
     TaskHandle chosen = g->Button(1)->Handle();
@@ -74,7 +74,7 @@ TEST_F(Groups, DecisionClosesTheGroupOnItsTimeline) {
 }
 
 TEST_F(Groups, CloseAllFadesEverythingOutWithTheCloseSound) {
-    CSpriteButtonCtrl* g = TwoButtons(*this, NewGroup());
+    CSpriteButtonCtrl* g = TwoButtons(NewGroup());
     TaskHandle group = g->Handle();
     TaskHandle b0 = g->Button(0)->Handle();
     Frames(20);
@@ -102,7 +102,7 @@ TEST_F(Groups, KeysAndPadMoveTheFocusWithinTheFilledSlots) {
     };
     plat::test::SetPadConnected(true);
     for (const Case& c : cases) {
-        CSpriteButtonCtrl* g = TwoButtons(*this, NewGroup());
+        CSpriteButtonCtrl* g = TwoButtons(NewGroup());
         Frame();
         Silence();
         std::vector<int> focus;
@@ -160,7 +160,7 @@ TEST_F(Groups, KeyDecisionsOnDisabledButtonsAreRefused) {
 
 // Repeat decide reports the decision for one frame and keeps the group open; the P key decides too.
 TEST_F(Groups, RepeatDecideReportsForOneFrame) {
-    CSpriteButtonCtrl* g = TwoButtons(*this, NewGroup());
+    CSpriteButtonCtrl* g = TwoButtons(NewGroup());
     g->repeatDecide = 1;
     Mouse(150, 120);
     Frames(31);
@@ -265,7 +265,7 @@ TEST_F(Groups, DraggingAScrollableListMovesIt) {
 // Buttons that a group let go of finish their fade after the group is gone; a hidden group
 // neither updates nor draws; a frozen one draws.
 TEST_F(Groups, ButtonsOutliveTheirGroupAndHiddenGroupsStayStill) {
-    CSpriteButtonCtrl* g = TwoButtons(*this, NewGroup());
+    CSpriteButtonCtrl* g = TwoButtons(NewGroup());
     g->positionX = 40;
     Frames(20);
     TaskHandle b0 = g->Button(0)->Handle();
@@ -277,7 +277,7 @@ TEST_F(Groups, ButtonsOutliveTheirGroupAndHiddenGroupsStayStill) {
     Frames(30);
     EXPECT_FALSE(b0);
 
-    CSpriteButtonCtrl* h = TwoButtons(*this, NewGroup());
+    CSpriteButtonCtrl* h = TwoButtons(NewGroup());
     h->hidden = 1;
     Frames(3);
     EXPECT_EQ(h->frameCounter, 0);
