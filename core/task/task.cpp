@@ -303,13 +303,21 @@ void WalkTasks(void (*fn)(Task* task, void* context), void* context) {
     if (g_TaskHeap == nullptr || g_TaskListHead == nullptr) return;
     TaskNode* cur = g_TaskListHead;
     for (;;) {
+        const bool wasHead = cur == g_TaskListHead;
         if (cur->alive) fn(cur->task, context);
         if (g_TaskListHead == nullptr) return;
         // Step on; a deleted task keeps its old links, and a chain of deleted tasks always ends at
         // a live one (each was linked to a live task when it was deleted).
         TaskNode* next = cur->next;
-        while (!next->alive) next = next->next;
-        if (next == g_TaskListHead) return;
+        while (!next->alive) {
+            // Only the last task of an emptied list links to itself: the list was emptied during
+            // the walk, and whatever was created since is not visited this time.
+            if (next->next == next) return;
+            next = next->next;
+        }
+        // Reaching the head again ends the walk, except when the head deleted itself: its
+        // successor became the head and has not been visited yet.
+        if (next == g_TaskListHead && !(wasHead && !cur->alive)) return;
         cur = next;
     }
 }

@@ -145,6 +145,16 @@ TEST_F(TaskSystem, UpdateWalkSurvivesDeletionsInsideUpdates) {
         const char* left;
     } cases[] = {
         {"self-delete", [](auto& t) { t[1]->onUpdate = [](Probe* p) { delete p; }; }, "UAUB~BUCUDUE", "ACDE"},
+        {"head deletes itself", [](auto& t) { t[0]->onUpdate = [](Probe* p) { delete p; }; }, "UA~AUBUCUDUE", "BCDE"},
+        {"head deletes itself and its successor",
+         [](auto& t) {
+             Probe* b = t[1];
+             t[0]->onUpdate = [b](Probe* p) {
+                 delete p;
+                 delete b;
+             };
+         },
+         "UA~A~BUCUDUE", "CDE"},
         {"self then successor",
          [](auto& t) {
              Probe* c = t[2];
@@ -206,6 +216,20 @@ TEST_F(TaskSystem, UpdateWalkSurvivesDeletionsInsideUpdates) {
         for (const char* n = c.left; *n; ++n) expected += std::string("U") + *n;
         EXPECT_EQ(g_Log, expected) << c.name;
     }
+}
+
+TEST_F(TaskSystem, OnlyTaskReplacingItselfEndsTheWalk) {
+    Probe* a = new Probe('A');
+    a->onUpdate = [](Probe* p) {
+        delete p;
+        new Probe('B');
+    };
+    UpdateAllTasks();
+    EXPECT_EQ(g_Log, "UA~A");
+    EXPECT_EQ(Order(), "B");
+    g_Log.clear();
+    UpdateAllTasks();
+    EXPECT_EQ(g_Log, "UB");
 }
 
 TEST_F(TaskSystem, TasksCreatedDuringTheWalkAreVisitedOnlyBehindTheCursor) {
