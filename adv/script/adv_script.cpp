@@ -4,6 +4,19 @@
 
 #include "core/app/cmain.h"
 #include "core/save/game_data.h"
+#include "platform/text/font.h"
+
+namespace {
+
+// The engine's own windows exist only once the adventure screens registered their factories; the
+// interpreter runs without them (the commands that address a window then skip their action).
+template <typename I, typename... FArgs, typename... Args>
+AdvScreenRef<I> CreateOwnWindow(Task* (*factory)(FArgs...), const char* what, Args&&... args) {
+    if (!factory) return {};
+    return CreateAdvScreen<I>(factory, what, std::forward<Args>(args)...);
+}
+
+}  // namespace
 
 CAdvScript::CAdvScript() {
     SetScenarioText({});
@@ -14,9 +27,47 @@ CAdvScript::CAdvScript() {
     }
     table.freeIndex = CScriptSymbolTable::kLastIndex;
     RegisterKeywords(kDefine);
+
+    // Tasks of equal priority run in creation order: backlog, message window, menu bars, effects.
+    const AdvScreenFactories& f = g_AdvScreenFactories;
+    backlogWindow = CreateOwnWindow<IBacklogWindow>(f.createBacklogWindow, "CBacklogWindow");
+    textWindow = CreateOwnWindow<IAdvTextWindow>(f.createTextWindow, "CAdvText");
+    topMenu = CreateOwnWindow<IAdvMenuBar>(f.createMenuBar, "CAdvMenu", "advtopmenu");
+    bottomMenu = CreateOwnWindow<IAdvMenuBar>(f.createMenuBar, "CAdvMenu", "advbottommenu");
+    effectController = CreateOwnWindow<IAdvEffectController>(f.createEffectController, "CAdvEffectControler");
+
+    alreadyRead = 1;
+    closeWindowOnCg = 1;
+    closeWindowOnBg = 1;
+    runFlag_ = 1;
+    ResetRunState();
 }
 
-CAdvScript::~CAdvScript() = default;
+// Runs after the task list is gone: the windows, menus and layers are not touched here (their
+// references are checked handles that now find nothing).
+CAdvScript::~CAdvScript() {
+    if (!fontFile.empty()) plat::UnregisterPrivateFont(fontFile);
+    WriteReadTextFile();
+    StoreGlobalFlags();
+}
+
+void CAdvScript::ResetRunState() {
+    for (auto& layer : layers) layer.Reset();
+    if (g_GameData) {
+        for (int i = 0; i < kLayerSlots; ++i)
+            if (uint8_t* record = g_GameData->GetLayerRecord(i)) record[0] = 0;
+        g_GameData->SetSelectOffset(0, selectTop);
+    }
+    skipMode = 0;
+    autoMode = 0;
+    sceneReplay = 0;
+    autoCounter = 0;
+    resumePos_ = nullptr;
+    if (Task* task = buttonControl.Get()) delete task;
+    buttonControl = TaskHandle();
+    if (Task* task = choiceMenu.GetTask()) delete task;
+    choiceMenu.Reset();
+}
 
 bool CAdvScript::Initialize(const std::string& settingFilePath) {
     return LoadScenario();
@@ -34,6 +85,8 @@ void CAdvScript::SetScenarioText(std::string_view bytes) {
     token_ = tok::kEnd;
     tokenText_[0] = '\0';
     tokenValue_ = 0.0;
+    lastMarked_ = nullptr;
+    resumePos_ = nullptr;
 }
 
 void RegisterAdvScriptEngine() {

@@ -19,6 +19,10 @@
 //   error_report.cpp  the error box and line numbering of the text
 //   expression.cpp    the expression evaluator and array element names
 //   scenario_text.cpp joining the scenario files, the pre-scan, the scene table
+//   read_text.cpp     the read-text bitmap file and the global flags
+//   command_table.cpp the dispatch table of the step (each family registers its commands)
+//   cmd_flow.cpp      assignment, IF, labels, jumps, subroutines, loops, macros, END and friends
+//   cmd_wait.cpp      the plain waits and RAND
 #pragma once
 
 #include <array>
@@ -50,13 +54,46 @@ struct SceneRecord {
     int32_t resumeNumber = 0;
 };
 
+// A medal of the layout's medal holder.
+struct CMedalDefinition {
+    uint8_t defined = 0;
+    std::string file, title, onPicture, offPicture, data;
+};
+
+// A speaker of the layout's name list: name, name-plate picture and text colour.
+struct SpeakerEntry {
+    std::string name;
+    std::string plateFile;
+    int32_t color = 0;
+};
+
+// What a command's routine tells the step: the statement finished (the input is updated and the
+// next statement runs), it goes on at once without the input update (a true IF), or the step
+// returns (true: the statement waits or ends the frame; false: the script stopped).
+enum class StepResult : uint8_t { kFinish, kGoOn, kYield, kStop };
+
 class CAdvScript : public IScenarioEngine {
 public:
+    // A command's routine; on entry the command's keyword (or continuation code) is current.
+    using Command = StepResult (CAdvScript::*)();
+    // Codes the step dispatches through its table: 4097 .. 4443.
+    static constexpr int32_t kFirstDispatched = tok::kVariable;
+    static constexpr int kDispatchCount = tok::kLastDispatched - kFirstDispatched + 1;
+    using CommandTable = std::array<Command, kDispatchCount>;
+    // The table, built once: every code starts at the default branch (scan and finish), each
+    // keyword not yet built at CmdNotBuilt, and each family then enters its own routines.
+    static const CommandTable& Commands();
+    // Statements one frame may run before the step yields (a scenario that never waits).
+    static constexpr int kStatementBudget = 200000;
+
+    static constexpr int kLayerSlots = 128;
+    static constexpr int kWidgetSlots = 24;
     static constexpr size_t kTokenTextSize = 4097;   // 4096 bytes and the terminator
     static constexpr size_t kNameSignificant = 126;  // characters of a name that count
     static constexpr size_t kTextPadding = 10000;    // zero bytes behind the joined text
     static constexpr int kSceneCount = 500;
     static constexpr int kMaxEvalDepth = 64;  // nested expressions (parentheses, indices)
+    static constexpr const char* kReadTextFile = "vestrigal.mfl";  // in the user folder
 
     // Lookup modes of FindSymbol.
     static constexpr int kFind = 0;          // labels for jumps: a missing name is an error
@@ -197,9 +234,109 @@ public:
     uint8_t scriptRunning = 1;  // cleared by PLAYEND and while the shooting world plays
     uint8_t autoMode = 0;
     uint8_t skipMode = 0;
+    uint8_t alreadyRead = 1;    // the statement now starting lies in text read before
+    uint8_t sceneReplay = 0;    // a scene replay runs
+    uint8_t keepWindow = 0;     // the message window stays open across the shooting stage
+    uint8_t storySequence = 0;  // a story sequence plays (the screens hide their menus)
+    uint8_t closeWindowOnCg = 1;
+    uint8_t closeWindowOnBg = 1;
+    int32_t autoCounter = 0;
+    int32_t waitCounter = 0;
+
+    // ---- the windows the constructor creates, and the script's layers and widgets
+    AdvScreenRef<IBacklogWindow> backlogWindow;
+    AdvScreenRef<IAdvTextWindow> textWindow;
+    AdvScreenRef<IAdvMenuBar> topMenu;
+    AdvScreenRef<IAdvMenuBar> bottomMenu;
+    AdvScreenRef<IAdvEffectController> effectController;
+    std::array<AdvScreenRef<IAdvLayer>, kLayerSlots> layers{};
+    std::array<TaskHandle, kWidgetSlots> widgets{};
+    AdvScreenRef<IAdvSelect> choiceMenu;
+    TaskHandle buttonControl;
+
+    // ---- tables the layout gives (filled by the layout loader)
+    std::string fontFile;  // registered at start-up, unregistered by the destructor
+    std::string lastVoice;
+    std::string GetLastVoiceName() const { return lastVoice; }
+    std::array<CMedalDefinition, 100> medals{};
+    std::array<SpeakerEntry, 128> speakers{};
+    int32_t speakerCount = 0;
+    int32_t selectTop = 0;  // the choice layout's top position
+
+    // Empties the layer slots and marks the game record's layer records free, clears the skip,
+    // auto and scene-replay flags, the auto counter and the resume position, stores the choice
+    // layout's top position in the record and deletes the choice buttons and the choice menu.
+    void ResetRunState();
+    // Where a waiting message or choice statement starts (null: none).
+    const char* resumePosition() const { return resumePos_; }
+    // The variable a waiting choice writes into (an index into the table; -1: none).
+    int32_t resultVariable = -1;
+
+    // ---- the read-text bitmap file and the global flags
+    // Writes the bitmap to the user folder's "vestrigal.mfl" (temp file and rename).
+    void WriteReadTextFile() const;
+    // GLOBAL(n) := byte n of the system save record (signed); and back (low 8 bits of the
+    // truncated value), then the record is saved. Nothing without a system save record.
+    void LoadGlobalFlags();
+    void StoreGlobalFlags();
+    // Continues at the label (empty: the text start) with the stack depths at 0; the read-text
+    // file and the global flags are written first and read back after. The screen fades of a
+    // restart come with the screens.
+    void RestartAtLabel(std::string_view label);
+
+    // Statements run by the step since the engine was made (for the benchmark).
+    uint64_t statementsRun() const { return statementsRun_; }
+
+    // ---- command routines (one family per file; the table in command_table.cpp)
+    StepResult CmdDefault();   // scan the next token and finish
+    StepResult CmdNotBuilt();  // a keyword whose command this engine does not run yet
+    StepResult CmdAssign();
+    StepResult CmdIf();
+    StepResult CmdLabel();
+    StepResult CmdGoto();
+    StepResult CmdGosub();
+    StepResult CmdReturn();
+    StepResult CmdFor();
+    StepResult CmdNext();
+    StepResult CmdMacro();
+    StepResult CmdMacroCall();
+    StepResult CmdEndMacro();
+    StepResult CmdEnd();
+    StepResult CmdQuit();
+    StepResult CmdReset();
+    StepResult CmdPlayEnd();
+    StepResult CmdRand();
+    StepResult CmdWait();
+    StepResult CmdWaitMs();
+    StepResult CmdKWait();
+    StepResult CmdKWaitMs();
+    StepResult CmdKeyWait();
+    StepResult CmdWaitBgm();
+    StepResult ContWaitFrames();
+    StepResult ContWaitKeyFrames();
+
+    // ---- helpers the command routines share
+    // The tokeniser stands at the end of the text (token 0 with the zero byte current).
+    bool AtTextEnd() const { return token_ == tok::kEnd && current_ == '\0'; }
+    // The subroutine (0), loop (1) and macro (2) depth counters of the game record.
+    int32_t StackDepth(int which) const;
+    void SetStackDepth(int which, int32_t depth);
+    // Scans and evaluates one argument expression, truncated to an integer.
+    int32_t ReadIntArgument();
+    // The current token must be ","; otherwise "','がありません" is reported. True when it was.
+    bool ExpectComma();
+    // The line value of the current line (the line of the byte before the read pointer).
+    int32_t CurrentLineValue() const { return GetLineNumber(readPtr_ - 1); }
+    // Continues at the start of the line a resume number stands for.
+    void JumpToLine(int32_t resumeNumber) { ScanFrom(GetLineStart(resumeNumber)); }
+    // The hidden stack entry "<prefix><depth>" (created when new).
+    ScriptSymbol* StackEntry(const char* prefix, int32_t depth);
+    // With a name token current: jumps to the label "NAME:" (false after the lookup's report).
+    bool JumpToLabelToken();
 
 private:
     bool RunStep();
+    void MarkReadText();
     // The line of the joined text as an editor shows it: the line within the scenario file that
     // holds it, with that file's path as on disk ("" and the joined line without file records).
     int32_t LocateLine(int32_t joinedLine, std::string& file) const;
@@ -230,6 +367,11 @@ private:
 
     int evalDepth_ = 0;
     bool evalAbandoned_ = false;
+
+    const char* resumePos_ = nullptr;
+    const char* lastMarked_ = nullptr;
+    uint64_t statementsRun_ = 0;
+    int32_t runawayLine_ = -1;  // the line of the last runaway report
 
     std::vector<ScenarioFileRecord> fileRecords_;
     std::vector<SceneRecord> scenes_ = std::vector<SceneRecord>(kSceneCount);

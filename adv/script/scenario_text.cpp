@@ -16,11 +16,6 @@ namespace {
 
 // The joined text is kept well inside 32-bit offsets.
 constexpr uint64_t kMaxTextBytes = uint64_t(1) << 30;
-constexpr const char* kReadTextFile = "vestrigal.mfl";
-
-bool AtTextEnd(int32_t token, const char* readPtr) {
-    return token == tok::kEnd && readPtr[-1] == '\0';
-}
 
 }  // namespace
 
@@ -67,7 +62,7 @@ bool CAdvScript::LoadScenario() {
 }
 
 bool CAdvScript::PreScan(int mode) {
-    while (!AtTextEnd(token_, readPtr_) && runFlag_) {
+    while (!AtTextEnd() && runFlag_) {
         if (token_ == tok::kLabel || token_ == tok::kMacro) {
             const bool label = token_ == tok::kLabel;
             Scan();

@@ -1,18 +1,66 @@
 // The interpreter step: runs statements in this frame until one waits or ends the frame.
+#include <algorithm>
+#include <string>
+
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
+#include "core/base/messages.h"
 
 bool CAdvScript::RunStep() {
     if (!runFlag_ || !scriptRunning) return false;
+    const CommandTable& commands = Commands();
+    int budget = kStatementBudget;
     for (;;) {
         if (g_Main && (!g_Main->interpreterEnabled || g_Main->modal)) return true;
         if (!runFlag_) return false;
         // At the end of the text nothing is left to run: the script rests there (a scan would
         // only give the end again, for ever).
-        if (token_ == tok::kEnd && current_ == '\0') return true;
-        // Statements are dispatched on the token code; a token that starts none (an end of line,
-        // a label, a number or a string on its own) is stepped over.
-        Scan();
+        if (AtTextEnd()) return true;
+        // A scenario that never waits (a jump to its own line, say) gives the frame back after
+        // the budget and goes on in the next one, so the game keeps drawing and answering.
+        if (budget-- == 0) {
+            std::string file;
+            const int32_t line = LocateLine(CurrentLineValue(), file);
+            if (runawayLine_ < 0) {
+                runawayLine_ = line;
+                ShowInformation(
+                    "%s(%d行目)\n待たずに%d文を実行しました。ここで一度描画して、次のフレームで続けます。",
+                    file.c_str(), line, kStatementBudget);
+            }
+            return true;
+        }
+        MarkReadText();
+        ++statementsRun_;
+        const StepResult result = (token_ >= kFirstDispatched && token_ <= tok::kLastDispatched)
+                                      ? (this->*commands[size_t(token_ - kFirstDispatched)])()
+                                      : CmdDefault();
+        switch (result) {
+            case StepResult::kYield:
+                return true;
+            case StepResult::kStop:
+                return false;
+            case StepResult::kGoOn:
+                continue;
+            case StepResult::kFinish:
+                break;
+        }
         if (g_Main) g_Main->input.Update();
     }
+}
+
+void CAdvScript::MarkReadText() {
+    if (readPtr_ == lastMarked_) return;
+    const size_t d = size_t(readPtr_ - text_.data());
+    const size_t byte = d / 8;
+    if (byte + 16 < readTextBitmap.size()) {
+        const auto first = readTextBitmap.begin() + ptrdiff_t(byte);
+        alreadyRead = std::any_of(first, first + 16, [](uint8_t b) { return b != 0; }) ? 1 : 0;
+        readTextBitmap[byte] = uint8_t(readTextBitmap[byte] | (1u << (d % 8)));
+    }
+    lastMarked_ = readPtr_;
+}
+
+StepResult CAdvScript::CmdDefault() {
+    Scan();
+    return StepResult::kFinish;
 }

@@ -1,0 +1,122 @@
+// The plain waits (frames, milliseconds, keys, the music) and RAND.
+//
+// A waiting statement leaves a continuation code in place of its token and finishes; the step
+// dispatches the code at once and then once a frame, and the code's routine either gives the
+// frame back or scans the next token and lets the script go on.
+#include <utility>
+
+#include "adv/script/adv_script.h"
+#include "core/app/cmain.h"
+#include "media/functions/media_functions.h"
+#include "media/sound/sound_objects.h"
+
+namespace {
+
+constexpr int32_t kFramesPerMs = 15;  // WAITMS t waits t / 15 frames
+
+bool CancelWentDown() {
+    return g_Main && g_Main->input.IsPushedCancel();
+}
+bool DecideWentDown() {
+    return g_Main && g_Main->input.IsPushedDecideAny();
+}
+
+}  // namespace
+
+void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command);
+
+void RegisterWaitCommands(CAdvScript::CommandTable& t) {
+    EnterCommand(t, 4114, &CAdvScript::CmdRand);
+    EnterCommand(t, 4360, &CAdvScript::CmdWait);
+    EnterCommand(t, 4361, &CAdvScript::CmdWaitMs);
+    EnterCommand(t, 4363, &CAdvScript::CmdWaitBgm);
+    EnterCommand(t, 4364, &CAdvScript::CmdKWait);
+    EnterCommand(t, 4365, &CAdvScript::CmdKWaitMs);
+    EnterCommand(t, 4367, &CAdvScript::CmdKeyWait);
+    EnterCommand(t, tok::kWaitFrames, &CAdvScript::ContWaitFrames);
+    EnterCommand(t, tok::kWaitKeyFrames, &CAdvScript::ContWaitKeyFrames);
+}
+
+int32_t CAdvScript::ReadIntArgument() {
+    Scan();
+    return TruncateToInt32(EvalExpression());
+}
+
+bool CAdvScript::ExpectComma() {
+    if (token_ == tok::kComma) return true;
+    ReportError("','がありません");
+    return false;
+}
+
+// RAND name, a, b: an integer from a to b drawn from the application's generator (the one the
+// screen shake draws from). Reversed bounds are taken the other way round.
+StepResult CAdvScript::CmdRand() {
+    Scan();
+    ScriptSymbol* variable = FindSymbol(tokenText_.data(), kFindOrCreate);
+    Scan();
+    ExpectComma();
+    int32_t a = ReadIntArgument();
+    ExpectComma();
+    int32_t b = ReadIntArgument();
+    if (a > b) std::swap(a, b);
+    static CRand spare;  // only without an application object (engine tests)
+    CRand& random = g_Main ? g_Main->random : spare;
+    const uint32_t span = uint32_t(b) - uint32_t(a) + 1u;  // 0: the whole 32-bit range
+    const uint32_t r = random.Next();
+    variable->value = int32_t(uint32_t(a) + (span ? r % span : r));
+    return StepResult::kFinish;
+}
+
+StepResult CAdvScript::CmdWait() {
+    const int32_t n = ReadIntArgument();
+    waitCounter = IsFastSkipAllowed(*this) ? 1 : n;
+    token_ = tok::kWaitFrames;
+    return StepResult::kFinish;
+}
+
+StepResult CAdvScript::CmdWaitMs() {
+    const int32_t n = ReadIntArgument() / kFramesPerMs;
+    waitCounter = IsFastSkipAllowed(*this) ? 1 : n;
+    token_ = tok::kWaitFrames;
+    return StepResult::kFinish;
+}
+
+StepResult CAdvScript::ContWaitFrames() {
+    --waitCounter;
+    if (!IsFastSkipAllowed(*this) && waitCounter > 0) return StepResult::kYield;
+    Scan();
+    return StepResult::kFinish;
+}
+
+StepResult CAdvScript::CmdKWait() {
+    waitCounter = ReadIntArgument();
+    token_ = tok::kWaitKeyFrames;
+    return StepResult::kFinish;
+}
+
+StepResult CAdvScript::CmdKWaitMs() {
+    waitCounter = ReadIntArgument() / kFramesPerMs;
+    token_ = tok::kWaitKeyFrames;
+    return StepResult::kFinish;
+}
+
+StepResult CAdvScript::ContWaitKeyFrames() {
+    --waitCounter;
+    if (!CancelWentDown() && waitCounter > 0) return StepResult::kYield;
+    Scan();
+    return StepResult::kFinish;
+}
+
+StepResult CAdvScript::CmdKeyWait() {
+    if (!DecideWentDown() && !CancelWentDown()) return StepResult::kYield;
+    Scan();
+    return StepResult::kFinish;
+}
+
+StepResult CAdvScript::CmdWaitBgm() {
+    CSoundObjects* sounds = MainSounds();
+    const bool playing = sounds && sounds->bgm.IsPlaying();
+    if (!IsFastSkipAllowed(*this) && !CancelWentDown() && playing) return StepResult::kYield;
+    Scan();
+    return StepResult::kFinish;
+}
