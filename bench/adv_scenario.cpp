@@ -1,7 +1,8 @@
 // Reading scenario text: tokenising a generated 1 MB scenario, in bytes per second, against a
 // plain pass that only counts its line feeds (the floor any reader pays); the pre-scan of a
 // generated 50,000-line scenario as at start-up (with the throttled progress screen of a headless
-// application object) and after a load; expressions evaluated per second.
+// application object) and after a load; expressions evaluated per second; statements run per
+// second by the interpreter step while skipping a generated 10,000-line scenario.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -148,5 +149,41 @@ void BM_CountLineFeeds(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_CountLineFeeds)->Unit(benchmark::kMillisecond);
+
+// 10,000 lines in blocks of ten: a label, assignments, conditions with and without a jump, and a
+// GOTO to the next block (the last back to the first), so the script never waits.
+std::string GenerateLoop(int lines) {
+    std::string s;
+    const int blocks = lines / 10;
+    for (int b = 0; b < blocks; ++b) {
+        const std::string v = "A" + std::to_string(b % 100);
+        s += "LABEL L" + std::to_string(b) + "\r\n";
+        s += v + " = " + v + " + 1\r\n";
+        s += "IF " + v + " MOD 3 = 0 THEN C = C + 1\r\n";
+        s += "X = X * 2 - " + v + "\r\n";
+        s += "IF X > 1000 OR X < -1000 THEN X = 0\r\n";
+        s += "Y(" + std::to_string(b % 10) + ") = X + C\r\n";
+        s += "IF C > 5 THEN GOTO N" + std::to_string(b) + "\r\n";
+        s += "C = C + 2\r\n";
+        s += "LABEL N" + std::to_string(b) + "\r\n";
+        s += "GOTO L" + std::to_string((b + 1) % blocks) + "\r\n";
+    }
+    return s;
+}
+
+void BM_StepSkipping(benchmark::State& state) {
+    static Setup setup;
+    CAdvScript engine;
+    engine.SetScenarioText(GenerateLoop(10000));
+    engine.ScanFrom(engine.TextStart());
+    if (!engine.PreScan(CAdvScript::kDefine)) state.SkipWithError("the pre-scan stopped");
+    engine.ScanFrom(engine.TextStart());
+    engine.skipMode = 1;
+    const uint64_t before = engine.statementsRun();
+    for (auto _ : state) engine.Step();  // each call runs until the per-frame budget
+    if (!engine.IsRunFlagSet()) state.SkipWithError("the script stopped");
+    state.SetItemsProcessed(int64_t(engine.statementsRun() - before));
+}
+BENCHMARK(BM_StepSkipping)->Unit(benchmark::kMillisecond);
 
 }  // namespace
