@@ -40,23 +40,44 @@ const ShowcasePart kParts[] = {
     [] { new CDemoTextPage; },
 };
 
+IScenarioEngine* CreateShowcase();
+
+// Puts the sample screens up, then runs the scenario engine it wraps (if any) unchanged.
 class CDemoShowcase : public IScenarioEngine {
 public:
-    bool Initialize(const std::string&) override {
+    explicit CDemoShowcase(IScenarioEngine* inner) : inner_(inner) {}
+    ~CDemoShowcase() override { delete inner_; }
+    bool Initialize(const std::string& settingFilePath) override {
         for (ShowcasePart part : kParts) part();
-        return true;
+        return !inner_ || inner_->Initialize(settingFilePath);
     }
-    bool IsRunning() const override { return false; }
-    bool IsCurrentTokenEmpty() const override { return true; }
-    void ScanToken() override {}
-    void Step() override {}
-    void ToggleAutoMode() override {}
-    bool IsSkipping() override { return false; }
+    bool IsRunning() const override { return inner_ && inner_->IsRunning(); }
+    bool IsCurrentTokenEmpty() const override { return !inner_ || inner_->IsCurrentTokenEmpty(); }
+    void ScanToken() override {
+        if (inner_) inner_->ScanToken();
+    }
+    void Step() override {
+        if (inner_) inner_->Step();
+    }
+    void ToggleAutoMode() override {
+        if (inner_) inner_->ToggleAutoMode();
+    }
+    bool IsSkipping() override { return inner_ && inner_->IsSkipping(); }
+
+private:
+    IScenarioEngine* inner_;
 };
+
+IScenarioEngine* (*g_InnerEngine)() = nullptr;
+
+IScenarioEngine* CreateShowcase() {
+    return new CDemoShowcase(g_InnerEngine ? g_InnerEngine() : nullptr);
+}
 
 }  // namespace
 
 void InstallDemoShowcase() {
-    if (!g_EngineSeams.createScenarioEngine)
-        g_EngineSeams.createScenarioEngine = []() -> IScenarioEngine* { return new CDemoShowcase; };
+    if (g_EngineSeams.createScenarioEngine == &CreateShowcase) return;
+    g_InnerEngine = g_EngineSeams.createScenarioEngine;
+    g_EngineSeams.createScenarioEngine = &CreateShowcase;
 }

@@ -1,6 +1,7 @@
-// The sample game's showcase while no adventure engine is linked: a stand-in scenario engine
-// whose start puts the media layer's sample screens up as tasks.
+// The sample game's showcase: a scenario engine wrapping the one registered before it (the
+// adventure engine), whose start puts the media layer's sample screens up as tasks and then
+// starts the wrapped engine.
 #pragma once
 
-// Fills the scenario-engine seam with the showcase when no engine filled it.
+// Wraps the scenario-engine seam's engine (none: the showcase alone) in the showcase.
 void InstallDemoShowcase();

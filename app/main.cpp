@@ -1,5 +1,6 @@
 // The game executable: the whole program is RunApplication, run in the working directory
 // that holds the game definition "vestrigal.xml".
+#include "adv/script/adv_script.h"
 #include "app/demo_menu.h"
 #include "app/demo_movie.h"
 #include "app/demo_picture.h"
@@ -10,6 +11,7 @@
 
 int main() {
     InstallDemoSprite();
+    RegisterAdvScriptEngine();
     InstallDemoPicture();
     InstallDemoSkeletons();
     InstallDemoMovie();

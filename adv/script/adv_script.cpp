@@ -70,6 +70,7 @@ void CAdvScript::ResetRunState() {
 }
 
 bool CAdvScript::Initialize(const std::string& settingFilePath) {
+    if (scenarioFiles.empty() && !ReadScenarioList(settingFilePath)) return false;
     return LoadScenario();
 }
 

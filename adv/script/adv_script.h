@@ -23,6 +23,8 @@
 //   command_table.cpp the dispatch table of the step (each family registers its commands)
 //   cmd_flow.cpp      assignment, IF, labels, jumps, subroutines, loops, macros, END and friends
 //   cmd_wait.cpp      the plain waits and RAND
+//   cmd_debug.cpp     the debugging commands
+//   scenario_list.cpp the list of scenario files from the layout
 #pragma once
 
 #include <array>
@@ -109,7 +111,8 @@ public:
     CAdvScript& operator=(const CAdvScript&) = delete;
 
     // ---- the frame loop's interface (core/app/engine_seams.h)
-    // Loads the scenario (LoadScenario); false ends the game before its first frame.
+    // Loads the scenario (LoadScenario), reading the list of its files from the layout first
+    // when none was given; false ends the game before its first frame.
     bool Initialize(const std::string& settingFilePath) override;
     bool IsRunning() const override { return scriptRunning != 0; }
     bool IsCurrentTokenEmpty() const override { return token_ == tok::kEnd; }
@@ -128,6 +131,9 @@ public:
     // first token. False, after a box, when a file cannot be read or the pre-scan did not
     // finish (an error, or the window closed).
     bool LoadScenario();
+    // Fills scenarioFiles from the layout's <script><scenario> elements; false (after a box) when
+    // the layout cannot be read.
+    bool ReadScenarioList(const std::string& layoutPath);
     const std::vector<ScenarioFileRecord>& FileRecords() const { return fileRecords_; }
     // (text length / 10000) x 1250 + 1250 bytes: one bit per text byte, rounded up past the
     // next multiple of 10000.
@@ -314,6 +320,7 @@ public:
     StepResult CmdWaitBgm();
     StepResult ContWaitFrames();
     StepResult ContWaitKeyFrames();
+    StepResult CmdDebugVariable();
 
     // ---- helpers the command routines share
     // The tokeniser stands at the end of the text (token 0 with the zero byte current).

@@ -36,6 +36,7 @@ bool IsNoAction(std::string_view word) {
 
 void RegisterFlowCommands(CAdvScript::CommandTable& table);
 void RegisterWaitCommands(CAdvScript::CommandTable& table);
+void RegisterDebugCommands(CAdvScript::CommandTable& table);
 
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command) {
     if (code >= CAdvScript::kFirstDispatched && code <= tok::kLastDispatched)
@@ -55,6 +56,7 @@ const CAdvScript::CommandTable& CAdvScript::Commands() {
             EnterCommand(t, code, &CAdvScript::CmdNotBuilt);
         RegisterFlowCommands(t);
         RegisterWaitCommands(t);
+        RegisterDebugCommands(t);
         return t;
     }();
     return table;

@@ -394,14 +394,15 @@ TEST(GameProcess, DemoMovieLayerPlaysWithItsAlphaHalf) {
 // The demo types a message page one step a frame from (100, 500) over its other pieces. Frame 3
 // shows the first characters, frame 12 the first line up to "れ", frame 60 the whole page: an
 // area changes between two frames exactly when characters were typed into it between them (the
-// areas of the first line stop above the raised large character of the second).
+// areas of the first line stop above the raised large character of the second). The scenario
+// engine's start-up progress screen is the first present, so frame n is present n + 1.
 TEST(GameProcess, DemoTypesItsMessagePage) {
     GameRun game;
-    RunResult r = game.Run({"VG_MAX_FRAMES=60", "VG_DUMP_FRAMES=3,12,60", "VG_DUMP_DIR=" + game.path("dumps"),
+    RunResult r = game.Run({"VG_MAX_FRAMES=61", "VG_DUMP_FRAMES=4,13,61", "VG_DUMP_DIR=" + game.path("dumps"),
                             "VG_AUDIO_DUMP=" + game.path("mix.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {3, 12, 60});
+    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {4, 13, 61});
     ASSERT_EQ(frames.size(), 3u);
     struct Area {
         const char* what;
@@ -503,4 +504,19 @@ TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
     EXPECT_EQ(rgb(idle, 400, 294), knob);
     EXPECT_NE(rgb(slid, 400, 294), knob);
     EXPECT_EQ(rgb(slid, 485, 294), knob);  // 300 + int(92.55 % of 200) - 6, its middle
+}
+
+// The demo's scenario runs headless to its end: two rounds through labels, a loop, a subroutine,
+// a block, a macro, RAND and waits, a RESET between them; its variables are shown at the end and
+// the read-text file is written when the engine goes.
+TEST(GameProcess, DemoScenarioReachesItsValues) {
+    GameRun game;
+    RunResult r = game.Run({"VG_MAX_FRAMES=600"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string shown = "COUNT=12\\nSEEN=1\\nINRANGE=1\\nDOUBLE=15\\nROUNDS=2\\n";
+    const size_t at = r.err.find(shown);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(shown, at + 1), std::string::npos) << "shown once, then the script stopped";
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(game.userFolder() + "/vestrigal.mfl"));
 }
