@@ -1,0 +1,105 @@
+// Sixteen full-screen 1280 x 720 image layers in one frame, each with a running fade, one of them
+// cross-fading to a new picture (two pictures drawn), updated and drawn into a 1280 x 720 target.
+// The goal is one frame under 8 ms on one core.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adv/screens/layers/adv_layer.h"
+#include "core/app/cmain.h"
+#include "core/base/folders.h"
+#include "core/config/global_config.h"
+#include "core/task/task.h"
+#include "media/surface.h"
+#include "platform/display/frame_dump.h"
+#include "platform/gfx/raster.h"
+#include "tests/support/headless.h"
+
+namespace {
+
+constexpr int kW = 1280, kH = 720, kLayers = 16;
+
+void WritePng(const std::string& path, uint32_t seed) {
+    std::vector<uint32_t> px(size_t(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            px[size_t(y) * kW + x] = 0xC0000000u | ((seed * 2654435761u + x * 7 + y * 13) & 0xFFFFFFu);
+    plat::gfx::Surface s{px.data(), kW, kH, kW, true};
+    const std::vector<uint8_t> png = plat::detail::EncodePng(s);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+struct Setup {
+    Setup() {
+        vgtest::InitHeadlessPlatform();
+        char folder[] = "/tmp/vgbench-XXXXXX";
+        folderPath = mkdtemp(folder);
+        g_UserFolder = folderPath + "/";
+        g_SaveFolder = g_UserFolder + "SaveData/";
+        CreateDirectoryPath(g_SaveFolder);
+        std::filesystem::create_directories(folderPath + "/data");
+        g_DataFolder = folderPath + "/data\\";
+        for (int i = 0; i < 3; ++i)
+            WritePng(folderPath + "/data/p" + std::to_string(i) + ".png", uint32_t(i + 1));
+        config = std::make_unique<CGlobalConfig>(g_UserFolder, kW, kH, 32);
+        g_GlobalConfig = config.get();
+        if (!g_TaskHeap) InitTaskSystem();
+        target = plat::CreateTarget(kW, kH, false);
+        main = std::make_unique<CMain>(kW, kH, 60, target);
+        plat::SetRenderTarget(target);
+    }
+    ~Setup() {
+        main.reset();
+        config.reset();
+        g_GlobalConfig = nullptr;
+        std::filesystem::remove_all(folderPath);
+    }
+    std::string folderPath;
+    std::unique_ptr<CGlobalConfig> config;
+    std::unique_ptr<CMain> main;
+    int target = -1;
+};
+
+Setup& TheSetup() {
+    static Setup setup;
+    return setup;
+}
+
+void BM_SixteenFadingLayers(benchmark::State& state) {
+    TheSetup();
+    std::vector<CAdvLayer*> layers;
+    for (int i = 0; i < kLayers; ++i) {
+        CAdvLayer* layer = new CAdvLayer(false, false, 0, "p" + std::to_string(i % 2) + ".png");
+        layer->SetPriority(3000.0f + float(i));
+        layers.push_back(layer);
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame % 40 == 0) {  // restart the fades and the cross-fade so they always run
+            for (CAdvLayer* l : layers) l->StartFadeIn(1000.0f);
+            layers[0]->ChangePicture(3, frame % 80 == 0 ? "p2.png" : "p0.png");
+        }
+        for (CAdvLayer* l : layers) l->Update();
+        for (CAdvLayer* l : layers) l->Draw();
+        ++frame;
+    }
+    for (CAdvLayer* l : layers) delete l;
+}
+BENCHMARK(BM_SixteenFadingLayers)->Unit(benchmark::kMillisecond);
+
+// The reference: the same seventeen pictures drawn straight through their surfaces with alpha.
+void BM_SeventeenSurfaceDraws(benchmark::State& state) {
+    TheSetup();
+    CSurface pictures[2];
+    for (int i = 0; i < 2; ++i) pictures[i].Load(false, false, true, "p" + std::to_string(i) + ".png");
+    for (auto _ : state)
+        for (int i = 0; i < kLayers + 1; ++i) pictures[i % 2].Draw(0.0f, 0.0f, 0.5f, 0);
+}
+BENCHMARK(BM_SeventeenSurfaceDraws)->Unit(benchmark::kMillisecond);
+
+}  // namespace
