@@ -1,0 +1,87 @@
+// CAdvText, the message window of the adventure: the framed box with the typewriter page, the
+// name plate (text or picture), the face picture and the prompt, sliding up when opened and down
+// when closed. There is one; the engine creates it through the screen factories.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "adv/script/screen_seams.h"
+#include "core/task/task.h"
+#include "media/sprite.h"
+#include "media/surface.h"
+#include "media/text/text.h"
+
+class CAdvText : public Task, public IAdvTextWindow {
+public:
+    static constexpr int32_t kKind = 51;
+    static constexpr float kPriority = 4100.0f;
+    enum State : int32_t { kOpening = 0, kOpen = 1, kClosing = 2, kClosed = 4 };
+    static constexpr int kSlideFrames = 30;
+    static constexpr float kWholePage = 9999.0f;
+
+    // Reads the system layout named by CMain's setting file path.
+    CAdvText();
+    ~CAdvText() override;
+
+    void Update() override;
+    void Draw() override;
+
+    void SetWindowImage(const std::string& file);
+    void SetFontName(const std::string& face) override;
+    void ApplyFont() override { messageText.ApplyFont(); }
+    void SetPromptImage(const std::string& file) override;
+
+    void SetPageText(uint32_t color, const std::string& text) override;
+    bool IsPageFinished() const override;
+    void SkipToPageEnd() override;
+    void SetFaceSprite(const std::string& file) override;
+    void SetNameText(const std::string& name, uint32_t color) override;
+    void SetNameImage(const std::string& file) override;
+    void SetTextHidden(bool hidden) override { textHidden = hidden ? 1 : 0; }
+
+    void OpenAndClear() override;
+    void CloseAndClear() override;
+    void Open() override;
+    void Close() override;
+    void ShowCompanion() override;
+
+    // The slide offset for frame n of the opening (or closing) curve, for half-height h.
+    static float OpeningOffset(int64_t n, int32_t h);
+    static float ClosingOffset(int64_t n, int32_t h);
+
+    // ---- state the loader writes and the tests read ----
+    uint32_t frameCounter = 0;
+    CText messageText;
+    float slideOffset = 0;
+    CText nameText;
+    CSprite promptSprite;
+    std::unique_ptr<CSurface> namePicture;
+    std::string pageText;
+    uint8_t textHidden = 0;
+    float typewriterCount = 0;
+    float nameAlpha = 0;
+    uint8_t nameVisible = 0;
+    int32_t namePlateX = 0, namePlateY = 0;
+    int32_t nameTextX = 0, nameTextY = 0;
+    std::string speakerName;
+    CSprite namePlateSprite;
+    int32_t textX = 0, textY = 0;
+    int32_t promptX = 0, promptY = 0;
+    CSprite windowSprite;
+    float windowX = 0, windowY = 0;
+    int32_t faceX = 0, faceY = 0;
+    std::unique_ptr<CSprite> faceSprite;
+    int32_t state = kClosed;
+    std::string titleLabel = "TITLE";
+    bool layoutRead = false;  // the system layout was read at construction
+
+private:
+    static int32_t HalfHeight();
+    void ReadLayout();
+    void Slide();
+    void MeterAppear();
+    void MeterLeave();
+    bool PHeld() const;
+};

@@ -1,0 +1,161 @@
+#include "adv/screens/backlog_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "adv/screens/screen_hooks.h"
+#include "core/app/cmain.h"
+#include "core/util/sjis.h"
+
+namespace {
+// The top three bits 100 or 111: the byte starts a two-byte character.
+bool StartsPair(uint8_t c) {
+    return (c & 0xE0) == 0x80 || (c & 0xE0) == 0xE0;
+}
+constexpr float kSlideFactor = 0.0021505377f;
+}  // namespace
+
+CBacklogWindow::CBacklogWindow() : records_(kRecords) {
+    kind = kKind;
+    SetPriority(kPriority);
+    std::memset(records_.data(), 0, records_.size() * sizeof(Record));
+    renderer.fontSize = fontSize;
+}
+
+int CBacklogWindow::LineBytes() const {
+    const int per = fontSize + 3;
+    int bytes = per > 0 ? (wrapWidth / per) * 2 : 0;
+    // A two-byte character may start at the last position: one byte more, and the terminator.
+    return std::clamp(bytes, 2, int(kTextBytes) - 2);
+}
+
+int CBacklogWindow::VisibleRows() const {
+    const int per = fontSize + 2;
+    return per > 0 ? std::max(areaHeight / per, 0) : 0;
+}
+
+void CBacklogWindow::DropOldest() {
+    // Record [line count] holds the voice name of the line being written: it moves up too.
+    std::memmove(&records_[0], &records_[1], size_t(lineCount) * sizeof(Record));
+    std::memset(&records_[size_t(lineCount)], 0, sizeof(Record));
+    --lineCount;
+}
+
+void CBacklogWindow::AddLine(const std::string& text, const std::string& voicePath) {
+    const int limit = LineBytes();
+    {
+        Record& first = records_[size_t(lineCount)];
+        const size_t n = std::min(voicePath.size(), kVoiceBytes - 1);
+        std::memset(first.voice, 0, kVoiceBytes);
+        std::memcpy(first.voice, voicePath.data(), n);
+    }
+    const char* src = text.c_str();  // stops at the first zero byte
+    const int64_t length = int64_t(std::strlen(src));
+    int64_t i = 0;
+    int64_t r = length;
+    while (r >= 0) {
+        while (lineCount >= kMaxLines) DropOldest();
+        Record& rec = records_[size_t(lineCount)];
+        int filled = 0;
+        while (filled < limit) {
+            const uint8_t c = i < length ? uint8_t(src[i]) : 0;
+            if (c == 0 || c == '\n') {
+                ++i;
+                --r;
+                break;
+            }
+            if (StartsPair(c) && i + 1 < length) {
+                rec.text[filled++] = char(c);
+                rec.text[filled++] = src[i + 1];
+                i += 2;
+                r -= 2;
+            } else {
+                rec.text[filled++] = char(c);
+                ++i;
+                --r;
+            }
+        }
+        rec.text[filled] = 0;
+        ++lineCount;
+        std::memset(records_[size_t(lineCount)].voice, 0, kVoiceBytes);
+    }
+    firstVisibleLine = lineCount;
+}
+
+void CBacklogWindow::Open() {
+    phase = 0;
+    shown = 1;
+    frameCounter = 0;
+    if (IAdvTextWindow* window = AdvTextWindow()) window->Close();
+    if (g_Main) g_Main->modal = 1;
+    drawnX = g_Main ? float(g_Main->screenWidth) : 0.0f;
+    drawnY = float(windowY);
+    firstVisibleLine = std::max(lineCount - VisibleRows() - 1, 0);
+}
+
+void CBacklogWindow::Close() {
+    phase = 1;
+    frameCounter = 0;
+    if (g_Main) g_Main->modal = 0;
+    if (IAdvTextWindow* window = AdvTextWindow()) {
+        window->Open();
+        window->ShowCompanion();
+    }
+}
+
+void CBacklogWindow::Update() {
+    if (!shown) return;
+    ++frameCounter;
+    const int64_t t = std::min(frameCounter, kSlideFrames);
+    const int64_t w = g_Main ? g_Main->screenWidth : 0;
+    drawnY = float(windowY);
+    if (phase == 0) {
+        drawnX = float(windowX) + float(w) - float(w * ((61 - t) * t / 2)) * kSlideFactor;
+    } else {
+        drawnX = float(windowX) + float(w * ((t + 1) * t / 2)) * kSlideFactor;
+        if (frameCounter >= kSlideFrames) {
+            shown = 0;
+            if (IAdvTextWindow* window = AdvTextWindow()) {
+                window->OpenAndClear();
+                window->ShowCompanion();
+            }
+            return;
+        }
+    }
+    if (g_Main && phase == 0 && g_Main->input.IsPushedCancel()) Close();
+}
+
+void CBacklogWindow::Draw() {
+    if (!shown) return;
+    baseSprite.DrawAt(0, drawnX, drawnY, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    const int rows = VisibleRows();
+    for (int k = 0; k < rows; ++k) {
+        const int index = firstVisibleLine + k;
+        if (index < 0 || index >= lineCount - 1) break;
+        renderer.SetText(records_[size_t(index)].text);
+        renderer.Draw(drawnX + float(textX), drawnY + float(textY + kRowPitch * k), 1.0f);
+    }
+}
+
+void CBacklogWindow::SetBaseImage(const std::string& file) {
+    baseSprite.ReleaseAll();
+    if (!file.empty()) baseSprite.Load(false, false, true, false, file.c_str());
+}
+
+void CBacklogWindow::SetVoiceSwitchImages(const std::string& over, const std::string& normal) {
+    (void)over;
+    voiceSprite.ReleaseAll();
+    if (!normal.empty()) voiceSprite.Load(false, false, true, false, normal.c_str());
+}
+
+void CBacklogWindow::SetSounds(const std::string& open, const std::string& close) {
+    openSound = open;
+    closeSound = close;
+}
+
+void CBacklogWindow::SetSliderRect(int x, int y, int width, int height) {
+    sliderX = x;
+    sliderY = y;
+    sliderWidth = width;
+    sliderHeight = height;
+}

@@ -1,0 +1,70 @@
+// CBacklogWindow, the message history: every message's lines, wrapped to the window's width, in a
+// fixed store of records (voice file name + one display line), the oldest dropped when full. The
+// window slides in from the right when opened and hides the message window meanwhile.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "adv/script/screen_seams.h"
+#include "core/task/task.h"
+#include "media/sprite.h"
+#include "media/text/text.h"
+
+class CBacklogWindow : public Task, public IBacklogWindow {
+public:
+    static constexpr int32_t kKind = 49;
+    static constexpr float kPriority = 5500.0f;
+    static constexpr int kRecords = 2005;
+    static constexpr int kMaxLines = 1999;
+    static constexpr size_t kVoiceBytes = 32;
+    static constexpr size_t kTextBytes = 160;
+    static constexpr int kRowPitch = 23;
+    static constexpr int kSlideFrames = 30;
+
+    struct Record {
+        char voice[kVoiceBytes];
+        char text[kTextBytes];
+    };
+    static_assert(sizeof(Record) == 192);
+
+    CBacklogWindow();
+    ~CBacklogWindow() override = default;
+    void Update() override;
+    void Draw() override;
+
+    void AddLine(const std::string& text, const std::string& voicePath) override;
+    void Open() override;
+    void Close();
+    void SetBaseImage(const std::string& file) override;
+    void SetVoiceSwitchImages(const std::string& over, const std::string& normal) override;
+    void SetSounds(const std::string& open, const std::string& close) override;
+    void SetSliderRect(int x, int y, int width, int height) override;
+
+    // Bytes of text per display line: (wrap width / (font size + 3)) x 2, kept within a record.
+    int LineBytes() const;
+    // Rows the window shows: area height / (font size + 2).
+    int VisibleRows() const;
+    const Record& RecordAt(int index) const { return records_[size_t(index)]; }
+
+    int32_t lineCount = 0;
+    int32_t firstVisibleLine = 0;
+    uint8_t shown = 0;
+    int32_t phase = 0;  // 0 open or opening, 1 closing
+    int32_t frameCounter = 0;
+    int32_t windowX = 0, windowY = 800;
+    float drawnX = 0, drawnY = 0;
+    int32_t textX = 64, textY = 48;
+    int32_t wrapWidth = 700, areaHeight = 500, fontSize = 20;
+    int32_t sliderX = 756, sliderY = 48, sliderWidth = 8, sliderHeight = 512;
+    CSprite baseSprite;
+    CSprite voiceSprite;
+    CText renderer;
+    std::string openSound, closeSound;
+
+private:
+    void DropOldest();
+    std::vector<Record> records_;
+};

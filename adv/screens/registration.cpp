@@ -1,0 +1,59 @@
+// The adventure screens join the engine: the factories of the screens this layer builds, the
+// hooks for later parts, and what the screens ask of the engine.
+#include "adv/screens/adv_text.h"
+#include "adv/screens/backlog_window.h"
+#include "adv/screens/close_text_window.h"
+#include "adv/screens/screen_hooks.h"
+#include "adv/script/adv_script.h"
+#include "core/app/cmain.h"
+
+AdvScreenHooks g_AdvScreenHooks;
+
+namespace {
+// The one message window: the latest the factory made, checked on every use.
+TaskHandle g_TextWindow;
+
+Task* CreateTextWindow() {
+    auto* window = new CAdvText();
+    if (window) g_TextWindow = window->Handle();
+    return window;
+}
+Task* CreateBacklogWindow() {
+    return new CBacklogWindow();
+}
+Task* CreateCloseTextWindow() {
+    return new CCloseTextWindow();
+}
+}  // namespace
+
+CAdvScript* AdvEngine() {
+    return g_Main ? dynamic_cast<CAdvScript*>(g_Main->advScript) : nullptr;
+}
+
+bool AdvScriptOrStoryRunning() {
+    const CAdvScript* engine = AdvEngine();
+    if (engine && engine->scriptRunning) return true;
+    return g_AdvScreenHooks.isStorySequence && g_AdvScreenHooks.isStorySequence();
+}
+
+bool ShootingWorldActive() {
+    return g_ShootingWorld && g_EngineSeams.isShootingWorldActive &&
+           g_EngineSeams.isShootingWorldActive(g_ShootingWorld);
+}
+
+void PlayAdvSystemSound(const char* which) {
+    if (g_AdvScreenHooks.playSystemSound) g_AdvScreenHooks.playSystemSound(which);
+}
+
+IAdvTextWindow* AdvTextWindow() {
+    return g_TextWindow.As<CAdvText>();
+}
+
+int InstallAdvScreens() {
+    g_AdvScreenFactories.createTextWindow = CreateTextWindow;
+    g_AdvScreenFactories.createBacklogWindow = CreateBacklogWindow;
+    g_AdvScreenFactories.createCloseTextWindow = CreateCloseTextWindow;
+    return 1;
+}
+
+extern "C" const int vg_adv_screens_installed = InstallAdvScreens();

@@ -1,0 +1,49 @@
+// What the adventure screens need of parts that are built later (the layout loader's system
+// sounds, scene replay, the image layers' picture viewing, the companion meter, the story
+// sequences of the shooting game). Each entry is filled by the issue that builds that part; an
+// empty entry means the part is not in this build, and the screen skips the step that needs it
+// (no sound, no replay, no meter).
+#pragma once
+
+#include <cstdint>
+
+#include "adv/script/screen_seams.h"
+
+class CAdvScript;
+
+// The meter shown with the message window (a widget slot of the engine; may be empty).
+class IAdvCompanionMeter {
+public:
+    virtual ~IAdvCompanionMeter() = default;
+    virtual void Appear() = 0;  // unless already shown or appearing
+    virtual void Leave() = 0;   // unless already hidden or leaving
+};
+
+struct AdvScreenHooks {
+    // Plays one of the engine's system sounds ("over", "click", "cancel").
+    void (*playSystemSound)(const char* which) = nullptr;
+    bool (*isSceneReplay)() = nullptr;
+    void (*leaveSceneReplay)() = nullptr;
+    // Sets the picture-viewing flag of the event-picture layer (when that slot holds a layer).
+    void (*setPictureViewing)(bool on) = nullptr;
+    // The meter in the engine's widget slot, or null while the slot is empty.
+    IAdvCompanionMeter* (*companionMeter)() = nullptr;
+    // Whether a story sequence of the shooting game runs.
+    bool (*isStorySequence)() = nullptr;
+};
+
+extern AdvScreenHooks g_AdvScreenHooks;
+
+// The engine as the screens see it (null when the scenario engine is not the adventure engine).
+CAdvScript* AdvEngine();
+// The script-running flag or the story-sequence flag: the message window is live.
+bool AdvScriptOrStoryRunning();
+// The shooting world exists and its active flag is set.
+bool ShootingWorldActive();
+void PlayAdvSystemSound(const char* which);
+
+// The one message window (the latest made by the factory), or null.
+IAdvTextWindow* AdvTextWindow();
+
+// Fills g_AdvScreenFactories with the screens of this layer; runs at start-up.
+int InstallAdvScreens();

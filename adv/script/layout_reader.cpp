@@ -1,0 +1,70 @@
+#include "adv/script/layout_reader.h"
+
+#include <string_view>
+
+#include "core/base/messages.h"
+#include "core/file/cfile.h"
+#include "core/util/text.h"
+#include "core/util/xml_guard.h"
+#include "platform/text/encoding.h"
+
+bool CLayoutDocument::Load(const std::string& path) {
+    doc_.Clear();
+    CFile file;
+    bool parsed = false;
+    if (!file.Load(path.c_str(), true)) {
+        std::string text(reinterpret_cast<const char*>(file.GetData()), size_t(file.size));
+        // The depth scan keeps a hostile nesting away from the recursive parser.
+        if (XmlNestingWithin(text)) {
+            doc_.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+            parsed = !doc_.Error() && doc_.RootElement() != nullptr;
+        }
+    }
+    if (!parsed) {
+        doc_.Clear();
+        ShowFatalError("%s 読み込みに失敗しました", plat::ToDiskPath(path).c_str());
+    }
+    return parsed;
+}
+
+const TiXmlElement* CLayoutDocument::Child(const TiXmlElement* parent, const char* name) {
+    return parent ? parent->FirstChildElement(name) : nullptr;
+}
+
+namespace {
+const TiXmlElement* FindBelow(const TiXmlElement* e, const char* name, int depth) {
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        if (c->ValueStr() == name) return c;
+        if (depth < kMaxXmlDepth)
+            if (const TiXmlElement* found = FindBelow(c, name, depth + 1)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+const TiXmlElement* CLayoutDocument::Find(const char* name) const {
+    const TiXmlElement* root = Root();
+    if (!root) return nullptr;
+    if (root->ValueStr() == name) return root;
+    return FindBelow(root, name, 1);
+}
+
+bool CLayoutDocument::Has(const TiXmlElement* e, const char* name) {
+    return e && e->Attribute(name) != nullptr;
+}
+
+std::string CLayoutDocument::Attr(const TiXmlElement* e, const char* name) {
+    const char* v = e ? e->Attribute(name) : nullptr;
+    if (!v) return std::string();
+    return std::string(plat::Utf8ToSjis(v));
+}
+
+int32_t CLayoutDocument::IntAttr(const TiXmlElement* e, const char* name, int32_t absent) {
+    const char* v = e ? e->Attribute(name) : nullptr;
+    if (!v) return absent;
+    int64_t out = 0;
+    if (ParseInt64(v, out)) return absent;  // true: no number
+    if (out > INT32_MAX) return INT32_MAX;
+    if (out < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(out);
+}

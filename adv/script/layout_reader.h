@@ -1,0 +1,31 @@
+// The system layout as the adventure engine and its screens read it. One reader for all of them:
+// the file comes through the archives, nesting is bounded before the parser sees it, string
+// attributes are converted from UTF-8 to Shift-JIS as they are read, and an absent integer
+// attribute reads as its default (0 unless the caller gives another).
+#pragma once
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <string>
+
+class CLayoutDocument {
+public:
+    // Reads and parses the file. On failure shows "<path> 読み込みに失敗しました" (the path as on
+    // disk) and returns false; the document then has no root.
+    bool Load(const std::string& path);
+    const TiXmlElement* Root() const { return doc_.RootElement(); }
+
+    // The first child element of that name (null for a null parent or none).
+    static const TiXmlElement* Child(const TiXmlElement* parent, const char* name);
+    // The first element of that name at any depth below the root, in document order.
+    const TiXmlElement* Find(const char* name) const;
+    static bool Has(const TiXmlElement* e, const char* name);
+    // A string attribute in Shift-JIS ("" when absent).
+    static std::string Attr(const TiXmlElement* e, const char* name);
+    // A decimal integer attribute; absent or without digits: `absent`.
+    static int32_t IntAttr(const TiXmlElement* e, const char* name, int32_t absent = 0);
+
+private:
+    TiXmlDocument doc_;
+};

@@ -1,0 +1,42 @@
+// The adventure screens on a headless game: a tiny system layout, solid-colour pictures made
+// here, the engine started on an empty scenario, and the message window the factory makes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "adv/screens/adv_text.h"
+#include "tests/support/adv_harness.h"
+
+namespace vgtest {
+
+constexpr uint32_t kFrameColor = 0xC00000;  // the window frame picture
+constexpr uint32_t kFaceColor = 0x00C000;   // the face picture
+constexpr uint32_t kNameColor = 0x0000FF;   // the name picture
+
+// Window at (40, 300), 200 x 60; face at +10, +5 (20 x 20); name picture at the plate (+0, -30).
+constexpr int kWindowX = 40, kWindowY = 300;
+
+class ScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the layout (the given text, or the default one) and starts the engine.
+    void Start(const std::string& layout = std::string());
+    // The message window (made by the factory unless the engine already made one).
+    CAdvText& Window();
+    // Clears the game's screen, draws the window alone and reads a pixel (0xRRGGBB).
+    void DrawWindowAlone();
+    uint32_t Pixel(int x, int y) const;
+    // One update of the window with the given input word held (pressed this frame).
+    void UpdateWith(uint32_t inputWord, uint32_t previous = 0);
+
+    AdvHarness h;
+    CAdvText* window_ = nullptr;
+};
+
+std::string DefaultLayout();
+
+}  // namespace vgtest
