@@ -8,22 +8,27 @@
 #include "core/util/xml_guard.h"
 #include "platform/text/encoding.h"
 
-bool CLayoutDocument::Load(const std::string& path) {
+bool CLayoutDocument::Parse(std::string_view text) {
     doc_.Clear();
+    // The depth scan keeps a hostile nesting away from the recursive parser.
+    if (!XmlNestingWithin(text)) return false;
+    const std::string copy(text.substr(0, text.find('\0')));
+    doc_.Parse(copy.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    if (doc_.Error() || !doc_.RootElement()) {
+        doc_.Clear();
+        return false;
+    }
+    return true;
+}
+
+bool CLayoutDocument::Load(const std::string& path) {
     CFile file;
     bool parsed = false;
-    if (!file.Load(path.c_str(), true)) {
-        std::string text(reinterpret_cast<const char*>(file.GetData()), size_t(file.size));
-        // The depth scan keeps a hostile nesting away from the recursive parser.
-        if (XmlNestingWithin(text)) {
-            doc_.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-            parsed = !doc_.Error() && doc_.RootElement() != nullptr;
-        }
-    }
-    if (!parsed) {
+    if (!file.Load(path.c_str(), true))
+        parsed = Parse(std::string_view(reinterpret_cast<const char*>(file.GetData()), size_t(file.size)));
+    else
         doc_.Clear();
-        ShowFatalError("%s 読み込みに失敗しました", plat::ToDiskPath(path).c_str());
-    }
+    if (!parsed) ShowFatalError("%s 読み込みに失敗しました", plat::ToDiskPath(path).c_str());
     return parsed;
 }
 

@@ -8,12 +8,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CLayoutDocument {
 public:
     // Reads and parses the file. On failure shows "<path> 読み込みに失敗しました" (the path as on
     // disk) and returns false; the document then has no root.
     bool Load(const std::string& path);
+    // Parses layout text already in memory; false (no box) when it is no document.
+    bool Parse(std::string_view text);
     const TiXmlElement* Root() const { return doc_.RootElement(); }
 
     // The first child element of that name (null for a null parent or none).
