@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adv/script/adv_script.h"
+#include "adv/script/screen_seams.h"
 #include "core/base/folders.h"
 #include "core/save/game_data.h"
 #include "platform/plat.h"
@@ -25,10 +26,14 @@ protected:
         vgtest::InitHeadlessPlatform();
         record_ = std::make_unique<CGameData>();
         g_GameData = record_.get();
+        // The language alone: no task system, so the engine makes none of its windows.
+        savedFactories_ = g_AdvScreenFactories;
+        g_AdvScreenFactories = AdvScreenFactories{};
         engine_ = std::make_unique<CAdvScript>();
     }
     void TearDown() override {
         engine_.reset();
+        g_AdvScreenFactories = savedFactories_;
         g_GameData = nullptr;
         record_.reset();
         plat::Shutdown();
@@ -79,6 +84,7 @@ protected:
     vgtest::TempDir dir_;
     std::unique_ptr<CGameData> record_;
     std::unique_ptr<CAdvScript> engine_;
+    AdvScreenFactories savedFactories_;
 };
 
 }  // namespace advtest

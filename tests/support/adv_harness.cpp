@@ -31,6 +31,9 @@ AdvHarness::AdvHarness() {
     config_->network = 0;
     surface_ = plat::CreateTarget(kWidth, kHeight, false);
     main_ = std::make_unique<CMain>(kWidth, kHeight, 60, surface_);
+    // An empty system layout for the screens the engine makes (tests may write their own).
+    WriteDataFile("system.xml", "<system/>");
+    main_->settingFilePath = g_DataFolder + "system.xml";
     // The application object's shared materials report their files missing from this data folder;
     // the scenario's own boxes are what the tests look at.
     plat::test::ClearMessageBoxes();
