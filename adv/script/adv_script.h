@@ -37,6 +37,7 @@
 #include "adv/script/token_codes.h"
 #include "core/app/engine_seams.h"
 #include "core/save/script_symbols.h"
+#include "media/sound/sound.h"
 
 // Truncates toward zero to a signed 32-bit integer; values outside the range and NaN give
 // INT32_MIN (as the x86 conversion does), never undefined behaviour.
@@ -261,6 +262,12 @@ public:
     TaskHandle buttonControl;
 
     // ---- tables the layout gives (filled by the layout loader)
+    // The adventure screens' sounds in order: system over, click (the decide sound), cancel;
+    // button over, click, cancel; choice open, close, over, click, cancel; dialog open, close,
+    // click, over, cancel.
+    static constexpr int kSystemSoundCount = 16;
+    std::array<CSystemSound, kSystemSoundCount> systemSounds;
+    CSystemSound& GetDecideSound() { return systemSounds[1]; }
     std::string fontFile;  // registered at start-up, unregistered by the destructor
     std::string lastVoice;
     std::string GetLastVoiceName() const { return lastVoice; }
@@ -338,6 +345,10 @@ public:
     void JumpToLine(int32_t resumeNumber) { ScanFrom(GetLineStart(resumeNumber)); }
     // The hidden stack entry "<prefix><depth>" (created when new).
     ScriptSymbol* StackEntry(const char* prefix, int32_t depth);
+    // GOSUB and "@" push a return point (the line after the statement); RETURN and ENDMACRO pop
+    // it and jump there (the message when no level is open).
+    void PushReturnPoint(int which, const char* prefix);
+    StepResult PopReturnPoint(int which, const char* prefix, const char* noFrame);
     // With a name token current: jumps to the label "NAME:" (false after the lookup's report).
     bool JumpToLabelToken();
 

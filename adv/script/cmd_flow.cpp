@@ -65,6 +65,30 @@ ScriptSymbol* CAdvScript::StackEntry(const char* prefix, int32_t depth) {
     return FindSymbol(StackName(prefix, depth), kFindOrCreate);
 }
 
+// GOSUB and "@": one level deeper, and the entry of the new level gets the line after the
+// statement (read once the name after the keyword is current).
+void CAdvScript::PushReturnPoint(int which, const char* prefix) {
+    const int32_t depth = StackDepth(which) + 1;
+    SetStackDepth(which, depth);
+    ScriptSymbol* entry = StackEntry(prefix, depth);
+    Scan();
+    entry->value = CurrentLineValue() + 2;
+}
+
+// RETURN and ENDMACRO: back to the line the entry of the current level holds, one level up.
+StepResult CAdvScript::PopReturnPoint(int which, const char* prefix, const char* noFrame) {
+    const int32_t depth = StackDepth(which);
+    if (depth < 1) {
+        ReportError(noFrame);
+        return StepResult::kFinish;
+    }
+    const ScriptSymbol* entry = FindSymbol(StackName(prefix, depth), kFind);
+    SetStackDepth(which, depth - 1);
+    if (!entry) return StepResult::kYield;
+    JumpToLine(TruncateToInt32(entry->value));
+    return StepResult::kFinish;
+}
+
 bool CAdvScript::JumpToLabelToken() {
     if (token_ != tok::kVariable) {
         ReportError("ラベルが見つかりません");
@@ -129,25 +153,12 @@ StepResult CAdvScript::CmdGoto() {
 }
 
 StepResult CAdvScript::CmdGosub() {
-    const int32_t depth = StackDepth(kGosub) + 1;
-    SetStackDepth(kGosub, depth);
-    ScriptSymbol* entry = StackEntry("GS:", depth);
-    Scan();
-    entry->value = CurrentLineValue() + 2;
+    PushReturnPoint(kGosub, "GS:");
     return JumpToLabelToken() ? StepResult::kFinish : StepResult::kYield;
 }
 
 StepResult CAdvScript::CmdReturn() {
-    const int32_t depth = StackDepth(kGosub);
-    if (depth < 1) {
-        ReportError("GOSUBが無いのにリターンしました");
-        return StepResult::kFinish;
-    }
-    const ScriptSymbol* entry = FindSymbol(StackName("GS:", depth), kFind);
-    SetStackDepth(kGosub, depth - 1);
-    if (!entry) return StepResult::kYield;
-    JumpToLine(TruncateToInt32(entry->value));
-    return StepResult::kFinish;
+    return PopReturnPoint(kGosub, "GS:", "GOSUBが無いのにリターンしました");
 }
 
 StepResult CAdvScript::CmdFor() {
@@ -234,11 +245,7 @@ StepResult CAdvScript::CmdMacro() {
 }
 
 StepResult CAdvScript::CmdMacroCall() {
-    const int32_t depth = StackDepth(kMacroDepth) + 1;
-    SetStackDepth(kMacroDepth, depth);
-    ScriptSymbol* entry = StackEntry("MS:", depth);
-    Scan();
-    entry->value = CurrentLineValue() + 2;
+    PushReturnPoint(kMacroDepth, "MS:");
     if (token_ != tok::kVariable) {
         ReportError("Missing macro idenrifier");
         return StepResult::kFinish;
@@ -247,16 +254,7 @@ StepResult CAdvScript::CmdMacroCall() {
 }
 
 StepResult CAdvScript::CmdEndMacro() {
-    const int32_t depth = StackDepth(kMacroDepth);
-    if (depth < 1) {
-        ReportError("'MACRO'命令が無いのに、'ENDMACRO'だけがあります");
-        return StepResult::kFinish;
-    }
-    const ScriptSymbol* entry = FindSymbol(StackName("MS:", depth), kFind);
-    SetStackDepth(kMacroDepth, depth - 1);
-    if (!entry) return StepResult::kYield;
-    JumpToLine(TruncateToInt32(entry->value));
-    return StepResult::kFinish;
+    return PopReturnPoint(kMacroDepth, "MS:", "'MACRO'命令が無いのに、'ENDMACRO'だけがあります");
 }
 
 StepResult CAdvScript::CmdEnd() {
