@@ -126,31 +126,19 @@ void CAdvText::SetNameImage(const std::string& file) {
     nameVisible = 1;
 }
 
+// The clearing forms are the plain ones with the face picture and the name plate cleared where
+// the window actually opens or closes.
 void CAdvText::OpenAndClear() {
-    if (state == kClosing) {
+    if (state == kClosing || state == kClosed) {
         SetFaceSprite("");
         SetNameImage("");
-        slideOffset = 0;
-        state = kOpen;
-    } else if (state == kClosed) {
-        state = kOpening;
-        SetFaceSprite("");
-        SetNameImage("");
-        frameCounter = 0;
     }
-    ShowCompanion();
+    Open();
 }
 
 void CAdvText::CloseAndClear() {
-    if (state == kOpening) {
-        state = kClosed;
-        slideOffset = float(HalfHeight());
-    } else if (state == kOpen) {
-        state = kClosing;
-        SetNameImage("");
-        frameCounter = 0;
-    }
-    MeterLeave();
+    if (state == kOpen) SetNameImage("");
+    Close();
 }
 
 void CAdvText::Open() {
