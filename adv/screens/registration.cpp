@@ -1,9 +1,11 @@
 // The adventure screens join the engine: the factories of the screens this layer builds, the
 // hooks for later parts, and what the screens ask of the engine.
+#include <cstring>
 #include "adv/screens/adv_text.h"
 #include "adv/screens/backlog_window.h"
 #include "adv/screens/close_text_window.h"
 #include "adv/screens/screen_hooks.h"
+
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
 
@@ -41,8 +43,17 @@ bool ShootingWorldActive() {
            g_EngineSeams.isShootingWorldActive(g_ShootingWorld);
 }
 
+// The engine's system sounds: over, click, cancel (the first three of its screen sounds).
 void PlayAdvSystemSound(const char* which) {
-    if (g_AdvScreenHooks.playSystemSound) g_AdvScreenHooks.playSystemSound(which);
+    if (g_AdvScreenHooks.playSystemSound) {
+        g_AdvScreenHooks.playSystemSound(which);
+        return;
+    }
+    CAdvScript* engine = AdvEngine();
+    if (!engine) return;
+    static const char* const kNames[] = {"over", "click", "cancel"};
+    for (int i = 0; i < 3; ++i)
+        if (std::strcmp(which, kNames[i]) == 0) engine->systemSounds[size_t(i)].Play(false, 0);
 }
 
 IAdvTextWindow* AdvTextWindow() {

@@ -20,7 +20,7 @@ public:
 };
 
 struct AdvScreenHooks {
-    // Plays one of the engine's system sounds ("over", "click", "cancel").
+    // Plays one of the system sounds ("over", "click", "cancel") in place of the engine's own.
     void (*playSystemSound)(const char* which) = nullptr;
     bool (*isSceneReplay)() = nullptr;
     void (*leaveSceneReplay)() = nullptr;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "adv/screens/close_text_window.h"
 #include "adv/screens/screen_hooks.h"
@@ -14,6 +15,7 @@
 #include "core/input/input.h"
 #include "platform/text/encoding.h"
 #include "tests/adv_screens/screens_fixture.h"
+#include "tests/support/audio_encode.h"
 
 namespace {
 
@@ -270,6 +272,9 @@ TEST_F(ScreensTest, PageFinishesOnlyWhenDrawnAndThePromptFollowsTheText) {
 
 TEST_F(ScreensTest, CancelHidesTheWindowAndDecideBringsItBack) {
     Start();
+    const auto wav = audiotest::MakeWav(1, 22050, 16, std::vector<int>(2205, 1000));
+    h.WriteDataFile("se\\sys.wav", std::string(wav.begin(), wav.end()));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.engine()->systemSounds[size_t(i)].Load("se\\sys.wav"));
     CAdvText& w = Window();
     int viewing = -1;
     g_AdvScreenHooks.setPictureViewing = nullptr;
@@ -283,6 +288,8 @@ TEST_F(ScreensTest, CancelHidesTheWindowAndDecideBringsItBack) {
     UpdateWith(inputbit::kCancel);
     Task* hide = FindTaskOfKind(CCloseTextWindow::kKind);
     ASSERT_NE(hide, nullptr);
+    EXPECT_GT(h.engine()->systemSounds[2].restartGuard, 0) << "the cancel sound played";
+    EXPECT_EQ(h.engine()->systemSounds[1].restartGuard, 0);
     TaskHandle handle = hide->Handle();
     EXPECT_EQ(h.main().modal, 1);
     EXPECT_EQ(w.state, CAdvText::kClosing);
@@ -298,6 +305,7 @@ TEST_F(ScreensTest, CancelHidesTheWindowAndDecideBringsItBack) {
     h.main().input.inputWord = inputbit::kDecide;
     hide->Update();
     EXPECT_FALSE(handle);
+    EXPECT_GT(h.engine()->systemSounds[1].restartGuard, 0) << "the click sound played";
     EXPECT_EQ(viewing, 0);
     EXPECT_EQ(h.main().modal, 0);
     EXPECT_EQ(w.state, CAdvText::kOpen);  // it was still closing: up at once
