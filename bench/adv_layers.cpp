@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adv/screens/layers/adv_layer.h"
+#include "bench/headless_app.h"
 #include "core/app/cmain.h"
 #include "core/base/folders.h"
 #include "core/config/global_config.h"
@@ -34,40 +35,21 @@ void WritePng(const std::string& path, uint32_t seed) {
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
-struct Setup {
-    Setup() {
-        vgtest::InitHeadlessPlatform();
-        char folder[] = "/tmp/vgbench-XXXXXX";
-        folderPath = mkdtemp(folder);
-        g_UserFolder = folderPath + "/";
-        g_SaveFolder = g_UserFolder + "SaveData/";
-        CreateDirectoryPath(g_SaveFolder);
-        std::filesystem::create_directories(folderPath + "/data");
-        g_DataFolder = folderPath + "/data\\";
+// The application object with a data folder of three full-screen pictures; one for the whole run.
+vgbench::HeadlessApp& TheSetup() {
+    static vgbench::HeadlessApp app(kW, kH);
+    static const bool ready = [] {
+        const std::filesystem::path data = app.folder() / "data";
+        std::filesystem::create_directories(data);
+        g_DataFolder = data.string() + "\\";
         for (int i = 0; i < 3; ++i)
-            WritePng(folderPath + "/data/p" + std::to_string(i) + ".png", uint32_t(i + 1));
-        config = std::make_unique<CGlobalConfig>(g_UserFolder, kW, kH, 32);
-        g_GlobalConfig = config.get();
+            WritePng((data / ("p" + std::to_string(i) + ".png")).string(), uint32_t(i + 1));
         if (!g_TaskHeap) InitTaskSystem();
-        target = plat::CreateTarget(kW, kH, false);
-        main = std::make_unique<CMain>(kW, kH, 60, target);
-        plat::SetRenderTarget(target);
-    }
-    ~Setup() {
-        main.reset();
-        config.reset();
-        g_GlobalConfig = nullptr;
-        std::filesystem::remove_all(folderPath);
-    }
-    std::string folderPath;
-    std::unique_ptr<CGlobalConfig> config;
-    std::unique_ptr<CMain> main;
-    int target = -1;
-};
-
-Setup& TheSetup() {
-    static Setup setup;
-    return setup;
+        plat::SetRenderTarget(app.surface());
+        return true;
+    }();
+    (void)ready;
+    return app;
 }
 
 void BM_SixteenFadingLayers(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "adv/script/adv_script.h"
+#include "bench/headless_app.h"
 #include "core/app/cmain.h"
 #include "core/base/folders.h"
 #include "core/config/global_config.h"
@@ -19,7 +20,6 @@
 #include "core/task/task.h"
 #include "platform/plat.h"
 #include "platform/plat_test.h"
-#include "tests/support/headless.h"
 
 namespace {
 
@@ -40,30 +40,11 @@ std::string GenerateScenario(size_t bytes) {
     return s;
 }
 
-// A headless application object (settings in a temporary folder), whose game record the engine
-// uses.
-struct Setup {
-    Setup() {
-        vgtest::InitHeadlessPlatform();
-        char folder[] = "/tmp/vgbench-XXXXXX";
-        folderPath = mkdtemp(folder);
-        g_UserFolder = folderPath + "/";
-        g_SaveFolder = g_UserFolder + "SaveData/";
-        CreateDirectoryPath(g_SaveFolder);
-        config = std::make_unique<CGlobalConfig>(g_UserFolder, 640, 480, 32);
-        g_GlobalConfig = config.get();
-        main = std::make_unique<CMain>(640, 480, 60, plat::CreateTarget(640, 480, false));
-    }
-    ~Setup() {
-        main.reset();
-        config.reset();
-        g_GlobalConfig = nullptr;
-        std::filesystem::remove_all(folderPath);
-    }
-    std::string folderPath;
-    std::unique_ptr<CGlobalConfig> config;
-    std::unique_ptr<CMain> main;
-};
+// A headless application object, whose game record the engine uses; one for the whole run.
+vgbench::HeadlessApp& TheApp() {
+    static vgbench::HeadlessApp app(640, 480);
+    return app;
+}
 
 // 50,000 lines: labels and scenes (2,500 each, so the names stay within the symbol table),
 // assignments, conditions, commands, comments and message paragraphs.
@@ -87,7 +68,7 @@ std::string GenerateLines(int lines) {
 // The pre-scan on a fresh engine (as at start-up), or again over the labels it made (as after a
 // load).
 void BM_PreScan(benchmark::State& state) {
-    static Setup setup;
+    TheApp();
     const int mode = static_cast<int>(state.range(0));
     const std::string text = GenerateLines(50000);
     for (auto _ : state) {
@@ -110,7 +91,7 @@ BENCHMARK(BM_PreScan)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Expression(benchmark::State& state) {
-    static Setup setup;
+    TheApp();
     CAdvScript engine;
     engine.SetScenarioText("A + B * (C - 1) / 2 >= 3 AND NOT D(1, 2) = 1 OR INT E MOD 7 <> 0");
     for (auto _ : state) {
@@ -122,7 +103,7 @@ void BM_Expression(benchmark::State& state) {
 BENCHMARK(BM_Expression);
 
 void BM_TokeniseScenario(benchmark::State& state) {
-    static Setup setup;
+    TheApp();
     CAdvScript engine;
     const std::string text = GenerateScenario(1 << 20);
     engine.SetScenarioText(text);
@@ -172,7 +153,7 @@ std::string GenerateLoop(int lines) {
 }
 
 void BM_StepSkipping(benchmark::State& state) {
-    static Setup setup;
+    TheApp();
     CAdvScript engine;
     engine.SetScenarioText(GenerateLoop(10000));
     engine.ScanFrom(engine.TextStart());

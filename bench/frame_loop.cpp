@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/headless_app.h"
 #include "core/app/cmain.h"
 #include "core/base/folders.h"
 #include "core/config/global_config.h"
@@ -23,47 +24,7 @@ public:
     void Draw() override {}
 };
 
-// The headless platform, settings in a temporary user folder, the main surface and CMain.
-class HeadlessApp {
-public:
-    HeadlessApp(int width, int height) {
-        plat::PlatformOptions options;
-        options.headless = true;
-        options.monitors.push_back(plat::Rect{0, 0, 1920, 1080});
-        plat::test::SetOptions(options);
-        ok_ = plat::Init() == 0;
-        folder_ = std::filesystem::temp_directory_path() / ("vg-bench-frame-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        g_UserFolder = folder_.string() + "/";
-        g_SaveFolder = g_UserFolder + "SaveData\\";
-        CreateDirectoryPath(g_SaveFolder);
-        config_ = std::make_unique<CGlobalConfig>(g_UserFolder, width, height, 32);
-        config_->network = 0;
-        g_GlobalConfig = config_.get();
-        surface_ = plat::CreateTarget(width, height, false);
-        ok_ = ok_ && surface_ > 0;
-        main_ = std::make_unique<CMain>(width, height, 60, surface_);
-    }
-    ~HeadlessApp() {
-        ShutdownTaskSystem();
-        main_.reset();
-        config_.reset();
-        g_GlobalConfig = nullptr;
-        plat::DeleteImage(surface_);
-        plat::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    bool ok() const { return ok_; }
-    CMain& main() { return *main_; }
-
-private:
-    bool ok_ = false;
-    std::filesystem::path folder_;
-    std::unique_ptr<CGlobalConfig> config_;
-    int surface_ = -1;
-    std::unique_ptr<CMain> main_;
-};
+using vgbench::HeadlessApp;
 
 bool MakeIdleTasks(int count) {
     if (!InitTaskSystem()) return false;
