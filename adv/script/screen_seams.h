@@ -99,6 +99,41 @@ public:
 class IAdvEffectController {
 public:
     virtual ~IAdvEffectController() = default;
+    // A one-shot glow of the holder's glow sprite (motion 1, scale 2) at (x, y), at the priority.
+    virtual void SpawnGlow(float priority, int x, int y) = 0;
+};
+
+// ---------------------------------------------------------------- effects, filters, dialogs
+
+// A screen filter (kind 58, priority 3170): at its draw turn it filters what has been drawn so
+// far. The filter commands move it to 3000 + n with Task::SetPriority; removing is by kind.
+class IAdvScreenFilter {
+public:
+    virtual ~IAdvScreenFilter() = default;
+};
+
+// The screen transition (kind 45, priority 3170): a capture of the screen made at creation that
+// fades out, or wipes out through a rule picture, over its length.
+class IAdvTransition {
+public:
+    virtual ~IAdvTransition() = default;
+    virtual bool IsRunning() const = 0;
+};
+
+// The modal picture dialog: sets CMain's modal and dialogOpen at creation, writes dialogResult
+// (the number of the decided button, counted from 0 in the order added) and slides out.
+class IAdvGraphicDialog {
+public:
+    virtual ~IAdvGraphicDialog() = default;
+    virtual void AddButton(const std::string& normal, const std::string& over, int x, int y) = 0;
+    // Drawn and counted, never pointed or decided.
+    virtual void AddDisabledButton(const std::string& normal, const std::string& over, int x, int y) = 0;
+};
+
+// The picture that follows the mouse (kind 59).
+class IAdvMouseCursor {
+public:
+    virtual ~IAdvMouseCursor() = default;
 };
 
 // ---------------------------------------------------------------- layers and choices
@@ -231,6 +266,18 @@ struct AdvScreenFactories {
 
     Task* (*createLayer)(int slot) = nullptr;
     Task* (*createSelect)(int x, int y, const std::string& basePicture) = nullptr;
+
+    // Screen filters (values 0..1 as the commands divide them; strengths are the integers given),
+    // the transition (length in frames, border width 0..255, keep flag, rule picture or ""), the
+    // picture dialog (resting position, whether it clears modal when it goes, background picture)
+    // and the picture mouse cursor (drawn at the mouse plus the offset).
+    Task* (*createFilterMono)(float cb, float cr, float alpha) = nullptr;
+    Task* (*createFilterHsb)(float r, float g, float b, float s, float v, float alpha) = nullptr;
+    Task* (*createFilterGauss)(float alpha, int strength) = nullptr;
+    Task* (*createFilterGaussFast)(float alpha, int strength) = nullptr;
+    Task* (*createTransition)(int length, int borderWidth, bool keep, const std::string& rule) = nullptr;
+    Task* (*createGraphicDialog)(int x, int y, bool releaseModal, const std::string& background) = nullptr;
+    Task* (*createGraphicMouseCursor)(const std::string& picture, float offsetX, float offsetY) = nullptr;
 
     // Screens the commands open (they set CMain's modal flag themselves where they must).
     Task* (*createCloseTextWindow)() = nullptr;

@@ -64,6 +64,7 @@ struct FakeMenu : Task, IAdvMenuBar {
 struct FakeEffects : Task, IAdvEffectController {
     void Update() override {}
     void Draw() override {}
+    void SpawnGlow(float, int, int) override {}
 };
 
 class EngineObject : public testing::Test {
