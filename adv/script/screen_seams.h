@@ -138,19 +138,105 @@ public:
 
 // ---------------------------------------------------------------- layers and choices
 
-// An image layer of the script (slot n at priority 3000 + n).
+// The animated character an image layer can carry instead of a plain picture: its part
+// pictures, its position and its 16 move, scale and animation tracks.
+class IAdvLayerCharacter {
+public:
+    static constexpr int kTracks = 16;
+    enum class TrackKind : uint8_t { kMove, kScale, kAnime };
+
+    virtual ~IAdvLayerCharacter() = default;
+    virtual void PastePart(int x, int y, const std::string& file) = 0;
+    virtual void LoadPart(int slot, const std::string& file) = 0;
+    virtual void ReleasePart(int slot) = 0;
+    virtual void SetPosition(float x, float y) = 0;
+    virtual void SetReferenceLayer(int layer) = 0;
+    virtual void SetLockMouse(bool lock) = 0;
+    virtual void SetTrackSpeed(float speed) = 0;
+    // Track k (0 .. 15, checked by the caller) of the kind: play state (0 stopped, 1 once,
+    // 2 looped), curve kind, and emptying it (point or entry count 0).
+    virtual void SetTrackState(TrackKind kind, int k, int state) = 0;
+    virtual void SetTrackCurve(TrackKind kind, int k, int curveKind) = 0;
+    virtual void ClearTrack(TrackKind kind, int k) = 0;
+    virtual void InitMovePass(int k) = 0;
+    virtual void PushMovePass(int k, int v) = 0;
+    virtual void AddMovePass(float frames, float x, float y, int k) = 0;
+    virtual void PushScalePass(int k, int v) = 0;
+    virtual void AddScalePass(float frames, float sx, float sy, int k) = 0;
+    virtual void PushAnime(int k, int v) = 0;
+    virtual void AddAnimation(float frames, int k, int part) = 0;
+    virtual void SetLipSync(int k, bool on) = 0;
+    // Alpha 0..255 of the first part picture under the screen point (the layer click); 0 off it.
+    virtual int HitTest(int x, int y) = 0;
+};
+
+// An image layer of the script (slot n at priority 3000 + n). Raising, lowering and deleting a
+// layer go through its task (AdvScreenRef::GetTask).
 class IAdvLayer {
 public:
+    // The three point paths of a layer.
+    enum class PathKind : uint8_t { kMove, kZoom, kAngle };
+
     virtual ~IAdvLayer() = default;
+    // Loads the picture (still picture, movie, motion sprite or skeleton); a movie with
+    // `rightHalfAlpha` takes the right half of its frames as the alpha of the left half.
+    virtual bool LoadPicture(bool loop, bool rightHalfAlpha, int32_t loopNumber, const std::string& file) = 0;
+    // The picture's file name, lower-cased.
+    virtual std::string GetFileName() const = 0;
+    virtual bool IsSkeleton() const = 0;
+    // The picture is shown (a movie: still playing).
     virtual bool IsPictureReady() const = 0;
+    // Changes the picture with a cross-fade (a skeleton of the same name stays as it is).
     virtual void ChangePicture(const std::string& file) = 0;
-    virtual void StartFadeIn(int frames) = 0;
-    virtual void StartFadeOut(int frames) = 0;
-    virtual void StartMove(int frames, float x, float y) = 0;
+    virtual void StartFadeIn(float frames) = 0;
+    // Fades out over the frames and then deletes itself.
+    virtual void StartFadeOut(float frames) = 0;
+    virtual void StartMove(float x, float y, int frames, int easing) = 0;
     virtual void FinishMove() = 0;
-    virtual void StartZoom(int frames, float sx, float sy) = 0;
-    virtual void StartAngle(int frames, float degrees) = 0;
+    // The move offset goes back to 0 over the frames.
+    virtual void StartReturnMove(int frames) = 0;
+    virtual void StartZoom(float sx, float sy, int frames, int easing) = 0;
+    virtual void StartAngle(float degrees, int frames, int easing) = 0;
+    virtual void FitToScreen() = 0;
+    virtual void ClearPath(PathKind path) = 0;
+    // A point (frames, a, b): a move point's x, y; a zoom point's scales; an angle point's angle.
+    virtual void PushPathPoint(PathKind path, float frames, float a, float b) = 0;
+    virtual void SetPathCurve(PathKind path, int32_t curveKind) = 0;
+    virtual void PlayPath(PathKind path, bool loop) = 0;
+
+    // Fields the commands set and read.
+    virtual float GetBaseX() const = 0;
+    virtual float GetBaseY() const = 0;
+    virtual void SetBase(float x, float y) = 0;
+    // Base position with the move track stopped (easing kind 0).
+    virtual void SetPosition(float x, float y) = 0;
+    virtual float GetMoveX() const = 0;
+    virtual void SetMoveX(float x) = 0;
+    virtual void SetStanding(float x, float y) = 0;
+    virtual void SetScale(float sx, float sy) = 0;
+    virtual void SetAngle(float degrees) = 0;
+    virtual int32_t GetAnchor() const = 0;  // 1: base x is the picture's centre
+    virtual void SetAnchor(int32_t anchor) = 0;
+    virtual void SetMotion(int32_t motion) = 0;  // and the frame counter to 0
+    virtual void SetBlendKind(int32_t kind) = 0;
+    virtual void SetColour(float r, float g, float b) = 0;
+    virtual void SetAlpha(float alpha) = 0;
+    virtual void SetPlaySpeed(float speed) = 0;
+    virtual void SetShake(int32_t frames, int32_t amplitude) = 0;
+    virtual void SetSkin(const std::string& name) = 0;
+    virtual void SetAnimation(const std::string& name, bool loop) = 0;
+    virtual void AddAnimation(const std::string& name, bool loop, float delay) = 0;
+    // Multiplies a picture of the data folder into the layer's picture at (x, y), at the strength
+    // 0..1 or at full strength.
+    virtual bool PasteImageBlend(int x, int y, const std::string& file, float strength) = 0;
+    virtual bool PasteImage(int x, int y, const std::string& file) = 0;
     virtual bool HitTestRegion(int x, int y) const = 0;
+
+    // The animated character: loads it into this layer (false when it cannot be made), and the
+    // character the layer carries (null: none).
+    virtual bool LoadAnimatedCharacter(const std::string& file) = 0;
+    virtual IAdvLayerCharacter* Character() = 0;
+
     // Writes the layer into its record of the game record, and builds it again from it.
     virtual void SaveToRecord(CGameData& record, int slot) = 0;
     virtual void RestoreFromRecord(const CGameData& record, int slot) = 0;

@@ -77,6 +77,17 @@ constexpr size_t kBombPicture = 1271963;
 constexpr size_t kCarriedBombs = 1271967;
 constexpr size_t kCarriedOptionLevel = 1271971;
 constexpr size_t kPresentation = 1271975;  // 60 bytes
+// The picture commands' settings inside it (ints unless said).
+constexpr size_t kCharaFadeTime = kPresentation + 4;  // float, frames
+constexpr size_t kCgEffectTime = kPresentation + 8;
+constexpr size_t kCgWaitTime = kPresentation + 12;
+constexpr size_t kBgEffectTime = kPresentation + 16;
+constexpr size_t kBgWaitTime = kPresentation + 20;
+constexpr size_t kEffectLayer = kPresentation + 24;
+constexpr size_t kCgLayer = kPresentation + 28;
+constexpr size_t kBgLayer = kPresentation + 32;
+constexpr size_t kCharaMoveTime = kPresentation + 44;
+constexpr size_t kScreenColour = kPresentation + 48;  // three floats: red, green, blue
 constexpr size_t kLayerRecords = 1272035;  // 128 x 896
 constexpr size_t kLayerCount = 128;
 constexpr size_t kLayerSize = 896;

@@ -19,6 +19,7 @@ public:
     }
     void SetTime(float time) override { spine_.SetTime(time); }
     void Advance(float steps) override { spine_.Advance(steps); }
+    void SetTimeScale(float scale) override { spine_.timeScale = scale; }
     void Draw(float alpha, int blendKind) override { spine_.Draw(alpha, blendKind); }
     void SetSkin(const char* name) override { spine_.SetSkin(name); }
     void SetAnimation(const char* name, bool loop, int track) override {

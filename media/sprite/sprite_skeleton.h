@@ -17,6 +17,8 @@ public:
     // Sets the animation time (in the wrapper's units) or advances by a number of steps.
     virtual void SetTime(float time) = 0;
     virtual void Advance(float steps) = 0;
+    // The rate of the animation clock (1 normal speed): multiplies every later advance and time.
+    virtual void SetTimeScale(float scale) = 0;
     virtual void Draw(float alpha, int blendKind) = 0;
     virtual void SetSkin(const char* name) = 0;
     virtual void SetAnimation(const char* name, bool loop, int track) = 0;

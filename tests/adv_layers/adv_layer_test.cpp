@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "adv/screens/layers/adv_layer.h"
@@ -309,12 +310,17 @@ TEST_F(AdvLayerTest, TintHalvesRedOnlyForTheLayerAndAddBlendAdds) {
     plain.Draw(30.0f, 10.0f, 1.0f, 0);  // a later draw of anything else is not tinted
     EXPECT_EQ(At(31, 11), 0xFFFF0000u);
 
-    g_AdvScreenColour = {0.5f, 1.0f, 1.0f};  // the screen colour multiplies the layer's
-    layer->SetColour(0.5f, 1.0f, 1.0f);
+    // The screen colour of the game record multiplies the layer's; a new record holds 1, 1, 1.
+    auto record = std::make_unique<CGameData>();
+    g_GameData = record.get();
+    layer->SetPosition(90, 10);
+    layer->Draw();
+    EXPECT_EQ(At(91, 11), 0xFF7F0000u);
+    record->SetFloat(gameblock::kScreenColour, 0.5f);
     layer->SetPosition(50, 10);
     layer->Draw();
     EXPECT_EQ(At(51, 11), 0xFF3F0000u);
-    g_AdvScreenColour = {};
+    g_GameData = nullptr;
 
     layer->SetColour(1.0f, 1.0f, 1.0f);
     layer->SetBlendKind(1);

@@ -364,6 +364,7 @@ public:
     }
     void SetTime(float t) override { log.push_back("time " + std::to_string(int(t))); }
     void Advance(float s) override { log.push_back("advance " + std::to_string(int(s))); }
+    void SetTimeScale(float s) override { log.push_back("scale " + std::to_string(s)); }
     void Draw(float, int kind) override { log.push_back("draw " + std::to_string(kind)); }
     void SetSkin(const char* n) override { log.push_back(std::string("skin ") + n); }
     void SetAnimation(const char* n, bool, int) override { log.push_back(std::string("anim ") + n); }

@@ -1,5 +1,9 @@
 #include "adv/screens/layers/adv_layer.h"
 
+#include "adv/screens/layers/adv_layer_sub.h"
+#include "adv/screens/screen_hooks.h"
+#include "adv/script/adv_script.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,7 +19,10 @@
 #include "platform/gfx/raster.h"
 #include "platform/video/movie.h"
 
-AdvScreenColour g_AdvScreenColour;
+void GetAdvScreenColour(float rgb[3]) {
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = g_GameData ? g_GameData->GetFloat(gameblock::kScreenColour + 4 * size_t(i)) : 1.0f;
+}
 
 namespace {
 
@@ -86,9 +93,11 @@ CAdvLayer::~CAdvLayer() {
         }
     delete sprite;
     delete oldSprite;
+    delete character;
 }
 
 bool CAdvLayer::LoadPicture(bool loopFlag, bool alpha, int32_t number, const std::string& name) {
+    delete sprite;
     sprite = new CSprite();
     const AdvLayerNameMarks m = ReadAdvLayerNameMarks(loopFlag, alpha, number, name);
     loop = m.loop;
@@ -119,6 +128,16 @@ bool CAdvLayer::ChangePicture(int kindOfChange, const std::string& name) {
         oldCount = kOldPictureLength;
     }
     return true;
+}
+
+bool CAdvLayer::LoadAnimatedCharacter(const std::string& name) {
+    delete character;
+    character = new CAdvLayerSub();
+    return character->Load(0, name);
+}
+
+IAdvLayerCharacter* CAdvLayer::Character() {
+    return character;
 }
 
 bool CAdvLayer::IsSkeleton() const {
@@ -289,6 +308,36 @@ void CAdvLayer::PlayAnglePath(bool loopPath) {
     PlayPath(anglePath, angleTrack, 1, from, base, true, loopPath);
 }
 
+CAdvLayer::Path& CAdvLayer::PathOf(PathKind kind) {
+    return kind == PathKind::kMove ? movePath : kind == PathKind::kZoom ? zoomPath : anglePath;
+}
+
+void CAdvLayer::ClearPath(PathKind kind) {
+    PathOf(kind).points.clear();
+}
+
+void CAdvLayer::PushPathPoint(PathKind kind, float frames, float a, float b) {
+    PathOf(kind).points.push_back({frames, {a, kind == PathKind::kAngle ? 0.0f : b}});
+}
+
+void CAdvLayer::SetPathCurve(PathKind kind, int32_t curveKind) {
+    PathOf(kind).curveKind = curveKind;
+}
+
+void CAdvLayer::PlayPath(PathKind kind, bool loopPath) {
+    switch (kind) {
+        case PathKind::kMove:
+            PlayMovePath(loopPath);
+            break;
+        case PathKind::kZoom:
+            PlayZoomPath(loopPath);
+            break;
+        case PathKind::kAngle:
+            PlayAnglePath(loopPath);
+            break;
+    }
+}
+
 void CAdvLayer::StepTrack(Track& t, Path& path, int axes, bool isMove, float* out[2],
                           void (CAdvLayer::*replay)(bool)) {
     if (t.current > t.total) return;
@@ -348,6 +397,7 @@ void CAdvLayer::StepTrack(Track& t, Path& path, int axes, bool isMove, float* ou
 void CAdvLayer::Update() {
     if (g_Main && g_Main->modal) return;
     ++frame;
+    if (character) character->Update();
     if (loop == 0 && sprite && sprite->kind == CSprite::kProfile && !IsShootingWorldActive() &&
         sprite->IsPastMotionEnd(frame + 1))
         --frame;
@@ -434,9 +484,36 @@ int CAdvLayer::GetScreenY() {
     return static_cast<int>(y + scrollY);
 }
 
+void CAdvLayer::DrawCharacter() {
+    // The character of the reference layer, when that slot holds a layer that carries one.
+    const CAdvLayerSub* ref = nullptr;
+    const CAdvScript* engine = AdvEngine();
+    if (character->referenceLayer >= 0 && engine) {
+        const auto* layer =
+            dynamic_cast<const CAdvLayer*>(engine->layers[size_t(character->referenceLayer)].GetTask());
+        if (layer) ref = layer->character;
+    }
+    const int x0 = ref ? ref->GetX() : 0;
+    const int y0 = ref ? ref->GetY() : 0;
+    const float addX = ref ? ref->GetScaleOffsetY() : 1.0f;
+    const float addY = ref ? ref->GetAngle() : 0.0f;
+    // The picture's vertical scroll with the mouse: a 960-pixel character over the screen height.
+    float scroll = 0.0f;
+    if (g_Main && g_Main->screenHeight != 0) {
+        const float sh = static_cast<float>(g_Main->screenHeight);
+        const float m = static_cast<float>(std::clamp(g_Main->input.mouseY, 0, 720));
+        scroll = -(m / sh) * (960.0f - sh);
+    }
+    const int y = static_cast<int>(scroll + static_cast<float>(y0)) - 16;
+    character->Draw(x0, y, addX, addY);
+}
+
 void CAdvLayer::Draw() {
+    if (character) DrawCharacter();
     if (!sprite) return;
-    const float rgb[3] = {g_AdvScreenColour.r * red, g_AdvScreenColour.g * green, g_AdvScreenColour.b * blue};
+    float rgb[3];
+    GetAdvScreenColour(rgb);
+    rgb[0] *= red, rgb[1] *= green, rgb[2] *= blue;
     if (rgb[0] != g_tintCache[0] || rgb[1] != g_tintCache[1] || rgb[2] != g_tintCache[2]) {
         for (int i = 0; i < 3; ++i) g_tintCache[i] = rgb[i];
         plat::SetTint(static_cast<int>(255.0f * rgb[0]), static_cast<int>(255.0f * rgb[1]),
@@ -485,6 +562,7 @@ void CAdvLayer::SetShake(int32_t frames, int32_t amplitude) {
 void CAdvLayer::ApplyPlaySpeed() {
     const int img = SurfaceImage(sprite);
     if (img >= 0 && sprite->surfaces[0]->movie) plat::MovieSetSpeed(img, playSpeed);
+    if (IsSkeleton() && sprite->skeleton) sprite->skeleton->SetTimeScale(playSpeed);
 }
 
 void CAdvLayer::SetPlaySpeed(float speed) {
@@ -523,6 +601,14 @@ bool CAdvLayer::PasteImageBlend(int x, int y, const std::string& file, float str
     // The renderer keeps the blend inside the layer picture.
     return plat::ImageBlendMultiply(img, x, y, other.CurrentImage(), static_cast<int>(strength * 255.0f)) ==
            0;
+}
+
+bool CAdvLayer::PasteImage(int x, int y, const std::string& file) {
+    if (!sprite || (sprite->kind != CSprite::kImage && sprite->kind != CSprite::kSkeleton)) return false;
+    CSurface other;
+    if (!other.Load(false, false, true, file)) return false;
+    sprite->PasteImage(other, x, y);
+    return true;
 }
 
 void RegisterAdvLayerFactory() {

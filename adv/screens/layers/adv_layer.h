@@ -14,6 +14,7 @@
 
 class CSprite;
 class CGameData;
+class CAdvLayerSub;
 
 // Marks read from a layer's picture name.
 struct AdvLayerNameMarks {
@@ -25,12 +26,9 @@ struct AdvLayerNameMarks {
 // of the name override them.
 AdvLayerNameMarks ReadAdvLayerNameMarks(bool loop, bool alpha, int32_t loopNumber, const std::string& name);
 
-// The screen colour of the game record (the screen-colour command): multiplies every layer's
-// colour. 1, 1, 1 at start and after a new game.
-struct AdvScreenColour {
-    float r = 1.0f, g = 1.0f, b = 1.0f;
-};
-extern AdvScreenColour g_AdvScreenColour;
+// The screen colour of the current game record (the screen-colour command), which multiplies
+// every layer's colour; 1, 1, 1 without a game record.
+void GetAdvScreenColour(float rgb[3]);
 
 // The layer record's offsets (little-endian, packed).
 namespace advlayerrecord {
@@ -73,19 +71,24 @@ public:
     void Update() override;
     void Draw() override;
 
-    bool LoadPicture(bool loop, bool alphaFlag, int32_t loopNumber, const std::string& name);
+    // Loads the picture into a new sprite (a sprite the layer still had is deleted).
+    bool LoadPicture(bool loop, bool alphaFlag, int32_t loopNumber, const std::string& name) override;
     bool ChangePicture(int changeKind, const std::string& name);
-    std::string GetFileName() const { return fileName; }
-    bool IsSkeleton() const;
+    std::string GetFileName() const override { return fileName; }
+    bool IsSkeleton() const override;
+    // Replaces the animated character by a new one whose part 0 is the picture; false when the
+    // picture could not be loaded (the character then draws nothing until a part loads).
+    bool LoadAnimatedCharacter(const std::string& name) override;
+    IAdvLayerCharacter* Character() override;
 
-    void StartFadeIn(float frames);
-    void StartFadeOut(float frames);
+    void StartFadeIn(float frames) override;
+    void StartFadeOut(float frames) override;
 
-    void StartMove(float x, float y, int frames, int easing);
-    void StartZoom(float sx, float sy, int frames, int easing);
-    void StartAngle(float degrees, int frames, int easing);
-    void StartReturnMove(int frames);
-    void FitToScreen();
+    void StartMove(float x, float y, int frames, int easing) override;
+    void StartZoom(float sx, float sy, int frames, int easing) override;
+    void StartAngle(float degrees, int frames, int easing) override;
+    void StartReturnMove(int frames) override;
+    void FitToScreen() override;
 
     void PushMovePoint(float frames, float x, float y);
     void PushZoomPoint(float frames, float sx, float sy);
@@ -94,20 +97,40 @@ public:
     void PlayZoomPath(bool loop);
     void PlayAnglePath(bool loop);
 
-    void SetPosition(float x, float y);
-    void SetMotion(int32_t n);
-    void SetBlendKind(int32_t kind) { blendKind = kind; }
-    void SetColour(float r, float g, float b);
-    void SetAlpha(float a) { alpha = a; }
-    void SetShake(int32_t frames, int32_t amplitude);
-    void SetPlaySpeed(float speed);
+    void ClearPath(PathKind path) override;
+    void PushPathPoint(PathKind path, float frames, float a, float b) override;
+    void SetPathCurve(PathKind path, int32_t curveKind) override;
+    void PlayPath(PathKind path, bool loop) override;
 
-    void SetSkin(const std::string& name);
-    void SetAnimation(const std::string& name, bool loop);
-    void AddAnimation(const std::string& name, bool loop, float delay);
+    float GetBaseX() const override { return baseX; }
+    float GetBaseY() const override { return baseY; }
+    void SetBase(float x, float y) override { baseX = x, baseY = y; }
+    void SetPosition(float x, float y) override;
+    float GetMoveX() const override { return moveX; }
+    void SetMoveX(float x) override { moveX = x; }
+    void SetStanding(float x, float y) override { standX = x, standY = y; }
+    void SetScale(float sx, float sy) override { scaleX = sx, scaleY = sy; }
+    void SetAngle(float degrees) override { angle = degrees; }
+    int32_t GetAnchor() const override { return anchor; }
+    void SetAnchor(int32_t a) override { anchor = a; }
+    void SetMotion(int32_t n) override;
+    void SetBlendKind(int32_t kind) override { blendKind = kind; }
+    void SetColour(float r, float g, float b) override;
+    void SetAlpha(float a) override { alpha = a; }
+    void SetShake(int32_t frames, int32_t amplitude) override;
+    // The movie of a picture sprite plays at this rate, a skeleton's clock runs at it.
+    void SetPlaySpeed(float speed) override;
+
+    void SetSkin(const std::string& name) override;
+    void SetAnimation(const std::string& name, bool loop) override;
+    void AddAnimation(const std::string& name, bool loop, float delay) override;
     // Multiplies a picture of the data folder into the layer's picture (clipped to it) at the
     // strength 0..1; false when either picture is missing.
-    bool PasteImageBlend(int x, int y, const std::string& file, float strength);
+    bool PasteImageBlend(int x, int y, const std::string& file, float strength) override;
+    // Multiplies a picture of the data folder at full strength into the picture's image, or into
+    // the skeleton page found by the last region hit test (at that hit minus (x, y)). Each
+    // skeleton loads its own pages, so a paste never shows on another layer's skeleton.
+    bool PasteImage(int x, int y, const std::string& file) override;
 
     // Writes the record (the names cut to 255 bytes) / reads it back into this layer, every name
     // bounded to its field. The record array is the caller's; index outside 0..127 writes nothing.
@@ -122,15 +145,9 @@ public:
     int PictureWidth() const;
     int PictureHeight() const;
 
-    // IAdvLayer: the commands' forms (easing kind 2 by default).
     bool IsPictureReady() const override;
     void ChangePicture(const std::string& file) override { ChangePicture(3, file); }
-    void StartFadeIn(int frames) override { StartFadeIn(static_cast<float>(frames)); }
-    void StartFadeOut(int frames) override { StartFadeOut(static_cast<float>(frames)); }
-    void StartMove(int frames, float x, float y) override { StartMove(x, y, frames, 2); }
     void FinishMove() override;
-    void StartZoom(int frames, float sx, float sy) override { StartZoom(sx, sy, frames, 2); }
-    void StartAngle(int frames, float degrees) override { StartAngle(degrees, frames, 2); }
     bool HitTestRegion(int x, int y) const override;
     void SaveToRecord(CGameData& record, int slot) override;
     void RestoreFromRecord(const CGameData& record, int slot) override;
@@ -160,6 +177,7 @@ public:
     Track moveTrack, scaleTrack, angleTrack;
     Path movePath, zoomPath, anglePath;
     int32_t pictureViewing = 0;
+    CAdvLayerSub* character = nullptr;
 
 private:
     void Init();
@@ -169,6 +187,8 @@ private:
     void PlayPath(Path& path, Track& track, int axes, const float from[2], float* base[2], bool truncate,
                   bool loop);
     void ApplyPlaySpeed();
+    Path& PathOf(PathKind kind);
+    void DrawCharacter();
 };
 
 // The picture name of a sound record (used flag 1, terminated, no ".." part); false otherwise.
