@@ -14,6 +14,7 @@
 #include "media/surface.h"
 #include "platform/gfx/raster.h"
 #include "tests/media_surface/media_fixture.h"
+#include "tests/support/skel_fixture.h"
 
 namespace {
 
@@ -365,6 +366,67 @@ TEST_F(AdvLayerTest, MultiplyPasteIsClippedToThePicture) {
     EXPECT_EQ(px(0, 3), 0xFF808080u);  // the part of (-3, 3) that lies inside
     EXPECT_EQ(px(1, 0), 0xFFFFFFFFu);
     delete layer;
+}
+
+TEST_F(AdvLayerTest, FullStrengthPasteIntoThePictureAndIntoThisSkeletonsPageOnly) {
+    WritePicture("white.png", 4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    WritePicture("stamp.png", 2, 2, [](int, int) { return 0x80808080u; });  // half-transparent grey
+    CAdvLayer* picture = new CAdvLayer(false, false, 0, "white.png");
+    ASSERT_TRUE(picture->PasteImage(1, 1, "stamp.png"));
+    EXPECT_FALSE(picture->PasteImage(1, 1, "missing.png"));
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(picture->sprite->surfaces[0]->CurrentImage());
+    EXPECT_EQ(s->pixels[1 * s->stride + 1], 0xFF808080u);  // full strength, whatever the stamp's alpha
+    EXPECT_EQ(s->pixels[0 * s->stride + 1], 0xFFFFFFFFu);
+    delete picture;
+
+    // Two layers show the same skeleton; a paste under a hit of one leaves the other's page.
+    vgtest::WriteSkelFixture(DataDiskPath("chara"), "fixture");
+    CAdvLayer* pasted = new CAdvLayer(false, false, 0, "chara\\fixture.atlas");
+    CAdvLayer* other = new CAdvLayer(false, false, 0, "chara\\fixture.atlas");
+    ASSERT_TRUE(pasted->IsSkeleton());
+    for (CAdvLayer* l : {pasted, other}) l->SetPosition(100, 100), l->Update();
+    ASSERT_TRUE(pasted->HitTestRegion(98, 78));  // the torso
+    ASSERT_TRUE(pasted->PasteImage(-2, -1, "stamp.png"));
+    pasted->Draw();
+    EXPECT_EQ(At(98, 77) & 0xFF, 0x80u);
+    ClearTarget();
+    other->Draw();
+    EXPECT_EQ(At(98, 77) & 0xFF, 0xFFu);
+    delete pasted;
+    delete other;
+}
+
+TEST_F(AdvLayerTest, PlaySpeedRunsTheSkeletonClock) {
+    vgtest::WriteSkelFixture(DataDiskPath("chara"), "fixture");
+    // The torso's left edge on its row after 50 updates of "idle" (the body slides right).
+    auto torsoLeft = [&](float speed, bool throughRecord) {
+        CAdvLayer* layer = new CAdvLayer(false, false, 0, "chara\\fixture.atlas");
+        layer->SetPosition(100, 100);
+        layer->SetAnimation("idle", true);
+        if (throughRecord) {  // the speed comes back with a restored game
+            std::vector<uint8_t> rec(advlayerrecord::kSize, 0);
+            layer->playSpeed = speed;
+            layer->WriteRecord(rec.data());
+            layer->playSpeed = 1.0f;
+            EXPECT_TRUE(layer->ReadRecord(rec.data()));
+        } else {
+            layer->SetPlaySpeed(speed);
+        }
+        for (int i = 0; i < 50; ++i) layer->Update();
+        ClearTarget();
+        layer->Draw();
+        delete layer;
+        for (int x = 80; x < 140; ++x)
+            if (Drawn(x, 80)) return x;
+        return -1;
+    };
+    const int still = torsoLeft(0.0f, false);
+    const int normal = torsoLeft(1.0f, false);
+    const int half = torsoLeft(0.5f, false);
+    EXPECT_EQ(still, 96);
+    EXPECT_GT(normal - still, 4);
+    EXPECT_NEAR(half - still, (normal - still) / 2.0, 1.0);
+    EXPECT_EQ(torsoLeft(0.5f, true), half);
 }
 
 TEST_F(AdvLayerTest, EngineCreatesLayersAtTheirSlotPriority) {
