@@ -312,8 +312,6 @@ TEST_F(AdvCharacterTest, LayerDrawsItsCharacterAtTheScrolledOriginBelowItsPictur
     EXPECT_EQ(Bounds().bottom, r.bottom - 48);
 
     // A reference layer's character gives the origin and the addends (its scale offset y, 0).
-    auto record = std::make_unique<CGameData>();
-    g_GameData = record.get();
     const AdvScreenFactories factories = g_AdvScreenFactories;
     g_AdvScreenFactories = AdvScreenFactories{};  // an engine without windows
     auto engine = std::make_unique<CAdvScript>();
@@ -340,7 +338,6 @@ TEST_F(AdvCharacterTest, LayerDrawsItsCharacterAtTheScrolledOriginBelowItsPictur
     g_Main->advScript = nullptr;
     engine.reset();
     delete reference;
-    g_GameData = nullptr;
 
     // A picture of the layer draws above the character.
     ClearTarget();

@@ -312,16 +312,15 @@ TEST_F(AdvLayerTest, TintHalvesRedOnlyForTheLayerAndAddBlendAdds) {
     EXPECT_EQ(At(31, 11), 0xFFFF0000u);
 
     // The screen colour of the game record multiplies the layer's; a new record holds 1, 1, 1.
-    auto record = std::make_unique<CGameData>();
-    g_GameData = record.get();
+    ASSERT_NE(g_GameData, nullptr);  // the application object's
     layer->SetPosition(90, 10);
     layer->Draw();
     EXPECT_EQ(At(91, 11), 0xFF7F0000u);
-    record->SetFloat(gameblock::kScreenColour, 0.5f);
+    g_GameData->SetFloat(gameblock::kScreenColour, 0.5f);
     layer->SetPosition(50, 10);
     layer->Draw();
     EXPECT_EQ(At(51, 11), 0xFF3F0000u);
-    g_GameData = nullptr;
+    g_GameData->SetFloat(gameblock::kScreenColour, 1.0f);
 
     layer->SetColour(1.0f, 1.0f, 1.0f);
     layer->SetBlendKind(1);
