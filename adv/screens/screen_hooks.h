@@ -10,6 +10,7 @@
 #include "adv/script/screen_seams.h"
 
 class CAdvScript;
+class CSprite;
 
 // The meter shown with the message window (a widget slot of the engine; may be empty).
 class IAdvCompanionMeter {
@@ -30,6 +31,8 @@ struct AdvScreenHooks {
     IAdvCompanionMeter* (*companionMeter)() = nullptr;
     // Whether a story sequence of the shooting game runs.
     bool (*isStorySequence)() = nullptr;
+    // A falling star effect with the borrowed sprite at (x, y) (the medal popup's stars).
+    void (*spawnStar)(CSprite* sprite, float x, float y) = nullptr;
 };
 
 extern AdvScreenHooks g_AdvScreenHooks;

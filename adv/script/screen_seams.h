@@ -242,14 +242,24 @@ public:
     virtual void RestoreFromRecord(const CGameData& record, int slot) = 0;
 };
 
-// The choice menu of the laid-out choices (GBASESELECT, ADDSELECT).
+// The choice menu of the picture choices (GBASESELECT, GBASESELECT_CUSTOM, ADDSELECT): its buttons
+// slide in from the left, the player decides one, the menu keeps that button's id and slides out
+// to the right, then deletes itself. Button places are relative to the menu's place.
 class IAdvSelect {
 public:
     virtual ~IAdvSelect() = default;
+    // A button with a normal and a pointed picture; the id (0..299) is its slot.
     virtual void AddChoice(int id, const std::string& picture, const std::string& pointed, int x, int y) = 0;
+    // A button of one picture, with its shadow.
     virtual void AddPlainChoice(int id, const std::string& picture, int x, int y) = 0;
+    // A two-picture button numbered as the picture dialog numbers its buttons: the first added is
+    // 0, the next 1, and so on (an empty pointed name: no pointed picture).
+    virtual void AddButton(const std::string& picture, const std::string& pointed, int x, int y) = 0;
     virtual int ChosenId() const = 0;  // -1 while nothing is chosen
 };
+
+// The scrolling comment lines (NTEXT) are tasks of this kind; CLEARNTEXT deletes the kind.
+constexpr int32_t kCommentTextKind = 48;
 
 // ---------------------------------------------------------------- widgets of the game record
 
@@ -351,7 +361,15 @@ struct AdvScreenFactories {
     Task* (*createEffectController)() = nullptr;
 
     Task* (*createLayer)(int slot) = nullptr;
-    Task* (*createSelect)(int x, int y, const std::string& basePicture) = nullptr;
+    // The choice menu at (x, y), over a black veil when `veil`; an empty base picture: none.
+    Task* (*createSelect)(int x, int y, bool veil, const std::string& basePicture) = nullptr;
+    // One scrolling comment line (kind kCommentTextKind).
+    Task* (*createCommentText)(const std::string& text) = nullptr;
+    // The medal popup: marks the medal owned in the system save record, plays the jingle and
+    // shows the picture with the caption. Null, and nothing shown, played or marked, for a
+    // number outside 0..99 or a medal already owned (so a caller tests the entry itself to
+    // tell a missing screen from a medal that shows nothing).
+    Task* (*createMedalPopup)(int medal, const std::string& picture, const std::string& caption) = nullptr;
 
     // Screen filters (values 0..1 as the commands divide them; strengths are the integers given),
     // the transition (length in frames, border width 0..255, keep flag, rule picture or ""), the
