@@ -1,9 +1,12 @@
 // The adventure screens join the engine: the factories of the screens this layer builds, the
 // hooks for later parts, and what the screens ask of the engine.
 #include <cstring>
+#include "adv/screens/adv_select.h"
 #include "adv/screens/adv_text.h"
 #include "adv/screens/backlog_window.h"
 #include "adv/screens/close_text_window.h"
+#include "adv/screens/get_medal.h"
+#include "adv/screens/niko_niko_text.h"
 #include "adv/screens/screen_hooks.h"
 
 #include "adv/script/adv_script.h"
@@ -25,6 +28,15 @@ Task* CreateBacklogWindow() {
 }
 Task* CreateCloseTextWindow() {
     return new CCloseTextWindow();
+}
+Task* CreateSelect(int x, int y, bool veil, const std::string& basePicture) {
+    return new CAdvSelect(x, y, veil, basePicture);
+}
+Task* CreateCommentText(const std::string& text) {
+    return new CNikoNikoText(text);
+}
+Task* CreateMedalPopup(int medal, const std::string& picture, const std::string& caption) {
+    return CGetMedal::Award(medal, picture, caption);
 }
 }  // namespace
 
@@ -64,6 +76,9 @@ int InstallAdvScreens() {
     g_AdvScreenFactories.createTextWindow = CreateTextWindow;
     g_AdvScreenFactories.createBacklogWindow = CreateBacklogWindow;
     g_AdvScreenFactories.createCloseTextWindow = CreateCloseTextWindow;
+    g_AdvScreenFactories.createSelect = CreateSelect;
+    g_AdvScreenFactories.createCommentText = CreateCommentText;
+    g_AdvScreenFactories.createMedalPopup = CreateMedalPopup;
     return 1;
 }
 
