@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
 #include "platform/plat.h"
 
@@ -188,11 +189,13 @@ void Ours_HeavyFrame(benchmark::State& st) {
 
 #if defined(VG_HAVE_PIXMAN)
 struct PixScene {
-    std::vector<uint32_t> dstPx, layerPx, spritePx;
-    std::vector<uint32_t> glowPx;
+    // Cache-line aligned like the renderer's own pictures, so both sides get the same memory.
+    using Pixels = plat::gfx::PixelBuffer;
+    Pixels dstPx, layerPx, spritePx;
+    Pixels glowPx;
     pixman_image_t *dst, *layer, *half, *sprite, *glow;
-    static std::vector<uint32_t> Premul(const std::vector<uint32_t>& in) {
-        std::vector<uint32_t> out(in.size());
+    static Pixels Premul(const std::vector<uint32_t>& in) {
+        Pixels out(in.size());
         for (size_t i = 0; i < in.size(); ++i) {
             uint32_t p = in[i], a = p >> 24;
             auto m = [&](int sh) { return ((((p >> sh) & 255) * a + 127) / 255) << sh; };

@@ -45,7 +45,7 @@ Surface* TargetSurface() {
 int AddImage(int w, int h, bool alpha, uint32_t fill, bool isTarget) {
     if (!SizeOk(w, h)) return -1;
     auto e = std::make_unique<ImageEntry>();
-    e->buffer = std::make_shared<std::vector<uint32_t>>(size_t(w) * size_t(h), fill);
+    e->buffer = std::make_shared<PixelBuffer>(size_t(w) * size_t(h), fill);
     e->surf = Surface{e->buffer->data(), w, h, w, alpha};
     e->isTarget = isTarget;
     return Images().Add(std::move(e));
@@ -55,7 +55,8 @@ int AddDecoded(DecodedImage&& img) {
     if (!SizeOk(img.width, img.height) || img.pixels.size() != size_t(img.width) * size_t(img.height))
         return -1;
     auto e = std::make_unique<ImageEntry>();
-    e->buffer = std::make_shared<std::vector<uint32_t>>(std::move(img.pixels));
+    e->buffer = std::make_shared<PixelBuffer>(img.pixels.begin(), img.pixels.end());
+    img.pixels = {};
     e->surf = Surface{e->buffer->data(), img.width, img.height, img.width, img.hasAlpha};
     return Images().Add(std::move(e));
 }
