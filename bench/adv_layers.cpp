@@ -74,14 +74,28 @@ void BM_SixteenFadingLayers(benchmark::State& state) {
 }
 BENCHMARK(BM_SixteenFadingLayers)->Unit(benchmark::kMillisecond);
 
-// The reference: the same seventeen pictures drawn straight through their surfaces with alpha.
+// The reference: seventeen pictures drawn straight through their surfaces with alpha. Each is
+// loaded on its own, as each layer loads its own: the renderer's cost grows with the pixels it
+// reads, and two pictures drawn again and again stay in the caches where seventeen do not.
 void BM_SeventeenSurfaceDraws(benchmark::State& state) {
+    TheSetup();
+    CSurface pictures[kLayers + 1];
+    for (int i = 0; i < kLayers + 1; ++i)
+        pictures[i].Load(false, false, true, "p" + std::to_string(i % 2) + ".png");
+    for (auto _ : state)
+        for (CSurface& picture : pictures) picture.Draw(0.0f, 0.0f, 0.5f, 0);
+}
+BENCHMARK(BM_SeventeenSurfaceDraws)->Unit(benchmark::kMillisecond);
+
+// The same two pictures drawn over and over (the earlier reference): what the renderer costs
+// when its sources stay in the caches.
+void BM_SeventeenDrawsOfTwoPictures(benchmark::State& state) {
     TheSetup();
     CSurface pictures[2];
     for (int i = 0; i < 2; ++i) pictures[i].Load(false, false, true, "p" + std::to_string(i) + ".png");
     for (auto _ : state)
         for (int i = 0; i < kLayers + 1; ++i) pictures[i % 2].Draw(0.0f, 0.0f, 0.5f, 0);
 }
-BENCHMARK(BM_SeventeenSurfaceDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeventeenDrawsOfTwoPictures)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,6 +34,15 @@ int SurfaceImage(const CSprite* s) {
     return s->surfaces[0]->CurrentImage();
 }
 
+// Whether a draw at this alpha can change a pixel: the blend kinds that weigh the source by the
+// alpha (normal, additive, subtractive, alpha, multiply) change nothing once it is 0 on the
+// renderer's 0..255 scale. The kinds that keep the renderer's mode may not weigh at all.
+bool ChangesPixels(int kind, float alpha) {
+    const bool weighed = kind == kBlendNormal || kind == kBlendAdd || kind == kBlendSub ||
+                         kind == kBlendAlpha || kind == kBlendMultiply;
+    return !weighed || AlphaToBlend(alpha) > 0;
+}
+
 void PauseMovie(const CSprite* s) {
     if (s && s->kind == CSprite::kImage && s->surfaces[0] && s->surfaces[0]->movie)
         plat::MoviePause(s->surfaces[0]->CurrentImage());
@@ -530,10 +539,13 @@ void CAdvLayer::Draw() {
         }
     }
     if (newCount > 0 || oldCount > 0) {
-        if (oldSprite) oldSprite->DrawAt(frame, x, y, oldAlpha * alpha, sx, sy, a, blendKind);
+        if (oldSprite && ChangesPixels(blendKind, oldAlpha * alpha))
+            oldSprite->DrawAt(frame, x, y, oldAlpha * alpha, sx, sy, a, blendKind);
     }
     sprite->SetMotion(motion);
-    sprite->DrawAt(frame, x, y, fadeAlpha * alpha, sx, sy, a, blendKind);
+    // The new picture of a cross-fade stays invisible for its first half: no draw at all then.
+    if (ChangesPixels(blendKind, fadeAlpha * alpha))
+        sprite->DrawAt(frame, x, y, fadeAlpha * alpha, sx, sy, a, blendKind);
     if (g_tintCache[0] != 1.0f || g_tintCache[1] != 1.0f || g_tintCache[2] != 1.0f) {
         g_tintCache[0] = g_tintCache[1] = g_tintCache[2] = 1.0f;
         plat::SetTint(255, 255, 255);
