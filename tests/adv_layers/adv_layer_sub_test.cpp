@@ -255,8 +255,21 @@ TEST_F(AdvCharacterTest, HitTestReadsPartZeroAlphaAndTheClickFindsTheTopLayer) {
     EXPECT_EQ(c.HitTest(9, 21), 0);   // left of the picture
     EXPECT_EQ(c.HitTest(12, 28), 0);  // below it
     EXPECT_EQ(c.HitTest(-5000, 9000), 0);
+    // A paste multiplies into part 0 at full strength, clipped to it; without part 0 nothing.
+    WritePicture("grey.png", 2, 2, [](int, int) { return 0xFF808080u; });
+    c.PastePart(3, 1, "grey.png");
+    c.PastePart(7, 6, "grey.png");  // half outside
+    const plat::gfx::Surface* part = plat::gfx::LookupSurface(c.parts[0].picture->CurrentImage());
+    auto px = [&](int x, int y) { return part->pixels[y * part->stride + x]; };
+    EXPECT_EQ(px(3, 1), 0xC0808080u);  // the picture's own alpha stays
+    EXPECT_EQ(px(4, 2), 0x00808080u);
+    EXPECT_EQ(px(2, 1), 0xC0FFFFFFu);
+    EXPECT_EQ(px(3, 0), 0xC0FFFFFFu);
+    EXPECT_EQ(px(7, 7), 0x00808080u);
+    EXPECT_EQ(px(6, 7), 0x00FFFFFFu);
     c.ReleasePart(0);
     EXPECT_EQ(c.HitTest(12, 21), 0);
+    c.PastePart(0, 0, "grey.png");  // no part 0: nothing, and no crash
 
     // The click: layers from 127 down to 1, the first character with alpha under the point.
     std::array<AdvScreenRef<IAdvLayer>, 128> slots{};
