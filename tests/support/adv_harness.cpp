@@ -6,6 +6,7 @@
 #include "platform/plat.h"
 #include "platform/plat_test.h"
 #include "platform/text/encoding.h"
+#include "tests/support/effect_sprites.h"
 #include "tests/support/headless.h"
 
 namespace vgtest {
@@ -33,6 +34,8 @@ AdvHarness::AdvHarness() {
     main_ = std::make_unique<CMain>(kWidth, kHeight, 60, surface_);
     // An empty system layout for the screens the engine makes (tests may write their own).
     WriteDataFile("system.xml", "<system/>");
+    // The effect holder the engine makes loads its four sprites from here.
+    for (const GeneratedFile& f : EffectHolderFiles()) WriteDataFile(f.name, f.bytes);
     main_->settingFilePath = g_DataFolder + "system.xml";
     // The application object's shared materials report their files missing from this data folder;
     // the scenario's own boxes are what the tests look at.

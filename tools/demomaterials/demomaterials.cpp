@@ -1,6 +1,6 @@
 // Writes the demo's shared materials: the red and blue score digits (a strip of twelve 16 x 24
 // tiles, digits 0-9, plus and minus, each its own one-frame motion), the star effect (a star
-// that turns once a second) and the small flash picture.
+// that turns once a second), the small flash picture and the effect holder's three profiles.
 //
 //   vgdemomaterials <system folder>     writes spritefigure/ and programEffects/ there
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/display/frame_dump.h"
+#include "tests/support/effect_sprites.h"
 #include "tests/support/ssad_writer.h"
 
 namespace {
@@ -134,6 +135,13 @@ int main(int argc, char** argv) {
               "[Source]\r\nlist_max=1\r\n1=.\\star.png\r\n[Motion]\r\nlist_max=1\r\n"
               "1=.\\star.ssad\r\n") &&
          Save(fx + "Flash/smallFlash1.png", FlashPicture());
+    // The adventure's effect holder: explosion, glow and fire profiles (its small flash is the one
+    // above).
+    for (const vgtest::GeneratedFile& f : vgtest::EffectHolderFiles()) {
+        const std::string prefix = "system/programEffects/";
+        if (f.name.rfind(prefix, 0) != 0 || f.name.find("/flash/") != std::string::npos) continue;
+        ok = ok && Save(fx + f.name.substr(prefix.size()), f.bytes);
+    }
     if (!ok) std::fprintf(stderr, "vgdemomaterials: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;
 }
