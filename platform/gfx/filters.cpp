@@ -31,6 +31,7 @@ template <typename F>
 int PerPixel(int src, int dst, F&& f) {
     const Surface* s = LookupSurface(src);
     const Surface* d = LookupSurface(dst);
+    NoteWrite(dst);
     if (!s || !d) return -1;
     std::vector<uint32_t> in = Copy(*s);
     int w = std::min(s->width, d->width), h = std::min(s->height, d->height);
@@ -172,6 +173,7 @@ int FilterHsb(int src, int dst, int mode, int hue, int sat, int bright) {
 int FilterGauss(int src, int dst, int pixelWidth, int strength) {
     const Surface* s = LookupSurface(src);
     const Surface* d = LookupSurface(dst);
+    NoteWrite(dst);
     if (!s || !d || pixelWidth < 0 || strength < 0) return -1;
     if (strength == 0 || pixelWidth == 0) return PerPixel(src, dst, [](uint32_t p) { return p; });
     int radius = std::min(pixelWidth, 64);
@@ -200,12 +202,13 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
 int FilterReduce(int src, int dst, int n) {
     const Surface* s = LookupSurface(src);
     const Surface* d = LookupSurface(dst);
+    NoteWrite(dst);
     if (!s || !d || n <= 0) return -1;
     // Reads in place unless source and destination share pixels.
     std::vector<uint32_t> copy;
     const uint32_t* in = s->pixels;
     int inStride = s->stride;
-    if (LookupEntry(src)->buffer == LookupEntry(dst)->buffer) {
+    if (FindEntry(src)->buffer == FindEntry(dst)->buffer) {
         copy = Copy(*s);
         in = copy.data();
         inStride = s->width;
@@ -232,6 +235,7 @@ int RuleAlpha(int r, int v, int w) {
 
 int ImageBlendMultiply(int dst, int dx, int dy, int src, int ratio) {
     const Surface* d = LookupSurface(dst);
+    NoteWrite(dst);
     const Surface* s = LookupSurface(src);
     if (!d || !s) return -1;
     ratio = std::clamp(ratio, 0, 255);

@@ -29,8 +29,20 @@ struct CacheLineAllocator {
 };
 using PixelBuffer = std::vector<uint32_t, CacheLineAllocator<uint32_t>>;
 
+// What the renderer keeps beside a picture's pixels, shared by its derived views: a count of the
+// times the pixels were handed out for writing, and the colour weighed by alpha (alpha byte 0),
+// made for pictures drawn additively again and again while their pixels stay as they are.
+struct PixelCache {
+    uint64_t writes = 0;
+    uint64_t weighedAt = ~uint64_t(0);  // `writes` when `weighed` was made
+    uint64_t addDrawsAt = ~uint64_t(0);
+    int addDraws = 0;  // additive draws since `addDrawsAt`
+    PixelBuffer weighed;
+};
+
 struct ImageEntry {
     std::shared_ptr<PixelBuffer> buffer;  // shared by derived views
+    std::shared_ptr<PixelCache> cache;    // shared by derived views
     Surface surf{};
     bool isTarget = false;
 };
@@ -46,9 +58,18 @@ struct RenderState {
 };
 RenderState& State();
 
-// The current target's surface, or nullptr.
+// Every way to the pixels for writing goes through these three, which count the write (any cached
+// copy of the pixels is then stale): the current target's surface, or nullptr; an entry; and
+// NoteWrite for a surface found through LookupSurface.
 Surface* TargetSurface();
 ImageEntry* LookupEntry(int handle);
+void NoteWrite(int handle);
+// The entry for reading only (nothing counted).
+const ImageEntry* FindEntry(int handle);
+// The picture's colour weighed by its alpha, laid out like its pixels (same offsets), for a
+// full-strength additive or subtractive draw; nullptr until the picture has been drawn so twice
+// with unchanged pixels (one-off draws never pay for the copy).
+const uint32_t* WeighedPixels(const ImageEntry& e);
 // New image entries; -1 on a bad size or a full table.
 int AddImage(int w, int h, bool alpha, uint32_t fill, bool isTarget);
 int AddDecoded(DecodedImage&& img);

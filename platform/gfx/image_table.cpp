@@ -4,6 +4,7 @@
 
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/handle_table.h"
+#include "platform/gfx/kernels.h"
 #include "platform/video/movie.h"
 
 namespace plat::gfx {
@@ -28,7 +29,34 @@ RenderState& State() {
 }
 
 ImageEntry* LookupEntry(int handle) {
+    ImageEntry* e = Images().Get(handle);
+    if (e) ++e->cache->writes;
+    return e;
+}
+
+void NoteWrite(int handle) {
+    LookupEntry(handle);
+}
+
+const ImageEntry* FindEntry(int handle) {
     return Images().Get(handle);
+}
+
+const uint32_t* WeighedPixels(const ImageEntry& e) {
+    PixelCache& c = *e.cache;
+    if (c.weighedAt != c.writes) {
+        if (c.addDrawsAt != c.writes) {
+            c.addDrawsAt = c.writes;
+            c.addDraws = 0;
+        }
+        if (++c.addDraws < 2) return nullptr;
+        const PixelBuffer& px = *e.buffer;
+        // Adding onto black (alpha 0) leaves exactly the weighed colour.
+        c.weighed.assign(px.size(), 0);
+        BlendSpan(BlendOp{BlendMode::Add, 255, true, false}, px.data(), c.weighed.data(), int(px.size()));
+        c.weighedAt = c.writes;
+    }
+    return c.weighed.data() + (e.surf.pixels - e.buffer->data());
 }
 
 const Surface* LookupSurface(int handle) {
@@ -38,7 +66,7 @@ const Surface* LookupSurface(int handle) {
 }
 
 Surface* TargetSurface() {
-    ImageEntry* e = Images().Get(State().target);
+    ImageEntry* e = LookupEntry(State().target);
     return e ? &e->surf : nullptr;
 }
 
@@ -46,6 +74,7 @@ int AddImage(int w, int h, bool alpha, uint32_t fill, bool isTarget) {
     if (!SizeOk(w, h)) return -1;
     auto e = std::make_unique<ImageEntry>();
     e->buffer = std::make_shared<PixelBuffer>(size_t(w) * size_t(h), fill);
+    e->cache = std::make_shared<PixelCache>();
     e->surf = Surface{e->buffer->data(), w, h, w, alpha};
     e->isTarget = isTarget;
     return Images().Add(std::move(e));
@@ -57,6 +86,7 @@ int AddDecoded(DecodedImage&& img) {
     auto e = std::make_unique<ImageEntry>();
     e->buffer = std::make_shared<PixelBuffer>(img.pixels.begin(), img.pixels.end());
     img.pixels = {};
+    e->cache = std::make_shared<PixelCache>();
     e->surf = Surface{e->buffer->data(), img.width, img.height, img.width, img.hasAlpha};
     return Images().Add(std::move(e));
 }
@@ -81,6 +111,7 @@ int DeriveImage(int img, int x, int y, int w, int h) {
         return -1;
     auto e = std::make_unique<ImageEntry>();
     e->buffer = p->buffer;
+    e->cache = p->cache;
     e->surf =
         Surface{p->surf.pixels + ptrdiff_t(y) * p->surf.stride + x, w, h, p->surf.stride, p->surf.hasAlpha};
     e->isTarget = p->isTarget;

@@ -101,7 +101,10 @@ inline AxisSample SampleAt(double u, const Axis& a, bool bilinear) {
 
 // Draws src (a rectangle of img) into the destination rectangle given by its corners; x2 < x1 or
 // y2 < y1 mirror.
-void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, int y2, bool trans) {
+// `weighed` (or nullptr): the picture's colour weighed by alpha, laid out like img, used by 1:1
+// full-strength additive and subtractive draws.
+void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, int y2, bool trans,
+                     const uint32_t* weighed = nullptr) {
     DrawCtx c;
     if (!Begin(c, trans)) return;
     if (src.w <= 0 || src.h <= 0) return;
@@ -122,12 +125,17 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
     // 1:1 without mirror: an exact copy under either sampling.
     if (W == src.w && H == src.h && !mirrorX && !mirrorY) {
         int ox = src.x - dx1, oy = src.y - dy1;
+        const uint32_t* base = img.pixels;
+        if (weighed) {  // the weighing is done: add the copy as it is
+            base = weighed;
+            c.op.trans = false;
+        }
         for (int j = j0; j < j1; ++j) {
             int sy = j + oy;
             if (sy < ay.lo || sy > ay.hi) continue;
             int a = std::max(i0, ax.lo - ox), b = std::min(i1, ax.hi + 1 - ox);
             if (a >= b) continue;
-            EmitDirect(c, img.pixels + ptrdiff_t(sy) * img.stride + (a + ox), a, j, b - a, tmp);
+            EmitDirect(c, base + ptrdiff_t(sy) * img.stride + (a + ox), a, j, b - a, tmp);
         }
         return;
     }
@@ -177,6 +185,20 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
         }
         Emit(c, tmp, i0, j, n);
     }
+}
+
+// The weighed copy of a picture for a 1:1 draw under the current state, when that draw is a
+// full-strength, untinted additive or subtractive one of a picture with alpha onto another picture.
+const uint32_t* WeighedFor(int img, const Surface& s, bool trans) {
+    const RenderState& st = State();
+    if (!trans || !s.hasAlpha || st.param != 255 ||
+        (st.mode != BlendMode::Add && st.mode != BlendMode::Sub) || (st.tintR & st.tintG & st.tintB) != 255 ||
+        !FastPaths())
+        return nullptr;
+    const ImageEntry* e = FindEntry(img);
+    const ImageEntry* t = FindEntry(st.target);
+    if (!e || !t || e->buffer == t->buffer) return nullptr;
+    return WeighedPixels(*e);
 }
 
 // ---- triangles ----
@@ -477,7 +499,8 @@ using namespace gfx;
 void DrawImage(int x, int y, int img, bool trans) {
     const Surface* s = LookupSurface(img);
     if (!s) return;
-    DrawAxisAligned(*s, SrcRect{0, 0, s->width, s->height}, x, y, x + s->width, y + s->height, trans);
+    DrawAxisAligned(*s, SrcRect{0, 0, s->width, s->height}, x, y, x + s->width, y + s->height, trans,
+                    WeighedFor(img, *s, trans));
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int img, bool trans) {
@@ -489,7 +512,7 @@ void DrawImageStretched(int x1, int y1, int x2, int y2, int img, bool trans) {
 void DrawImageRegion(int dx, int dy, int sx, int sy, int sw, int sh, int img, bool trans) {
     const Surface* s = LookupSurface(img);
     if (!s) return;
-    DrawAxisAligned(*s, SrcRect{sx, sy, sw, sh}, dx, dy, dx + sw, dy + sh, trans);
+    DrawAxisAligned(*s, SrcRect{sx, sy, sw, sh}, dx, dy, dx + sw, dy + sh, trans, WeighedFor(img, *s, trans));
 }
 
 void DrawImageRegionStretched(int dx1, int dy1, int dx2, int dy2, int sx, int sy, int sw, int sh, int img,

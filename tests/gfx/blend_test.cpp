@@ -246,6 +246,71 @@ TEST_F(BlendTest, FastKernelsMatchReference) {
                     }
 }
 
+// A picture added again and again is drawn from a copy with its colour already weighed; every
+// way of changing the picture's pixels must be seen by the next draw.
+TEST_F(BlendTest, RepeatedAdditiveDrawsFollowEveryChangeOfThePicture) {
+    std::mt19937 rng(21);
+    auto translucent = [&](int n) {
+        std::vector<uint32_t> px(static_cast<size_t>(n), 0u);
+        for (uint32_t& p : px) p = rng();
+        return px;
+    };
+    const int w = 37, h = 23;
+    struct Change {
+        const char* what;
+        void (*apply)(int picture, int other);
+    } changes[] = {
+        {"drawn into as a target",
+         [](int picture, int other) {
+             plat::SetRenderTarget(picture);
+             plat::SetBlendMode(BlendMode::None, 255);
+             plat::DrawImage(3, 2, other, false);
+         }},
+        {"written by a filter", [](int picture, int other) { plat::FilterMono(other, picture, 40, -20); }},
+        {"captured into",
+         [](int picture, int other) {
+             plat::SetRenderTarget(other);
+             plat::CaptureRegion(0, 0, 20, 20, picture);
+         }},
+        {"drawn into through a derived view",
+         [](int picture, int other) {
+             const int view = plat::DeriveImage(picture, 5, 4, 10, 10);
+             plat::SetRenderTarget(view);
+             plat::SetBlendMode(BlendMode::None, 255);
+             plat::DrawImage(0, 0, other, false);
+             plat::DeleteImage(view);
+         }},
+    };
+    for (const Change& change : changes)
+        for (BlendMode mode : {BlendMode::Add, BlendMode::Sub}) {
+            SCOPED_TRACE(change.what);
+            const int picture = gfxtest::MakeImage(w, h, translucent(w * h));
+            const int view = plat::DeriveImage(picture, 2, 1, 30, 20);
+            const int other = gfxtest::MakeImage(w, h, translucent(w * h));
+            const std::vector<uint32_t> start = translucent(64 * 48);
+            auto drawn = [&](int img, bool fast) {
+                plat::gfx::SetFastPaths(fast);
+                const int target = gfxtest::MakeImage(64, 48, start, false);
+                plat::SetRenderTarget(target);
+                plat::SetBlendMode(mode, 255);
+                plat::DrawImage(5, 7, img, true);
+                plat::DrawImageRegion(40, 30, 3, 2, 20, 15, img, true);
+                plat::SetBlendMode(BlendMode::None, 255);
+                plat::gfx::SetFastPaths(true);
+                std::vector<uint32_t> out = gfxtest::Pixels(target);
+                plat::DeleteImage(target);
+                return out;
+            };
+            for (int round = 0; round < 3; ++round) {  // the copy is made on the second round
+                ASSERT_EQ(drawn(picture, true), drawn(picture, false)) << round;
+                ASSERT_EQ(drawn(view, true), drawn(view, false)) << round;
+            }
+            change.apply(picture, other);
+            EXPECT_EQ(drawn(picture, true), drawn(picture, false));
+            EXPECT_EQ(drawn(view, true), drawn(view, false));
+        }
+}
+
 }  // namespace
 
 namespace {

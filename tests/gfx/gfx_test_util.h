@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gfx/gfx_internal.h"
 #include "platform/plat.h"
 
 namespace gfxtest {
@@ -14,6 +15,7 @@ inline int MakeImage(int w, int h, const std::vector<uint32_t>& px, bool alpha =
     const plat::gfx::Surface* s = plat::gfx::LookupSurface(img);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) s->pixels[y * s->stride + x] = px[size_t(y * w + x)];
+    plat::gfx::NoteWrite(img);
     return img;
 }
 
