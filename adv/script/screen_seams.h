@@ -231,6 +231,8 @@ public:
     virtual bool PasteImageBlend(int x, int y, const std::string& file, float strength) = 0;
     virtual bool PasteImage(int x, int y, const std::string& file) = 0;
     virtual bool HitTestRegion(int x, int y) const = 0;
+    // Dust floating over the layer: `count` particles at random places of the screen.
+    virtual void SpawnDust(int count) = 0;
 
     // The animated character: loads it into this layer (false when it cannot be made), and the
     // character the layer carries (null: none).

@@ -129,6 +129,36 @@ TEST_F(SmallEffects, DustTakesItsLayersPlaceAndDrawsItsFieldsFromTheGenerator) {
     EXPECT_FALSE(handle.Get());
 }
 
+TEST_F(SmallEffects, ALayerSpawnsDustAtRandomPlacesOfTheScreen) {
+    auto* layer = new CAdvLayer();
+    layer->SetPriority(3002.0f);
+    h.main().random.Seed(99);
+    CRand reference;
+    reference.Seed(99);
+    layer->SpawnDust(3);
+    std::vector<CAdvDustEffect*> dust;
+    ForEachTaskOfKind(CAdvLayer::kTaskKind, [&](Task* t) {
+        if (auto* d = dynamic_cast<CAdvDustEffect*>(t)) dust.push_back(d);
+    });
+    ASSERT_EQ(dust.size(), 3u);
+    for (CAdvDustEffect* d : dust) {
+        const uint32_t a = reference.Next() % 100;
+        const uint32_t y = reference.Next() % uint32_t(Height());
+        const uint32_t x = reference.Next() % uint32_t(Width());
+        for (int i = 0; i < 4; ++i) reference.Next();  // the particle's own fields
+        EXPECT_FLOAT_EQ(d->direction, float(a) * 0.01f);
+        EXPECT_FLOAT_EQ(d->x, float(x));
+        EXPECT_FLOAT_EQ(d->y, float(y));
+        EXPECT_FLOAT_EQ(d->GetPriority(), 3002.01f);
+    }
+    layer->SpawnDust(0);
+    layer->SpawnDust(-4);
+    int count = 0;
+    ForEachTaskOfKind(CAdvLayer::kTaskKind, [&](Task*) { ++count; });
+    EXPECT_EQ(count, 4);  // the layer and its three particles
+    delete layer;
+}
+
 TEST_F(SmallEffects, DustDriftsWrapsAtTheEdgeAndGoesWithItsLayer) {
     auto* layer = new CAdvLayer();
     auto* dust = new CAdvDustEffect(layer, float(Width()) - 0.05f, 100, 0.0f);

@@ -96,6 +96,20 @@ void CAdvDustEffect::Draw() {
     plat::FillRect(ix, iy, ix + 1, iy + 1, plat::MakeColor(255, 255, 255));
 }
 
+void CAdvLayer::SpawnDust(int count) {
+    if (!g_Main) return;
+    const uint32_t w = static_cast<uint32_t>(std::max(g_Main->screenWidth, 0));
+    const uint32_t h = static_cast<uint32_t>(std::max(g_Main->screenHeight, 0));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t a = Random() % 100;
+        const uint32_t ry = Random(), py = h ? ry % h : 0;
+        const uint32_t rx = Random(), px = w ? rx % w : 0;
+        if (!new CAdvDustEffect(this, static_cast<float>(px), static_cast<float>(py),
+                                static_cast<float>(a) * 0.01f))
+            return;
+    }
+}
+
 // ---------------------------------------------------------------- star and small flash
 
 CStarEffect2::CStarEffect2(CSprite* s, float px, float py) : CStarEffect2(s, px, py, 0.1f, 0.1f) {

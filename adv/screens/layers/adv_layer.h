@@ -149,6 +149,10 @@ public:
     void ChangePicture(const std::string& file) override { ChangePicture(3, file); }
     void FinishMove() override;
     bool HitTestRegion(int x, int y) const override;
+    // Each particle draws from CMain's generator: its phase a = r % 100, then y = r % screen
+    // height, x = r % screen width (0 for a size of 0); direction a x 0.01 turns. Stops early when
+    // the task heap is full. (Defined with the dust effect.)
+    void SpawnDust(int count) override;
     void SaveToRecord(CGameData& record, int slot) override;
     void RestoreFromRecord(const CGameData& record, int slot) override;
 
