@@ -6,6 +6,7 @@
 #include "adv/script/layout_reader.h"
 #include "core/app/cmain.h"
 #include "core/config/global_config.h"
+#include "media/button/button_ctrl.h"
 
 namespace {
 constexpr const char* kGothicFace = "ＭＳ ゴシック";
@@ -30,18 +31,26 @@ CAdvText::CAdvText() {
     messageText.lineByteLimit = kLineByteLimit;
     messageText.ApplyFontSet();
 
-    // The buttons and the two sliders of the window come with the window's button control.
+    CreateButtons();
     ReadLayout();
+    if (CSpriteButtonCtrl* ctrl = Buttons()) {
+        ctrl->positionX = windowX;
+        ctrl->positionY = windowY + slideOffset;
+    }
 }
 
+// The button control is a task of its own and stays.
 CAdvText::~CAdvText() = default;
 
 void CAdvText::ReadLayout() {
     CLayoutDocument layout;
     if (!g_Main || !layout.Load(g_Main->GetSettingFilePath())) return;
     layoutRead = true;
+    // The confirmations of quick save, quick load, exit and title, when the layout draws them.
+    chain.ReadConfirmations(CLayoutDocument::Child(layout.Root(), "dialog"));
     const TiXmlElement* window = layout.Find("messagewindow");
     if (!window) return;
+    ReadSliders(window);
     SetWindowImage(CLayoutDocument::Attr(window, "file"));
     windowX = float(CLayoutDocument::IntAttr(window, "x"));
     windowY = float(CLayoutDocument::IntAttr(window, "y"));

@@ -7,19 +7,39 @@
 #include <memory>
 #include <string>
 
+#include "adv/screens/dialog_chain.h"
 #include "adv/script/screen_seams.h"
 #include "core/task/task.h"
+#include "media/sound/sound.h"
 #include "media/sprite.h"
 #include "media/surface.h"
 #include "media/text/text.h"
 
-class CAdvText : public Task, public IAdvTextWindow {
+class CSpriteButtonCtrl;
+class TiXmlElement;
+
+class CAdvText : public Task, public IAdvTextWindow, public IAdvChainOwner {
 public:
     static constexpr int32_t kKind = 51;
     static constexpr float kPriority = 4100.0f;
     enum State : int32_t { kOpening = 0, kOpen = 1, kClosing = 2, kClosed = 4 };
     static constexpr int kSlideFrames = 30;
     static constexpr float kWholePage = 9999.0f;
+    // The button row's ids (the sliders are built with the window from the layout).
+    enum ButtonId : int {
+        kSkipButton = 0,
+        kAutoButton,
+        kQuickSaveButton,
+        kQuickLoadButton,
+        kSystemMenuButton,
+        kBacklogButton,
+        kVolumeButton,
+        kVolumeSlider,
+        kAlphaButton,
+        kAlphaSlider,
+        kColorButton,
+        kCalendarButton
+    };
 
     // Reads the system layout named by CMain's setting file path.
     CAdvText();
@@ -46,6 +66,27 @@ public:
     void Open() override;
     void Close() override;
     void ShowCompanion() override;
+
+    // ---- the button row and the system menu (adv_text_buttons.cpp)
+    void AddSkipButton(int x, int y, const std::string& normal, const std::string& over,
+                       const std::string& on) override;
+    void AddAutoModeButton(int x, int y, const std::string& normal, const std::string& over,
+                           const std::string& on) override;
+    void AddQuickSaveButton(int x, int y, const std::string& normal, const std::string& over) override;
+    void AddQuickLoadButton(int x, int y, const std::string& normal, const std::string& over) override;
+    void AddSystemMenuButton(int x, int y, const std::string& normal, const std::string& over) override;
+    void AddBacklogButton(int x, int y, const std::string& normal, const std::string& over) override;
+    void AddSoundVolumeButton(int x, int y, const std::string& normal, const std::string& over) override;
+    void AddAlphaVolumeButton(int x, int y, const std::string& normal, const std::string& over) override;
+    void AddColorButton(int x, int y, const std::string& normal, const std::string& over) override;
+    void AddCalendarButton(int x, int y, const std::string& normal, const std::string& over) override;
+    void SetButtonSounds(const std::string& click, const std::string& over,
+                         const std::string& cancel) override;
+    void SetSystemMenuBase(const std::string& file, int x, int y) override;
+    void SetSystemMenuButton(int which, const std::string& normal, const std::string& over, int x,
+                             int y) override;
+    // The window's button control (a task of its own), or null once it is gone.
+    CSpriteButtonCtrl* Buttons() const;
 
     // The slide offset for frame n of the opening (or closing) curve, for half-height h.
     static float OpeningOffset(int64_t n, int32_t h);
@@ -74,8 +115,17 @@ public:
     int32_t faceX = 0, faceY = 0;
     std::unique_ptr<CSprite> faceSprite;
     int32_t state = kClosed;
-    std::string titleLabel = "TITLE";
     bool layoutRead = false;  // the system layout was read at construction
+
+    // ---- the button row
+    TaskHandle buttons;
+    CSystemSound clickSound, overSound, cancelSound;
+    bool ownSounds = false;  // SetButtonSounds replaced the engine's system sounds
+    int32_t autoMarkX = 0, autoMarkY = 0;
+    CSprite autoMarkSprite;
+    int32_t skipMarkX = 0, skipMarkY = 0;
+    CSprite skipMarkSprite;
+    CAdvDialogChain chain{kTextWindowChain, *this};
 
 private:
     static int32_t HalfHeight();
@@ -84,4 +134,13 @@ private:
     void MeterAppear();
     void MeterLeave();
     bool PHeld() const;
+    void CreateButtons();
+    void ReadSliders(const TiXmlElement* window);
+    void AddRowButton(int id, int x, int y, const std::string& normal, const std::string& over);
+    // The step after the dialog check: the pending action, then the sliders; true ends the update.
+    bool ButtonStep();
+    // The open state's cancel press and decided button.
+    void HandleButtons();
+    void RefreshButtonStates();
+    void DrawMarks(float x, float y);
 };

@@ -4,15 +4,14 @@
 #include <algorithm>
 
 #include "adv/screens/adv_text.h"
-#include "adv/screens/close_text_window.h"
 #include "adv/screens/screen_hooks.h"
 #include "core/app/cmain.h"
 #include "core/config/global_config.h"
+#include "media/button/button_ctrl.h"
 
 namespace {
 constexpr float kSlideFactor = 0.0021505377f;  // 1/465: the sum of 1..30
 constexpr float kNameFade = 0.05f;
-constexpr int kInputLockFrames = 30;
 }  // namespace
 
 // Frames past the slide's length are the slide's end: a counter set to 9999 (skipping to the
@@ -50,10 +49,16 @@ void CAdvText::Update() {
     ++frameCounter;
     if (PHeld()) return;
     Slide();
+    if (CSpriteButtonCtrl* ctrl = Buttons()) {
+        ctrl->positionX = windowX;
+        ctrl->positionY = windowY + slideOffset;
+    }
     if (!g_Main || g_Main->modal) return;
     if (!nameVisible && nameAlpha > 0) nameAlpha -= kNameFade;
     if (!AdvScriptOrStoryRunning()) return;
     if (g_Main->dialogOpen) return;
+    RefreshButtonStates();
+    if (ButtonStep()) return;
 
     const int32_t speed = g_GlobalConfig ? g_GlobalConfig->messageSpeed : 60;
     typewriterCount += float(speed) * 0.01f * 5.0f;
@@ -66,13 +71,9 @@ void CAdvText::Update() {
     if (state != kOpen) return;
     slideOffset = 0;
     windowSprite.SetMotion(1);
-    // A cancel press hides the window until the next press (not while the shooting world plays).
-    if (!ShootingWorldActive() && g_Main->input.IsPushedCancel()) {
-        g_Main->input.lockCounter = kInputLockFrames;
-        g_Main->input.padWord = 0;
-        g_Main->input.inputWord = 0;
-        new CCloseTextWindow();
-    }
+    // A cancel press hides the window until the next press (not while the shooting world plays);
+    // else a decided button acts.
+    HandleButtons();
 }
 
 void CAdvText::Draw() {
@@ -83,6 +84,7 @@ void CAdvText::Draw() {
     const float y = windowY + slideOffset;
     const int t = int(frameCounter);
     if (!pHeld) windowSprite.DrawAt(t, x, y, alpha, 1.0f, 1.0f, 0.0f, 0);
+    DrawMarks(x, y);
     if (faceSprite)
         faceSprite->DrawAt(t, x + float(faceX), y + float(faceY), alpha * 1.5f, 1.0f, 1.0f, 0.0f, 0);
     if (pHeld || textHidden) return;

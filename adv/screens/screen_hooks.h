@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "adv/script/screen_seams.h"
 
@@ -33,6 +34,15 @@ struct AdvScreenHooks {
     bool (*isStorySequence)() = nullptr;
     // A falling star effect with the borrowed sprite at (x, y) (the medal popup's stars).
     void (*spawnStar)(CSprite* sprite, float x, float y) = nullptr;
+
+    // ---- what the window's buttons and the menu bars call
+    // Saves the game into a slot / loads it from one (false: the slot could not be read).
+    bool (*saveToSlot)(int slot) = nullptr;
+    bool (*loadFromSlot)(int slot) = nullptr;
+    // The warning screen covering the game with a picture and its music until cancel.
+    Task* (*createEmergency)(const std::string& picture, const std::string& music) = nullptr;
+    // A one-shot animation (alpha and scale 1, normal blend) played at (x, y).
+    void (*playOneShotEffect)(const std::string& file, int x, int y) = nullptr;
 };
 
 extern AdvScreenHooks g_AdvScreenHooks;

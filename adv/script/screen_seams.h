@@ -49,8 +49,40 @@ private:
 
 // ---------------------------------------------------------------- the engine's own windows
 
+// The system-menu popup of the message window and of both menu bars: a base picture and up to
+// six buttons (the layout's `dialog`/`systemmenu`). The loader gives every owner the same values.
+enum AdvSystemMenuButton : int { kMenuClose = 0, kMenuTitle, kMenuSave, kMenuLoad, kMenuConfig, kMenuExit };
+constexpr int kSystemMenuButtons = 6;
+
+class IAdvSystemMenuOwner {
+public:
+    virtual ~IAdvSystemMenuOwner() = default;
+    virtual void SetSystemMenuBase(const std::string& file, int x, int y) = 0;
+    // An empty normal picture leaves that button out of the popup.
+    virtual void SetSystemMenuButton(int which, const std::string& normal, const std::string& over, int x,
+                                     int y) = 0;
+    void SetSystemMenuClose(const std::string& n, const std::string& o, int x, int y) {
+        SetSystemMenuButton(kMenuClose, n, o, x, y);
+    }
+    void SetSystemMenuTitle(const std::string& n, const std::string& o, int x, int y) {
+        SetSystemMenuButton(kMenuTitle, n, o, x, y);
+    }
+    void SetSystemMenuSave(const std::string& n, const std::string& o, int x, int y) {
+        SetSystemMenuButton(kMenuSave, n, o, x, y);
+    }
+    void SetSystemMenuLoad(const std::string& n, const std::string& o, int x, int y) {
+        SetSystemMenuButton(kMenuLoad, n, o, x, y);
+    }
+    void SetSystemMenuConfig(const std::string& n, const std::string& o, int x, int y) {
+        SetSystemMenuButton(kMenuConfig, n, o, x, y);
+    }
+    void SetSystemMenuExit(const std::string& n, const std::string& o, int x, int y) {
+        SetSystemMenuButton(kMenuExit, n, o, x, y);
+    }
+};
+
 // The message window (created by the engine's constructor, after the backlog).
-class IAdvTextWindow {
+class IAdvTextWindow : public IAdvSystemMenuOwner {
 public:
     virtual ~IAdvTextWindow() = default;
     virtual void Open() = 0;           // open without clearing
@@ -68,10 +100,28 @@ public:
     virtual void SetTextHidden(bool hidden) = 0;  // the dramatic page's hidden text
     virtual bool IsPageFinished() const = 0;
     virtual void SkipToPageEnd() = 0;  // the whole page at once
+
+    // ---- the button row (the loader's `messagewindow`/`button` children; positions relative to
+    // the window). Adding a button twice replaces the first.
+    virtual void AddSkipButton(int x, int y, const std::string& normal, const std::string& over,
+                               const std::string& on) = 0;
+    virtual void AddAutoModeButton(int x, int y, const std::string& normal, const std::string& over,
+                                   const std::string& on) = 0;
+    virtual void AddQuickSaveButton(int x, int y, const std::string& normal, const std::string& over) = 0;
+    virtual void AddQuickLoadButton(int x, int y, const std::string& normal, const std::string& over) = 0;
+    virtual void AddSystemMenuButton(int x, int y, const std::string& normal, const std::string& over) = 0;
+    virtual void AddBacklogButton(int x, int y, const std::string& normal, const std::string& over) = 0;
+    virtual void AddSoundVolumeButton(int x, int y, const std::string& normal, const std::string& over) = 0;
+    virtual void AddAlphaVolumeButton(int x, int y, const std::string& normal, const std::string& over) = 0;
+    virtual void AddColorButton(int x, int y, const std::string& normal, const std::string& over) = 0;
+    virtual void AddCalendarButton(int x, int y, const std::string& normal, const std::string& over) = 0;
+    // The row's decide, cursor and close sounds (`messagewindow`/`button`/`sound`).
+    virtual void SetButtonSounds(const std::string& click, const std::string& over,
+                                 const std::string& cancel) = 0;
 };
 
 // One of the two menu bars ("advtopmenu", "advbottommenu").
-class IAdvMenuBar {
+class IAdvMenuBar : public IAdvSystemMenuOwner {
 public:
     virtual ~IAdvMenuBar() = default;
     virtual void Open() = 0;
@@ -93,6 +143,16 @@ public:
     virtual void SetVoiceSwitchImages(const std::string& over, const std::string& normal) = 0;
     virtual void SetSounds(const std::string& open, const std::string& close) = 0;
     virtual void SetSliderRect(int x, int y, int width, int height) = 0;
+};
+
+// The modal picture dialog: a base picture and picture buttons, answered through CMain's
+// dialogOpen / dialogResult (the number of the chosen button in the order added, from 0).
+class IAdvPictureDialog {
+public:
+    virtual ~IAdvPictureDialog() = default;
+    virtual void AddButton(const std::string& normal, const std::string& over, int x, int y) = 0;
+    // Drawn and counted, never chosen.
+    virtual void AddDisabledButton(const std::string& normal, const std::string& over, int x, int y) = 0;
 };
 
 // The shared holder of the small one-shot effects.
@@ -277,6 +337,14 @@ public:
     virtual void SubRepayment(int32_t n) = 0;
 };
 
+// The calendar of the engine's widget slot 21.
+class IAdvCalendar {
+public:
+    virtual ~IAdvCalendar() = default;
+    // Shown: hides it; hidden or hiding: shows it again; entering or leaving: nothing.
+    virtual void Toggle() = 0;
+};
+
 class IDateDisplay {
 public:
     virtual ~IDateDisplay() = default;
@@ -386,6 +454,9 @@ struct AdvScreenFactories {
     Task* (*createGraphicMouseCursor)(const std::string& picture, float offsetX, float offsetY) = nullptr;
 
     // Screens the commands open (they set CMain's modal flag themselves where they must).
+    // The picture dialog at (x, y) with its base picture ("" for none); releaseModal clears
+    // CMain's modal flag when the dialog goes.
+    Task* (*createPictureDialog)(int x, int y, bool releaseModal, const std::string& base) = nullptr;
     Task* (*createCloseTextWindow)() = nullptr;
     Task* (*createDataSelector)(const char* elementName) = nullptr;  // "save" or "load"
     Task* (*createSettings)(bool a, bool b, const char* pageName) = nullptr;

@@ -21,6 +21,10 @@ void WriteSolid(const std::string& path, uint32_t rgb, int w, int h) {
 }
 }  // namespace
 
+void WriteSolidPicture(const std::string& name, uint32_t rgb, int w, int h) {
+    WriteSolid(plat::ToDiskPath(g_DataFolder) + name, rgb, w, h);
+}
+
 std::string DefaultLayout() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<system>\n"
@@ -39,7 +43,7 @@ void ScreensTest::TearDown() {
     plat::UnregisterPrivateFont(kIpaGothicFile);
 }
 
-void ScreensTest::Start(const std::string& layout) {
+void ScreensTest::Start(const std::string& layout, const std::string& scenario) {
     const std::string data = plat::ToDiskPath(g_DataFolder);
     WriteSolid(data + "win.png", kFrameColor, 200, 60);
     WriteSolid(data + "face.png", kFaceColor, 20, 20);
@@ -47,7 +51,7 @@ void ScreensTest::Start(const std::string& layout) {
     WriteSolid(data + "prompt.png", 0xFFFFFF, 8, 8);
     h.WriteDataFile("system.xml", layout.empty() ? DefaultLayout() : layout);
     h.main().settingFilePath = g_DataFolder + "system.xml";
-    ASSERT_TRUE(h.Start("\r\n"));
+    ASSERT_TRUE(h.Start(scenario));
 }
 
 CAdvText& ScreensTest::Window() {

@@ -24,7 +24,7 @@ protected:
     void TearDown() override;
 
     // Writes the layout (the given text, or the default one) and starts the engine.
-    void Start(const std::string& layout = std::string());
+    void Start(const std::string& layout = std::string(), const std::string& scenario = "\r\n");
     // The message window (made by the factory unless the engine already made one).
     CAdvText& Window();
     // Clears the game's screen, draws the window alone and reads a pixel (0xRRGGBB).
@@ -38,5 +38,7 @@ protected:
 };
 
 std::string DefaultLayout();
+// A PNG of one colour in the data folder (name relative to it, '/' separators).
+void WriteSolidPicture(const std::string& name, uint32_t rgb, int w, int h);
 
 }  // namespace vgtest

@@ -47,6 +47,19 @@ struct FakeText : Task, IAdvTextWindow {
     void SetTextHidden(bool) override {}
     bool IsPageFinished() const override { return true; }
     void SkipToPageEnd() override {}
+    void AddSkipButton(int, int, const std::string&, const std::string&, const std::string&) override {}
+    void AddAutoModeButton(int, int, const std::string&, const std::string&, const std::string&) override {}
+    void AddQuickSaveButton(int, int, const std::string&, const std::string&) override {}
+    void AddQuickLoadButton(int, int, const std::string&, const std::string&) override {}
+    void AddSystemMenuButton(int, int, const std::string&, const std::string&) override {}
+    void AddBacklogButton(int, int, const std::string&, const std::string&) override {}
+    void AddSoundVolumeButton(int, int, const std::string&, const std::string&) override {}
+    void AddAlphaVolumeButton(int, int, const std::string&, const std::string&) override {}
+    void AddColorButton(int, int, const std::string&, const std::string&) override {}
+    void AddCalendarButton(int, int, const std::string&, const std::string&) override {}
+    void SetButtonSounds(const std::string&, const std::string&, const std::string&) override {}
+    void SetSystemMenuBase(const std::string&, int, int) override {}
+    void SetSystemMenuButton(int, const std::string&, const std::string&, int, int) override {}
 };
 
 struct FakeMenu : Task, IAdvMenuBar {
@@ -57,6 +70,8 @@ struct FakeMenu : Task, IAdvMenuBar {
     void Close() override {}
     void SetEnabled(bool e) override { enabled.push_back(e); }
     void SetSaveLoadEnabled(bool) override {}
+    void SetSystemMenuBase(const std::string&, int, int) override {}
+    void SetSystemMenuButton(int, const std::string&, const std::string&, int, int) override {}
     std::string name;
     std::vector<bool> enabled;
 };

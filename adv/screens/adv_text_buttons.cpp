@@ -1,0 +1,214 @@
+// The message window's button row: the adders the layout loader calls, the two hover sliders,
+// the blinking skip and auto marks, and what a decided button does. The dialog chains (quick
+// save and load, the system menu and its confirmations) are the shared CAdvDialogChain's.
+#include "adv/screens/adv_text.h"
+#include "adv/screens/screen_hooks.h"
+#include "adv/script/adv_script.h"
+#include "adv/script/layout_reader.h"
+#include "core/app/cmain.h"
+#include "core/config/global_config.h"
+#include "core/save/game_data.h"
+#include "media/button/button_ctrl.h"
+
+namespace {
+constexpr uint32_t kSkipKeyBit = 0x4000;
+
+// The skip button's test: the skip flag, or the skip key held (the read-text condition left out).
+bool SkipRequested(const CAdvScript& engine) {
+    return engine.skipMode != 0 || (g_Main && (g_Main->input.inputWord & kSkipKeyBit) != 0);
+}
+}  // namespace
+
+CSpriteButtonCtrl* CAdvText::Buttons() const {
+    return buttons.As<CSpriteButtonCtrl>();
+}
+
+void CAdvText::CreateButtons() {
+    auto* ctrl = new CSpriteButtonCtrl(false);
+    if (!ctrl) return;
+    ctrl->inputEnabled = 0;
+    ctrl->closeOnDecide = 0;
+    ctrl->SetHitMargins();
+    buttons = ctrl->Handle();
+}
+
+void CAdvText::ReadSliders(const TiXmlElement* window) {
+    CSpriteButtonCtrl* ctrl = Buttons();
+    const TiXmlElement* row = CLayoutDocument::Child(window, "button");
+    if (!ctrl || !row) return;
+    struct SliderSource {
+        const char* element;
+        int id;
+    };
+    for (const SliderSource s :
+         {SliderSource{"soundvolume", kVolumeSlider}, SliderSource{"alphavolume", kAlphaSlider}}) {
+        const TiXmlElement* slider = CLayoutDocument::Child(CLayoutDocument::Child(row, s.element), "slider");
+        if (!slider) continue;
+        CButton* b = ctrl->AddVVolumeButton(
+            s.id, CLayoutDocument::Attr(slider, "normal"), CLayoutDocument::Attr(slider, "cursor"),
+            CLayoutDocument::Attr(slider, "bar"), CLayoutDocument::IntAttr(slider, "x"),
+            CLayoutDocument::IntAttr(slider, "y"), true);
+        if (!b) continue;
+        const int32_t value = !g_GlobalConfig         ? 0
+                              : s.id == kVolumeSlider ? g_GlobalConfig->auxVolume
+                                                      : g_GlobalConfig->windowAlpha;
+        b->SetValue(float(value));
+        b->Deactivate();
+        b->SetMargin(CLayoutDocument::IntAttr(slider, "margin"));
+    }
+}
+
+void CAdvText::AddRowButton(int id, int x, int y, const std::string& normal, const std::string& over) {
+    if (CSpriteButtonCtrl* ctrl = Buttons()) ctrl->AddButton(id, normal, over, x, y, true);
+}
+
+void CAdvText::AddSkipButton(int x, int y, const std::string& normal, const std::string& over,
+                             const std::string& on) {
+    AddRowButton(kSkipButton, x, y, normal, over);
+    skipMarkX = x;
+    skipMarkY = y;
+    skipMarkSprite.ReleaseAll();
+    if (!on.empty()) skipMarkSprite.Load(false, false, true, false, on.c_str());
+}
+
+void CAdvText::AddAutoModeButton(int x, int y, const std::string& normal, const std::string& over,
+                                 const std::string& on) {
+    AddRowButton(kAutoButton, x, y, normal, over);
+    autoMarkX = x;
+    autoMarkY = y;
+    autoMarkSprite.ReleaseAll();
+    if (!on.empty()) autoMarkSprite.Load(false, false, true, false, on.c_str());
+}
+
+void CAdvText::AddQuickSaveButton(int x, int y, const std::string& n, const std::string& o) {
+    AddRowButton(kQuickSaveButton, x, y, n, o);
+}
+void CAdvText::AddQuickLoadButton(int x, int y, const std::string& n, const std::string& o) {
+    AddRowButton(kQuickLoadButton, x, y, n, o);
+}
+void CAdvText::AddSystemMenuButton(int x, int y, const std::string& n, const std::string& o) {
+    AddRowButton(kSystemMenuButton, x, y, n, o);
+}
+void CAdvText::AddBacklogButton(int x, int y, const std::string& n, const std::string& o) {
+    AddRowButton(kBacklogButton, x, y, n, o);
+}
+void CAdvText::AddSoundVolumeButton(int x, int y, const std::string& n, const std::string& o) {
+    AddRowButton(kVolumeButton, x, y, n, o);
+}
+void CAdvText::AddAlphaVolumeButton(int x, int y, const std::string& n, const std::string& o) {
+    AddRowButton(kAlphaButton, x, y, n, o);
+}
+void CAdvText::AddColorButton(int x, int y, const std::string& n, const std::string& o) {
+    AddRowButton(kColorButton, x, y, n, o);
+}
+void CAdvText::AddCalendarButton(int x, int y, const std::string& n, const std::string& o) {
+    AddRowButton(kCalendarButton, x, y, n, o);
+}
+
+void CAdvText::SetButtonSounds(const std::string& click, const std::string& over, const std::string& cancel) {
+    clickSound.Load(click);
+    overSound.Load(over);
+    cancelSound.Load(cancel);
+    ownSounds = true;
+    if (CSpriteButtonCtrl* ctrl = Buttons()) {
+        ctrl->SetDecideSound(&clickSound);
+        ctrl->SetCursorSound(&overSound);
+        ctrl->SetCloseSound(&cancelSound);
+    }
+}
+
+void CAdvText::SetSystemMenuBase(const std::string& file, int x, int y) {
+    chain.SetSystemMenuBase(file, x, y);
+}
+
+void CAdvText::SetSystemMenuButton(int which, const std::string& normal, const std::string& over, int x,
+                                   int y) {
+    chain.SetSystemMenuButton(which, normal, over, x, y);
+}
+
+// The actions that reach a part not in this build are not offered: their buttons are disabled.
+void CAdvText::RefreshButtonStates() {
+    CSpriteButtonCtrl* ctrl = Buttons();
+    if (!ctrl) return;
+    CAdvScript* engine = AdvEngine();
+    if (!ownSounds && engine) {
+        ctrl->SetCursorSound(&engine->systemSounds[0]);
+        ctrl->SetDecideSound(&engine->systemSounds[1]);
+        ctrl->SetCloseSound(&engine->systemSounds[2]);
+    }
+    const bool slots = CAdvDialogChain::SlotRoutinesBuilt();
+    const struct {
+        int id;
+        bool enabled;
+    } states[] = {
+        {kQuickSaveButton, slots},
+        {kQuickLoadButton, slots},
+        {kSystemMenuButton, chain.SystemMenuAvailable()},
+        {kBacklogButton, engine && engine->backlogWindow},
+    };
+    for (const auto& s : states)
+        if (CButton* b = ctrl->Button(s.id)) b->enabled = s.enabled ? 1 : 0;
+}
+
+bool CAdvText::ButtonStep() {
+    if (chain.FollowUp()) return true;
+    if (CSpriteButtonCtrl* ctrl = Buttons()) chain.UpdateSliders(*ctrl);
+    return false;
+}
+
+void CAdvText::HandleButtons() {
+    if (chain.HideOnCancel()) return;
+    CSpriteButtonCtrl* ctrl = Buttons();
+    if (!ctrl || ctrl->decided == -1) return;
+    const int id = ctrl->decided;
+    chain.pendingAction = id;
+    chain.LockInput();
+    CAdvScript* engine = AdvEngine();
+    switch (id) {
+        case kSkipButton:
+            if (engine) engine->skipMode = SkipRequested(*engine) ? 0 : 1;
+            break;
+        case kAutoButton:
+            if (engine) engine->ToggleAutoMode();
+            break;
+        case kQuickSaveButton:
+        case kQuickLoadButton:
+            if (CAdvDialogChain::SceneReplay()) {
+                chain.pendingAction = -1;
+                break;
+            }
+            Close();
+            chain.OpenConfirm(id == kQuickSaveButton ? kConfirmQuickSave : kConfirmQuickLoad);
+            break;
+        case kSystemMenuButton:
+            TakeScreenshot();
+            Close();
+            if (!chain.OpenSystemMenu()) {
+                chain.pendingAction = -1;
+                Open();
+            }
+            break;
+        case kBacklogButton:
+            if (engine)
+                if (IBacklogWindow* backlog = engine->backlogWindow.Get()) backlog->Open();
+            break;
+        case kCalendarButton:
+            CAdvDialogChain::ToggleCalendar();
+            break;
+        default:
+            break;
+    }
+    ctrl->decided = -1;
+    ctrl->done = 0;
+}
+
+void CAdvText::DrawMarks(float x, float y) {
+    if (state != kOpen || frameCounter % 60 >= 30) return;
+    CAdvScript* engine = AdvEngine();
+    if (!engine) return;
+    const int t = int(frameCounter);
+    if (engine->IsSkipping())
+        skipMarkSprite.DrawAt(t, x + float(skipMarkX), y + float(skipMarkY), 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    if (engine->autoMode)
+        autoMarkSprite.DrawAt(t, x + float(autoMarkX), y + float(autoMarkY), 1.0f, 1.0f, 1.0f, 0.0f, 0);
+}

@@ -1,0 +1,478 @@
+// The message window's button row: what a decided button does, the follow-up of each dialog
+// chain by answer, the system menu's answers when its close button is missing, the confirmation
+// source (the layout's pictures, else the engine's plain question), the hover sliders, the
+// blinking marks, and a quick save through the plain question with the mouse in the frame loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "adv/screens/adv_text.h"
+#include "adv/screens/plain_dialog.h"
+#include "adv/script/adv_script.h"
+#include "adv/script/layout_reader.h"
+#include "core/app/cmain.h"
+#include "core/config/global_config.h"
+#include "core/input/input.h"
+#include "core/save/game_data.h"
+#include "media/button/button_ctrl.h"
+#include "platform/plat.h"
+#include "platform/plat_test_display.h"
+#include "tests/adv_screens/chain_recorder.h"
+#include "tests/adv_screens/screens_fixture.h"
+
+namespace {
+
+using vgtest::ChainRecorder;
+using vgtest::kWindowX;
+using vgtest::kWindowY;
+using vgtest::RecordingPictureDialog;
+using vgtest::ScreensTest;
+
+constexpr uint32_t kButtonColor = 0x3040A0;
+constexpr uint32_t kMarkColor = 0xF0E020;
+constexpr int kButtonW = 40, kButtonH = 20;
+// Buttons of the row at x = 45 x id, y = 0 (relative to the window).
+constexpr int RowX(int id) {
+    return 45 * id;
+}
+
+std::string Layout(const std::string& dialog) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n" + dialog +
+           "  <messagewindow file=\"win.png\" x=\"40\" y=\"300\" alpha=\"100\" width=\"400\" "
+           "height=\"100\">\n"
+           "    <facewindow x=\"10\" y=\"5\"/>\n"
+           "    <button>\n"
+           "      <soundvolume><slider x=\"300\" y=\"-120\" margin=\"2\" normal=\"track.png\" "
+           "cursor=\"knob.png\" bar=\"fill.png\"/></soundvolume>\n"
+           "      <alphavolume><slider x=\"330\" y=\"-120\" margin=\"2\" normal=\"track.png\" "
+           "cursor=\"knob.png\" bar=\"fill.png\"/></alphavolume>\n"
+           "    </button>\n"
+           "  </messagewindow>\n</system>\n";
+}
+
+// The title confirmation drawn by the layout; the quick-save one without its first button.
+const char* const kDialogs =
+    "  <dialog>\n"
+    "    <title x=\"120\" y=\"80\" file=\"dlg.png\"><yes x=\"10\" y=\"60\" normal=\"yes.png\" "
+    "over=\"yeso.png\"/>"
+    "<no x=\"90\" y=\"60\" normal=\"no.png\" over=\"noo.png\"/></title>\n"
+    "    <quicksave x=\"120\" y=\"80\" file=\"dlg.png\"><no x=\"90\" y=\"60\" "
+    "normal=\"no.png\"/></quicksave>\n"
+    "  </dialog>\n";
+
+class WindowButtons : public ScreensTest {
+protected:
+    void StartRow(const std::string& dialogs = kDialogs,
+                  const std::string& scenario = "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n") {
+        vgtest::WriteSolidPicture("btn.png", kButtonColor, kButtonW, kButtonH);
+        vgtest::WriteSolidPicture("on.png", kMarkColor, kButtonW, kButtonH);
+        vgtest::WriteSolidPicture("track.png", 0x101010, 16, 100);
+        vgtest::WriteSolidPicture("knob.png", 0x808080, 16, 8);
+        vgtest::WriteSolidPicture("fill.png", 0x404040, 16, 100);
+        Start(Layout(dialogs), scenario);
+        CAdvText& w = Window();
+        w.AddSkipButton(RowX(0), 0, "btn.png", "btn.png", "on.png");
+        w.AddAutoModeButton(RowX(1), 0, "btn.png", "btn.png", "on.png");
+        w.AddQuickSaveButton(RowX(2), 0, "btn.png", "btn.png");
+        w.AddQuickLoadButton(RowX(3), 0, "btn.png", "btn.png");
+        w.AddSystemMenuButton(RowX(4), 0, "btn.png", "btn.png");
+        w.AddBacklogButton(RowX(5), 0, "btn.png", "btn.png");
+        w.AddSoundVolumeButton(RowX(6), 0, "btn.png", "btn.png");
+        w.AddAlphaVolumeButton(RowX(8), 0, "btn.png", "btn.png");
+        const char* names[] = {"close", "title", "save", "load", "config", "exit"};
+        w.SetSystemMenuBase("menu.png", 200, 100);
+        for (int i = 0; i < kSystemMenuButtons; ++i)
+            w.SetSystemMenuButton(i, std::string(names[i]) + ".png", "", 10, 30 * i);
+        h.RunFrames(1);  // the scenario waits with N = 1
+        w.Open();
+        h.RunFrames(30);
+        ASSERT_EQ(w.state, CAdvText::kOpen);
+    }
+
+    // One update of the window with nothing pressed.
+    void Quiet() {
+        h.main().input.prevInputWord = 0;
+        h.main().input.inputWord = 0;
+        Window().Update();
+    }
+
+    // The button decided by the control, then one update of the open window.
+    void Decide(int id) {
+        CSpriteButtonCtrl* ctrl = Window().Buttons();
+        ASSERT_NE(ctrl, nullptr);
+        ctrl->decided = id;
+        Quiet();
+    }
+
+    // The chain's pending action and the dialog answer, then one update.
+    void FollowUp(int32_t pending, int32_t result) {
+        Window().chain.pendingAction = pending;
+        h.main().dialogResult = result;
+        h.main().dialogOpen = 0;
+        h.main().modal = 0;
+        Quiet();
+    }
+
+    // Takes down the dialogs a row opened and the flags they set.
+    void ClearDialogs() {
+        if (ChainRecorder::current)
+            if (RecordingPictureDialog* d = ChainRecorder::current->LastDialog()) delete d;
+        for (TaskNode* t = g_TaskListHead; t; t = t->next) {
+            if (t->alive && dynamic_cast<CAdvPlainDialog*>(t->task)) delete t->task;
+            if (t->next == g_TaskListHead) break;
+        }
+        h.main().modal = 0;
+        h.main().dialogOpen = 0;
+    }
+
+    int PlainDialogs() const {
+        int n = 0;
+        for (TaskNode* t = g_TaskListHead; t; t = t->next) {
+            if (t->alive && dynamic_cast<CAdvPlainDialog*>(t->task)) ++n;
+            if (t->next == g_TaskListHead) break;
+        }
+        return n;
+    }
+};
+
+TEST_F(WindowButtons, FollowUpOfEachChainByAnswer) {
+    StartRow();
+    struct Row {
+        int32_t pending, result;
+        bool loadOk;
+        std::vector<int> saves, loads;
+        std::vector<std::string> selectors, settings;
+        bool reopens, quits, titleDialog, exitPlain;
+        int32_t pendingAfter;
+    };
+    const Row rows[] = {
+        {2, 0, true, {0}, {}, {}, {}, true, false, false, false, 0},
+        {2, 1, true, {}, {}, {}, {}, true, false, false, false, 0},
+        {3, 0, true, {}, {0}, {}, {}, false, false, false, false, 0},
+        {3, 0, false, {}, {0}, {}, {}, true, false, false, false, 0},  // a failed load reopens
+        {3, 1, true, {}, {}, {}, {}, true, false, false, false, 0},
+        {4, 0, true, {}, {}, {}, {}, true, false, false, false, 0},
+        {4, 1, true, {}, {}, {}, {}, false, false, true, false, 15},
+        {4, 2, true, {}, {}, {"save"}, {}, false, false, false, false, 0},
+        {4, 3, true, {}, {}, {"load"}, {}, false, false, false, false, 0},
+        {4, 4, true, {}, {}, {}, {"mainconfig"}, false, false, false, false, 0},
+        {4, 5, true, {}, {}, {}, {}, false, false, false, true, 12},
+        {12, 0, true, {}, {}, {}, {}, false, true, false, false, 0},
+        {12, 1, true, {}, {}, {}, {}, true, false, false, false, 0},
+        {15, 1, true, {}, {}, {}, {}, true, false, false, false, 0},
+        {5, 0, true, {}, {}, {}, {}, false, false, false, false, 0},   // backlog passes through
+        {-1, 0, true, {}, {}, {}, {}, false, false, false, false, 0},  // a refused quick save
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "pending " << r.pending << " answer " << r.result);
+        ChainRecorder rec;
+        rec.loadSucceeds = r.loadOk;
+        CAdvText& w = Window();
+        w.Close();
+        w.state = CAdvText::kClosed;
+        h.main().quitRequest = 0;
+        plat::SetRenderTarget(h.main().mainSurface);
+        ASSERT_TRUE(TakeScreenshot());
+        FollowUp(r.pending, r.result);
+        EXPECT_EQ(rec.saves, r.saves);
+        EXPECT_EQ(rec.loads, r.loads);
+        EXPECT_EQ(rec.selectors, r.selectors);
+        EXPECT_EQ(rec.settingsPages, r.settings);
+        EXPECT_EQ(w.state != CAdvText::kClosed, r.reopens);
+        EXPECT_EQ(h.main().quitRequest != 0, r.quits);
+        EXPECT_EQ(w.chain.pendingAction, r.pendingAfter);
+        RecordingPictureDialog* d = rec.LastDialog();
+        if (r.titleDialog) {
+            ASSERT_NE(d, nullptr) << "the layout draws the title confirmation";
+            EXPECT_EQ(d->base, "dlg.png");
+            EXPECT_EQ(d->x, 120);
+            ASSERT_EQ(d->buttons.size(), 2u);
+            EXPECT_EQ(d->buttons[0].normal, "yes.png");
+            EXPECT_EQ(d->buttons[1].over, "noo.png");
+        } else {
+            EXPECT_EQ(d, nullptr);
+        }
+        EXPECT_EQ(PlainDialogs(), r.exitPlain ? 1 : 0) << "exit has no pictures: the engine asks";
+        if (r.pending == 2 && r.result == 0) {
+            EXPECT_FALSE(HasScreenshot()) << "the slot writer takes a fresh screenshot";
+        }
+        ClearDialogs();
+    }
+}
+
+TEST_F(WindowButtons, TitleAnswerRestartsAtTheTitleLabel) {
+    StartRow();
+    ChainRecorder rec;
+    EXPECT_EQ(h.engine()->GetVariable("N"), 1.0);
+    FollowUp(15, 0);
+    h.RunFrames(1);
+    EXPECT_EQ(h.engine()->GetVariable("N"), 2.0) << "the line after LABEL TITLE ran again";
+}
+
+TEST_F(WindowButtons, DecisionsActByIdLockTheInputAndAreConsumed) {
+    StartRow();
+    struct Row {
+        int id;
+        bool replay;
+        int32_t pending;
+        bool closes;
+        int pictureDialogs, plainDialogs;
+    };
+    const Row rows[] = {
+        {CAdvText::kQuickSaveButton, false, 2, true, 0, 1},  // no first button in the layout
+        {CAdvText::kQuickLoadButton, false, 3, true, 0, 1},
+        {CAdvText::kQuickSaveButton, true, -1, false, 0, 0},
+        {CAdvText::kQuickLoadButton, true, -1, false, 0, 0},
+        {CAdvText::kSystemMenuButton, false, 4, true, 1, 0},
+        {CAdvText::kVolumeButton, false, 6, false, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "button " << r.id << (r.replay ? " in a replay" : ""));
+        ChainRecorder rec;
+        CAdvText& w = Window();
+        w.Open();
+        w.state = CAdvText::kOpen;
+        h.engine()->sceneReplay = r.replay ? 1 : 0;
+        h.main().input.lockCounter = 0;
+        Decide(r.id);
+        EXPECT_EQ(w.chain.pendingAction, r.pending);
+        EXPECT_EQ(w.state == CAdvText::kClosing, r.closes);
+        EXPECT_EQ(rec.dialogsMade, r.pictureDialogs);
+        EXPECT_EQ(PlainDialogs(), r.plainDialogs);
+        EXPECT_EQ(h.main().input.lockCounter, 60);
+        EXPECT_EQ(w.Buttons()->decided, -1);
+        if (r.id == CAdvText::kSystemMenuButton) {
+            EXPECT_TRUE(HasScreenshot()) << "for the slot thumbnail";
+        }
+        ClearDialogs();
+        h.engine()->sceneReplay = 0;
+    }
+
+    ChainRecorder rec;
+    CAdvText& w = Window();
+    w.state = CAdvText::kOpen;
+    Decide(CAdvText::kSkipButton);
+    EXPECT_EQ(h.engine()->skipMode, 1);
+    Decide(CAdvText::kSkipButton);
+    EXPECT_EQ(h.engine()->skipMode, 0);
+    Decide(CAdvText::kAutoButton);
+    EXPECT_EQ(h.engine()->autoMode, 1);
+    Decide(CAdvText::kBacklogButton);
+    EXPECT_EQ(h.main().modal, 1) << "the backlog opened";
+}
+
+TEST_F(WindowButtons, SystemMenuAnswersCountTheButtonsAdded) {
+    StartRow();
+    ChainRecorder rec;
+    CAdvText& w = Window();
+    // Without its close button the title button is answer 0, which closes the menu.
+    w.SetSystemMenuButton(kMenuClose, "", "", 0, 0);
+    Decide(CAdvText::kSystemMenuButton);
+    RecordingPictureDialog* d = rec.LastDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->base, "menu.png");
+    ASSERT_EQ(d->buttons.size(), 5u);
+    EXPECT_EQ(d->buttons[0].normal, "title.png");
+    d->Answer(0);
+    h.main().modal = 0;
+    Quiet();
+    EXPECT_EQ(w.chain.pendingAction, 0);
+    EXPECT_EQ(w.state, CAdvText::kOpen) << "reopened";
+    EXPECT_EQ(rec.dialogsMade, 1) << "no title confirmation";
+
+    // During a scene replay save and load are drawn and counted but cannot be chosen.
+    h.engine()->sceneReplay = 1;
+    w.state = CAdvText::kOpen;
+    Decide(CAdvText::kSystemMenuButton);
+    d = rec.LastDialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->buttons.size(), 5u);
+    const bool enabled[] = {true, false, false, true, true};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(d->buttons[i].enabled, enabled[i]) << d->buttons[i].normal;
+    delete d;
+    h.engine()->sceneReplay = 0;
+}
+
+TEST_F(WindowButtons, ActionsOfPartsNotBuiltAreDisabled) {
+    StartRow();
+    {
+        ChainRecorder rec(/*pictureDialogs=*/false, /*slotRoutines=*/false, /*screens=*/false);
+        Quiet();
+        CSpriteButtonCtrl* ctrl = Window().Buttons();
+        EXPECT_EQ(ctrl->Button(CAdvText::kQuickSaveButton)->enabled, 0);
+        EXPECT_EQ(ctrl->Button(CAdvText::kQuickLoadButton)->enabled, 0);
+        EXPECT_EQ(ctrl->Button(CAdvText::kSystemMenuButton)->enabled, 0) << "no picture dialog";
+        EXPECT_EQ(ctrl->Button(CAdvText::kSkipButton)->enabled, 1);
+    }
+    ChainRecorder rec(true, true, /*screens=*/false);
+    Window().state = CAdvText::kOpen;
+    Quiet();
+    EXPECT_EQ(Window().Buttons()->Button(CAdvText::kQuickSaveButton)->enabled, 1);
+    Decide(CAdvText::kSystemMenuButton);
+    RecordingPictureDialog* d = rec.LastDialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->buttons.size(), 6u);
+    const bool enabled[] = {true, true, false, false, false, true};  // no slot or options screen
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(d->buttons[i].enabled, enabled[i]) << d->buttons[i].normal;
+    delete d;
+}
+
+TEST_F(WindowButtons, ConfirmationComesFromTheLayoutOnlyWhenItHasAFirstButton) {
+    StartRow();
+    struct Row {
+        const char* dialog;
+        bool pictureDialogBuilt;
+        bool expectPicture;
+    };
+    const char* const full =
+        "<dialog><quickload x=\"5\" y=\"6\" file=\"q.png\"><yes normal=\"y.png\"/><no normal=\"n.png\"/>"
+        "<close normal=\"c.png\"/></quickload></dialog>";
+    const Row rows[] = {
+        {full, true, true},
+        {full, false, false},  // pictures named, but no picture dialog in this build
+        {"<dialog><quickload x=\"5\" y=\"6\" file=\"q.png\"><no normal=\"n.png\"/></quickload></dialog>",
+         true, false},
+        {"<dialog/>", true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.dialog);
+        CAdvText& w = Window();
+        CLayoutDocument doc;
+        ASSERT_TRUE(doc.Parse(r.dialog));
+        w.chain.confirms = {};
+        w.chain.ReadConfirmations(doc.Root());
+        ChainRecorder rec(r.pictureDialogBuilt);
+        w.Open();
+        w.state = CAdvText::kOpen;
+        Decide(CAdvText::kQuickLoadButton);
+        EXPECT_EQ(w.chain.pendingAction, 3);
+        RecordingPictureDialog* d = rec.LastDialog();
+        EXPECT_EQ(d != nullptr, r.expectPicture);
+        EXPECT_EQ(PlainDialogs(), r.expectPicture ? 0 : 1);
+        if (d) {
+            EXPECT_EQ(d->base, "q.png");
+            EXPECT_EQ(d->x, 5);
+            EXPECT_EQ(d->y, 6);
+            ASSERT_EQ(d->buttons.size(), 3u);
+            EXPECT_EQ(d->buttons[2].normal, "c.png");
+        }
+        ClearDialogs();
+    }
+}
+
+TEST_F(WindowButtons, SlidersShowWhileHoveredAndHideFifteenUpdatesAfter) {
+    StartRow();
+    ChainRecorder rec;
+    CAdvText& w = Window();
+    CSpriteButtonCtrl* ctrl = w.Buttons();
+    CButton* alpha = ctrl->Button(CAdvText::kAlphaSlider);
+    CButton* volume = ctrl->Button(CAdvText::kVolumeSlider);
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(alpha->active, 0);
+    EXPECT_EQ(alpha->GetValue(), 100) << "the slider starts at the window alpha";
+
+    auto pointAt = [&](int x, int y) {
+        h.main().input.mouseX = x;
+        h.main().input.mouseY = y;
+    };
+    pointAt(kWindowX + RowX(8) + 20, kWindowY + 10);  // the alpha button
+    Quiet();
+    EXPECT_EQ(alpha->active, 1);
+    EXPECT_EQ(volume->active, 0);
+    pointAt(5, 5);
+    for (int i = 0; i < 15; ++i) {
+        Quiet();
+        ASSERT_EQ(alpha->active, 1) << "update " << i + 1;
+    }
+    pointAt(kWindowX + RowX(8) + 20, kWindowY + 10);  // back within the last of them
+    Quiet();
+    pointAt(5, 5);
+    for (int i = 0; i < 15; ++i) Quiet();
+    EXPECT_EQ(alpha->active, 1);
+    Quiet();
+    EXPECT_EQ(alpha->active, 0) << "hidden on the 16th update away";
+
+    // Both settings follow their sliders on every update, hovered or not.
+    alpha->SetValue(40.0f);
+    volume->SetValue(30.0f);
+    g_GlobalConfig->auxMute = 1;
+    Quiet();
+    EXPECT_EQ(g_GlobalConfig->windowAlpha, 40);
+    EXPECT_EQ(g_GlobalConfig->auxVolume, 30);
+    EXPECT_EQ(volume->GetValue(), 30) << "the window's slider never reads the setting back";
+    g_GlobalConfig->auxMute = 0;
+}
+
+TEST_F(WindowButtons, SkipAndAutoMarksBlinkOnlyWhileTheWindowIsOpen) {
+    StartRow();
+    CAdvText& w = Window();
+    const int skipX = kWindowX + RowX(0) + 5, autoX = kWindowX + RowX(1) + 5, y = kWindowY + 5;
+    struct Row {
+        uint32_t frame;
+        int state;
+        uint8_t skip, autoMode;
+        bool skipShown, autoShown;
+    };
+    const Row rows[] = {
+        {0, CAdvText::kOpen, 1, 0, true, false},     {29, CAdvText::kOpen, 0, 1, false, true},
+        {30, CAdvText::kOpen, 1, 1, false, false},   {61, CAdvText::kOpen, 1, 1, true, true},
+        {5, CAdvText::kOpening, 1, 1, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "frame " << r.frame << " state " << r.state);
+        w.frameCounter = r.frame;
+        w.state = r.state;
+        w.slideOffset = 0;
+        h.engine()->skipMode = r.skip;
+        h.engine()->autoMode = r.autoMode;
+        DrawWindowAlone();
+        EXPECT_EQ(Pixel(skipX, y) == kMarkColor, r.skipShown);
+        EXPECT_EQ(Pixel(autoX, y) == kMarkColor, r.autoShown);
+    }
+    h.engine()->skipMode = 0;
+    h.engine()->autoMode = 0;
+}
+
+// The whole chain in the frame loop: the mouse decides the quick-save button, the engine's
+// question comes up, a click on はい saves slot 0 and the window comes back.
+TEST_F(WindowButtons, QuickSaveThroughThePlainQuestionWithTheMouse) {
+    StartRow("");
+    ChainRecorder rec;
+    CAdvText& w = Window();
+    const int bx = kWindowX + RowX(2) + 20, by = kWindowY + 10;
+    plat::test::SetMouse(bx, by, 0);
+    h.RunFrames(40);  // the row's control takes decisions after its first 30 frames
+    plat::test::SetMouse(bx, by, 1);
+    h.RunFrames(1);
+    plat::test::SetMouse(bx, by, 0);
+    h.RunFrames(2);
+    ASSERT_EQ(PlainDialogs(), 1);
+    EXPECT_EQ(h.main().dialogOpen, 1);
+    EXPECT_EQ(w.chain.pendingAction, 2);
+
+    CAdvPlainDialog* dialog = nullptr;
+    for (TaskNode* t = g_TaskListHead; t && !dialog; t = t->next) {
+        if (t->alive) dialog = dynamic_cast<CAdvPlainDialog*>(t->task);
+        if (t->next == g_TaskListHead) break;
+    }
+    ASSERT_NE(dialog, nullptr);
+    const int yx = dialog->Left() + CAdvPlainDialog::kButtonX[0] + 30;
+    const int yy = dialog->Top() + CAdvPlainDialog::kButtonY + 10;
+    h.RunFrames(60);  // the decision's input lock runs out
+    EXPECT_TRUE(rec.saves.empty());
+    plat::test::SetMouse(yx, yy, 0);
+    h.RunFrames(2);
+    plat::test::SetMouse(yx, yy, 1);
+    h.RunFrames(1);
+    plat::test::SetMouse(yx, yy, 0);
+    EXPECT_EQ(PlainDialogs(), 0);
+    h.RunFrames(3);
+    EXPECT_EQ(rec.saves, std::vector<int>{0});
+    EXPECT_EQ(w.chain.pendingAction, 0);
+    EXPECT_NE(w.state, CAdvText::kClosed);
+    EXPECT_NE(w.state, CAdvText::kClosing);
+}
+
+}  // namespace
