@@ -6,6 +6,7 @@
 #include "adv/screens/screen_hooks.h"
 #include "core/app/cmain.h"
 #include "core/util/sjis.h"
+#include "media/functions/media_functions.h"
 
 namespace {
 // The top three bits 100 or 111: the byte starts a two-byte character.
@@ -32,6 +33,30 @@ int CBacklogWindow::LineBytes() const {
 int CBacklogWindow::VisibleRows() const {
     const int per = fontSize + 2;
     return per > 0 ? std::max(areaHeight / per, 0) : 0;
+}
+
+int CBacklogWindow::LastFirstLine() const {
+    return std::max(lineCount - VisibleRows() - 1, 0);
+}
+
+bool CBacklogWindow::VoiceButtonRect(int row, int& x, int& y, int& width, int& height) const {
+    const int index = firstVisibleLine + row;
+    if (index < 0 || index >= lineCount - 1 || records_[size_t(index)].voice[0] == 0) return false;
+    width = voiceSprite.GetWidth();
+    height = voiceSprite.GetHeight();
+    if (width <= 0 || height <= 0) return false;
+    x = int(drawnX) + textX - 8 - width;
+    y = int(drawnY) + textY - 8 + kRowPitch * row;
+    return true;
+}
+
+void CBacklogWindow::FitSlider() {
+    slider.trackX = sliderX;
+    slider.drawX = sliderX;
+    slider.trackTop = sliderY;
+    slider.trackWidth = sliderWidth;
+    slider.trackHeight = sliderHeight;
+    slider.lineCount = std::max(lineCount - VisibleRows() - 1, 1);
 }
 
 void CBacklogWindow::DropOldest() {
@@ -88,9 +113,14 @@ void CBacklogWindow::Open() {
     frameCounter = 0;
     if (IAdvTextWindow* window = AdvTextWindow()) window->Close();
     if (g_Main) g_Main->modal = 1;
+    openSound.Play(false, 0);
     drawnX = g_Main ? float(g_Main->screenWidth) : 0.0f;
     drawnY = float(windowY);
-    firstVisibleLine = std::max(lineCount - VisibleRows() - 1, 0);
+    // The knob at the bottom of its track: the newest lines.
+    FitSlider();
+    slider.dragging = false;
+    slider.knobCentreY = slider.trackTop + slider.trackHeight - slider.KnobLength() / 2;
+    firstVisibleLine = LastFirstLine();
 }
 
 void CBacklogWindow::Close() {
@@ -101,6 +131,7 @@ void CBacklogWindow::Close() {
         window->Open();
         window->ShowCompanion();
     }
+    closeSound.Play(false, 0);
 }
 
 void CBacklogWindow::Update() {
@@ -115,6 +146,7 @@ void CBacklogWindow::Update() {
         drawnX = float(windowX) + float(w * ((t + 1) * t / 2)) * kSlideFactor;
         if (frameCounter >= kSlideFrames) {
             shown = 0;
+            StopVoiceFile();
             if (IAdvTextWindow* window = AdvTextWindow()) {
                 window->OpenAndClear();
                 window->ShowCompanion();
@@ -122,16 +154,40 @@ void CBacklogWindow::Update() {
             return;
         }
     }
-    if (g_Main && phase == 0 && g_Main->input.IsPushedCancel()) Close();
+    if (!g_Main) return;
+    CInput& input = g_Main->input;
+
+    FitSlider();
+    slider.Update(int(drawnX), int(drawnY));
+    firstVisibleLine = std::clamp(slider.GetValue(), 0, LastFirstLine());
+
+    const int rows = VisibleRows();
+    for (int k = 0; k < rows; ++k) {
+        int x = 0, y = 0, width = 0, height = 0;
+        if (!VoiceButtonRect(k, x, y, width, height)) continue;
+        const int mx = input.mouseX, my = input.mouseY;
+        if (mx <= x || mx >= x + width || my <= y || my >= y + height) continue;
+        g_Main->mouseCursor.mode = CMouseCursor::kHand;
+        if (input.IsPushedDecide()) {
+            PlayVoiceFile(records_[size_t(firstVisibleLine + k)].voice, 1.0f);
+            PlayAdvSystemSound("click");
+        }
+    }
+
+    if (phase == 0 && input.IsPushedCancel()) Close();
 }
 
 void CBacklogWindow::Draw() {
     if (!shown) return;
     baseSprite.DrawAt(0, drawnX, drawnY, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    slider.Draw(int(drawnX), int(drawnY));
     const int rows = VisibleRows();
     for (int k = 0; k < rows; ++k) {
         const int index = firstVisibleLine + k;
         if (index < 0 || index >= lineCount - 1) break;
+        int x = 0, y = 0, width = 0, height = 0;
+        if (VoiceButtonRect(k, x, y, width, height))
+            voiceSprite.DrawAt(0, float(x), float(y), 1.0f, 1.0f, 1.0f, 0.0f, 0);
         renderer.SetText(records_[size_t(index)].text);
         renderer.Draw(drawnX + float(textX), drawnY + float(textY + kRowPitch * k), 1.0f);
     }
@@ -149,8 +205,10 @@ void CBacklogWindow::SetVoiceSwitchImages(const std::string& over, const std::st
 }
 
 void CBacklogWindow::SetSounds(const std::string& open, const std::string& close) {
-    openSound = open;
-    closeSound = close;
+    openSound.Release();
+    closeSound.Release();
+    if (!open.empty()) openSound.Load(open);
+    if (!close.empty()) closeSound.Load(close);
 }
 
 void CBacklogWindow::SetSliderRect(int x, int y, int width, int height) {
@@ -158,4 +216,5 @@ void CBacklogWindow::SetSliderRect(int x, int y, int width, int height) {
     sliderY = y;
     sliderWidth = width;
     sliderHeight = height;
+    FitSlider();
 }

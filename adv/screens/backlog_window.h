@@ -1,6 +1,7 @@
 // CBacklogWindow, the message history: every message's lines, wrapped to the window's width, in a
 // fixed store of records (voice file name + one display line), the oldest dropped when full. The
-// window slides in from the right when opened and hides the message window meanwhile.
+// window slides in from the right when opened and hides the message window meanwhile; a scroll
+// bar chooses the first line shown and a button in front of every line with a voice plays it again.
 #pragma once
 
 #include <array>
@@ -10,6 +11,8 @@
 
 #include "adv/script/screen_seams.h"
 #include "core/task/task.h"
+#include "media/button/vslider.h"
+#include "media/sound/sound.h"
 #include "media/sprite.h"
 #include "media/text/text.h"
 
@@ -47,6 +50,11 @@ public:
     int LineBytes() const;
     // Rows the window shows: area height / (font size + 2).
     int VisibleRows() const;
+    // The last line the scroll bar can put first: line count - rows - 1, at least 0.
+    int LastFirstLine() const;
+    // The voice button of a visible row on the screen: false when the row shows no line with a
+    // voice (or no button picture is loaded).
+    bool VoiceButtonRect(int row, int& x, int& y, int& width, int& height) const;
     const Record& RecordAt(int index) const { return records_[size_t(index)]; }
 
     int32_t lineCount = 0;
@@ -62,9 +70,12 @@ public:
     CSprite baseSprite;
     CSprite voiceSprite;
     CText renderer;
-    std::string openSound, closeSound;
+    CSound openSound, closeSound;
+    CvSlider slider;
 
 private:
     void DropOldest();
+    // The scroll bar's track and range from the rectangle and the line count.
+    void FitSlider();
     std::vector<Record> records_;
 };

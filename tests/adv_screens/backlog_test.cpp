@@ -1,19 +1,24 @@
 // The backlog's line store: wrapping by bytes without splitting a two-byte character, the voice
 // name on a message's first line, bounds against layouts and names too large for a record, the
-// oldest line dropped when full; and the open-close cycle with the message window.
+// oldest line dropped when full; the open-close cycle with the message window and its sounds; the
+// scroll bar choosing the first line; the voice buttons replaying a line's voice.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "adv/screens/backlog_window.h"
 #include "adv/screens/screen_hooks.h"
 #include "core/app/cmain.h"
 #include "core/input/input.h"
-#include "tests/adv_screens/screens_fixture.h"
+#include "media/functions/media_functions.h"
+#include "media/media_objects.h"
+#include "tests/adv_screens/picture_fixture.h"
 
 namespace {
 
+using vgtest::PictureScreensTest;
 using vgtest::ScreensTest;
 
 std::string Repeat(const char* s, int n) {
@@ -29,7 +34,7 @@ std::string Voice(const CBacklogWindow& b, int i) {
     return b.RecordAt(i).voice;
 }
 
-class Backlog : public ScreensTest {
+class Backlog : public PictureScreensTest {
 protected:
     CBacklogWindow& Make() {
         Start();
@@ -137,6 +142,151 @@ TEST_F(Backlog, OpeningHidesTheWindowAndClosingBringsItBack) {
     h.RunFrames(30);
     EXPECT_EQ(b.shown, 0);
     EXPECT_EQ(w.state, CAdvText::kOpen);
+}
+
+TEST_F(Backlog, OpenAndCloseSoundsPlayAndTheVoiceStopsOnceClosed) {
+    CBacklogWindow& b = Make();
+    Wav("se\\log_open.wav");
+    Wav("se\\log_close.wav");
+    Wav("voice\\v1.wav", 2.0);
+    b.SetSounds("se\\log_open.wav", "se\\log_close.wav");
+    b.AddLine("a", "");
+    b.Open();
+    EXPECT_TRUE(Heard(b.openSound));
+    EXPECT_FALSE(Heard(b.closeSound));
+    h.RunFrames(30);
+    PlayVoiceFile("voice\\v1.wav", 1.0f);
+    CVoice& voice = h.main().media->sounds.voice;
+    b.Close();
+    EXPECT_TRUE(Heard(b.closeSound));
+    h.RunFrames(29);
+    EXPECT_TRUE(voice.IsPlaying()) << "the voice runs while the window slides out";
+    h.RunFrames(1);
+    EXPECT_EQ(b.shown, 0);
+    EXPECT_FALSE(voice.IsPlaying());
+}
+
+// 60 one-line messages in a window of 22 rows: the bar's range is 60 - 22 - 1 = 37 lines.
+TEST_F(Backlog, ScrollBarChoosesTheFirstLineShown) {
+    CBacklogWindow& b = Make();
+    b.windowY = 0;
+    b.SetSliderRect(600, 40, 10, 370);  // on the 640-wide screen once slid in
+    for (int i = 0; i < 60; ++i) b.AddLine("line " + std::to_string(i), "");
+    ASSERT_EQ(b.VisibleRows(), 22);
+    b.Open();
+    EXPECT_EQ(b.firstVisibleLine, 37) << "opens on the newest lines";
+    h.RunFrames(30);
+    EXPECT_EQ(b.firstVisibleLine, 37);
+    EXPECT_EQ(b.slider.lineCount, 37);
+
+    const int knob = b.slider.KnobLength();  // 370 / 3 = 123
+    ASSERT_EQ(knob, 123);
+    const int middle = int((185.0 - 61) / (370 - 123) * 37);  // 18
+    // A press on the track starts a drag: the knob's centre follows the mouse until let go.
+    const struct {
+        const char* what;
+        int x, y, buttons, first;
+    } steps[] = {
+        {"press at the top", 605, 45, plat::MouseLeft, 0},
+        {"drag to the middle", 605, 40 + 185, plat::MouseLeft, middle},
+        {"let go there", 605, 40 + 185, 0, middle},
+        {"press beside the track", 620, 45, plat::MouseLeft, middle},
+        {"let go beside", 620, 45, 0, middle},
+        {"press at the bottom", 605, 409, plat::MouseLeft, 37},
+        {"let go", 605, 409, 0, 37},
+    };
+    for (const auto& s : steps) {
+        plat::test::SetMouse(s.x, s.y, s.buttons);
+        h.RunFrames(1);
+        EXPECT_EQ(b.firstVisibleLine, s.first) << s.what;
+    }
+    plat::test::SetMouse(605, 45, plat::MouseLeft);
+    h.RunFrames(1);
+    plat::test::SetMouse(605, 45, 0);
+    h.RunFrames(1);
+    ASSERT_EQ(b.firstVisibleLine, 0);
+    // Holding down moves the knob 370 / 37 + 1 = 11 pixels a frame, to the bottom at most.
+    plat::test::SetKey(plat::key::Down, true);
+    h.RunFrames(10);
+    EXPECT_EQ(b.slider.knobCentreY, 101 + 110);
+    EXPECT_EQ(b.firstVisibleLine, int(110.0 / 247 * 37));
+    h.RunFrames(30);
+    plat::test::SetKey(plat::key::Down, false);
+    EXPECT_EQ(b.firstVisibleLine, 37);
+    EXPECT_EQ(b.slider.knobCentreY, 40 + 370 - knob / 2);
+}
+
+TEST_F(Backlog, FewerLinesThanRowsNeverScroll) {
+    CBacklogWindow& b = Make();
+    b.windowY = 0;
+    b.SetSliderRect(600, 40, 10, 370);
+    for (int i = 0; i < 5; ++i) b.AddLine("x", "");
+    b.Open();
+    h.RunFrames(30);
+    EXPECT_EQ(b.slider.lineCount, 1);
+    for (int y : {45, 200, 405}) {
+        plat::test::SetMouse(605, y, plat::MouseLeft);
+        h.RunFrames(1);
+        EXPECT_EQ(b.firstVisibleLine, 0) << y;
+        plat::test::SetMouse(0, 0, 0);
+        h.RunFrames(1);
+    }
+}
+
+// A speaker line carries the voice: its button sits left of the text; a click there replays the
+// voice at full factor with the click sound. Lines without a voice have no button.
+TEST_F(Backlog, VoiceButtonReplaysItsLine) {
+    CBacklogWindow& b = Make();
+    Solid("log\\voice.png", 16, 12, 0xFF20C0C0u);
+    Wav("voice\\hello.wav");
+    Wav("se\\click.wav");
+    ASSERT_TRUE(h.engine()->systemSounds[1].Load("se\\click.wav"));
+    b.SetVoiceSwitchImages("", "log\\voice.png");
+    b.AddLine("Speaker", "voice\\hello.wav");
+    b.AddLine("Said this.", "");
+    b.AddLine("", "");
+    b.Open();
+    h.RunFrames(30);
+    int x = 0, y = 0, w = 0, ht = 0;
+    ASSERT_TRUE(b.VoiceButtonRect(0, x, y, w, ht));
+    EXPECT_EQ(x, 0 + 64 - 8 - 16);
+    EXPECT_EQ(y, 800 + 48 - 8);
+    EXPECT_EQ(w, 16);
+    EXPECT_FALSE(b.VoiceButtonRect(1, x, y, w, ht)) << "a line without a voice";
+    EXPECT_FALSE(b.VoiceButtonRect(3, x, y, w, ht)) << "the trailing empty line is not shown";
+
+    // The layout puts the window at y 800 by default: bring it on screen.
+    b.windowY = 100;
+    h.RunFrames(1);
+    ASSERT_TRUE(b.VoiceButtonRect(0, x, y, w, ht));
+    CVoice& voice = h.main().media->sounds.voice;
+    const struct {
+        const char* what;
+        int mx, my;
+        bool plays;
+    } clicks[] = {
+        {"on the edge", x, y + 5, false},
+        {"beside", x + w + 4, y + 5, false},
+        {"inside", x + 8, y + 6, true},
+    };
+    for (const auto& c : clicks) {
+        plat::test::SetMouse(c.mx, c.my, 0);
+        h.RunFrames(1);
+        EXPECT_EQ(h.main().mouseCursor.mode == CMouseCursor::kHand, c.plays) << c.what;
+        plat::test::SetMouse(c.mx, c.my, plat::MouseLeft);
+        h.RunFrames(1);
+        EXPECT_EQ(voice.IsPlaying(), c.plays) << c.what;
+        EXPECT_EQ(Heard(h.engine()->systemSounds[1]), c.plays) << c.what;
+        plat::test::SetMouse(0, 0, 0);
+        StopVoiceFile();
+        h.RunFrames(1);
+    }
+
+    // Drawn: the button's colour left of the first line, none left of the second.
+    ClearScreen(0x000000);
+    b.Draw();
+    EXPECT_EQ(Pixel(x + 8, y + 6), 0x20C0C0u);
+    EXPECT_EQ(Pixel(x + 8, y + 6 + 23), 0u);
 }
 
 }  // namespace

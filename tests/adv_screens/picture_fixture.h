@@ -41,9 +41,9 @@ protected:
     void Solid(const std::string& name, int w, int ht, uint32_t colour) {
         Picture(name, w, ht, [colour](int, int) { return colour; });
     }
-    // A quarter of a second of a quiet tone.
-    void Wav(const std::string& name) {
-        auto wav = audiotest::MakeWav(1, 44100, 16, std::vector<int>(11025, 1000));
+    // A quiet tone, a quarter of a second unless told.
+    void Wav(const std::string& name, double seconds = 0.25) {
+        auto wav = audiotest::MakeWav(1, 44100, 16, std::vector<int>(size_t(44100 * seconds), 1000));
         h.WriteDataFile(name, std::string(wav.begin(), wav.end()));
     }
     // Whether the sound was started since the last call (it is stopped again).

@@ -1,5 +1,7 @@
 #include "tests/support/adv_harness.h"
 
+#include <vector>
+
 #include "core/base/folders.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
@@ -36,6 +38,12 @@ AdvHarness::AdvHarness() {
     WriteDataFile("system.xml", "<system/>");
     // The effect holder the engine makes loads its four sprites from here.
     for (const GeneratedFile& f : EffectHolderFiles()) WriteDataFile(f.name, f.bytes);
+    // The backlog's scroll bar loads its knob pictures when the engine makes the backlog.
+    CreateDirectoryPath(g_DataFolder + "system\\slider\\");
+    for (const char* part : {"u", "m", "l"}) {
+        const std::vector<uint32_t> knob(8 * 8, 0xFFE0E0E0u);
+        WritePngFile(dataDisk_ + "system/slider/vslider_" + part + ".png", knob, 8, 8);
+    }
     main_->settingFilePath = g_DataFolder + "system.xml";
     // The application object's shared materials report their files missing from this data folder;
     // the scenario's own boxes are what the tests look at.

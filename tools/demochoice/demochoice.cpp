@@ -1,0 +1,86 @@
+// Writes the pictures and the jingle of the demo's choice scene: a base panel and two picture
+// choices (each a normal and a pointed picture), a medal whose halves differ so its spin shows,
+// the medal jingle, and the knob pictures of the backlog's scroll bar.
+//
+//   vgdemochoice <data folder>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/display/frame_dump.h"
+#include "tests/support/audio_encode.cpp"
+
+namespace {
+
+bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+template <typename F>
+std::vector<uint8_t> Picture(int w, int h, F colour) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = colour(x, y);
+    plat::gfx::Surface s{px.data(), w, h, w, true};
+    return plat::detail::EncodePng(s);
+}
+
+// `fill` inside a rim of `rim` pixels in `edge`.
+std::vector<uint8_t> Box(int w, int h, int rim, uint32_t fill, uint32_t edge) {
+    return Picture(w, h, [=](int x, int y) {
+        return (x < rim || y < rim || x >= w - rim || y >= h - rim) ? edge : fill;
+    });
+}
+
+// A disc, gold on the left half and amber on the right, with a dark star-like notch on the left.
+std::vector<uint8_t> Medal(int size) {
+    return Picture(size, size, [size](int x, int y) -> uint32_t {
+        const double r = size / 2.0, dx = x + 0.5 - r, dy = y + 0.5 - r;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d > r - 1) return 0x00000000u;
+        if (d > r - 5) return 0xFF806020u;
+        if (dx < -r / 3 && std::fabs(dy) < r / 6) return 0xFF403010u;
+        return dx < 0 ? 0xFFF0D040u : 0xFFE08020u;
+    });
+}
+
+// Notes of `ms` milliseconds each, fading out, at 22050 Hz.
+std::vector<int> Jingle(const std::vector<double>& notes, int ms) {
+    const int per = 22050 * ms / 1000;
+    std::vector<int> out;
+    for (double hz : notes)
+        for (int i = 0; i < per; ++i)
+            out.push_back(static_cast<int>(7000.0 * std::sin(6.283185307179586 * hz * i / 22050.0) *
+                                           (1.0 - static_cast<double>(i) / per)));
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vgdemochoice <data folder>\n");
+        return 2;
+    }
+    const std::string data = argv[1];
+    const std::string dir = data + "/demo/choice/";
+    bool ok = Save(dir + "base.png", Box(440, 240, 4, 0xE0182848u, 0xFFB0C0E0u));
+    ok = ok && Save(dir + "left.png", Box(180, 56, 3, 0xFF2E6FD0u, 0xFF101010u));
+    ok = ok && Save(dir + "left_on.png", Box(180, 56, 3, 0xFF90B8F0u, 0xFFFFFFFFu));
+    ok = ok && Save(dir + "right.png", Box(180, 56, 3, 0xFFC05030u, 0xFF101010u));
+    ok = ok && Save(dir + "right_on.png", Box(180, 56, 3, 0xFFF0A890u, 0xFFFFFFFFu));
+    ok = ok && Save(data + "/demo/medal/medal00.png", Medal(96));
+    ok = ok &&
+         Save(data + "/Parts/gss/get.wav", audiotest::MakeWav(1, 22050, 16, Jingle({784, 988, 1175}, 150)));
+    ok = ok && Save(data + "/System/slider/vslider_u.png", Box(8, 6, 1, 0xFFD0D0D8u, 0xFF606068u));
+    ok = ok && Save(data + "/System/slider/vslider_m.png", Box(8, 8, 1, 0xFFB0B0B8u, 0xFF606068u));
+    ok = ok && Save(data + "/System/slider/vslider_l.png", Box(8, 6, 1, 0xFFD0D0D8u, 0xFF606068u));
+    if (!ok) std::fprintf(stderr, "vgdemochoice: cannot write into %s\n", argv[1]);
+    return ok ? 0 : 1;
+}
