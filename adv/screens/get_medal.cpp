@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adv/screens/screen_hooks.h"
+#include "adv/screens/effects/small_effects.h"
 #include "core/app/cmain.h"
 #include "core/util/fastmath.h"
 #include "media/media_objects.h"
@@ -55,14 +55,12 @@ void CGetMedal::Update() {
     y += dy;
     x += dx;
     if (frameCounter % kStarEvery == 0 && g_Main) {
-        // Both numbers are drawn whether or not stars can be shown, so the sequence stays the same.
         const uint32_t r1 = g_Main->random.Next();
         const uint32_t r2 = g_Main->random.Next();
         const float starY = static_cast<float>(r1 % uint32_t(std::max(picture.height, 1))) + y;
         const float starX = static_cast<float>(r2 % uint32_t(std::max(picture.width, 1))) + x -
                             static_cast<float>(picture.width / 2);
-        if (g_AdvScreenHooks.spawnStar && g_Main->media)
-            g_AdvScreenHooks.spawnStar(&g_Main->media->materials.star, starX, starY);
+        if (g_Main->media) new CStarEffect2(&g_Main->media->materials.star, starX, starY);
     }
     if (frameCounter > kFullFrames) {
         alpha = static_cast<float>(static_cast<double>(alpha) - 0.05);

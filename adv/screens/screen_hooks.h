@@ -11,7 +11,6 @@
 #include "adv/script/screen_seams.h"
 
 class CAdvScript;
-class CSprite;
 
 // The meter shown with the message window (a widget slot of the engine; may be empty).
 class IAdvCompanionMeter {
@@ -32,8 +31,6 @@ struct AdvScreenHooks {
     IAdvCompanionMeter* (*companionMeter)() = nullptr;
     // Whether a story sequence of the shooting game runs.
     bool (*isStorySequence)() = nullptr;
-    // A falling star effect with the borrowed sprite at (x, y) (the medal popup's stars).
-    void (*spawnStar)(CSprite* sprite, float x, float y) = nullptr;
 
     // ---- what the window's buttons and the menu bars call
     // Saves the game into a slot / loads it from one (false: the slot could not be read).

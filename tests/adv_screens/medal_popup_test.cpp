@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adv/screens/effects/small_effects.h"
 #include "adv/screens/get_medal.h"
 #include "adv/screens/screen_hooks.h"
 #include "core/util/fastmath.h"
@@ -19,11 +20,14 @@ namespace {
 constexpr uint32_t kLeftColour = 0xC03030, kRightColour = 0x3030C0;
 constexpr int kPictureW = 64, kPictureH = 32;
 
-struct Star {
-    CSprite* sprite;
-    float x, y;
-};
-std::vector<Star>* g_Stars = nullptr;
+// The stars alive, in the order they were made.
+std::vector<CStarEffect2*> Stars() {
+    std::vector<CStarEffect2*> out;
+    ForEachTaskOfKind(CStarEffect2::kTaskKind, [&](Task* t) {
+        if (auto* star = dynamic_cast<CStarEffect2*>(t)) out.push_back(star);
+    });
+    return out;
+}
 
 class MedalPopupTest : public vgtest::PictureScreensTest {
 protected:
@@ -35,20 +39,10 @@ protected:
         Picture("medal\\m.png", kPictureW, kPictureH,
                 [](int x, int) { return 0xFF000000u | (x < kPictureW / 2 ? kLeftColour : kRightColour); });
         Wav(CGetMedal::kJingle);
-        g_Stars = &stars_;
-        g_AdvScreenHooks.spawnStar = [](CSprite* sprite, float x, float y) {
-            g_Stars->push_back({sprite, x, y});
-        };
-    }
-    void TearDown() override {
-        g_AdvScreenHooks.spawnStar = nullptr;
-        g_Stars = nullptr;
-        PictureScreensTest::TearDown();
     }
     CGetMedal* Award(int n) {
         return dynamic_cast<CGetMedal*>(g_AdvScreenFactories.createMedalPopup(n, "medal\\m.png", "caption"));
     }
-    std::vector<Star> stars_;
 };
 
 TEST_F(MedalPopupTest, OnlyAMedalInRangeAndNotOwnedShows) {
@@ -115,8 +109,10 @@ TEST_F(MedalPopupTest, FallsSettlesFadesAndShedsStarsOnItsTimeline) {
     popup->Update();
     EXPECT_FALSE(handle) << "gone in the 260th";
 
-    ASSERT_EQ(stars_.size(), 65u);
-    EXPECT_EQ(stars_[0].sprite, &h.main().media->materials.star);
+    // The popup's updates ran alone, so every star is still there.
+    const std::vector<CStarEffect2*> stars = Stars();
+    ASSERT_EQ(stars.size(), 65u);
+    EXPECT_EQ(stars[0]->sprite, &h.main().media->materials.star);
     // The first star: y from the first number, x from the second, around the picture's centre.
     float y = -100.0f, dy = 8.0f;
     for (int i = 0; i < 4; ++i) {
@@ -124,8 +120,8 @@ TEST_F(MedalPopupTest, FallsSettlesFadesAndShedsStarsOnItsTimeline) {
         y += dy;
     }
     const uint32_t r1 = expected.Next(), r2 = expected.Next();
-    EXPECT_FLOAT_EQ(stars_[0].y, float(r1 % kPictureH) + y);
-    EXPECT_FLOAT_EQ(stars_[0].x, float(r2 % kPictureW) + x - kPictureW / 2);
+    EXPECT_FLOAT_EQ(stars[0]->y, float(r1 % kPictureH) + y);
+    EXPECT_FLOAT_EQ(stars[0]->x, float(r2 % kPictureW) + x - kPictureW / 2);
 }
 
 // The home place is for a 1280-wide screen; a narrower one keeps the whole picture inside.
