@@ -15,7 +15,9 @@ constexpr int kKeyF4 = 0x3E;
 constexpr int kKeyF12 = 0x58;
 
 // Down in this frame's key states and up in the previous frame's.
-bool KeyWentDown(const CInput& input, int code) { return input.keys[code] && !input.prevKeys[code]; }
+bool KeyWentDown(const CInput& input, int code) {
+    return input.keys[code] && !input.prevKeys[code];
+}
 
 }  // namespace
 
@@ -72,10 +74,15 @@ void CMain::Frame(bool full) {
 }
 
 void CMain::StepFade() {
+    // A timed fade moves 1/n of the way each frame and lands exactly on its end value on its n-th
+    // frame, so a wait for a fully black or white screen ends.
     if (fadeTimedCount > 0) {
-        float length = static_cast<float>(fadeTimedLength);
-        fadeValue = fadeFrom + (fadeTo - fadeFrom) * static_cast<float>(fadeTimedLength - fadeTimedCount) / length;
         --fadeTimedCount;
+        const float length = static_cast<float>(fadeTimedLength);
+        fadeValue = fadeTimedCount == 0
+                        ? fadeTo
+                        : fadeFrom + (fadeTo - fadeFrom) *
+                                         static_cast<float>(fadeTimedLength - fadeTimedCount) / length;
         fadeTarget = fadeValue;
     }
     if (fadeValue != fadeTarget) {
@@ -99,7 +106,8 @@ void CMain::DrawFrame() {
         SeamFadeScreen(plat::MakeColor(0, 0, 0), -fadeValue);
     }
     if (loadingFrames > 0) {
-        if (g_EngineSeams.drawLoadingSprite) g_EngineSeams.drawLoadingSprite(*this, loadingX, loadingY, frameCount);
+        if (g_EngineSeams.drawLoadingSprite)
+            g_EngineSeams.drawLoadingSprite(*this, loadingX, loadingY, frameCount);
         if (loadingFrames > 0) --loadingFrames;
     }
     if (coordinateOverlay) {

@@ -111,7 +111,7 @@ TEST_F(AppTest, FadeTables) {
         main_->Frame(true);
         timed.push_back(main_->fadeValue);
     }
-    EXPECT_EQ(timed, (std::vector<float>{0.0f, -0.25f, -0.5f, -0.75f, -0.75f}));
+    EXPECT_EQ(timed, (std::vector<float>{-0.25f, -0.5f, -0.75f, -1.0f, -1.0f}));
 
     main_->fadeValue = 0;
     main_->FadeToWhite(0.3f);
