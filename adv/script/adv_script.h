@@ -329,6 +329,77 @@ public:
     StepResult ContWaitKeyFrames();
     StepResult CmdDebugVariable();
 
+    // ---- layer, picture and character commands (cmd_picture.cpp, cmd_layer.cpp,
+    // cmd_layer_character.cpp), screen effects (cmd_screen.cpp), the shooting stage (cmd_shooting.cpp)
+    StepResult CmdCg();
+    StepResult CmdCgFast();
+    StepResult CmdBg();
+    StepResult CmdBgFast();
+    StepResult ContWaitPicture();
+    StepResult CmdPictureSetting();
+    StepResult CmdEffect();
+    StepResult CmdMovie();
+    StepResult ContWaitMovie();
+    StepResult CmdChara();
+    StepResult CmdCharaOff();
+    StepResult CmdCharaText();
+    StepResult CmdCharaSize();
+    StepResult CmdLayerLoad();
+    StepResult CmdLayerRelease();
+    StepResult CmdLayerFade();
+    StepResult CmdLayerTrack();
+    StepResult CmdLayerScale();
+    StepResult CmdLayerPass();
+    StepResult CmdLayerMovePath();
+    StepResult CmdLayerValue();
+    StepResult CmdLayerName();
+    StepResult CmdLayerEffect();
+    StepResult CmdLayerPaste();
+    StepResult CmdCharacterLoad();
+    StepResult CmdCharacterPaste();
+    StepResult CmdCharacterParts();
+    StepResult CmdCharacterFadeOut();
+    StepResult CmdCharacterValue();
+    StepResult CmdCharacterTrack();
+    StepResult CmdScreenFade();
+    StepResult CmdScreenTimedFade();
+    StepResult CmdScreenVibration();
+    StepResult CmdScreenColor();
+    StepResult CmdScreenFilter();
+    StepResult CmdScreenFilterRemove();
+    StepResult CmdTransition();
+    StepResult CmdShootingStage();
+    StepResult ContWaitShooting();
+
+    // The layer in slot n (null: empty slot or n outside 0 .. 127).
+    IAdvLayer* LayerAt(int32_t n) const;
+    // A layer number of the script: outside 0 .. 127 it is reported ("レイヤ総数を超えています"),
+    // which stops the script, and false is returned.
+    bool CheckLayerNumber(int32_t n);
+    // Marks record n used with the file, registers the picture as seen, creates a layer from the
+    // file in slot n (priority 3000 + n) with the engine's right-half alpha switch. A layer still
+    // in the slot is deleted first. False when no layer could be made.
+    bool CreateLayer(int32_t n, const std::string& file);
+    // An empty layer in slot n that loads the animated character (its record untouched).
+    bool CreateCharacterLayer(int32_t n, const std::string& file);
+    // Deletes the layer in slot n at once and empties the slot (the record stays).
+    void DeleteLayer(int32_t n);
+    // Empties slot n (a fading layer finishes and deletes itself) and clears record n.
+    void ForgetLayer(int32_t n);
+    // Draws the layer over a new one in the same slot: priority + 0.1.
+    void RaiseLayer(int32_t n);
+    // Closes the message window with clearing (before pictures and movies).
+    void CloseMessageWindow();
+    // Scans and evaluates one argument narrowed to a float.
+    float ReadFloatArgument();
+    // Replaces the current screen transition by a new one (a capture of the screen as it is).
+    void StartTransition(int frames, int borderWidth, bool keep, const std::string& rule);
+
+    int32_t cgLayerNumber = 0;  // the slots the last CG and BG used (MOVIE uses the CG slot)
+    int32_t bgLayerNumber = 0;
+    uint8_t movieRightHalfAlpha = 0;  // CHARA sets it, CG clears it; every layer load takes it
+    TaskHandle transition;            // the current screen transition
+
     // ---- helpers the command routines share
     // The tokeniser stands at the end of the text (token 0 with the zero byte current).
     bool AtTextEnd() const { return token_ == tok::kEnd && current_ == '\0'; }
@@ -390,6 +461,15 @@ private:
     const char* lastMarked_ = nullptr;
     uint64_t statementsRun_ = 0;
     int32_t runawayLine_ = -1;  // the line of the last runaway report
+
+    // The token a CG or BG wait puts back when it ends.
+    int32_t savedToken_ = tok::kEnd;
+    std::string savedTokenText_;
+    double savedTokenValue_ = 0.0;
+    StepResult PictureCommand(bool eventPicture, bool setCounter);
+    void ReadPlacement(IAdvLayer* layer, bool withAngle);
+    void ArrangeCharacters(int32_t handled);
+    IAdvLayerCharacter* CharacterAt(int32_t n) const;
 
     std::vector<ScenarioFileRecord> fileRecords_;
     std::vector<SceneRecord> scenes_ = std::vector<SceneRecord>(kSceneCount);

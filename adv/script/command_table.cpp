@@ -37,6 +37,11 @@ bool IsNoAction(std::string_view word) {
 void RegisterFlowCommands(CAdvScript::CommandTable& table);
 void RegisterWaitCommands(CAdvScript::CommandTable& table);
 void RegisterDebugCommands(CAdvScript::CommandTable& table);
+void RegisterPictureCommands(CAdvScript::CommandTable& table);
+void RegisterLayerCommands(CAdvScript::CommandTable& table);
+void RegisterLayerCharacterCommands(CAdvScript::CommandTable& table);
+void RegisterScreenCommands(CAdvScript::CommandTable& table);
+void RegisterShootingCommands(CAdvScript::CommandTable& table);
 
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command) {
     if (code >= CAdvScript::kFirstDispatched && code <= tok::kLastDispatched)
@@ -57,6 +62,11 @@ const CAdvScript::CommandTable& CAdvScript::Commands() {
         RegisterFlowCommands(t);
         RegisterWaitCommands(t);
         RegisterDebugCommands(t);
+        RegisterPictureCommands(t);
+        RegisterLayerCommands(t);
+        RegisterLayerCharacterCommands(t);
+        RegisterScreenCommands(t);
+        RegisterShootingCommands(t);
         return t;
     }();
     return table;

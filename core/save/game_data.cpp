@@ -40,7 +40,9 @@ void CGameData::Reset() {
         SetInt(kBombs + 4 * i, 3);
     }
     SetInt(kDifficulty, 3);
-    // Presentation values: int 1, float 30, ints 60 90 60 60 30, four ints 0, int 30, three floats 1.
+    // Presentation values: int 1, float 30, ints 60 90 60 60 30, four ints 0, int 30, three floats 1
+    // (character fade time; event-picture effect and wait, background effect and wait, effect
+    // layer; event-picture and background layers, two spare; character move time; screen colour).
     SetInt(kPresentation, 1);
     SetFloat(kPresentation + 4, 30.0f);
     const int32_t ints[] = {60, 90, 60, 60, 30, 0, 0, 0, 0, 30};

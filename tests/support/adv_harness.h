@@ -32,6 +32,8 @@ public:
 
     // Writes a file under the data folder (name with "\\" or "/" separators).
     void WriteDataFile(const std::string& name, std::string_view bytes);
+    // The data folder on disk, ending in "/".
+    const std::string& DataDisk() const { return dataDisk_; }
     // Creates the engine through the frame loop's seam and initialises it with the scenario:
     // the text (as given, no line-end conversion) is written to "scenario\\main.txt", or the
     // listed files are taken as they were written. False when the engine refused to start.

@@ -1,0 +1,55 @@
+// TOLVIMAREX n: hands the story over to the shooting game for stage n and, once the stage has
+// ended, gives the scenario the score, the high score and the clear result.
+#include "adv/script/adv_script.h"
+#include "core/app/cmain.h"
+#include "core/save/game_data.h"
+#include "core/save/global_flag.h"
+
+namespace {
+
+constexpr int32_t kStageEnded = 2;
+
+bool WorldActive() {
+    return g_ShootingWorld && g_EngineSeams.isShootingWorldActive &&
+           g_EngineSeams.isShootingWorldActive(g_ShootingWorld);
+}
+
+}  // namespace
+
+void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command);
+
+void RegisterShootingCommands(CAdvScript::CommandTable& t) {
+    EnterCommand(t, 4388, &CAdvScript::CmdShootingStage);
+    EnterCommand(t, tok::kWaitShooting, &CAdvScript::ContWaitShooting);
+}
+
+// The stage number goes to the world as the stage whose clearing ends the episode. A world that
+// already runs a stage is left alone and waited for.
+StepResult CAdvScript::CmdShootingStage() {
+    skipMode = 0;
+    autoMode = 0;
+    const int32_t stage = ReadIntArgument();
+    if (!WorldActive()) {
+        SetVariable("_STGCLEAR", 0.0);
+        if (g_Main) g_Main->StartShootingWorld(stage);
+        if (!g_ShootingWorld) ReportMissingAdvScreen("シューティングステージ");
+    }
+    token_ = tok::kWaitShooting;
+    return StepResult::kYield;
+}
+
+// Waits while a world plays its stage; then the results: the run's score and the high score as
+// whole numbers, the world's clear value (0 without a world).
+StepResult CAdvScript::ContWaitShooting() {
+    CShootingWorld* world = g_ShootingWorld;
+    if (world && g_AdvShootingSeams.getState && g_AdvShootingSeams.getState(world) != kStageEnded)
+        return StepResult::kYield;
+    SetVariable("_SCORE", double(g_GameData->GetScore()));
+    SetVariable("_HISCORE", g_GlobalFlag ? double(g_GlobalFlag->GetHighScore()) : 0.0);
+    const uint32_t clear =
+        world && g_AdvShootingSeams.getClearValue ? g_AdvShootingSeams.getClearValue(world) : 0;
+    SetVariable("_STGCLEAR", double(clear));
+    if (world && g_AdvShootingSeams.setActive) g_AdvShootingSeams.setActive(world, false);
+    Scan();
+    return StepResult::kFinish;
+}

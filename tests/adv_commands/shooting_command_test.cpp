@@ -1,0 +1,129 @@
+// The shooting stage command against a recording world: starting or restarting it, waiting for the
+// end of the stage, the result variables and the flags it clears.
+#include <string>
+
+#include "core/app/engine_seams.h"
+#include "core/config/global_config.h"
+#include "core/save/game_data.h"
+#include "core/save/global_flag.h"
+#include "tests/adv_commands/commands_fixture.h"
+
+namespace advcmd {
+namespace {
+
+struct RecordingWorld {
+    int created = 0, restarted = 0, stage = -1;
+    int32_t state = 0;
+    uint32_t clear = 0;
+    bool active = false;
+};
+RecordingWorld g_world;
+
+CShootingWorld* AsWorld() {
+    return reinterpret_cast<CShootingWorld*>(&g_world);
+}
+RecordingWorld& Of(const CShootingWorld* w) {
+    EXPECT_EQ(w, AsWorld());
+    return g_world;
+}
+
+class ShootingStage : public CommandsTest {
+protected:
+    ShootingStage() {
+        g_world = RecordingWorld{};
+        savedEngine_ = g_EngineSeams;
+        savedAdv_ = g_AdvShootingSeams;
+        g_EngineSeams.createShootingWorld = [](int stage) {
+            ++g_world.created;
+            g_world.stage = stage;
+            g_world.active = true;
+            return AsWorld();
+        };
+        g_EngineSeams.restartShootingWorld = [](CShootingWorld* w, int stage) {
+            ++Of(w).restarted;
+            g_world.stage = stage;
+            g_world.active = true;
+            g_world.state = 0;
+        };
+        g_EngineSeams.isShootingWorldActive = [](const CShootingWorld* w) { return Of(w).active; };
+        g_AdvShootingSeams.getState = [](const CShootingWorld* w) { return Of(w).state; };
+        g_AdvShootingSeams.getClearValue = [](const CShootingWorld* w) { return Of(w).clear; };
+        g_AdvShootingSeams.setActive = [](CShootingWorld* w, bool on) { Of(w).active = on; };
+    }
+    ~ShootingStage() override {
+        g_ShootingWorld = nullptr;
+        g_EngineSeams = savedEngine_;
+        g_AdvShootingSeams = savedAdv_;
+    }
+    void EndStage(uint32_t clear) {
+        g_world.state = 2;
+        g_world.clear = clear;
+    }
+
+    EngineSeams savedEngine_;
+    AdvShootingSeams savedAdv_;
+};
+
+constexpr const char* kBranching =
+    "TOLVIMAREX 3\nIF _STGCLEAR = 1 THEN GOTO WON\nLOST = 1\nEND\nLABEL WON\nWON = 1\n";
+
+TEST_F(ShootingStage, WaitsForTheEndOfTheStageAndBranchesOnItsResultTheFrameAfter) {
+    g_GameData->SetScore(5000000000LL);
+    g_GlobalFlag->SetHighScore(7000000001LL);
+    Start(kBranching);
+    h.engine()->skipMode = 1;
+    h.engine()->autoMode = 1;
+    Run(5);
+    EXPECT_EQ(g_world.created, 1);
+    EXPECT_EQ(g_world.stage, 3);
+    EXPECT_EQ(h.engine()->skipMode, 0);
+    EXPECT_EQ(h.engine()->autoMode, 0);
+    EXPECT_EQ(g_GlobalConfig->storySkip, 1);
+    EXPECT_EQ(Var("WON"), 0.0);
+    EndStage(1);
+    Run(1);
+    EXPECT_EQ(Var("WON"), 1.0);
+    EXPECT_EQ(Var("LOST"), 0.0);
+    EXPECT_EQ(Var("_SCORE"), 5000000000.0);  // whole 64-bit values
+    EXPECT_EQ(Var("_HISCORE"), 7000000001.0);
+    EXPECT_FALSE(g_world.active);
+}
+
+TEST_F(ShootingStage, ALostStageGoesOnWithTheNextLine) {
+    Start(kBranching);
+    Run(2);
+    EndStage(0);
+    Run(1);
+    EXPECT_EQ(Var("LOST"), 1.0);
+    EXPECT_EQ(Var("WON"), 0.0);
+}
+
+TEST_F(ShootingStage, AnActiveWorldIsNotStartedAgainAndAnIdleOneIsRestarted) {
+    g_ShootingWorld = AsWorld();
+    g_world.active = true;
+    Start("_STGCLEAR = 9\nTOLVIMAREX 5\nA = _STGCLEAR\nTOLVIMAREX 6\nB = 1\n");
+    Run(3);
+    EXPECT_EQ(g_world.created + g_world.restarted, 0);
+    EXPECT_EQ(Var("_STGCLEAR"), 9.0);  // untouched while it waits for the running stage
+    EndStage(4);
+    Run(1);
+    EXPECT_EQ(Var("A"), 4.0);
+    EXPECT_EQ(g_world.restarted, 1);  // the second command found the world idle
+    EXPECT_EQ(g_world.stage, 6);
+    EXPECT_EQ(Var("_STGCLEAR"), 0.0);
+    EXPECT_EQ(Var("B"), 0.0);
+}
+
+TEST_F(ShootingStage, WithoutAShootingGameTheBoxIsShownOnceAndTheStageCountsAsNotCleared) {
+    g_EngineSeams.createShootingWorld = nullptr;
+    g_GameData->SetScore(1234);
+    Start("TOLVIMAREX 1\nTOLVIMAREX 2\nDONE = 1\n");
+    Run(3);
+    EXPECT_EQ(Var("DONE"), 1.0);
+    EXPECT_EQ(Var("_STGCLEAR"), 0.0);
+    EXPECT_EQ(Var("_SCORE"), 1234.0);
+    EXPECT_EQ(EngineBoxes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace advcmd
