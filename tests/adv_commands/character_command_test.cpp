@@ -48,6 +48,7 @@ struct RecordingCharacter : IAdvLayerCharacter {
     void PushAnime(int k, int v) override { Log("pushanime %g %g", k, v); }
     void AddAnimation(float frames, int k, int part) override { Log("addanime %.4f %g %g", frames, k, part); }
     void SetLipSync(int k, bool on) override { Log("lipsync %g %g", k, on); }
+    int HitTest(int, int) override { return 0; }
 };
 
 // A script layer that can carry the recording character.
@@ -57,9 +58,9 @@ struct CharacterLayer : CAdvLayer {
         carried = file != "none";
         return carried;
     }
-    IAdvLayerCharacter* Character() override { return carried ? &character : nullptr; }
+    IAdvLayerCharacter* Character() override { return carried ? &recording : nullptr; }
     bool carried = false;
-    RecordingCharacter character;
+    RecordingCharacter recording;
 };
 
 class CharacterCommands : public CommandsTest {
