@@ -78,7 +78,9 @@ struct Surface {
     int stride;  // in pixels
     bool hasAlpha;
 };
-// nullptr on a bad handle. The pointer stays valid until the image is deleted.
+// nullptr on a bad handle. The pointer stays valid until the image is deleted. This is the
+// reading way to the pixels: code that writes them through it calls NoteWrite (gfx_internal.h)
+// after, or the renderer may keep drawing a cached copy of the old pixels.
 const Surface* LookupSurface(int handle);
 
 // Decoded picture: tightly packed 0xAARRGGBB rows.
