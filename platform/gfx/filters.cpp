@@ -7,6 +7,7 @@
 
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
+#include "platform/gfx/small_div.h"
 
 namespace plat::gfx {
 namespace {
@@ -33,10 +34,18 @@ int PerPixel(int src, int dst, F&& f) {
     const Surface* d = LookupSurface(dst);
     NoteWrite(dst);
     if (!s || !d) return -1;
-    std::vector<uint32_t> in = Copy(*s);
+    // Reads in place unless source and destination share pixels.
+    std::vector<uint32_t> copy;
+    const uint32_t* in = s->pixels;
+    ptrdiff_t inStride = s->stride;
+    if (FindEntry(src)->buffer == FindEntry(dst)->buffer) {
+        copy = Copy(*s);
+        in = copy.data();
+        inStride = s->width;
+    }
     int w = std::min(s->width, d->width), h = std::min(s->height, d->height);
     for (int y = 0; y < h; ++y) {
-        const uint32_t* a = in.data() + size_t(y) * s->width;
+        const uint32_t* a = in + ptrdiff_t(y) * inStride;
         uint32_t* b = d->pixels + ptrdiff_t(y) * d->stride;
         for (int x = 0; x < w; ++x) b[x] = f(a[x]);
     }
@@ -47,15 +56,16 @@ void RgbToHsv(uint32_t p, int& h, int& s, int& v) {
     int r = int(Ch(p, 16)), g = int(Ch(p, 8)), b = int(Ch(p, 0));
     int mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
     v = mx;
-    s = mx == 0 ? 0 : (d * 255 + mx / 2) / mx;
+    s = mx == 0 ? 0 : int(DivSmall(uint32_t(d * 255 + mx / 2), uint32_t(mx)));
     if (d == 0) {
         h = 0;
     } else if (mx == r) {
-        h = ((g - b) * 60 / d + 360) % 360;
+        h = DivSmallSigned((g - b) * 60, d) + 360;
+        if (h >= 360) h -= 360;
     } else if (mx == g) {
-        h = (b - r) * 60 / d + 120;
+        h = DivSmallSigned((b - r) * 60, d) + 120;
     } else {
-        h = (r - g) * 60 / d + 240;
+        h = DivSmallSigned((r - g) * 60, d) + 240;
     }
 }
 
