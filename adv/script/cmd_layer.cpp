@@ -262,15 +262,22 @@ StepResult CAdvScript::CmdLayerName() {
 // LAYEREFFECT n, kind {, p}: an empty layer in slot n carries the effect.
 StepResult CAdvScript::CmdLayerEffect() {
     const int32_t n = ReadIntArgument();
-    ReadIntArgument();  // the effect kind: kind 1 asks for dust, which this engine does not draw
-    while (token_ == tok::kComma && IsRunFlagSet()) ReadIntArgument();  // the effect's values
-    if (!CheckLayerNumber(n) || LayerAt(n)) return StepResult::kFinish;
-    g_GameData->SetLayerRecord(n, "");
-    AdvScreenRef<IAdvLayer> layer =
-        CreateAdvScreen<IAdvLayer>(g_AdvScreenFactories.createLayer, "画像レイヤー", int(n));
-    if (!layer) return StepResult::kFinish;
-    layer.GetTask()->SetPriority(3000.0f + float(n));
-    layers[size_t(n)] = layer;
+    const int32_t kind = ReadIntArgument();
+    int32_t first = 0;  // the first of at most 20 values; kind 1 (dust) takes it as its count
+    for (int count = 0; token_ == tok::kComma && IsRunFlagSet(); ++count) {
+        const int32_t p = ReadIntArgument();
+        if (count == 0) first = p;
+    }
+    if (!CheckLayerNumber(n)) return StepResult::kFinish;
+    if (!LayerAt(n)) {
+        g_GameData->SetLayerRecord(n, "");
+        AdvScreenRef<IAdvLayer> layer =
+            CreateAdvScreen<IAdvLayer>(g_AdvScreenFactories.createLayer, "画像レイヤー", int(n));
+        if (!layer) return StepResult::kFinish;
+        layer.GetTask()->SetPriority(3000.0f + float(n));
+        layers[size_t(n)] = layer;
+    }
+    if (kind == 1) LayerAt(n)->SpawnDust(first);
     return StepResult::kFinish;
 }
 

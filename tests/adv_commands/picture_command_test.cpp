@@ -238,8 +238,10 @@ TEST_F(PictureCommands, PathCommandsPushTheirPointsAfterAStartingOne) {
     EXPECT_TRUE(EngineBoxes().empty());  // the path on empty slot 9 does nothing
 }
 
-TEST_F(PictureCommands, LayerChangeCrossFadesAndRecordsTheName) {
-    Start("LAYERLOAD 3, \"red.png\"\nWAIT 2\nLAYERCHANGE 3, \"Blue.png\"\nLAYEREFFECT 7, 2, 1, 2, 3\n");
+TEST_F(PictureCommands, LayerChangeCrossFadesAndEffectLayersCarryTheirEffect) {
+    Start(
+        "LAYERLOAD 3, \"red.png\"\nWAIT 2\nLAYERCHANGE 3, \"Blue.png\"\nLAYEREFFECT 7, 2, 1, 2, 3\n"
+        "LAYEREFFECT 8, 1, 5, 9\n");
     Run(3);
     CAdvLayer* layer = Real(3);
     ASSERT_NE(layer, nullptr);
@@ -250,6 +252,7 @@ TEST_F(PictureCommands, LayerChangeCrossFadesAndRecordsTheName) {
     EXPECT_EQ(Real(7)->sprite, nullptr);
     EXPECT_EQ(Real(7)->GetPriority(), 3007.0f);
     EXPECT_TRUE(RecordUsed(7));
+    EXPECT_EQ(TasksOfKind(53), 3 + 5);  // three layers and the dust of layer 8 (its first value)
 }
 
 TEST(LayerNumbers, NumbersOutsideTheSlotsAreRefusedWithTheReport) {
