@@ -5,42 +5,10 @@
 #include "core/file/cfile.h"
 #include "core/task/task.h"
 #include "media/figure/figure.h"
-#include "media/surface.h"
 
 namespace {
 
-constexpr const char* kPicture = "demo\\picture\\background.png";
 constexpr const char* kDigits = "demo\\picture\\digits\\";
-constexpr int kKeyS = 0x1F;
-
-// The picture, placed through the camera so the screen shake moves it; X fades the screen to
-// half black and back, S shakes it.
-class CDemoPicture : public Task {
-public:
-    CDemoPicture() {
-        kind = 7;
-        SetPriority(1000.0f);
-        picture_.Load(false, true, true, kPicture);
-    }
-
-    void Update() override {
-        CMain& main = *g_Main;
-        if (main.input.IsPushedCancel()) {
-            main.fadeSpeed = 0.05f;
-            main.fadeTarget = main.fadeTarget < 0.0f ? 0.0f : -0.5f;
-        }
-        if (main.input.keys[kKeyS] && !main.input.prevKeys[kKeyS]) main.ShakeScreen(30, 8);
-    }
-
-    void Draw() override {
-        // The camera's top-left corner of the playing plane.
-        int x = 0, y = 0;
-        if (ProjectToScreen(-512.0f, -288.0f, 1024.0f, &x, &y, nullptr)) picture_.Draw(x, y, 1.0f, 0);
-    }
-
-private:
-    CSurface picture_;
-};
 
 // A number counting up to 12,345 in groups of three; Z adds 1000.
 class CDemoCounter : public Task {
@@ -71,10 +39,7 @@ void (*g_NextCreateMediaObjects)(CMain&) = nullptr;
 
 void CreateWithPicture(CMain& main) {
     if (g_NextCreateMediaObjects) g_NextCreateMediaObjects(main);
-    if (FileExists((g_DataFolder + kPicture).c_str())) {
-        new CDemoPicture();
-        new CDemoCounter();
-    }
+    if (FileExists((g_DataFolder + kDigits + "0.png").c_str())) new CDemoCounter();
 }
 
 }  // namespace

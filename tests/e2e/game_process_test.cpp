@@ -287,44 +287,79 @@ TEST(GameProcess, DemoWalkerAnimatesAndShowsItsHoverState) {
     EXPECT_NE(frames[0].pixels, frames[1].pixels);  // the walker moves by itself
 }
 
-// The demo's picture and counting figure: a pixel of each once the count has settled, the S key
-// shaking the picture, and the X key fading the screen to -0.5, which halves the picture.
-TEST(GameProcess, DemoPictureCountsShakesAndFadesToHalf) {
+// The demo's counting figure: a pixel of its last digit once the count has settled, and still
+// counting at frame 20.
+TEST(GameProcess, DemoCounterCountsUpToItsValue) {
     GameRun game;
-    vgtest::WriteBytes(
-        game.path("input.txt"),
-        "@pump 100 key S down\n@pump 101 key S up\n@pump 160 key X down\n@pump 162 key X up\n");
-    RunResult r = game.Run({"VG_MAX_FRAMES=200", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=20,105,150,195", "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r =
+        game.Run({"VG_MAX_FRAMES=150", "VG_DUMP_FRAMES=20,150", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {20, 105, 150, 195});
-    ASSERT_EQ(frames.size(), 4u);
-    const auto& early = frames[0];
-    const auto& shaking = frames[1];
-    const auto& settled = frames[2];
-    const auto& faded = frames[3];
-
-    // The picture at (100, 100) by the rule that made it: (40 + 16000 / 359, 60 + 10000 / 639,
-    // 160 - 10000 / 359).
-    const uint32_t picture = 0x544B85u;
-    EXPECT_EQ(Rgb(settled, 100, 100), picture);
+    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {20, 150});
+    ASSERT_EQ(frames.size(), 2u);
     // The count's last digit, a 5, right-aligned at 1200, 40: its top bar is lit, the upper right
     // bar of an 8 is not (the digit's alpha is 255 / 256, so within 1 of the bar colour).
-    const uint32_t bar = Rgb(settled, 1210, 42);
+    const uint32_t bar = Rgb(frames[1], 1210, 42);
     EXPECT_NEAR(int(bar >> 16), 255, 1);
     EXPECT_NEAR(int(bar >> 8 & 255), 230, 1);
     EXPECT_NEAR(int(bar & 255), 120, 1);
-    EXPECT_EQ(Rgb(settled, 1220, 48), 0u);
-    // Still counting at frame 20; the picture stands still apart from the shake (the part clear
-    // of the walker, whose arm reaches into its corner).
-    EXPECT_NE(AreaPixels(early, 1000, 1230, 40, 72), AreaPixels(settled, 1000, 1230, 40, 72));
-    EXPECT_EQ(AreaPixels(early, 0, 600, 0, 340), AreaPixels(settled, 0, 600, 0, 340));
-    EXPECT_NE(AreaPixels(shaking, 0, 600, 0, 340), AreaPixels(settled, 0, 600, 0, 340));
-    // Faded to half black.
-    const uint32_t half = Rgb(faded, 100, 100);
-    for (int shift : {16, 8, 0})
-        EXPECT_NEAR(int(half >> shift & 255), int(picture >> shift & 255) / 2, 1) << shift;
+    EXPECT_EQ(Rgb(frames[1], 1220, 48), 0u);
+    EXPECT_NE(AreaPixels(frames[0], 1000, 1230, 40, 72), AreaPixels(frames[1], 1000, 1230, 40, 72));
+}
+
+// The demo scenario's picture scene (scenario\pictures.txt, run first; scenario frame n is
+// present n + 1): the day background in the top-left quarter, a character fading in and walking
+// left, the cross-fade to the night picture, a shake, a transition back to the day picture
+// without the character, and a blackout with its fade-in.
+TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
+    GameRun game;
+    const std::vector<int> at = {31, 96, 211, 239, 286, 311, 336, 367, 401, 433, 471};
+    std::string list;
+    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    RunResult r =
+        game.Run({"VG_MAX_FRAMES=471", "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> f;
+    for (int n : at) {
+        auto one = ReadDumps(game.path("dumps"), {n});
+        ASSERT_EQ(one.size(), 1u) << n;
+        f.push_back(std::move(one[0]));
+    }
+    // The pictures' own rules (tools/demo): day (40 + 160y/359, 60 + 100x/639, 160 - 100y/359),
+    // night (20 + 20y/359, 30 + 50y/359, 80 + 100x/639), the character's dress.
+    const auto day = [](int x, int y) {
+        return uint32_t(40 + 160 * y / 359) << 16 | uint32_t(60 + 100 * x / 639) << 8 |
+               uint32_t(160 - 100 * y / 359);
+    };
+    const auto night = [](int x, int y) {
+        return uint32_t(20 + 20 * y / 359) << 16 | uint32_t(30 + 50 * y / 359) << 8 |
+               uint32_t(80 + 100 * x / 639);
+    };
+    const uint32_t dress = 0xC83C78u;
+    const auto between = [](uint32_t mix, uint32_t a, uint32_t b) {
+        for (int shift : {16, 8, 0}) {
+            const int m = int(mix >> shift & 255),
+                      lo = std::min(int(a >> shift & 255), int(b >> shift & 255)),
+                      hi = std::max(int(a >> shift & 255), int(b >> shift & 255));
+            if (m < lo || m > hi || (lo != hi && (m == lo || m == hi))) return false;
+        }
+        return true;
+    };
+    EXPECT_EQ(Rgb(f[0], 100, 100), day(100, 100));  // 30: the background
+    EXPECT_EQ(Rgb(f[0], 250, 250), day(250, 250));
+    EXPECT_EQ(Rgb(f[1], 250, 250), dress);  // 95: the character faded in, centred at 240
+    EXPECT_EQ(Rgb(f[2], 100, 250), dress);  // 210: walked 140 pixels to the left
+    EXPECT_NE(Rgb(f[2], 250, 250), dress);
+    EXPECT_TRUE(between(Rgb(f[3], 410, 50), day(410, 50), night(410, 50)));             // 238: cross-fading
+    EXPECT_EQ(Rgb(f[4], 410, 50), night(410, 50));                                      // 285: night
+    EXPECT_NE(AreaPixels(f[5], 0, 250, 100, 340), AreaPixels(f[6], 0, 250, 100, 340));  // 310: shaking
+    EXPECT_EQ(Rgb(f[6], 100, 250), dress);
+    EXPECT_TRUE(between(Rgb(f[7], 100, 250), dress, day(100, 250)));  // 366: the transition's mix
+    EXPECT_EQ(Rgb(f[8], 100, 250), day(100, 250));                    // 400: day, no character
+    for (auto [x, y] : {std::pair{100, 100}, {640, 420}, {830, 180}, {1210, 42}})
+        EXPECT_EQ(Rgb(f[9], x, y), 0u) << x << "," << y;  // 432: the whole screen black
+    EXPECT_EQ(Rgb(f[10], 100, 100), day(100, 100));       // 470: faded in again
 }
 
 // The demo's skeletons: the mascot (feet at (1100, 300)) and the wait skeleton (at (300, 660))
@@ -511,7 +546,7 @@ TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
 // the read-text file is written when the engine goes.
 TEST(GameProcess, DemoScenarioReachesItsValues) {
     GameRun game;
-    RunResult r = game.Run({"VG_MAX_FRAMES=600"});
+    RunResult r = game.Run({"VG_MAX_FRAMES=1000"});  // after the picture scene
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string shown = "COUNT=12\\nSEEN=1\\nINRANGE=1\\nDOUBLE=15\\nROUNDS=2\\n";
     const size_t at = r.err.find(shown);
