@@ -24,11 +24,15 @@
 //   cmd_flow.cpp      assignment, IF, labels, jumps, subroutines, loops, macros, END and friends
 //   cmd_wait.cpp      the plain waits and RAND
 //   cmd_debug.cpp     the debugging commands
+//   cmd_choice.cpp    choices and buttons, the icon picker and the click map, the autosave
+//   cmd_system.cpp    system screens, galleries, scenes, medals, the staff roll, WWW
+//   cmd_record.cpp    money, items, the date and calendars, the schedule, life bars
 //   scenario_list.cpp the list of scenario files from the layout
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -370,6 +374,54 @@ public:
     StepResult CmdTransition();
     StepResult CmdShootingStage();
     StepResult ContWaitShooting();
+
+    // ---- system screens, galleries, scenes, medals, the staff roll (cmd_system.cpp)
+    StepResult CmdOpenSystemScreen();
+    StepResult CmdLaidOutScreen();
+    StepResult CmdGalleryData();
+    StepResult CmdSceneData();
+    StepResult CmdSceneMark();
+    StepResult CmdSceneTitle();
+    StepResult CmdGetSceneReplay();
+    StepResult CmdMedal();
+    StepResult CmdStaffRoll();
+    StepResult CmdGetUserConfig();
+    StepResult CmdWww();
+    StepResult CmdDebugKamisama();
+    // The laid-out gallery, scene menu and medal screen (one each), and the staff roll.
+    AdvScreenRef<IClosableScreen> galleryScreen;
+    AdvScreenRef<IClosableScreen> sceneScreen;
+    AdvScreenRef<IClosableScreen> medalScreen;
+    TaskHandle staffRoll;
+    int32_t galleryCounter = 0;  // the entry ADDGALLERYDATA fills next (RESETSCENEDATA resets it too)
+    int32_t medalCounter = 0;
+    // Scans one argument: the variable (or array element) it names, or null when it is no name.
+    ScriptSymbol* ReadVariableArgument();
+    // Reads a list of names separated by ","; it goes on over a line end after a "," and on a
+    // following line that begins with ",". Ends with the token after the last name current.
+    void ReadNameList(const std::function<void(const std::string&)>& take);
+
+    // ---- money, the shop and items, the date, the month calendar, the schedule (cmd_record.cpp)
+    StepResult CmdMoney();
+    StepResult CmdShop();
+    StepResult ContWaitShop();
+    StepResult CmdItem();
+    StepResult CmdDate();
+    StepResult CmdMonthCalendar();
+    StepResult CmdSchedule();
+    StepResult ContWaitSchedule();
+    // Widgets the commands create outside the widget slots.
+    TaskHandle moneyDisplay;
+    TaskHandle miniMoneyDisplay;
+    TaskHandle dateDisplay;
+    // Every month calendar CALENDAR_OPEN made (one still on screen may have left the slot).
+    std::vector<TaskHandle> monthCalendars;
+    // Deletes every month calendar the engine made and empties their slot (clearing the stage).
+    void DeleteMonthCalendars();
+    // The date display (made when missing with `create`; null without one).
+    IDateDisplay* DateDisplay(bool create);
+    // "_YEAR", "_MONTH", "_DAY", "_WEEK" := the game record's date.
+    void StoreDateVariables();
 
     // The layer in slot n (null: empty slot or n outside 0 .. 127).
     IAdvLayer* LayerAt(int32_t n) const;

@@ -9,6 +9,7 @@ void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Com
 
 void RegisterDebugCommands(CAdvScript::CommandTable& t) {
     EnterCommand(t, 4386, &CAdvScript::CmdDebugVariable);
+    EnterCommand(t, 4387, &CAdvScript::CmdDebugKamisama);
 }
 
 // DEBUGVARIABLE a, b, ...: one line "name=value" per variable (values truncated) in an
@@ -25,5 +26,14 @@ StepResult CAdvScript::CmdDebugVariable() {
         Scan();
     }
     ShowInformation("%s", text.c_str());
+    return StepResult::kFinish;
+}
+
+// DEBUGKAMISAMA v: "name:value" (truncated) in an information box.
+StepResult CAdvScript::CmdDebugKamisama() {
+    Scan();
+    if (token_ != tok::kVariable) return StepResult::kFinish;
+    const ScriptSymbol* variable = ParseArrayName();
+    ShowInformation("%s:%d\n", variable->name, TruncateToInt32(variable->value));
     return StepResult::kFinish;
 }

@@ -42,6 +42,8 @@ void RegisterLayerCommands(CAdvScript::CommandTable& table);
 void RegisterLayerCharacterCommands(CAdvScript::CommandTable& table);
 void RegisterScreenCommands(CAdvScript::CommandTable& table);
 void RegisterShootingCommands(CAdvScript::CommandTable& table);
+void RegisterSystemCommands(CAdvScript::CommandTable& table);
+void RegisterRecordCommands(CAdvScript::CommandTable& table);
 
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command) {
     if (code >= CAdvScript::kFirstDispatched && code <= tok::kLastDispatched)
@@ -67,6 +69,8 @@ const CAdvScript::CommandTable& CAdvScript::Commands() {
         RegisterLayerCharacterCommands(t);
         RegisterScreenCommands(t);
         RegisterShootingCommands(t);
+        RegisterSystemCommands(t);
+        RegisterRecordCommands(t);
         return t;
     }();
     return table;

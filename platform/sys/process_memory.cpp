@@ -1,12 +1,16 @@
-// Starting a program, and read-write memory for the engine allocator.
+// Starting a program, opening a web address, and read-write memory for the engine allocator.
 #include <spawn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/sys/sys.h"
+#include "platform/sys/sys_internal.h"
+#include "platform/sys/test_hooks.h"
 #include "platform/text/encoding.h"
 
 extern char** environ;
@@ -19,6 +23,29 @@ constexpr size_t kGranularity = 64 * 1024;
 
 size_t RoundUp(size_t n, size_t to) {
     return (n + to - 1) / to * to;
+}
+
+std::mutex g_webMutex;
+std::vector<SjisString> g_webAddresses;
+
+// "http://" or "https://" (ASCII letters in any case) followed by at least one byte, and no
+// space, control character or DEL anywhere.
+bool IsWebAddress(const SjisString& a) {
+    for (char c : a) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) return false;
+    }
+    const auto startsWith = [&](const char* scheme) {
+        size_t i = 0;
+        for (; scheme[i]; ++i) {
+            if (i >= a.size()) return false;
+            char c = a[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != scheme[i]) return false;
+        }
+        return a.size() > i;
+    };
+    return startsWith("http://") || startsWith("https://");
 }
 
 }  // namespace
@@ -39,6 +66,35 @@ bool StartProcess(const SjisString& path, const SjisString& workDir) {
     posix_spawn_file_actions_destroy(&actions);
     return ok;
 }
+
+bool OpenWebAddress(const SjisString& address) {
+    if (!IsWebAddress(address)) return false;
+    if (Options.headless) {
+        detail::WriteStderrLine("[www] ", address);
+        std::lock_guard<std::mutex> lock(g_webMutex);
+        g_webAddresses.push_back(address);
+        return true;
+    }
+    std::string url = address;  // printable ASCII or Shift-JIS bytes, passed as they are
+    std::string opener = "xdg-open";
+    char* argv[] = {opener.data(), url.data(), nullptr};
+    pid_t pid = 0;
+    return posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) == 0;
+}
+
+namespace test {
+
+std::vector<SjisString> OpenedWebAddresses() {
+    std::lock_guard<std::mutex> lock(g_webMutex);
+    return g_webAddresses;
+}
+
+void ClearOpenedWebAddresses() {
+    std::lock_guard<std::mutex> lock(g_webMutex);
+    g_webAddresses.clear();
+}
+
+}  // namespace test
 
 void* ReserveCommit(size_t size) {
     if (size == 0 || size > SIZE_MAX - 2 * kGranularity) return nullptr;

@@ -83,6 +83,11 @@ SjisString GetCurrentDir();    // the working folder; with a trailing '\'
 // Starts a program without waiting, with workDir as its working folder (none: ours). False when
 // it could not be started (missing, not executable).
 bool StartProcess(const SjisString& path, const SjisString& workDir);
+// Hands a web address to the desktop's opener (xdg-open found on PATH) as its one argument, never
+// through a shell, without waiting. Only "http://" and "https://" addresses (scheme in any case)
+// without spaces or control characters are taken; anything else is refused (false). A headless
+// run records the address instead of opening it (plat::test::OpenedWebAddresses).
+bool OpenWebAddress(const SjisString& address);
 
 // File-system changes at the OS boundary (paths are engine-style, resolved case-insensitively).
 bool MakeDir(const SjisString& path);

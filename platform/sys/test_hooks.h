@@ -24,13 +24,17 @@ struct MessageBoxRecord {
 std::vector<MessageBoxRecord> MessageBoxes();
 void ClearMessageBoxes();
 
+// The web addresses a headless run was asked to open and accepted, oldest first.
+std::vector<SjisString> OpenedWebAddresses();
+void ClearOpenedWebAddresses();
+
 // Sets the headless virtual clock (the advance hook is not called for the jump).
 void SetVirtualClock(uint32_t ms);
 // KitRandom seeds itself again at its next call (fixed seed when headless).
 void ResetKitRandom();
 
 // Back to a fresh start: virtual clock 1000, no message boxes, empty screen log, KitRandom
-// reseeded, no pending write fault.
+// reseeded, no pending write fault, no web address opened.
 void ResetSystemServices();
 
 }  // namespace plat::test

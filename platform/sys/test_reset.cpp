@@ -9,6 +9,7 @@ void ResetSystemServices() {
     detail::ClearScreenLog();
     ResetKitRandom();
     InjectWriteFault(WriteFault::None);
+    ClearOpenedWebAddresses();
 }
 
 }  // namespace plat::test

@@ -1,0 +1,320 @@
+// Life-simulation commands on the real game record: money and repayment with and without their
+// displays (recording stand-ins that keep the record as the displays do), the price factor, owned
+// items, the date with its display, the shop's wait, the schedule and the month calendars.
+#include <string>
+#include <vector>
+
+#include "core/save/game_data.h"
+#include "core/task/task.h"
+#include "tests/adv_commands/commands_fixture.h"
+
+namespace advcmd {
+namespace {
+
+std::vector<std::string> g_calls;
+
+int32_t Money() {
+    return g_GameData->GetInt(gameblock::kMoney);
+}
+int32_t Repayment() {
+    return g_GameData->GetInt(gameblock::kRepayment);
+}
+
+// A money display as the screens make it: it changes the record's counters itself (clamped) and
+// counts them on screen.
+class RecordingMoney : public Task, public IMoneyDisplay {
+public:
+    explicit RecordingMoney(std::string name) : name_(std::move(name)) {}
+    void Update() override {}
+    void Draw() override {}
+    void Open() override { g_calls.push_back(name_ + " open"); }
+    void Close() override {
+        g_calls.push_back(name_ + " close");
+        delete this;
+    }
+    void Refresh() override { g_calls.push_back(name_ + " refresh"); }
+    void AddMoney(int32_t n) override {
+        g_calls.push_back(name_ + " add " + std::to_string(n));
+        g_GameData->AddMoney(n);
+    }
+    void SubMoney(int32_t n) override {
+        g_calls.push_back(name_ + " sub " + std::to_string(n));
+        g_GameData->AddMoney(-n);
+    }
+    void AddRepayment(int32_t n) override {
+        g_calls.push_back(name_ + " addrepay " + std::to_string(n));
+        g_GameData->AddRepayment(n);
+    }
+    void SubRepayment(int32_t n) override {
+        g_calls.push_back(name_ + " subrepay " + std::to_string(n));
+        g_GameData->AddRepayment(-n);
+    }
+
+private:
+    std::string name_;
+};
+
+// Days since 1970-01-01 of a Gregorian date, and back (the well-known civil-date formulas).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+void CivilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = int32_t(doy - (153 * mp + 2) / 5 + 1);
+    m = int32_t(mp < 10 ? mp + 3 : mp - 9);
+    y = int32_t(yoe + era * 400 + (m <= 2));
+}
+
+// The date display: it advances the record's date by the Gregorian calendar.
+class RecordingDate : public Task, public IDateDisplay {
+public:
+    RecordingDate() { g_calls.push_back("date made"); }
+    void Update() override {}
+    void Draw() override {}
+    void Open() override { g_calls.push_back("date open"); }
+    void Close() override {
+        g_calls.push_back("date close");
+        delete this;
+    }
+    void AdvanceDays(int days) override {
+        g_calls.push_back("date advance " + std::to_string(days));
+        const size_t at = gameblock::kGameDate;  // day, weekday, year, month
+        int32_t y = 0, m = 0, d = 0;
+        CivilFromDays(DaysFromCivil(g_GameData->GetInt(at + 8), g_GameData->GetInt(at + 12), g_GameData->GetInt(at)) +
+                          days,
+                      y, m, d);
+        g_GameData->SetInt(at + 8, y);
+        g_GameData->SetInt(at + 12, m);
+        g_GameData->SetInt(at, d);
+    }
+    void UpdateWeekday() override {}
+};
+
+class RecordingShop : public Task, public IShopWindow {
+public:
+    RecordingShop() { kind = 61; }
+    void Update() override {}
+    void Draw() override {}
+    void OpenShop() override { g_calls.push_back("shop"); }
+    void OpenItems() override { g_calls.push_back("items"); }
+    void OpenItems2() override { g_calls.push_back("items2"); }
+};
+
+class RecordingSchedule : public Task, public ISchedule {
+public:
+    void Update() override {}
+    void Draw() override {}
+    bool IsDone() const override { return done; }
+    bool done = false;
+};
+
+class RecordingMonth : public Task, public IMonthCalendar {
+public:
+    void Update() override {}
+    void Draw() override {}
+    void LoadMonthPicture() override { g_calls.push_back("month picture"); }
+    void Leave() override { g_calls.push_back("month leave"); }
+};
+
+class RecordCommands : public CommandsTest {
+protected:
+    RecordCommands() {
+        g_calls.clear();
+        saved_ = g_AdvScreenFactories;
+        AdvScreenFactories& f = g_AdvScreenFactories;
+        f.createMoney = []() -> Task* { return new RecordingMoney("money"); };
+        f.createMiniMoney = []() -> Task* { return new RecordingMoney("mini"); };
+        f.createDate = []() -> Task* { return new RecordingDate; };
+        f.createShopWindow = []() -> Task* { return new RecordingShop; };
+        f.createSchedule = [](int a, int b, int c, int d, int e) -> Task* {
+            g_calls.push_back("schedule " + std::to_string(a) + std::to_string(b) + std::to_string(c) +
+                              std::to_string(d) + std::to_string(e));
+            return new RecordingSchedule;
+        };
+        f.createMonthCalendar = []() -> Task* { return new RecordingMonth; };
+    }
+    ~RecordCommands() override { g_AdvScreenFactories = saved_; }
+
+    AdvScreenFactories saved_;
+};
+
+TEST_F(RecordCommands, MoneyGoesThroughTheDisplayBySignOrStraightToTheRecordClamped) {
+    struct Case {
+        const char* script;
+        int32_t money, repayment;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"MONEY_ADD 500", 3500, 240000000, {}},
+        {"MONEY_SUB 5000", 0, 240000000, {}},
+        {"MONEY_ADD -200", 2800, 240000000, {}},
+        {"MONEY_SUB -200", 3200, 240000000, {}},
+        {"MONEY_ADD 0\nMONEY_SUB 0", 3000, 240000000, {}},
+        {"MONEY_ADD 2000000000\nMONEY_ADD 2000000000", 999999999, 240000000, {}},
+        {"REPAYMENT_ADD 1000", 3000, 240001000, {}},
+        {"REPAYMENT_SUB 300000000", 3000, 0, {}},
+        {"MONEY_OPEN\nMONEY_ADD 500", 3500, 240000000, {"money refresh", "money add 500"}},
+        {"MONEY_OPEN\nMONEY_ADD -300", 2700, 240000000, {"money refresh", "money sub 300"}},
+        {"MONEY_OPEN\nMONEY_SUB 200\nMONEY_SUB -50", 2850, 240000000, {"money refresh", "money sub 200", "money add 50"}},
+        {"MONEY_OPEN\nMONEY_ADD 0", 3000, 240000000, {"money refresh"}},
+        {"MONEY_OPEN\nREPAYMENT_SUB 5\nREPAYMENT_ADD -5\nREPAYMENT_SUB -1", 3000, 239999991,
+         {"money refresh", "money subrepay 5", "money subrepay 5", "money addrepay 1"}},
+        {"MINIMONEY_OPEN\nMINIMONEY_ADD 7\nMINIMONEY_SUB 2", 3005, 240000000, {"mini open", "mini add 7", "mini sub 2"}},
+        {"MINIMONEY_SUB 10", 2990, 240000000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        g_calls.clear();
+        vgtest::AdvHarness run;
+        ASSERT_TRUE(run.Start(vgtest::AdvHarness::Crlf(std::string(c.script) + "\nDONE = 1\n")));
+        run.RunFrames(1);
+        EXPECT_EQ(run.engine()->GetVariable("DONE"), 1.0);
+        EXPECT_EQ(Money(), c.money);
+        EXPECT_EQ(Repayment(), c.repayment);
+        EXPECT_EQ(g_calls, c.calls);
+        const bool repayment = std::string(c.script).find("REPAYMENT") != std::string::npos;
+        if (repayment)
+            EXPECT_EQ(run.engine()->GetVariable("_REPAYMENT"), c.repayment);
+        else
+            EXPECT_EQ(run.engine()->GetVariable("_MONEY"), c.money);
+    }
+}
+
+TEST_F(RecordCommands, MoneySetWritesTheMisspelledRepaymentVariableOnly) {
+    Start("_REPAYMENT = 9\nMONEY_SET 100, 5\n");
+    Run(1);
+    EXPECT_EQ(Money(), 100);
+    EXPECT_EQ(Repayment(), 5);
+    EXPECT_EQ(Var("_MONEY"), 100.0);
+    EXPECT_EQ(Var("_REPLAYMENT"), 5.0);
+    EXPECT_EQ(Var("_REPAYMENT"), 9.0);
+}
+
+TEST_F(RecordCommands, DisplaysSetAndClearTheirShownFlags) {
+    Start("MONEY_OPEN\nMINIMONEY_OPEN\nMONEY_OPEN\nWAIT 2\nMONEY_CLOSE\nMINIMONEY_CLOSE\nMONEY_CLOSE\n");
+    const uint8_t* block = g_GameData->block();
+    Run(1);
+    EXPECT_EQ(block[gameblock::kLifeSimFlags2], 1);
+    EXPECT_EQ(block[gameblock::kLifeSimFlags2 + 1], 1);
+    Run(2);
+    EXPECT_EQ(block[gameblock::kLifeSimFlags2], 0);
+    EXPECT_EQ(block[gameblock::kLifeSimFlags2 + 1], 0);
+    // The second MONEY_OPEN refreshes the display it has; the second close finds none.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"money refresh", "mini open", "money refresh", "money close",
+                                                 "mini close"}));
+}
+
+TEST_F(RecordCommands, PriceUpDoublesTheIntegerPartUpToTheCap) {
+    g_GameData->SetItemPriceFactor(3, 1.5f);
+    g_GameData->SetItemPriceFactor(4, 1.5e9f);
+    Start("ITEM_PRICEUP 3\nITEM_PRICEUP 9\nITEM_PRICEUP 9\nITEM_PRICEUP 4\nITEM_PRICEUP 4\nITEM_SOLDOUT 5, 7\n");
+    Run(1);
+    EXPECT_EQ(g_GameData->GetItemPriceFactor(3), 2.0f);
+    EXPECT_EQ(g_GameData->GetItemPriceFactor(9), 4.0f);
+    EXPECT_EQ(g_GameData->GetItemPriceFactor(4), 1999999999.0f);
+    EXPECT_EQ(double(g_GameData->GetItemPriceFactor(4)), 2000000000.0);
+    bool soldOut = false;
+    for (size_t i = 0; i < gameblock::kItemStateCount; ++i) {
+        const size_t at = gameblock::kItemStates + i * gameblock::kItemStateSize;
+        if (g_GameData->GetInt(at) == 5) soldOut = g_GameData->block()[at + 4] == 1;
+    }
+    EXPECT_TRUE(soldOut);
+}
+
+TEST_F(RecordCommands, OwnedItemsAreAddedWithTheirVariableAndRemovedByIndex) {
+    Start("ITEM_GET 12\nITEM_GET 30\nITEM_GET 44\nITEM_DELETE 0\nITEM_DELETE 594\nITEM_DELETE -1\nDONE = 1\n");
+    Run(1);
+    EXPECT_EQ(Var("DONE"), 1.0);
+    EXPECT_EQ(Var("_ITEM(12)"), 1.0);
+    EXPECT_EQ(Var("_ITEM(44)"), 1.0);
+    EXPECT_EQ(g_GameData->GetOwnedItem(0), 30);
+    EXPECT_EQ(g_GameData->GetOwnedItem(1), 44);
+    EXPECT_EQ(g_GameData->GetOwnedItem(2), 0);
+}
+
+TEST_F(RecordCommands, DateSetKeepsTheWeekdayAndAddCrossesTheYearThroughAHiddenDisplay) {
+    g_GameData->SetInt(gameblock::kGameDate + 4, 3);  // the weekday
+    Start("DATE_SET 2026, 12, 31\nDATE_ADD 1\n");
+    Run(1);
+    EXPECT_EQ(Var("_YEAR"), 2027.0);
+    EXPECT_EQ(Var("_MONTH"), 1.0);
+    EXPECT_EQ(Var("_DAY"), 1.0);
+    EXPECT_EQ(Var("_WEEK"), 3.0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"date made", "date advance 1"}));  // never opened
+}
+
+TEST_F(RecordCommands, DateOpenAndCloseSetTheFlagAndTheSceneTitle) {
+    Start("DATE_SET 2026, 4, 9\nDATE_OPEN\nWAIT 2\nDATE_CLOSE\n");
+    Run(1);
+    EXPECT_EQ(g_GameData->block()[gameblock::kLifeSimFlag], 1);
+    EXPECT_EQ(g_GameData->GetText(gameblock::kSceneTitle, 1024), "4月9日");
+    Run(2);
+    EXPECT_EQ(g_GameData->block()[gameblock::kLifeSimFlag], 0);
+    EXPECT_EQ(g_GameData->GetText(gameblock::kSceneTitle, 1024), "");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"date made", "date open", "date close"}));
+}
+
+TEST_F(RecordCommands, ShopStatementsWaitWhileAShopWindowIsUp) {
+    Start("SHOPMODE_BUY\nA = 1\nITEMMODE\nB = 1\n");
+    Run(3);
+    EXPECT_EQ(Var("A"), 0.0);
+    ForEachTaskOfKind(61, [](Task* t) { delete t; });
+    Run(1);
+    EXPECT_EQ(Var("A"), 1.0);
+    EXPECT_EQ(Var("B"), 0.0);
+    ForEachTaskOfKind(61, [](Task* t) { delete t; });
+    Run(1);
+    EXPECT_EQ(Var("B"), 1.0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"shop", "items2"}));
+}
+
+TEST_F(RecordCommands, ScheduleWaitsForItsScreenThenCopiesTheFiveCommands) {
+    Start("SCHEDULE 1, 2, 3, 4, 5\nDONE = 1\n");
+    Run(2);
+    EXPECT_EQ(Var("DONE"), 0.0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"schedule 12345"}));
+    for (int i = 0; i < 5; ++i) g_GameData->SetInt(gameblock::kScheduleCommands + 4 * size_t(i), 10 + i);
+    auto* schedule = h.engine()->widgets[17].As<RecordingSchedule>();
+    ASSERT_NE(schedule, nullptr);
+    schedule->done = true;
+    Run(1);
+    EXPECT_EQ(Var("DONE"), 1.0);
+    EXPECT_EQ(Var("_SCHEDULE_COMMAND(0)"), 10.0);
+    EXPECT_EQ(Var("_SCHEDULE_COMMAND(4)"), 14.0);
+    EXPECT_FALSE(h.engine()->widgets[17]);
+}
+
+TEST_F(RecordCommands, ScheduleWithAScreenUpLeavesItsArgumentsToRunAsStatements) {
+    Start("SCHEDULE A = 5\n");
+    auto* up = new RecordingSchedule;
+    up->done = true;
+    h.engine()->widgets[17] = up->Handle();
+    Run(1);
+    EXPECT_EQ(Var("A"), 5.0);
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(RecordCommands, MonthCalendarsOpenedTwiceAreAllRemovedWhenTheStageIsCleared) {
+    Start("CALENDAR_OPEN\nCALENDAR_OPEN\nCALENDAR_CLOSE\n");
+    Run(1);
+    int alive = 0;
+    ForEachTask([&](Task* t) { alive += dynamic_cast<RecordingMonth*>(t) != nullptr; });
+    EXPECT_EQ(alive, 2);  // the first stays up, out of the slot's reach
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"month picture", "month picture", "month leave"}));
+    h.engine()->DeleteMonthCalendars();
+    alive = 0;
+    ForEachTask([&](Task* t) { alive += dynamic_cast<RecordingMonth*>(t) != nullptr; });
+    EXPECT_EQ(alive, 0);
+}
+
+}  // namespace
+}  // namespace advcmd
