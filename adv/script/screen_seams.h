@@ -337,12 +337,73 @@ public:
     virtual void SubRepayment(int32_t n) = 0;
 };
 
-// The calendar of the engine's widget slot 21.
+// Widget slots of the engine that hold the calendar, the gauge and the meter (an empty slot is a
+// normal state: the widget is not up).
+constexpr int kCalendarWidgetSlot = 21;
+constexpr int kGaugeWidgetSlot = 22;
+constexpr int kMeterWidgetSlot = 23;
+
+// The calendar of the engine's widget slot 21: a calendar picture with an optional day picture
+// that enters (60 frames), stays, hides (kept) or leaves (deleted).
 class IAdvCalendar {
 public:
     virtual ~IAdvCalendar() = default;
+    // Leaving, hiding or hidden: enters again; otherwise nothing.
+    virtual void Show() = 0;
+    // Entering or shown: hides (and stays, hidden); otherwise nothing.
+    virtual void Hide() = 0;
+    // Leaving, hiding or hidden: the calendar is deleted at once; otherwise it leaves over 60
+    // frames and then deletes itself. Either way the caller forgets it.
+    virtual void Leave() = 0;
     // Shown: hides it; hidden or hiding: shows it again; entering or leaving: nothing.
     virtual void Toggle() = 0;
+    // The day picture, drawn at (dayX, dayY) from the calendar's place.
+    virtual void SetDayPicture(int dayX, int dayY, const std::string& picture) = 0;
+};
+
+// The gauge of two heroines (widget slot 22): shows two values of each heroine from the script
+// variables, takes levels and an active (clickable) state, and jumps to one of two stored labels
+// when clicked. The labels, the selected label number and the jump kind live in the game record.
+class IAdvGauge {
+public:
+    virtual ~IAdvGauge() = default;
+    virtual void Open() = 0;   // slides in again unless shown or opening
+    virtual void Close() = 0;  // slides out and deletes itself; the caller forgets it
+    virtual void SwitchOn() = 0;
+    virtual void SwitchOff() = 0;
+    virtual void Enable() = 0;   // active and clickable
+    virtual void Disable() = 0;  // not clickable; empties both labels
+    virtual void SetHigh() = 0;
+    virtual void SetMid() = 0;
+    virtual void SetLow() = 0;
+    virtual void SetMotion(int motion) = 0;  // 0..100, when the picture has it
+    // Label i (0 or 1) of the record := the label, jumped to by GOTO or by GOSUB. An i outside
+    // 0..1 is refused (false, nothing changes).
+    virtual bool SetGotoLabel(int i, const std::string& label) = 0;
+    virtual bool SetGosubLabel(int i, const std::string& label) = 0;
+    // Writes the gauge's level code into the current game record's gauge flag (never 0 while a
+    // gauge exists unless it is closing), and after a load applies the record's code again.
+    virtual void StoreState() = 0;
+    virtual void RestoreState() = 0;
+};
+
+// The level meter (widget slot 23): a level 0..2 drawn as a bar and, above 1, fire. The message
+// window hides it and shows it again with itself.
+class IAdvMeter {
+public:
+    enum State : int32_t { kShown = 1, kClosing = 2, kOpening = 3, kHidden = 5, kShowing = 6 };
+    virtual ~IAdvMeter() = default;
+    virtual void Open() = 0;   // closing or hidden: opens again; otherwise nothing
+    virtual void Show() = 0;   // closing or hidden: slides in again; otherwise nothing
+    virtual void Hide() = 0;   // shown, opening or showing: slides out and stays hidden
+    virtual void Close() = 0;  // slides out and deletes itself; the caller forgets it
+    // The level (clamped to 0..2), also kept in the game record; a sound, a glow and a 240-frame
+    // move of the drawn level unless it equals the level now.
+    virtual void SetLevel(float level) = 0;
+    virtual int32_t GetState() const = 0;
+    virtual float GetLevel() const = 0;
+    // Writes the meter's state and level into the current game record for a save.
+    virtual void StoreState() = 0;
 };
 
 class IDateDisplay {
@@ -477,6 +538,22 @@ struct AdvScreenFactories {
     Task* (*createShopWindow)() = nullptr;
     Task* (*createLifeBar)(int recordIndex) = nullptr;
     IClickMap* (*createClickMap)() = nullptr;
+
+    // The calendar of widget slot 21 (style 0 or 1) at (x, y), entering; and the one a load
+    // brings back from the current game record: its calendar text and values, and its day
+    // picture when the calendar-time text is set too. Call it only when the calendar text is set.
+    Task* (*createCalendar)(int x, int y, int style, const std::string& picture) = nullptr;
+    Task* (*createCalendarFromRecord)() = nullptr;
+    // The gauge of two heroines from the engine's gauge base (x, y, gauge picture, effect
+    // picture), opening; and the one a load brings back: opening, with the record's level code
+    // applied (call it only when the record's gauge flag is set).
+    Task* (*createGauge)(int x, int y, const std::string& picture, const std::string& effect) = nullptr;
+    Task* (*createGaugeFromRecord)(int x, int y, const std::string& picture, const std::string& effect) = nullptr;
+    // The level meter, opening, with the level of the current game record; and the one a load
+    // brings back from the record's meter state and level (call it only when that state is not
+    // IAdvMeter::kClosing).
+    Task* (*createMeter)() = nullptr;
+    Task* (*createMeterFromRecord)() = nullptr;
 };
 
 extern AdvScreenFactories g_AdvScreenFactories;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "adv/screens/widgets/adv_calendar.h"
+#include "core/save/game_data.h"
 #include "core/util/fastmath.h"
 #include "tests/adv_screens/picture_fixture.h"
 
@@ -139,6 +140,41 @@ TEST_F(CalendarTest, DrawsTheCardBobbingAndTheDayPictureOnIt) {
     cal->Draw();
     EXPECT_EQ(Pixel(320, 210), 0u) << "nothing while hidden";
     delete cal;
+}
+
+
+TEST_F(CalendarTest, LoadBringsBackTheRecordsCalendarWithItsDayPicture) {
+    ASSERT_TRUE(g_AdvScreenFactories.createCalendarFromRecord);
+    CGameData& record = *g_GameData;
+    record.SetCalendarText("");
+    EXPECT_EQ(g_AdvScreenFactories.createCalendarFromRecord(), nullptr) << "no calendar text: no calendar";
+
+    record.SetCalendarText("cal\\card.png");
+    record.SetInt(gameblock::kCalendarInts, 120);
+    record.SetInt(gameblock::kCalendarInts + 4, 90);
+    record.SetCalendarTimeText("cal\\day.png");
+    record.SetInt(gameblock::kCalendarTimeInts, 10);
+    record.SetInt(gameblock::kCalendarTimeInts + 4, 6);
+    AdvScreenRef<IAdvCalendar> ref(g_AdvScreenFactories.createCalendarFromRecord());
+    ASSERT_TRUE(ref) << "the restored calendar answers the calendar's interface";
+    auto* cal = dynamic_cast<CAdvCalendar*>(ref.GetTask());
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->x, 120);
+    EXPECT_EQ(cal->y, 90);
+    EXPECT_EQ(cal->style, 1) << "the scenario's calendars drop in on the curve";
+    EXPECT_EQ(cal->state, CAdvCalendar::kEntering);
+    Run(cal, 60);
+    ClearScreen(0);
+    cal->Draw();  // frame 60: tilted by 4 sin(1.2) degrees about the card's centre
+    EXPECT_EQ(Pixel(120 + 12, 90 + 8), kDayColour);
+    EXPECT_EQ(Pixel(120 + 20, 90 + 1), kCalendarColour);
+
+    ref->Leave();  // the engine's interface reaches the same card
+    EXPECT_EQ(cal->state, CAdvCalendar::kLeaving);
+    Run(cal, 60);
+    EXPECT_FALSE(ref) << "the slot's reference empties once the calendar has left";
+    record.SetCalendarText("");
+    record.SetCalendarTimeText("");
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ public:
     void SpawnGlow(float priority, int x, int y) override;
 
     CSprite explosion, smallFlash, glow, fire;
+    // The gauge's one-shot effect picture: each gauge with an effect picture loads it here, and
+    // the effects of every gauge borrow it for as long as the holder lives.
+    CSprite gaugeEffect;
     int32_t frame = 0;
 };
 

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "adv/script/screen_seams.h"
 #include "core/task/task.h"
 #include "media/sprite.h"
 
-class CAdvCalendar : public Task {
+class CAdvCalendar : public Task, public IAdvCalendar {
 public:
     static constexpr int32_t kKind = 56;
     static constexpr float kPriority = 3190.0f;
@@ -20,12 +21,12 @@ public:
     void Update() override;
     void Draw() override;
 
-    void Show();
-    void Hide();
+    void Show() override;
+    void Hide() override;
     // Leaving, hiding or hidden: deleted at once (the caller forgets it); otherwise leaves.
-    void Leave();
-    void Toggle();
-    void SetDayPicture(int dayX, int dayY, const std::string& picture);
+    void Leave() override;
+    void Toggle() override;
+    void SetDayPicture(int dayX, int dayY, const std::string& picture) override;
 
     CSprite calendarSprite;
     int32_t frameCounter = 0;
