@@ -55,11 +55,12 @@ void CGetMedal::Update() {
     y += dy;
     x += dx;
     if (frameCounter % kStarEvery == 0 && g_Main) {
-        const uint32_t r1 = g_Main->random.Next();
-        const uint32_t r2 = g_Main->random.Next();
-        const float starY = static_cast<float>(r1 % uint32_t(std::max(picture.height, 1))) + y;
-        const float starX = static_cast<float>(r2 % uint32_t(std::max(picture.width, 1))) + x -
-                            static_cast<float>(picture.width / 2);
+        // A side of no pixels (no picture) places the star at 0 without drawing a number.
+        const auto within = [](int size) { return size > 0 ? g_Main->random.Next() % uint32_t(size) : 0u; };
+        const uint32_t r1 = within(picture.height);
+        const uint32_t r2 = within(picture.width);
+        const float starY = static_cast<float>(r1) + y;
+        const float starX = static_cast<float>(r2) + x - static_cast<float>(picture.width / 2);
         if (g_Main->media) new CStarEffect2(&g_Main->media->materials.star, starX, starY);
     }
     if (frameCounter > kFullFrames) {

@@ -25,7 +25,8 @@ struct AdvScreenHooks {
     void (*playSystemSound)(const char* which) = nullptr;
     bool (*isSceneReplay)() = nullptr;
     void (*leaveSceneReplay)() = nullptr;
-    // Sets the picture-viewing flag of the event-picture layer (when that slot holds a layer).
+    // Sets the picture-viewing flag of the event-picture layer in place of the screens' own
+    // (which find the layer through the engine).
     void (*setPictureViewing)(bool on) = nullptr;
     // The meter in the engine's widget slot, or null while the slot is empty.
     IAdvCompanionMeter* (*companionMeter)() = nullptr;

@@ -124,6 +124,28 @@ TEST_F(MedalPopupTest, FallsSettlesFadesAndShedsStarsOnItsTimeline) {
     EXPECT_FLOAT_EQ(stars[0]->x, float(r2 % kPictureW) + x - kPictureW / 2);
 }
 
+// A picture that cannot be loaded leaves the popup a one-pixel picture: it still falls, fades and
+// sheds its stars, each exactly at the popup's place (both remainders 0, the half width 0).
+TEST_F(MedalPopupTest, MissingPictureStillShedsStarsAtThePopupsPlace) {
+    h.main().random.Seed(7);
+    CRand expected;
+    expected.Seed(7);
+    auto* popup =
+        dynamic_cast<CGetMedal*>(g_AdvScreenFactories.createMedalPopup(30, "medal\\none.png", "caption"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(h.main().globalFlag.GetMedal(30), 2);
+    EXPECT_TRUE(Heard(popup->jingle));
+    for (int i = 0; i < 8; ++i) popup->Update();
+    const std::vector<CStarEffect2*> stars = Stars();
+    ASSERT_EQ(stars.size(), 2u);
+    EXPECT_FLOAT_EQ(stars[1]->x, popup->x);
+    EXPECT_FLOAT_EQ(stars[1]->y, popup->y);
+    // Two numbers per star, as with a picture.
+    for (int i = 0; i < 4; ++i) expected.Next();
+    EXPECT_EQ(h.main().random.Next(), expected.Next());
+    delete popup;
+}
+
 // The home place is for a 1280-wide screen; a narrower one keeps the whole picture inside.
 TEST_F(MedalPopupTest, KeepsItsPictureInsideTheScreen) {
     const struct {

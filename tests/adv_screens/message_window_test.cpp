@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "adv/screens/close_text_window.h"
+#include "adv/screens/layers/adv_layer.h"
 #include "adv/screens/screen_hooks.h"
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
 #include "core/config/global_config.h"
 #include "core/input/input.h"
+#include "core/save/game_data.h"
 #include "platform/text/encoding.h"
 #include "tests/adv_screens/screens_fixture.h"
 #include "tests/support/audio_encode.h"
@@ -25,6 +27,7 @@ using vgtest::kNameColor;
 using vgtest::kWindowX;
 using vgtest::kWindowY;
 using vgtest::ScreensTest;
+using vgtest::WriteSolidPicture;
 
 constexpr int kHalf = vgtest::AdvHarness::kHeight / 2;  // 240
 
@@ -312,6 +315,51 @@ TEST_F(ScreensTest, CancelHidesTheWindowAndDecideBringsItBack) {
     EXPECT_EQ(h.main().input.lockCounter, 30);
     EXPECT_EQ(h.main().input.inputWord, 0u);
     g_AdvScreenHooks.setPictureViewing = nullptr;
+}
+
+// While the window is hidden the layer in the event-picture slot is viewed as a picture; the
+// flag goes when the hide-window screen goes, and a layer in another slot is never touched.
+TEST_F(ScreensTest, HiddenWindowViewsOnlyTheEventPictureLayer) {
+    Start();
+    CAdvText& w = Window();
+    w.Open();
+    h.RunFrames(30);
+    WriteSolidPicture("cg.png", 0x808080, 32, 32);
+    g_GameData->SetInt(gameblock::kCgLayer, 7);
+    ASSERT_TRUE(h.engine()->CreateLayer(7, "cg.png"));
+    ASSERT_TRUE(h.engine()->CreateLayer(8, "cg.png"));
+    auto* event = dynamic_cast<CAdvLayer*>(h.engine()->LayerAt(7));
+    auto* other = dynamic_cast<CAdvLayer*>(h.engine()->LayerAt(8));
+    ASSERT_NE(event, nullptr);
+    ASSERT_NE(other, nullptr);
+    const float eventX = event->baseX, eventAlpha = event->alpha;
+
+    auto* hide = new CCloseTextWindow();
+    TaskHandle handle = hide->Handle();
+    EXPECT_EQ(event->pictureViewing, 0) << "set by the updates, not at creation";
+    h.main().input.prevInputWord = 0;
+    h.main().input.inputWord = 0;
+    hide->Update();
+    EXPECT_EQ(event->pictureViewing, 1);
+    EXPECT_EQ(other->pictureViewing, 0);
+    EXPECT_EQ(event->baseX, eventX);
+    EXPECT_EQ(event->alpha, eventAlpha);
+
+    h.main().input.inputWord = inputbit::kP;
+    hide->Update();
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(event->pictureViewing, 0);
+    EXPECT_EQ(w.state, CAdvText::kOpen);
+
+    // An empty event-picture slot: nothing to view, nothing else touched.
+    g_GameData->SetInt(gameblock::kCgLayer, 9);
+    hide = new CCloseTextWindow();
+    h.main().input.prevInputWord = 0;
+    h.main().input.inputWord = 0;
+    hide->Update();
+    EXPECT_EQ(other->pictureViewing, 0);
+    delete hide;
+    g_GameData->SetInt(gameblock::kCgLayer, 0);
 }
 
 TEST_F(ScreensTest, CancelDuringASceneReplayLeavesTheReplay) {
