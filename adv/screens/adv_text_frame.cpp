@@ -68,7 +68,8 @@ void CAdvText::Update() {
         Slide();
         return;
     }
-    if (state != kOpen) return;
+    // The button step may have made the game modal (a load, a screen it opened).
+    if (state != kOpen || g_Main->modal) return;
     slideOffset = 0;
     windowSprite.SetMotion(1);
     // A cancel press hides the window until the next press (not while the shooting world plays);

@@ -181,6 +181,35 @@ TEST_F(ScreensTest, EarlyReturnsKeepTheirOrder) {
     h.engine()->scriptRunning = 1;
 }
 
+// A pending quick load whose load makes the game modal: the open state's handling does not run
+// in that update, so the cancel press of the same frame does not hide the window.
+TEST_F(ScreensTest, ModalFromTheButtonStepEndsTheUpdateBeforeTheOpenState) {
+    Start();
+    CAdvText& w = Window();
+    w.Open();
+    h.RunFrames(30);
+    ASSERT_EQ(w.state, CAdvText::kOpen);
+    g_AdvScreenHooks.loadFromSlot = [](int) {
+        g_Main->modal = 1;
+        return true;
+    };
+    for (const bool loadMakesModal : {false, true}) {
+        SCOPED_TRACE(loadMakesModal);
+        h.main().modal = 0;
+        w.state = CAdvText::kOpen;  // the hide of the first round started the closing
+        w.slideOffset = 7.0f;
+        w.chain.pendingAction = CAdvText::kQuickLoadButton;
+        h.main().dialogResult = loadMakesModal ? 0 : 1;  // "no" reopens the window, loads nothing
+        UpdateWith(inputbit::kCancel);
+        Task* hide = FindTaskOfKind(CCloseTextWindow::kKind);
+        EXPECT_EQ(hide == nullptr, loadMakesModal);
+        EXPECT_EQ(w.slideOffset, loadMakesModal ? 7.0f : 0.0f);
+        delete hide;
+    }
+    g_AdvScreenHooks.loadFromSlot = nullptr;
+    h.main().modal = 0;
+}
+
 TEST_F(ScreensTest, PHidesTheFrameButNotTheFaceAndHiddenTextKeepsTheFrame) {
     Start();
     CAdvText& w = Window();
