@@ -362,6 +362,75 @@ TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
     EXPECT_EQ(Rgb(f[10], 100, 100), day(100, 100));       // 470: faded in again
 }
 
+// The demo scenario's screen-effect scene (scenario\screen_effects.txt, right after the picture
+// scene) over the day background of layer 0: a tone filter that greys it, the fast blur that
+// pixelates it into blocks of 8 x 8, a hue filter that turns it by 120 degrees, a wipe through
+// the rule picture (tools/demo: dark at the left) to the night picture, and a cross-fade back.
+TEST(GameProcess, DemoScreenEffectSceneFiltersAndWipesTheBackground) {
+    GameRun game;
+    const std::vector<int> at = {490, 533, 566, 596, 625, 665, 700};
+    std::string list;
+    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    RunResult r =
+        game.Run({"VG_MAX_FRAMES=700", "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> f;
+    for (int n : at) {
+        auto one = ReadDumps(game.path("dumps"), {n});
+        ASSERT_EQ(one.size(), 1u) << n;
+        f.push_back(std::move(one[0]));
+    }
+    const auto day = [](int x, int y) {
+        return uint32_t(40 + 160 * y / 359) << 16 | uint32_t(60 + 100 * x / 639) << 8 |
+               uint32_t(160 - 100 * y / 359);
+    };
+    const auto night = [](int x, int y) {
+        return uint32_t(20 + 20 * y / 359) << 16 | uint32_t(30 + 50 * y / 359) << 8 |
+               uint32_t(80 + 100 * x / 639);
+    };
+    const auto ch = [](uint32_t p, int shift) { return int(p >> shift & 255); };
+    const auto strictlyBetween = [&](uint32_t mix, uint32_t a, uint32_t b) {
+        bool moved = false;
+        for (int shift : {16, 8, 0}) {
+            const int m = ch(mix, shift), lo = std::min(ch(a, shift), ch(b, shift)),
+                      hi = std::max(ch(a, shift), ch(b, shift));
+            if (m < lo || m > hi) return false;
+            moved = moved || (lo != hi && m != lo && m != hi);
+        }
+        return moved;
+    };
+    const std::pair<int, int> probes[] = {{100, 100}, {20, 20}, {200, 150}, {600, 100}};
+    for (auto [x, y] : probes) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        // 490: grey at the picture's luma (the tone filter's Cb = Cr = 0).
+        const uint32_t d = day(x, y);
+        const uint32_t luma = uint32_t(77 * ch(d, 16) + 150 * ch(d, 8) + 29 * ch(d, 0) + 128) >> 8;
+        EXPECT_EQ(Rgb(f[0], x, y), luma * 0x010101u);
+        // 566: a hue turned by 120 degrees moves red to green, green to blue, blue to red.
+        const uint32_t turned = Rgb(f[2], x, y);
+        EXPECT_NEAR(ch(turned, 16), ch(d, 0), 1);
+        EXPECT_NEAR(ch(turned, 8), ch(d, 16), 1);
+        EXPECT_NEAR(ch(turned, 0), ch(d, 8), 1);
+        // 625: the wipe is over, the night picture everywhere; 700: the day picture again.
+        EXPECT_EQ(Rgb(f[4], x, y), night(x, y));
+        EXPECT_TRUE(strictlyBetween(Rgb(f[5], x, y), night(x, y), d)) << std::hex << Rgb(f[5], x, y);
+        EXPECT_EQ(Rgb(f[6], x, y), d);
+    }
+    // 533: blocks of 8 x 8 of one colour each, though the picture changes within them.
+    const std::vector<uint32_t> block = AreaPixels(f[1], 96, 104, 96, 104);
+    EXPECT_EQ(std::count(block.begin(), block.end(), block.front()), 64);
+    EXPECT_NE(day(96, 96), day(103, 103));
+    EXPECT_NE(Rgb(f[1], 100, 95), Rgb(f[1], 100, 96));
+    EXPECT_NE(Rgb(f[1], 95, 100), Rgb(f[1], 96, 100));
+    // 596: the wipe is under way: the dark left of the rule already shows night, its middle mixes
+    // and its bright right still holds the captured day picture.
+    EXPECT_EQ(Rgb(f[3], 20, 20), night(20, 20));
+    EXPECT_TRUE(strictlyBetween(Rgb(f[3], 200, 150), night(200, 150), day(200, 150)))
+        << std::hex << Rgb(f[3], 200, 150);
+    EXPECT_EQ(Rgb(f[3], 600, 100), day(600, 100));
+}
+
 // The demo's skeletons: the mascot (feet at (1100, 300)) and the wait skeleton (at (300, 660))
 // move from frame to frame, and two runs dump the same frames.
 TEST(GameProcess, DemoSkeletonsAnimateTheSameRunToRun) {
@@ -546,7 +615,7 @@ TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
 // the read-text file is written when the engine goes.
 TEST(GameProcess, DemoScenarioReachesItsValues) {
     GameRun game;
-    RunResult r = game.Run({"VG_MAX_FRAMES=1000"});  // after the picture scene
+    RunResult r = game.Run({"VG_MAX_FRAMES=1250"});  // after the picture and screen-effect scenes
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string shown = "COUNT=12\\nSEEN=1\\nINRANGE=1\\nDOUBLE=15\\nROUNDS=2\\n";
     const size_t at = r.err.find(shown);
