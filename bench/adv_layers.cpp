@@ -60,12 +60,15 @@ void BM_SixteenFadingLayers(benchmark::State& state) {
         layer->SetPriority(3000.0f + float(i));
         layers.push_back(layer);
     }
+    // Every frame draws all sixteen layers: the fades are long fade-outs (alpha a little under 1;
+    // the first update of a fade-in has alpha 0, which a layer rightly leaves undrawn, and would
+    // flatter the figure). The cross-fade restarts every 60 updates, so its old picture always
+    // draws and its new one from the 16th update on.
     int frame = 0;
     for (auto _ : state) {
-        if (frame % 40 == 0) {  // restart the fades and the cross-fade so they always run
-            for (CAdvLayer* l : layers) l->StartFadeIn(1000.0f);
-            layers[0]->ChangePicture(3, frame % 80 == 0 ? "p2.png" : "p0.png");
-        }
+        if (frame % 40 == 0)
+            for (CAdvLayer* l : layers) l->StartFadeOut(1000.0f);
+        if (frame % 60 == 0) layers[0]->ChangePicture(3, frame % 120 == 0 ? "p2.png" : "p0.png");
         for (CAdvLayer* l : layers) l->Update();
         for (CAdvLayer* l : layers) l->Draw();
         ++frame;
