@@ -142,6 +142,8 @@ TEST_F(AdvLayerTest, DamagedRecordRestoresNothing) {
         {"animation without terminator", rec::kAnimation, std::vector<uint8_t>(256, 'a')},
         {"parent folder", rec::kName, {'b', 'g', '\\', '.', '.', '\\', 'x', 0}},
         {"absolute", rec::kName, {'/', 'e', 't', 'c', 0}},
+        {"priority not a number", rec::kPriority, {0x00, 0x00, 0xC0, 0x7F}},
+        {"infinite priority", rec::kPriority, {0x00, 0x00, 0x80, 0xFF}},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;

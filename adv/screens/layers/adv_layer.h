@@ -135,7 +135,8 @@ public:
     // Writes the record (the names cut to 255 bytes) / reads it back into this layer, every name
     // bounded to its field. The record array is the caller's; index outside 0..127 writes nothing.
     // A record is damaged (and read back into nothing) when its used flag is not 1, a name has
-    // no terminator inside its field, or the picture name climbs out of the data folder ("..").
+    // no terminator inside its field, the picture name climbs out of the data folder (".."), or
+    // the priority is no finite number.
     void WriteRecord(uint8_t* record) const;
     bool ReadRecord(const uint8_t* record);
 

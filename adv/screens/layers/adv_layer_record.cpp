@@ -1,5 +1,6 @@
 // The layer's record of the game record: one field table walked by the writer and the reader.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "adv/screens/layers/adv_layer.h"
@@ -110,8 +111,9 @@ bool ReadAdvLayerRecordName(const uint8_t* rec, std::string& name) {
 
 bool CAdvLayer::ReadRecord(const uint8_t* rec) {
     std::string name, skin, animation;
+    // The priority orders the task list: one that is no finite number cannot come from a save.
     if (!ReadAdvLayerRecordName(rec, name) || !GetName(rec + kSkin, skin) ||
-        !GetName(rec + kAnimation, animation))
+        !GetName(rec + kAnimation, animation) || !std::isfinite(GetF32(rec + kPriority)))
         return false;
     for (const Field& f : kFields) {
         if (f.type == F::I32) this->*f.i = static_cast<int32_t>(GetU32(rec + f.at));

@@ -1,0 +1,63 @@
+// A layer record of a save from arbitrary bytes (cut or padded with zeros to the record's size):
+// read back into a layer only when whole, and then the layer writes the same fields again with
+// every name terminated inside its field. Through the game record a damaged slot is reported.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "adv/screens/layers/adv_layer.h"
+#include "core/task/task.h"
+#include "fuzz/adv_engine_setup.h"
+#include "platform/plat_test.h"
+
+namespace {
+
+using namespace advlayerrecord;
+
+// The scalar fields the reader takes as they stand (the fade-to value becomes the alpha and is
+// not written back from it).
+constexpr size_t kKept[][2] = {{kBlend, kFadeTo}, {kRed, kSkin}, {kPlaySpeed, kWritten}};
+
+bool Terminated(const uint8_t* field) {
+    return std::memchr(field, 0, kNameField) != nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static AdvFuzzSetup setup;
+    static const bool tasks = InitTaskSystem();
+    if (!tasks) return 0;
+    plat::test::ClearMessageBoxes();
+    std::vector<uint8_t> rec(kSize, 0);
+    if (size) std::memcpy(rec.data(), data, std::min(size, kSize));
+
+    CAdvLayer* layer = new CAdvLayer();
+    if (!layer) return 0;
+    std::string name;
+    const bool named = ReadAdvLayerRecordName(rec.data(), name);
+    const bool read = layer->ReadRecord(rec.data());
+    if (read && !named) __builtin_trap();
+    if (named && (name.size() >= kNameField || name.find("..") != std::string::npos)) __builtin_trap();
+    if (read) {
+        std::vector<uint8_t> back(kSize, 0xA5);
+        layer->WriteRecord(back.data());
+        if (back[kUsed] != 1 || !Terminated(&back[kName]) || !Terminated(&back[kSkin]) ||
+            !Terminated(&back[kAnimation]))
+            __builtin_trap();
+        for (const auto& range : kKept)
+            if (std::memcmp(&rec[range[0]], &back[range[0]], range[1] - range[0]) != 0) __builtin_trap();
+        if (back[kWritten] != 0xA5) __builtin_trap();  // the tail is not the layer's
+    }
+    // The same bytes in a slot of the game record.
+    if (uint8_t* slot = setup.record.GetLayerRecord(5)) {
+        std::memcpy(slot, rec.data(), kSize);
+        layer->RestoreFromRecord(setup.record, 5);
+        if (plat::test::MessageBoxes().empty() == !layer->ReadRecord(rec.data())) __builtin_trap();
+    }
+    delete layer;
+    return 0;
+}
