@@ -36,10 +36,11 @@ DialogButtonDef ReadButton(const TiXmlElement* e) {
     return b;
 }
 
-IAdvPictureDialog* NewPictureDialog(const std::string& base, int x, int y) {
-    if (!g_AdvScreenFactories.createPictureDialog) return nullptr;
-    Task* task = g_AdvScreenFactories.createPictureDialog(x, y, true, base);
-    auto* dialog = dynamic_cast<IAdvPictureDialog*>(task);
+// The picture dialog, which clears the modal flag when it goes.
+IAdvGraphicDialog* NewPictureDialog(const std::string& base, int x, int y) {
+    if (!g_AdvScreenFactories.createGraphicDialog) return nullptr;
+    Task* task = g_AdvScreenFactories.createGraphicDialog(x, y, true, base);
+    auto* dialog = dynamic_cast<IAdvGraphicDialog*>(task);
     if (!dialog) delete task;
     return dialog;
 }
@@ -75,7 +76,7 @@ void CAdvDialogChain::OpenConfirm(int which) {
     if (which < 0 || which >= kConfirmCount) return;
     const ConfirmDialogDef& d = confirms[size_t(which)];
     if (d.Answerable()) {
-        if (IAdvPictureDialog* dialog = NewPictureDialog(d.base, d.x, d.y)) {
+        if (IAdvGraphicDialog* dialog = NewPictureDialog(d.base, d.x, d.y)) {
             for (const DialogButtonDef& b : d.buttons)
                 if (!b.normal.empty()) dialog->AddButton(b.normal, b.over, b.x, b.y);
             return;
@@ -85,7 +86,7 @@ void CAdvDialogChain::OpenConfirm(int which) {
 }
 
 bool CAdvDialogChain::SystemMenuAvailable() const {
-    if (!g_AdvScreenFactories.createPictureDialog) return false;
+    if (!g_AdvScreenFactories.createGraphicDialog) return false;
     for (int i = 0; i < kSystemMenuButtons; ++i) {
         const bool saveOrLoad = i == kMenuSave || i == kMenuLoad;
         if (!systemMenu.buttons[size_t(i)].normal.empty() && !(saveOrLoad && SceneReplay())) return true;
@@ -95,7 +96,7 @@ bool CAdvDialogChain::SystemMenuAvailable() const {
 
 bool CAdvDialogChain::OpenSystemMenu() {
     if (!SystemMenuAvailable()) return false;
-    IAdvPictureDialog* dialog = NewPictureDialog(systemMenu.base, systemMenu.x, systemMenu.y);
+    IAdvGraphicDialog* dialog = NewPictureDialog(systemMenu.base, systemMenu.x, systemMenu.y);
     if (!dialog) return false;
     const bool replay = SceneReplay();
     for (int i = 0; i < kSystemMenuButtons; ++i) {

@@ -1,6 +1,7 @@
 // The adventure screens join the engine: the factories of the screens this layer builds, the
 // hooks for later parts, and what the screens ask of the engine.
 #include <cstring>
+#include "adv/screens/adv_menu.h"
 #include "adv/screens/adv_select.h"
 #include "adv/screens/adv_text.h"
 #include "adv/screens/backlog_window.h"
@@ -22,6 +23,9 @@ Task* CreateTextWindow() {
     auto* window = new CAdvText();
     if (window) g_TextWindow = window->Handle();
     return window;
+}
+Task* CreateMenuBar(const char* elementName) {
+    return new CAdvMenu(elementName ? elementName : "");
 }
 Task* CreateBacklogWindow() {
     return new CBacklogWindow();
@@ -75,6 +79,7 @@ IAdvTextWindow* AdvTextWindow() {
 int InstallAdvScreens() {
     g_AdvScreenFactories.createTextWindow = CreateTextWindow;
     g_AdvScreenFactories.createBacklogWindow = CreateBacklogWindow;
+    g_AdvScreenFactories.createMenuBar = CreateMenuBar;
     g_AdvScreenFactories.createCloseTextWindow = CreateCloseTextWindow;
     g_AdvScreenFactories.createSelect = CreateSelect;
     g_AdvScreenFactories.createCommentText = CreateCommentText;

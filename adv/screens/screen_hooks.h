@@ -39,8 +39,6 @@ struct AdvScreenHooks {
     bool (*loadFromSlot)(int slot) = nullptr;
     // The warning screen covering the game with a picture and its music until cancel.
     Task* (*createEmergency)(const std::string& picture, const std::string& music) = nullptr;
-    // A one-shot animation (alpha and scale 1, normal blend) played at (x, y).
-    void (*playOneShotEffect)(const std::string& file, int x, int y) = nullptr;
 };
 
 extern AdvScreenHooks g_AdvScreenHooks;

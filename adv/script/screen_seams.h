@@ -145,16 +145,6 @@ public:
     virtual void SetSliderRect(int x, int y, int width, int height) = 0;
 };
 
-// The modal picture dialog: a base picture and picture buttons, answered through CMain's
-// dialogOpen / dialogResult (the number of the chosen button in the order added, from 0).
-class IAdvPictureDialog {
-public:
-    virtual ~IAdvPictureDialog() = default;
-    virtual void AddButton(const std::string& normal, const std::string& over, int x, int y) = 0;
-    // Drawn and counted, never chosen.
-    virtual void AddDisabledButton(const std::string& normal, const std::string& over, int x, int y) = 0;
-};
-
 // The shared holder of the small one-shot effects.
 class IAdvEffectController {
 public:
@@ -515,9 +505,6 @@ struct AdvScreenFactories {
     Task* (*createGraphicMouseCursor)(const std::string& picture, float offsetX, float offsetY) = nullptr;
 
     // Screens the commands open (they set CMain's modal flag themselves where they must).
-    // The picture dialog at (x, y) with its base picture ("" for none); releaseModal clears
-    // CMain's modal flag when the dialog goes.
-    Task* (*createPictureDialog)(int x, int y, bool releaseModal, const std::string& base) = nullptr;
     Task* (*createCloseTextWindow)() = nullptr;
     Task* (*createDataSelector)(const char* elementName) = nullptr;  // "save" or "load"
     Task* (*createSettings)(bool a, bool b, const char* pageName) = nullptr;

@@ -42,9 +42,9 @@ ChainRecorder::ChainRecorder(bool pictureDialogs, bool slotRoutines, bool screen
     current = this;
     AdvScreenFactories& f = g_AdvScreenFactories;
     AdvScreenHooks& k = g_AdvScreenHooks;
-    f.createPictureDialog = nullptr;
+    f.createGraphicDialog = nullptr;
     if (pictureDialogs)
-        f.createPictureDialog = [](int x, int y, bool, const std::string& base) -> Task* {
+        f.createGraphicDialog = [](int x, int y, bool, const std::string& base) -> Task* {
             auto* d = new RecordingPictureDialog(x, y, base);
             ++current->dialogsMade;
             current->lastDialog = d->Handle();

@@ -18,7 +18,7 @@ struct RecordedButton {
     bool enabled = true;
 };
 
-class RecordingPictureDialog : public Task, public IAdvPictureDialog {
+class RecordingPictureDialog : public Task, public IAdvGraphicDialog {
 public:
     RecordingPictureDialog(int x, int y, const std::string& base);
     ~RecordingPictureDialog() override;
