@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
+#include "platform/gfx/filters_internal.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
 #include "platform/gfx/small_div.h"
@@ -99,31 +102,32 @@ uint32_t HsvToRgb(int h, int s, int v) {
     return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-// One vertical pass of the separable blur over rows of rowLen 32-bit pixels (each byte a
-// channel), clamp-to-edge; written so that the compiler vectorises the inner loops.
-void BlurColumns(const uint32_t* in, uint32_t* out, int rowLen, int rows, const int* wts, int radius) {
-    std::vector<uint32_t> acc(size_t(rowLen) * 4);
-    const size_t nb = acc.size();
-    for (int y = 0; y < rows; ++y) {
-        std::fill(acc.begin(), acc.end(), 32768u);
-        for (int k = -radius; k <= radius; ++k) {
-            const uint8_t* r =
-                reinterpret_cast<const uint8_t*>(in + size_t(std::clamp(y + k, 0, rows - 1)) * rowLen);
-            const uint32_t wk = uint32_t(wts[k + radius]);
-            uint32_t* ap = acc.data();
-            for (size_t i = 0; i < nb; ++i) ap[i] += wk * r[i];
-        }
-        uint8_t* o = reinterpret_cast<uint8_t*>(out + size_t(y) * rowLen);
-        for (size_t i = 0; i < nb; ++i) o[i] = uint8_t(acc[i] >> 16);
+// The blur's weights: a Gaussian of sigma over -radius..radius in 256ths, summing to exactly
+// 256. Each weight is rounded down and the units left over go to the taps that lost most.
+std::vector<uint16_t> BlurWeights(int radius, double sigma) {
+    const size_t n = size_t(2 * radius + 1);
+    std::vector<double> wf(n);
+    double sum = 0;
+    for (int k = -radius; k <= radius; ++k)
+        sum += wf[size_t(k + radius)] = std::exp(-double(k * k) / (2 * sigma * sigma));
+    std::vector<uint16_t> w(n);
+    std::vector<std::pair<double, size_t>> lost(n);
+    int total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double exact = wf[i] / sum * 256.0;
+        w[i] = uint16_t(std::floor(exact));
+        total += w[i];
+        // Ties go to the taps nearer the middle, the pairs either side alike.
+        lost[i] = {exact - w[i], size_t(std::abs(int(i) - radius))};
     }
-}
-
-void Transpose(const uint32_t* in, int w, int h, uint32_t* out) {  // out is h wide, w high
-    for (int y0 = 0; y0 < h; y0 += 16)
-        for (int x0 = 0; x0 < w; x0 += 16)
-            for (int y = y0; y < std::min(h, y0 + 16); ++y)
-                for (int x = x0; x < std::min(w, x0 + 16); ++x)
-                    out[size_t(x) * h + y] = in[size_t(y) * w + x];
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return lost[a].first > lost[b].first + 1e-12 ||
+               (std::abs(lost[a].first - lost[b].first) <= 1e-12 && lost[a].second < lost[b].second);
+    });
+    for (size_t i = 0; i < n && total < 256; ++i, ++total) ++w[order[i]];
+    return w;
 }
 
 template <typename Acc>
@@ -152,6 +156,23 @@ void ReduceRows(const uint32_t* in, int inW, int ow, int oh, int n, const Surfac
 }
 
 }  // namespace
+
+void WeightedBytesRef(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t sum = 128;
+        for (int k = 0; k < taps; ++k) sum += uint32_t(weights[k]) * src[k][i];
+        out[i] = uint8_t(sum >> 8);
+    }
+}
+
+void WeightedBytes(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n) {
+    size_t done = FiltersHaveAvx2() ? WeightedBytesAvx2(src, weights, taps, out, n) : 0;
+    if (done >= n) return;
+    const uint8_t* rest[129];
+    for (int k = 0; k < taps; ++k) rest[k] = src[k] + done;
+    WeightedBytesRef(rest, weights, taps, out + done, n - done);
+}
+
 }  // namespace plat::gfx
 
 namespace plat {
@@ -186,26 +207,32 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
     NoteWrite(dst);
     if (!s || !d || pixelWidth < 0 || strength < 0) return -1;
     if (strength == 0 || pixelWidth == 0) return PerPixel(src, dst, [](uint32_t p) { return p; });
-    int radius = std::min(pixelWidth, 64);
-    double sigma = strength / 100.0;
-    std::vector<double> wf(size_t(2 * radius + 1));
-    double sum = 0;
-    for (int k = -radius; k <= radius; ++k)
-        sum += wf[size_t(k + radius)] = std::exp(-double(k * k) / (2 * sigma * sigma));
-    std::vector<int> wts(wf.size());
-    int total = 0;
-    for (size_t i = 0; i < wf.size(); ++i) total += wts[i] = int(std::lround(wf[i] / sum * 65536));
-    wts[size_t(radius)] += 65536 - total;  // the weights sum to exactly 1.0
-    int w = s->width, h = s->height;
-    // Horizontal pass (on the transposed picture), then the vertical pass.
-    std::vector<uint32_t> in = Copy(*s), t(in.size()), tb(in.size()), out(in.size());
-    Transpose(in.data(), w, h, t.data());
-    BlurColumns(t.data(), tb.data(), h, w, wts.data(), radius);
-    Transpose(tb.data(), h, w, in.data());
-    BlurColumns(in.data(), out.data(), w, h, wts.data(), radius);
-    int cw = std::min(w, d->width), ch = std::min(h, d->height);
-    for (int y = 0; y < ch; ++y)
-        std::copy_n(out.data() + size_t(y) * w, cw, d->pixels + ptrdiff_t(y) * d->stride);
+    const int radius = std::min(pixelWidth, 64), taps = 2 * radius + 1;
+    const std::vector<uint16_t> wts = BlurWeights(radius, strength / 100.0);
+    const int w = s->width, h = s->height;
+    if (w <= 0 || h <= 0) return 0;
+    // Horizontal pass into a copy (each row with its end pixels repeated radius times either
+    // side), then the vertical pass from the copy straight into the destination; the source is
+    // read whole before the destination is written, so the two may be one image.
+    std::vector<uint32_t> across(size_t(w) * h), padded(size_t(w) + 2 * size_t(radius));
+    std::vector<const uint8_t*> rows(static_cast<size_t>(taps), nullptr);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* in = s->pixels + ptrdiff_t(y) * s->stride;
+        std::fill_n(padded.begin(), radius, in[0]);
+        std::copy_n(in, w, padded.begin() + radius);
+        std::fill_n(padded.begin() + radius + w, radius, in[w - 1]);
+        for (int k = 0; k < taps; ++k) rows[size_t(k)] = reinterpret_cast<const uint8_t*>(padded.data() + k);
+        WeightedBytes(rows.data(), wts.data(), taps, reinterpret_cast<uint8_t*>(across.data() + size_t(y) * w),
+                      size_t(w) * 4);
+    }
+    const int cw = std::min(w, d->width), ch = std::min(h, d->height);
+    for (int y = 0; y < ch; ++y) {
+        for (int k = 0; k < taps; ++k)
+            rows[size_t(k)] = reinterpret_cast<const uint8_t*>(
+                across.data() + size_t(std::clamp(y + k - radius, 0, h - 1)) * w);
+        WeightedBytes(rows.data(), wts.data(), taps, reinterpret_cast<uint8_t*>(d->pixels + ptrdiff_t(y) * d->stride),
+                      size_t(cw) * 4);
+    }
     return 0;
 }
 

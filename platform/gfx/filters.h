@@ -15,7 +15,8 @@ int FilterMono(int src, int dst, int cb, int cr);
 // HSV per pixel: H' = hue (mode 0, replace) or (H + hue) mod 360 (mode 1); S' = S + sat,
 // V' = V + bright, clamped to 0..255.
 int FilterHsb(int src, int dst, int mode, int hue, int sat, int bright);
-// Separable Gaussian with radius pixelWidth and sigma strength/100 pixels, clamp-to-edge.
+// Separable Gaussian with radius pixelWidth (at most 64) and sigma strength/100 pixels,
+// clamp-to-edge; its weights are in 256ths summing to 256, each pass rounded to 8 bits.
 // Strength 0 copies.
 int FilterGauss(int src, int dst, int pixelWidth, int strength);
 // (W/n) x (H/n) rounded block means; remainder pixels are dropped.

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
+#include "platform/gfx/filters_internal.h"
 #include "tests/gfx/gfx_test_util.h"
 
 namespace {
@@ -82,6 +84,53 @@ TEST_F(FiltersTest, GaussianOfDeltaIsSymmetricAndKeepsSum) {
     int copy = plat::CreateImage(17, 17);
     ASSERT_EQ(plat::FilterGauss(src, copy, 8, 0), 0);
     EXPECT_EQ(gfxtest::Pixels(copy), px);
+}
+
+// The blur's weights sum to exactly one at every radius and strength: a flat picture comes out
+// unchanged, colour and alpha, from another image or in place, at widths that leave a tail
+// beyond the vector steps.
+TEST_F(FiltersTest, AFlatPictureComesThroughEveryBlurUnchanged) {
+    const uint32_t flat = 0xC8407F13;
+    const struct {
+        int w, h, pixelWidth, strength;
+        bool inPlace;
+    } cases[] = {
+        {37, 5, 8, 1, false},   {37, 5, 8, 250, true},   {40, 9, 1, 100, false},
+        {9, 40, 64, 800, true}, {3, 2, 64, 100000, false}, {130, 3, 8, 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " width " << c.pixelWidth << " strength "
+                                        << c.strength << (c.inPlace ? " in place" : ""));
+        const std::vector<uint32_t> px(size_t(c.w) * c.h, flat);
+        const int src = MakeImage(c.w, c.h, px);
+        const int dst = c.inPlace ? src : plat::CreateImage(c.w, c.h);
+        ASSERT_EQ(plat::FilterGauss(src, dst, c.pixelWidth, c.strength), 0);
+        EXPECT_EQ(gfxtest::Pixels(dst), px);
+    }
+}
+
+// The vector version of the blur's weighted sum gives the plain loop's bytes, for every length
+// (whole vector steps, a tail, nothing) and number of taps.
+TEST(FilterKernels, TheFastWeightedSumMatchesThePlainLoop) {
+    std::mt19937 rng(7);
+    for (int taps : {1, 3, 17, 129}) {
+        for (size_t n : {size_t(0), size_t(1), size_t(31), size_t(32), size_t(33), size_t(100), size_t(5123)}) {
+            SCOPED_TRACE(testing::Message() << taps << " taps, " << n << " bytes");
+            std::vector<uint16_t> weights(size_t(taps), 0);
+            for (int unit = 0; unit < 256; ++unit) ++weights[rng() % weights.size()];
+            std::vector<std::vector<uint8_t>> rows(size_t(taps), std::vector<uint8_t>(n + 1));
+            std::vector<const uint8_t*> src;
+            for (auto& r : rows) {
+                for (auto& b : r) b = uint8_t(rng() % 4 == 0 ? 255 : rng());  // many saturated bytes
+                src.push_back(r.data());
+            }
+            std::vector<uint8_t> fast(n + 1, 0xAB), plain(n + 1, 0xAB);
+            plat::gfx::WeightedBytes(src.data(), weights.data(), taps, fast.data(), n);
+            plat::gfx::WeightedBytesRef(src.data(), weights.data(), taps, plain.data(), n);
+            EXPECT_EQ(fast, plain);
+            EXPECT_EQ(fast[n], 0xAB);  // nothing written past the end
+        }
+    }
 }
 
 TEST_F(FiltersTest, ReductionTakesRoundedBlockMeans) {
