@@ -360,6 +360,18 @@ TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
     for (auto [x, y] : {std::pair{100, 100}, {640, 420}, {830, 180}, {1210, 42}})
         EXPECT_EQ(Rgb(f[9], x, y), 0u) << x << "," << y;  // 432: the whole screen black
     EXPECT_EQ(Rgb(f[10], 100, 100), day(100, 100));       // 470: faded in again
+
+    // A second run dumps the same frames byte for byte (the shake draws from the seeded generator).
+    RunResult again =
+        game.Run({"VG_MAX_FRAMES=471", "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps2")});
+    ASSERT_EQ(again.status, 0) << again.err;
+    for (int n : at) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+        const std::string first = vgtest::ReadBytes(game.path("dumps") + name);
+        EXPECT_GT(first.size(), 8u) << n;
+        EXPECT_TRUE(first == vgtest::ReadBytes(game.path("dumps2") + name)) << "frame " << n << " run to run";
+    }
 }
 
 // The demo scenario's screen-effect scene (scenario\screen_effects.txt, right after the picture
