@@ -22,6 +22,7 @@ TEST(ScreenFades, FadesReachTheirEndValueOnTheFrameTheirSpeedOrTimeGives) {
         float end;
         int frames;  // frames run, the command's own first, until the value is exactly the end
     } cases[] = {
+        {"BLACK", 0.0f, -1.0f, 1},
         {"BLACKOUT 5", 0.0f, -1.0f, 20},
         {"BLACKOUT", 0.0f, -1.0f, 50},
         {"BLACKOUT 0", 0.0f, -1.0f, 50},
@@ -31,6 +32,8 @@ TEST(ScreenFades, FadesReachTheirEndValueOnTheFrameTheirSpeedOrTimeGives) {
         {"FLASH", 0.0f, 0.0f, 20},
         {"SCREENBLACKOUT 4", 0.0f, -1.0f, 4},
         {"SCREENBLACKOUT 3", 0.0f, -1.0f, 3},
+        {"SCREENWHITEOUT 0", 0.0f, 1.0f, 1},
+        {"SCREENBLACKOUTMS 100", 0.5f, -1.0f, 6},
         {"SCREENWHITEOUTMS 60", 0.0f, 1.0f, 4},
         {"SCREENBLACKINMS 1000", 0.0f, 0.0f, 66},
         {"SCREENBLACKINMS 10", 0.0f, 0.0f, 1},
