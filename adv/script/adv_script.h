@@ -28,6 +28,9 @@
 //   cmd_system.cpp    system screens, galleries, scenes, medals, the staff roll, WWW
 //   cmd_record.cpp    money, items, the date and calendars, the schedule, life bars
 //   scenario_list.cpp the list of scenario files from the layout
+//   cmd_sound.cpp     music, sound effects and voices, and the remembered sounds
+//   stage.cpp         clearing the stage, jumps from widgets, layers released, life bars
+//   save_load.cpp     slots, the reading position, the restart and the scene replay
 #pragma once
 
 #include <array>
@@ -59,6 +62,13 @@ struct ScenarioFileRecord {
 struct SceneRecord {
     std::string name;
     int32_t resumeNumber = 0;
+};
+
+// A voice character of the layout: voices whose file name holds the keyword (lower case) play at
+// the volume (percent) times the player's setting for that character.
+struct VoiceCharacter {
+    std::string keyword;
+    float volume = 100.0f;
 };
 
 // A medal of the layout's medal holder.
@@ -284,22 +294,111 @@ public:
     // auto and scene-replay flags, the auto counter and the resume position, stores the choice
     // layout's top position in the record and deletes the choice buttons and the choice menu.
     void ResetRunState();
-    // Where a waiting message or choice statement starts (null: none).
+    // Where a waiting message or choice statement starts (null: none). The statement holds the
+    // read pointer as it starts and clears it when its wait ends; a save made meanwhile stores that
+    // statement's line (a message paragraph: its first line), so a load shows it again whole.
     const char* resumePosition() const { return resumePos_; }
+    void HoldResumePosition() { resumePos_ = readPtr_; }
+    void ClearResumePosition() { resumePos_ = nullptr; }
     // The variable a waiting choice writes into (an index into the table; -1: none).
     int32_t resultVariable = -1;
 
     // ---- the read-text bitmap file and the global flags
-    // Writes the bitmap to the user folder's "vestrigal.mfl" (temp file and rename).
-    void WriteReadTextFile() const;
+    // Writes the bitmap to the user folder's "vestrigal.mfl" (temp file and rename); false when
+    // the write failed (the previous file then stays).
+    bool WriteReadTextFile() const;
     // GLOBAL(n) := byte n of the system save record (signed); and back (low 8 bits of the
     // truncated value), then the record is saved. Nothing without a system save record.
     void LoadGlobalFlags();
     void StoreGlobalFlags();
-    // Continues at the label (empty: the text start) with the stack depths at 0; the read-text
-    // file and the global flags are written first and read back after. The screen fades of a
-    // restart come with the screens.
+
+    // ---- the stage, saves, the restart and the scene replay (stage.cpp, save_load.cpp)
+    // Removes everything the script put up: layers, widgets, the choice menu and button group,
+    // image layers and filters, the run state, every sound (the remembered ones forgotten), the
+    // message window's page, the record's page texts, screen colour and button records; both menu
+    // bars enabled with their save and load buttons. A load passes the incoming record: a looping
+    // sound it remembers under the name that plays now goes on.
+    void ClearStage(const CGameData* incoming = nullptr);
+    // Layers 1 .. 127 fade out over 60 frames and delete themselves; their slots and records are
+    // emptied. Layer 0 stays.
+    void ReleaseAllLayers();
+    // Jumps to "name:" (a missing label is reported by the lookup). GosubLabel upper-cases the
+    // name and pushes the line after the one the interpreter stands on, so RETURN comes back
+    // behind a waiting message. Both return true.
+    bool GotoLabel(const std::string& name);
+    bool GosubLabel(const std::string& name);
+    // Life bars of widget slots 0 .. 15 (another number, or an empty slot, does nothing).
+    ILifeBar* LifeBarAt(int32_t n) const;
+    void CreateLifeBar(int32_t n, const std::string& caption);  // deletes the old bar first
+    void LoadLifeBar(int32_t n, const std::string& caption);
+    void OpenLifeBar(int32_t n);   // hidden or closing: opens
+    void CloseLifeBar(int32_t n);  // shown and not closing: closes over 10 frames
+    void SetLifeBarMax(int32_t n, int32_t v);
+    void SetLifeBarLevel(int32_t n, int32_t v);
+    void SetLifeBarValue(int32_t n, int32_t v);
+    void SetLifeBarValueDirect(int32_t n, int32_t v);
+    void SetLifeBarAuto(int32_t n, int32_t v);  // to v clamped to 0 .. maximum, animated
+    void AddLifeBar(int32_t n, int32_t v);      // v < 0 subtracts
+    void SetLifeBarLevelMode(int32_t n, int32_t v);
+    void SetLifeBarSoundMode(int32_t n, int32_t v);
+    void SetLifeBarPosition(int32_t n, int32_t x, int32_t y);
+    // The options screen: the message window's font face, applied at once; a voice played at
+    // its character's volume.
+    void SetMessageFont(const std::string& face);
+    void PlayVoiceSample(const std::string& voice);
+
+    // Writes the read-text file, the global flags with the system save, the position and the
+    // slot; false when any of these writes failed (a failed slot write keeps the previous slot).
+    bool SaveToSlot(int slot);
+    // Reads the slot into a record of its own; a slot that cannot be read is refused with a
+    // message and nothing changes (false). Otherwise: fade out, system save, stage cleared, the
+    // slot's record taken over, the position, layers, sounds and widgets rebuilt, GLOBAL(0..255)
+    // from the system save, fade in, menu bars enabled.
+    bool LoadFromSlot(int slot);
+    // Writes the position (as scenario file and line in it), the gauge and meter flags and the
+    // used layers into the game record; RestorePosition pre-scans again and continues at the
+    // stored line (false, staying put, when the stored file is not one of this scenario's).
+    void StorePosition();
+    bool RestorePosition();
+    // Continues at the label (empty: the text start) behind a fade to black and a stage clearing,
+    // with the stack depths at 0 and every variable kept; the read-text file and the global
+    // flags are written first and read back after.
     void RestartAtLabel(std::string_view label);
+    // Plays the scene from the scene table behind a fade; the save and load buttons of the menu
+    // bars are off meanwhile. A scene not in the table is reported and the screen fades back in
+    // (false). Leaving continues at the return point (a resume number: the line value of the
+    // calling statement + 2 resumes on the line after it) with the menu bars disabled.
+    bool EnterSceneReplay(int32_t returnPoint, const std::string& scene);
+    void LeaveSceneReplay();
+    int32_t sceneReturnPoint = 0;
+    // 60 draw-only frames towards black (no statement runs meanwhile).
+    void RunFadeOutLoop();
+
+
+    // ---- music, sounds and voices (cmd_sound.cpp)
+    static constexpr int kVoiceCharacters = 20;
+    std::array<VoiceCharacter, kVoiceCharacters> voiceCharacters{};
+    // The volume factor of a voice file: the first voice character whose keyword occurs in the
+    // lower-cased file name gives (its volume / 100) x (the player's setting for it / 100); 1.0
+    // when none does.
+    float GetVoiceVolume(const std::string& path) const;
+    // The music, the background sound effects and the background voice are remembered in the
+    // game record as they start (a stop forgets them), so that RestoreSounds can start them again
+    // after a load. The music's name is lower-cased; the forced flag changes nothing. A background
+    // sound effect already remembered under the same name is not started again.
+    void PlayBgmRemembered(uint8_t loop, int32_t loopPosition, bool forced, const std::string& name);
+    void StopBgm();     // at once, the music player's name emptied
+    void FadeOutBgm();  // the current channel fades out
+    void PlayBgseRemembered(uint8_t flag, const std::string& name);
+    void StopBgse();
+    void PlayBghseRemembered(uint8_t flag, const std::string& name);
+    void StopBghse();
+    void PlayBackgroundVoiceRemembered(float volume, uint8_t flag, const std::string& name);
+    void StopBackgroundVoiceRemembered();
+    // Starts every remembered sound again from the game record (the music with its loop, the
+    // background sounds with their flags, the background voice at its character's volume); one
+    // still sounding under its remembered name goes on where it is.
+    void RestoreSounds();
 
     // Statements run by the step since the engine was made (for the benchmark).
     uint64_t statementsRun() const { return statementsRun_; }
@@ -374,6 +473,16 @@ public:
     StepResult CmdTransition();
     StepResult CmdShootingStage();
     StepResult ContWaitShooting();
+    StepResult CmdBgm();
+    StepResult CmdBgmOnce();
+    StepResult CmdSe();
+    StepResult CmdLoopSe();
+    StepResult CmdBgse();
+    StepResult CmdHse();
+    StepResult CmdBghse();
+    StepResult CmdVoice();
+    StepResult CmdBackgroundVoice();
+    StepResult CmdVoiceTable();
 
     // ---- system screens, galleries, scenes, medals, the staff roll (cmd_system.cpp)
     StepResult CmdOpenSystemScreen();
@@ -478,6 +587,9 @@ public:
 private:
     bool RunStep();
     void MarkReadText();
+    int32_t StoredLine() const;
+    void RestoreLayers();
+    void RestoreRecordWidgets();
     // The line of the joined text as an editor shows it: the line within the scenario file that
     // holds it, with that file's path as on disk ("" and the joined line without file records).
     int32_t LocateLine(int32_t joinedLine, std::string& file) const;
@@ -510,6 +622,9 @@ private:
     bool evalAbandoned_ = false;
 
     const char* resumePos_ = nullptr;
+    // The first byte of the last message paragraph scanned, and the read pointer after it.
+    const char* paragraphStart_ = nullptr;
+    const char* paragraphEnd_ = nullptr;
     const char* lastMarked_ = nullptr;
     uint64_t statementsRun_ = 0;
     int32_t runawayLine_ = -1;  // the line of the last runaway report
@@ -519,6 +634,9 @@ private:
     std::string savedTokenText_;
     double savedTokenValue_ = 0.0;
     StepResult PictureCommand(bool eventPicture, bool setCounter);
+    bool ReadSoundName(const char* message, std::string& name);
+    StepResult BgmCommand(bool loop);
+    StepResult SingleSoundCommand(bool loop, bool hSound);
     void ReadPlacement(IAdvLayer* layer, bool withAngle);
     void ArrangeCharacters(int32_t handled);
     IAdvLayerCharacter* CharacterAt(int32_t n) const;

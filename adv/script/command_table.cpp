@@ -44,6 +44,7 @@ void RegisterScreenCommands(CAdvScript::CommandTable& table);
 void RegisterShootingCommands(CAdvScript::CommandTable& table);
 void RegisterSystemCommands(CAdvScript::CommandTable& table);
 void RegisterRecordCommands(CAdvScript::CommandTable& table);
+void RegisterSoundCommands(CAdvScript::CommandTable& table);
 
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command) {
     if (code >= CAdvScript::kFirstDispatched && code <= tok::kLastDispatched)
@@ -71,6 +72,7 @@ const CAdvScript::CommandTable& CAdvScript::Commands() {
         RegisterShootingCommands(t);
         RegisterSystemCommands(t);
         RegisterRecordCommands(t);
+        RegisterSoundCommands(t);
         return t;
     }();
     return table;

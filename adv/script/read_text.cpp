@@ -1,4 +1,4 @@
-// The read-text bitmap file, the global flags GLOBAL(0) .. GLOBAL(255) and the restart.
+// The read-text bitmap file and the global flags GLOBAL(0) .. GLOBAL(255).
 #include <cstdio>
 #include <string>
 
@@ -19,9 +19,9 @@ std::string GlobalName(size_t n) {
 
 }  // namespace
 
-void CAdvScript::WriteReadTextFile() const {
-    if (readTextBitmap.empty()) return;  // no scenario was loaded
-    plat::WriteWholeFile(g_UserFolder + kReadTextFile, readTextBitmap.data(), readTextBitmap.size());
+bool CAdvScript::WriteReadTextFile() const {
+    if (readTextBitmap.empty()) return true;  // no scenario was loaded
+    return plat::WriteWholeFile(g_UserFolder + kReadTextFile, readTextBitmap.data(), readTextBitmap.size()) == 0;
 }
 
 void CAdvScript::LoadGlobalFlags() {
@@ -36,20 +36,4 @@ void CAdvScript::StoreGlobalFlags() {
         const int32_t v = TruncateToInt32(FindSymbol(GlobalName(n), kFindOrCreate)->value);
         g_GlobalFlag->SetGlobal(int(n), int8_t(uint8_t(uint32_t(v) & 0xFF)));
     }
-}
-
-void CAdvScript::RestartAtLabel(std::string_view label) {
-    WriteReadTextFile();
-    StoreGlobalFlags();
-    if (g_GlobalFlag) g_GlobalFlag->Save();
-    sceneReplay = 0;
-    for (int which = 0; which < 3; ++which) SetStackDepth(which, 0);
-    if (label.empty()) {
-        ScanFrom(TextStart());
-    } else if (const ScriptSymbol* target = FindSymbol(std::string(label) + ":", kFind)) {
-        JumpToLine(TruncateToInt32(target->value));
-    }
-    LoadGlobalFlags();
-    if (topMenu) topMenu->SetEnabled(true);
-    if (bottomMenu) bottomMenu->SetEnabled(true);
 }

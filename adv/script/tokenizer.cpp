@@ -149,6 +149,7 @@ void CAdvScript::StepOverLineEnd() {
 
 void CAdvScript::ScanMessage() {
     token_ = tok::kMessage;
+    paragraphStart_ = readPtr_ - 1;
     TextWriter w{tokenText_.data()};
     for (;;) {
         // One line, up to its line end or the end of the text; a double-byte character is copied
@@ -171,4 +172,5 @@ void CAdvScript::ScanMessage() {
     // current character, so the next token ends the statement.
     if (w.used > 0 && tokenText_[w.used - 1] == '\n') tokenText_[--w.used] = '\0';
     if (current_ == '\r') Advance();
+    paragraphEnd_ = readPtr_;
 }

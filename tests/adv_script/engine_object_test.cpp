@@ -146,7 +146,8 @@ TEST_F(EngineObject, RestartEnablesTheMenuBars) {
     ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf("LABEL TITLE\nN = N + 1\nIF N < 2 THEN RESET\n")));
     h.RunFrames(3);
     EXPECT_EQ(h.engine()->GetVariable("N"), 2);
-    EXPECT_EQ(static_cast<FakeMenu*>(h.engine()->bottomMenu.GetTask())->enabled, std::vector<bool>{true});
+    // Once by the stage clearing, once by the restart itself.
+    EXPECT_EQ(static_cast<FakeMenu*>(h.engine()->bottomMenu.GetTask())->enabled, (std::vector<bool>{true, true}));
 }
 
 // The engine is deleted after the task list: its windows are gone by then and are not touched;

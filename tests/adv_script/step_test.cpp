@@ -266,7 +266,7 @@ TEST(AdvStep, StatementErrorsStopTheScript) {
         {"@ 5\nB = 1\n", "Missing macro idenrifier"},
         {"RAND R 1, 2\nB = 1\n", "','がありません"},
         {"RAND R, 1 2\nB = 1\n", "','がありません"},
-        {"BGM \"x.ogg\"\nB = 1\n", "BGM命令はこのエンジンではまだ実行できません"},
+        {"BGM 5\nB = 1\n", "BGM命令にファイル名の指定がありません"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.script);

@@ -1,0 +1,316 @@
+// Saving and loading the play, the restart at a label and the scene replay.
+//
+// A slot holds the game record byte for byte; what the engine adds is the reading position (as a
+// scenario file and a line in it), the layers' and widgets' own state, and, after a load, the
+// rebuilding of layers, widgets and sounds from the record. A slot is read once into a separate
+// record and taken over only when it read soundly, so a damaged slot changes nothing.
+//
+// The restart, the scene replay and the load each go behind a fade to black of 60 draw-only
+// frames run from inside the interpreter or a screen's update.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adv/script/adv_script.h"
+#include "core/app/cmain.h"
+#include "core/base/messages.h"
+#include "core/save/game_data.h"
+#include "core/save/global_flag.h"
+#include "core/task/task.h"
+
+namespace {
+
+constexpr int kFadeOutFrames = 60;
+constexpr float kFadeSpeed = 0.02f;
+constexpr size_t kFileNameField = 1024;
+constexpr size_t kLayerName = 1;
+constexpr size_t kLayerLoop = 325;
+constexpr size_t kLayerAlphaFlag = 327;
+constexpr size_t kLayerNameField = 256;
+constexpr int kLifeBarCount = 16;
+constexpr size_t kGaugeSlot = 22;
+constexpr size_t kMeterSlot = 23;
+// Depths above this cannot come from a scenario (each level is a symbol of its own).
+constexpr int32_t kMaxDepth = CScriptSymbolTable::kCount;
+
+std::string LayerRecordName(const uint8_t* rec) {
+    const void* end = std::memchr(rec + kLayerName, 0, kLayerNameField);
+    if (!end) return {};
+    return std::string(reinterpret_cast<const char*>(rec + kLayerName),
+                       static_cast<const uint8_t*>(end) - (rec + kLayerName));
+}
+
+void StartFadeIn(bool fromBlack) {
+    if (!g_Main) return;
+    if (fromBlack) g_Main->fadeValue = -1.0f;
+    g_Main->fadeSpeed = kFadeSpeed;
+    g_Main->fadeTarget = 0.0f;
+}
+
+// A slot is trusted no further than it must be: depth counters outside what a scenario can reach
+// are set back to 0 (the return points then start afresh).
+void RepairLoadedRecord(CGameData& record) {
+    for (int which = 0; which < 3; ++which) {
+        const size_t at = gameblock::kStackDepths + 4 * size_t(which);
+        const int32_t depth = record.GetInt(at);
+        if (depth < 0 || depth > kMaxDepth) record.SetInt(at, 0);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the fade
+
+// Tasks deleted before the loop keep their memory until the frames after it: the caller may be a
+// screen's update inside the task walk, which steps on from a task deleted just before.
+void CAdvScript::RunFadeOutLoop() {
+    if (!g_Main) return;
+    std::vector<TaskNode*> held[2];
+    for (int i = 0; i < 2; ++i) held[i].swap(g_DeferredFreeLists[i]);
+    for (int i = 0; i < kFadeOutFrames; ++i) {
+        g_Main->fadeSpeed = kFadeSpeed;
+        g_Main->fadeTarget = -1.0f;
+        g_Main->Frame(false);
+    }
+    for (int i = 0; i < 2; ++i) g_DeferredFreeLists[i].insert(g_DeferredFreeLists[i].end(), held[i].begin(), held[i].end());
+}
+
+// ---------------------------------------------------------------- the reading position
+
+int32_t CAdvScript::StoredLine() const {
+    // A waiting message paragraph resumes at its first line: the stored line is the one after
+    // it, since the load continues at the line before the stored one.
+    if (resumePos_ && resumePos_ == paragraphEnd_ && paragraphStart_) {
+        const size_t at = size_t(paragraphStart_ - text_.data());
+        const auto before = std::lower_bound(lineFeeds_.begin(), lineFeeds_.end(), uint32_t(at)) - lineFeeds_.begin();
+        return int32_t(before) + 2;
+    }
+    return GetLineNumber(resumePos_ ? resumePos_ : readPtr_);
+}
+
+void CAdvScript::StorePosition() {
+    if (!g_GameData) return;
+    const int32_t line = StoredLine();
+    g_GameData->SetInt(gameblock::kScriptLine, line);
+    if (!widgets[kGaugeSlot]) g_GameData->SetInt(gameblock::kGaugeFlag, 0);
+    if (!widgets[kMeterSlot]) g_GameData->SetInt(gameblock::kMeterInt, 2);
+    for (int n = 0; n < kLayerSlots; ++n) {
+        const uint8_t* rec = g_GameData->GetLayerRecord(n);
+        if (rec && rec[0] && layers[size_t(n)]) layers[size_t(n)]->SaveToRecord(*g_GameData, n);
+    }
+    // The first file with first line < line <= end line; a line past every file's end (a
+    // paragraph on the last line of the text) belongs to the last file that starts before it.
+    const ScenarioFileRecord* in = nullptr;
+    for (const ScenarioFileRecord& r : fileRecords_) {
+        if (r.firstLine < line && line <= r.endLine) {
+            in = &r;
+            break;
+        }
+    }
+    if (!in)
+        for (const ScenarioFileRecord& r : fileRecords_)
+            if (r.firstLine < line) in = &r;
+    const std::string file = in ? in->path : std::string();
+    const int32_t fileLine = in ? line - in->firstLine : line;
+    g_GameData->SetText(gameblock::kScriptFile, kFileNameField, file, kFileNameField - 1);
+    g_GameData->SetInt(gameblock::kFileLine, fileLine);
+}
+
+bool CAdvScript::RestorePosition() {
+    if (!g_GameData) return false;
+    // The reading state as it is, for a stored file that matches none of this scenario's.
+    const char* readPtr = readPtr_;
+    const char current = current_, next = next_;
+    const int32_t token = token_;
+    const auto tokenText = tokenText_;
+    const double tokenValue = tokenValue_;
+
+    ScanFrom(TextStart());
+    PreScan(kFindOrCreate);
+    RegisterKeywords(kFindOrCreate);
+    const std::string file = g_GameData->GetCurrentScriptFile();
+    const int64_t fileLine = g_GameData->GetInt(gameblock::kFileLine);
+    const ScenarioFileRecord* found = nullptr;
+    for (const ScenarioFileRecord& r : fileRecords_)
+        if (r.path == file) {
+            found = &r;
+            break;
+        }
+    // A scenario of no files (a text given whole) keeps the absolute line.
+    if (!found && !(file.empty() && fileRecords_.empty())) {
+        readPtr_ = readPtr;
+        current_ = current;
+        next_ = next;
+        token_ = token;
+        tokenText_ = tokenText;
+        tokenValue_ = tokenValue;
+        return false;
+    }
+    const int64_t resume = (found ? found->firstLine : 0) + fileLine;
+    JumpToLine(int32_t(std::clamp<int64_t>(resume, 0, INT32_MAX)));
+    return true;
+}
+
+// ---------------------------------------------------------------- slots
+
+bool CAdvScript::SaveToSlot(int slot) {
+    bool ok = WriteReadTextFile();
+    StoreGlobalFlags();
+    if (g_GlobalFlag) ok = g_GlobalFlag->Save() && ok;
+    StorePosition();
+    if (!g_GameData || !g_GameData->SaveSlotWithoutReplay(slot)) return false;
+    return ok;
+}
+
+bool CAdvScript::LoadFromSlot(int slot) {
+    if (!g_GameData) return false;
+    auto incoming = std::make_unique<CGameData>();
+    if (!incoming->LoadSlotWithoutReplay(slot)) {
+        ShowInformation("スロット%dのセーブデータを読み込めませんでした。", slot);
+        return false;
+    }
+    RepairLoadedRecord(*incoming);
+
+    RunFadeOutLoop();
+    StoreGlobalFlags();
+    if (g_GlobalFlag) g_GlobalFlag->Save();
+    ClearStage(incoming.get());
+
+    // The slot's record becomes the current one.
+    std::memcpy(g_GameData->block(), incoming->block(), gameblock::kSize);
+    g_GameData->symbols = incoming->symbols;
+    g_GameData->slotDataFlag = 1;
+    g_GameData->speedFactor = incoming->speedFactor;
+    g_GameData->frontEndFlags[0] = g_GameData->frontEndFlags[1] = 0;
+    incoming.reset();
+    AdoptLoadedSymbols();
+    RestorePosition();
+
+    RestoreLayers();
+    RestoreSounds();
+    RestoreRecordWidgets();
+    LoadGlobalFlags();
+    StartFadeIn(true);
+    for (IAdvMenuBar* bar : {topMenu.Get(), bottomMenu.Get()}) {
+        if (!bar) continue;
+        bar->SetEnabled(true);
+        bar->SetSaveLoadEnabled(true);
+    }
+    return true;
+}
+
+void CAdvScript::RestoreLayers() {
+    for (int n = 0; n < kLayerSlots; ++n) {
+        uint8_t* rec = g_GameData->GetLayerRecord(n);
+        if (!rec || !rec[0]) continue;
+        const std::string name = LayerRecordName(rec);
+        AdvScreenRef<IAdvLayer> layer =
+            name.empty() ? AdvScreenRef<IAdvLayer>()
+                         : CreateAdvScreen<IAdvLayer>(g_AdvScreenFactories.createLayer, "画像レイヤー", n);
+        if (!layer) {
+            rec[0] = 0;  // nothing to show: the record is free again
+            continue;
+        }
+        layer->LoadPicture(rec[kLayerLoop] != 0, rec[kLayerAlphaFlag] != 0, 0, name);
+        layer.GetTask()->SetPriority(3000.0f + float(n));
+        layer->RestoreFromRecord(*g_GameData, n);
+        layers[size_t(n)] = layer;
+    }
+}
+
+// The life bars, money displays and the date card whose flags the record has set come back and
+// read their values from it.
+void CAdvScript::RestoreRecordWidgets() {
+    const AdvScreenFactories& f = g_AdvScreenFactories;
+    for (int n = 0; n < kLifeBarCount; ++n) {
+        if (!g_GameData->block()[gameblock::kLifeBars + size_t(n) * gameblock::kLifeBarSize]) continue;
+        Task* task = f.createLifeBar ? f.createLifeBar(n) : nullptr;
+        if (!task) {
+            ReportMissingAdvScreen("CLifeBar");
+            continue;
+        }
+        widgets[size_t(n)] = task->Handle();
+        if (ILifeBar* bar = widgets[size_t(n)].As<ILifeBar>()) bar->Refresh();
+    }
+    const uint8_t* block = g_GameData->block();
+    if (block[gameblock::kLifeSimFlags2]) {
+        AdvScreenRef<IMoneyDisplay> money = CreateAdvScreen<IMoneyDisplay>(f.createMoney, "CMoney");
+        if (money) {
+            moneyDisplay = money.GetTask()->Handle();
+            money->Refresh();
+        }
+    }
+    if (block[gameblock::kLifeSimFlags2 + 1]) {
+        AdvScreenRef<IMoneyDisplay> money = CreateAdvScreen<IMoneyDisplay>(f.createMiniMoney, "CMiniMoney");
+        if (money) {
+            miniMoneyDisplay = money.GetTask()->Handle();
+            money->Open();
+        }
+    }
+    if (block[gameblock::kLifeSimFlag]) {
+        AdvScreenRef<IDateDisplay> date = CreateAdvScreen<IDateDisplay>(f.createDate, "CDate");
+        if (date) {
+            dateDisplay = date.GetTask()->Handle();
+            date->Open();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- restart and scene replay
+
+void CAdvScript::RestartAtLabel(std::string_view label) {
+    RunFadeOutLoop();
+    WriteReadTextFile();
+    StoreGlobalFlags();
+    if (g_GlobalFlag) g_GlobalFlag->Save();
+    ClearStage();
+    sceneReplay = 0;
+    for (int which = 0; which < 3; ++which) SetStackDepth(which, 0);
+    // A missing label is reported by the lookup; the reading position then stays where it is.
+    if (label.empty()) {
+        ScanFrom(TextStart());
+    } else if (const ScriptSymbol* target = FindSymbol(std::string(label) + ":", kFind)) {
+        JumpToLine(TruncateToInt32(target->value));
+    }
+    LoadGlobalFlags();
+    StartFadeIn(false);
+    if (topMenu) topMenu->SetEnabled(true);
+    if (bottomMenu) bottomMenu->SetEnabled(true);
+}
+
+bool CAdvScript::EnterSceneReplay(int32_t returnPoint, const std::string& scene) {
+    RunFadeOutLoop();
+    sceneReturnPoint = returnPoint;
+    sceneScreen.Reset();
+    const int32_t resume = FindScene(scene);
+    if (resume == 0) {
+        // Nothing is cleared or moved; the screen comes back rather than staying black.
+        ShowInformation("回想シーン「%s」が見つかりません。", scene.c_str());
+        StartFadeIn(false);
+        return false;
+    }
+    ClearStage();
+    JumpToLine(resume);
+    sceneReplay = 1;
+    for (IAdvMenuBar* bar : {topMenu.Get(), bottomMenu.Get()}) {
+        if (!bar) continue;
+        bar->SetEnabled(true);
+        bar->SetSaveLoadEnabled(false);
+    }
+    StartFadeIn(true);
+    return true;
+}
+
+void CAdvScript::LeaveSceneReplay() {
+    RunFadeOutLoop();
+    ClearStage();
+    sceneReplay = 0;
+    CloseMessageWindow();
+    skipMode = 0;
+    JumpToLine(sceneReturnPoint);
+    if (topMenu) topMenu->SetEnabled(false);
+    if (bottomMenu) bottomMenu->SetEnabled(false);
+    StartFadeIn(true);
+}

@@ -1,0 +1,394 @@
+// Saving and loading the play in the headless game loop, the stage clearing they rely on, the
+// restart at TITLE and the scene replay: what comes back after a load (position, variables,
+// layers, sounds, widgets), what a damaged slot or a failing write leaves, and what a restart
+// and a replay leave on the stage.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/base/folders.h"
+#include "core/save/game_data.h"
+#include "core/save/global_flag.h"
+#include "media/sound/sound_objects.h"
+#include "platform/plat.h"
+#include "tests/adv_commands/commands_fixture.h"
+#include "tests/support/audio_encode.h"
+
+namespace advcmd {
+namespace {
+
+// A menu bar that records what the engine asks of it.
+struct RecordingMenu : Task, IAdvMenuBar {
+    void Update() override {}
+    void Draw() override {}
+    void Open() override {}
+    void Close() override {}
+    void SetEnabled(bool e) override { enabled = e; }
+    void SetSaveLoadEnabled(bool e) override { saveLoad = e; }
+    void SetSystemMenuBase(const std::string&, int, int) override {}
+    void SetSystemMenuButton(int, const std::string&, const std::string&, int, int) override {}
+    bool enabled = false;
+    bool saveLoad = true;
+};
+
+// A life bar on its record: it keeps the calls the engine makes.
+struct RecordingLifeBar : Task, ILifeBar {
+    explicit RecordingLifeBar(int record) : record(record) { kind = 56; }
+    void Update() override {}
+    void Draw() override {}
+    void SetName(const std::string& c) override {
+        caption = c;
+        g_GameData->block()[gameblock::kLifeBars + size_t(record) * gameblock::kLifeBarSize] = 1;
+    }
+    void Reset() override { calls.push_back("reset"); }
+    void Refresh() override { calls.push_back("refresh"); }
+    void SetValue(int v) override { calls.push_back("value " + std::to_string(v)); }
+    void SetValueDirect(int v) override { calls.push_back("direct " + std::to_string(v)); }
+    void SetMax(int v) override { calls.push_back("max " + std::to_string(v)); }
+    void SetLevel(int v) override { calls.push_back("level " + std::to_string(v)); }
+    void Add(int n) override { calls.push_back("add " + std::to_string(n)); }
+    void Sub(int n) override { calls.push_back("sub " + std::to_string(n)); }
+    void StartClosing(int frames) override { calls.push_back("closing " + std::to_string(frames)); }
+    int record;
+    std::string caption;
+    std::vector<std::string> calls;
+};
+
+class SaveLoad : public CommandsTest {
+protected:
+    SaveLoad() : saved_(g_AdvScreenFactories) {
+        g_AdvScreenFactories.createMenuBar = [](const char*) -> Task* { return new RecordingMenu(); };
+        g_AdvScreenFactories.createLifeBar = [](int record) -> Task* { return new RecordingLifeBar(record); };
+        const auto bytes = audiotest::MakeWav(1, 44100, 16, std::vector<int>(88200, 1000));
+        for (const char* name : {"bgm/a.wav", "se/rain.wav", "se/h.wav", "se/wind.wav", "voice/bg01.ogg"})
+            h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
+        WritePicture("red.png", 8, 8, kRed);
+        WritePicture("blue.png", 8, 8, kBlue);
+    }
+    ~SaveLoad() override { g_AdvScreenFactories = saved_; }
+
+    CAdvScript& Engine() const { return *h.engine(); }
+    RecordingMenu* Menu() const { return dynamic_cast<RecordingMenu*>(Engine().topMenu.GetTask()); }
+    // Runs frames until the variable has the value (the test fails when it never does).
+    void RunUntil(const char* variable, double value) { ASSERT_LE(FramesUntil(variable, value, 600), 600); }
+    std::string SlotPath(int slot) const {
+        std::string path = g_SaveFolder + CGameData::SlotFileName(slot);
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        return path;
+    }
+    static CSoundObjects& Sounds() { return *MainSounds(); }
+    // GLOBAL(i) as the system save file holds it (read by a record of its own; the game's record
+    // stays the current one).
+    static int SavedGlobal(int i) {
+        CGlobalFlag* current = g_GlobalFlag;
+        int v = 0;
+        {
+            CGlobalFlag written(g_UserFolder, nullptr);
+            v = written.GetGlobal(i);
+        }
+        g_GlobalFlag = current;
+        return v;
+    }
+    static std::string UserDisk() {
+        std::string user = g_UserFolder;
+        for (char& c : user)
+            if (c == '\\') c = '/';
+        return user;
+    }
+
+    AdvScreenFactories saved_;
+};
+
+// ---------------------------------------------------------------- round trips
+
+TEST_F(SaveLoad, AGameLoadedComesBackWithItsPositionVariablesAndLayers) {
+    Start("STARTS = STARTS + 1\n"
+          "A = 1\n"
+          "LAYERLOAD 0, \"red.png\"\n"
+          "LAYERLOAD 3, \"blue.png\", 20, 10\n"
+          "SAVED = 1\n"
+          "WAIT 3\n"
+          "AFTER = AFTER + 1\n"
+          "A = 2\n"
+          "LAYERRELEASE 3\nLAYERLOAD 0, \"blue.png\"\n"
+          "CHANGED = 1\n"
+          "WAIT 1000\n");
+    RunUntil("SAVED", 1);
+    ASSERT_TRUE(Engine().SaveToSlot(1));
+    RunUntil("CHANGED", 1);
+    ASSERT_EQ(Layer(3), nullptr);
+
+    ASSERT_TRUE(Engine().LoadFromSlot(1));
+    EXPECT_EQ(Fade(), -1.0f);  // behind the fade; it comes back over the next frames
+    EXPECT_EQ(Var("A"), 1.0);
+    EXPECT_EQ(Var("CHANGED"), 0.0);
+    EXPECT_EQ(Var("AFTER"), 0.0);
+    ASSERT_NE(Real(0), nullptr);
+    EXPECT_EQ(Real(0)->GetFileName(), "red.png");
+    ASSERT_NE(Real(3), nullptr);
+    EXPECT_EQ(Real(3)->GetFileName(), "blue.png");
+    EXPECT_EQ(Real(3)->GetBaseX(), 20.0f);
+    EXPECT_EQ(Real(3)->GetPriority(), 3003.0f);
+    // The script goes on from the saved wait, not from the top.
+    RunUntil("CHANGED", 1);
+    EXPECT_EQ(Var("AFTER"), 1.0);
+    EXPECT_EQ(Var("STARTS"), 1.0);
+    Run(60);
+    EXPECT_EQ(Fade(), 0.0f);
+}
+
+TEST_F(SaveLoad, RememberedSoundsPlayAgainAfterALoadAndOneStillPlayingGoesOn) {
+    Start("BGM \"bgm\\a.wav\", 300\nBGSE \"se\\rain.wav\"\nBGHSE \"se\\h.wav\"\nBGVOICE \"bg01\"\n"
+          "SAVED = 1\nWAIT 3\n"
+          "BGM \"\"\nBGHSE \"se\\wind.wav\"\nBGVOICE \"\"\nCHANGED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    ASSERT_TRUE(Engine().SaveToSlot(1));
+    RunUntil("CHANGED", 1);
+    Run(130);
+    const int64_t rainAt = plat::SoundGetPosition(Sounds().backgroundSe.Current().handle);
+    ASSERT_FALSE(Sounds().bgm.IsPlaying());
+
+    ASSERT_TRUE(Engine().LoadFromSlot(1));
+    Run(1);
+    CSoundObjects& s = Sounds();
+    EXPECT_TRUE(s.bgm.IsPlaying());
+    EXPECT_EQ(s.bgm.currentName, "bgm\\a.wav");
+    EXPECT_EQ(s.bgm.loopPosition, 300);
+    EXPECT_TRUE(s.backgroundHse.IsPlaying());
+    EXPECT_EQ(s.backgroundHse.currentName, "se\\h.wav");
+    EXPECT_TRUE(s.voice.background.IsSounding());
+    EXPECT_EQ(s.voice.backgroundName, "voice\\bg01.ogg");
+    // The rain was never stopped: it goes on rather than starting from the top.
+    EXPECT_TRUE(s.backgroundSe.IsPlaying());
+    EXPECT_GT(plat::SoundGetPosition(s.backgroundSe.Current().handle), rainAt);
+}
+
+TEST_F(SaveLoad, MusicStoppedBeforeTheSaveIsNotRestored) {
+    Start("BGM \"bgm\\a.wav\"\nWAIT 2\nBGM \"\"\nSAVED = 1\nWAIT 3\nBGM \"bgm\\a.wav\"\nCHANGED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    ASSERT_TRUE(Engine().SaveToSlot(2));
+    RunUntil("CHANGED", 1);
+    ASSERT_TRUE(Sounds().bgm.IsPlaying());
+    ASSERT_TRUE(Engine().LoadFromSlot(2));
+    Run(1);
+    EXPECT_FALSE(Sounds().bgm.IsPlaying());
+    EXPECT_FALSE(g_GameData->block()[gameblock::kSavedBgm]);
+}
+
+TEST_F(SaveLoad, GlobalFlagsGoThroughTheSystemSaveAndOverrideTheSlot) {
+    Start("GLOBAL(5) = 300\nGLOBAL(6) = -1\nGLOBAL(7) = 2.7\nSAVED = 1\nWAIT 3\nGLOBAL(8) = 9\nCHANGED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    ASSERT_TRUE(Engine().SaveToSlot(1));
+    EXPECT_EQ(SavedGlobal(5), 44);
+    EXPECT_EQ(SavedGlobal(6), -1);
+    EXPECT_EQ(SavedGlobal(7), 2);
+    RunUntil("CHANGED", 1);
+    ASSERT_TRUE(Engine().LoadFromSlot(1));
+    // The load wrote GLOBAL(8) into the system save first; the slot's older 0 does not win.
+    EXPECT_EQ(Var("GLOBAL(8)"), 9.0);
+    EXPECT_EQ(Var("GLOBAL(5)"), 44.0);
+    EXPECT_EQ(Var("GLOBAL(6)"), -1.0);
+    EXPECT_EQ(Var("GLOBAL(7)"), 2.0);
+}
+
+// ---------------------------------------------------------------- faults
+
+TEST_F(SaveLoad, AFailingWriteReportsFalseAndTheSlotKeepsItsPreviousSave) {
+    Start("A = 1\nSAVED = 1\nWAIT 3\nA = 2\nCHANGED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    ASSERT_TRUE(Engine().SaveToSlot(4));
+    RunUntil("CHANGED", 1);
+    // Each write in turn is blocked: a directory where its temporary file would go.
+    for (const std::string& blocked : {SlotPath(4) + ".tmp"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::create_directories(blocked);
+        EXPECT_FALSE(Engine().SaveToSlot(4));
+        std::filesystem::remove_all(blocked);
+    }
+    ASSERT_TRUE(Engine().LoadFromSlot(4));
+    EXPECT_EQ(Var("A"), 1.0);
+}
+
+TEST_F(SaveLoad, AFailingReadTextOrSystemSaveWriteIsReportedToo) {
+    Start("SAVED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    const std::string user = UserDisk();
+    for (const std::string& blocked : {user + "vestrigal.mfl.tmp", user + "savedata/global.vgz.tmp"}) {
+        SCOPED_TRACE(blocked);
+        std::filesystem::create_directories(blocked);
+        EXPECT_FALSE(Engine().SaveToSlot(5));
+        std::filesystem::remove_all(blocked);
+    }
+    EXPECT_TRUE(Engine().SaveToSlot(5));
+}
+
+TEST_F(SaveLoad, ASlotThatCannotBeReadIsRefusedAndChangesNothing) {
+    Start("A = 1\nLAYERLOAD 0, \"red.png\"\nBGM \"bgm\\a.wav\"\nSAVED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    ASSERT_TRUE(Engine().SaveToSlot(6));
+    const std::string good = vgtest::ReadBytes(SlotPath(6));
+    std::string badMagic = good, otherSize = good;
+    badMagic[0] = 'x';
+    otherSize[16] = char(otherSize[16] ^ 1);  // the unpacked size of another record
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"missing", ""},
+                 {"truncated", good.substr(0, good.size() / 2)},
+                 {"bad magic", badMagic},
+                 {"another record size", otherSize}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(SlotPath(6) + ".bak");
+        std::filesystem::remove(SlotPath(6));
+        if (!c.bytes.empty()) vgtest::WriteBytes(SlotPath(6), c.bytes);
+        const float fade = Fade();
+        const size_t boxes = EngineBoxes().size();
+        Engine().SetVariable("A", 7);
+        EXPECT_FALSE(Engine().LoadFromSlot(6));
+        EXPECT_EQ(Var("A"), 7.0);
+        EXPECT_EQ(Fade(), fade);
+        EXPECT_NE(Layer(0), nullptr);
+        EXPECT_TRUE(Sounds().bgm.IsPlaying());
+        EXPECT_GT(EngineBoxes().size(), boxes);  // the player is told
+    }
+}
+
+// ---------------------------------------------------------------- the stage
+
+TEST_F(SaveLoad, ClearingTheStageLeavesNoLayerFilterOrCursorAndEmptyRecords) {
+    Start("LAYERLOAD 0, \"red.png\"\nLAYERLOAD 5, \"blue.png\"\nSCREENFILTERMONO 6, 0, 0\n"
+          "SCREENCOLOR 50, 50, 50\nBGM \"bgm\\a.wav\"\nBGSE \"se\\rain.wav\"\nDONE = 1\nWAIT 1000\n");
+    RunUntil("DONE", 1);
+    g_GameData->SetButtonRecord(3, 2, 1, "b.png", "c.png", 40, 50);
+    g_GameData->SetSceneTitle("scene");
+    ASSERT_GT(TasksOfKind(53), 0);
+    Engine().ClearStage();
+    Run(1);
+    EXPECT_EQ(TasksOfKind(53), 0);
+    EXPECT_EQ(TasksOfKind(58), 0);
+    EXPECT_EQ(TasksOfKind(59), 0);
+    for (int n = 0; n < CAdvScript::kLayerSlots; ++n) {
+        EXPECT_EQ(Layer(n), nullptr) << n;
+        EXPECT_EQ(g_GameData->GetLayerRecord(n)[0], 0) << n;
+    }
+    EXPECT_EQ(g_GameData->GetInt(gameblock::kButtons + 3 * gameblock::kButtonSize), 0);
+    EXPECT_EQ(g_GameData->GetButtonX(3), 0);
+    EXPECT_EQ(g_GameData->GetText(gameblock::kSceneTitle, 1024), "");
+    EXPECT_EQ(g_GameData->GetFloat(gameblock::kScreenColour), 1.0f);
+    EXPECT_FALSE(g_GameData->block()[gameblock::kSavedBgm]);
+    EXPECT_FALSE(g_GameData->block()[gameblock::kSavedBgse]);
+    EXPECT_FALSE(Sounds().bgm.IsPlaying());
+    EXPECT_FALSE(Sounds().backgroundSe.IsPlaying());
+    EXPECT_TRUE(Menu()->enabled);
+    EXPECT_TRUE(Menu()->saveLoad);
+    EXPECT_EQ(Engine().resumePosition(), nullptr);
+}
+
+TEST_F(SaveLoad, ReleasingAllLayersKeepsTheBackgroundAndFadesTheOthersOut) {
+    Start("LAYERLOAD 0, \"red.png\"\nLAYERLOAD 2, \"blue.png\"\nLAYERLOAD 9, \"blue.png\"\nDONE = 1\nWAIT 1000\n");
+    RunUntil("DONE", 1);
+    Engine().ReleaseAllLayers();
+    EXPECT_NE(Layer(0), nullptr);
+    EXPECT_EQ(Layer(2), nullptr);
+    EXPECT_EQ(g_GameData->GetLayerRecord(2)[0], 0);
+    EXPECT_NE(g_GameData->GetLayerRecord(0)[0], 0);
+    EXPECT_EQ(TasksOfKind(53), 3);  // the released ones still fade
+    Run(61);
+    EXPECT_EQ(TasksOfKind(53), 1);
+}
+
+TEST_F(SaveLoad, AGosubFromAWidgetDuringAWaitReturnsToTheLineAfterIt) {
+    Start("WAIT 1000\nAFTER = 1\nEND\nLABEL SUB\nINSUB = 1\nRETURN\n");
+    Run(2);
+    Engine().GosubLabel("sub");
+    Run(2);
+    EXPECT_EQ(Var("INSUB"), 1.0);
+    EXPECT_EQ(Var("AFTER"), 1.0);
+}
+
+TEST_F(SaveLoad, LifeBarsFollowTheirRecordAndComeBackAfterALoad) {
+    Start("SAVED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    CAdvScript& e = Engine();
+    e.LoadLifeBar(2, "frame.png");
+    auto* bar = dynamic_cast<RecordingLifeBar*>(e.LifeBarAt(2));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->caption, "frame.png");
+    uint8_t* rec = g_GameData->block() + gameblock::kLifeBars + 2 * gameblock::kLifeBarSize;
+    int32_t max = 50, value = 20;
+    std::memcpy(rec + 132, &max, 4);
+    std::memcpy(rec + 136, &value, 4);
+    e.SetLifeBarAuto(2, 90);   // clamped to the maximum
+    e.SetLifeBarAuto(2, -5);   // to 0
+    e.SetLifeBarAuto(2, 20);   // the value already: nothing
+    e.AddLifeBar(2, -3);
+    e.SetLifeBarPosition(2, 7, 8);
+    e.SetLifeBarAuto(16, 1);   // no such slot
+    EXPECT_EQ(bar->calls, (std::vector<std::string>{"add 30", "sub 20", "sub 3"}));
+    int32_t x = 0;
+    std::memcpy(&x, rec + 157, 4);
+    EXPECT_EQ(x, 7);
+
+    ASSERT_TRUE(e.SaveToSlot(3));
+    e.ClearStage();
+    EXPECT_EQ(e.LifeBarAt(2), nullptr);
+    ASSERT_TRUE(e.LoadFromSlot(3));
+    bar = dynamic_cast<RecordingLifeBar*>(e.LifeBarAt(2));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->calls, std::vector<std::string>{"refresh"});
+    EXPECT_EQ(e.LifeBarAt(1), nullptr);
+}
+
+// ---------------------------------------------------------------- restart and scene replay
+
+TEST_F(SaveLoad, ResetFadesOutWritesTheFilesClearsTheStageAndGoesOnAtTitleKeepingVariables) {
+    Start("GOTO START\nLABEL TITLE\nTITLES = TITLES + 1\nWAIT 1000\n"
+          "LABEL START\nKEPT = 5\nGLOBAL(2) = 3\nLAYERLOAD 1, \"red.png\"\nGOSUB SUB\n"
+          "LABEL SUB\nRESET\n");
+    const std::string user = UserDisk();
+    std::filesystem::remove(user + "vestrigal.mfl");
+    RunUntil("TITLES", 1);
+    EXPECT_LT(Fade(), -0.9f);  // black, coming back
+    EXPECT_EQ(Var("KEPT"), 5.0);
+    EXPECT_EQ(Layer(1), nullptr);
+    EXPECT_EQ(Engine().StackDepth(0), 0);
+    EXPECT_TRUE(std::filesystem::exists(user + "vestrigal.mfl"));
+    EXPECT_EQ(SavedGlobal(2), 3);
+    Run(60);
+    EXPECT_EQ(Fade(), 0.0f);
+}
+
+TEST_F(SaveLoad, ASceneReplayTurnsTheSaveButtonsOffAndLeavingItReturnsBehindTheCaller) {
+    Start("WAIT 1000\nBACK = 1\nWAIT 1000\nSCENE MEMORY\nINSCENE = 1\nWAIT 1000\n");
+    Run(2);
+    const int32_t returnPoint = 3;  // the start of line 2
+    ASSERT_TRUE(Engine().EnterSceneReplay(returnPoint, "MEMORY"));
+    EXPECT_EQ(Engine().sceneReplay, 1);
+    EXPECT_TRUE(Menu()->enabled);
+    EXPECT_FALSE(Menu()->saveLoad);
+    RunUntil("INSCENE", 1);
+    Engine().LeaveSceneReplay();
+    EXPECT_EQ(Engine().sceneReplay, 0);
+    EXPECT_FALSE(Menu()->enabled);
+    EXPECT_EQ(Fade(), -1.0f);
+    RunUntil("BACK", 1);
+}
+
+TEST_F(SaveLoad, AnUnknownSceneIsReportedAndTheScreenComesBack) {
+    Start("WAIT 1000\nAFTER = 1\n");
+    Run(2);
+    const size_t boxes = EngineBoxes().size();
+    EXPECT_FALSE(Engine().EnterSceneReplay(3, "NOWHERE"));
+    EXPECT_EQ(Engine().sceneReplay, 0);
+    EXPECT_GT(EngineBoxes().size(), boxes);
+    Run(60);
+    EXPECT_EQ(Fade(), 0.0f);
+    EXPECT_EQ(Var("AFTER"), 0.0);  // still waiting where it was
+}
+
+}  // namespace
+}  // namespace advcmd
