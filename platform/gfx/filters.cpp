@@ -30,9 +30,9 @@ std::vector<uint32_t> Copy(const Surface& s) {
     return out;
 }
 
-// Applies f to every pixel of the overlap of src and dst.
+// Applies row(in, out, n) to every row of the overlap of src and dst.
 template <typename F>
-int PerPixel(int src, int dst, F&& f) {
+int PerRow(int src, int dst, F&& row) {
     const Surface* s = LookupSurface(src);
     const Surface* d = LookupSurface(dst);
     NoteWrite(dst);
@@ -47,12 +47,17 @@ int PerPixel(int src, int dst, F&& f) {
         inStride = s->width;
     }
     int w = std::min(s->width, d->width), h = std::min(s->height, d->height);
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* a = in + ptrdiff_t(y) * inStride;
-        uint32_t* b = d->pixels + ptrdiff_t(y) * d->stride;
-        for (int x = 0; x < w; ++x) b[x] = f(a[x]);
-    }
+    if (w <= 0) return 0;
+    for (int y = 0; y < h; ++y) row(in + ptrdiff_t(y) * inStride, d->pixels + ptrdiff_t(y) * d->stride, w);
     return 0;
+}
+
+// Applies f to every pixel of the overlap of src and dst.
+template <typename F>
+int PerPixel(int src, int dst, F&& f) {
+    return PerRow(src, dst, [&](const uint32_t* a, uint32_t* b, int w) {
+        for (int x = 0; x < w; ++x) b[x] = f(a[x]);
+    });
 }
 
 void RgbToHsv(uint32_t p, int& h, int& s, int& v) {
@@ -165,6 +170,19 @@ void WeightedBytesRef(const uint8_t* const* src, const uint16_t* weights, int ta
     }
 }
 
+void MonoSpanRef(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db) {
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = in[x];
+        const int y = int((77 * Ch(p, 16) + 150 * Ch(p, 8) + 29 * Ch(p, 0) + 128) >> 8);
+        out[x] = 0xFF000000u | Clamp8(y + dr) << 16 | Clamp8(y + dg) << 8 | Clamp8(y + db);
+    }
+}
+
+void MonoSpan(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db) {
+    const int done = FiltersHaveAvx2() ? MonoSpanAvx2(in, out, n, dr, dg, db) : 0;
+    if (done < n) MonoSpanRef(in + done, out + done, n - done, dr, dg, db);
+}
+
 void WeightedBytes(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n) {
     size_t done = FiltersHaveAvx2() ? WeightedBytesAvx2(src, weights, taps, out, n) : 0;
     if (done >= n) return;
@@ -185,10 +203,7 @@ int FilterMono(int src, int dst, int cb, int cr) {
     int dr = int(std::lround(1.402 * cr));
     int dg = int(std::lround(-0.344 * cb - 0.714 * cr));
     int db = int(std::lround(1.772 * cb));
-    return PerPixel(src, dst, [=](uint32_t p) {
-        int y = int((77 * Ch(p, 16) + 150 * Ch(p, 8) + 29 * Ch(p, 0) + 128) >> 8);
-        return 0xFF000000u | Clamp8(y + dr) << 16 | Clamp8(y + dg) << 8 | Clamp8(y + db);
-    });
+    return PerRow(src, dst, [=](const uint32_t* in, uint32_t* out, int n) { MonoSpan(in, out, n, dr, dg, db); });
 }
 
 int FilterHsb(int src, int dst, int mode, int hue, int sat, int bright) {

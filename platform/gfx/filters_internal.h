@@ -1,4 +1,4 @@
-// The blur's inner step (platform-internal): out[i] = (sum of weights[k] x src[k][i] + 128) >> 8
+// The filters' inner steps (platform-internal). The blur's: out[i] = (sum of weights[k] x src[k][i] + 128) >> 8
 // over n bytes, the weights summing to 256, so every sum fits 16 bits.
 #pragma once
 
@@ -12,6 +12,11 @@ void WeightedBytes(const uint8_t* const* src, const uint16_t* weights, int taps,
 void WeightedBytesRef(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n);
 // The AVX2 version: how many leading bytes (a multiple of 32) it did.
 size_t WeightedBytesAvx2(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n);
+// The tone filter over n pixels (offsets added to the luma per channel, clamped); the AVX2
+// version does whole groups of eight and says how many pixels it did.
+void MonoSpan(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);
+void MonoSpanRef(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);
+int MonoSpanAvx2(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);
 bool FiltersHaveAvx2();
 
 }  // namespace plat::gfx

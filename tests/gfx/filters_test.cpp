@@ -1,6 +1,7 @@
 // Filters, rule draws and the multiply image blend.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -131,6 +132,28 @@ TEST(FilterKernels, TheFastWeightedSumMatchesThePlainLoop) {
             EXPECT_EQ(fast[n], 0xAB);  // nothing written past the end
         }
     }
+}
+
+// The vector version of the tone filter gives the plain loop's pixels for every length and tone,
+// the strongest tones (offsets beyond a byte either way) among them.
+TEST(FilterKernels, TheFastToneMatchesThePlainLoop) {
+    std::mt19937 rng(11);
+    std::vector<uint32_t> in(1031);
+    for (auto& p : in) p = rng();
+    in[0] = 0xFFFFFFFF, in[1] = 0, in[2] = 0x00FF00FF, in[3] = 0xFF00FF00;
+    const struct {
+        int cb, cr;
+    } tones[] = {{0, 0}, {-25, 25}, {255, 255}, {-255, -255}, {255, -255}, {51, 0}};
+    for (const auto& t : tones)
+        for (int n : {0, 1, 7, 8, 9, 64, 1031}) {
+            SCOPED_TRACE(testing::Message() << "Cb " << t.cb << " Cr " << t.cr << ", " << n << " pixels");
+            const int dr = int(std::lround(1.402 * t.cr)), dg = int(std::lround(-0.344 * t.cb - 0.714 * t.cr)),
+                      db = int(std::lround(1.772 * t.cb));
+            std::vector<uint32_t> fast(size_t(n) + 1, 0x12345678), plain(size_t(n) + 1, 0x12345678);
+            plat::gfx::MonoSpan(in.data(), fast.data(), n, dr, dg, db);
+            plat::gfx::MonoSpanRef(in.data(), plain.data(), n, dr, dg, db);
+            EXPECT_EQ(fast, plain);
+        }
 }
 
 TEST_F(FiltersTest, ReductionTakesRoundedBlockMeans) {
