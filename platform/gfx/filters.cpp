@@ -2,6 +2,7 @@
 #include "platform/gfx/filters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -138,6 +139,8 @@ std::vector<uint16_t> BlurWeights(int radius, double sigma) {
 template <typename Acc>
 void ReduceRows(const uint32_t* in, int inW, int ow, int oh, int n, const Surface* d) {
     const uint32_t nn = uint32_t(n) * uint32_t(n);
+    // Blocks of a power of two (the usual 8 x 8) divide by a shift.
+    const int shift = (nn & (nn - 1)) == 0 ? std::countr_zero(nn) : -1;
     const size_t nb = size_t(ow) * size_t(n) * 4;
     std::vector<Acc> acc(nb);
     for (int oy = 0; oy < oh; ++oy) {
@@ -145,16 +148,29 @@ void ReduceRows(const uint32_t* in, int inW, int ow, int oh, int n, const Surfac
         for (int y = oy * n; y < oy * n + n; ++y) {
             const uint8_t* r = reinterpret_cast<const uint8_t*>(in + size_t(y) * inW);
             Acc* ap = acc.data();
-            for (size_t i = 0; i < nb; ++i) ap[i] = Acc(ap[i] + r[i]);
+            size_t i = 0;
+#if defined(__SSE2__)
+            if constexpr (sizeof(Acc) == 2) {
+                const __m128i zero = _mm_setzero_si128();
+                for (; i + 16 <= nb; i += 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+                    __m128i* a = reinterpret_cast<__m128i*>(ap + i);
+                    _mm_storeu_si128(a, _mm_add_epi16(_mm_loadu_si128(a), _mm_unpacklo_epi8(v, zero)));
+                    _mm_storeu_si128(a + 1, _mm_add_epi16(_mm_loadu_si128(a + 1), _mm_unpackhi_epi8(v, zero)));
+                }
+            }
+#endif
+            for (; i < nb; ++i) ap[i] = Acc(ap[i] + r[i]);
         }
         uint32_t* o = d->pixels + ptrdiff_t(oy) * d->stride;
         for (int ox = 0; ox < ow; ++ox) {
+            uint64_t sum[4] = {0, 0, 0, 0};
+            const Acc* block = acc.data() + size_t(ox) * n * 4;
+            for (int x = 0; x < n; ++x)
+                for (int c = 0; c < 4; ++c) sum[c] += block[x * 4 + c];
             uint32_t p = 0;
-            for (int c = 0; c < 4; ++c) {
-                uint64_t sum = 0;
-                for (int x = 0; x < n; ++x) sum += acc[(size_t(ox) * n + x) * 4 + c];
-                p |= uint32_t((sum + nn / 2) / nn) << (8 * c);
-            }
+            for (int c = 0; c < 4; ++c)
+                p |= uint32_t(shift >= 0 ? (sum[c] + nn / 2) >> shift : (sum[c] + nn / 2) / nn) << (8 * c);
             o[ox] = p;
         }
     }
