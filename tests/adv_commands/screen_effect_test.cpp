@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "adv/screens/layers/adv_layer_sub.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
@@ -253,6 +254,24 @@ TEST_F(ScreenScreens, ASecondTransitionReplacesTheFirst) {
     EXPECT_EQ(g_made[1].substr(0, 29), "transition 40 128 1 rule.png ");
     EXPECT_EQ(g_made[2].substr(0, 21), "transition 60 255 0  ");  // the character's overlap load
     EXPECT_EQ(TasksOfKind(45), 1);
+}
+
+TEST_F(ScreenScreens, CharacterFadeOutCrossFadesTheScreenAndReleasesThePartItShowed) {
+    WritePicture("part.png", 8, 8, kRed);
+    // On an empty slot and on a layer without a character nothing starts.
+    Start("LAYER_FADEOUT 4\nLAYERLOAD 5, \"part.png\"\nLAYER_FADEOUT 5\nLAYER_LOAD 4, \"part.png\"\n"
+          "WAIT 5\nLAYER_FADEOUT 4\nDONE = 1\n");
+    Run(1);
+    EXPECT_TRUE(g_made.empty());
+    ASSERT_NE(Real(4), nullptr);
+    ASSERT_NE(Real(4)->character, nullptr);
+    EXPECT_TRUE(Real(4)->character->parts[0].loaded);
+    Run(6);
+    EXPECT_EQ(Var("DONE"), 1.0);
+    ASSERT_EQ(g_made.size(), 1u);
+    EXPECT_EQ(g_made[0].substr(0, 21), "transition 60 255 0  ");
+    ASSERT_NE(Real(4), nullptr);  // the layer itself stays
+    EXPECT_FALSE(Real(4)->character->parts[0].loaded);
 }
 
 TEST_F(ScreenScreens, TransitionUnderFastSkipShowsNothingAndEndsTheRunningOne) {
