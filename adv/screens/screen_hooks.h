@@ -39,6 +39,14 @@ struct AdvScreenHooks {
     bool (*loadFromSlot)(int slot) = nullptr;
     // The warning screen covering the game with a picture and its music until cancel.
     Task* (*createEmergency)(const std::string& picture, const std::string& music) = nullptr;
+
+    // ---- the engine's routines that the gauge and the warning screen call
+    // The interpreter goes on at the label, by GOSUB when `gosub` (else by GOTO).
+    void (*jumpToLabel)(const std::string& label, bool gosub) = nullptr;
+    // Every script layer but layer 0 fades out and leaves its slot.
+    void (*releaseAllLayers)() = nullptr;
+    // The music, background sounds and background voice the game record remembers play again.
+    void (*restoreSounds)() = nullptr;
 };
 
 extern AdvScreenHooks g_AdvScreenHooks;

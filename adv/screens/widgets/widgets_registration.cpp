@@ -5,6 +5,8 @@
 #include "adv/screens/screen_hooks.h"
 #include "adv/screens/widgets/adv_calendar.h"
 #include "adv/screens/widgets/adv_otokogi_meter.h"
+#include "adv/screens/widgets/adv_vibe_button.h"
+#include "adv/screens/widgets/emergency.h"
 #include "adv/script/adv_script.h"
 #include "core/save/game_data.h"
 
@@ -23,6 +25,17 @@ Task* CreateCalendarFromRecord() {
         calendar->SetDayPicture(record.GetInt(gameblock::kCalendarTimeInts),
                                 record.GetInt(gameblock::kCalendarTimeInts + 4), day);
     return calendar;
+}
+
+// A load brings the gauge back opening, with the record's level code applied (and its label
+// picker when both labels are stored).
+Task* CreateGaugeFromRecord(int x, int y, const std::string& picture, const std::string& effect) {
+    auto* gauge = new CAdvVibeButton(x, y, picture, effect);
+    if (gauge) {
+        gauge->Open();
+        gauge->RestoreState();
+    }
+    return gauge;
 }
 
 // A load brings the meter back opening, with the stored level (the record's meter level, which
@@ -45,9 +58,16 @@ int InstallAdvWidgets() {
         return new CAdvCalendar(x, y, style, picture);
     };
     f.createCalendarFromRecord = CreateCalendarFromRecord;
+    f.createGauge = [](int x, int y, const std::string& picture, const std::string& effect) -> Task* {
+        return new CAdvVibeButton(x, y, picture, effect);
+    };
+    f.createGaugeFromRecord = CreateGaugeFromRecord;
     f.createMeter = []() -> Task* { return new CAdvOtokogiMeter(); };
     f.createMeterFromRecord = CreateMeterFromRecord;
     g_AdvScreenHooks.companionMeter = CompanionMeter;
+    g_AdvScreenHooks.createEmergency = [](const std::string& picture, const std::string& music) -> Task* {
+        return new CEmergency(picture, music);
+    };
     return 1;
 }
 
