@@ -590,6 +590,7 @@ private:
     int32_t StoredLine() const;
     void RestoreLayers();
     void RestoreRecordWidgets();
+    void RestoreSlotWidgets();
     // The line of the joined text as an editor shows it: the line within the scenario file that
     // holds it, with that file's path as on disk ("" and the joined line without file records).
     int32_t LocateLine(int32_t joinedLine, std::string& file) const;

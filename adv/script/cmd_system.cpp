@@ -52,7 +52,8 @@ enum SystemCode : int32_t {
 constexpr const char* kNoSceneName = "シーン名の指定がありません";
 constexpr const char* kNoLabel = "ラベルが見つかりません";
 
-// The line the scene replay screen returns to: set by the first SCENEREPLAYSYSTEM of the process.
+// The resume number the scene replay screen returns to (the line after the command): set by the
+// first SCENEREPLAYSYSTEM of the process.
 bool g_sceneReturnSet = false;
 int32_t g_sceneReturnLine = 0;
 
@@ -123,7 +124,8 @@ StepResult CAdvScript::CmdOpenSystemScreen() {
         default:
             if (!g_sceneReturnSet) {
                 g_sceneReturnSet = true;
-                g_sceneReturnLine = CurrentLineValue() - 2;
+                // The replay comes back on the line after this command.
+                g_sceneReturnLine = CurrentLineValue() + 2;
             }
             CreateAdvScreen<Task>(f.createSceneReplay, "CSceneReplaySystem", g_sceneReturnLine);
             break;

@@ -30,8 +30,6 @@ constexpr size_t kLayerLoop = 325;
 constexpr size_t kLayerAlphaFlag = 327;
 constexpr size_t kLayerNameField = 256;
 constexpr int kLifeBarCount = 16;
-constexpr size_t kGaugeSlot = 22;
-constexpr size_t kMeterSlot = 23;
 // Depths above this cannot come from a scenario (each level is a symbol of its own).
 constexpr int32_t kMaxDepth = CScriptSymbolTable::kCount;
 
@@ -94,8 +92,14 @@ void CAdvScript::StorePosition() {
     if (!g_GameData) return;
     const int32_t line = StoredLine();
     g_GameData->SetInt(gameblock::kScriptLine, line);
-    if (!widgets[kGaugeSlot]) g_GameData->SetInt(gameblock::kGaugeFlag, 0);
-    if (!widgets[kMeterSlot]) g_GameData->SetInt(gameblock::kMeterInt, 2);
+    if (IAdvGauge* gauge = widgets[kGaugeWidgetSlot].As<IAdvGauge>())
+        gauge->StoreState();
+    else
+        g_GameData->block()[gameblock::kGaugeFlag] = 0;
+    if (IAdvMeter* meter = widgets[kMeterWidgetSlot].As<IAdvMeter>())
+        meter->StoreState();
+    else
+        g_GameData->SetInt(gameblock::kMeterInt, IAdvMeter::kClosing);
     for (int n = 0; n < kLayerSlots; ++n) {
         const uint8_t* rec = g_GameData->GetLayerRecord(n);
         if (rec && rec[0] && layers[size_t(n)]) layers[size_t(n)]->SaveToRecord(*g_GameData, n);
@@ -190,6 +194,7 @@ bool CAdvScript::LoadFromSlot(int slot) {
 
     RestoreLayers();
     RestoreSounds();
+    RestoreSlotWidgets();
     RestoreRecordWidgets();
     LoadGlobalFlags();
     StartFadeIn(true);
@@ -217,6 +222,20 @@ void CAdvScript::RestoreLayers() {
         layer.GetTask()->SetPriority(3000.0f + float(n));
         layer->RestoreFromRecord(*g_GameData, n);
         layers[size_t(n)] = layer;
+    }
+}
+
+// The calendar and the meter the record holds come back from it.
+void CAdvScript::RestoreSlotWidgets() {
+    const AdvScreenFactories& f = g_AdvScreenFactories;
+    if (!g_GameData->GetCalendarText().empty()) {
+        AdvScreenRef<IAdvCalendar> calendar =
+            CreateAdvScreen<IAdvCalendar>(f.createCalendarFromRecord, "CAdvCalendar");
+        if (calendar) widgets[kCalendarWidgetSlot] = calendar.GetTask()->Handle();
+    }
+    if (g_GameData->GetInt(gameblock::kMeterInt) != IAdvMeter::kClosing) {
+        AdvScreenRef<IAdvMeter> meter = CreateAdvScreen<IAdvMeter>(f.createMeterFromRecord, "CAdvOtokogiMeter");
+        if (meter) widgets[kMeterWidgetSlot] = meter.GetTask()->Handle();
     }
 }
 

@@ -378,6 +378,45 @@ TEST_F(SaveLoad, ASceneReplayTurnsTheSaveButtonsOffAndLeavingItReturnsBehindTheC
     RunUntil("BACK", 1);
 }
 
+TEST_F(SaveLoad, AReplayStartedFromTheSceneMenuComesBackOnTheLineAfterItsCommand) {
+    static int32_t s_returnLine = -1;
+    g_AdvScreenFactories.createSceneReplay = [](int32_t line) -> Task* {
+        s_returnLine = line;
+        return nullptr;
+    };
+    Start("A = 1\nA = 2\nSCENEREPLAYSYSTEM\nBACK = BACK + 1\nWAIT 1000\nSCENE MEMORY\nINSCENE = 1\nWAIT 1000\n");
+    Run(1);
+    ASSERT_EQ(Var("BACK"), 0.0);
+    ASSERT_TRUE(Engine().EnterSceneReplay(s_returnLine, "MEMORY"));
+    RunUntil("INSCENE", 1);
+    Engine().LeaveSceneReplay();
+    RunUntil("BACK", 1);
+    Run(2);
+    EXPECT_EQ(Var("BACK"), 1.0);
+}
+
+TEST_F(SaveLoad, TheCalendarAndTheMeterComeBackAfterALoadOnlyWhenTheyWereUp) {
+    Start("SAVED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    CAdvScript& e = Engine();
+    ASSERT_TRUE(e.SaveToSlot(1));  // neither is up
+    EXPECT_EQ(g_GameData->GetInt(gameblock::kMeterInt), IAdvMeter::kClosing);
+    g_GameData->SetCalendarText("red.png");
+    ASSERT_NE(g_AdvScreenFactories.createMeter, nullptr);
+    e.widgets[kMeterWidgetSlot] = g_AdvScreenFactories.createMeter()->Handle();
+    ASSERT_TRUE(e.SaveToSlot(2));
+    EXPECT_NE(g_GameData->GetInt(gameblock::kMeterInt), IAdvMeter::kClosing);
+
+    e.ClearStage();
+    EXPECT_FALSE(e.widgets[kMeterWidgetSlot]);
+    ASSERT_TRUE(e.LoadFromSlot(2));
+    EXPECT_NE(e.widgets[kCalendarWidgetSlot].As<IAdvCalendar>(), nullptr);
+    EXPECT_NE(e.widgets[kMeterWidgetSlot].As<IAdvMeter>(), nullptr);
+    ASSERT_TRUE(e.LoadFromSlot(1));
+    EXPECT_FALSE(e.widgets[kCalendarWidgetSlot]);
+    EXPECT_FALSE(e.widgets[kMeterWidgetSlot]);
+}
+
 TEST_F(SaveLoad, AnUnknownSceneIsReportedAndTheScreenComesBack) {
     Start("WAIT 1000\nAFTER = 1\n");
     Run(2);

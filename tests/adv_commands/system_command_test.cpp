@@ -184,8 +184,9 @@ TEST_F(SystemCommands, GalleryAndSceneReplayScreensEndTheFrameAndTheReturnLineIs
     EXPECT_EQ(Var("C"), 0.0);
     Run(2);
     EXPECT_EQ(Var("D"), 1.0);
-    // The first run stands on line 3: 3 - 2; the second run hands the same line over.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"open replay 1", "open gallery", "open replay 1"}));
+    // The first run stands on line 3: 3 + 2 resumes on line 4; the second run hands the same
+    // value over.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"open replay 5", "open gallery", "open replay 5"}));
 }
 
 TEST_F(SystemCommands, MedalsShowOnlyDefinedOnesWithTheirCaption) {
