@@ -194,6 +194,20 @@ void MonoSpanRef(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int d
     }
 }
 
+void HsbSpanRef(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright) {
+    for (int x = 0; x < n; ++x) {
+        int h, s, v;
+        RgbToHsv(in[x], h, s, v);
+        h = mode == 1 ? (h + hue) % 360 : hue;
+        out[x] = HsvToRgb(h, int(Clamp8(s + sat)), int(Clamp8(v + bright)));
+    }
+}
+
+void HsbSpan(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright) {
+    const int done = FiltersHaveAvx2() ? HsbSpanAvx2(in, out, n, mode, hue, sat, bright) : 0;
+    if (done < n) HsbSpanRef(in + done, out + done, n - done, mode, hue, sat, bright);
+}
+
 void MonoSpan(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db) {
     const int done = FiltersHaveAvx2() ? MonoSpanAvx2(in, out, n, dr, dg, db) : 0;
     if (done < n) MonoSpanRef(in + done, out + done, n - done, dr, dg, db);
@@ -224,11 +238,8 @@ int FilterMono(int src, int dst, int cb, int cr) {
 
 int FilterHsb(int src, int dst, int mode, int hue, int sat, int bright) {
     hue = ((hue % 360) + 360) % 360;
-    return PerPixel(src, dst, [=](uint32_t p) {
-        int h, s, v;
-        RgbToHsv(p, h, s, v);
-        h = mode == 1 ? (h + hue) % 360 : hue;
-        return HsvToRgb(h, int(Clamp8(s + sat)), int(Clamp8(v + bright)));
+    return PerRow(src, dst, [=](const uint32_t* in, uint32_t* out, int n) {
+        HsbSpan(in, out, n, mode, hue, sat, bright);
     });
 }
 

@@ -17,6 +17,10 @@ size_t WeightedBytesAvx2(const uint8_t* const* src, const uint16_t* weights, int
 void MonoSpan(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);
 void MonoSpanRef(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);
 int MonoSpanAvx2(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);
+// The hue/saturation/brightness filter over n pixels (hue 0..359), likewise.
+void HsbSpan(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
+void HsbSpanRef(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
+int HsbSpanAvx2(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
 bool FiltersHaveAvx2();
 
 }  // namespace plat::gfx

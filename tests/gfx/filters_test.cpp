@@ -156,6 +156,31 @@ TEST(FilterKernels, TheFastToneMatchesThePlainLoop) {
         }
 }
 
+// The vector version of the hue/saturation/brightness filter gives the plain loop's pixels: greys,
+// black, white and every hue region, in both hue modes and with the saturation and brightness
+// pushed past either end.
+TEST(FilterKernels, TheFastHsbMatchesThePlainLoop) {
+    std::mt19937 rng(13);
+    std::vector<uint32_t> in(4099);
+    for (auto& p : in) p = rng();
+    const uint32_t edges[] = {0xFFFFFFFF, 0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
+                              0xFF00FFFF, 0xFFFF00FF, 0xFFFF0080, 0xFF010000, 0xFF000001, 0xFFFEFFFF};
+    std::copy(std::begin(edges), std::end(edges), in.begin());
+    const struct {
+        int mode, hue, sat, bright;
+    } settings[] = {{1, 0, 0, 0}, {1, 120, 0, 0}, {1, 359, 40, -20}, {0, 200, 40, -20},
+                    {0, 0, -255, 255}, {1, 240, 255, -255}, {1, 59, -30, 30}};
+    for (const auto& st : settings)
+        for (int n : {0, 7, 8, 13, 4099}) {
+            SCOPED_TRACE(testing::Message() << "mode " << st.mode << " hue " << st.hue << " s " << st.sat << " v "
+                                            << st.bright << ", " << n << " pixels");
+            std::vector<uint32_t> fast(size_t(n) + 1, 0x12345678), plain(size_t(n) + 1, 0x12345678);
+            plat::gfx::HsbSpan(in.data(), fast.data(), n, st.mode, st.hue, st.sat, st.bright);
+            plat::gfx::HsbSpanRef(in.data(), plain.data(), n, st.mode, st.hue, st.sat, st.bright);
+            EXPECT_EQ(fast, plain);
+        }
+}
+
 TEST_F(FiltersTest, ReductionTakesRoundedBlockMeans) {
     // 5 x 3 reduced by 2: two blocks, the last column and row are dropped.
     int src = MakeImage(5, 3,
