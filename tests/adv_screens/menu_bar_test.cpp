@@ -124,7 +124,8 @@ struct RecordingCalendar : Task, IAdvCalendar {
 
 class MenuBar : public vgtest::ScreensTest {
 protected:
-    void StartBar(const std::string& bars = FullBar(DefaultPosition())) {
+    void StartBar(const std::string& bars = FullBar(DefaultPosition()),
+                  const std::string& scenario = "LABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n") {
         vgtest::WriteSolidPicture("bar.png", kBarColor, 600, 24);
         vgtest::WriteSolidPicture("b.png", kButtonColor, 20, 20);
         vgtest::WriteSolidPicture("on.png", kMarkColor, 20, 20);
@@ -134,7 +135,7 @@ protected:
         vgtest::WriteSolidPicture("track.png", 0x101010, 16, 100);
         vgtest::WriteSolidPicture("knob.png", 0x808080, 16, 8);
         vgtest::WriteSolidPicture("fill.png", 0x404040, 16, 100);
-        Start(Layout(bars), "LABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n");
+        Start(Layout(bars), scenario);
         h.RunFrames(1);
         g_GlobalConfig->dialogCheck = 1;
         // The loader gives every owner the layout's system menu.
@@ -770,6 +771,42 @@ TEST_F(MenuBar, QuickSaveWithoutConfirmationWithTheMouse) {
     EXPECT_EQ(rec.saves, std::vector<int>{0});
     EXPECT_EQ(Bar().state, CAdvMenu::kOpen);
     EXPECT_EQ(CountTasks<CAdvPlainDialog>(), 0);
+}
+
+// The engine's own slot routines behind the bar: a quick save while the script waits, the script
+// going on past the wait, and a quick load that brings back the variables as they were saved and
+// the script's place before the wait.
+TEST_F(MenuBar, QuickLoadBringsBackWhatTheQuickSaveWrote) {
+    StartBar(FullBar(DefaultPosition()), "N = 1\r\nWAIT 200\r\nM = M + 1\r\nWAIT 100000\r\n");
+    ASSERT_NE(g_AdvScreenHooks.saveToSlot, nullptr) << "the engine's slot routines";
+    g_GlobalConfig->dialogCheck = 0;
+    auto click = [&](int id) {
+        const int x = kBarX + SlotX(id) + 10, y = kButtonY + 4;
+        plat::test::SetMouse(x, y, 0);
+        h.RunFrames(2);
+        plat::test::SetMouse(x, y, 1);
+        h.RunFrames(1);
+        plat::test::SetMouse(x, y, 0);
+        h.RunFrames(2);
+    };
+    plat::test::SetMouse(kAreaLeft + 10, kAreaTop + 5, 0);
+    h.RunFrames(65);
+    ASSERT_EQ(Bar().state, CAdvMenu::kOpen);
+    ASSERT_EQ(h.engine()->GetVariable("M"), 0.0) << "still waiting";
+    h.engine()->SetVariable("K", 5.0);
+    click(CAdvMenu::kQuickSaveButton);
+    h.engine()->SetVariable("K", 9.0);
+    h.RunFrames(200);
+    ASSERT_EQ(h.engine()->GetVariable("M"), 1.0) << "past the wait";
+
+    click(CAdvMenu::kQuickLoadButton);
+    h.RunFrames(5);
+    EXPECT_EQ(h.engine()->GetVariable("K"), 5.0) << "as saved";
+    EXPECT_EQ(h.engine()->GetVariable("M"), 0.0) << "as saved";
+    h.RunFrames(260);
+    EXPECT_EQ(h.engine()->GetVariable("M"), 1.0) << "the wait ran out again";
+    EXPECT_EQ(h.engine()->GetVariable("K"), 5.0);
+    EXPECT_TRUE(h.Boxes().empty());
 }
 
 }  // namespace

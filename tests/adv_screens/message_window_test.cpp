@@ -189,6 +189,7 @@ TEST_F(ScreensTest, ModalFromTheButtonStepEndsTheUpdateBeforeTheOpenState) {
     w.Open();
     h.RunFrames(30);
     ASSERT_EQ(w.state, CAdvText::kOpen);
+    const auto engineLoad = g_AdvScreenHooks.loadFromSlot;  // put back for the later tests
     g_AdvScreenHooks.loadFromSlot = [](int) {
         g_Main->modal = 1;
         return true;
@@ -206,7 +207,7 @@ TEST_F(ScreensTest, ModalFromTheButtonStepEndsTheUpdateBeforeTheOpenState) {
         EXPECT_EQ(w.slideOffset, loadMakesModal ? 7.0f : 0.0f);
         delete hide;
     }
-    g_AdvScreenHooks.loadFromSlot = nullptr;
+    g_AdvScreenHooks.loadFromSlot = engineLoad;
     h.main().modal = 0;
 }
 
