@@ -7,6 +7,7 @@
 #include <string>
 
 #include "adv/screens/screen_hooks.h"
+#include "adv/script/adv_script.h"
 #include "adv/screens/widgets/emergency.h"
 #include "media/sound/sound.h"
 #include "media/sound/sound_objects.h"
@@ -140,6 +141,27 @@ TEST_F(EmergencyTest, CoversTheScreenFadingAndPlaysNoMusicWithoutOne) {
     EXPECT_NEAR(double((half >> 16) & 255), 0xC0 * 0.5, 2.0) << "drawn at its alpha";
     delete e;
     EXPECT_EQ(h.main().modal, 0);
+}
+
+
+// With the engine's own restore behind the hook: what the game record remembers plays again.
+TEST_F(EmergencyTest, TheEngineBringsBackTheRememberedSounds) {
+    CAdvScript& engine = *h.engine();
+    CSoundObjects& s = *MainSounds();
+    engine.PlayBgmRemembered(1, 0, false, "bgm\\theme.wav");
+    engine.PlayBgseRemembered(1, "bgse\\rain.wav");
+    engine.PlayBackgroundVoiceRemembered(100.0f, 1, "voice\\b001.wav");
+    auto* e = new CEmergency(CEmergency::kPictures[0], "alarm.wav");
+    EXPECT_FALSE(s.bgm.IsPlaying() && s.bgm.currentName != "alarm.wav");
+    PressCancel();
+    TaskHandle alive = e->Handle();
+    for (int i = 0; i < 20 && alive; ++i) Frame(e);
+    ASSERT_FALSE(alive);
+    EXPECT_FALSE(Playing(s.bgm.channels[size_t(1 - s.bgm.current)])) << "the warning's music is silenced";
+    EXPECT_EQ(s.bgm.currentName, "bgm\\theme.wav") << "the remembered music again";
+    EXPECT_TRUE(Playing(s.bgm.Current()));
+    EXPECT_TRUE(Playing(s.backgroundSe.Current()));
+    EXPECT_TRUE(Playing(s.voice.background));
 }
 
 }  // namespace

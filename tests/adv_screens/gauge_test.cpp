@@ -356,4 +356,33 @@ TEST_F(GaugeTest, BarsDrawThePartOfTheFullPictureForTheValueHeldToThePicture) {
     delete g;
 }
 
+
+// With the engine's own routines behind the hooks: the script goes on at the label (and a call
+// comes back behind the wait it was made from), and the layers leave their slots.
+TEST_F(GaugeTest, ClickJumpsThroughTheEngine) {
+    for (bool gosub : {false, true}) {
+        SCOPED_TRACE(gosub ? "GOSUB" : "GOTO");
+        h.engine()->SetVariable("N", 1);
+        CAdvVibeButton* g = Make();
+        g->Enable();
+        g->Update();
+        gosub ? g->SetGosubLabel(0, "SUB") : g->SetGotoLabel(0, "THERE");
+        ASSERT_TRUE(h.engine()->CreateLayer(5, "dvs\\b1on.png"));
+        CInput& in = h.main().input;
+        in.mouseX = kGaugeX + 50;
+        in.mouseY = kGaugeY + 100;
+        in.prevInputWord = 0;
+        in.inputWord = 0x10;
+        g->Update();
+        EXPECT_EQ(h.engine()->LayerAt(5), nullptr) << "the script's layers are released";
+        h.RunFrames(3);
+        EXPECT_EQ(h.engine()->GetVariable("N"), gosub ? 3.0 : 2.0) << "the script went on at the label";
+        // The call returns behind the wait the script stood on (the one at THERE, reached by the
+        // GOTO before); the GOTO never comes back.
+        EXPECT_EQ(h.engine()->GetVariable("M"), gosub ? 5.0 : 0.0);
+        EXPECT_TRUE(h.engine()->IsRunFlagSet()) << "no error in the scenario";
+        delete g;
+    }
+}
+
 }  // namespace

@@ -68,6 +68,16 @@ int InstallAdvWidgets() {
     g_AdvScreenHooks.createEmergency = [](const std::string& picture, const std::string& music) -> Task* {
         return new CEmergency(picture, music);
     };
+    // The engine's routines the gauge's click and the warning screen's end call.
+    g_AdvScreenHooks.jumpToLabel = [](const std::string& label, bool gosub) {
+        if (CAdvScript* engine = AdvEngine()) gosub ? engine->GosubLabel(label) : engine->GotoLabel(label);
+    };
+    g_AdvScreenHooks.releaseAllLayers = [] {
+        if (CAdvScript* engine = AdvEngine()) engine->ReleaseAllLayers();
+    };
+    g_AdvScreenHooks.restoreSounds = [] {
+        if (CAdvScript* engine = AdvEngine()) engine->RestoreSounds();
+    };
     return 1;
 }
 
