@@ -67,6 +67,7 @@ public:
     // From open: closing from frame 0; from opening: closing with the frame count kept.
     void Close() override;
     void SetEnabled(bool on) override { enabled = on ? 1 : 0; }
+    bool IsEnabled() const override { return enabled != 0; }
     void SetSaveLoadEnabled(bool on) override { saveLoadEnabled = on ? 1 : 0; }
     void SetSystemMenuBase(const std::string& file, int x, int y) override;
     void SetSystemMenuButton(int which, const std::string& normal, const std::string& over, int x,

@@ -67,6 +67,7 @@ void CAdvScript::ResetRunState() {
     buttonControl = TaskHandle();
     if (Task* task = choiceMenu.GetTask()) delete task;
     choiceMenu.Reset();
+    clickMap.reset();
 }
 
 bool CAdvScript::Initialize(const std::string& settingFilePath) {

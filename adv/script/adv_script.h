@@ -26,7 +26,8 @@
 //   cmd_debug.cpp     the debugging commands
 //   cmd_choice.cpp    choices and buttons, the icon picker and the click map, the autosave
 //   cmd_system.cpp    system screens, galleries, scenes, medals, the staff roll, WWW
-//   cmd_record.cpp    money, items, the date and calendars, the schedule, life bars
+//   cmd_record.cpp    money, items, the date, the month calendar, the schedule
+//   cmd_widget.cpp    the calendar card, life bars, the gauge and the meter
 //   scenario_list.cpp the list of scenario files from the layout
 //   cmd_sound.cpp     music, sound effects and voices, and the remembered sounds
 //   stage.cpp         clearing the stage, jumps from widgets, layers released, life bars
@@ -36,6 +37,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,8 @@
 #include "core/app/engine_seams.h"
 #include "core/save/script_symbols.h"
 #include "media/sound/sound.h"
+
+class CSpriteButtonCtrl;
 
 // Truncates toward zero to a signed 32-bit integer; values outside the range and NaN give
 // INT32_MIN (as the x86 conversion does), never undefined behaviour.
@@ -292,7 +296,8 @@ public:
 
     // Empties the layer slots and marks the game record's layer records free, clears the skip,
     // auto and scene-replay flags, the auto counter and the resume position, stores the choice
-    // layout's top position in the record and deletes the choice buttons and the choice menu.
+    // layout's top position in the record and deletes the choice buttons, the choice menu and
+    // the click map.
     void ResetRunState();
     // Where a waiting message or choice statement starts (null: none). The statement holds the
     // read pointer as it starts and clears it when its wait ends; a save made meanwhile stores that
@@ -484,6 +489,69 @@ public:
     StepResult CmdBackgroundVoice();
     StepResult CmdVoiceTable();
 
+    // ---- choices and buttons, the icon picker and the click map (cmd_choice.cpp)
+    StepResult CmdButtonRecord();
+    StepResult CmdAddSelect();
+    StepResult CmdSelect();
+    StepResult CmdButtonSelect();
+    StepResult CmdGSelect();
+    StepResult CmdButtonGroup();
+    StepResult CmdGBaseSelect();
+    StepResult CmdGetButtonRealtime();
+    StepResult CmdSelectIcon();
+    StepResult CmdSelectMouseClick();
+    StepResult ContWaitSelect();
+    StepResult ContWaitGSelect();
+    StepResult ContWaitGBaseSelect();
+    StepResult ContWaitMouseClick();
+    // The places, pictures and steps the choice commands lay their buttons out by (the layout's
+    // `select` element), and the gauge's base (`dvs`/`base`).
+    struct ChoicePlaces {
+        std::string baseFile;
+        int32_t baseX = 0, baseY = 0, topX = 0, topY = 0, stepX = 0, stepY = 0;
+        int32_t textX = 0, textY = 0, textSize = 0;
+        std::string barFile, barOver;
+    };
+    ChoicePlaces choicePlaces;
+    struct GaugePlace {
+        std::string file, effect;
+        int32_t x = 0, y = 0;
+    };
+    GaugePlace gaugePlace;
+    // Builds the button group from the 25 button records: the group open before is closed,
+    // buttons on one spot are pushed apart (a text choice one step, two pictures 88 pixels each
+    // way), text choices get the layout's bars with their text as the label, picture buttons their
+    // pictures; the group at priority 3160; then the autosave at a choice and the selection
+    // offsets back at the layout's first-choice place.
+    void BuildChoiceButtons();
+    // The autosave at a choice: with the AUTOSAVE setting on, the top menu bar switched on and no
+    // scene replay, the screen becomes the thumbnail and the game is saved into the AUTOSAVENO
+    // slot (true). Otherwise nothing is saved (false).
+    bool AutoSave();
+    bool AutoSaveAllowed() const;
+    // The open button group (null: none).
+    CSpriteButtonCtrl* ButtonGroup() const;
+    // Deletes the open group and makes a new one with three of the engine's screen sounds.
+    CSpriteButtonCtrl* NewButtonGroup(size_t over, size_t click, size_t cancel);
+    void BeginChoice(ScriptSymbol* variable);
+    void StoreChoiceResult(int32_t value);
+    // The icon picker of widget slot 19 (made when missing with `create`).
+    IIconSelect* IconPicker(bool create);
+    // The click map (widget slot 20; no task, owned here) and the token after SELECT_MOUSECLICK.
+    std::unique_ptr<IClickMap> clickMap;
+    int32_t clickSavedToken_ = tok::kEnd;
+    std::string clickSavedText_;
+    double clickSavedValue_ = 0.0;
+
+    // ---- the calendar card, life bars, the gauge and the meter (cmd_widget.cpp)
+    StepResult CmdCalendar();
+    StepResult CmdLifeBar();
+    StepResult CmdGauge();
+    StepResult CmdMeter();
+    IAdvCalendar* Calendar() const;
+    IAdvGauge* Gauge() const;
+    IAdvMeter* Meter(bool create);
+
     // ---- system screens, galleries, scenes, medals, the staff roll (cmd_system.cpp)
     StepResult CmdOpenSystemScreen();
     StepResult CmdLaidOutScreen();
@@ -492,6 +560,8 @@ public:
     StepResult CmdSceneMark();
     StepResult CmdSceneTitle();
     StepResult CmdGetSceneReplay();
+    StepResult CmdSceneEnd();
+    StepResult CmdLoadSlotSystem();
     StepResult CmdMedal();
     StepResult CmdStaffRoll();
     StepResult CmdGetUserConfig();

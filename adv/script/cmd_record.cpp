@@ -78,12 +78,15 @@ bool ShopWindowUp() {
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command);
 
 void RegisterRecordCommands(CAdvScript::CommandTable& t) {
-    for (int32_t code = kMoneyOpen; code <= kMiniMoneySub; ++code) EnterCommand(t, code, &CAdvScript::CmdMoney);
+    for (int32_t code = kMoneyOpen; code <= kMiniMoneySub; ++code)
+        EnterCommand(t, code, &CAdvScript::CmdMoney);
     for (int32_t code : {kShopBuy, kShopSell, kItemMode}) EnterCommand(t, code, &CAdvScript::CmdShop);
     EnterCommand(t, tok::kWaitShop, &CAdvScript::ContWaitShop);
     EnterCommand(t, tok::kWaitItems, &CAdvScript::ContWaitShop);
-    for (int32_t code : {kItemSoldOut, kItemPriceUp, kItemGet, kItemDelete}) EnterCommand(t, code, &CAdvScript::CmdItem);
-    for (int32_t code : {kDateSet, kDateOpen, kDateClose, kDateAdd}) EnterCommand(t, code, &CAdvScript::CmdDate);
+    for (int32_t code : {kItemSoldOut, kItemPriceUp, kItemGet, kItemDelete})
+        EnterCommand(t, code, &CAdvScript::CmdItem);
+    for (int32_t code : {kDateSet, kDateOpen, kDateClose, kDateAdd})
+        EnterCommand(t, code, &CAdvScript::CmdDate);
     EnterCommand(t, kMonthCalendarOpen, &CAdvScript::CmdMonthCalendar);
     EnterCommand(t, kMonthCalendarClose, &CAdvScript::CmdMonthCalendar);
     EnterCommand(t, kSchedule, &CAdvScript::CmdSchedule);
@@ -103,8 +106,9 @@ StepResult CAdvScript::CmdMoney() {
         case kMoneyOpen:
         case kMiniMoneyOpen: {
             if (!slot.As<IMoneyDisplay>()) {
-                AdvScreenRef<IMoneyDisplay> made = mini ? CreateAdvScreen<IMoneyDisplay>(f.createMiniMoney, "CMiniMoney")
-                                                        : CreateAdvScreen<IMoneyDisplay>(f.createMoney, "CMoney");
+                AdvScreenRef<IMoneyDisplay> made =
+                    mini ? CreateAdvScreen<IMoneyDisplay>(f.createMiniMoney, "CMiniMoney")
+                         : CreateAdvScreen<IMoneyDisplay>(f.createMoney, "CMoney");
                 slot = made ? made.GetTask()->Handle() : TaskHandle();
             }
             if (IMoneyDisplay* display = slot.As<IMoneyDisplay>()) {
@@ -168,7 +172,8 @@ StepResult CAdvScript::CmdMoney() {
 // statement waits while a shop window is up.
 StepResult CAdvScript::CmdShop() {
     const int32_t keyword = token_;
-    AdvScreenRef<IShopWindow> shop = CreateAdvScreen<IShopWindow>(g_AdvScreenFactories.createShopWindow, "CShopWindow");
+    AdvScreenRef<IShopWindow> shop =
+        CreateAdvScreen<IShopWindow>(g_AdvScreenFactories.createShopWindow, "CShopWindow");
     widgets[kShopSlot] = shop ? shop.GetTask()->Handle() : TaskHandle();
     if (IShopWindow* window = shop.Get()) {
         if (keyword == kShopBuy)
@@ -234,7 +239,8 @@ void CAdvScript::StoreDateVariables() {
 
 IDateDisplay* CAdvScript::DateDisplay(bool create) {
     if (!dateDisplay.As<IDateDisplay>() && create) {
-        AdvScreenRef<IDateDisplay> made = CreateAdvScreen<IDateDisplay>(g_AdvScreenFactories.createDate, "CDate");
+        AdvScreenRef<IDateDisplay> made =
+            CreateAdvScreen<IDateDisplay>(g_AdvScreenFactories.createDate, "CDate");
         dateDisplay = made ? made.GetTask()->Handle() : TaskHandle();
     }
     return dateDisplay.As<IDateDisplay>();
@@ -327,8 +333,8 @@ StepResult CAdvScript::CmdSchedule() {
             if (i > 0) ExpectComma();
             v[i] = ReadIntArgument();
         }
-        AdvScreenRef<ISchedule> made = CreateAdvScreen<ISchedule>(g_AdvScreenFactories.createSchedule, "CSchedule",
-                                                                  v[0], v[1], v[2], v[3], v[4]);
+        AdvScreenRef<ISchedule> made = CreateAdvScreen<ISchedule>(g_AdvScreenFactories.createSchedule,
+                                                                  "CSchedule", v[0], v[1], v[2], v[3], v[4]);
         widgets[kScheduleSlot] = made ? made.GetTask()->Handle() : TaskHandle();
     }
     token_ = tok::kSchedule2;

@@ -18,6 +18,8 @@ namespace {
 enum SystemCode : int32_t {
     kLoadSystem = 4115,
     kSaveSystem = 4116,
+    kQuickLoadSystem = 4117,
+    kAutoLoadSystem = 4118,
     kConfigSystem = 4119,
     kSceneReplaySystem = 4120,
     kSetSceneReplayDataAll = 4121,
@@ -42,6 +44,7 @@ enum SystemCode : int32_t {
     kMedal = 4368,
     kGetMedalNumber = 4369,
     kSceneMark = 4373,
+    kSceneEnd = 4374,
     kGetSceneReplay = 4375,
     kAddStaffRollName = 4381,
     kAddStaffRollCategory = 4382,
@@ -78,6 +81,9 @@ void RegisterSystemCommands(CAdvScript::CommandTable& t) {
     EnterCommand(t, kSceneMark, &CAdvScript::CmdSceneMark);
     EnterCommand(t, kSceneTitle, &CAdvScript::CmdSceneTitle);
     EnterCommand(t, kGetSceneReplay, &CAdvScript::CmdGetSceneReplay);
+    EnterCommand(t, kSceneEnd, &CAdvScript::CmdSceneEnd);
+    EnterCommand(t, kQuickLoadSystem, &CAdvScript::CmdLoadSlotSystem);
+    EnterCommand(t, kAutoLoadSystem, &CAdvScript::CmdLoadSlotSystem);
     for (int32_t code : {kMedal, kGetMedalNumber, kResetMedalData, kAddMedalData})
         EnterCommand(t, code, &CAdvScript::CmdMedal);
     for (int32_t code : {kAddStaffRollName, kAddStaffRollCategory, kAddStaffRollSpacer, kCloseStaffRoll})
@@ -131,7 +137,8 @@ StepResult CAdvScript::CmdOpenSystemScreen() {
             break;
     }
     Scan();
-    return keyword == kGallerySystem || keyword == kSceneReplaySystem ? StepResult::kYield : StepResult::kFinish;
+    return keyword == kGallerySystem || keyword == kSceneReplaySystem ? StepResult::kYield
+                                                                      : StepResult::kFinish;
 }
 
 // GALLERYOPEN / GALLERYCLOSE, SCENEOPEN label / SCENECLOSE, MEDALOPEN / MEDALCLOSE.
@@ -275,6 +282,27 @@ StepResult CAdvScript::CmdSceneTitle() {
     return StepResult::kFinish;
 }
 
+// QLOADSYSTEM (slot 0, the quick save), AUTOLOADSYSTEM (the AUTOSAVENO slot): loaded, the script
+// goes on at the loaded place from the next frame; nothing to load, with the next statement.
+StepResult CAdvScript::CmdLoadSlotSystem() {
+    const int slot = token_ == kQuickLoadSystem ? 0 : (g_GlobalConfig ? g_GlobalConfig->autoSaveNo : 0);
+    if (LoadFromSlot(slot)) return StepResult::kYield;
+    Scan();
+    return StepResult::kFinish;
+}
+
+// SCENEEND: during a scene replay it ends the replay (the step returns); otherwise it only clears
+// the scene title.
+StepResult CAdvScript::CmdSceneEnd() {
+    if (sceneReplay) {
+        LeaveSceneReplay();
+        return StepResult::kYield;
+    }
+    if (g_GameData) g_GameData->SetSceneTitle("");
+    Scan();
+    return StepResult::kFinish;
+}
+
 StepResult CAdvScript::CmdGetSceneReplay() {
     if (ScriptSymbol* v = ReadVariableArgument()) v->value = sceneReplay ? 1.0 : 0.0;
     return StepResult::kFinish;
@@ -297,7 +325,8 @@ StepResult CAdvScript::CmdMedal() {
             break;
         }
         case kGetMedalNumber:
-            if (ScriptSymbol* v = ReadVariableArgument()) v->value = g_GlobalFlag ? g_GlobalFlag->CountMedals() : 0;
+            if (ScriptSymbol* v = ReadVariableArgument())
+                v->value = g_GlobalFlag ? g_GlobalFlag->CountMedals() : 0;
             break;
         case kResetMedalData:
             medalCounter = 0;
@@ -323,7 +352,8 @@ StepResult CAdvScript::CmdStaffRoll() {
     }
     IStaffRoll* roll = staffRoll.As<IStaffRoll>();
     if (!roll) {
-        AdvScreenRef<IStaffRoll> made = CreateAdvScreen<IStaffRoll>(g_AdvScreenFactories.createStaffRoll, "CStaffRoll");
+        AdvScreenRef<IStaffRoll> made =
+            CreateAdvScreen<IStaffRoll>(g_AdvScreenFactories.createStaffRoll, "CStaffRoll");
         staffRoll = made ? made.GetTask()->Handle() : TaskHandle();
         roll = made.Get();
     }

@@ -45,6 +45,8 @@ void RegisterShootingCommands(CAdvScript::CommandTable& table);
 void RegisterSystemCommands(CAdvScript::CommandTable& table);
 void RegisterRecordCommands(CAdvScript::CommandTable& table);
 void RegisterSoundCommands(CAdvScript::CommandTable& table);
+void RegisterChoiceCommands(CAdvScript::CommandTable& table);
+void RegisterWidgetCommands(CAdvScript::CommandTable& table);
 
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command) {
     if (code >= CAdvScript::kFirstDispatched && code <= tok::kLastDispatched)
@@ -73,6 +75,8 @@ const CAdvScript::CommandTable& CAdvScript::Commands() {
         RegisterSystemCommands(t);
         RegisterRecordCommands(t);
         RegisterSoundCommands(t);
+        RegisterChoiceCommands(t);
+        RegisterWidgetCommands(t);
         return t;
     }();
     return table;

@@ -127,6 +127,9 @@ public:
     virtual void Open() = 0;
     virtual void Close() = 0;
     virtual void SetEnabled(bool enabled) = 0;  // ADVMENUON / ADVMENUOFF
+    // Whether the bar is switched on (the autosave at a choice is taken only then). A bar that
+    // cannot be switched off keeps this answer.
+    virtual bool IsEnabled() const { return true; }
     // Disables (or enables again) the save, load, quick-save and quick-load buttons (scene replay).
     virtual void SetSaveLoadEnabled(bool enabled) = 0;
 };

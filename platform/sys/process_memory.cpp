@@ -25,6 +25,7 @@ size_t RoundUp(size_t n, size_t to) {
     return (n + to - 1) / to * to;
 }
 
+constexpr size_t kWebAddressesKept = 1000;
 std::mutex g_webMutex;
 std::vector<SjisString> g_webAddresses;
 
@@ -73,6 +74,7 @@ bool OpenWebAddress(const SjisString& address) {
         detail::WriteStderrLine("[www] ", address);
         std::lock_guard<std::mutex> lock(g_webMutex);
         g_webAddresses.push_back(address);
+        if (g_webAddresses.size() > kWebAddressesKept) g_webAddresses.erase(g_webAddresses.begin());
         return true;
     }
     std::string url = address;  // printable ASCII or Shift-JIS bytes, passed as they are

@@ -24,7 +24,8 @@ struct MessageBoxRecord {
 std::vector<MessageBoxRecord> MessageBoxes();
 void ClearMessageBoxes();
 
-// The web addresses a headless run was asked to open and accepted, oldest first.
+// The web addresses a headless run was asked to open and accepted (at most the last 1000), oldest
+// first.
 std::vector<SjisString> OpenedWebAddresses();
 void ClearOpenedWebAddresses();
 

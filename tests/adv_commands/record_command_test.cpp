@@ -90,9 +90,10 @@ public:
         g_calls.push_back("date advance " + std::to_string(days));
         const size_t at = gameblock::kGameDate;  // day, weekday, year, month
         int32_t y = 0, m = 0, d = 0;
-        CivilFromDays(DaysFromCivil(g_GameData->GetInt(at + 8), g_GameData->GetInt(at + 12), g_GameData->GetInt(at)) +
-                          days,
-                      y, m, d);
+        CivilFromDays(
+            DaysFromCivil(g_GameData->GetInt(at + 8), g_GameData->GetInt(at + 12), g_GameData->GetInt(at)) +
+                days,
+            y, m, d);
         g_GameData->SetInt(at + 8, y);
         g_GameData->SetInt(at + 12, m);
         g_GameData->SetInt(at, d);
@@ -126,9 +127,9 @@ public:
     void Leave() override { g_calls.push_back("month leave"); }
 };
 
-class RecordCommands : public CommandsTest {
-protected:
-    RecordCommands() {
+// The recording widgets installed for the life of the object.
+struct RecordWidgets {
+    RecordWidgets() {
         g_calls.clear();
         saved_ = g_AdvScreenFactories;
         AdvScreenFactories& f = g_AdvScreenFactories;
@@ -143,12 +144,17 @@ protected:
         };
         f.createMonthCalendar = []() -> Task* { return new RecordingMonth; };
     }
-    ~RecordCommands() override { g_AdvScreenFactories = saved_; }
-
+    ~RecordWidgets() { g_AdvScreenFactories = saved_; }
     AdvScreenFactories saved_;
 };
 
-TEST_F(RecordCommands, MoneyGoesThroughTheDisplayBySignOrStraightToTheRecordClamped) {
+class RecordCommands : public CommandsTest {
+protected:
+    RecordWidgets widgets_;
+};
+
+TEST(RecordMoney, MoneyGoesThroughTheDisplayBySignOrStraightToTheRecordClamped) {
+    RecordWidgets widgets;
     struct Case {
         const char* script;
         int32_t money, repayment;
@@ -164,11 +170,19 @@ TEST_F(RecordCommands, MoneyGoesThroughTheDisplayBySignOrStraightToTheRecordClam
         {"REPAYMENT_SUB 300000000", 3000, 0, {}},
         {"MONEY_OPEN\nMONEY_ADD 500", 3500, 240000000, {"money refresh", "money add 500"}},
         {"MONEY_OPEN\nMONEY_ADD -300", 2700, 240000000, {"money refresh", "money sub 300"}},
-        {"MONEY_OPEN\nMONEY_SUB 200\nMONEY_SUB -50", 2850, 240000000, {"money refresh", "money sub 200", "money add 50"}},
+        {"MONEY_OPEN\nMONEY_SUB 200\nMONEY_SUB -50",
+         2850,
+         240000000,
+         {"money refresh", "money sub 200", "money add 50"}},
         {"MONEY_OPEN\nMONEY_ADD 0", 3000, 240000000, {"money refresh"}},
-        {"MONEY_OPEN\nREPAYMENT_SUB 5\nREPAYMENT_ADD -5\nREPAYMENT_SUB -1", 3000, 239999991,
+        {"MONEY_OPEN\nREPAYMENT_SUB 5\nREPAYMENT_ADD -5\nREPAYMENT_SUB -1",
+         3000,
+         239999991,
          {"money refresh", "money subrepay 5", "money subrepay 5", "money addrepay 1"}},
-        {"MINIMONEY_OPEN\nMINIMONEY_ADD 7\nMINIMONEY_SUB 2", 3005, 240000000, {"mini open", "mini add 7", "mini sub 2"}},
+        {"MINIMONEY_OPEN\nMINIMONEY_ADD 7\nMINIMONEY_SUB 2",
+         3005,
+         240000000,
+         {"mini open", "mini add 7", "mini sub 2"}},
         {"MINIMONEY_SUB 10", 2990, 240000000, {}},
     };
     for (const Case& c : cases) {
@@ -216,7 +230,9 @@ TEST_F(RecordCommands, DisplaysSetAndClearTheirShownFlags) {
 TEST_F(RecordCommands, PriceUpDoublesTheIntegerPartUpToTheCap) {
     g_GameData->SetItemPriceFactor(3, 1.5f);
     g_GameData->SetItemPriceFactor(4, 1.5e9f);
-    Start("ITEM_PRICEUP 3\nITEM_PRICEUP 9\nITEM_PRICEUP 9\nITEM_PRICEUP 4\nITEM_PRICEUP 4\nITEM_SOLDOUT 5, 7\n");
+    Start(
+        "ITEM_PRICEUP 3\nITEM_PRICEUP 9\nITEM_PRICEUP 9\nITEM_PRICEUP 4\nITEM_PRICEUP 4\nITEM_SOLDOUT 5, "
+        "7\n");
     Run(1);
     EXPECT_EQ(g_GameData->GetItemPriceFactor(3), 2.0f);
     EXPECT_EQ(g_GameData->GetItemPriceFactor(9), 4.0f);
@@ -231,7 +247,8 @@ TEST_F(RecordCommands, PriceUpDoublesTheIntegerPartUpToTheCap) {
 }
 
 TEST_F(RecordCommands, OwnedItemsAreAddedWithTheirVariableAndRemovedByIndex) {
-    Start("ITEM_GET 12\nITEM_GET 30\nITEM_GET 44\nITEM_DELETE 0\nITEM_DELETE 594\nITEM_DELETE -1\nDONE = 1\n");
+    Start(
+        "ITEM_GET 12\nITEM_GET 30\nITEM_GET 44\nITEM_DELETE 0\nITEM_DELETE 594\nITEM_DELETE -1\nDONE = 1\n");
     Run(1);
     EXPECT_EQ(Var("DONE"), 1.0);
     EXPECT_EQ(Var("_ITEM(12)"), 1.0);

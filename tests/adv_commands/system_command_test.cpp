@@ -20,7 +20,9 @@ std::vector<std::string> g_calls;
 // A screen that records its creation and its Close (and then goes, as the real ones do).
 class RecordingScreen : public Task, public IClosableScreen {
 public:
-    explicit RecordingScreen(std::string what) : what_(std::move(what)) { g_calls.push_back("open " + what_); }
+    explicit RecordingScreen(std::string what) : what_(std::move(what)) {
+        g_calls.push_back("open " + what_);
+    }
     void Update() override {}
     void Draw() override {}
     void Close() override {
@@ -38,26 +40,34 @@ public:
     ~RecordingRoll() override { g_calls.push_back("roll gone"); }
     void Update() override {}
     void Draw() override {}
-    void AddName(const std::string& a, const std::string& b) override { g_calls.push_back("name " + a + "|" + b); }
+    void AddName(const std::string& a, const std::string& b) override {
+        g_calls.push_back("name " + a + "|" + b);
+    }
     void AddCategory(const std::string& p) override { g_calls.push_back("category " + p); }
     void AddSpace(int32_t n) override { g_calls.push_back("space " + std::to_string(n)); }
 };
 
-class SystemCommands : public CommandsTest {
-protected:
-    SystemCommands() {
+// The recording screens installed for the life of the object.
+struct SystemScreens {
+    SystemScreens() {
         g_calls.clear();
         plat::test::ClearOpenedWebAddresses();
         saved_ = g_AdvScreenFactories;
         AdvScreenFactories& f = g_AdvScreenFactories;
-        f.createDataSelector = [](const char* e) -> Task* { return new RecordingScreen(std::string("selector ") + e); };
+        f.createDataSelector = [](const char* e) -> Task* {
+            return new RecordingScreen(std::string("selector ") + e);
+        };
         f.createSettings = [](bool a, bool b, const char* page) -> Task* {
             return new RecordingScreen("settings " + std::to_string(a) + std::to_string(b) + " " + page);
         };
         f.createGallery = []() -> Task* { return new RecordingScreen("gallery"); };
         f.createGallery2 = []() -> Task* { return new RecordingScreen("gallery2"); };
-        f.createSceneReplay = [](int32_t line) -> Task* { return new RecordingScreen("replay " + std::to_string(line)); };
-        f.createScene2 = [](int32_t line) -> Task* { return new RecordingScreen("scene2 " + std::to_string(line)); };
+        f.createSceneReplay = [](int32_t line) -> Task* {
+            return new RecordingScreen("replay " + std::to_string(line));
+        };
+        f.createScene2 = [](int32_t line) -> Task* {
+            return new RecordingScreen("scene2 " + std::to_string(line));
+        };
         f.createMedalSystem = []() -> Task* { return new RecordingScreen("medals"); };
         f.createStaffRoll = []() -> Task* { return new RecordingRoll; };
         f.createMedalPopup = [](int n, const std::string& picture, const std::string& caption) -> Task* {
@@ -65,11 +75,14 @@ protected:
             return nullptr;
         };
     }
-    ~SystemCommands() override { g_AdvScreenFactories = saved_; }
-
-    static std::vector<std::string> Gallery(int entry) { return g_GlobalFlag->galleryEntry(entry).images; }
-
+    ~SystemScreens() { g_AdvScreenFactories = saved_; }
     AdvScreenFactories saved_;
+};
+
+class SystemCommands : public CommandsTest {
+protected:
+    static std::vector<std::string> Gallery(int entry) { return g_GlobalFlag->galleryEntry(entry).images; }
+    SystemScreens screens_;
 };
 
 TEST_F(SystemCommands, GalleryListsFillEntriesAndTheCounterIsSharedWithTheSceneReset) {
@@ -92,7 +105,8 @@ TEST_F(SystemCommands, GalleryListsFillEntriesAndTheCounterIsSharedWithTheSceneR
     EXPECT_TRUE(h.Boxes().empty());
 }
 
-TEST_F(SystemCommands, ListsGoOnOverLineEndsAfterACommaAndBeforeALeadingComma) {
+TEST(SystemCommandLists, ListsGoOnOverLineEndsAfterACommaAndBeforeALeadingComma) {
+    SystemScreens screens;
     struct Case {
         const char* list;
         std::vector<std::vector<std::string>> entries;  // gallery entries 0, 1, 2
@@ -105,10 +119,12 @@ TEST_F(SystemCommands, ListsGoOnOverLineEndsAfterACommaAndBeforeALeadingComma) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         vgtest::AdvHarness run;
-        ASSERT_TRUE(run.Start(vgtest::AdvHarness::Crlf(std::string("RESETGALLERYDATA\n") + c.list + "DONE = 1\n")));
+        ASSERT_TRUE(
+            run.Start(vgtest::AdvHarness::Crlf(std::string("RESETGALLERYDATA\n") + c.list + "DONE = 1\n")));
         run.RunFrames(1);
         EXPECT_EQ(run.engine()->GetVariable("DONE"), 1.0);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(g_GlobalFlag->galleryEntry(i).images, c.entries[size_t(i)]) << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(g_GlobalFlag->galleryEntry(i).images, c.entries[size_t(i)]) << i;
     }
 }
 
@@ -143,7 +159,8 @@ TEST_F(SystemCommands, SceneMarkIsSavedAtOnceWithItsLineAndBecomesTheTitle) {
     EXPECT_EQ(g_GameData->GetText(gameblock::kSceneTitle, 1024), "夜");
 }
 
-TEST_F(SystemCommands, SceneCommandsWithoutANameReport) {
+TEST(SystemCommandLists, SceneCommandsWithoutANameReport) {
+    SystemScreens screens;
     for (const char* script : {"SCENE 5\n", "SCENETITLE\n", "SCENEOPEN \"LABEL\"\n"}) {
         SCOPED_TRACE(script);
         plat::test::ClearMessageBoxes();
@@ -154,7 +171,8 @@ TEST_F(SystemCommands, SceneCommandsWithoutANameReport) {
         const std::vector<std::string> boxes = EngineBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         const bool label = std::string(script).find("OPEN") != std::string::npos;
-        EXPECT_NE(boxes[0].find(label ? "ラベルが見つかりません" : "シーン名の指定がありません"), std::string::npos)
+        EXPECT_NE(boxes[0].find(label ? "ラベルが見つかりません" : "シーン名の指定がありません"),
+                  std::string::npos)
             << run.Boxes()[0];
     }
 }
@@ -169,10 +187,10 @@ TEST_F(SystemCommands, ScreensOpenWithTheirElementAndPageAndTheLaidOutOnesAreKep
         "LABEL HERE\n");
     Run(1);
     EXPECT_EQ(Var("DONE"), 1.0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"open selector save", "open selector load",
-                                                 "open settings 00 mainconfig", "open gallery2", "close gallery2",
-                                                 "open gallery2", "close gallery2", "open medals", "close medals",
-                                                 "open scene2 15", "close scene2 15"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "open selector save", "open selector load", "open settings 00 mainconfig",
+                           "open gallery2", "close gallery2", "open gallery2", "close gallery2",
+                           "open medals", "close medals", "open scene2 15", "close scene2 15"}));
 }
 
 TEST_F(SystemCommands, GalleryAndSceneReplayScreensEndTheFrameAndTheReturnLineIsTheFirstRunsOwn) {
@@ -190,7 +208,9 @@ TEST_F(SystemCommands, GalleryAndSceneReplayScreensEndTheFrameAndTheReturnLineIs
 }
 
 TEST_F(SystemCommands, MedalsShowOnlyDefinedOnesWithTheirCaption) {
-    Start("MEDAL 3\nMEDAL 4\nMEDAL 120\nMEDAL -1\nGETMEDALNUMBER N\nRESETMEDALDATA\nADDMEDALDATA \"a\", \"b\"\nDONE = 1\n");
+    Start(
+        "MEDAL 3\nMEDAL 4\nMEDAL 120\nMEDAL -1\nGETMEDALNUMBER N\nRESETMEDALDATA\nADDMEDALDATA \"a\", "
+        "\"b\"\nDONE = 1\n");
     h.engine()->medals[3].defined = 1;
     h.engine()->medals[3].title = "初陣";
     h.engine()->medals[3].file = "medal\\m3.png";
@@ -216,8 +236,9 @@ TEST_F(SystemCommands, StaffRollIsMadeOnDemandAndNamesSwapTheirTwoTexts) {
         "DONE = 1\n");
     Run(1);
     EXPECT_EQ(Var("DONE"), 1.0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"roll made", "name 名前|役", "name ひとり|", "category cat.png",
-                                                 "space 42", "roll gone", "roll made", "space 1"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"roll made", "name 名前|役", "name ひとり|", "category cat.png",
+                                        "space 42", "roll gone", "roll made", "space 1"}));
 }
 
 TEST_F(SystemCommands, UserSettingAndSceneReplayFlagAreRead) {
@@ -251,6 +272,37 @@ TEST_F(SystemCommands, WebAddressesOtherThanHttpAndHttpsAreNeverOpened) {
     EXPECT_EQ(Var("DONE"), 1.0);
     EXPECT_EQ(plat::test::OpenedWebAddresses(),
               (std::vector<std::string>{"https://example.org/a?b=1", "HTTP://example.org"}));
+}
+
+}  // namespace
+}  // namespace advcmd
+
+namespace advcmd {
+namespace {
+
+TEST_F(SystemCommands, SceneEndOutsideAReplayOnlyClearsTheTitle) {
+    Start("SCENETITLE \"t\"\nSCENEEND\nDONE = 1\n");
+    Run(1);
+    EXPECT_EQ(Var("DONE"), 1.0);
+    EXPECT_EQ(g_GameData->GetText(gameblock::kSceneTitle, 1024), "");
+}
+
+TEST_F(SystemCommands, SceneEndInAReplayGoesBackToTheReturnLine) {
+    Start("GOTO PLAY\nBACK = 1\nPLAYEND\nLABEL PLAY\nSCENEEND\nMISSED = 1\n");
+    h.engine()->sceneReplay = 1;
+    h.engine()->sceneReturnPoint = 3;  // resumes at the start of line 2
+    Run(3);
+    EXPECT_EQ(h.engine()->sceneReplay, 0);
+    EXPECT_EQ(Var("BACK"), 1.0);
+    EXPECT_EQ(Var("MISSED"), 0.0);
+}
+
+TEST_F(SystemCommands, LoadingAnEmptySlotGoesOnWithTheNextStatement) {
+    g_GlobalConfig->autoSaveNo = 33;
+    Start("QLOADSYSTEM\nA = 1\nAUTOLOADSYSTEM\nB = 1\n");
+    Run(1);
+    EXPECT_EQ(Var("A"), 1.0);
+    EXPECT_EQ(Var("B"), 1.0);
 }
 
 }  // namespace

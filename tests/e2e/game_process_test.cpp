@@ -636,3 +636,35 @@ TEST(GameProcess, DemoScenarioReachesItsValues) {
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(game.userFolder() + "/vestrigal.mfl"));
 }
+
+// The demo's choice scene (scenario\choices.txt, after the main scenario's values): two picture
+// buttons wait for the player; a click on one branches and the answer and its branch are shown.
+// The clicks come every hundred frames from before the scene on (after the clicks a story's pages
+// take), so the first one after the buttons are up decides; without a click the scene keeps waiting.
+TEST(GameProcess, DemoChoiceBranchesOnTheClickedAnswer) {
+    struct Case {
+        int x;  // the middle of the left (400..580) or the right (700..880) button, 500..556 high
+        const char* shown;
+    } cases[] = {{490, "ANSWER=0\\nBRANCH=10\\n"}, {790, "ANSWER=1\\nBRANCH=20\\n"}, {-1, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        GameRun game;
+        std::string input;
+        for (int f = 750; f <= 1310; f += 70)
+            input += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
+                     " mouse 900 380\n";
+        for (int n = 1500; c.x >= 0 && n <= 3400; n += 100) {
+            input += "@pump " + std::to_string(n) + " mouse " + std::to_string(c.x) + " 528 left\n";
+            input += "@pump " + std::to_string(n + 2) + " mouse " + std::to_string(c.x) + " 528\n";
+        }
+        vgtest::WriteBytes(game.path("input.txt"), input);
+        RunResult r = game.Run({"VG_MAX_FRAMES=3500", "VG_INPUT=" + game.path("input.txt")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("COUNT=12"), std::string::npos) << r.err;  // the main scenario ran first
+        if (c.shown)
+            EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err.find("ANSWER="), std::string::npos) << r.err;
+    }
+}
