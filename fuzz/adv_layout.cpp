@@ -1,9 +1,11 @@
 // The system layout from untrusted bytes: parsing, finding the screens' elements at any depth,
-// and reading their string (converted to Shift-JIS) and integer attributes.
+// reading their string (converted to Shift-JIS) and integer attributes, and reading every table
+// of the engine's loader.
 #include <cstdint>
 #include <string_view>
 
 #include "adv/script/layout_reader.h"
+#include "adv/script/system_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CLayoutDocument doc;
@@ -19,5 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         (void)CLayoutDocument::Child(e, "facewindow");
     }
+    // Every table of the engine's loader.
+    const SystemLayout layout = ReadSystemLayout(doc);
+    if (layout.speakers.size() > size_t(SystemLayout::kMaxSpeakers)) __builtin_trap();
     return 0;
 }

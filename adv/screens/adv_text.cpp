@@ -75,6 +75,35 @@ void CAdvText::SetFontName(const std::string& face) {
     messageText.fontFace = face;
 }
 
+void CAdvText::SetNamePlateLayout(const AdvNamePlateLayout& plate) {
+    namePlateX = plate.x;
+    namePlateY = plate.y;
+    namePlateSprite.ReleaseAll();
+    if (!plate.defaultPlate.empty())
+        namePlateSprite.Load(false, false, true, false, plate.defaultPlate.c_str());
+    nameTextX = plate.textX;
+    nameTextY = plate.textY;
+    if (plate.fontSize >= 1 && plate.fontSize <= 255) nameText.SetFontSize(plate.fontSize);
+    nameText.SetColor(plate.color);
+    nameText.ApplyFont();
+}
+
+void CAdvText::SetTextFontLayout(const AdvTextFontLayout& font) {
+    textX = font.x;
+    textY = font.y;
+    messageText.lineByteLimit = font.lineBytes;
+    if (font.size >= 1 && font.size <= 255) messageText.SetFontSize(font.size);
+    messageText.thickness = font.weight;
+    if (font.hasEdge) {
+        messageText.edgeColor = font.edgeColor;
+        messageText.edge = 1;
+    }
+    if (font.hasShadow) {
+        messageText.shadowColor = font.shadowColor;
+        messageText.shadow = 1;
+    }
+}
+
 void CAdvText::SetPromptImage(const std::string& file) {
     promptSprite.ReleaseAll();
     if (!file.empty()) promptSprite.Load(false, false, true, false, file.c_str());

@@ -60,6 +60,13 @@ public:
     void SetNameText(const std::string& name, uint32_t color) override;
     void SetNameImage(const std::string& file) override;
     void SetTextHidden(bool hidden) override { textHidden = hidden ? 1 : 0; }
+    bool IsTextHidden() const override { return textHidden != 0; }
+    void SetNamePlateLayout(const AdvNamePlateLayout& plate) override;
+    void SetTextFontLayout(const AdvTextFontLayout& font) override;
+    void SetPromptPosition(int x, int y) override {
+        promptX = x;
+        promptY = y;
+    }
 
     void OpenAndClear() override;
     void CloseAndClear() override;

@@ -179,7 +179,7 @@ void CBacklogWindow::Update() {
 
 void CBacklogWindow::Draw() {
     if (!shown) return;
-    baseSprite.DrawAt(0, drawnX, drawnY, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    baseSprite.DrawAt(0, drawnX, drawnY, baseAlpha, 1.0f, 1.0f, 0.0f, 0);
     slider.Draw(int(drawnX), int(drawnY));
     const int rows = VisibleRows();
     for (int k = 0; k < rows; ++k) {
@@ -191,6 +191,30 @@ void CBacklogWindow::Draw() {
         renderer.SetText(records_[size_t(index)].text);
         renderer.Draw(drawnX + float(textX), drawnY + float(textY + kRowPitch * k), 1.0f);
     }
+}
+
+void CBacklogWindow::SetLayout(const AdvBacklogLayout& layout) {
+    windowX = layout.x;
+    windowY = layout.y;
+    baseAlpha = float(std::clamp(layout.alpha, 0, 100)) * 0.01f;
+    if (!layout.hasFont) return;
+    textX = layout.textX;
+    textY = layout.textY;
+    wrapWidth = layout.width;
+    areaHeight = layout.height;
+    if (layout.size >= 1 && layout.size <= 255) fontSize = layout.size;
+    renderer.SetFontSize(fontSize);
+    renderer.SetColor(layout.color);
+    if (layout.hasEdge) {
+        renderer.edgeColor = layout.edgeColor;
+        renderer.edge = 1;
+    }
+    if (layout.hasShadow) {
+        renderer.shadowColor = layout.shadowColor;
+        renderer.shadow = 1;
+    }
+    renderer.ApplyFont();
+    FitSlider();
 }
 
 void CBacklogWindow::SetBaseImage(const std::string& file) {

@@ -40,6 +40,8 @@ public:
 
     void AddLine(const std::string& text, const std::string& voicePath) override;
     void Open() override;
+    bool IsOpen() const override { return shown != 0 && phase == 0; }
+    void SetLayout(const AdvBacklogLayout& layout) override;
     void Close();
     void SetBaseImage(const std::string& file) override;
     void SetVoiceSwitchImages(const std::string& over, const std::string& normal) override;
@@ -67,6 +69,7 @@ public:
     int32_t textX = 64, textY = 48;
     int32_t wrapWidth = 700, areaHeight = 500, fontSize = 20;
     int32_t sliderX = 756, sliderY = 48, sliderWidth = 8, sliderHeight = 512;
+    float baseAlpha = 1.0f;  // the layout's alpha in percent, as 0..1
     CSprite baseSprite;
     CSprite voiceSprite;
     CText renderer;

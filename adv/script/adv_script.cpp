@@ -46,6 +46,7 @@ CAdvScript::CAdvScript() {
 // Runs after the task list is gone: the windows, menus and layers are not touched here (their
 // references are checked handles that now find nothing).
 CAdvScript::~CAdvScript() {
+    if (g_GaijiTable == &gaiji_) g_GaijiTable = nullptr;
     if (!fontFile.empty()) plat::UnregisterPrivateFont(fontFile);
     WriteReadTextFile();
     StoreGlobalFlags();
@@ -68,11 +69,6 @@ void CAdvScript::ResetRunState() {
     if (Task* task = choiceMenu.GetTask()) delete task;
     choiceMenu.Reset();
     clickMap.reset();
-}
-
-bool CAdvScript::Initialize(const std::string& settingFilePath) {
-    if (scenarioFiles.empty() && !ReadScenarioList(settingFilePath)) return false;
-    return LoadScenario();
 }
 
 void CAdvScript::SetScenarioText(std::string_view bytes) {

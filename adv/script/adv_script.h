@@ -28,10 +28,10 @@
 //   cmd_system.cpp    system screens, galleries, scenes, medals, the staff roll, WWW
 //   cmd_record.cpp    money, items, the date, the month calendar, the schedule
 //   cmd_widget.cpp    the calendar card, life bars, the gauge and the meter
-//   scenario_list.cpp the list of scenario files from the layout
 //   cmd_sound.cpp     music, sound effects and voices, and the remembered sounds
 //   stage.cpp         clearing the stage, jumps from widgets, layers released, life bars
 //   save_load.cpp     slots, the reading position, the restart and the scene replay
+//   layout_loader.cpp the system layout taken in (system_layout.cpp reads it)
 #pragma once
 
 #include <array>
@@ -47,6 +47,8 @@
 #include "core/app/engine_seams.h"
 #include "core/save/script_symbols.h"
 #include "media/sound/sound.h"
+#include "media/surface.h"
+#include "media/text/text.h"
 
 class CSpriteButtonCtrl;
 
@@ -130,15 +132,49 @@ public:
     CAdvScript& operator=(const CAdvScript&) = delete;
 
     // ---- the frame loop's interface (core/app/engine_seams.h)
-    // Loads the scenario (LoadScenario), reading the list of its files from the layout first
-    // when none was given; false ends the game before its first frame.
+    // Reads the system layout (ReadSystemLayout, then ApplyLayout) and loads the scenario
+    // (LoadScenario); false ends the game before its first frame. An empty path reads no layout
+    // and loads the scenario files already listed.
     bool Initialize(const std::string& settingFilePath) override;
+    // Takes the layout's tables in, hands the screens their part and registers the game's font.
+    // A missing scenario list or name list shows its box, stops the script and gives false; a
+    // missing name plate, message font or backlog slider shows its box and stops the script,
+    // and the rest is still taken.
+    bool ApplyLayout(const SystemLayout& layout);
     bool IsRunning() const override { return scriptRunning != 0; }
     bool IsCurrentTokenEmpty() const override { return token_ == tok::kEnd; }
     void ScanToken() override { Scan(); }
     void Step() override { RunStep(); }
     void ToggleAutoMode() override { autoMode = autoMode ? 0 : 1; }
-    bool IsSkipping() override { return skipMode != 0; }
+    // Text is being skipped now: never while a modal screen is up, never over unread text unless
+    // the SKIPMODE setting says so; the skip mode (which the first request, decide or cancel
+    // ends) or the held skip key. The frame loop asks once a frame.
+    bool IsSkipping() override;
+
+    // ---- advancing (advance.cpp)
+    // The player, or auto mode, asks for the next page. Nothing while a modal screen or the
+    // backlog is up; up (or the wheel turned away) opens the backlog; decide, down or the wheel
+    // turned towards the player ask; a dramatic page asks once its voice has ended; auto mode
+    // asks (100 - AUTOSPEED) x 4 + 1 calls after the voice and the typing ended (it counts one
+    // per call).
+    bool IsAdvanceRequested();
+    // As IsSkipping without the read-text condition.
+    bool IsSkipRequested();
+    // The story sequences' "next": on a skip or advance request the page is completed, the voice
+    // stopped (unless VOICE KEEP) and the window given an empty white page without name or face.
+    bool CheckAdvance();
+
+    // ---- message text (cmd_message.cpp)
+    // Shows one page: opens the window, sets the page (empty with the text hidden for a voiced
+    // page in dramatic mode), keeps its plain text in the game record, plays the voice
+    // ("voice\<voice>.ogg", not while skipping), writes the backlog and sets the name plate.
+    void ShowMessage(std::string name, const std::string& text, const std::string& voice);
+    // The speaker's plate file ("" when not listed) and text colour (the default when not listed).
+    std::string GetNamePlateFile(const std::string& name) const;
+    int32_t GetNameColor(const std::string& name) const;
+    // The window closed without clearing, and opened again with its companion.
+    void HideMessageWindow();
+    void ShowMessageWindow();
 
     // ---- the scenario text
     // The scenario files in order, as the layout lists them (names inside the data folder).
@@ -150,9 +186,6 @@ public:
     // first token. False, after a box, when a file cannot be read or the pre-scan did not
     // finish (an error, or the window closed).
     bool LoadScenario();
-    // Fills scenarioFiles from the layout's <script><scenario> elements; false (after a box) when
-    // the layout cannot be read.
-    bool ReadScenarioList(const std::string& layoutPath);
     const std::vector<ScenarioFileRecord>& FileRecords() const { return fileRecords_; }
     // (text length / 10000) x 1250 + 1250 bytes: one bit per text byte, rounded up past the
     // next multiple of 10000.
@@ -292,6 +325,11 @@ public:
     std::array<CMedalDefinition, 100> medals{};
     std::array<SpeakerEntry, 128> speakers{};
     int32_t speakerCount = 0;
+    uint32_t defaultNameColor = 0xFFFFFF;  // the page colour of speakers without an entry
+    std::string nameMark;                  // its first two bytes open a name line
+    std::vector<AdvReplacePair> replacePairs;
+    AdvChoiceLayout choiceLayout;
+    AdvGaugeBase gaugeBase;
     int32_t selectTop = 0;  // the choice layout's top position
 
     // Empties the layer slots and marks the game record's layer records free, clears the skip,
@@ -436,6 +474,19 @@ public:
     StepResult ContWaitFrames();
     StepResult ContWaitKeyFrames();
     StepResult CmdDebugVariable();
+    StepResult CmdMessage();
+    StepResult ContWaitMessage();
+    StepResult CmdWindowOpen();
+    StepResult CmdWindowClose();
+    StepResult CmdSetReplaceText();
+    StepResult CmdRemoveReplaceText();
+    StepResult CmdFace();
+    StepResult CmdNText();
+    StepResult CmdClearNText();
+    StepResult CmdMouseCursorSet();
+    StepResult CmdMouseCursorReset();
+    StepResult CmdAdvMenuOn();
+    StepResult CmdAdvMenuOff();
 
     // ---- layer, picture and character commands (cmd_picture.cpp, cmd_layer.cpp,
     // cmd_layer_character.cpp), screen effects (cmd_screen.cpp), the shooting stage (cmd_shooting.cpp)
@@ -656,6 +707,9 @@ public:
 
 private:
     bool RunStep();
+    bool SkipModeOrKey();
+    void SubstituteVariables(std::string& work);
+    std::string ReplaceArgument();
     void MarkReadText();
     int32_t StoredLine() const;
     void RestoreLayers();
@@ -712,10 +766,21 @@ private:
     void ArrangeCharacters(int32_t handled);
     IAdvLayerCharacter* CharacterAt(int32_t n) const;
 
+    // The layout's extra-character pictures, which the text renderer draws inline.
+    struct GaijiPictures : IGaijiTable {
+        CSurface* GetGaiji(int number) override;
+        std::array<std::unique_ptr<CSurface>, SystemLayout::kGaijiSlots> slots;
+    };
+    GaijiPictures gaiji_;
+
     std::vector<ScenarioFileRecord> fileRecords_;
     std::vector<SceneRecord> scenes_ = std::vector<SceneRecord>(kSceneCount);
     bool strayLabelReported_ = false;
 };
+
+// The text without markup: every "<" up to and including the next ">" left out; at most 4095
+// bytes.
+std::string StripTextTags(std::string_view text);
 
 // Fills the frame loop's engine seam so that CMain::Run creates this engine.
 void RegisterAdvScriptEngine();

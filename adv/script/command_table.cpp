@@ -47,6 +47,8 @@ void RegisterRecordCommands(CAdvScript::CommandTable& table);
 void RegisterSoundCommands(CAdvScript::CommandTable& table);
 void RegisterChoiceCommands(CAdvScript::CommandTable& table);
 void RegisterWidgetCommands(CAdvScript::CommandTable& table);
+void RegisterMessageCommands(CAdvScript::CommandTable& table);
+void RegisterWindowCommands(CAdvScript::CommandTable& table);
 
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command) {
     if (code >= CAdvScript::kFirstDispatched && code <= tok::kLastDispatched)
@@ -60,7 +62,7 @@ const CAdvScript::CommandTable& CAdvScript::Commands() {
         for (const KeywordEntry& k : KeywordTable())
             if (!IsNoAction(k.word)) EnterCommand(t, k.code, &CAdvScript::CmdNotBuilt);
         // Continuation codes of commands not built yet fail as their commands do.
-        for (int32_t code : {tok::kWaitMessage, tok::kWaitGSelect, tok::kWaitGBaseSelect, tok::kWaitSelect,
+        for (int32_t code : {tok::kWaitGSelect, tok::kWaitGBaseSelect, tok::kWaitSelect,
                              tok::kWaitMouseClick, tok::kWaitShop, tok::kWaitItems, tok::kWaitCg,
                              tok::kWaitBg, tok::kWaitMovie, tok::kWaitShooting})
             EnterCommand(t, code, &CAdvScript::CmdNotBuilt);
@@ -77,6 +79,8 @@ const CAdvScript::CommandTable& CAdvScript::Commands() {
         RegisterSoundCommands(t);
         RegisterChoiceCommands(t);
         RegisterWidgetCommands(t);
+        RegisterMessageCommands(t);
+        RegisterWindowCommands(t);
         return t;
     }();
     return table;

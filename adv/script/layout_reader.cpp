@@ -48,10 +48,18 @@ const TiXmlElement* FindBelow(const TiXmlElement* e, const char* name, int depth
 }  // namespace
 
 const TiXmlElement* CLayoutDocument::Find(const char* name) const {
-    const TiXmlElement* root = Root();
-    if (!root) return nullptr;
-    if (root->ValueStr() == name) return root;
-    return FindBelow(root, name, 1);
+    for (const TiXmlElement* top = doc_.FirstChildElement(); top; top = top->NextSiblingElement()) {
+        if (top->ValueStr() == name) return top;
+        if (const TiXmlElement* found = FindBelow(top, name, 1)) return found;
+    }
+    return nullptr;
+}
+
+const TiXmlElement* CLayoutDocument::Top(const char* name) const {
+    if (const TiXmlElement* top = doc_.FirstChildElement(name)) return top;
+    for (const TiXmlElement* top = doc_.FirstChildElement(); top; top = top->NextSiblingElement())
+        if (const TiXmlElement* inner = top->FirstChildElement(name)) return inner;
+    return nullptr;
 }
 
 bool CLayoutDocument::Has(const TiXmlElement* e, const char* name) {

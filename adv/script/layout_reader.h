@@ -21,8 +21,13 @@ public:
 
     // The first child element of that name (null for a null parent or none).
     static const TiXmlElement* Child(const TiXmlElement* parent, const char* name);
-    // The first element of that name at any depth below the root, in document order.
+    // The first element of that name at any depth, in document order (a layout holds several
+    // top-level elements side by side; all of them are searched).
     const TiXmlElement* Find(const char* name) const;
+    // The first top-level element of that name; a layout wrapped in one outer element has its
+    // tables one level down, so without a top-level one the first child of that name of a
+    // top-level element is taken.
+    const TiXmlElement* Top(const char* name) const;
     static bool Has(const TiXmlElement* e, const char* name);
     // A string attribute in Shift-JIS ("" when absent).
     static std::string Attr(const TiXmlElement* e, const char* name);

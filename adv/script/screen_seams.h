@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "adv/script/system_layout.h"
 #include "core/task/task.h"
 
 class CAdvScript;
@@ -98,6 +99,13 @@ public:
     virtual void ApplyFont() = 0;
     virtual void SetPromptImage(const std::string& file) = 0;
     virtual void SetTextHidden(bool hidden) = 0;  // the dramatic page's hidden text
+    virtual bool IsTextHidden() const = 0;
+    // The loader's name plate (place, default plate picture, name text place, size and colour)
+    // and page font (text place, line bytes, size, weight, edge and shadow; the caller applies
+    // the font), and the prompt's place in the window.
+    virtual void SetNamePlateLayout(const AdvNamePlateLayout& plate) = 0;
+    virtual void SetTextFontLayout(const AdvTextFontLayout& font) = 0;
+    virtual void SetPromptPosition(int x, int y) = 0;
     virtual bool IsPageFinished() const = 0;
     virtual void SkipToPageEnd() = 0;  // the whole page at once
 
@@ -142,6 +150,9 @@ public:
     // an empty text adds one empty line; the oldest line goes when the history is full.
     virtual void AddLine(const std::string& text, const std::string& voicePath) = 0;
     virtual void Open() = 0;
+    virtual bool IsOpen() const = 0;  // shown and not closing
+    // The loader's window place and alpha and, when the layout has it, the text font.
+    virtual void SetLayout(const AdvBacklogLayout& layout) = 0;
     virtual void SetBaseImage(const std::string& file) = 0;
     virtual void SetVoiceSwitchImages(const std::string& over, const std::string& normal) = 0;
     virtual void SetSounds(const std::string& open, const std::string& close) = 0;

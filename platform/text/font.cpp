@@ -560,7 +560,7 @@ int DrawText(int x, int y, const SjisString& sjis, uint32_t color, int font, uin
     return 0;
 }
 
-int RegisterPrivateFont(const SjisString& path) {
+int RegisterPrivateFont(const SjisString& path, const SjisString& alias) {
     if (!Library()) return -1;
     auto bytes = ReadDiskFile(path);
     if (!bytes.ok()) return -1;
@@ -583,6 +583,7 @@ int RegisterPrivateFont(const SjisString& path) {
         if (!names.empty()) pf.faces.push_back({std::move(names), static_cast<int>(i)});
     }
     if (pf.faces.empty()) return -1;
+    if (!alias.empty()) pf.faces.front().names.push_back(SjisToUtf8(alias));
     Privates().push_back(std::move(pf));
     return 0;
 }

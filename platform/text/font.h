@@ -37,11 +37,12 @@ int DrawText(int x, int y, const SjisString& sjis, uint32_t color, int font, uin
 // one line. -1 on a bad font.
 int GetTextWidth(const char* sjis, int byteLen, int font);
 
-// Makes a font file's family names (all SFNT name records 1, 4 and 16) available to CreateFont.
-// The path is an engine path (relative paths are relative to the working directory).
-// 0 on success, -1 when the file is missing or holds no face. Unregistering leaves the fonts
-// already created alone.
-int RegisterPrivateFont(const SjisString& path);
+// Makes a font file's family names (all SFNT name records 1, 4 and 16) available to CreateFont;
+// a non-empty `alias` is one more name of its first face (the face a game asks for by a name the
+// file does not carry). The path is an engine path (relative paths are relative to the working
+// directory). 0 on success, -1 when the file is missing or holds no face. Unregistering leaves
+// the fonts already created alone.
+int RegisterPrivateFont(const SjisString& path, const SjisString& alias = {});
 int UnregisterPrivateFont(const SjisString& path);
 
 namespace detail {

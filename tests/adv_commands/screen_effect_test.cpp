@@ -280,6 +280,7 @@ TEST_F(ScreenScreens, TransitionUnderFastSkipShowsNothingAndEndsTheRunningOne) {
     EXPECT_EQ(TasksOfKind(45), 1);
     h.engine()->skipMode = 1;
     g_GlobalConfig->skipSpeed = 100;
+    g_GlobalConfig->skipMode = 1;  // the text is unread: skipping it must be allowed
     Run(2);
     EXPECT_EQ(Var("DONE"), 1.0);
     EXPECT_EQ(TasksOfKind(45), 0);

@@ -23,6 +23,8 @@ struct FakeBacklog : Task, IBacklogWindow {
     void Draw() override {}
     void AddLine(const std::string&, const std::string&) override {}
     void Open() override {}
+    bool IsOpen() const override { return false; }
+    void SetLayout(const AdvBacklogLayout&) override {}
     void SetBaseImage(const std::string&) override {}
     void SetVoiceSwitchImages(const std::string&, const std::string&) override {}
     void SetSounds(const std::string&, const std::string&) override {}
@@ -45,6 +47,10 @@ struct FakeText : Task, IAdvTextWindow {
     void ApplyFont() override {}
     void SetPromptImage(const std::string&) override {}
     void SetTextHidden(bool) override {}
+    bool IsTextHidden() const override { return false; }
+    void SetNamePlateLayout(const AdvNamePlateLayout&) override {}
+    void SetTextFontLayout(const AdvTextFontLayout&) override {}
+    void SetPromptPosition(int, int) override {}
     bool IsPageFinished() const override { return true; }
     void SkipToPageEnd() override {}
     void AddSkipButton(int, int, const std::string&, const std::string&, const std::string&) override {}

@@ -146,6 +146,7 @@ TEST(AdvStep, FastSkipEndsWaitButNotKeyWait) {
         SCOPED_TRACE(script);
         AdvHarness h;
         g_GlobalConfig->skipSpeed = 100;
+        g_GlobalConfig->skipMode = 1;  // the text is unread: skipping it must be allowed
         ASSERT_TRUE(h.Start(AdvHarness::Crlf(script)));
         h.engine()->skipMode = 1;
         EXPECT_EQ(FrameWhenBIsSet(h, 5), script[0] == 'W' ? 0 : -1);

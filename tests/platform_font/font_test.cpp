@@ -241,4 +241,25 @@ TEST(FaceResolution, WindowsNamesMapToIpaFaces) {
     EXPECT_EQ(plat::FontSize(def), 16);
 }
 
+// A game's font file registered under the face name the game asks for, which the file itself
+// does not carry: that name leads to the file, its own names still do, and unregistering drops both.
+TEST(FaceResolution, PrivateFontAnswersToTheAliasItWasRegisteredUnder) {
+    using plat::detail::FaceSource;
+    const char* alias = "Rounded Test Face medium";
+    EXPECT_NE(plat::detail::ResolveFace(alias).source, FaceSource::Private);
+    ASSERT_EQ(plat::RegisterPrivateFont(kIpaGothic, alias), 0);
+    for (const char* face : {alias, "rounded test face MEDIUM", "IPAGothic"}) {
+        const auto ref = plat::detail::ResolveFace(face);
+        EXPECT_EQ(ref.source, FaceSource::Private) << face;
+        EXPECT_EQ(ref.family, "IPAGothic") << face;
+    }
+    const int font = plat::CreateFont(alias, 20, 4, plat::kFontTypeAntialiased);
+    plat::detail::GlyphView glyph;
+    ASSERT_TRUE(plat::detail::GetGlyph(font, 0x3042, &glyph));  // a kana from the IPA face
+    EXPECT_GT(glyph.width, 0);
+    plat::DeleteFont(font);
+    plat::UnregisterPrivateFont(kIpaGothic);
+    EXPECT_NE(plat::detail::ResolveFace(alias).source, FaceSource::Private);
+}
+
 }  // namespace
