@@ -45,7 +45,8 @@ Task* CreateMedalPopup(int medal, const std::string& picture, const std::string&
 }  // namespace
 
 CAdvScript* AdvEngine() {
-    return g_Main ? dynamic_cast<CAdvScript*>(g_Main->advScript) : nullptr;
+    // The application object may hold the engine inside a wrapper (the demo's showcase).
+    return g_Main && g_Main->advScript ? CAdvScript::Current() : nullptr;
 }
 
 bool AdvScriptOrStoryRunning() {

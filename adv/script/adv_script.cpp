@@ -16,9 +16,16 @@ AdvScreenRef<I> CreateOwnWindow(Task* (*factory)(FArgs...), const char* what, Ar
     return CreateAdvScreen<I>(factory, what, std::forward<Args>(args)...);
 }
 
+CAdvScript* g_current = nullptr;
+
 }  // namespace
 
+CAdvScript* CAdvScript::Current() {
+    return g_current;
+}
+
 CAdvScript::CAdvScript() {
+    g_current = this;
     SetScenarioText({});
     CScriptSymbolTable& table = Symbols();
     for (int32_t i = 0; i < CScriptSymbolTable::kCount; ++i) {
@@ -46,6 +53,7 @@ CAdvScript::CAdvScript() {
 // Runs after the task list is gone: the windows, menus and layers are not touched here (their
 // references are checked handles that now find nothing).
 CAdvScript::~CAdvScript() {
+    if (g_current == this) g_current = nullptr;
     if (g_GaijiTable == &gaiji_) g_GaijiTable = nullptr;
     if (!fontFile.empty()) plat::UnregisterPrivateFont(fontFile);
     WriteReadTextFile();

@@ -128,6 +128,8 @@ public:
     // script-running flag set; the text is empty until Initialize.
     CAdvScript();
     ~CAdvScript() override;
+    // The engine made last and not yet deleted (null: none).
+    static CAdvScript* Current();
     CAdvScript(const CAdvScript&) = delete;
     CAdvScript& operator=(const CAdvScript&) = delete;
 

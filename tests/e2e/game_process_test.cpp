@@ -622,12 +622,21 @@ TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
     EXPECT_EQ(rgb(slid, 485, 294), knob);  // 300 + int(92.55 % of 200) - 6, its middle
 }
 
-// The demo's scenario runs headless to its end: two rounds through labels, a loop, a subroutine,
-// a block, a macro, RAND and waits, a RESET between them; its variables are shown at the end and
-// the read-text file is written when the engine goes.
+// The demo's scenario runs headless to its end: after the picture, screen-effect and story scenes,
+// two rounds through labels, a loop, a subroutine, a block, a macro, RAND and waits, a RESET
+// between them; its variables are shown at the end and the read-text file is written when the
+// engine goes.
 TEST(GameProcess, DemoScenarioReachesItsValues) {
     GameRun game;
-    RunResult r = game.Run({"VG_MAX_FRAMES=1250"});  // after the picture and screen-effect scenes
+    // The story's five pages (from about frame 682, after the picture and screen-effect scenes)
+    // wait for a click each; a click on a page still typing completes it, so there are more clicks
+    // than pages.
+    std::string clicks;
+    for (int f = 750; f <= 1310; f += 70)
+        clicks += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
+                  " mouse 900 380\n";
+    vgtest::WriteBytes(game.path("input.txt"), clicks);
+    RunResult r = game.Run({"VG_MAX_FRAMES=1900", "VG_INPUT=" + game.path("input.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string shown = "COUNT=12\\nSEEN=1\\nINRANGE=1\\nDOUBLE=15\\nROUNDS=2\\n";
     const size_t at = r.err.find(shown);
@@ -667,4 +676,67 @@ TEST(GameProcess, DemoChoiceBranchesOnTheClickedAnswer) {
         else
             EXPECT_EQ(r.err.find("ANSWER="), std::string::npos) << r.err;
     }
+}
+
+// The demo's story (scenario\story.txt, after the picture and screen-effect scenes, from about
+// frame 682) in the message window at (660, 470): the first page with its speaker's name plate,
+// its text typed out and the prompt, its voice heard; a click brings the second page; another
+// click the third, which has no speaker and no plate; the wheel turned away opens the backlog,
+// whose first line (the voiced one) carries the voice button.
+TEST(GameProcess, DemoStoryPagesShowSpeakerVoiceAndBacklog) {
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"),
+                       "@pump 750 mouse 900 380 left\n"
+                       "@pump 752 mouse 900 380\n"
+                       "@pump 810 mouse 900 380 left\n"
+                       "@pump 812 mouse 900 380\n"
+                       "@pump 850 wheel 1\n");
+    RunResult r = game.Run({"VG_MAX_FRAMES=910", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=740,770,830,910", "VG_DUMP_DIR=" + game.path("dumps"),
+                            "VG_AUDIO_DUMP=" + game.path("mix.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {740, 770, 830, 910});
+    ASSERT_EQ(f.size(), 4u);
+    // The pictures' own colours (tools/demostory): the frames' rims, the prompt, the voice button.
+    const uint32_t rim = 0xA0B8E0u, prompt = 0xF0F0FFu, voiceButton = 0x40A060u;
+    // White-ish (text) pixels in a rectangle.
+    const auto lit = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2) {
+        int n = 0;
+        for (uint32_t p : AreaPixels(img, x1, x2, y1, y2))
+            n += ((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 200 && (p & 255) > 200;
+        return n;
+    };
+    const auto page = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 680, 1240, 490, 640); };
+    EXPECT_EQ(Rgb(f[0], 661, 600), rim);           // the window's frame
+    EXPECT_EQ(Rgb(f[0], 673, 437), rim);           // the name plate above it
+    EXPECT_GT(lit(f[0], 684, 760, 440, 466), 40);  // the name on the plate
+    EXPECT_GT(lit(f[0], 684, 1200, 490, 560), 400);
+    EXPECT_EQ(Rgb(f[0], 1232, 646), prompt);  // the page is typed out
+    EXPECT_NE(page(f[0]), page(f[1]));        // the second page
+    EXPECT_EQ(Rgb(f[1], 673, 437), rim);      // its speaker's plate
+    EXPECT_NE(Rgb(f[2], 673, 437), rim);      // the third page has no speaker
+    EXPECT_GT(lit(f[2], 684, 1200, 490, 530), 200);
+    // The backlog over the screen: its lines in white, the voice button before the first only.
+    EXPECT_EQ(Rgb(f[3], 103, 81), voiceButton);
+    EXPECT_NE(Rgb(f[3], 103, 173), voiceButton);
+    EXPECT_GT(lit(f[3], 120, 600, 80, 340), 1000);
+    EXPECT_NE(Rgb(f[3], 661, 600), rim);  // the message window is hidden meanwhile
+
+    // The first page's voice: silence before the story, the voice with its page, silence after it
+    // until the backlog's opening sound.
+    const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
+    const size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos);
+    auto peak = [&](double from, double to) {  // 44100 Hz stereo 16-bit
+        int p = 0;
+        for (size_t i = data + 8 + size_t(from * 44100) * 4;
+             i + 1 < wav.size() && i < data + 8 + size_t(to * 44100) * 4; i += 2)
+            p = std::max(p, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
+        return p;
+    };
+    EXPECT_EQ(peak(2.0, 11.2), 0);
+    EXPECT_GT(peak(11.5, 12.3), 4000);
+    EXPECT_EQ(peak(12.7, 13.9), 0);
 }
