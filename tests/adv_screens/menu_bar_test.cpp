@@ -446,6 +446,7 @@ TEST_F(MenuBar, DrawsAtTheSlideOffsetWithIndicatorsAtTheirScreenPlaces) {
 
 TEST_F(MenuBar, SkipAndAutoMarksBlinkOnlyWhileOpen) {
     StartBar();
+    g_GlobalConfig->skipMode = 1;  // the text is unread: the skip mode must be allowed to skip it
     CAdvMenu& bar = Bar();
     const int skipX = kBarX + SlotX(CAdvMenu::kSkipButton) + 5;
     const int autoX = kBarX + SlotX(CAdvMenu::kAutoButton) + 5;
@@ -588,6 +589,7 @@ TEST_F(MenuBar, ChoosingAButtonActsByIdLocksTheInputAndIsConsumed) {
 
 TEST_F(MenuBar, TogglesAndTheSmallActions) {
     StartBar();
+    g_GlobalConfig->skipMode = 1;  // the text is unread: the skip mode must be allowed to skip it
     ChainRecorder rec;
     OpenFully();
     g_GlobalConfig->dramaticMode = 0;

@@ -407,6 +407,7 @@ TEST_F(WindowButtons, SlidersShowWhileHoveredAndHideFifteenUpdatesAfter) {
 
 TEST_F(WindowButtons, SkipAndAutoMarksBlinkOnlyWhileTheWindowIsOpen) {
     StartRow();
+    g_GlobalConfig->skipMode = 1;  // the text is unread: the skip mode must be allowed to skip it
     CAdvText& w = Window();
     const int skipX = kWindowX + RowX(0) + 5, autoX = kWindowX + RowX(1) + 5, y = kWindowY + 5;
     struct Row {

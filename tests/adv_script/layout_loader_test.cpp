@@ -328,32 +328,30 @@ TEST_F(LayoutLoader, MoreThan128SpeakersKeepTheFirst128AndSayTheListIsFull) {
 
 // The game's font is the file beside the game definition (the working folder); registered, the
 // face the message window asks for leads to it, and the engine's end unregisters it.
-TEST_F(LayoutLoader, GameFontRegistersUnderTheWindowsFaceOrSaysItFailed) {
+TEST(LayoutLoaderFont, GameFontRegistersUnderTheWindowsFaceOrSaysItFailed) {
     const std::string layout = "<script><scenario>scenario\\a.txt</scenario></script><name><plate/></name>"
                                "<messagewindow><font/></messagewindow>";
-    ASSERT_TRUE(StartWithLayout(layout));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"フォント読込失敗"});
-    EXPECT_TRUE(engine().fontFile.empty());
-
+    {
+        advrec::RecordedSession s;
+        ASSERT_TRUE(::StartWithLayout(s, layout));
+        EXPECT_EQ(s.BoxTexts(), std::vector<std::string>{"フォント読込失敗"});
+        EXPECT_TRUE(s.engine().fontFile.empty());
+    }
     const std::filesystem::path saved = std::filesystem::current_path();
     vgtest::TempDir game;
     std::filesystem::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", game / "vestrigal.ttf");
-    {
-        advrec::RecordedSession s;
-        std::filesystem::current_path(game.path());
-        const bool started = ::StartWithLayout(s, layout);
-        std::filesystem::current_path(saved);
-        ASSERT_TRUE(started);
-        EXPECT_TRUE(s.BoxTexts().empty());
-        EXPECT_EQ(s.engine().fontFile, "vestrigal.ttf");
-        EXPECT_EQ(plat::detail::ResolveFace("Rounded-X Mgen+ 2c medium").source,
-                  plat::detail::FaceSource::Private);
-        ShutdownTaskSystem();
-        delete s.h.main().advScript;
-        s.h.main().advScript = nullptr;
-        EXPECT_NE(plat::detail::ResolveFace("Rounded-X Mgen+ 2c medium").source,
-                  plat::detail::FaceSource::Private);
-    }
+    advrec::RecordedSession s;
+    std::filesystem::current_path(game.path());
+    const bool started = ::StartWithLayout(s, layout);
+    std::filesystem::current_path(saved);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(s.BoxTexts().empty());
+    EXPECT_EQ(s.engine().fontFile, "vestrigal.ttf");
+    EXPECT_EQ(plat::detail::ResolveFace("Rounded-X Mgen+ 2c medium").source, plat::detail::FaceSource::Private);
+    ShutdownTaskSystem();
+    delete s.h.main().advScript;
+    s.h.main().advScript = nullptr;
+    EXPECT_NE(plat::detail::ResolveFace("Rounded-X Mgen+ 2c medium").source, plat::detail::FaceSource::Private);
 }
 
 }  // namespace

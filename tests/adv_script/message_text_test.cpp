@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(MessageText, NameLineGivesSpeakerVoicePageAndBacklog) {
+TEST(MessageTextTable, NameLineGivesSpeakerVoicePageAndBacklog) {
     struct Row {
         const char* paragraph;
         const char* nameText;   // shown as text ("" for none)
@@ -98,11 +98,12 @@ TEST_F(MessageText, LayoutMarkOpensANameLine) {
     Show("◎アキ\n本文", l);
     EXPECT_EQ(text().nameImage, "aki.png");
     EXPECT_EQ(LastPage().text, "本文");
+}
 
-    advrec::RecordedSession s;
-    s.StartWith(Speakers(), "◎アキ\n本文");
-    s.Run(1);
-    EXPECT_EQ(s.text().pages.back().text, "◎アキ\n本文");
+TEST_F(MessageText, WithoutTheLayoutMarkTheLineIsPageText) {
+    Show("◎アキ\n本文");
+    EXPECT_EQ(LastPage().text, "◎アキ\n本文");
+    EXPECT_EQ(text().nameImage, "");
 }
 
 TEST_F(MessageText, VariablesBecomeTruncatedIntegersInThePage) {
@@ -117,12 +118,12 @@ TEST_F(MessageText, ReplacementPairsAndTheNamesVariables) {
     Show("N = 5\n【ユウ[N]■】\nページ[N]■");
     EXPECT_EQ(text().name, "ユウ[N]■");
     EXPECT_EQ(LastPage().text, "ページ5◆");
+}
 
-    advrec::RecordedSession s;
-    s.StartWith(Speakers(), "N = 5\nSETREPLACETEXT \"ユウ\", \"ゆう\"\n【ユウ[N]■】\nページ[N]■ユウ");
-    s.Run(1);
-    EXPECT_EQ(s.text().name, "ゆう5■");
-    EXPECT_EQ(s.text().pages.back().text, "ページ5◆ゆう");
+TEST_F(MessageText, RunTimePairWritesTheSubstitutedTextBackForTheName) {
+    Show("N = 5\nSETREPLACETEXT \"ユウ\", \"ゆう\"\n【ユウ[N]■】\nページ[N]■ユウ");
+    EXPECT_EQ(text().name, "ゆう5■");
+    EXPECT_EQ(LastPage().text, "ページ5◆ゆう");
 }
 
 // A second of voice.
@@ -151,14 +152,15 @@ TEST_F(MessageText, DramaticModeHidesAVoicedPageUntilItsVoiceEnds) {
     while (Var("NEXT_PAGE") == 0.0 && frames < 60) frames += Run(1);
     EXPECT_EQ(Var("NEXT_PAGE"), 1.0);
     EXPECT_EQ(MainSounds()->voice.IsPlaying(), false);
+}
 
-    advrec::RecordedSession s;
-    s.StartWith(Speakers(), "【ユウ】\n声なし");
-    s.Run(1);
-    EXPECT_FALSE(s.text().hidden);
-    EXPECT_TRUE(s.text().open);
-    EXPECT_EQ(s.text().pages.back().text, "声なし");
-    EXPECT_EQ(s.text().name, "ユウ");
+TEST_F(MessageText, DramaticModeShowsAnUnvoicedPageAsUsual) {
+    g_GlobalConfig->dramaticMode = 1;
+    Show("【ユウ】\n声なし");
+    EXPECT_FALSE(text().hidden);
+    EXPECT_TRUE(text().open);
+    EXPECT_EQ(LastPage().text, "声なし");
+    EXPECT_EQ(text().name, "ユウ");
 }
 
 // A voice plays with its character's factor; while skipping the page shows and no voice plays.

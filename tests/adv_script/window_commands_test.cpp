@@ -85,18 +85,20 @@ TEST_F(WindowCommands, ReplacementPairsFillTheTenPlacesOfTheRecord) {
     EXPECT_TRUE(ErrorMessages().empty());
 }
 
-TEST_F(WindowCommands, FaceSetsTheWindowAndTheRecordAndEmptyRemovesIt) {
+TEST_F(WindowCommands, FaceSetsTheWindowAndTheRecord) {
     Start("FACE \"face\\aki.png\"\nA = 1\n");
     Run(1);
     EXPECT_EQ(text().face, "face\\aki.png");
     EXPECT_EQ(g_GameData->GetText(gameblock::kFaceName, 256), "face\\aki.png");
+}
 
-    advrec::RecordedSession s;
-    s.Start("FACE \"face\\aki.png\"\nFACE \"\"\nA = 1\n");
-    s.Run(1);
-    EXPECT_EQ(s.text().face, "");
+// An empty name removes the picture and stores an empty name, so a saved game restores no face.
+TEST_F(WindowCommands, EmptyFaceRemovesThePictureAndTheRecordsName) {
+    Start("FACE \"face\\aki.png\"\nFACE \"\"\nA = 1\n");
+    Run(1);
+    EXPECT_EQ(text().face, "");
     EXPECT_EQ(g_GameData->GetText(gameblock::kFaceName, 256), "");
-    EXPECT_EQ(s.Var("A"), 1.0);
+    EXPECT_EQ(Var("A"), 1.0);
 }
 
 TEST_F(WindowCommands, CommentLinesAndTheirClearing) {
@@ -108,17 +110,19 @@ TEST_F(WindowCommands, CommentLinesAndTheirClearing) {
     EXPECT_EQ(Live(kCommentTextKind), 0);
 }
 
-TEST_F(WindowCommands, MouseCursorTwiceLeavesOneAndResetRemovesIt) {
+TEST_F(WindowCommands, MouseCursorTwiceLeavesOne) {
     Start("MOUSECURSOR_SET \"cur.png\", 4, 6\nMOUSECURSOR_SET \"cur2.png\", 1, 2\nA = 1\n");
     Run(2);
     EXPECT_EQ(g_made, (std::vector<std::string>{"cursor cur.png -4 -6", "cursor cur2.png -1 -2"}));
     EXPECT_EQ(Live(RecordingCursor::kKind), 1);
+}
 
-    advrec::RecordedSession s;
-    s.Start("MOUSECURSOR_SET \"cur.png\", 4, 6\nMOUSECURSOR_RESET\nA = 1\n");
-    s.Run(2);
+TEST_F(WindowCommands, MouseCursorResetRemovesIt) {
+    Start("MOUSECURSOR_SET \"cur.png\", 4, 6\nMOUSECURSOR_RESET\nA = 1\n");
+    Run(2);
+    EXPECT_EQ(g_made.size(), 1u);
     EXPECT_EQ(Live(RecordingCursor::kKind), 0);
-    EXPECT_EQ(s.Var("A"), 1.0);
+    EXPECT_EQ(Var("A"), 1.0);
 }
 
 TEST_F(WindowCommands, MenuBarsSwitchTogether) {
