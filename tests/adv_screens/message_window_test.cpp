@@ -450,4 +450,57 @@ TEST_F(ScreensTest, UnreadableLayoutShowsTheBoxAndTheWindowStillWorks) {
     EXPECT_TRUE(w.IsPageFinished());
 }
 
+// The loader's name plate and page font reach the window: sizes are taken only from 1 to 255,
+// the edge and shadow only when the layout gives them.
+TEST_F(ScreensTest, LoaderPlateAndFontSettersKeepSizesInRange) {
+    Start();
+    CAdvText& w = Window();
+    const int nameSize = w.nameText.fontSize;
+    const int pageSize = w.messageText.fontSize;
+    AdvNamePlateLayout plate;
+    plate.x = 5;
+    plate.y = -30;
+    plate.textX = 7;
+    plate.textY = 3;
+    plate.color = 0x123456;
+    for (int size : {0, 300, -1}) {
+        plate.fontSize = size;
+        w.SetNamePlateLayout(plate);
+        EXPECT_EQ(w.nameText.fontSize, nameSize) << size;
+    }
+    plate.fontSize = 22;
+    w.SetNamePlateLayout(plate);
+    EXPECT_EQ(w.nameText.fontSize, 22);
+    EXPECT_EQ(w.namePlateX, 5);
+    EXPECT_EQ(w.namePlateY, -30);
+    EXPECT_EQ(w.nameTextX, 7);
+    EXPECT_EQ(w.nameText.textColor, 0x123456u);
+
+    AdvTextFontLayout font;
+    font.x = 11;
+    font.y = 12;
+    font.lineBytes = 40;
+    font.size = 300;
+    font.weight = 8;
+    w.SetTextFontLayout(font);
+    EXPECT_EQ(w.messageText.fontSize, pageSize);
+    EXPECT_EQ(w.textX, 11);
+    EXPECT_EQ(w.messageText.lineByteLimit, 40);
+    EXPECT_EQ(w.messageText.thickness, 8);
+    EXPECT_EQ(w.messageText.edge, 0);
+    font.size = 18;
+    font.hasEdge = true;
+    font.edgeColor = 0x010203;
+    w.SetTextFontLayout(font);
+    EXPECT_EQ(w.messageText.fontSize, 18);
+    EXPECT_EQ(w.messageText.edge, 1);
+    EXPECT_EQ(w.messageText.edgeColor, 0x010203u);
+    EXPECT_EQ(w.messageText.shadow, 0);
+
+    w.SetPromptPosition(150, 40);
+    EXPECT_EQ(w.promptX, 150);
+    w.SetTextHidden(true);
+    EXPECT_TRUE(w.IsTextHidden());
+}
+
 }  // namespace

@@ -18,23 +18,14 @@ constexpr const char* kThreePages = "P = 1\n一ページ目\n\nP = 2\n二ペー�
 
 class Advance : public RecordedScreens {
 protected:
-    // Frames run until P reaches the value (limit + 1 when it never does).
-    int FramesUntilPage(double page, int limit) {
-        for (int n = 1; n <= limit; ++n) {
-            Run(1);
-            if (Var("P") >= page) return n;
-        }
-        return limit + 1;
-    }
-    // Marks the whole text as read before (the read-text bitmap).
-    void MarkAllRead() { std::fill(engine().readTextBitmap.begin(), engine().readTextBitmap.end(), 0xFF); }
+    // The key down in exactly that frame.
     void Press(int key, int frame) {
         h.beforeFrame = [key, frame](int f) { plat::test::SetKey(key, f == frame); };
     }
 };
 
 // Auto mode waits (100 - AUTOSPEED) x 4 + 1 frames on a finished page without voice.
-TEST_F(Advance, AutoModeWaitsItsFramesOnAFinishedPage) {
+TEST(AutoMode, WaitsItsFramesOnAFinishedPage) {
     const struct {
         int speed, frames;
     } rows[] = {{50, 201}, {100, 1}, {0, 401}, {90, 41}};
@@ -101,7 +92,7 @@ TEST_F(Advance, WheelAwayOpensTheBacklogWheelTowardsAdvances) {
 }
 
 // Without SKIPMODE, the held skip key passes only text read before: one page a frame.
-TEST_F(Advance, HeldSkipKeyPassesReadTextOnlyOnePageAFrame) {
+TEST(HeldSkipKey, PassesReadTextOnlyOnePageAFrame) {
     for (bool read : {false, true}) {
         SCOPED_TRACE(read);
         advrec::RecordedSession s;
