@@ -1,5 +1,6 @@
 // The update check against a loopback server: when the question is asked, what the answers do,
 // and that an updater runs only when its digest matches.
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +31,15 @@ protected:
         config_->network = 1;
         SetUpdateServerPort(server_.Port());
         plat::test::ClearMessageBoxes();
+        // Downloaded updaters land in the test's own folder, removed with it.
+        const char* old = getenv("TMPDIR");
+        hadTmp_ = old != nullptr;
+        if (hadTmp_) oldTmp_ = old;
+        setenv("TMPDIR", dir_.path().c_str(), 1);
     }
     void TearDown() override {
+        if (hadTmp_) setenv("TMPDIR", oldTmp_.c_str(), 1);
+        else unsetenv("TMPDIR");
         SetUpdateServerPort(80);
         g_DefaultSettings = nullptr;
         AppTest::TearDown();
@@ -46,6 +54,8 @@ protected:
     plat::MsgResult answer_ = plat::MsgResult::Yes;
     LoopbackServer server_;
     std::unique_ptr<CDefaultSettings> definition_;
+    bool hadTmp_ = false;
+    std::string oldTmp_;
 };
 
 struct AskCase {
