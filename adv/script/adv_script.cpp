@@ -65,7 +65,7 @@ void CAdvScript::ResetRunState() {
     if (g_GameData) {
         for (int i = 0; i < kLayerSlots; ++i)
             if (uint8_t* record = g_GameData->GetLayerRecord(i)) record[0] = 0;
-        g_GameData->SetSelectOffset(0, selectTop);
+        g_GameData->SetSelectOffset(choiceLayout.topX, choiceLayout.topY);
     }
     skipMode = 0;
     autoMode = 0;

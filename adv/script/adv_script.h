@@ -330,9 +330,10 @@ public:
     uint32_t defaultNameColor = 0xFFFFFF;  // the page colour of speakers without an entry
     std::string nameMark;                  // its first two bytes open a name line
     std::vector<AdvReplacePair> replacePairs;
+    // The choice layout (`select`): the choice commands lay their bars, labels and menus out by it.
     AdvChoiceLayout choiceLayout;
+    // The gauge base (`dvs`/`base`): where the gauge of two heroines is made, by command or at a load.
     AdvGaugeBase gaugeBase;
-    int32_t selectTop = 0;  // the choice layout's top position
 
     // Empties the layer slots and marks the game record's layer records free, clears the skip,
     // auto and scene-replay flags, the auto counter and the resume position, stores the choice
@@ -418,7 +419,6 @@ public:
     int32_t sceneReturnPoint = 0;
     // 60 draw-only frames towards black (no statement runs meanwhile).
     void RunFadeOutLoop();
-
 
     // ---- music, sounds and voices (cmd_sound.cpp)
     static constexpr int kVoiceCharacters = 20;
@@ -557,20 +557,6 @@ public:
     StepResult ContWaitGSelect();
     StepResult ContWaitGBaseSelect();
     StepResult ContWaitMouseClick();
-    // The places, pictures and steps the choice commands lay their buttons out by (the layout's
-    // `select` element), and the gauge's base (`dvs`/`base`).
-    struct ChoicePlaces {
-        std::string baseFile;
-        int32_t baseX = 0, baseY = 0, topX = 0, topY = 0, stepX = 0, stepY = 0;
-        int32_t textX = 0, textY = 0, textSize = 0;
-        std::string barFile, barOver;
-    };
-    ChoicePlaces choicePlaces;
-    struct GaugePlace {
-        std::string file, effect;
-        int32_t x = 0, y = 0;
-    };
-    GaugePlace gaugePlace;
     // Builds the button group from the 25 button records: the group open before is closed,
     // buttons on one spot are pushed apart (a text choice one step, two pictures 88 pixels each
     // way), text choices get the layout's bars with their text as the label, picture buttons their

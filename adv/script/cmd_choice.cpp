@@ -154,8 +154,8 @@ void CAdvScript::BuildChoiceButtons() {
                 continue;
             const int32_t kindI = RecordKind(i);
             if (kindI == kTextChoice) {
-                record.SetButtonPosition(i, record.GetButtonX(i) + choicePlaces.stepX,
-                                         record.GetButtonY(i) + choicePlaces.stepY);
+                record.SetButtonPosition(i, record.GetButtonX(i) + choiceLayout.stepX,
+                                         record.GetButtonY(i) + choiceLayout.stepY);
             } else if (kindI == kPictureButton) {
                 record.SetButtonPosition(c, record.GetButtonX(c) - kPictureSeparation, record.GetButtonY(c));
                 record.SetButtonPosition(i, record.GetButtonX(i) + kPictureSeparation, record.GetButtonY(i));
@@ -169,9 +169,9 @@ void CAdvScript::BuildChoiceButtons() {
         const std::string first = record.GetButtonImage(i), second = record.GetButtonOverImage(i);
         switch (RecordKind(i)) {
             case kTextChoice:
-                if (CButton* b = group->AddButton(i, choicePlaces.barFile, choicePlaces.barOver,
-                                                  x + choicePlaces.baseX, y + choicePlaces.baseY, enabled))
-                    b->SetLabel(choicePlaces.textX, choicePlaces.textY, choicePlaces.textSize, false, first);
+                if (CButton* b = group->AddButton(i, choiceLayout.barFile, choiceLayout.barOver,
+                                                  x + choiceLayout.baseX, y + choiceLayout.baseY, enabled))
+                    b->SetLabel(choiceLayout.textX, choiceLayout.textY, choiceLayout.textSize, false, first);
                 break;
             case kPictureButton:
                 if (!second.empty())
@@ -185,7 +185,7 @@ void CAdvScript::BuildChoiceButtons() {
     }
     group->SetPriority(kChoicePriority);
     AutoSave();
-    record.SetSelectOffset(choicePlaces.topX, choicePlaces.topY);
+    record.SetSelectOffset(choiceLayout.topX, choiceLayout.topY);
 }
 
 // The choice statements' common start: the answer's variable, the message window closed and
@@ -225,10 +225,10 @@ StepResult CAdvScript::CmdButtonRecord() {
                 Scan();
             }
             if (!valid || !record) break;
-            const int32_t x = two ? choicePlaces.baseX + choicePlaces.textX : SelectOffsetX();
-            const int32_t y = two ? choicePlaces.baseY + choicePlaces.textY : SelectOffsetY();
+            const int32_t x = two ? choiceLayout.baseX + choiceLayout.textX : SelectOffsetX();
+            const int32_t y = two ? choiceLayout.baseY + choiceLayout.textY : SelectOffsetY();
             record->SetButtonRecord(i, kTextChoice, kActive, text, second, x, y);
-            record->AddSelectOffset(choicePlaces.stepX, choicePlaces.stepY);
+            record->AddSelectOffset(choiceLayout.stepX, choiceLayout.stepY);
             break;
         }
         case kSetButton:
@@ -288,8 +288,8 @@ StepResult CAdvScript::CmdAddSelect() {
     }
     if (!choiceMenu) {
         choiceMenu =
-            CreateAdvScreen<IAdvSelect>(g_AdvScreenFactories.createSelect, "CAdvSelect", choicePlaces.baseX,
-                                        choicePlaces.baseY, true, choicePlaces.baseFile);
+            CreateAdvScreen<IAdvSelect>(g_AdvScreenFactories.createSelect, "CAdvSelect", choiceLayout.baseX,
+                                        choiceLayout.baseY, true, choiceLayout.baseFile);
         resumePos_ = readPtr_;
     }
     if (IAdvSelect* menu = choiceMenu.Get()) {
@@ -298,7 +298,7 @@ StepResult CAdvScript::CmdAddSelect() {
         else
             menu->AddPlainChoice(id, picture, SelectOffsetX(), SelectOffsetY());
     }
-    if (g_GameData) g_GameData->AddSelectOffset(choicePlaces.stepX, choicePlaces.stepY);
+    if (g_GameData) g_GameData->AddSelectOffset(choiceLayout.stepX, choiceLayout.stepY);
     return StepResult::kFinish;
 }
 
@@ -316,7 +316,7 @@ StepResult CAdvScript::CmdSelect() {
         if (g_GameData && k < kButtonRecords) {
             g_GameData->SetButtonRecord(k, kTextChoice, kActive, tokenText_.data(), "", SelectOffsetX(),
                                         SelectOffsetY());
-            g_GameData->AddSelectOffset(choicePlaces.stepX, choicePlaces.stepY);
+            g_GameData->AddSelectOffset(choiceLayout.stepX, choiceLayout.stepY);
         }
         ++k;
         Scan();
@@ -410,9 +410,9 @@ StepResult CAdvScript::CmdGBaseSelect() {
     const bool custom = token_ == kGBaseSelectCustom;
     ScriptSymbol* variable = ReadVariableArgument();
     ExpectComma();
-    int32_t baseX = choicePlaces.baseX, baseY = choicePlaces.baseY;
-    int32_t firstX = choicePlaces.topX, firstY = choicePlaces.topY, stepY = choicePlaces.stepY;
-    std::string base = choicePlaces.baseFile;
+    int32_t baseX = choiceLayout.baseX, baseY = choiceLayout.baseY;
+    int32_t firstX = choiceLayout.topX, firstY = choiceLayout.topY, stepY = choiceLayout.stepY;
+    std::string base = choiceLayout.baseFile;
     if (custom) {
         Scan();
         base = tokenText_.data();

@@ -221,8 +221,8 @@ StepResult CAdvScript::CmdGauge() {
     if (keyword == kDvsOpen) {
         if (!Gauge()) {
             AdvScreenRef<IAdvGauge> made =
-                CreateAdvScreen<IAdvGauge>(g_AdvScreenFactories.createGauge, "CAdvVibeButton", gaugePlace.x,
-                                           gaugePlace.y, gaugePlace.file, gaugePlace.effect);
+                CreateAdvScreen<IAdvGauge>(g_AdvScreenFactories.createGauge, "CAdvVibeButton", gaugeBase.x,
+                                           gaugeBase.y, gaugeBase.file, gaugeBase.effect);
             slot = made ? made.GetTask()->Handle() : TaskHandle();
             if (IAdvGauge* gauge = made.Get()) gauge->Open();
         }

@@ -6,6 +6,7 @@
 #include "adv/script/adv_script.h"
 #include "adv/script/layout_reader.h"
 #include "core/base/messages.h"
+#include "core/save/game_data.h"
 #include "core/util/text.h"
 #include "media/surface.h"
 #include "media/text/text.h"
@@ -170,6 +171,9 @@ bool CAdvScript::ApplyLayout(const SystemLayout& layout) {
     }
 
     choiceLayout = layout.choice;
+    // The run state was reset before the layout was known: the first choice of the game starts at
+    // the layout's first-choice position, as every choice after a group was built does.
+    if (g_GameData) g_GameData->SetSelectOffset(choiceLayout.topX, choiceLayout.topY);
     for (size_t n = 0; n < voiceCharacters.size() && n < layout.voiceCharacters.size(); ++n)
         voiceCharacters[n] = VoiceCharacter{layout.voiceCharacters[n].keyword, layout.voiceCharacters[n].volume};
     for (int n = 0; n < SystemLayout::kMedals; ++n) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "adv/screens/widgets/adv_vibe_button.h"
 #include "core/base/folders.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
@@ -146,7 +147,7 @@ protected:
 
     // The choice layout: bars at the base place (20, 30) plus the record, a step of 50 down.
     void Layout() {
-        CAdvScript::ChoicePlaces& c = h.engine()->choicePlaces;
+        AdvChoiceLayout& c = h.engine()->choiceLayout;
         c.baseX = 20;
         c.baseY = 30;
         c.topX = 100;
@@ -195,7 +196,7 @@ TEST(ChoiceCommandTables, ButtonsOnOneSpotArePushedApartAsThePositionsStandAtTha
         vgtest::AdvHarness run;
         Prepare(run);
         ASSERT_TRUE(run.Start(vgtest::AdvHarness::Crlf(std::string(c.records) + "GETBUTTON V\n")));
-        CAdvScript::ChoicePlaces& l = run.engine()->choicePlaces;
+        AdvChoiceLayout& l = run.engine()->choiceLayout;
         l.baseX = 20, l.baseY = 30, l.stepY = 50, l.barFile = "bar.png";
         run.RunFrames(1);
         auto* group = run.engine()->buttonControl.As<CSpriteButtonCtrl>();
@@ -335,6 +336,49 @@ TEST_F(ChoiceCommands, ChoiceMenusTakeTheLayoutOrTheirOwnPlaceAndAnswerTheId) {
                   "menu 20,30 1 base.png", "button a.png a_on.png 100,50", "button b.png  100,100",
                   "menu 5,6 0 custom.png", "button c.png c_on.png 70,80", "button d.png d_on.png 70,110",
                   "menu 20,30 1 base.png", "plain 7 e.png 100,50", "choice 299 f.png f_on.png 100,100"}));
+}
+
+// The layout as the game's start reads it: the choice bars, their labels and the first choice's
+// place come from `select`, the gauge's place and pictures from `dvs`/`base`, with no value set
+// by hand on the engine.
+TEST(ChoiceLayoutFromTheLoader, ChoiceBarsAndTheGaugeStandWhereTheLayoutSays) {
+    vgtest::AdvHarness run;
+    Prepare(run);
+    WritePictureTo(run, "gauge.png", 144, 256, kBlue);
+    run.WriteDataFile("layout.xml",
+                      "<script><scenario>scenario\\main.txt</scenario></script><name><plate/></name>"
+                      "<messagewindow><font/></messagewindow>"
+                      "<select><base file=\"sel.png\" x=\"20\" y=\"30\" topx=\"100\" topy=\"50\" stepx=\"4\" "
+                      "stepy=\"60\"/><text x=\"10\" y=\"5\" size=\"20\"/>"
+                      "<bar file=\"bar.png\" over=\"bar_on.png\"/></select>"
+                      "<dvs><base file=\"gauge.png\" x=\"300\" y=\"200\"/></dvs>");
+    run.WriteDataFile("scenario\\main.txt", vgtest::AdvHarness::Crlf("DVSOPEN\nSELECT V, \"a\", \"b\"\n"));
+    RegisterAdvScriptEngine();
+    run.main().advScript = g_EngineSeams.createScenarioEngine();
+    ASSERT_TRUE(run.engine()->Initialize(g_DataFolder + "layout.xml"));
+    run.RunFrames(3);
+
+    auto* group = run.engine()->buttonControl.As<CSpriteButtonCtrl>();
+    ASSERT_NE(group, nullptr);
+    // The first choice at the first-choice place, the next one step on, both moved by the base.
+    const int places[2][2] = {{100 + 20, 50 + 30}, {104 + 20, 110 + 30}};
+    for (int i = 0; i < 2; ++i) {
+        CButton* b = group->Button(i);
+        ASSERT_NE(b, nullptr) << i;
+        EXPECT_EQ(b->x, float(places[i][0])) << i;
+        EXPECT_EQ(b->y, float(places[i][1])) << i;
+        EXPECT_EQ(b->GetWidth(), kBarWidth) << i;  // the layout's bar picture
+    }
+    EXPECT_EQ(group->Button(2), nullptr);
+    // Built, the group puts the next choice back at the first-choice place.
+    EXPECT_EQ(g_GameData->GetInt(gameblock::kSelectOffset), 100);
+    EXPECT_EQ(g_GameData->GetInt(gameblock::kSelectOffset + 4), 50);
+
+    auto* gauge = dynamic_cast<CAdvVibeButton*>(run.engine()->widgets[kGaugeWidgetSlot].Get());
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->x, 300.0f);
+    EXPECT_EQ(gauge->y, 200.0f);
+    EXPECT_EQ(gauge->sprite.GetWidth(), 144);  // the layout's gauge picture
 }
 
 TEST(ChoiceCommandTables, OutOfRangeIdsAreReportedAndNothingIsStored) {

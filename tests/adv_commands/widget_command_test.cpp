@@ -179,7 +179,7 @@ TEST_F(WidgetCommands, GaugeIsMadeFromTheLayoutBaseAndTakesItsJumpLabels) {
         "DVSON\n"
         "DVSOPEN\nDVSOPEN\nDVSENABLE\nDVSDISABLE\nDVSON\nDVSOFF\nDVSLOW\nDVSMID\nDVSHIGH\nVIBEMOTION 40\n"
         "DVSGOTO 1, AWAY\nDVSGOSUB 0, CALLED\nDVSCLOSE\nDVSHIGH\nDONE = 1\n");
-    CAdvScript::GaugePlace& base = h.engine()->gaugePlace;
+    AdvGaugeBase& base = h.engine()->gaugeBase;
     base.x = 5;
     base.y = 6;
     base.file = "gauge.png";

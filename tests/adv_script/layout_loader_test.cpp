@@ -11,6 +11,7 @@
 #include "adv/script/system_layout.h"
 #include "core/base/folders.h"
 #include "core/config/global_config.h"
+#include "core/save/game_data.h"
 #include "platform/gfx/image.h"
 #include "platform/plat_test.h"
 #include "platform/text/font.h"
@@ -235,7 +236,13 @@ TEST_F(LayoutLoader, FullLayoutReachesTheEngineAndItsWindows) {
     EXPECT_EQ(e.medals[7].title, "初めての勝利");
     EXPECT_EQ(e.medals[7].onPicture, "on.png");
     EXPECT_EQ(e.choiceLayout.topX, 3);
+    EXPECT_EQ(e.choiceLayout.stepY, 6);
+    EXPECT_EQ(e.choiceLayout.barOver, "bar_o.png");
     EXPECT_EQ(e.gaugeBase.file, "gauge.png");
+    EXPECT_EQ(e.gaugeBase.y, 10);
+    // The first choice of the game starts at the layout's first-choice place.
+    EXPECT_EQ(g_GameData->GetInt(gameblock::kSelectOffset), 3);
+    EXPECT_EQ(g_GameData->GetInt(gameblock::kSelectOffset + 4), 4);
 
     advrec::RecordingText& t = text();
     EXPECT_EQ(t.plate.defaultPlate, "plate.png");
