@@ -5,38 +5,17 @@
 //   vgdemochoice <data folder>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/display/frame_dump.h"
 #include "tests/support/audio_encode.cpp"
+#include "tools/democommon/demo_files.h"
 
 namespace {
 
-bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-template <typename F>
-std::vector<uint8_t> Picture(int w, int h, F colour) {
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = colour(x, y);
-    plat::gfx::Surface s{px.data(), w, h, w, true};
-    return plat::detail::EncodePng(s);
-}
-
-// `fill` inside a rim of `rim` pixels in `edge`.
-std::vector<uint8_t> Box(int w, int h, int rim, uint32_t fill, uint32_t edge) {
-    return Picture(w, h, [=](int x, int y) {
-        return (x < rim || y < rim || x >= w - rim || y >= h - rim) ? edge : fill;
-    });
-}
+using vgdemo::Box;
+using vgdemo::Picture;
+using vgdemo::Save;
 
 // A disc, gold on the left half and amber on the right, with a dark star-like notch on the left.
 std::vector<uint8_t> Medal(int size) {

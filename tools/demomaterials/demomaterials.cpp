@@ -5,36 +5,18 @@
 //   vgdemomaterials <system folder>     writes spritefigure/ and programEffects/ there
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/display/frame_dump.h"
 #include "tests/support/effect_sprites.h"
 #include "tests/support/ssad_writer.h"
+#include "tools/democommon/demo_files.h"
 
 namespace {
 
+using vgdemo::Picture;
+using vgdemo::Save;
 using vgtest::SsadWriter;
-
-bool Save(const std::string& path, const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-std::string Png(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = pixel(x, y);
-    plat::gfx::Surface s{px.data(), w, h, w, true};
-    std::vector<uint8_t> png = plat::detail::EncodePng(s);
-    return std::string(png.begin(), png.end());
-}
 
 // Seven-segment tiles: segments a-g of a 16 x 24 tile, then the plus and minus signs.
 bool Lit(int tile, int x, int y) {
@@ -55,8 +37,8 @@ bool Lit(int tile, int x, int y) {
     return tile == 10 && in(Bar{6, 6, 10, 18});  // the plus's upright
 }
 
-std::string DigitStrip(uint32_t colour) {
-    return Png(16 * 12, 24, [colour](int x, int y) { return Lit(x / 16, x % 16, y) ? colour : 0u; });
+std::vector<uint8_t> DigitStrip(uint32_t colour) {
+    return Picture(16 * 12, 24, [colour](int x, int y) { return Lit(x / 16, x % 16, y) ? colour : 0u; });
 }
 
 // A motion of one frame showing tile `tile` of the strip with its top-left at the draw point.
@@ -82,8 +64,8 @@ std::string ScoreProfile() {
 }
 
 // A five-pointed star, 32 x 32, white to gold.
-std::string StarPicture() {
-    return Png(32, 32, [](int x, int y) {
+std::vector<uint8_t> StarPicture() {
+    return Picture(32, 32, [](int x, int y) {
         double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
         double r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
         double edge = 8 + 7 * std::cos(5 * a);  // the points of the star
@@ -102,8 +84,8 @@ std::string StarMotion() {
 }
 
 // A round white glow fading out from the centre, 64 x 64.
-std::string FlashPicture() {
-    return Png(64, 64, [](int x, int y) {
+std::vector<uint8_t> FlashPicture() {
+    return Picture(64, 64, [](int x, int y) {
         double dx = x + 0.5 - 32, dy = y + 0.5 - 32;
         double t = 1.0 - std::sqrt(dx * dx + dy * dy) / 32.0;
         if (t <= 0) return 0u;

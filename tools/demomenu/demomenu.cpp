@@ -5,32 +5,16 @@
 //   vgdemomenu <data folder>     writes demo\menu\*.png and se\menu_tick.wav there
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/display/frame_dump.h"
 #include "tests/support/audio_encode.cpp"
+#include "tools/democommon/demo_files.h"
 
 namespace {
 
-bool Save(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-// A w x h picture: `fill` inside a rim of `rim` pixels in `edge`.
-std::vector<uint8_t> Box(int w, int h, int rim, uint32_t fill, uint32_t edge) {
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px[static_cast<size_t>(y) * w + x] =
-                (x < rim || y < rim || x >= w - rim || y >= h - rim) ? edge : fill;
-    plat::gfx::Surface s{px.data(), w, h, w, true};
-    return plat::detail::EncodePng(s);
-}
+using vgdemo::Box;
+using vgdemo::Save;
 
 // 0xAARRGGBB halfway towards white.
 uint32_t Lighter(uint32_t c) {
@@ -51,8 +35,6 @@ int main(int argc, char** argv) {
     }
     const std::string data = argv[1];
     const std::string dir = data + "/demo/menu/";
-    std::filesystem::create_directories(dir);
-    std::filesystem::create_directories(data + "/se");
     const uint32_t colours[3] = {0xFF2E6FD0u, 0xFF2EA060u, 0xFFC05030u};
     bool ok = true;
     for (int i = 0; i < 3; ++i) {

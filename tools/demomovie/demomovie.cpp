@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/theora_encode.cpp"
+#include "tools/democommon/demo_files.h"
 
 namespace {
 
@@ -44,11 +45,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<uint8_t> bytes = videotest::EncodeTheora(2 * kSide, kSide, kFrames, 30, 1, 30, Pixel);
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f || bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+    if (bytes.empty() || !vgdemo::Save(argv[1], bytes)) {
         std::fprintf(stderr, "vgdemomovie: cannot write %s\n", argv[1]);
-        if (f) std::fclose(f);
         return 1;
     }
-    return std::fclose(f) == 0 ? 0 : 1;
+    return 0;
 }

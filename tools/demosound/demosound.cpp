@@ -4,11 +4,11 @@
 //   vgdemosound <data folder>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/audio_encode.cpp"
+#include "tools/democommon/demo_files.h"
 
 namespace {
 
@@ -72,10 +72,7 @@ std::vector<uint8_t> Voice() {
 }
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) ok = false;
+    const bool ok = !bytes.empty() && vgdemo::Save(path, bytes);
     if (!ok) std::fprintf(stderr, "vgdemosound: cannot write %s\n", path.c_str());
     return ok;
 }

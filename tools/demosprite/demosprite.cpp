@@ -3,36 +3,25 @@
 //
 //   vgdemosprite <folder>     writes walker.png, idle.ssad, hover.ssad and walker.ssf there
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/display/frame_dump.h"
 #include "tests/support/ssad_writer.h"
+#include "tools/democommon/demo_files.h"
 
 namespace {
 
+using vgdemo::Save;
 using vgtest::SsadWriter;
 
-bool Save(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 // 64 x 64: body (blue), head (yellow), arm (red), badge (green), each 32 x 32 with a dark rim.
-std::string Picture() {
+std::vector<uint8_t> Picture() {
     const uint32_t tiles[4] = {0xFF3060D0u, 0xFFF0D040u, 0xFFD04040u, 0xFF40C060u};
-    std::vector<uint32_t> px(64 * 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const bool rim = x % 32 < 2 || x % 32 > 29 || y % 32 < 2 || y % 32 > 29;
-            const uint32_t c = tiles[(y / 32) * 2 + x / 32];
-            px[y * 64 + x] = rim ? (c & 0xFF000000u) | ((c >> 1) & 0x7F7F7Fu) : c;
-        }
-    plat::gfx::Surface s{px.data(), 64, 64, 64, true};
-    std::vector<uint8_t> png = plat::detail::EncodePng(s);
-    return std::string(png.begin(), png.end());
+    return vgdemo::Picture(64, 64, [&tiles](int x, int y) {
+        const bool rim = x % 32 < 2 || x % 32 > 29 || y % 32 < 2 || y % 32 > 29;
+        const uint32_t c = tiles[(y / 32) * 2 + x / 32];
+        return rim ? (c & 0xFF000000u) | ((c >> 1) & 0x7F7F7Fu) : c;
+    });
 }
 
 // Root; body bobbing; head and arm following the body's height; a hit box around the figure.
