@@ -740,3 +740,32 @@ TEST(GameProcess, DemoStoryPagesShowSpeakerVoiceAndBacklog) {
     EXPECT_GT(peak(11.5, 12.3), 4000);
     EXPECT_EQ(peak(12.7, 13.9), 0);
 }
+
+// The demo's top menu bar (tools/demo/make_menubar_pictures.py; the bar 960 x 40 at (160, 0), the
+// auto button at (340, 6), the auto indicator at (1160, 680)): the pointer at the top edge brings
+// it in, resting on a button keeps it in, a click on the auto button lights the indicator, and the
+// bar slides out once the pointer has left it while the indicator stays.
+TEST(GameProcess, DemoMenuBarSlidesInAndItsAutoButtonLightsTheIndicator) {
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"),
+                       "@pump 100 mouse 640 5\n"
+                       "@pump 150 mouse 370 20\n"
+                       "@pump 160 mouse 370 20 left\n"
+                       "@pump 162 mouse 370 20\n"
+                       "@pump 200 mouse 640 400\n");
+    RunResult r = game.Run({"VG_MAX_FRAMES=281", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=99,140,190,280", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {99, 140, 190, 280});
+    ASSERT_EQ(f.size(), 4u);
+    const uint32_t bar = 0x283848u, indicator = 0xE0A030u;
+    EXPECT_NE(Rgb(f[0], 170, 30), bar) << "out before the pointer comes";
+    EXPECT_EQ(Rgb(f[1], 170, 30), bar) << "in";
+    EXPECT_NE(Rgb(f[1], 1165, 685), indicator);
+    EXPECT_EQ(Rgb(f[2], 170, 30), bar) << "kept in by the pointer on the button";
+    EXPECT_EQ(Rgb(f[2], 1165, 685), indicator) << "auto mode on";
+    EXPECT_NE(Rgb(f[3], 170, 30), bar) << "out again";
+    EXPECT_EQ(Rgb(f[3], 1165, 685), indicator) << "the indicator stays at its screen place";
+}
