@@ -156,7 +156,8 @@ void ReduceRows(const uint32_t* in, int inW, int ow, int oh, int n, const Surfac
                     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
                     __m128i* a = reinterpret_cast<__m128i*>(ap + i);
                     _mm_storeu_si128(a, _mm_add_epi16(_mm_loadu_si128(a), _mm_unpacklo_epi8(v, zero)));
-                    _mm_storeu_si128(a + 1, _mm_add_epi16(_mm_loadu_si128(a + 1), _mm_unpackhi_epi8(v, zero)));
+                    _mm_storeu_si128(a + 1,
+                                     _mm_add_epi16(_mm_loadu_si128(a + 1), _mm_unpackhi_epi8(v, zero)));
                 }
             }
 #endif
@@ -233,7 +234,8 @@ int FilterMono(int src, int dst, int cb, int cr) {
     int dr = int(std::lround(1.402 * cr));
     int dg = int(std::lround(-0.344 * cb - 0.714 * cr));
     int db = int(std::lround(1.772 * cb));
-    return PerRow(src, dst, [=](const uint32_t* in, uint32_t* out, int n) { MonoSpan(in, out, n, dr, dg, db); });
+    return PerRow(src, dst,
+                  [=](const uint32_t* in, uint32_t* out, int n) { MonoSpan(in, out, n, dr, dg, db); });
 }
 
 int FilterHsb(int src, int dst, int mode, int hue, int sat, int bright) {
@@ -264,16 +266,16 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
         std::copy_n(in, w, padded.begin() + radius);
         std::fill_n(padded.begin() + radius + w, radius, in[w - 1]);
         for (int k = 0; k < taps; ++k) rows[size_t(k)] = reinterpret_cast<const uint8_t*>(padded.data() + k);
-        WeightedBytes(rows.data(), wts.data(), taps, reinterpret_cast<uint8_t*>(across.data() + size_t(y) * w),
-                      size_t(w) * 4);
+        WeightedBytes(rows.data(), wts.data(), taps,
+                      reinterpret_cast<uint8_t*>(across.data() + size_t(y) * w), size_t(w) * 4);
     }
     const int cw = std::min(w, d->width), ch = std::min(h, d->height);
     for (int y = 0; y < ch; ++y) {
         for (int k = 0; k < taps; ++k)
             rows[size_t(k)] = reinterpret_cast<const uint8_t*>(
                 across.data() + size_t(std::clamp(y + k - radius, 0, h - 1)) * w);
-        WeightedBytes(rows.data(), wts.data(), taps, reinterpret_cast<uint8_t*>(d->pixels + ptrdiff_t(y) * d->stride),
-                      size_t(cw) * 4);
+        WeightedBytes(rows.data(), wts.data(), taps,
+                      reinterpret_cast<uint8_t*>(d->pixels + ptrdiff_t(y) * d->stride), size_t(cw) * 4);
     }
     return 0;
 }
@@ -296,7 +298,9 @@ int FilterReduce(int src, int dst, int n) {
     // Column sums of n rows per channel byte (16-bit sums while n * 255 fits), then sums of
     // n columns.
     if (ow > 0 && oh > 0) {
-        if (n <= 257)
+        if (n == 8 && FiltersHaveAvx2())
+            ReduceBy8Avx2(in, inStride, ow, oh, d->pixels, d->stride);
+        else if (n <= 257)
             ReduceRows<uint16_t>(in, inStride, ow, oh, n, d);
         else
             ReduceRows<uint32_t>(in, inStride, ow, oh, n, d);

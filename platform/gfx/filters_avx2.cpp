@@ -1,5 +1,6 @@
-// AVX2 versions of the blur's weighted sum of byte rows, the tone filter and the hue filter, chosen at run time on processors that
-// have AVX2 (the build itself targets the x86-64 baseline). Their results equal the plain loops'.
+// AVX2 versions of the blur's weighted sum of byte rows, the tone filter and the hue filter, chosen at run
+// time on processors that have AVX2 (the build itself targets the x86-64 baseline). Their results equal the
+// plain loops'.
 #include "platform/gfx/filters_internal.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ __attribute__((target("avx2"))) int MonoSpanAvx2(const uint32_t* in, uint32_t* o
                                               _mm256_madd_epi16(_mm256_maddubs_epi16(p, w2), ones)),
                              round),
             8);
-        const __m256i spread = _mm256_or_si256(y, _mm256_or_si256(_mm256_slli_epi32(y, 8), _mm256_slli_epi32(y, 16)));
+        const __m256i spread =
+            _mm256_or_si256(y, _mm256_or_si256(_mm256_slli_epi32(y, 8), _mm256_slli_epi32(y, 16)));
         const __m256i toned = _mm256_subs_epu8(_mm256_adds_epu8(spread, add), sub);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(toned, alpha));
     }
@@ -86,7 +88,8 @@ VG_FILTER_AVX2 int HsbSpanAvx2(const uint32_t* in, uint32_t* out, int n, int mod
                                int bright) {
     const __m256i c255 = _mm256_set1_epi32(255), c60 = _mm256_set1_epi32(60), c360 = _mm256_set1_epi32(360),
                   zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
-    const __m256i vhue = _mm256_set1_epi32(hue), vsat = _mm256_set1_epi32(sat), vbright = _mm256_set1_epi32(bright);
+    const __m256i vhue = _mm256_set1_epi32(hue), vsat = _mm256_set1_epi32(sat),
+                  vbright = _mm256_set1_epi32(bright);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
@@ -103,10 +106,10 @@ VG_FILTER_AVX2 int HsbSpanAvx2(const uint32_t* in, uint32_t* out, int n, int mod
         // Hue from the strongest channel (red first, then green), 0 for a grey.
         __m256i hr = _mm256_add_epi32(TruncDiv(_mm256_mullo_epi32(_mm256_sub_epi32(g, b), c60), dd), c360);
         hr = Select(_mm256_cmpgt_epi32(c360, hr), hr, _mm256_sub_epi32(hr, c360));
-        const __m256i hg =
-            _mm256_add_epi32(TruncDiv(_mm256_mullo_epi32(_mm256_sub_epi32(b, r), c60), dd), _mm256_set1_epi32(120));
-        const __m256i hb =
-            _mm256_add_epi32(TruncDiv(_mm256_mullo_epi32(_mm256_sub_epi32(r, g), c60), dd), _mm256_set1_epi32(240));
+        const __m256i hg = _mm256_add_epi32(TruncDiv(_mm256_mullo_epi32(_mm256_sub_epi32(b, r), c60), dd),
+                                            _mm256_set1_epi32(120));
+        const __m256i hb = _mm256_add_epi32(TruncDiv(_mm256_mullo_epi32(_mm256_sub_epi32(r, g), c60), dd),
+                                            _mm256_set1_epi32(240));
         __m256i h = Select(_mm256_cmpeq_epi32(mx, r), hr, Select(_mm256_cmpeq_epi32(mx, g), hg, hb));
         h = Select(_mm256_cmpeq_epi32(d, zero), zero, h);
         if (mode == 1) {
@@ -122,7 +125,8 @@ VG_FILTER_AVX2 int HsbSpanAvx2(const uint32_t* in, uint32_t* out, int n, int mod
         const __m256i within = _mm256_sub_epi32(h, _mm256_mullo_epi32(region, c60));
         const __m256i rem = TruncDiv(_mm256_mullo_epi32(within, c255), c60);
         const __m256i p = Div255x8(_mm256_mullo_epi32(v, _mm256_sub_epi32(c255, s)));
-        const __m256i q = Div255x8(_mm256_mullo_epi32(v, _mm256_sub_epi32(c255, Div255x8(_mm256_mullo_epi32(s, rem)))));
+        const __m256i q =
+            Div255x8(_mm256_mullo_epi32(v, _mm256_sub_epi32(c255, Div255x8(_mm256_mullo_epi32(s, rem)))));
         const __m256i t = Div255x8(_mm256_mullo_epi32(
             v, _mm256_sub_epi32(c255, Div255x8(_mm256_mullo_epi32(s, _mm256_sub_epi32(c255, rem))))));
         const __m256i in0 = _mm256_cmpeq_epi32(region, zero), in1 = _mm256_cmpeq_epi32(region, one),
@@ -133,11 +137,39 @@ VG_FILTER_AVX2 int HsbSpanAvx2(const uint32_t* in, uint32_t* out, int n, int mod
         const __m256i ro = Select(in0, v, Select(in1, q, Select(in2, p, Select(in3, p, Select(in4, t, v)))));
         const __m256i go = Select(in0, t, Select(in1, v, Select(in2, v, Select(in3, q, p))));
         const __m256i bo = Select(in0, p, Select(in1, p, Select(in2, t, Select(in3, v, Select(in4, v, q)))));
-        const __m256i rgb = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ro, 16), _mm256_slli_epi32(go, 8)), bo);
+        const __m256i rgb =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ro, 16), _mm256_slli_epi32(go, 8)), bo);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_or_si256(rgb, _mm256_set1_epi32(int(0xFF000000u))));
     }
     return i;
+}
+
+// Rounded means of 8 x 8 blocks: each block's rows summed as 16-bit channels, then its columns.
+VG_FILTER_AVX2 void ReduceBy8Avx2(const uint32_t* in, ptrdiff_t inStride, int ow, int oh, uint32_t* out,
+                                  ptrdiff_t outStride) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i half = _mm_set1_epi16(32);
+    for (int oy = 0; oy < oh; ++oy) {
+        const uint32_t* top = in + ptrdiff_t(oy) * 8 * inStride;
+        uint32_t* o = out + ptrdiff_t(oy) * outStride;
+        for (int ox = 0; ox < ow; ++ox) {
+            const uint32_t* p = top + ptrdiff_t(ox) * 8;
+            __m256i lo = zero, hi = zero;
+            for (int y = 0; y < 8; ++y) {
+                const __m256i v =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + ptrdiff_t(y) * inStride));
+                lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
+                hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
+            }
+            // Lanes hold pixels (0, 1 | 4, 5) and (2, 3 | 6, 7): fold them into one pixel's sums.
+            const __m256i s = _mm256_add_epi16(lo, hi);
+            __m128i t = _mm_add_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+            t = _mm_add_epi16(t, _mm_srli_si128(t, 8));
+            t = _mm_srli_epi16(_mm_add_epi16(t, half), 6);
+            o[ox] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
+        }
+    }
 }
 
 bool FiltersHaveAvx2() {
@@ -162,6 +194,7 @@ int HsbSpanAvx2(const uint32_t*, uint32_t*, int, int, int, int, int) {
 bool FiltersHaveAvx2() {
     return false;
 }
+void ReduceBy8Avx2(const uint32_t*, ptrdiff_t, int, int, uint32_t*, ptrdiff_t) {}
 }  // namespace plat::gfx
 
 #endif

@@ -1,5 +1,5 @@
-// The filters' inner steps (platform-internal). The blur's: out[i] = (sum of weights[k] x src[k][i] + 128) >> 8
-// over n bytes, the weights summing to 256, so every sum fits 16 bits.
+// The filters' inner steps (platform-internal). The blur's: out[i] = (sum of weights[k] x src[k][i] + 128) >>
+// 8 over n bytes, the weights summing to 256, so every sum fits 16 bits.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,8 @@ void WeightedBytes(const uint8_t* const* src, const uint16_t* weights, int taps,
 // The plain loop, which the fast version is held to.
 void WeightedBytesRef(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n);
 // The AVX2 version: how many leading bytes (a multiple of 32) it did.
-size_t WeightedBytesAvx2(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n);
+size_t WeightedBytesAvx2(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out,
+                         size_t n);
 // The tone filter over n pixels (offsets added to the luma per channel, clamped); the AVX2
 // version does whole groups of eight and says how many pixels it did.
 void MonoSpan(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);
@@ -21,6 +22,9 @@ int MonoSpanAvx2(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int d
 void HsbSpan(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
 void HsbSpanRef(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
 int HsbSpanAvx2(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
+// Rounded means of ow x oh blocks of 8 x 8 pixels (AVX2 only).
+void ReduceBy8Avx2(const uint32_t* in, ptrdiff_t inStride, int ow, int oh, uint32_t* out,
+                   ptrdiff_t outStride);
 bool FiltersHaveAvx2();
 
 }  // namespace plat::gfx

@@ -18,6 +18,9 @@ void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t 
                          const int lim[4], uint32_t* out, int n);
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                      uint32_t* out, int n);
+int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
+                    uint32_t* out, int n);
+int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
 
 namespace {
 
@@ -366,8 +369,9 @@ void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, 
     }
 }
 
-void LerpColumns(const uint32_t* row, const int* x0, const int* x1, const uint16_t* f, uint32_t* out, int n) {
-    int i = 0;
+void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
+                 uint32_t* out, int n) {
+    int i = gFastPaths && HasAvx2() ? LerpColumnsAvx2(row, rowLen, x0, x1, f, out, n) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), r = _mm_set1_epi16(128), c256 = _mm_set1_epi16(256);
     for (; i + 2 <= n; i += 2) {
@@ -386,6 +390,11 @@ void LerpColumns(const uint32_t* row, const int* x0, const int* x1, const uint16
         for (int sh = 0; sh < 32; sh += 8) o |= ((Ch(a, sh) * (256 - fx) + Ch(b, sh) * fx + 128) >> 8) << sh;
         out[i] = o;
     }
+}
+
+void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n) {
+    int i = gFastPaths && HasAvx2() ? PickColumnsAvx2(row, rowLen, x, out, n) : 0;
+    for (; i < n; ++i) out[i] = row[x[i]];
 }
 
 }  // namespace plat::gfx

@@ -80,7 +80,11 @@ void SetFastPaths(bool on);
 bool FastPaths();
 // out[i] = vertical stage of rows a and b with fraction fy, for n pixels.
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n);
-// out[k] = horizontal stage of row[x0[k]] and row[x1[k]] with fraction f[k].
-void LerpColumns(const uint32_t* row, const int* x0, const int* x1, const uint16_t* f, uint32_t* out, int n);
+// out[k] = horizontal stage of row[x0[k]] and row[x1[k]] with fraction f[k]; every index lies in
+// 0..rowLen-1.
+void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
+                 uint32_t* out, int n);
+// out[k] = row[x[k]], every index in 0..rowLen-1.
+void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
 
 }  // namespace plat::gfx

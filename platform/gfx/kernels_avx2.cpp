@@ -298,6 +298,68 @@ VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, 
     }
 }
 
+// The horizontal stage on eight pixels at a time. Where the group's left taps lie within eight
+// columns, and so do its right taps (any stretch that enlarges), each set comes from one load
+// and a lane permute; other groups gather their taps. The last group of one to seven pixels is
+// left to the caller.
+VG_AVX2 int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
+                            uint32_t* out, int n) {
+    const __m256i zero = _mm256_setzero_si256(), r128 = _mm256_set1_epi16(128), c256 = _mm256_set1_epi16(256);
+    const __m256i far = _mm256_set1_epi32(~7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x0 + i));
+        const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x1 + i));
+        const int b0 = x0[i], b1 = x1[i];
+        const __m256i d0 = _mm256_sub_epi32(i0, _mm256_set1_epi32(b0));
+        const __m256i d1 = _mm256_sub_epi32(i1, _mm256_set1_epi32(b1));
+        __m256i a, b;
+        if (_mm256_testz_si256(_mm256_or_si256(d0, d1), far) && b0 >= 0 && b1 >= 0 && b0 <= rowLen - 8 &&
+            b1 <= rowLen - 8) {
+            a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b0)),
+                                            d0);
+            b = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b1)),
+                                            d1);
+        } else {
+            a = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), i0, 4);
+            b = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), i1, 4);
+        }
+        // Each pixel's fraction spread over its four 16-bit channels: pixels 0, 1 | 4, 5 in the
+        // low halves of the lanes, 2, 3 | 6, 7 in the high halves.
+        __m256i w = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i)));
+        w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+        const __m256i wlo = _mm256_unpacklo_epi32(w, w), whi = _mm256_unpackhi_epi32(w, w);
+        __m256i lo =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_sub_epi16(c256, wlo)),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wlo));
+        __m256i hi =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_sub_epi16(c256, whi)),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), whi));
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, r128), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, r128), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+// Nearest samples on eight pixels at a time, picked as in the horizontal stage above.
+VG_AVX2 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n) {
+    const __m256i far = _mm256_set1_epi32(~7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i ix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+        const int b = x[i];
+        const __m256i d = _mm256_sub_epi32(ix, _mm256_set1_epi32(b));
+        __m256i p;
+        if (_mm256_testz_si256(d, far) && b >= 0 && b <= rowLen - 8)
+            p = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b)), d);
+        else
+            p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), ix, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), p);
+    }
+    return i;
+}
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -310,6 +372,12 @@ bool HasAvx2() {
 namespace plat::gfx {
 bool HasAvx2() {
     return false;
+}
+int LerpColumnsAvx2(const uint32_t*, int, const int*, const int*, const uint16_t*, uint32_t*, int) {
+    return 0;
+}
+int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
+    return 0;
 }
 void BilinearClampedAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*, uint32_t*,
                          int) {}

@@ -171,7 +171,7 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
         AxisSample ys = SampleAt(v, ay, bil);
         const uint32_t* r0 = img.pixels + ptrdiff_t(ys.i0) * img.stride;
         if (!bil) {
-            for (int k = 0; k < n; ++k) tmp[k] = r0[colX0[size_t(k)]];
+            PickColumns(r0, ax.hi + 1, colX0.data(), tmp, n);
         } else {
             // Vertical stage once per source column, then the horizontal stage per pixel.
             // Column indices are relative to lo, the first source column used.
@@ -181,7 +181,7 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
                          hi - lo + 1);
                 row = vrow.data();
             }
-            LerpColumns(row, colX0.data(), colX1.data(), colF.data(), tmp, n);
+            LerpColumns(row, hi - lo + 1, colX0.data(), colX1.data(), colF.data(), tmp, n);
         }
         Emit(c, tmp, i0, j, n);
     }

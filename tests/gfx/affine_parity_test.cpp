@@ -89,6 +89,60 @@ TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
     EXPECT_GT(drawn, 2 * 3 * 150 / 2);
 }
 
+// Axis-aligned stretches through the vector column stages against the plain loops: enlarged by 8
+// (the fast blur's draw), by a fraction, mirrored, shrunk (taps too far apart for one load), from
+// pictures narrower than one vector group and wide ones, with source rectangles reaching past the
+// picture, clip rectangles and destinations half off the target.
+TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
+    std::mt19937 rng(23);
+    const struct {
+        const char* what;
+        int w, h;
+        double sx, sy;  // destination size over source size; negative mirrors
+    } stretches[] = {{"enlarged by 8", 41, 12, 8, 8},      {"enlarged by 2.6", 37, 9, 2.6, 1.7},
+                     {"mirrored", 29, 11, -3, 1.5},        {"shrunk by 3", 150, 60, 1.0 / 3, 0.4},
+                     {"narrow picture", 3, 5, 11, 6},      {"one column", 1, 7, 9, 2},
+                     {"nearly one to one", 64, 16, 1.1, 1}};
+    const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha, BlendMode::Add};
+    for (const auto& st : stretches) {
+        std::vector<uint32_t> px(size_t(st.w * st.h));
+        for (uint32_t& p : px) p = rng();
+        const int picture = gfxtest::MakeImage(st.w, st.h, px);
+        const int target = plat::CreateTarget(160, 90, false);
+        const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
+        int drawn = 0;  // rounds that changed the target at all
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(testing::Message() << st.what << " round " << round);
+            const int sx = int(rng() % 5) - 2, sy = int(rng() % 5) - 2;
+            const int sw = std::max(1, st.w - int(rng() % 4) + 2),
+                      sh = std::max(1, st.h - int(rng() % 4) + 2);
+            const int dx = int(rng() % 60) - 20, dy = int(rng() % 40) - 15;
+            const int dw = int(std::lround(sw * st.sx)), dh = int(std::lround(sh * st.sy));
+            const bool bil = round % 4 != 3, trans = round % 3 != 0;
+            const BlendMode mode = modes[round % 3];
+            const int cx1 = int(rng() % 20), cy1 = int(rng() % 10), cx2 = 100 + int(rng() % 70),
+                      cy2 = 50 + int(rng() % 50);
+            std::vector<uint32_t> start(size_t(160 * 90));
+            for (uint32_t& p : start) p = rng() | 0xFF000000u;
+            std::vector<uint32_t> out[2];
+            for (int fast = 0; fast < 2; ++fast) {
+                plat::gfx::SetFastPaths(fast == 1);
+                for (int row = 0; row < 90; ++row)
+                    std::copy_n(start.data() + row * 160, 160, t->pixels + ptrdiff_t(row) * t->stride);
+                plat::SetRenderTarget(target);
+                plat::SetBlendMode(mode, 200);
+                plat::SetSampling(bil ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
+                plat::SetClipRect(cx1, cy1, cx2, cy2);
+                plat::DrawImageRegionStretched(dx, dy, dx + dw, dy + dh, sx, sy, sw, sh, picture, trans);
+                out[fast] = gfxtest::Pixels(target);
+            }
+            drawn += out[1] != start;
+            ASSERT_EQ(out[0], out[1]);
+        }
+        EXPECT_GT(drawn, 10) << st.what;
+    }
+}
+
 // The row kernel on its own: lines starting outside the clamp rectangle on either side, crossing
 // it at every slope, with the lane carries of small and large steps; each sample against the rule
 // with its taps clamped one at a time.

@@ -96,7 +96,7 @@ TEST_F(FiltersTest, AFlatPictureComesThroughEveryBlurUnchanged) {
         int w, h, pixelWidth, strength;
         bool inPlace;
     } cases[] = {
-        {37, 5, 8, 1, false},   {37, 5, 8, 250, true},   {40, 9, 1, 100, false},
+        {37, 5, 8, 1, false},   {37, 5, 8, 250, true},     {40, 9, 1, 100, false},
         {9, 40, 64, 800, true}, {3, 2, 64, 100000, false}, {130, 3, 8, 30, false},
     };
     for (const auto& c : cases) {
@@ -115,7 +115,8 @@ TEST_F(FiltersTest, AFlatPictureComesThroughEveryBlurUnchanged) {
 TEST(FilterKernels, TheFastWeightedSumMatchesThePlainLoop) {
     std::mt19937 rng(7);
     for (int taps : {1, 3, 17, 129}) {
-        for (size_t n : {size_t(0), size_t(1), size_t(31), size_t(32), size_t(33), size_t(100), size_t(5123)}) {
+        for (size_t n :
+             {size_t(0), size_t(1), size_t(31), size_t(32), size_t(33), size_t(100), size_t(5123)}) {
             SCOPED_TRACE(testing::Message() << taps << " taps, " << n << " bytes");
             std::vector<uint16_t> weights(size_t(taps), 0);
             for (int unit = 0; unit < 256; ++unit) ++weights[rng() % weights.size()];
@@ -147,7 +148,8 @@ TEST(FilterKernels, TheFastToneMatchesThePlainLoop) {
     for (const auto& t : tones)
         for (int n : {0, 1, 7, 8, 9, 64, 1031}) {
             SCOPED_TRACE(testing::Message() << "Cb " << t.cb << " Cr " << t.cr << ", " << n << " pixels");
-            const int dr = int(std::lround(1.402 * t.cr)), dg = int(std::lround(-0.344 * t.cb - 0.714 * t.cr)),
+            const int dr = int(std::lround(1.402 * t.cr)),
+                      dg = int(std::lround(-0.344 * t.cb - 0.714 * t.cr)),
                       db = int(std::lround(1.772 * t.cb));
             std::vector<uint32_t> fast(size_t(n) + 1, 0x12345678), plain(size_t(n) + 1, 0x12345678);
             plat::gfx::MonoSpan(in.data(), fast.data(), n, dr, dg, db);
@@ -163,17 +165,18 @@ TEST(FilterKernels, TheFastHsbMatchesThePlainLoop) {
     std::mt19937 rng(13);
     std::vector<uint32_t> in(4099);
     for (auto& p : in) p = rng();
-    const uint32_t edges[] = {0xFFFFFFFF, 0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
-                              0xFF00FFFF, 0xFFFF00FF, 0xFFFF0080, 0xFF010000, 0xFF000001, 0xFFFEFFFF};
+    const uint32_t edges[] = {0xFFFFFFFF, 0,          0xFF808080, 0xFFFF0000, 0xFF00FF00,
+                              0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF, 0xFFFF0080,
+                              0xFF010000, 0xFF000001, 0xFFFEFFFF};
     std::copy(std::begin(edges), std::end(edges), in.begin());
     const struct {
         int mode, hue, sat, bright;
-    } settings[] = {{1, 0, 0, 0}, {1, 120, 0, 0}, {1, 359, 40, -20}, {0, 200, 40, -20},
+    } settings[] = {{1, 0, 0, 0},      {1, 120, 0, 0},      {1, 359, 40, -20}, {0, 200, 40, -20},
                     {0, 0, -255, 255}, {1, 240, 255, -255}, {1, 59, -30, 30}};
     for (const auto& st : settings)
         for (int n : {0, 7, 8, 13, 4099}) {
-            SCOPED_TRACE(testing::Message() << "mode " << st.mode << " hue " << st.hue << " s " << st.sat << " v "
-                                            << st.bright << ", " << n << " pixels");
+            SCOPED_TRACE(testing::Message() << "mode " << st.mode << " hue " << st.hue << " s " << st.sat
+                                            << " v " << st.bright << ", " << n << " pixels");
             std::vector<uint32_t> fast(size_t(n) + 1, 0x12345678), plain(size_t(n) + 1, 0x12345678);
             plat::gfx::HsbSpan(in.data(), fast.data(), n, st.mode, st.hue, st.sat, st.bright);
             plat::gfx::HsbSpanRef(in.data(), plain.data(), n, st.mode, st.hue, st.sat, st.bright);
@@ -191,6 +194,37 @@ TEST_F(FiltersTest, ReductionTakesRoundedBlockMeans) {
     ASSERT_EQ(plat::FilterReduce(src, dst, 2), 0);
     EXPECT_EQ(gfxtest::Pixels(dst), (std::vector<uint32_t>{0xFF190000, 0xFF800000, 0xFF123456}));
     EXPECT_EQ(plat::FilterReduce(src, dst, 0), -1);
+}
+
+// Blocks of 8 x 8 (the fast blur's reduction, which has its own vector path): every block's
+// rounded mean per channel, alpha too, against sums taken here; the columns and rows past the
+// last whole block are dropped, and a picture reduced into itself reads its pixels first.
+TEST_F(FiltersTest, ReductionByEightTakesEachBlocksRoundedMean) {
+    std::mt19937 rng(31);
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "into itself" : "into another picture");
+        const int w = 8 * 7 + 5, h = 8 * 3 + 7;
+        std::vector<uint32_t> px(size_t(w * h));
+        for (uint32_t& p : px) p = rng() % 3 == 0 ? 0xFFFFFFFFu : rng();  // sums reaching 64 x 255
+        const int src = MakeImage(w, h, px);
+        const int dst = inPlace ? src : MakeImage(9, 4, std::vector<uint32_t>(36, 0x12345678u));
+        ASSERT_EQ(plat::FilterReduce(src, dst, 8), 0);
+        for (int by = 0; by < (inPlace ? 3 : 4); ++by)
+            for (int bx = 0; bx < (inPlace ? 7 : 9); ++bx) {
+                uint32_t want = 0x12345678u;
+                if (bx < 7 && by < 3) {
+                    want = 0;
+                    for (int sh = 0; sh < 32; sh += 8) {
+                        uint32_t sum = 0;
+                        for (int y = 0; y < 8; ++y)
+                            for (int x = 0; x < 8; ++x)
+                                sum += (px[size_t((by * 8 + y) * w + bx * 8 + x)] >> sh) & 255;
+                        want |= ((sum + 32) / 64) << sh;
+                    }
+                }
+                EXPECT_EQ(Pixel(dst, bx, by), want) << "block " << bx << ", " << by;
+            }
+    }
 }
 
 TEST_F(FiltersTest, RuleDrawAtBorderPositions) {
