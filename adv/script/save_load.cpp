@@ -225,7 +225,9 @@ void CAdvScript::RestoreLayers() {
     }
 }
 
-// The calendar and the meter the record holds come back from it.
+// The calendar, the gauge and the meter the record holds come back from it: the gauge at the
+// engine's gauge base with its stored level code, the meter with its stored level, sliding in
+// again when it was up and the new one is not.
 void CAdvScript::RestoreSlotWidgets() {
     const AdvScreenFactories& f = g_AdvScreenFactories;
     if (!g_GameData->GetCalendarText().empty()) {
@@ -233,9 +235,21 @@ void CAdvScript::RestoreSlotWidgets() {
             CreateAdvScreen<IAdvCalendar>(f.createCalendarFromRecord, "CAdvCalendar");
         if (calendar) widgets[kCalendarWidgetSlot] = calendar.GetTask()->Handle();
     }
-    if (g_GameData->GetInt(gameblock::kMeterInt) != IAdvMeter::kClosing) {
+    if (g_GameData->block()[gameblock::kGaugeFlag]) {
+        AdvScreenRef<IAdvGauge> gauge = CreateAdvScreen<IAdvGauge>(
+            f.createGaugeFromRecord, "CAdvVibeButton", gaugeBase.x, gaugeBase.y, gaugeBase.file, gaugeBase.effect);
+        if (gauge) widgets[kGaugeWidgetSlot] = gauge.GetTask()->Handle();
+    }
+    const int32_t stored = g_GameData->GetInt(gameblock::kMeterInt);
+    if (stored != IAdvMeter::kClosing) {
         AdvScreenRef<IAdvMeter> meter = CreateAdvScreen<IAdvMeter>(f.createMeterFromRecord, "CAdvOtokogiMeter");
-        if (meter) widgets[kMeterWidgetSlot] = meter.GetTask()->Handle();
+        if (meter) {
+            widgets[kMeterWidgetSlot] = meter.GetTask()->Handle();
+            const auto up = [](int32_t s) {
+                return s == IAdvMeter::kShown || s == IAdvMeter::kOpening || s == IAdvMeter::kShowing;
+            };
+            if (up(stored) && !up(meter->GetState())) meter->RestartShowing();
+        }
     }
 }
 

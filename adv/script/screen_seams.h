@@ -408,6 +408,9 @@ public:
     virtual float GetLevel() const = 0;
     // Writes the meter's state and level into the current game record for a save.
     virtual void StoreState() = 0;
+    // Slides in again from the start (showing again, its counters at 0), whatever its state: a
+    // load whose record had the meter up uses it when the new meter is not up.
+    virtual void RestartShowing() = 0;
 };
 
 class IDateDisplay {

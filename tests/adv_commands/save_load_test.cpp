@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "adv/screens/widgets/adv_vibe_button.h"
 #include "core/base/folders.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
@@ -415,6 +416,87 @@ TEST_F(SaveLoad, TheCalendarAndTheMeterComeBackAfterALoadOnlyWhenTheyWereUp) {
     ASSERT_TRUE(e.LoadFromSlot(1));
     EXPECT_FALSE(e.widgets[kCalendarWidgetSlot]);
     EXPECT_FALSE(e.widgets[kMeterWidgetSlot]);
+}
+
+TEST_F(SaveLoad, TheGaugeComesBackAtTheGaugeBaseWithItsLevelOnlyWhenItWasUp) {
+    WritePicture("gauge.png", 144, 256, kBlue);
+    Start("SAVED = 1\nWAIT 3\nDVSOPEN\nDVSHIGH\nREADY = 1\nWAIT 1000\n");
+    CAdvScript& e = Engine();
+    e.gaugeBase.file = "gauge.png";
+    e.gaugeBase.x = 300;
+    e.gaugeBase.y = 200;
+    RunUntil("SAVED", 1);
+    ASSERT_TRUE(e.SaveToSlot(1));  // no gauge
+    EXPECT_EQ(g_GameData->block()[gameblock::kGaugeFlag], 0);
+    RunUntil("READY", 1);
+    ASSERT_TRUE(e.SaveToSlot(2));
+    EXPECT_EQ(g_GameData->block()[gameblock::kGaugeFlag], CAdvVibeButton::LevelCode(CAdvVibeButton::kHigh));
+
+    // Loaded over a stage that has a gauge of its own and over one that has none.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(e.LoadFromSlot(2));
+        auto* gauge = e.widgets[kGaugeWidgetSlot].As<CAdvVibeButton>();
+        ASSERT_NE(gauge, nullptr);
+        EXPECT_EQ(TasksOfKind(CAdvVibeButton::kKind), 1);
+        EXPECT_EQ(gauge->x, 300.0f);
+        EXPECT_EQ(gauge->y, 200.0f);
+        EXPECT_EQ(gauge->sprite.GetWidth(), 144);
+        EXPECT_EQ(gauge->state, CAdvVibeButton::kHigh);
+        Run(2);
+        if (pass == 0) e.ClearStage();
+    }
+    ASSERT_TRUE(e.LoadFromSlot(1));
+    EXPECT_FALSE(e.widgets[kGaugeWidgetSlot]);
+    Run(2);
+    EXPECT_EQ(TasksOfKind(CAdvVibeButton::kKind), 0);
+}
+
+// A meter that stands in a chosen state and writes it at a save.
+int32_t g_newMeterState = IAdvMeter::kOpening;
+struct StatedMeter : Task, IAdvMeter {
+    explicit StatedMeter(int32_t s) : state(s) {}
+    void Update() override {}
+    void Draw() override {}
+    void Open() override {}
+    void Show() override {}
+    void Hide() override {}
+    void Close() override {}
+    void SetLevel(float) override {}
+    int32_t GetState() const override { return state; }
+    float GetLevel() const override { return 0; }
+    void StoreState() override { g_GameData->SetInt(gameblock::kMeterInt, state); }
+    void RestartShowing() override { ++restarts, state = kShowing; }
+    int32_t state;
+    int restarts = 0;
+};
+
+// The meter a load makes slides in again when the saved one was up (shown, opening, showing
+// again) and the new one is not; a hidden one stays as it comes.
+TEST_F(SaveLoad, AMeterThatWasUpShowsAgainWhenTheLoadedOneIsNot) {
+    g_AdvScreenFactories.createMeterFromRecord = []() -> Task* { return new StatedMeter(g_newMeterState); };
+    Start("SAVED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    CAdvScript& e = Engine();
+    using M = IAdvMeter;
+    const struct {
+        int32_t saved, made;
+        int restarts;
+    } rows[] = {
+        {M::kShown, M::kHidden, 1},   {M::kOpening, M::kHidden, 1}, {M::kShowing, M::kClosing, 1},
+        {M::kShown, M::kOpening, 0},  {M::kShowing, M::kShown, 0},  {M::kHidden, M::kHidden, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.saved) + " " + std::to_string(r.made));
+        e.widgets[kMeterWidgetSlot] = (new StatedMeter(r.saved))->Handle();
+        ASSERT_TRUE(e.SaveToSlot(1));
+        g_newMeterState = r.made;
+        ASSERT_TRUE(e.LoadFromSlot(1));
+        auto* meter = e.widgets[kMeterWidgetSlot].As<StatedMeter>();
+        ASSERT_NE(meter, nullptr);
+        EXPECT_EQ(meter->restarts, r.restarts);
+        EXPECT_EQ(meter->state, r.restarts ? M::kShowing : r.made);
+    }
 }
 
 TEST_F(SaveLoad, AnUnknownSceneIsReportedAndTheScreenComesBack) {

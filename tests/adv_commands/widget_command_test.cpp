@@ -87,6 +87,7 @@ struct RecordingMeter : Task, IAdvMeter {
     int32_t GetState() const override { return kShown; }
     float GetLevel() const override { return 0; }
     void StoreState() override {}
+    void RestartShowing() override { Log("meter restart"); }
 };
 
 class WidgetCommands : public CommandsTest {

@@ -89,6 +89,27 @@ TEST_F(LevelMeterTest, ReadsItsPlacePicturesAndLevelFromTheLayoutAndTheRecord) {
     for (CSystemSound& s : m.sounds) EXPECT_EQ(s.loaded, 1);
 }
 
+// A load's meter shows again from any state: state 6 with its counters at 0, sliding in from
+// its own size over 30 updates, then shown.
+TEST_F(LevelMeterTest, RestartShowingSlidesInAgainFromAnyState) {
+    for (int32_t from : {CAdvOtokogiMeter::kHidden, CAdvOtokogiMeter::kClosing, CAdvOtokogiMeter::kShown}) {
+        SCOPED_TRACE(from);
+        CAdvOtokogiMeter m;
+        m.state = from;
+        m.slideCounter = m.stateCounter = m.frameCounter = 17;
+        m.RestartShowing();
+        EXPECT_EQ(m.state, CAdvOtokogiMeter::kShowing);
+        EXPECT_EQ(m.slideCounter, 0);
+        EXPECT_EQ(m.stateCounter, 0);
+        EXPECT_EQ(m.frameCounter, 0);
+        Run(&m, 1);
+        EXPECT_GT(m.slideX, 0.0f);
+        Run(&m, 29);
+        EXPECT_EQ(m.slideX, 0.0f);
+        EXPECT_EQ(m.state, CAdvOtokogiMeter::kShown);
+    }
+}
+
 TEST_F(LevelMeterTest, DrawnLevelMovesToTheNewLevelOver240Frames) {
     CAdvOtokogiMeter* m = Shown();
     m->SetLevel(0.5f);

@@ -90,6 +90,11 @@ void CAdvOtokogiMeter::SetLevel(float v) {
         holder->SpawnGlow(GetPriority() + 1.0f, Trunc(x + float(Width()) * 0.5f), Trunc(y + float(Height()) * 0.5f));
 }
 
+void CAdvOtokogiMeter::RestartShowing() {
+    state = kShowing;
+    frameCounter = stateCounter = slideCounter = 0;
+}
+
 void CAdvOtokogiMeter::StoreState() {
     if (!g_GameData) return;
     g_GameData->SetInt(gameblock::kMeterInt, state);

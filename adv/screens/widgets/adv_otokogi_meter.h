@@ -37,6 +37,7 @@ public:
     int32_t GetState() const override { return state; }
     float GetLevel() const override { return level; }
     void StoreState() override;
+    void RestartShowing() override;
     // The message window opens or closes: the same rules as Show and Hide.
     void Appear() override { Show(); }
     void Leave() override { Hide(); }
