@@ -769,3 +769,90 @@ TEST(GameProcess, DemoMenuBarSlidesInAndItsAutoButtonLightsTheIndicator) {
     EXPECT_NE(Rgb(f[3], 170, 30), bar) << "out again";
     EXPECT_EQ(Rgb(f[3], 1165, 685), indicator) << "the indicator stays at its screen place";
 }
+
+// The demo's widget scene (scenario\widgets.txt, after the choice, which the click at 1500
+// decides; the scene starts at about frame 1561). The calendar card drops in at (1040, 300) with
+// its day picture in its window; the level meter (tools/demowidgets: a tube on the left, a panel
+// with a badge) slides in at (1040, 500), its bar fills the tube to 60 % from the bottom, then
+// wholly with the fire beside it at 150 %; the meter hides and comes back, the calendar hides and
+// comes back, and both leave.
+TEST(GameProcess, DemoWidgetSceneShowsTheCalendarAndTheLevelMeter) {
+    GameRun game;
+    std::string input;
+    for (int f = 750; f <= 1310; f += 70)
+        input += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
+                 " mouse 900 380\n";
+    input += "@pump 1500 mouse 490 528 left\n@pump 1502 mouse 490 528\n";
+    vgtest::WriteBytes(game.path("input.txt"), input);
+    const std::vector<int> at = {1700, 1780, 2030, 2300, 2415, 2480, 2575, 2660, 2810};
+    std::string list;
+    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    RunResult r = game.Run({"VG_MAX_FRAMES=2810", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ANSWER=0"), std::string::npos) << r.err;  // the choice came first
+    // Every box shown is one of the scenario's own reports (no picture or layout went missing).
+    for (size_t box = r.err.find("[msgbox]"); box != std::string::npos; box = r.err.find("[msgbox]", box + 1))
+        EXPECT_EQ(r.err.compare(box, 9 + Utf8(u8"情報").size(), "[msgbox] " + Utf8(u8"情報")), 0)
+            << r.err.substr(box, 80);
+    std::vector<plat::gfx::DecodedImage> f;
+    for (int n : at) {
+        auto one = ReadDumps(game.path("dumps"), {n});
+        ASSERT_EQ(one.size(), 1u) << n;
+        f.push_back(std::move(one[0]));
+    }
+    const auto count = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2, auto is) {
+        int n = 0;
+        for (uint32_t p : AreaPixels(img, x1, x2, y1, y2)) n += is(p & 0xFFFFFFu);
+        return n;
+    };
+    // The pictures' own colours; the bar's rows run from orange to red (its glow only adds light).
+    const auto dayBlue = [](uint32_t p) { return p == 0x2850C8u || p == 0x96BEFFu; };
+    const auto paper = [](uint32_t p) { return p == 0xFAF5E6u; };
+    const auto badge = [](uint32_t p) { return p == 0xF0B43Cu; };
+    const auto panel = [](uint32_t p) { return p == 0x283070u; };
+    const auto bar = [](uint32_t p) {
+        return (p >> 16) >= 0xF0 && (p >> 8 & 255) >= 0x30 && (p & 255) <= 0x60;
+    };
+    const auto black = [](uint32_t p) { return p == 0u; };
+    // The calendar's window (the day picture under it, not tilted), the paper below the window
+    // (tilted at most 4 degrees about the card's middle), the meter's badge, the tube's upper
+    // rows (above 60 % at any bob or wobble) and its lower rows, the panel where the fire shows.
+    const auto day = [&](int i) { return count(f[i], 1090, 1190, 360, 410, dayBlue); };
+    const auto card = [&](int i) { return count(f[i], 1050, 1230, 425, 440, paper); };
+    const auto medal = [&](int i) { return count(f[i], 1160, 1200, 540, 580, badge); };
+    const auto tubeTop = [&](int i) { return count(f[i], 1045, 1075, 508, 570, bar); };
+    const auto tubeBottom = [&](int i) { return count(f[i], 1045, 1075, 610, 712, bar); };
+    const auto firePlace = [&](int i) { return count(f[i], 1160, 1220, 640, 700, panel); };
+    const int dayAll = 100 * 50, cardAll = 180 * 15, tubeTopAll = 30 * 62, tubeBottomAll = 30 * 102;
+
+    // 1700: the calendar has dropped in, its day in the window.
+    EXPECT_EQ(day(0), dayAll);
+    EXPECT_EQ(card(0), cardAll);
+    // 1780: the meter is in, its level 0: the tube is empty, no fire.
+    EXPECT_GT(medal(1), 1500);
+    EXPECT_EQ(tubeTop(1) + tubeBottom(1), 0);
+    EXPECT_EQ(firePlace(1), 60 * 60);
+    // 2030: at 60 % the bar fills the lower part of the tube only.
+    EXPECT_EQ(tubeBottom(2), tubeBottomAll);
+    EXPECT_EQ(tubeTop(2), 0);
+    EXPECT_EQ(firePlace(2), 60 * 60);
+    // 2300: at 150 % the tube is full and the fire burns over the panel.
+    EXPECT_EQ(tubeTop(3), tubeTopAll);
+    EXPECT_EQ(tubeBottom(3), tubeBottomAll);
+    EXPECT_LT(firePlace(3), 60 * 60 / 2);
+    // 2415: the meter has slid out of the screen; the calendar stays.
+    EXPECT_EQ(medal(4) + tubeTop(4) + tubeBottom(4), 0);
+    EXPECT_EQ(count(f[4], 1040, 1280, 460, 720, black), 240 * 260);
+    EXPECT_EQ(day(4), dayAll);
+    // 2480: the meter is back, still full; 2575: the calendar is hidden, the meter stays.
+    EXPECT_GT(medal(5), 1400);
+    EXPECT_EQ(tubeTop(5), tubeTopAll);
+    EXPECT_EQ(day(6) + card(6), 0);
+    EXPECT_GT(medal(6), 1400);
+    // 2660: the calendar is back; 2810: both have left.
+    EXPECT_EQ(day(7), dayAll);
+    EXPECT_EQ(card(7), cardAll);
+    EXPECT_EQ(count(f[8], 1040, 1280, 300, 720, black), 240 * 420);
+}
