@@ -205,7 +205,8 @@ void HsbSpanRef(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int
 }
 
 void HsbSpan(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright) {
-    const int done = FiltersHaveAvx2() ? HsbSpanAvx2(in, out, n, mode, hue, sat, bright) : 0;
+    int done = FiltersHaveAvx512() ? HsbSpanAvx512(in, out, n, mode, hue, sat, bright) : 0;
+    if (FiltersHaveAvx2()) done += HsbSpanAvx2(in + done, out + done, n - done, mode, hue, sat, bright);
     if (done < n) HsbSpanRef(in + done, out + done, n - done, mode, hue, sat, bright);
 }
 

@@ -1,12 +1,22 @@
-// AVX2 versions of the blur's weighted sum of byte rows, the tone filter and the hue filter, chosen at run
-// time on processors that have AVX2 (the build itself targets the x86-64 baseline). Their results equal the
-// plain loops'.
+// AVX2 versions of the blur's weighted sum of byte rows, the tone filter, the hue filter and the
+// reduction by 8, and an AVX-512 version of the hue filter, chosen at run time on processors that
+// have them (the build itself targets the x86-64 baseline). Their results equal the plain loops'.
 #include "platform/gfx/filters_internal.h"
 
 #include <algorithm>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// GCC 12's AVX-512 headers start some results from an undefined value, which its uninitialised
+// value warnings flag wherever they are inlined.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace plat::gfx {
 
@@ -63,84 +73,187 @@ __attribute__((target("avx2"))) int MonoSpanAvx2(const uint32_t* in, uint32_t* o
 namespace {
 
 #define VG_FILTER_AVX2 __attribute__((target("avx2")))
+#define VG_FILTER_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-// Exact integer quotients through float division: every numerator here is below 2^24 in size and
-// every divisor at most 255, so a quotient that is not whole stays at least 1/255 away from the
-// next whole number, far beyond the rounding of a float.
+// The hue filter's two quotients, n / d truncated for 0 <= n < 65536 and 1 <= d <= 255, without a
+// division: the hardware reciprocal (relative error below 1.5 x 2^-12), one Newton step (then below
+// 10^-6 with the float roundings), the product plus 1/512. Every quotient here is at most 256, so
+// its error stays below 1/2000; a quotient that is not whole lies at least 1/255 below the next
+// whole number, and a whole one gains less than 1/512, so the truncation is exact.
 VG_FILTER_AVX2 inline __m256i TruncDiv(__m256i num, __m256i den) {
-    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(den)));
+    const __m256 d = _mm256_cvtepi32_ps(den);
+    __m256 r = _mm256_rcp_ps(d);
+    r = _mm256_mul_ps(r, _mm256_sub_ps(_mm256_set1_ps(2.0f), _mm256_mul_ps(d, r)));
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(num), r), _mm256_set1_ps(1.0f / 512)));
 }
 
-VG_FILTER_AVX2 inline __m256i Div255x8(__m256i x) {
-    const __m256i y = _mm256_add_epi32(x, _mm256_set1_epi32(128));
-    return _mm256_srli_epi32(_mm256_add_epi32(y, _mm256_srli_epi32(y, 8)), 8);
+VG_FILTER_AVX512 inline __m512i TruncDiv(__m512i num, __m512i den) {
+    const __m512 d = _mm512_cvtepi32_ps(den);
+    __m512 r = _mm512_rcp14_ps(d);
+    r = _mm512_mul_ps(r, _mm512_fnmadd_ps(d, r, _mm512_set1_ps(2.0f)));
+    return _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(num), r, _mm512_set1_ps(1.0f / 512)));
 }
 
-VG_FILTER_AVX2 inline __m256i Select(__m256i mask, __m256i yes, __m256i no) {
-    return _mm256_blendv_epi8(no, yes, mask);
+// Rounded x / 255 on 16-bit lanes, exact for 0..65025.
+VG_FILTER_AVX2 inline __m256i Div255w(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
+
+VG_FILTER_AVX512 inline __m512i Div255w(__m512i x) {
+    return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+}
+
+// Byte orders that put a pixel's (brightness, middle, least, alpha) bytes where each of the six hue
+// regions wants them: regions 0..5 give (r g b) = (v t p) (q v p) (p v t) (p q v) (t p v) (v p q),
+// the middle one t in the even regions and q in the odd ones.
+constexpr int kRegionOrder[8] = {0x03000102, 0x03010002, 0x03020001, 0x03020100,
+                                 0x03010200, 0x03000201, 0x03020100, 0x03020100};
 
 }  // namespace
 
-// The hue/saturation/brightness filter on whole groups of eight pixels, step for step as the
-// plain loop (hue from the strongest channel, saturation rounded, six hue regions back).
+// The hue/saturation/brightness filter on whole groups of sixteen pixels, with the plain loop's
+// results: the channels as 16-bit lanes (pixels 0-3 and 8-11 in the low 128 bits, 4-7 and 12-15 in
+// the high), the two quotients on 32-bit lanes, then each pixel's three output bytes put in place by
+// a byte shuffle chosen by its hue region.
 VG_FILTER_AVX2 int HsbSpanAvx2(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat,
                                int bright) {
-    const __m256i c255 = _mm256_set1_epi32(255), c60 = _mm256_set1_epi32(60), c360 = _mm256_set1_epi32(360),
-                  zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
-    const __m256i vhue = _mm256_set1_epi32(hue), vsat = _mm256_set1_epi32(sat),
-                  vbright = _mm256_set1_epi32(bright);
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1), c255 = _mm256_set1_epi16(255);
+    const __m256i vhue = _mm256_set1_epi16(short(hue)), vsat = _mm256_set1_epi16(short(sat)),
+                  vbright = _mm256_set1_epi16(short(bright));
+    const __m256i toRG =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(2, -1, 6, -1, 10, -1, 14, -1, 1, -1, 5, -1, 9, -1, 13, -1));
+    const __m256i toB = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, -1, 4, -1, 8, -1, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i orders = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRegionOrder));
+    const __m256i lanePos =
+        _mm256_broadcastsi128_si256(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(px, 16), c255);
-        const __m256i g = _mm256_and_si256(_mm256_srli_epi32(px, 8), c255);
-        const __m256i b = _mm256_and_si256(px, c255);
-        const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
-        const __m256i mn = _mm256_min_epi32(r, _mm256_min_epi32(g, b));
-        const __m256i d = _mm256_sub_epi32(mx, mn);
-        const __m256i dd = _mm256_max_epi32(d, one);
+    for (; i + 16 <= n; i += 16) {
+        const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));
+        const __m256i rgA = _mm256_shuffle_epi8(A, toRG), rgB = _mm256_shuffle_epi8(B, toRG);
+        const __m256i r = _mm256_unpacklo_epi64(rgA, rgB), g = _mm256_unpackhi_epi64(rgA, rgB);
+        const __m256i b = _mm256_unpacklo_epi64(_mm256_shuffle_epi8(A, toB), _mm256_shuffle_epi8(B, toB));
+        const __m256i mx = _mm256_max_epu16(r, _mm256_max_epu16(g, b));
+        const __m256i d = _mm256_sub_epi16(mx, _mm256_min_epu16(r, _mm256_min_epu16(g, b)));
         // Saturation: (d x 255 + mx / 2) / mx, 0 for black.
-        __m256i s = TruncDiv(_mm256_add_epi32(_mm256_mullo_epi32(d, c255), _mm256_srli_epi32(mx, 1)),
-                             _mm256_max_epi32(mx, one));
-        // Hue from the strongest channel (red first, then green), 0 for a grey.
-        __m256i hr = _mm256_add_epi32(TruncDiv(_mm256_mullo_epi32(_mm256_sub_epi32(g, b), c60), dd), c360);
-        hr = Select(_mm256_cmpgt_epi32(c360, hr), hr, _mm256_sub_epi32(hr, c360));
-        const __m256i hg = _mm256_add_epi32(TruncDiv(_mm256_mullo_epi32(_mm256_sub_epi32(b, r), c60), dd),
-                                            _mm256_set1_epi32(120));
-        const __m256i hb = _mm256_add_epi32(TruncDiv(_mm256_mullo_epi32(_mm256_sub_epi32(r, g), c60), dd),
-                                            _mm256_set1_epi32(240));
-        __m256i h = Select(_mm256_cmpeq_epi32(mx, r), hr, Select(_mm256_cmpeq_epi32(mx, g), hg, hb));
-        h = Select(_mm256_cmpeq_epi32(d, zero), zero, h);
+        const __m256i sn = _mm256_add_epi16(_mm256_mullo_epi16(d, c255), _mm256_srli_epi16(mx, 1));
+        const __m256i sd = _mm256_max_epu16(mx, one);
+        __m256i s =
+            _mm256_packus_epi32(TruncDiv(_mm256_unpacklo_epi16(sn, zero), _mm256_unpacklo_epi16(sd, zero)),
+                                TruncDiv(_mm256_unpackhi_epi16(sn, zero), _mm256_unpackhi_epi16(sd, zero)));
+        __m256i h = vhue;
         if (mode == 1) {
-            h = _mm256_add_epi32(h, vhue);
-            h = Select(_mm256_cmpgt_epi32(c360, h), h, _mm256_sub_epi32(h, c360));
-        } else {
-            h = vhue;
+            // Hue from the strongest channel (red first, then green): offset 0, 120 or 240 plus
+            // 60 x (difference of the other two) / d truncated; a grey takes red's 0 / 1.
+            const __m256i isR = _mm256_cmpeq_epi16(mx, r), isG = _mm256_cmpeq_epi16(mx, g);
+            const __m256i x =
+                _mm256_blendv_epi8(_mm256_blendv_epi8(_mm256_sub_epi16(r, g), _mm256_sub_epi16(b, r), isG),
+                                   _mm256_sub_epi16(g, b), isR);
+            const __m256i off = _mm256_andnot_si256(
+                isR, _mm256_blendv_epi8(_mm256_set1_epi16(240), _mm256_set1_epi16(120), isG));
+            const __m256i x60 = _mm256_mullo_epi16(_mm256_abs_epi16(x), _mm256_set1_epi16(60));
+            const __m256i dd = _mm256_max_epu16(d, one);
+            const __m256i q = _mm256_sign_epi16(
+                _mm256_packs_epi32(
+                    TruncDiv(_mm256_unpacklo_epi16(x60, zero), _mm256_unpacklo_epi16(dd, zero)),
+                    TruncDiv(_mm256_unpackhi_epi16(x60, zero), _mm256_unpackhi_epi16(dd, zero))),
+                x);
+            // Shifted and brought into 0..359 from -60..659.
+            h = _mm256_add_epi16(q, _mm256_add_epi16(off, vhue));
+            h = _mm256_min_epu16(h, _mm256_add_epi16(h, _mm256_set1_epi16(360)));
+            h = _mm256_min_epu16(h, _mm256_sub_epi16(h, _mm256_set1_epi16(360)));
         }
-        s = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(s, vsat), zero), c255);
-        const __m256i v = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(mx, vbright), zero), c255);
-        // Back to red, green and blue.
-        const __m256i region = TruncDiv(h, c60);
-        const __m256i within = _mm256_sub_epi32(h, _mm256_mullo_epi32(region, c60));
-        const __m256i rem = TruncDiv(_mm256_mullo_epi32(within, c255), c60);
-        const __m256i p = Div255x8(_mm256_mullo_epi32(v, _mm256_sub_epi32(c255, s)));
-        const __m256i q =
-            Div255x8(_mm256_mullo_epi32(v, _mm256_sub_epi32(c255, Div255x8(_mm256_mullo_epi32(s, rem)))));
-        const __m256i t = Div255x8(_mm256_mullo_epi32(
-            v, _mm256_sub_epi32(c255, Div255x8(_mm256_mullo_epi32(s, _mm256_sub_epi32(c255, rem))))));
-        const __m256i in0 = _mm256_cmpeq_epi32(region, zero), in1 = _mm256_cmpeq_epi32(region, one),
-                      in2 = _mm256_cmpeq_epi32(region, _mm256_set1_epi32(2)),
-                      in3 = _mm256_cmpeq_epi32(region, _mm256_set1_epi32(3)),
-                      in4 = _mm256_cmpeq_epi32(region, _mm256_set1_epi32(4));
-        // Regions 0..5: (v t p) (q v p) (p v t) (p q v) (t p v) (v p q).
-        const __m256i ro = Select(in0, v, Select(in1, q, Select(in2, p, Select(in3, p, Select(in4, t, v)))));
-        const __m256i go = Select(in0, t, Select(in1, v, Select(in2, v, Select(in3, q, p))));
-        const __m256i bo = Select(in0, p, Select(in1, p, Select(in2, t, Select(in3, v, Select(in4, v, q)))));
-        const __m256i rgb =
-            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ro, 16), _mm256_slli_epi32(go, 8)), bo);
+        s = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(s, vsat), zero), c255);
+        const __m256i v = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(mx, vbright), zero), c255);
+        // Back to red, green and blue: region h / 60 (h x 1093 / 65536 for h below 360), rem =
+        // (h mod 60) x 255 / 60 = (h mod 60) x 17 / 4; p = v (255 - s) / 255 and the middle value
+        // v (255 - s X / 255) / 255 with X = rem (q, odd regions) or 255 - rem (t, even ones).
+        const __m256i region = _mm256_mulhi_epu16(h, _mm256_set1_epi16(1093));
+        const __m256i within = _mm256_sub_epi16(h, _mm256_mullo_epi16(region, _mm256_set1_epi16(60)));
+        const __m256i rem = _mm256_srli_epi16(_mm256_mullo_epi16(within, _mm256_set1_epi16(17)), 2);
+        const __m256i odd = _mm256_srai_epi16(_mm256_slli_epi16(region, 15), 15);
+        const __m256i X = _mm256_blendv_epi8(_mm256_sub_epi16(c255, rem), rem, odd);
+        const __m256i p = Div255w(_mm256_mullo_epi16(v, _mm256_sub_epi16(c255, s)));
+        const __m256i mid =
+            Div255w(_mm256_mullo_epi16(v, _mm256_sub_epi16(c255, Div255w(_mm256_mullo_epi16(s, X)))));
+        const __m256i low = _mm256_or_si256(v, _mm256_slli_epi16(mid, 8));
+        const __m256i high = _mm256_or_si256(p, _mm256_set1_epi16(short(0xFF00)));
+        const __m256i ordA = _mm256_add_epi32(
+            _mm256_permutevar8x32_epi32(orders, _mm256_unpacklo_epi16(region, zero)), lanePos);
+        const __m256i ordB = _mm256_add_epi32(
+            _mm256_permutevar8x32_epi32(orders, _mm256_unpackhi_epi16(region, zero)), lanePos);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_or_si256(rgb, _mm256_set1_epi32(int(0xFF000000u))));
+                            _mm256_shuffle_epi8(_mm256_unpacklo_epi16(low, high), ordA));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8),
+                            _mm256_shuffle_epi8(_mm256_unpackhi_epi16(low, high), ordB));
+    }
+    return i;
+}
+
+// The same steps on whole groups of 32 pixels, the choices through masks.
+VG_FILTER_AVX512 int HsbSpanAvx512(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat,
+                                   int bright) {
+    const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi16(1), c255 = _mm512_set1_epi16(255);
+    const __m512i vhue = _mm512_set1_epi16(short(hue)), vsat = _mm512_set1_epi16(short(sat)),
+                  vbright = _mm512_set1_epi16(short(bright));
+    const __m512i toRG =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(2, -1, 6, -1, 10, -1, 14, -1, 1, -1, 5, -1, 9, -1, 13, -1));
+    const __m512i toB =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, -1, 4, -1, 8, -1, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m512i orders =
+        _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRegionOrder)));
+    const __m512i lanePos = _mm512_broadcast_i32x4(_mm_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C));
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i A = _mm512_loadu_si512(in + i), B = _mm512_loadu_si512(in + i + 16);
+        const __m512i rgA = _mm512_shuffle_epi8(A, toRG), rgB = _mm512_shuffle_epi8(B, toRG);
+        const __m512i r = _mm512_unpacklo_epi64(rgA, rgB), g = _mm512_unpackhi_epi64(rgA, rgB);
+        const __m512i b = _mm512_unpacklo_epi64(_mm512_shuffle_epi8(A, toB), _mm512_shuffle_epi8(B, toB));
+        const __m512i mx = _mm512_max_epu16(r, _mm512_max_epu16(g, b));
+        const __m512i d = _mm512_sub_epi16(mx, _mm512_min_epu16(r, _mm512_min_epu16(g, b)));
+        const __m512i sn = _mm512_add_epi16(_mm512_mullo_epi16(d, c255), _mm512_srli_epi16(mx, 1));
+        const __m512i sd = _mm512_max_epu16(mx, one);
+        __m512i s =
+            _mm512_packus_epi32(TruncDiv(_mm512_unpacklo_epi16(sn, zero), _mm512_unpacklo_epi16(sd, zero)),
+                                TruncDiv(_mm512_unpackhi_epi16(sn, zero), _mm512_unpackhi_epi16(sd, zero)));
+        __m512i h = vhue;
+        if (mode == 1) {
+            const __mmask32 isR = _mm512_cmpeq_epi16_mask(mx, r), isG = _mm512_cmpeq_epi16_mask(mx, g);
+            __m512i x = _mm512_mask_blend_epi16(isG, _mm512_sub_epi16(r, g), _mm512_sub_epi16(b, r));
+            x = _mm512_mask_blend_epi16(isR, x, _mm512_sub_epi16(g, b));
+            const __m512i off = _mm512_maskz_mov_epi16(
+                _knot_mask32(isR),
+                _mm512_mask_blend_epi16(isG, _mm512_set1_epi16(240), _mm512_set1_epi16(120)));
+            const __m512i x60 = _mm512_mullo_epi16(_mm512_abs_epi16(x), _mm512_set1_epi16(60));
+            const __m512i dd = _mm512_max_epu16(d, one);
+            __m512i q = _mm512_packs_epi32(
+                TruncDiv(_mm512_unpacklo_epi16(x60, zero), _mm512_unpacklo_epi16(dd, zero)),
+                TruncDiv(_mm512_unpackhi_epi16(x60, zero), _mm512_unpackhi_epi16(dd, zero)));
+            q = _mm512_mask_sub_epi16(q, _mm512_movepi16_mask(x), zero, q);
+            h = _mm512_add_epi16(q, _mm512_add_epi16(off, vhue));
+            h = _mm512_min_epu16(h, _mm512_add_epi16(h, _mm512_set1_epi16(360)));
+            h = _mm512_min_epu16(h, _mm512_sub_epi16(h, _mm512_set1_epi16(360)));
+        }
+        s = _mm512_min_epi16(_mm512_max_epi16(_mm512_add_epi16(s, vsat), zero), c255);
+        const __m512i v = _mm512_min_epi16(_mm512_max_epi16(_mm512_add_epi16(mx, vbright), zero), c255);
+        const __m512i region = _mm512_mulhi_epu16(h, _mm512_set1_epi16(1093));
+        const __m512i within = _mm512_sub_epi16(h, _mm512_mullo_epi16(region, _mm512_set1_epi16(60)));
+        const __m512i rem = _mm512_srli_epi16(_mm512_mullo_epi16(within, _mm512_set1_epi16(17)), 2);
+        const __m512i X =
+            _mm512_mask_blend_epi16(_mm512_test_epi16_mask(region, one), _mm512_sub_epi16(c255, rem), rem);
+        const __m512i p = Div255w(_mm512_mullo_epi16(v, _mm512_sub_epi16(c255, s)));
+        const __m512i mid =
+            Div255w(_mm512_mullo_epi16(v, _mm512_sub_epi16(c255, Div255w(_mm512_mullo_epi16(s, X)))));
+        const __m512i low = _mm512_or_si512(v, _mm512_slli_epi16(mid, 8));
+        const __m512i high = _mm512_or_si512(p, _mm512_set1_epi16(short(0xFF00)));
+        const __m512i ordA =
+            _mm512_add_epi32(_mm512_permutexvar_epi32(_mm512_unpacklo_epi16(region, zero), orders), lanePos);
+        const __m512i ordB =
+            _mm512_add_epi32(_mm512_permutexvar_epi32(_mm512_unpackhi_epi16(region, zero), orders), lanePos);
+        _mm512_storeu_si512(out + i, _mm512_shuffle_epi8(_mm512_unpacklo_epi16(low, high), ordA));
+        _mm512_storeu_si512(out + i + 16, _mm512_shuffle_epi8(_mm512_unpackhi_epi16(low, high), ordB));
     }
     return i;
 }
@@ -177,6 +290,11 @@ bool FiltersHaveAvx2() {
     return has;
 }
 
+bool FiltersHaveAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
 }  // namespace plat::gfx
 
 #else
@@ -190,6 +308,12 @@ int MonoSpanAvx2(const uint32_t*, uint32_t*, int, int, int, int) {
 }
 int HsbSpanAvx2(const uint32_t*, uint32_t*, int, int, int, int, int) {
     return 0;
+}
+int HsbSpanAvx512(const uint32_t*, uint32_t*, int, int, int, int, int) {
+    return 0;
+}
+bool FiltersHaveAvx512() {
+    return false;
 }
 bool FiltersHaveAvx2() {
     return false;

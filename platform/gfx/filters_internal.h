@@ -18,13 +18,16 @@ size_t WeightedBytesAvx2(const uint8_t* const* src, const uint16_t* weights, int
 void MonoSpan(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);
 void MonoSpanRef(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);
 int MonoSpanAvx2(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);
-// The hue/saturation/brightness filter over n pixels (hue 0..359), likewise.
+// The hue/saturation/brightness filter over n pixels (hue 0..359), likewise; the vector versions
+// do whole groups of 16 (AVX2) and 32 (AVX-512) pixels.
 void HsbSpan(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
 void HsbSpanRef(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
 int HsbSpanAvx2(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
+int HsbSpanAvx512(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
 // Rounded means of ow x oh blocks of 8 x 8 pixels (AVX2 only).
 void ReduceBy8Avx2(const uint32_t* in, ptrdiff_t inStride, int ow, int oh, uint32_t* out,
                    ptrdiff_t outStride);
 bool FiltersHaveAvx2();
+bool FiltersHaveAvx512();  // with AVX512BW
 
 }  // namespace plat::gfx

@@ -174,7 +174,7 @@ TEST(FilterKernels, TheFastHsbMatchesThePlainLoop) {
     } settings[] = {{1, 0, 0, 0},      {1, 120, 0, 0},      {1, 359, 40, -20}, {0, 200, 40, -20},
                     {0, 0, -255, 255}, {1, 240, 255, -255}, {1, 59, -30, 30}};
     for (const auto& st : settings)
-        for (int n : {0, 7, 8, 13, 4099}) {
+        for (int n : {0, 7, 8, 13, 16, 31, 32, 47, 4099}) {
             SCOPED_TRACE(testing::Message() << "mode " << st.mode << " hue " << st.hue << " s " << st.sat
                                             << " v " << st.bright << ", " << n << " pixels");
             std::vector<uint32_t> fast(size_t(n) + 1, 0x12345678), plain(size_t(n) + 1, 0x12345678);
@@ -182,6 +182,36 @@ TEST(FilterKernels, TheFastHsbMatchesThePlainLoop) {
             plat::gfx::HsbSpanRef(in.data(), plain.data(), n, st.mode, st.hue, st.sat, st.bright);
             EXPECT_EQ(fast, plain);
         }
+}
+
+// Each vector version of the hue filter on its own (the one a processor runs hides the other),
+// over every colour: its quotients come from a reciprocal, exact only by a margin that a sweep
+// of every numerator and divisor shows.
+TEST(FilterKernels, EveryVectorHsbMatchesThePlainLoopOnEveryColour) {
+    using Span = int (*)(const uint32_t*, uint32_t*, int, int, int, int, int);
+    const struct {
+        const char* what;
+        Span span;
+        bool present;
+    } versions[] = {{"AVX2", plat::gfx::HsbSpanAvx2, plat::gfx::FiltersHaveAvx2()},
+                    {"AVX-512", plat::gfx::HsbSpanAvx512, plat::gfx::FiltersHaveAvx512()}};
+    // The quotients depend on the colour alone; the relative mode needs both of them.
+    const int mode = 1, hue = 300, sat = -51, bright = 25;
+    const int kChunk = 1 << 16;
+    std::vector<uint32_t> in(kChunk), fast(kChunk), plain(kChunk);
+    int checked = 0;
+    for (const auto& v : versions) {
+        if (!v.present) continue;
+        ++checked;
+        SCOPED_TRACE(v.what);
+        for (uint32_t base = 0; base < (1u << 24); base += kChunk) {
+            for (int k = 0; k < kChunk; ++k) in[size_t(k)] = (base + uint32_t(k)) | uint32_t(k) << 24;
+            ASSERT_EQ(v.span(in.data(), fast.data(), kChunk, mode, hue, sat, bright), kChunk);
+            plat::gfx::HsbSpanRef(in.data(), plain.data(), kChunk, mode, hue, sat, bright);
+            ASSERT_EQ(fast, plain) << "colours from " << base;
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "no vector unit for the hue filter";
 }
 
 TEST_F(FiltersTest, ReductionTakesRoundedBlockMeans) {
