@@ -46,8 +46,9 @@ void CAdvText::ReadLayout() {
     CLayoutDocument layout;
     if (!g_Main || !layout.Load(g_Main->GetSettingFilePath())) return;
     layoutRead = true;
-    // The confirmations of quick save, quick load, exit and title, when the layout draws them.
-    chain.ReadConfirmations(CLayoutDocument::Child(layout.Root(), "dialog"));
+    // The confirmations of quick save, quick load, exit and title, when the layout draws them:
+    // the layout's own `dialog` (among its top-level elements), not a menu bar's.
+    chain.ReadConfirmations(layout.Top("dialog"));
     const TiXmlElement* window = layout.Find("messagewindow");
     if (!window) return;
     ReadSliders(window);

@@ -37,8 +37,12 @@ constexpr int RowX(int id) {
     return 45 * id;
 }
 
-std::string Layout(const std::string& dialog) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n" + dialog +
+// The window's part of the layout, inside an outer element unless `flat` (then side by side with
+// the other top-level elements, as a game's layout usually is).
+std::string Layout(const std::string& dialog, bool flat = false) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+           (flat ? "<advsystem/>\n" : "<system>\n") +
+           (flat ? "" : dialog) +
            "  <messagewindow file=\"win.png\" x=\"40\" y=\"300\" alpha=\"100\" width=\"400\" "
            "height=\"100\">\n"
            "    <facewindow x=\"10\" y=\"5\"/>\n"
@@ -48,7 +52,8 @@ std::string Layout(const std::string& dialog) {
            "      <alphavolume><slider x=\"330\" y=\"-120\" margin=\"2\" normal=\"track.png\" "
            "cursor=\"knob.png\" bar=\"fill.png\"/></alphavolume>\n"
            "    </button>\n"
-           "  </messagewindow>\n</system>\n";
+           "  </messagewindow>\n" +
+           (flat ? dialog : "</system>\n");
 }
 
 // The title confirmation drawn by the layout; the quick-save one without its first button.
@@ -64,13 +69,14 @@ const char* const kDialogs =
 class WindowButtons : public ScreensTest {
 protected:
     void StartRow(const std::string& dialogs = kDialogs,
-                  const std::string& scenario = "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n") {
+                  const std::string& scenario = "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n",
+                  bool flatLayout = false) {
         vgtest::WriteSolidPicture("btn.png", kButtonColor, kButtonW, kButtonH);
         vgtest::WriteSolidPicture("on.png", kMarkColor, kButtonW, kButtonH);
         vgtest::WriteSolidPicture("track.png", 0x101010, 16, 100);
         vgtest::WriteSolidPicture("knob.png", 0x808080, 16, 8);
         vgtest::WriteSolidPicture("fill.png", 0x404040, 16, 100);
-        Start(Layout(dialogs), scenario);
+        Start(Layout(dialogs, flatLayout), scenario);
         CAdvText& w = Window();
         w.AddSkipButton(RowX(0), 0, "btn.png", "btn.png", "on.png");
         w.AddAutoModeButton(RowX(1), 0, "btn.png", "btn.png", "on.png");
@@ -356,6 +362,41 @@ TEST_F(WindowButtons, ConfirmationComesFromTheLayoutOnlyWhenItHasAFirstButton) {
             EXPECT_EQ(d->y, 6);
             ASSERT_EQ(d->buttons.size(), 3u);
             EXPECT_EQ(d->buttons[2].normal, "c.png");
+        }
+        ClearDialogs();
+    }
+}
+
+// In a layout of several top-level elements the confirmations are the top-level `dialog`'s,
+// wherever it stands; a menu bar's own `dialog` (one level down) is the bar's, not the window's.
+TEST_F(WindowButtons, ConfirmationsComeFromTheTopLevelDialogOfALayoutWithoutOuterElement) {
+    const std::string dialogs =
+        "<advtopmenu><dialog><quicksave file=\"bar.png\"><yes normal=\"by.png\"/></quicksave></dialog>"
+        "</advtopmenu>\n"
+        "<dialog><quickload x=\"5\" y=\"6\" file=\"q.png\"><yes normal=\"y.png\"/><no normal=\"n.png\"/>"
+        "</quickload></dialog>\n";
+    StartRow(dialogs, "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n", /*flatLayout=*/true);
+    CAdvText& w = Window();
+    EXPECT_EQ(w.chain.confirms[kConfirmQuickLoad].base, "q.png");
+    EXPECT_EQ(w.chain.confirms[kConfirmQuickSave].base, "") << "the bar's confirmation stays the bar's";
+    struct Row {
+        int button;
+        const char* picture;  // null: the engine's plain question
+    } rows[] = {{CAdvText::kQuickLoadButton, "q.png"}, {CAdvText::kQuickSaveButton, nullptr}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.button);
+        ChainRecorder rec;
+        w.Open();
+        w.state = CAdvText::kOpen;
+        Decide(r.button);
+        RecordingPictureDialog* d = rec.LastDialog();
+        ASSERT_EQ(d != nullptr, r.picture != nullptr);
+        EXPECT_EQ(PlainDialogs(), r.picture ? 0 : 1);
+        if (d) {
+            EXPECT_EQ(d->base, r.picture);
+            EXPECT_EQ(d->x, 5);
+            ASSERT_EQ(d->buttons.size(), 2u);
+            EXPECT_EQ(d->buttons[0].normal, "y.png");
         }
         ClearDialogs();
     }
