@@ -3,6 +3,7 @@
 #include "adv/screens/screen_hooks.h"
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
+#include "media/button/button_ctrl.h"
 #include "media/surface.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/raster.h"
@@ -88,6 +89,12 @@ void CAdvPlainDialog::Answer(int32_t result) {
     if (g_Main) {
         g_Main->dialogResult = result;
         g_Main->dialogOpen = 0;
+        // The answering press is the dialog's: taken and locked as a button group's decision,
+        // so the script (which reads the input before the screens) does not take it as well.
+        CInput& input = g_Main->input;
+        input.lockCounter = CSpriteButtonCtrl::kInputLock;
+        input.inputWord = 0;
+        input.padWord = 0;
     }
     delete this;
 }

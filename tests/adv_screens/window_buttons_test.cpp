@@ -478,9 +478,10 @@ TEST_F(WindowButtons, SkipAndAutoMarksBlinkOnlyWhileTheWindowIsOpen) {
 }
 
 // The whole chain in the frame loop: the mouse decides the quick-save button, the engine's
-// question comes up, a click on はい saves slot 0 and the window comes back.
+// question comes up, a click on はい saves slot 0 and the window comes back. The click is the
+// question's alone: the page the script waits on stays (saved, not turned).
 TEST_F(WindowButtons, QuickSaveThroughThePlainQuestionWithTheMouse) {
-    StartRow("");
+    StartRow("", "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nページです。\r\n\r\nN = 5\r\nWAIT 100000\r\n");
     ChainRecorder rec;
     CAdvText& w = Window();
     const int bx = kWindowX + RowX(2) + 20, by = kWindowY + 10;
@@ -512,6 +513,8 @@ TEST_F(WindowButtons, QuickSaveThroughThePlainQuestionWithTheMouse) {
     EXPECT_EQ(PlainDialogs(), 0);
     h.RunFrames(3);
     EXPECT_EQ(rec.saves, std::vector<int>{0});
+    h.RunFrames(40);
+    EXPECT_EQ(h.engine()->GetVariable("N"), 1.0) << "the answering click turned the page";
     EXPECT_EQ(w.chain.pendingAction, 0);
     EXPECT_NE(w.state, CAdvText::kClosed);
     EXPECT_NE(w.state, CAdvText::kClosing);
