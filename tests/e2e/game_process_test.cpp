@@ -856,3 +856,55 @@ TEST(GameProcess, DemoWidgetSceneShowsTheCalendarAndTheLevelMeter) {
     EXPECT_EQ(card(7), cardAll);
     EXPECT_EQ(count(f[8], 1040, 1280, 300, 720, black), 240 * 420);
 }
+
+// Quick save and quick load from the demo's top menu bar during the story (from about frame 682;
+// the page and the plate as in the story test): on the first page the pointer brings the bar in,
+// its quick save (at (172, 6), 72 x 28) asks the engine's plain question (360 x 140 in the middle
+// of the screen, はい at +40, +88, 120 x 36) and はい saves slot 0 without turning the page; a click
+// brings the second page; the bar's quick load (at (256, 6)), confirmed the same way, fades out
+// and in and shows the saved first page again, its speaker's name on the plate.
+TEST(GameProcess, DemoQuickSaveTurnAPageQuickLoadShowsTheSavedPageAgain) {
+    GameRun game;
+    const std::string yes = " mouse 560 396";
+    vgtest::WriteBytes(game.path("input.txt"),
+                       "@pump 745 mouse 640 5\n"
+                       "@pump 790 mouse 202 20\n"
+                       "@pump 795 mouse 202 20 left\n"
+                       "@pump 797 mouse 202 20\n"
+                       "@pump 835" + yes + "\n"
+                       "@pump 838" + yes + " left\n"
+                       "@pump 840" + yes + "\n"
+                       "@pump 880 mouse 900 380 left\n"
+                       "@pump 882 mouse 900 380\n"
+                       "@pump 910 mouse 640 5\n"
+                       "@pump 950 mouse 286 20\n"
+                       "@pump 955 mouse 286 20 left\n"
+                       "@pump 957 mouse 286 20\n"
+                       "@pump 995" + yes + "\n"
+                       "@pump 998" + yes + " left\n"
+                       "@pump 1000" + yes + "\n");
+    RunResult r = game.Run({"VG_MAX_FRAMES=1201", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=740,830,870,940,1200", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {740, 830, 870, 940, 1200});
+    ASSERT_EQ(f.size(), 5u);
+    const auto& saved = f[0];
+    const auto& asking = f[1];
+    const auto& afterSave = f[2];
+    const auto& nextPage = f[3];
+    const auto& loaded = f[4];
+    const auto page = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 680, 1240, 490, 640); };
+    // The name on the plate, right of the demo's moving blocks that show through its corner.
+    const auto plate = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 706, 890, 440, 466); };
+    const auto question = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 470, 810, 300, 420); };
+    EXPECT_NE(question(asking), question(saved)) << "the question is up";
+    EXPECT_TRUE(fs::exists(game.userFolder() + "/SaveData/slot000.vstrgl")) << "slot 0 written";
+    EXPECT_EQ(page(afterSave), page(saved)) << "answering the question does not turn the page";
+    EXPECT_NE(page(nextPage), page(saved)) << "the second page";
+    EXPECT_NE(plate(nextPage), plate(saved)) << "its speaker";
+    EXPECT_EQ(page(loaded), page(saved)) << "the saved page again";
+    EXPECT_EQ(plate(loaded), plate(saved)) << "with its speaker";
+}
