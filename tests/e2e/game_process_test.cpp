@@ -772,11 +772,12 @@ TEST(GameProcess, DemoMenuBarSlidesInAndItsAutoButtonLightsTheIndicator) {
 
 // The demo's widget scene (scenario\widgets.txt, after the choice, which the click at 1500
 // decides; the scene starts at about frame 1561). The calendar card drops in at (1040, 300) with
-// its day picture in its window; the level meter (tools/demowidgets: a tube on the left, a panel
-// with a badge) slides in at (1040, 500), its bar fills the tube to 60 % from the bottom, then
-// wholly with the fire beside it at 150 %; the meter hides and comes back, the calendar hides and
-// comes back, and both leave.
-TEST(GameProcess, DemoWidgetSceneShowsTheCalendarAndTheLevelMeter) {
+// its day picture in its window and the gauge of two heroines slides in at (100, 90); the level
+// meter (tools/demowidgets: a tube on the left, a panel with a badge) slides in at (1040, 500), its
+// bar fills the tube to 60 % from the bottom, then wholly with the fire beside it at 150 %; the
+// first heroine's values change, so her value box shows left of the gauge for a while; the meter
+// hides and comes back, the calendar hides and comes back, and all of them leave.
+TEST(GameProcess, DemoWidgetSceneShowsCalendarMeterAndGauge) {
     GameRun game;
     std::string input;
     for (int f = 750; f <= 1310; f += 70)
@@ -826,6 +827,26 @@ TEST(GameProcess, DemoWidgetSceneShowsTheCalendarAndTheLevelMeter) {
     const auto tubeBottom = [&](int i) { return count(f[i], 1045, 1075, 610, 712, bar); };
     const auto firePlace = [&](int i) { return count(f[i], 1160, 1220, 640, 700, panel); };
     const int dayAll = 100 * 50, cardAll = 180 * 15, tubeTopAll = 30 * 62, tubeBottomAll = 30 * 102;
+    // The gauge's panel (inside its rim at any bob or jitter), and in the value box at (36, 350):
+    // the first value's bar (full: filled from its right end), the second's (a quarter: filled
+    // from its left end, the rest empty), the heroine's mark above them. Stars fall over the box
+    // while it is new, so a few of its pixels may differ.
+    const auto gauge = [&](int i) {
+        return count(f[i], 110, 234, 100, 300, [](uint32_t p) { return p == 0x6A3A8Cu; });
+    };
+    const auto firstBar = [&](int i) {
+        return count(f[i], 40, 128, 354, 366, [](uint32_t p) { return p == 0xE85090u; });
+    };
+    const auto secondBar = [&](int i) {
+        return count(f[i], 138, 158, 354, 366, [](uint32_t p) { return p == 0x40C0B0u; });
+    };
+    const auto secondRest = [&](int i) {
+        return count(f[i], 164, 228, 354, 366, [](uint32_t p) { return p == 0x404048u; });
+    };
+    const auto mark = [&](int i) {
+        return count(f[i], 110, 158, 340, 346, [](uint32_t p) { return p == 0xF070A0u; });
+    };
+    const int gaugeAll = 124 * 200;
 
     // 1700: the calendar has dropped in, its day in the window.
     EXPECT_EQ(day(0), dayAll);
@@ -834,14 +855,24 @@ TEST(GameProcess, DemoWidgetSceneShowsTheCalendarAndTheLevelMeter) {
     EXPECT_GT(medal(1), 1500);
     EXPECT_EQ(tubeTop(1) + tubeBottom(1), 0);
     EXPECT_EQ(firePlace(1), 60 * 60);
+    EXPECT_EQ(gauge(1), gaugeAll);  // the gauge is in; no value has changed, so no box
+    EXPECT_EQ(firstBar(1) + secondBar(1) + secondRest(1) + mark(1), 0);
     // 2030: at 60 % the bar fills the lower part of the tube only.
     EXPECT_EQ(tubeBottom(2), tubeBottomAll);
     EXPECT_EQ(tubeTop(2), 0);
     EXPECT_EQ(firePlace(2), 60 * 60);
+    // The first heroine's values went to 40 and 10 with the 60 %: her box shows them.
+    EXPECT_GT(firstBar(2), 88 * 12 * 9 / 10);
+    EXPECT_GT(secondBar(2), 20 * 12 * 9 / 10);
+    EXPECT_GT(secondRest(2), 64 * 12 * 9 / 10);
+    EXPECT_GT(mark(2), 48 * 6 * 9 / 10);
+    EXPECT_EQ(gauge(2), gaugeAll);
     // 2300: at 150 % the tube is full and the fire burns over the panel.
     EXPECT_EQ(tubeTop(3), tubeTopAll);
     EXPECT_EQ(tubeBottom(3), tubeBottomAll);
     EXPECT_LT(firePlace(3), 60 * 60 / 2);
+    EXPECT_EQ(gauge(3), gaugeAll);                       // at its high level it trembles within its rim
+    EXPECT_EQ(firstBar(3) + secondBar(3) + mark(3), 0);  // the box has slid away
     // 2415: the meter has slid out of the screen; the calendar stays.
     EXPECT_EQ(medal(4) + tubeTop(4) + tubeBottom(4), 0);
     EXPECT_EQ(count(f[4], 1040, 1280, 460, 720, black), 240 * 260);
@@ -851,10 +882,11 @@ TEST(GameProcess, DemoWidgetSceneShowsTheCalendarAndTheLevelMeter) {
     EXPECT_EQ(tubeTop(5), tubeTopAll);
     EXPECT_EQ(day(6) + card(6), 0);
     EXPECT_GT(medal(6), 1400);
-    // 2660: the calendar is back; 2810: both have left.
+    // 2660: the calendar is back; 2810: all have left.
     EXPECT_EQ(day(7), dayAll);
     EXPECT_EQ(card(7), cardAll);
     EXPECT_EQ(count(f[8], 1040, 1280, 300, 720, black), 240 * 420);
+    EXPECT_EQ(count(f[8], 0, 290, 80, 480, black), 290 * 400);
 }
 
 // Quick save and quick load from the demo's top menu bar during the story (from about frame 682;

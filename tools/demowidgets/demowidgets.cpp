@@ -1,6 +1,8 @@
 // Writes the pictures of the demo's widget scene: the level meter's panel (a glass tube on the
-// left that the bar fills from the bottom, beside a dark panel with a badge), its bar, and the
-// calendar card with a window the day picture shows through.
+// left that the bar fills from the bottom, beside a dark panel with a badge), its bar, the
+// calendar card with a window the day picture shows through, and the gauge of two heroines with
+// the pictures of its value boxes (empty and full bars, the heroines' marks, the box's frame),
+// which the engine finds under their fixed names in "updates\bar".
 //
 //   vgdemowidgets <data folder>
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 namespace {
 
+using vgdemo::Box;
 using vgdemo::Picture;
 using vgdemo::Save;
 
@@ -45,6 +48,19 @@ std::vector<uint8_t> Day() {
     return Picture(120, 70, [](int, int y) { return y >= 30 && y < 40 ? 0xFF96BEFFu : 0xFF2850C8u; });
 }
 
+// 144 x 224: the gauge, a purple panel inside a light rim.
+std::vector<uint8_t> Gauge() {
+    return Box(144, 224, 3, 0xFF6A3A8Cu, 0xFFE0C0F0u);
+}
+
+// 232 x 52: the value box's frame, a light rim of 4 pixels, clear inside (the bars and the mark
+// show through it).
+std::vector<uint8_t> BoxFrame() {
+    return Picture(232, 52, [](int x, int y) {
+        return (x < 4 || y < 4 || x >= 228 || y >= 48) ? 0xFFF0F0F0u : 0x00000000u;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +73,17 @@ int main(int argc, char** argv) {
     ok = ok && Save(dir + "bar.png", Bar());
     ok = ok && Save(dir + "calendar.png", Calendar());
     ok = ok && Save(dir + "day.png", Day());
+    ok = ok && Save(dir + "gauge.png", Gauge());
+    // The value boxes: 96 x 20 bars (a heroine's first value on the left, filled from its right
+    // end; her second on the right, filled from its left end), 56 x 12 marks above them.
+    const std::string bar = std::string(argv[1]) + "/updates/bar/otomebar_";
+    ok = ok && Save(bar + "min_left.png", Box(96, 20, 1, 0xFF404048u, 0xFF202024u));
+    ok = ok && Save(bar + "max_left.png", Box(96, 20, 1, 0xFFE85090u, 0xFF202024u));
+    ok = ok && Save(bar + "min_right.png", Box(96, 20, 1, 0xFF404048u, 0xFF202024u));
+    ok = ok && Save(bar + "max_right.png", Box(96, 20, 1, 0xFF40C0B0u, 0xFF202024u));
+    ok = ok && Save(bar + "icon_orihane.png", Box(56, 12, 1, 0xFFF070A0u, 0xFF202024u));
+    ok = ok && Save(bar + "icon_tamira.png", Box(56, 12, 1, 0xFF60D0C0u, 0xFF202024u));
+    ok = ok && Save(bar + "icon.png", BoxFrame());
     if (!ok) std::fprintf(stderr, "vgdemowidgets: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;
 }
