@@ -216,7 +216,12 @@ void MonoSpan(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db) 
 }
 
 void WeightedBytes(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n) {
-    size_t done = FiltersHaveAvx2() ? WeightedBytesAvx2(src, weights, taps, out, n) : 0;
+    size_t done = FiltersHaveAvx512() ? WeightedBytesAvx512(src, weights, taps, out, n) : 0;
+    if (FiltersHaveAvx2() && done < n) {
+        const uint8_t* rest[129];
+        for (int k = 0; k < taps; ++k) rest[k] = src[k] + done;
+        done += WeightedBytesAvx2(rest, weights, taps, out + done, n - done);
+    }
     if (done >= n) return;
     const uint8_t* rest[129];
     for (int k = 0; k < taps; ++k) rest[k] = src[k] + done;
@@ -259,7 +264,11 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
     // Horizontal pass into a copy (each row with its end pixels repeated radius times either
     // side), then the vertical pass from the copy straight into the destination; the source is
     // read whole before the destination is written, so the two may be one image.
-    std::vector<uint32_t> across(size_t(w) * h), padded(size_t(w) + 2 * size_t(radius));
+    // The copy is kept from call to call (the renderer runs on one thread), so that a blur every
+    // frame does not fetch and clear fresh memory each time.
+    static std::vector<uint32_t> across;
+    if (across.size() < size_t(w) * h) across.resize(size_t(w) * h);
+    std::vector<uint32_t> padded(size_t(w) + 2 * size_t(radius));
     std::vector<const uint8_t*> rows(static_cast<size_t>(taps), nullptr);
     for (int y = 0; y < h; ++y) {
         const uint32_t* in = s->pixels + ptrdiff_t(y) * s->stride;

@@ -1,6 +1,7 @@
 // AVX2 versions of the blur's weighted sum of byte rows, the tone filter, the hue filter and the
-// reduction by 8, and an AVX-512 version of the hue filter, chosen at run time on processors that
-// have them (the build itself targets the x86-64 baseline). Their results equal the plain loops'.
+// reduction by 8, and AVX-512 versions of the weighted sum and the hue filter, chosen at run time on
+// processors that have them (the build itself targets the x86-64 baseline). Their results equal the plain
+// loops'.
 #include "platform/gfx/filters_internal.h"
 
 #include <algorithm>
@@ -20,10 +21,44 @@
 
 namespace plat::gfx {
 
+namespace {
+
+// Whether the taps taken two at a time (the last one with a weight of 0 when their number is odd)
+// have weights summing to at most 128 a pair: each pair's sum of weighted bytes then stays within
+// a signed 16-bit lane, so one multiply-add of interleaved bytes takes two taps at a time. Flat
+// enough blurs (sigma above about 1.3 pixels) qualify; their weight tables in signed bytes.
+bool PairedWeights(const uint16_t* weights, int taps, int16_t* pairs) {
+    for (int k = 0; k < taps; k += 2) {
+        const int w0 = weights[k], w1 = k + 1 < taps ? weights[k + 1] : 0;
+        if (w0 + w1 > 128 || w0 > 127 || w1 > 127) return false;  // signed bytes
+        pairs[k / 2] = int16_t(w0 | w1 << 8);
+    }
+    return true;
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) size_t WeightedBytesAvx2(const uint8_t* const* src, const uint16_t* weights,
                                                          int taps, uint8_t* out, size_t n) {
     const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
+    int16_t pairs[65];
     size_t i = 0;
+    if (taps <= 129 && PairedWeights(weights, taps, pairs)) {
+        for (; i + 32 <= n; i += 32) {
+            __m256i lo = half, hi = half;
+            for (int k = 0; k < taps; k += 2) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[k] + i));
+                const __m256i b =
+                    k + 1 < taps ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src[k + 1] + i)) : a;
+                const __m256i w = _mm256_set1_epi16(pairs[k / 2]);
+                lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), w));
+                hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), w));
+            }
+            const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+        }
+        return i;
+    }
     for (; i + 32 <= n; i += 32) {
         __m256i lo = half, hi = half;
         for (int k = 0; k < taps; ++k) {
@@ -34,6 +69,41 @@ __attribute__((target("avx2"))) size_t WeightedBytesAvx2(const uint8_t* const* s
         }
         const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    }
+    return i;
+}
+
+// The same on 64 bytes at a time.
+__attribute__((target("avx512f,avx512bw"))) size_t WeightedBytesAvx512(const uint8_t* const* src,
+                                                                       const uint16_t* weights, int taps,
+                                                                       uint8_t* out, size_t n) {
+    const __m512i zero = _mm512_setzero_si512(), half = _mm512_set1_epi16(128);
+    int16_t pairs[65];
+    size_t i = 0;
+    if (taps <= 129 && PairedWeights(weights, taps, pairs)) {
+        for (; i + 64 <= n; i += 64) {
+            __m512i lo = half, hi = half;
+            for (int k = 0; k < taps; k += 2) {
+                const __m512i a = _mm512_loadu_si512(src[k] + i);
+                const __m512i b = k + 1 < taps ? _mm512_loadu_si512(src[k + 1] + i) : a;
+                const __m512i w = _mm512_set1_epi16(pairs[k / 2]);
+                lo = _mm512_add_epi16(lo, _mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), w));
+                hi = _mm512_add_epi16(hi, _mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), w));
+            }
+            _mm512_storeu_si512(out + i,
+                                _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8)));
+        }
+        return i;
+    }
+    for (; i + 64 <= n; i += 64) {
+        __m512i lo = half, hi = half;
+        for (int k = 0; k < taps; ++k) {
+            const __m512i v = _mm512_loadu_si512(src[k] + i);
+            const __m512i w = _mm512_set1_epi16(static_cast<short>(weights[k]));
+            lo = _mm512_add_epi16(lo, _mm512_mullo_epi16(_mm512_unpacklo_epi8(v, zero), w));
+            hi = _mm512_add_epi16(hi, _mm512_mullo_epi16(_mm512_unpackhi_epi8(v, zero), w));
+        }
+        _mm512_storeu_si512(out + i, _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8)));
     }
     return i;
 }
@@ -301,6 +371,9 @@ bool FiltersHaveAvx512() {
 
 namespace plat::gfx {
 size_t WeightedBytesAvx2(const uint8_t* const*, const uint16_t*, int, uint8_t*, size_t) {
+    return 0;
+}
+size_t WeightedBytesAvx512(const uint8_t* const*, const uint16_t*, int, uint8_t*, size_t) {
     return 0;
 }
 int MonoSpanAvx2(const uint32_t*, uint32_t*, int, int, int, int) {

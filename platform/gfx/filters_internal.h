@@ -1,5 +1,6 @@
-// The filters' inner steps (platform-internal). The blur's: out[i] = (sum of weights[k] x src[k][i] + 128) >>
-// 8 over n bytes, the weights summing to 256, so every sum fits 16 bits.
+// The filters' inner steps (platform-internal). The blur's:
+// out[i] = (sum of weights[k] x src[k][i] + 128) >> 8 over n bytes, the weights summing to 256, so
+// every sum fits 16 bits.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +11,11 @@ namespace plat::gfx {
 void WeightedBytes(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n);
 // The plain loop, which the fast version is held to.
 void WeightedBytesRef(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n);
-// The AVX2 version: how many leading bytes (a multiple of 32) it did.
+// The AVX2 and AVX-512 versions: how many leading bytes (a multiple of 32 or 64) they did.
 size_t WeightedBytesAvx2(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out,
                          size_t n);
+size_t WeightedBytesAvx512(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out,
+                           size_t n);
 // The tone filter over n pixels (offsets added to the luma per channel, clamped); the AVX2
 // version does whole groups of eight and says how many pixels it did.
 void MonoSpan(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db);

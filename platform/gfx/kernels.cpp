@@ -10,7 +10,6 @@
 namespace plat::gfx {
 
 // kernels_avx2.cpp
-bool HasAvx2();
 int OverOpaqueAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 template <bool kAdd>
 int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
@@ -18,8 +17,6 @@ void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t 
                          const int lim[4], uint32_t* out, int n);
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                      uint32_t* out, int n);
-int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
-                    uint32_t* out, int n);
 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
 
 namespace {
@@ -371,7 +368,8 @@ void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, 
 
 void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
                  uint32_t* out, int n) {
-    int i = gFastPaths && HasAvx2() ? LerpColumnsAvx2(row, rowLen, x0, x1, f, out, n) : 0;
+    int i = gFastPaths && HasAvx512() ? LerpColumnsAvx512(row, rowLen, x0, x1, f, out, n) : 0;
+    if (gFastPaths && HasAvx2()) i += LerpColumnsAvx2(row, rowLen, x0 + i, x1 + i, f + i, out + i, n - i);
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), r = _mm_set1_epi16(128), c256 = _mm_set1_epi16(256);
     for (; i + 2 <= n; i += 2) {

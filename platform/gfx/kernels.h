@@ -84,6 +84,14 @@ void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, 
 // 0..rowLen-1.
 void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
                  uint32_t* out, int n);
+// The vector versions of LerpColumns on whole groups of 8 and 16 pixels (how many they did), and
+// whether the processor has them (AVX-512 with AVX512BW).
+bool HasAvx2();
+bool HasAvx512();
+int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
+                    uint32_t* out, int n);
+int LerpColumnsAvx512(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
+                      uint32_t* out, int n);
 // out[k] = row[x[k]], every index in 0..rowLen-1.
 void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
 

@@ -1,10 +1,21 @@
-// AVX2 versions of the hottest blend kernels, chosen at run time on processors that have AVX2
-// (the build itself targets the x86-64 baseline). The blend kernels take whole spans (the last
-// group through masked loads and stores) and return how many pixels they did.
+// AVX2 versions of the hottest blend kernels and sampling stages, and an AVX-512 version of the
+// stretch's column stage, chosen at run time on processors that have them (the build itself targets
+// the x86-64 baseline). The blend kernels take whole spans (the last group through masked loads and
+// stores) and return how many pixels they did.
 #include "platform/gfx/kernels.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// GCC 12's AVX-512 headers start some results from an undefined value, which its uninitialised
+// value warnings flag wherever they are inlined.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace plat::gfx {
 namespace {
@@ -342,6 +353,43 @@ VG_AVX2 int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, cons
     return i;
 }
 
+// The horizontal stage on sixteen pixels at a time, as above.
+__attribute__((target("avx512f,avx512bw"))) int LerpColumnsAvx512(const uint32_t* row, int rowLen,
+                                                                  const int* x0, const int* x1,
+                                                                  const uint16_t* f, uint32_t* out, int n) {
+    const __m512i zero = _mm512_setzero_si512(), r128 = _mm512_set1_epi16(128), c256 = _mm512_set1_epi16(256);
+    const __m512i far = _mm512_set1_epi32(~15);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i i0 = _mm512_loadu_si512(x0 + i), i1 = _mm512_loadu_si512(x1 + i);
+        const int b0 = x0[i], b1 = x1[i];
+        const __m512i d0 = _mm512_sub_epi32(i0, _mm512_set1_epi32(b0));
+        const __m512i d1 = _mm512_sub_epi32(i1, _mm512_set1_epi32(b1));
+        __m512i a, b;
+        if (_mm512_test_epi32_mask(_mm512_or_si512(d0, d1), far) == 0 && b0 >= 0 && b1 >= 0 &&
+            b0 <= rowLen - 16 && b1 <= rowLen - 16) {
+            a = _mm512_permutexvar_epi32(d0, _mm512_loadu_si512(row + b0));
+            b = _mm512_permutexvar_epi32(d1, _mm512_loadu_si512(row + b1));
+        } else {
+            a = _mm512_i32gather_epi32(i0, row, 4);
+            b = _mm512_i32gather_epi32(i1, row, 4);
+        }
+        __m512i w = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + i)));
+        w = _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
+        const __m512i wlo = _mm512_unpacklo_epi32(w, w), whi = _mm512_unpackhi_epi32(w, w);
+        __m512i lo =
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(a, zero), _mm512_sub_epi16(c256, wlo)),
+                             _mm512_mullo_epi16(_mm512_unpacklo_epi8(b, zero), wlo));
+        __m512i hi =
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(a, zero), _mm512_sub_epi16(c256, whi)),
+                             _mm512_mullo_epi16(_mm512_unpackhi_epi8(b, zero), whi));
+        lo = _mm512_srli_epi16(_mm512_add_epi16(lo, r128), 8);
+        hi = _mm512_srli_epi16(_mm512_add_epi16(hi, r128), 8);
+        _mm512_storeu_si512(out + i, _mm512_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 // Nearest samples on eight pixels at a time, picked as in the horizontal stage above.
 VG_AVX2 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n) {
     const __m256i far = _mm256_set1_epi32(~7);
@@ -365,6 +413,11 @@ bool HasAvx2() {
     return has;
 }
 
+bool HasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
 }  // namespace plat::gfx
 
 #else
@@ -372,6 +425,12 @@ bool HasAvx2() {
 namespace plat::gfx {
 bool HasAvx2() {
     return false;
+}
+bool HasAvx512() {
+    return false;
+}
+int LerpColumnsAvx512(const uint32_t*, int, const int*, const int*, const uint16_t*, uint32_t*, int) {
+    return 0;
 }
 int LerpColumnsAvx2(const uint32_t*, int, const int*, const int*, const uint16_t*, uint32_t*, int) {
     return 0;

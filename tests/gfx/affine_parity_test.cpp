@@ -143,6 +143,60 @@ TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
     }
 }
 
+// Each vector version of the column stage on its own (the one a processor runs first hides the
+// other): taps close together (one load and a permute), far apart (gathered) and close to the end
+// of the row, against the plain formula.
+TEST(ColumnStageTest, EveryVectorVersionMatchesThePlainFormula) {
+    using Stage = int (*)(const uint32_t*, int, const int*, const int*, const uint16_t*, uint32_t*, int);
+    const struct {
+        const char* what;
+        Stage stage;
+        bool present;
+    } versions[] = {{"AVX2", plat::gfx::LerpColumnsAvx2, plat::gfx::HasAvx2()},
+                    {"AVX-512", plat::gfx::LerpColumnsAvx512, plat::gfx::HasAvx512()}};
+    std::mt19937 rng(29);
+    const int rowLen = 70, n = 160;
+    std::vector<uint32_t> row(static_cast<size_t>(rowLen));
+    for (uint32_t& p : row) p = rng();
+    const struct {
+        const char* what;
+        double step;  // source columns per pixel
+    } spreads[] = {{"enlarged by 8", 1.0 / 8}, {"enlarged by 1.3", 1 / 1.3}, {"shrunk by 2.5", 2.5 / 4}};
+    int checked = 0;
+    for (const auto& v : versions) {
+        if (!v.present) continue;
+        ++checked;
+        for (const auto& sp : spreads)
+            for (int round = 0; round < 20; ++round) {
+                SCOPED_TRACE(testing::Message() << v.what << ", " << sp.what << " round " << round);
+                // Positions from somewhere along the row, clamped at its end; every fourth round
+                // shuffles some columns far away.
+                std::vector<int> x0(n), x1(n);
+                std::vector<uint16_t> f(n);
+                const double start = (rng() % 1000) / 1000.0 * (rowLen - 1);
+                for (int k = 0; k < n; ++k) {
+                    const double u = start + k * sp.step * (round % 2 ? 1 : 4);
+                    x0[size_t(k)] = std::min(int(u), rowLen - 1);
+                    x1[size_t(k)] = std::min(x0[size_t(k)] + 1, rowLen - 1);
+                    if (round % 4 == 3 && rng() % 5 == 0) x0[size_t(k)] = int(rng() % unsigned(rowLen));
+                    f[size_t(k)] = uint16_t(rng() % 257);
+                }
+                std::vector<uint32_t> out(n, 0x12345678u);
+                const int done = v.stage(row.data(), rowLen, x0.data(), x1.data(), f.data(), out.data(), n);
+                ASSERT_EQ(done, n);
+                for (int k = 0; k < n; ++k) {
+                    uint32_t want = 0;
+                    const uint32_t a = row[size_t(x0[size_t(k)])], b = row[size_t(x1[size_t(k)])],
+                                   fx = f[size_t(k)];
+                    for (int sh = 0; sh < 32; sh += 8)
+                        want |= ((((a >> sh) & 255) * (256 - fx) + ((b >> sh) & 255) * fx + 128) >> 8) << sh;
+                    ASSERT_EQ(out[size_t(k)], want) << "pixel " << k;
+                }
+            }
+    }
+    if (checked == 0) GTEST_SKIP() << "no vector unit for the column stage";
+}
+
 // The row kernel on its own: lines starting outside the clamp rectangle on either side, crossing
 // it at every slope, with the lane carries of small and large steps; each sample against the rule
 // with its taps clamped one at a time.

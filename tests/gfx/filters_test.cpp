@@ -135,6 +135,56 @@ TEST(FilterKernels, TheFastWeightedSumMatchesThePlainLoop) {
     }
 }
 
+// Each vector version of the blur's weighted sum on its own: weight tables it takes two taps at a
+// time (a wide blur, pairs summing to exactly 128) and ones it cannot (a sharp blur, a single
+// weight of 128, which is no signed byte), over saturated bytes that give the largest sums.
+TEST(FilterKernels, EveryVectorWeightedSumMatchesThePlainLoop) {
+    using Sum = size_t (*)(const uint8_t* const*, const uint16_t*, int, uint8_t*, size_t);
+    const struct {
+        const char* what;
+        Sum sum;
+        bool present;
+        size_t group;
+    } versions[] = {{"AVX2", plat::gfx::WeightedBytesAvx2, plat::gfx::FiltersHaveAvx2(), 32},
+                    {"AVX-512", plat::gfx::WeightedBytesAvx512, plat::gfx::FiltersHaveAvx512(), 64}};
+    const struct {
+        const char* what;
+        std::vector<uint16_t> weights;
+    } tables[] = {
+        {"wide blur", {1, 2, 4, 8, 13, 19, 24, 27, 28, 27, 24, 19, 13, 8, 4, 2, 1, 32}},
+        {"pairs of 128", {64, 64, 64, 64}},
+        {"sharp blur", {20, 216, 20}},
+        {"a weight of 128", {0, 128, 128}},
+        {"one tap", {256}},
+    };
+    std::mt19937 rng(17);
+    const size_t n = 64 * 5 + 32;
+    int checked = 0;
+    for (const auto& v : versions) {
+        if (!v.present) continue;
+        ++checked;
+        for (const auto& t : tables) {
+            SCOPED_TRACE(testing::Message() << v.what << ", " << t.what);
+            int total = 0;
+            for (uint16_t w : t.weights) total += w;
+            ASSERT_EQ(total, 256);
+            const int taps = int(t.weights.size());
+            std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(taps), std::vector<uint8_t>(n));
+            std::vector<const uint8_t*> src;
+            for (auto& r : rows) {
+                for (auto& b : r) b = uint8_t(rng() % 2 == 0 ? 255 : rng());
+                src.push_back(r.data());
+            }
+            std::vector<uint8_t> fast(n, 0xAB), plain(n, 0xAB);
+            const size_t done = v.sum(src.data(), t.weights.data(), taps, fast.data(), n);
+            ASSERT_EQ(done, n / v.group * v.group);
+            plat::gfx::WeightedBytesRef(src.data(), t.weights.data(), taps, plain.data(), done);
+            EXPECT_EQ(fast, plain);
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "no vector unit for the weighted sum";
+}
+
 // The vector version of the tone filter gives the plain loop's pixels for every length and tone,
 // the strongest tones (offsets beyond a byte either way) among them.
 TEST(FilterKernels, TheFastToneMatchesThePlainLoop) {
