@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -939,4 +940,113 @@ TEST(GameProcess, DemoQuickSaveTurnAPageQuickLoadShowsTheSavedPageAgain) {
     EXPECT_NE(plate(nextPage), plate(saved)) << "its speaker";
     EXPECT_EQ(page(loaded), page(saved)) << "the saved page again";
     EXPECT_EQ(plate(loaded), plate(saved)) << "with its speaker";
+}
+
+// The demo's picture choice and medal (scenario\medal_choice.txt, after the widget scene, from
+// about frame 2821): over the day picture a black veil darkens the whole screen to half while the
+// two picture buttons slide in from the left on their panel at (420, 200); the pointed button
+// lights, a click decides it and the menu slides out to the right with the veil; the decided
+// number reaches the scenario; the medal popup's jingle sounds as its picture (gold on the left,
+// amber on the right) drops in at x 1100, spinning so that it shows mirrored for a while, and goes
+// after its fade. The medal is kept in the system save: a second run of the same game decides the
+// same way but shows and sounds no medal, and its sound, the day music alone, tells the first
+// run's jingle apart.
+TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
+    GameRun game;
+    std::string input;
+    for (int f = 750; f <= 1310; f += 70)  // the story's pages
+        input += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
+                 " mouse 900 380\n";
+    input += "@pump 1500 mouse 490 528 left\n@pump 1502 mouse 490 528\n";  // the choice scene's left
+    input += "@pump 3020 mouse 640 368\n@pump 3030 mouse 640 368 left\n@pump 3032 mouse 640 368\n";
+    vgtest::WriteBytes(game.path("input.txt"), input);
+    const std::vector<int> at = {2890, 2960, 3090, 3143, 3157, 3410};
+    std::string list;
+    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    std::vector<plat::gfx::DecodedImage> f;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string n = std::to_string(run);
+        RunResult r = game.Run({"VG_MAX_FRAMES=3410", "VG_INPUT=" + game.path("input.txt"),
+                                "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps" + n),
+                                "VG_AUDIO_DUMP=" + game.path("mix" + n + ".wav")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+        const size_t shown = r.err.find("PICK=1\\n");
+        EXPECT_NE(shown, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("PICK=", shown + 1), std::string::npos) << "decided once";
+        for (int frame : at) {
+            auto one = ReadDumps(game.path("dumps" + n), {frame});
+            ASSERT_EQ(one.size(), 1u) << frame;
+            f.push_back(std::move(one[0]));
+        }
+    }
+    const auto& opening = f[0];
+    const auto& open = f[1];
+    const auto& pointed = f[2];
+    const auto& medal = f[3];
+    const auto& mirrored = f[4];
+    const auto& gone = f[5];
+    const auto& ownedMenu = f[at.size() + 1];
+    const auto& ownedNoMedal = f[at.size() + 3];
+    // The day picture (tools/demo) where no panel lies, and the pictures' colours (tools/demochoice).
+    const uint32_t day = 0x92A29Fu;
+    const uint32_t left = 0x2E6FD0u, right = 0xC05030u, rightPointed = 0xF0A890u;
+    const uint32_t gold = 0xF0D040u, amber = 0xE08020u;
+    const auto channels = [](uint32_t c) {
+        return std::array<int, 3>{int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
+    };
+    const auto veiled = [&](uint32_t c, uint32_t under, double alpha) {
+        const auto a = channels(c), b = channels(under);
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(a[size_t(i)] - int(b[size_t(i)] * (1.0 - alpha))) > 1) return false;
+        return true;
+    };
+    // Opening: the veil partly down, the buttons still on their way in.
+    const uint32_t dimming = Rgb(opening, 400, 150);
+    EXPECT_LT(channels(dimming)[0], channels(day)[0]);
+    EXPECT_GT(channels(dimming)[0], channels(day)[0] / 2 + 1);
+    EXPECT_NE(Rgb(opening, 600, 270), left);
+    // Open: the veil at half, both buttons at rest on the panel.
+    EXPECT_TRUE(veiled(Rgb(open, 400, 150), day, 0.5)) << std::hex << Rgb(open, 400, 150);
+    EXPECT_EQ(Rgb(open, 600, 270), left);
+    EXPECT_EQ(Rgb(open, 600, 368), right);
+    // The mouse over the right button lights it.
+    EXPECT_EQ(Rgb(pointed, 600, 368), rightPointed);
+    EXPECT_EQ(Rgb(pointed, 600, 270), left);
+    // The menu and its veil are gone; the medal hangs at x 1100, its gold half on the left...
+    EXPECT_EQ(Rgb(medal, 400, 150), day);
+    EXPECT_EQ(Rgb(medal, 600, 368), 0u);
+    EXPECT_EQ(Rgb(medal, 1085, 110), gold);
+    EXPECT_EQ(Rgb(medal, 1115, 110), amber);
+    // ...and a moment later turned past its edge, drawn mirrored.
+    EXPECT_EQ(Rgb(mirrored, 1085, 110), amber);
+    EXPECT_EQ(Rgb(mirrored, 1115, 110), gold);
+    // After its 260 frames the popup has gone.
+    EXPECT_EQ(Rgb(gone, 1085, 110), 0u);
+    EXPECT_EQ(Rgb(gone, 1115, 110), 0u);
+    // The second run: the same menu, and where the medal hung nothing but what is left after it.
+    EXPECT_EQ(Rgb(ownedMenu, 600, 270), left);
+    EXPECT_EQ(AreaPixels(ownedNoMedal, 1040, 1160, 40, 180), AreaPixels(gone, 1040, 1160, 40, 180));
+
+    // The jingle (three notes, 0.45 s) with the popup: the two runs' sounds are the same but for it.
+    const std::string wav[2] = {vgtest::ReadBytes(game.path("mix0.wav")),
+                                vgtest::ReadBytes(game.path("mix1.wav"))};
+    const size_t data = wav[0].find("data");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_EQ(wav[0].size(), wav[1].size());
+    ASSERT_EQ(wav[1].find("data"), data);
+    const auto sample = [&](const std::string& w, size_t i) {
+        return int(int16_t(uint8_t(w[i]) | (uint8_t(w[i + 1]) << 8)));
+    };
+    auto apart = [&](double from, double to) {  // 44100 Hz stereo 16-bit
+        int p = 0;
+        for (size_t i = data + 8 + size_t(from * 44100) * 4;
+             i + 1 < wav[0].size() && i < data + 8 + size_t(to * 44100) * 4; i += 2)
+            p = std::max(p, std::abs(sample(wav[0], i) - sample(wav[1], i)));
+        return p;
+    };
+    EXPECT_EQ(apart(0.0, 51.2), 0);
+    EXPECT_GT(apart(51.45, 51.95), 4000);
+    EXPECT_EQ(apart(52.15, 56.8), 0);
 }
