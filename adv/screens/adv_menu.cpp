@@ -210,10 +210,10 @@ void CAdvMenu::Draw() {
     CAdvScript* engine = AdvEngine();
     if (state == kOpen && engine && frameCounter % kMarkPeriod < kMarkShown) {
         if (engine->IsSkipping())
-            skipMarkSprite.DrawAt(t, Whole(menuX + float(skipMarkX)), Whole(menuY + float(skipMarkY) + slideOffset),
+            row.skipMark.sprite.DrawAt(t, Whole(menuX + float(row.skipMark.x)), Whole(menuY + float(row.skipMark.y) + slideOffset),
                                   1.0f, 1.0f, 1.0f, 0.0f, 0);
         if (engine->autoMode)
-            autoMarkSprite.DrawAt(t, Whole(menuX + float(autoMarkX)), Whole(menuY + float(autoMarkY) + slideOffset),
+            row.autoMark.sprite.DrawAt(t, Whole(menuX + float(row.autoMark.x)), Whole(menuY + float(row.autoMark.y) + slideOffset),
                                   1.0f, 1.0f, 1.0f, 0.0f, 0);
     }
     // The indicators stand at their screen places, in or out.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "adv/screens/button_row.h"
 #include "adv/screens/dialog_chain.h"
 #include "adv/script/screen_seams.h"
 #include "core/task/task.h"
@@ -103,7 +104,7 @@ public:
     TaskHandle buttons;
     int32_t infoX = 0, infoY = 0, infoTime = 0;
     std::string infoFile;
-    CSystemSound clickSound, overSound, cancelSound;
+    CAdvButtonRow row{/*pictureRequired=*/true};
     CSystemSound openSound, closeSound;
     int32_t state = kClosed;
     int32_t areaLeft = 0, areaRight = 0, areaTop = 0, areaBottom = 0;
@@ -117,10 +118,6 @@ public:
     uint8_t dramaticInfoLoaded = 0;
     int32_t dramaticInfoX = 0, dramaticInfoY = 0;
     CSprite dramaticInfoSprite;
-    int32_t autoMarkX = 0, autoMarkY = 0;
-    CSprite autoMarkSprite;
-    int32_t skipMarkX = 0, skipMarkY = 0;
-    CSprite skipMarkSprite;
     uint8_t saveLoadEnabled = 1;  // cleared during a scene replay
     CAdvDialogChain chain{kMenuBarChain, *this};
 
@@ -130,7 +127,6 @@ private:
     void ReadPosition(const TiXmlElement* position);
     // The buttons, sliders, sounds, indicators (children of `button`) and the confirmations.
     void ReadButtons(const TiXmlElement* row);
-    void AddBarButton(int id, int x, int y, const std::string& normal, const std::string& over);
     void Slide(int32_t n);
     void InformationHint();
     void TriggerArea();

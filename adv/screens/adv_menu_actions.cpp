@@ -54,60 +54,36 @@ void ReadIndicator(const TiXmlElement* e, CSprite& sprite, int32_t& x, int32_t& 
     loaded = (!file.empty() && sprite.Load(false, false, true, false, file.c_str())) ? 1 : 0;
 }
 
-void LoadMark(CSprite& sprite, const std::string& on) {
-    sprite.ReleaseAll();
-    if (!on.empty()) sprite.Load(false, false, true, false, on.c_str());
-}
-
 void ToggleFlag(uint8_t& flag) {
     flag = flag ? 0 : 1;
 }
 }  // namespace
 
-// A button element without its normal picture adds no button.
-void CAdvMenu::AddBarButton(int id, int x, int y, const std::string& normal, const std::string& over) {
-    if (normal.empty()) return;
-    if (CSpriteButtonCtrl* ctrl = Buttons()) ctrl->AddButton(id, normal, over, x, y, true);
-}
-
+// A button element without its normal picture adds no button (the row's pictureRequired).
 void CAdvMenu::AddSkipButton(int x, int y, const std::string& normal, const std::string& over,
                              const std::string& on) {
-    AddBarButton(kSkipButton, x, y, normal, over);
-    skipMarkX = x;
-    skipMarkY = y;
-    LoadMark(skipMarkSprite, on);
+    row.AddMarked(Buttons(), kSkipButton, x, y, normal, over, on, row.skipMark);
 }
-
 void CAdvMenu::AddAutoModeButton(int x, int y, const std::string& normal, const std::string& over,
                                  const std::string& on) {
-    AddBarButton(kAutoButton, x, y, normal, over);
-    autoMarkX = x;
-    autoMarkY = y;
-    LoadMark(autoMarkSprite, on);
+    row.AddMarked(Buttons(), kAutoButton, x, y, normal, over, on, row.autoMark);
 }
 
 void CAdvMenu::AddSystemMenuButton(int x, int y, const std::string& n, const std::string& o) {
-    AddBarButton(kSystemMenuButton, x, y, n, o);
+    row.Add(Buttons(), kSystemMenuButton, x, y, n, o);
 }
 void CAdvMenu::AddSoundVolumeButton(int x, int y, const std::string& n, const std::string& o) {
-    AddBarButton(kVolumeButton, x, y, n, o);
+    row.Add(Buttons(), kVolumeButton, x, y, n, o);
 }
 void CAdvMenu::AddAlphaVolumeButton(int x, int y, const std::string& n, const std::string& o) {
-    AddBarButton(kAlphaButton, x, y, n, o);
+    row.Add(Buttons(), kAlphaButton, x, y, n, o);
 }
 void CAdvMenu::AddColorButton(int x, int y, const std::string& n, const std::string& o) {
-    AddBarButton(kColorButton, x, y, n, o);
+    row.Add(Buttons(), kColorButton, x, y, n, o);
 }
 
 void CAdvMenu::SetButtonSounds(const std::string& click, const std::string& over, const std::string& cancel) {
-    clickSound.Load(click);
-    overSound.Load(over);
-    cancelSound.Load(cancel);
-    if (CSpriteButtonCtrl* ctrl = Buttons()) {
-        ctrl->SetDecideSound(&clickSound);
-        ctrl->SetCursorSound(&overSound);
-        ctrl->SetCloseSound(&cancelSound);
-    }
+    row.SetSounds(Buttons(), click, over, cancel);
 }
 
 void CAdvMenu::ReadButtons(const TiXmlElement* row) {
@@ -119,7 +95,7 @@ void CAdvMenu::ReadButtons(const TiXmlElement* row) {
     for (const PlainButton& b : kPlainButtons) {
         const TiXmlElement* e = Layout::Child(row, b.element);
         if (!e) continue;
-        AddBarButton(b.id, pos(e, "x"), pos(e, "y"), str(e, "normal"), str(e, "over"));
+        this->row.Add(ctrl, b.id, pos(e, "x"), pos(e, "y"), str(e, "normal"), str(e, "over"));
         if (b.tip) ReadTip(ctrl, b.id, e);
         if (b.id == kDramaticButton)
             ReadIndicator(e, dramaticInfoSprite, dramaticInfoX, dramaticInfoY, dramaticInfoLoaded);

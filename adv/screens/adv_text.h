@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "adv/screens/button_row.h"
 #include "adv/screens/dialog_chain.h"
 #include "adv/script/screen_seams.h"
 #include "core/task/task.h"
@@ -126,12 +127,7 @@ public:
 
     // ---- the button row
     TaskHandle buttons;
-    CSystemSound clickSound, overSound, cancelSound;
-    bool ownSounds = false;  // SetButtonSounds replaced the engine's system sounds
-    int32_t autoMarkX = 0, autoMarkY = 0;
-    CSprite autoMarkSprite;
-    int32_t skipMarkX = 0, skipMarkY = 0;
-    CSprite skipMarkSprite;
+    CAdvButtonRow row{/*pictureRequired=*/false};
     CAdvDialogChain chain{kTextWindowChain, *this};
 
 private:
@@ -143,7 +139,6 @@ private:
     bool PHeld() const;
     void CreateButtons();
     void ReadSliders(const TiXmlElement* window);
-    void AddRowButton(int id, int x, int y, const std::string& normal, const std::string& over);
     // The step after the dialog check: the pending action, then the sliders; true ends the update.
     bool ButtonStep();
     // The open state's cancel press and decided button.

@@ -58,63 +58,42 @@ void CAdvText::ReadSliders(const TiXmlElement* window) {
     }
 }
 
-void CAdvText::AddRowButton(int id, int x, int y, const std::string& normal, const std::string& over) {
-    if (CSpriteButtonCtrl* ctrl = Buttons()) ctrl->AddButton(id, normal, over, x, y, true);
-}
-
 void CAdvText::AddSkipButton(int x, int y, const std::string& normal, const std::string& over,
                              const std::string& on) {
-    AddRowButton(kSkipButton, x, y, normal, over);
-    skipMarkX = x;
-    skipMarkY = y;
-    skipMarkSprite.ReleaseAll();
-    if (!on.empty()) skipMarkSprite.Load(false, false, true, false, on.c_str());
+    row.AddMarked(Buttons(), kSkipButton, x, y, normal, over, on, row.skipMark);
 }
-
 void CAdvText::AddAutoModeButton(int x, int y, const std::string& normal, const std::string& over,
                                  const std::string& on) {
-    AddRowButton(kAutoButton, x, y, normal, over);
-    autoMarkX = x;
-    autoMarkY = y;
-    autoMarkSprite.ReleaseAll();
-    if (!on.empty()) autoMarkSprite.Load(false, false, true, false, on.c_str());
+    row.AddMarked(Buttons(), kAutoButton, x, y, normal, over, on, row.autoMark);
 }
 
 void CAdvText::AddQuickSaveButton(int x, int y, const std::string& n, const std::string& o) {
-    AddRowButton(kQuickSaveButton, x, y, n, o);
+    row.Add(Buttons(), kQuickSaveButton, x, y, n, o);
 }
 void CAdvText::AddQuickLoadButton(int x, int y, const std::string& n, const std::string& o) {
-    AddRowButton(kQuickLoadButton, x, y, n, o);
+    row.Add(Buttons(), kQuickLoadButton, x, y, n, o);
 }
 void CAdvText::AddSystemMenuButton(int x, int y, const std::string& n, const std::string& o) {
-    AddRowButton(kSystemMenuButton, x, y, n, o);
+    row.Add(Buttons(), kSystemMenuButton, x, y, n, o);
 }
 void CAdvText::AddBacklogButton(int x, int y, const std::string& n, const std::string& o) {
-    AddRowButton(kBacklogButton, x, y, n, o);
+    row.Add(Buttons(), kBacklogButton, x, y, n, o);
 }
 void CAdvText::AddSoundVolumeButton(int x, int y, const std::string& n, const std::string& o) {
-    AddRowButton(kVolumeButton, x, y, n, o);
+    row.Add(Buttons(), kVolumeButton, x, y, n, o);
 }
 void CAdvText::AddAlphaVolumeButton(int x, int y, const std::string& n, const std::string& o) {
-    AddRowButton(kAlphaButton, x, y, n, o);
+    row.Add(Buttons(), kAlphaButton, x, y, n, o);
 }
 void CAdvText::AddColorButton(int x, int y, const std::string& n, const std::string& o) {
-    AddRowButton(kColorButton, x, y, n, o);
+    row.Add(Buttons(), kColorButton, x, y, n, o);
 }
 void CAdvText::AddCalendarButton(int x, int y, const std::string& n, const std::string& o) {
-    AddRowButton(kCalendarButton, x, y, n, o);
+    row.Add(Buttons(), kCalendarButton, x, y, n, o);
 }
 
 void CAdvText::SetButtonSounds(const std::string& click, const std::string& over, const std::string& cancel) {
-    clickSound.Load(click);
-    overSound.Load(over);
-    cancelSound.Load(cancel);
-    ownSounds = true;
-    if (CSpriteButtonCtrl* ctrl = Buttons()) {
-        ctrl->SetDecideSound(&clickSound);
-        ctrl->SetCursorSound(&overSound);
-        ctrl->SetCloseSound(&cancelSound);
-    }
+    row.SetSounds(Buttons(), click, over, cancel);
 }
 
 void CAdvText::SetSystemMenuBase(const std::string& file, int x, int y) {
@@ -131,7 +110,7 @@ void CAdvText::RefreshButtonStates() {
     CSpriteButtonCtrl* ctrl = Buttons();
     if (!ctrl) return;
     CAdvScript* engine = AdvEngine();
-    if (!ownSounds && engine) {
+    if (!row.ownSounds && engine) {
         ctrl->SetCursorSound(&engine->systemSounds[0]);
         ctrl->SetDecideSound(&engine->systemSounds[1]);
         ctrl->SetCloseSound(&engine->systemSounds[2]);
@@ -208,7 +187,7 @@ void CAdvText::DrawMarks(float x, float y) {
     if (!engine) return;
     const int t = int(frameCounter);
     if (engine->IsSkipping())
-        skipMarkSprite.DrawAt(t, x + float(skipMarkX), y + float(skipMarkY), 1.0f, 1.0f, 1.0f, 0.0f, 0);
+        row.skipMark.sprite.DrawAt(t, x + float(row.skipMark.x), y + float(row.skipMark.y), 1.0f, 1.0f, 1.0f, 0.0f, 0);
     if (engine->autoMode)
-        autoMarkSprite.DrawAt(t, x + float(autoMarkX), y + float(autoMarkY), 1.0f, 1.0f, 1.0f, 0.0f, 0);
+        row.autoMark.sprite.DrawAt(t, x + float(row.autoMark.x), y + float(row.autoMark.y), 1.0f, 1.0f, 1.0f, 0.0f, 0);
 }

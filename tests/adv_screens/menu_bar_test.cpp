@@ -495,10 +495,10 @@ TEST_F(MenuBar, ReadsItsButtonsSoundsAndConfirmationsFromTheLayout) {
     EXPECT_EQ(bar.autoInfoLoaded, 1);
     EXPECT_EQ(bar.autoInfoX, 600);
     EXPECT_EQ(bar.dramaticInfoY, 440);
-    EXPECT_EQ(bar.skipMarkX, SlotX(CAdvMenu::kSkipButton));
+    EXPECT_EQ(bar.row.skipMark.x, SlotX(CAdvMenu::kSkipButton));
     EXPECT_EQ(bar.infoTime, 3);
     EXPECT_EQ(bar.infoFile, "hint.png");
-    EXPECT_EQ(ctrl->decideSound, &bar.clickSound) << "the layout's sounds replace none";
+    EXPECT_EQ(ctrl->decideSound, &bar.row.clickSound) << "the layout's sounds replace none";
     const ConfirmDialogDef& title = bar.chain.confirms[kConfirmTitle];
     EXPECT_EQ(title.base, "dlg.png");
     EXPECT_EQ(title.buttons[1].over, "noo.png");

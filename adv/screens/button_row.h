@@ -1,0 +1,42 @@
+// CAdvButtonRow, what the message window's button row and the menu bars' rows have in common:
+// buttons added to the owner's button control by id, the skip and auto marks (a picture over the
+// button while its mode is on) and the row's own decide, cursor and close sounds. Each owner keeps
+// its control, its ids and how it draws the marks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "media/sound/sound.h"
+#include "media/sprite.h"
+
+class CSpriteButtonCtrl;
+
+class CAdvButtonRow {
+public:
+    // pictureRequired: a button without its normal picture is not added (the menu bars' rule);
+    // otherwise it is added as given (the message window's).
+    explicit CAdvButtonRow(bool pictureRequired) : pictureRequired_(pictureRequired) {}
+
+    struct Mark {
+        int32_t x = 0, y = 0;  // relative to the row, as its button
+        CSprite sprite;
+    };
+
+    // Adds (or replaces) button id of the control; nothing without a control.
+    void Add(CSpriteButtonCtrl* ctrl, int id, int x, int y, const std::string& normal,
+             const std::string& over) const;
+    // Adds the button and puts the mark `on` (none when empty) at its place.
+    void AddMarked(CSpriteButtonCtrl* ctrl, int id, int x, int y, const std::string& normal,
+                   const std::string& over, const std::string& on, Mark& mark) const;
+    // Loads the row's sounds and gives them to the control.
+    void SetSounds(CSpriteButtonCtrl* ctrl, const std::string& click, const std::string& over,
+                   const std::string& cancel);
+
+    Mark skipMark, autoMark;
+    CSystemSound clickSound, overSound, cancelSound;
+    bool ownSounds = false;  // SetSounds replaced the engine's system sounds
+
+private:
+    bool pictureRequired_;
+};
