@@ -8,6 +8,7 @@
 // The restart, the scene replay and the load each go behind a fade to black of 60 draw-only
 // frames run from inside the interpreter or a screen's update.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,13 +49,17 @@ void StartFadeIn(bool fromBlack) {
 }
 
 // A slot is trusted no further than it must be: depth counters outside what a scenario can reach
-// are set back to 0 (the return points then start afresh).
+// are set back to 0 (the return points then start afresh), and a meter level outside 0 .. 2 is
+// held to it (not a number: 0), as the meter's own setter would have held it.
 void RepairLoadedRecord(CGameData& record) {
     for (int which = 0; which < 3; ++which) {
         const size_t at = gameblock::kStackDepths + 4 * size_t(which);
         const int32_t depth = record.GetInt(at);
         if (depth < 0 || depth > kMaxDepth) record.SetInt(at, 0);
     }
+    const float level = record.GetFloat(gameblock::kMeterFloat);
+    if (!(level >= 0.0f && level <= 2.0f))
+        record.SetFloat(gameblock::kMeterFloat, std::isnan(level) ? 0.0f : std::clamp(level, 0.0f, 2.0f));
 }
 
 }  // namespace

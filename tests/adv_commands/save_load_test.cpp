@@ -3,6 +3,7 @@
 // layers, sounds, widgets), what a damaged slot or a failing write leaves, and what a restart
 // and a replay leave on the stage.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -496,6 +497,30 @@ TEST_F(SaveLoad, AMeterThatWasUpShowsAgainWhenTheLoadedOneIsNot) {
         ASSERT_NE(meter, nullptr);
         EXPECT_EQ(meter->restarts, r.restarts);
         EXPECT_EQ(meter->state, r.restarts ? M::kShowing : r.made);
+    }
+}
+
+// A meter level a damaged slot holds is held to 0 .. 2 before the meter takes it (far out of
+// range, its fire would be drawn at no representable place).
+TEST_F(SaveLoad, AMeterLevelOutOfRangeInASlotIsHeldToTheMetersRange) {
+    Start("SAVED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    CAdvScript& e = Engine();
+    const struct {
+        float saved, loaded;
+    } rows[] = {{1.5f, 1.5f}, {1e30f, 2.0f}, {-5.0f, 0.0f}, {std::nanf(""), 0.0f}, {-INFINITY, 0.0f}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.saved);
+        // A meter that writes its state only: the record's level is the one the slot gets.
+        e.widgets[kMeterWidgetSlot] = (new StatedMeter(IAdvMeter::kShown))->Handle();
+        g_GameData->SetFloat(gameblock::kMeterFloat, r.saved);
+        ASSERT_TRUE(e.SaveToSlot(1));
+        ASSERT_TRUE(e.LoadFromSlot(1));
+        EXPECT_EQ(g_GameData->GetFloat(gameblock::kMeterFloat), r.loaded);
+        IAdvMeter* meter = e.widgets[kMeterWidgetSlot].As<IAdvMeter>();
+        ASSERT_NE(meter, nullptr);
+        EXPECT_EQ(meter->GetLevel(), r.loaded);  // the game's own meter
+        e.ClearStage();
     }
 }
 
