@@ -771,123 +771,202 @@ TEST(GameProcess, DemoMenuBarSlidesInAndItsAutoButtonLightsTheIndicator) {
     EXPECT_EQ(Rgb(f[3], 1165, 685), indicator) << "the indicator stays at its screen place";
 }
 
-// The demo's widget scene (scenario\widgets.txt, after the choice, which the click at 1500
-// decides; the scene starts at about frame 1561). The calendar card drops in at (1040, 300) with
-// its day picture in its window and the gauge of two heroines slides in at (100, 90); the level
-// meter (tools/demowidgets: a tube on the left, a panel with a badge) slides in at (1040, 500), its
-// bar fills the tube to 60 % from the bottom, then wholly with the fire beside it at 150 %; the
-// first heroine's values change, so her value box shows left of the gauge for a while; the meter
-// hides and comes back, the calendar hides and comes back, and all of them leave.
-TEST(GameProcess, DemoWidgetSceneShowsCalendarMeterAndGauge) {
-    GameRun game;
+namespace {
+
+// The clicks that take the demo to its widget scene: one on each story page (a page still typing
+// takes two), then one on the choice's left button once it is up.
+std::string ClicksToTheWidgetScene() {
     std::string input;
     for (int f = 750; f <= 1310; f += 70)
         input += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
                  " mouse 900 380\n";
-    input += "@pump 1500 mouse 490 528 left\n@pump 1502 mouse 490 528\n";
-    vgtest::WriteBytes(game.path("input.txt"), input);
-    const std::vector<int> at = {1700, 1780, 2030, 2300, 2415, 2480, 2575, 2660, 2810};
-    std::string list;
-    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
-    RunResult r = game.Run({"VG_MAX_FRAMES=2810", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("ANSWER=0"), std::string::npos) << r.err;  // the choice came first
-    // Every box shown is one of the scenario's own reports (no picture or layout went missing).
-    for (size_t box = r.err.find("[msgbox]"); box != std::string::npos; box = r.err.find("[msgbox]", box + 1))
-        EXPECT_EQ(r.err.compare(box, 9 + Utf8(u8"情報").size(), "[msgbox] " + Utf8(u8"情報")), 0)
-            << r.err.substr(box, 80);
-    std::vector<plat::gfx::DecodedImage> f;
-    for (int n : at) {
-        auto one = ReadDumps(game.path("dumps"), {n});
-        ASSERT_EQ(one.size(), 1u) << n;
-        f.push_back(std::move(one[0]));
-    }
-    const auto count = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2, auto is) {
+    return input + "@pump 1500 mouse 490 528 left\n@pump 1502 mouse 490 528\n";
+}
+
+// What a frame of the widget scene shows, counted in pixels of the pictures' own colours
+// (tools/demowidgets).
+struct WidgetFrame {
+    const plat::gfx::DecodedImage& img;
+
+    template <typename Is>
+    int Count(int x1, int x2, int y1, int y2, Is is) const {
         int n = 0;
         for (uint32_t p : AreaPixels(img, x1, x2, y1, y2)) n += is(p & 0xFFFFFFu);
         return n;
-    };
-    // The pictures' own colours; the bar's rows run from orange to red (its glow only adds light).
-    const auto dayBlue = [](uint32_t p) { return p == 0x2850C8u || p == 0x96BEFFu; };
-    const auto paper = [](uint32_t p) { return p == 0xFAF5E6u; };
-    const auto badge = [](uint32_t p) { return p == 0xF0B43Cu; };
-    const auto panel = [](uint32_t p) { return p == 0x283070u; };
-    const auto bar = [](uint32_t p) {
-        return (p >> 16) >= 0xF0 && (p >> 8 & 255) >= 0x30 && (p & 255) <= 0x60;
-    };
-    const auto black = [](uint32_t p) { return p == 0u; };
-    // The calendar's window (the day picture under it, not tilted), the paper below the window
-    // (tilted at most 4 degrees about the card's middle), the meter's badge, the tube's upper
-    // rows (above 60 % at any bob or wobble) and its lower rows, the panel where the fire shows.
-    const auto day = [&](int i) { return count(f[i], 1090, 1190, 360, 410, dayBlue); };
-    const auto card = [&](int i) { return count(f[i], 1050, 1230, 425, 440, paper); };
-    const auto medal = [&](int i) { return count(f[i], 1160, 1200, 540, 580, badge); };
-    const auto tubeTop = [&](int i) { return count(f[i], 1045, 1075, 508, 570, bar); };
-    const auto tubeBottom = [&](int i) { return count(f[i], 1045, 1075, 610, 712, bar); };
-    const auto firePlace = [&](int i) { return count(f[i], 1160, 1220, 640, 700, panel); };
-    const int dayAll = 100 * 50, cardAll = 180 * 15, tubeTopAll = 30 * 62, tubeBottomAll = 30 * 102;
+    }
+    int Count(int x1, int x2, int y1, int y2, uint32_t colour) const {
+        return Count(x1, x2, y1, y2, [colour](uint32_t p) { return p == colour; });
+    }
+    // The calendar's window (the day picture under it, not tilted) and the paper below the window
+    // (tilted at most 4 degrees about the card's middle).
+    int Day() const {
+        return Count(1090, 1190, 360, 410, [](uint32_t p) { return p == 0x2850C8u || p == 0x96BEFFu; });
+    }
+    int Card() const { return Count(1050, 1230, 425, 440, 0xFAF5E6u); }
+    // The meter's badge, the tube's upper rows (above 60 % at any bob or wobble) and its lower
+    // rows, whose bar runs from orange to red (its glow only adds light), the panel where the fire
+    // shows.
+    int Badge() const { return Count(1160, 1200, 540, 580, 0xF0B43Cu); }
+    static bool Bar(uint32_t p) { return (p >> 16) >= 0xF0 && (p >> 8 & 255) >= 0x30 && (p & 255) <= 0x60; }
+    int TubeTop() const { return Count(1045, 1075, 508, 570, Bar); }
+    int TubeBottom() const { return Count(1045, 1075, 610, 712, Bar); }
+    int FirePlace() const { return Count(1160, 1220, 640, 700, 0x283070u); }
     // The gauge's panel (inside its rim at any bob or jitter), and in the value box at (36, 350):
     // the first value's bar (full: filled from its right end), the second's (a quarter: filled
     // from its left end, the rest empty), the heroine's mark above them. Stars fall over the box
     // while it is new, so a few of its pixels may differ.
-    const auto gauge = [&](int i) {
-        return count(f[i], 110, 234, 100, 300, [](uint32_t p) { return p == 0x6A3A8Cu; });
-    };
-    const auto firstBar = [&](int i) {
-        return count(f[i], 40, 128, 354, 366, [](uint32_t p) { return p == 0xE85090u; });
-    };
-    const auto secondBar = [&](int i) {
-        return count(f[i], 138, 158, 354, 366, [](uint32_t p) { return p == 0x40C0B0u; });
-    };
-    const auto secondRest = [&](int i) {
-        return count(f[i], 164, 228, 354, 366, [](uint32_t p) { return p == 0x404048u; });
-    };
-    const auto mark = [&](int i) {
-        return count(f[i], 110, 158, 340, 346, [](uint32_t p) { return p == 0xF070A0u; });
-    };
-    const int gaugeAll = 124 * 200;
+    int Gauge() const { return Count(110, 234, 100, 300, 0x6A3A8Cu); }
+    int FirstBar() const { return Count(40, 128, 354, 366, 0xE85090u); }
+    int SecondBar() const { return Count(138, 158, 354, 366, 0x40C0B0u); }
+    int SecondRest() const { return Count(164, 228, 354, 366, 0x404048u); }
+    int Mark() const { return Count(110, 158, 340, 346, 0xF070A0u); }
+
+    static constexpr int kDayAll = 100 * 50, kCardAll = 180 * 15, kTubeTopAll = 30 * 62,
+                         kTubeBottomAll = 30 * 102, kFirePlaceAll = 60 * 60, kGaugeAll = 124 * 200;
+};
+
+// The frames a run dumped, in the order asked; a frame that cannot be read fails the test.
+std::vector<plat::gfx::DecodedImage> DumpsInOrder(const std::string& dir, const std::vector<int>& at) {
+    std::vector<plat::gfx::DecodedImage> f;
+    for (int n : at) {
+        auto one = ReadDumps(dir, {n});
+        if (one.size() == 1) f.push_back(std::move(one[0]));
+    }
+    return f;
+}
+
+// Every box a run showed is one of the scenario's own reports (no picture or layout went missing).
+void ExpectOnlyReports(const std::string& err) {
+    for (size_t box = err.find("[msgbox]"); box != std::string::npos; box = err.find("[msgbox]", box + 1))
+        EXPECT_EQ(err.compare(box, 9 + Utf8(u8"情報").size(), "[msgbox] " + Utf8(u8"情報")), 0)
+            << err.substr(box, 80);
+}
+
+std::string FrameList(const std::vector<int>& at) {
+    std::string list;
+    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    return list;
+}
+
+}  // namespace
+
+// The demo's widget scene (scenario\widgets.txt, after the choice, which the click at 1500
+// decides; the scene starts at about frame 1561). The calendar card drops in at (1040, 300) with
+// its day picture in its window and the gauge of two heroines slides in at (100, 90); the level
+// meter (a tube on the left, a panel with a badge) slides in at (1040, 500), its bar fills the
+// tube to 60 % from the bottom, then wholly with the fire beside it at 150 %; the first heroine's
+// values change, so her value box shows left of the gauge for a while; the meter hides and comes
+// back, the calendar hides and comes back, and all of them leave.
+TEST(GameProcess, DemoWidgetSceneShowsCalendarMeterAndGauge) {
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"), ClicksToTheWidgetScene());
+    const std::vector<int> at = {1700, 1780, 2030, 2300, 2415, 2480, 2575, 2660, 2810};
+    RunResult r = game.Run({"VG_MAX_FRAMES=2810", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ANSWER=0"), std::string::npos) << r.err;  // the choice came first
+    ExpectOnlyReports(r.err);
+    const std::vector<plat::gfx::DecodedImage> dumps = DumpsInOrder(game.path("dumps"), at);
+    ASSERT_EQ(dumps.size(), at.size());
+    std::vector<WidgetFrame> f;
+    for (const auto& d : dumps) f.push_back(WidgetFrame{d});
+    using W = WidgetFrame;
+    const auto black = [](uint32_t p) { return p == 0u; };
 
     // 1700: the calendar has dropped in, its day in the window.
-    EXPECT_EQ(day(0), dayAll);
-    EXPECT_EQ(card(0), cardAll);
+    EXPECT_EQ(f[0].Day(), W::kDayAll);
+    EXPECT_EQ(f[0].Card(), W::kCardAll);
     // 1780: the meter is in, its level 0: the tube is empty, no fire.
-    EXPECT_GT(medal(1), 1500);
-    EXPECT_EQ(tubeTop(1) + tubeBottom(1), 0);
-    EXPECT_EQ(firePlace(1), 60 * 60);
-    EXPECT_EQ(gauge(1), gaugeAll);  // the gauge is in; no value has changed, so no box
-    EXPECT_EQ(firstBar(1) + secondBar(1) + secondRest(1) + mark(1), 0);
+    EXPECT_GT(f[1].Badge(), 1500);
+    EXPECT_EQ(f[1].TubeTop() + f[1].TubeBottom(), 0);
+    EXPECT_EQ(f[1].FirePlace(), W::kFirePlaceAll);
+    EXPECT_EQ(f[1].Gauge(), W::kGaugeAll);  // the gauge is in; no value has changed, so no box
+    EXPECT_EQ(f[1].FirstBar() + f[1].SecondBar() + f[1].SecondRest() + f[1].Mark(), 0);
     // 2030: at 60 % the bar fills the lower part of the tube only.
-    EXPECT_EQ(tubeBottom(2), tubeBottomAll);
-    EXPECT_EQ(tubeTop(2), 0);
-    EXPECT_EQ(firePlace(2), 60 * 60);
+    EXPECT_EQ(f[2].TubeBottom(), W::kTubeBottomAll);
+    EXPECT_EQ(f[2].TubeTop(), 0);
+    EXPECT_EQ(f[2].FirePlace(), W::kFirePlaceAll);
     // The first heroine's values went to 40 and 10 with the 60 %: her box shows them.
-    EXPECT_GT(firstBar(2), 88 * 12 * 9 / 10);
-    EXPECT_GT(secondBar(2), 20 * 12 * 9 / 10);
-    EXPECT_GT(secondRest(2), 64 * 12 * 9 / 10);
-    EXPECT_GT(mark(2), 48 * 6 * 9 / 10);
-    EXPECT_EQ(gauge(2), gaugeAll);
+    EXPECT_GT(f[2].FirstBar(), 88 * 12 * 9 / 10);
+    EXPECT_GT(f[2].SecondBar(), 20 * 12 * 9 / 10);
+    EXPECT_GT(f[2].SecondRest(), 64 * 12 * 9 / 10);
+    EXPECT_GT(f[2].Mark(), 48 * 6 * 9 / 10);
+    EXPECT_EQ(f[2].Gauge(), W::kGaugeAll);
     // 2300: at 150 % the tube is full and the fire burns over the panel.
-    EXPECT_EQ(tubeTop(3), tubeTopAll);
-    EXPECT_EQ(tubeBottom(3), tubeBottomAll);
-    EXPECT_LT(firePlace(3), 60 * 60 / 2);
-    EXPECT_EQ(gauge(3), gaugeAll);                       // at its high level it trembles within its rim
-    EXPECT_EQ(firstBar(3) + secondBar(3) + mark(3), 0);  // the box has slid away
+    EXPECT_EQ(f[3].TubeTop(), W::kTubeTopAll);
+    EXPECT_EQ(f[3].TubeBottom(), W::kTubeBottomAll);
+    EXPECT_LT(f[3].FirePlace(), W::kFirePlaceAll / 2);
+    EXPECT_EQ(f[3].Gauge(), W::kGaugeAll);  // at its high level it trembles within its rim
+    EXPECT_EQ(f[3].FirstBar() + f[3].SecondBar() + f[3].Mark(), 0);  // the box has slid away
     // 2415: the meter has slid out of the screen; the calendar stays.
-    EXPECT_EQ(medal(4) + tubeTop(4) + tubeBottom(4), 0);
-    EXPECT_EQ(count(f[4], 1040, 1280, 460, 720, black), 240 * 260);
-    EXPECT_EQ(day(4), dayAll);
+    EXPECT_EQ(f[4].Badge() + f[4].TubeTop() + f[4].TubeBottom(), 0);
+    EXPECT_EQ(f[4].Count(1040, 1280, 460, 720, black), 240 * 260);
+    EXPECT_EQ(f[4].Day(), W::kDayAll);
     // 2480: the meter is back, still full; 2575: the calendar is hidden, the meter stays.
-    EXPECT_GT(medal(5), 1400);
-    EXPECT_EQ(tubeTop(5), tubeTopAll);
-    EXPECT_EQ(day(6) + card(6), 0);
-    EXPECT_GT(medal(6), 1400);
+    EXPECT_GT(f[5].Badge(), 1400);
+    EXPECT_EQ(f[5].TubeTop(), W::kTubeTopAll);
+    EXPECT_EQ(f[6].Day() + f[6].Card(), 0);
+    EXPECT_GT(f[6].Badge(), 1400);
     // 2660: the calendar is back; 2810: all have left.
-    EXPECT_EQ(day(7), dayAll);
-    EXPECT_EQ(card(7), cardAll);
-    EXPECT_EQ(count(f[8], 1040, 1280, 300, 720, black), 240 * 420);
-    EXPECT_EQ(count(f[8], 0, 290, 80, 480, black), 290 * 400);
+    EXPECT_EQ(f[7].Day(), W::kDayAll);
+    EXPECT_EQ(f[7].Card(), W::kCardAll);
+    EXPECT_EQ(f[8].Count(1040, 1280, 300, 720, black), 240 * 420);
+    EXPECT_EQ(f[8].Count(0, 290, 80, 480, black), 290 * 400);
+}
+
+// A quick save in the widget scene while the calendar, the meter (at 150 %) and the gauge (at its
+// high level) are up, through the top menu bar and the plain question (as in the quick-save test
+// of the story), and a quick load after the scene has sent them all away: the load brings every
+// one of them back, the meter full with its fire, and the gauge, made anew, shows its heroine's
+// box once more (its values are read at x 0.02 when made and at x 0.025 after).
+TEST(GameProcess, DemoQuickLoadBringsTheWidgetsBack) {
+    GameRun game;
+    // The bar comes in with the pointer at the top edge; its quick save at (172, 6), its quick load
+    // at (256, 6); the question's はい at (560, 396).
+    vgtest::WriteBytes(game.path("input.txt"), ClicksToTheWidgetScene() +
+                                                   "@pump 2100 mouse 640 5\n"
+                                                   "@pump 2140 mouse 202 20\n"
+                                                   "@pump 2145 mouse 202 20 left\n"
+                                                   "@pump 2147 mouse 202 20\n"
+                                                   "@pump 2200 mouse 560 396\n"
+                                                   "@pump 2203 mouse 560 396 left\n"
+                                                   "@pump 2205 mouse 560 396\n"
+                                                   "@pump 2240 mouse 640 400\n"
+                                                   "@pump 2690 mouse 640 5\n"
+                                                   "@pump 2730 mouse 286 20\n"
+                                                   "@pump 2735 mouse 286 20 left\n"
+                                                   "@pump 2737 mouse 286 20\n"
+                                                   "@pump 2790 mouse 560 396\n"
+                                                   "@pump 2793 mouse 560 396 left\n"
+                                                   "@pump 2795 mouse 560 396\n"
+                                                   "@pump 2830 mouse 640 400\n");
+    const std::vector<int> at = {2160, 2785, 3040};
+    RunResult r = game.Run({"VG_MAX_FRAMES=3040", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    ExpectOnlyReports(r.err);
+    EXPECT_TRUE(fs::exists(game.userFolder() + "/SaveData/slot000.vstrgl")) << "slot 0 written";
+    const std::vector<plat::gfx::DecodedImage> dumps = DumpsInOrder(game.path("dumps"), at);
+    ASSERT_EQ(dumps.size(), at.size());
+    const WidgetFrame saved{dumps[0]}, gone{dumps[1]}, loaded{dumps[2]};
+    using W = WidgetFrame;
+    // 2160: what the save holds, the box long gone.
+    EXPECT_EQ(saved.Gauge(), W::kGaugeAll);
+    EXPECT_EQ(saved.Day(), W::kDayAll);
+    EXPECT_EQ(saved.TubeTop() + saved.TubeBottom(), W::kTubeTopAll + W::kTubeBottomAll);
+    EXPECT_EQ(saved.FirstBar(), 0);
+    // 2785: the scene has sent them away (its last wait runs on under the question).
+    EXPECT_EQ(gone.Gauge() + gone.Day() + gone.Card() + gone.Badge() + gone.TubeTop() + gone.TubeBottom(), 0);
+    // 3040: loaded.
+    EXPECT_EQ(loaded.Gauge(), W::kGaugeAll);
+    EXPECT_EQ(loaded.Day(), W::kDayAll);
+    EXPECT_EQ(loaded.Card(), W::kCardAll);
+    EXPECT_GT(loaded.Badge(), 1400);
+    EXPECT_EQ(loaded.TubeTop() + loaded.TubeBottom(), W::kTubeTopAll + W::kTubeBottomAll);
+    EXPECT_LT(loaded.FirePlace(), W::kFirePlaceAll / 2);
+    EXPECT_GT(loaded.FirstBar(), 88 * 12 * 9 / 10);
 }
 
 // Quick save and quick load from the demo's top menu bar during the story (from about frame 682;
