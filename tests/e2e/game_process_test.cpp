@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
-
-#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdint>
@@ -651,33 +649,46 @@ TEST(GameProcess, DemoScenarioReachesItsValues) {
 // buttons wait for the player; a click on one branches and the answer and its branch are shown.
 // The clicks come every hundred frames from before the scene on (after the clicks a story's pages
 // take), so the first one after the buttons are up decides; without a click the scene keeps waiting.
-TEST(GameProcess, DemoChoiceBranchesOnTheClickedAnswer) {
-    struct Case {
-        int x;  // the middle of the left (400..580) or the right (700..880) button, 500..556 high
-        const char* shown;
-    } cases[] = {{490, "ANSWER=0\\nBRANCH=10\\n"}, {790, "ANSWER=1\\nBRANCH=20\\n"}, {-1, nullptr}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
-        GameRun game;
-        std::string input;
-        for (int f = 750; f <= 1310; f += 70)
-            input += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
-                     " mouse 900 380\n";
-        for (int n = 1500; c.x >= 0 && n <= 3400; n += 100) {
-            input += "@pump " + std::to_string(n) + " mouse " + std::to_string(c.x) + " 528 left\n";
-            input += "@pump " + std::to_string(n + 2) + " mouse " + std::to_string(c.x) + " 528\n";
-        }
-        vgtest::WriteBytes(game.path("input.txt"), input);
-        RunResult r = game.Run({"VG_MAX_FRAMES=3500", "VG_INPUT=" + game.path("input.txt")});
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("COUNT=12"), std::string::npos) << r.err;  // the main scenario ran first
-        if (c.shown)
-            EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
-        else
-            EXPECT_EQ(r.err.find("ANSWER="), std::string::npos) << r.err;
-    }
+struct DemoChoiceCase {
+    int x;  // the middle of the left (400..580) or the right (700..880) button, 500..556 high; -1: no click
+    const char* shown;
+};
+void PrintTo(const DemoChoiceCase& c, std::ostream* os) {
+    *os << "click at x " << c.x;
 }
+
+class DemoChoice : public ::testing::TestWithParam<DemoChoiceCase> {};
+
+// Each answer in its own run of the game, so that the runs go side by side.
+TEST_P(DemoChoice, BranchesOnTheClickedAnswer) {
+    const DemoChoiceCase& c = GetParam();
+    GameRun game;
+    std::string input;
+    for (int f = 750; f <= 1310; f += 70)
+        input += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
+                 " mouse 900 380\n";
+    for (int n = 1500; c.x >= 0 && n <= 3400; n += 100) {
+        input += "@pump " + std::to_string(n) + " mouse " + std::to_string(c.x) + " 528 left\n";
+        input += "@pump " + std::to_string(n + 2) + " mouse " + std::to_string(c.x) + " 528\n";
+    }
+    vgtest::WriteBytes(game.path("input.txt"), input);
+    RunResult r = game.Run({"VG_MAX_FRAMES=3500", "VG_INPUT=" + game.path("input.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("COUNT=12"), std::string::npos) << r.err;  // the main scenario ran first
+    if (c.shown)
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    else
+        EXPECT_EQ(r.err.find("ANSWER="), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameProcess, DemoChoice,
+    ::testing::Values(DemoChoiceCase{490, "ANSWER=0\\nBRANCH=10\\n"},
+                      DemoChoiceCase{790, "ANSWER=1\\nBRANCH=20\\n"}, DemoChoiceCase{-1, nullptr}),
+    [](const ::testing::TestParamInfo<DemoChoiceCase>& info) {
+        return std::string(info.param.x < 0 ? "NoClickKeepsWaiting" : info.param.x < 640 ? "Left" : "Right");
+    });
 
 // The demo's story (scenario\story.txt, after the picture and screen-effect scenes, from about
 // frame 682) in the message window at (660, 470): the first page with its speaker's name plate,
