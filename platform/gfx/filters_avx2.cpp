@@ -3,22 +3,11 @@
 // processors that have them (the build itself targets the x86-64 baseline). Their results equal the plain
 // loops'.
 #include "platform/gfx/filters_internal.h"
+#include "platform/gfx/simd_intrinsics.h"
 
 #include <algorithm>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// GCC 12's AVX-512 headers start some results from an undefined value, which its uninitialised
-// value warnings flag wherever they are inlined.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace plat::gfx {
 
 namespace {

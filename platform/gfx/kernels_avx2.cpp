@@ -3,20 +3,9 @@
 // the x86-64 baseline). The blend kernels take whole spans (the last group through masked loads and
 // stores) and return how many pixels they did.
 #include "platform/gfx/kernels.h"
+#include "platform/gfx/simd_intrinsics.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// GCC 12's AVX-512 headers start some results from an undefined value, which its uninitialised
-// value warnings flag wherever they are inlined.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace plat::gfx {
 namespace {
 
