@@ -40,12 +40,7 @@ CSpriteButtonCtrl* CAdvMenu::Buttons() const {
 
 // The bar's control starts without sounds: the layout's `sound` child gives them.
 void CAdvMenu::CreateButtons() {
-    auto* ctrl = new CSpriteButtonCtrl(false);
-    if (!ctrl) return;
-    ctrl->inputEnabled = 0;
-    ctrl->closeOnDecide = 0;
-    ctrl->SetHitMargins();
-    buttons = ctrl->Handle();
+    buttons = CAdvButtonRow::NewControl();
 }
 
 void CAdvMenu::ReadLayout(const std::string& elementName) {

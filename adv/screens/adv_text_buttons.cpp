@@ -24,12 +24,7 @@ CSpriteButtonCtrl* CAdvText::Buttons() const {
 }
 
 void CAdvText::CreateButtons() {
-    auto* ctrl = new CSpriteButtonCtrl(false);
-    if (!ctrl) return;
-    ctrl->inputEnabled = 0;
-    ctrl->closeOnDecide = 0;
-    ctrl->SetHitMargins();
-    buttons = ctrl->Handle();
+    buttons = CAdvButtonRow::NewControl();
 }
 
 void CAdvText::ReadSliders(const TiXmlElement* window) {

@@ -2,6 +2,14 @@
 
 #include "media/button/button_ctrl.h"
 
+TaskHandle CAdvButtonRow::NewControl() {
+    auto* ctrl = new CSpriteButtonCtrl(false);
+    ctrl->inputEnabled = 0;
+    ctrl->closeOnDecide = 0;
+    ctrl->SetHitMargins();
+    return ctrl->Handle();
+}
+
 void CAdvButtonRow::Add(CSpriteButtonCtrl* ctrl, int id, int x, int y, const std::string& normal,
                         const std::string& over) const {
     if (pictureRequired_ && normal.empty()) return;

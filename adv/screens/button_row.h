@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/task/task.h"
 #include "media/sound/sound.h"
 #include "media/sprite.h"
 
@@ -23,6 +24,9 @@ public:
         CSprite sprite;
     };
 
+    // A new button control for a row: input off until its owner opens it, kept open after a
+    // decision, the buttons' hit margins set.
+    static TaskHandle NewControl();
     // Adds (or replaces) button id of the control; nothing without a control.
     void Add(CSpriteButtonCtrl* ctrl, int id, int x, int y, const std::string& normal,
              const std::string& over) const;
