@@ -60,8 +60,9 @@ TEST_F(MedalPopupTest, OnlyAMedalInRangeAndNotOwnedShows) {
         const size_t sounds = LiveSoundCount();
         CGetMedal* popup = Award(c.medal);
         EXPECT_EQ(popup != nullptr, c.shows) << c.medal;
-        if (c.medal >= 0 && c.medal < 100)
+        if (c.medal >= 0 && c.medal < 100) {
             EXPECT_EQ(flags.GetMedal(c.medal), c.shows ? 2 : c.before) << c.medal;
+        }
         if (!popup) {
             EXPECT_EQ(LiveSoundCount(), sounds) << "no jingle for " << c.medal;
             continue;
