@@ -79,62 +79,13 @@ void CGameData::LoadItemUpdates() {
     }
     itemCount = 0;
     for (auto& item : items) item = Item{};
-    auto file = plat::ReadWholeFile(g_DataFolder + "updates\\item.csv", size_t(1) << 20);
-    if (file.ok()) ParseItemTable(std::string(file.value.begin(), file.value.end()));
+    ReadItemTable(g_DataFolder + "updates\\item.csv");
     SetInt(kMoney, 3000);
     SetInt(kMoneyMax, 999999999);
     SetInt(kRepayment, 240000000);
     SetInt(kRepaymentMax, 999999999);
     SetInt(kShopInts, 0);
     SetInt(kShopInts + 4, 0);
-}
-
-void CGameData::ParseItemTable(const std::string& text) {
-    size_t pos = 0;
-    while (pos < text.size() && itemCount < kItemCapacity) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        size_t cur = 0;
-        auto isSep = [](char c) { return c == ',' || c == '\t'; };
-        auto intField = [&]() {
-            if (cur < line.size() && isSep(line[cur])) {
-                ++cur;
-                return int32_t(0);
-            }
-            while (cur < line.size() && line[cur] == ' ') ++cur;
-            bool neg = false;
-            if (cur < line.size() && (line[cur] == '-' || line[cur] == '+')) neg = line[cur++] == '-';
-            int64_t v = 0;
-            while (cur < line.size() && line[cur] >= '0' && line[cur] <= '9') {
-                v = std::min<int64_t>(v * 10 + (line[cur++] - '0'), int64_t(INT32_MAX) + 1);
-            }
-            v = neg ? -v : v;
-            v = std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
-            while (cur < line.size() && !isSep(line[cur])) ++cur;  // rest of the field
-            if (cur < line.size()) ++cur;
-            return int32_t(v);
-        };
-        auto textField = [&]() {
-            size_t start = cur;
-            while (cur < line.size() && !isSep(line[cur])) {
-                cur += plat::IsSjisLead(uint8_t(line[cur])) && cur + 1 < line.size() ? 2 : 1;
-            }
-            std::string t = line.substr(start, cur - start);
-            if (cur < line.size()) ++cur;
-            return t;
-        };
-        Item& item = items[size_t(itemCount++)];
-        item.number = intField();
-        item.name = textField();
-        item.shopValue = intField();
-        item.text2 = textField();
-        item.kind = intField();
-        item.value = intField();
-    }
 }
 
 // ---- raw access ----

@@ -152,8 +152,12 @@ public:
     CGameData* Clone() const;
     // Life-simulation reset: clears its records, reads the item table, resets the money.
     void LoadItemUpdates();
-    // Parses item-table text (the content of item.csv) into the table.
-    void ParseItemTable(const std::string& text);
+    // Parses item-table text (the content of item.csv) into the table after the rows it holds.
+    // A malformed line is skipped; the returned texts say which and why ("line 3: ...").
+    std::vector<std::string> ParseItemTable(const std::string& text);
+    // Reads the item-table file (at most 1 MB) into the table; a missing file leaves it empty.
+    // Malformed lines are told once in an information box (once per run for the same problems).
+    void ReadItemTable(const std::string& path);
 
     // ---- save slots (files in the save folder) ----
     bool SaveSlotWithoutReplay(int slot);

@@ -15,6 +15,7 @@
 #include "core/save/dib_stream.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
+#include "platform/sys/test_hooks.h"
 #include "platform/text/encoding.h"
 #include "tests/support/test_support.h"
 
@@ -240,6 +241,50 @@ TEST_F(GameRecord, ItemTable) {
     more.ParseItemTable(many);
     EXPECT_EQ(more.itemCount, 128);
     EXPECT_EQ(more.items[127].number, 128);
+}
+
+// Lines that are not six well-formed fields are skipped, not half-filled, and told once; values
+// beyond 32 bits are held to the range.
+TEST_F(GameRecord, ItemTableSkipsMalformedLinesAndHoldsNumbersToTheRange) {
+    CGameData g;
+    g.itemCount = 0;
+    const std::vector<std::string> problems = g.ParseItemTable(
+        "1,Bread,120,Fresh,0,5\n"
+        "2,Short,1\n"                       // line 2: three fields
+        "3x,Odd,1,t,0,0\n"                  // line 3: junk after the digits
+        "4,Pear,abc,t,0,0\n"                // line 4: no digits
+        "5,Big,99999999999,t,-99999999999,0\n"
+        "6,Extra,7,t,1,2,beyond\n"          // a seventh field is ignored
+        "\n"
+        " 7 ,Spaced, 8 ,t, 0 ,\n");
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0], "line 2: fewer than six fields");
+    EXPECT_EQ(problems[1], "line 3: a number field holds something else");
+    EXPECT_EQ(problems[2], "line 4: a number field holds something else");
+    ASSERT_EQ(g.itemCount, 4);
+    const int32_t numbers[] = {1, 5, 6, 7};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(g.items[size_t(i)].number, numbers[i]) << i;
+    EXPECT_EQ(g.items[1].shopValue, INT32_MAX);
+    EXPECT_EQ(g.items[1].kind, INT32_MIN);
+    EXPECT_EQ(g.items[2].value, 2);
+    EXPECT_EQ(g.items[3].shopValue, 8);
+
+    // Many bad lines: ten told word for word and the rest counted.
+    std::string bad;
+    for (int i = 0; i < 25; ++i) bad += "x\n";
+    const std::vector<std::string> many = g.ParseItemTable(bad);
+    ASSERT_EQ(many.size(), 11u);
+    EXPECT_EQ(many.back(), "and 15 more lines");
+
+    // Read from the data folder, the problems are told in one box, once for the same file.
+    vgtest::WriteBytes(dir_ / "data/updates/item.csv", "1,a,1,b,0,0\n2,b\n");
+    plat::test::ClearMessageBoxes();
+    CGameData first;
+    CGameData second;
+    const auto boxes = plat::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("line 2: fewer than six fields"), std::string::npos);
+    EXPECT_EQ(second.itemCount, 1);
 }
 
 // An 800 x 600 24-bit screenshot in the save folder.
