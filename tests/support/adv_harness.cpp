@@ -21,7 +21,7 @@ std::string EnginePath(std::string diskPath) {
 }
 }  // namespace
 
-AdvHarness::AdvHarness() {
+AdvHarness::AdvHarness(int width, int height) {
     InitHeadlessPlatform();
     g_UserFolder = EnginePath(dir_.path() + "/user/");
     g_SaveFolder = g_UserFolder + "SaveData\\";
@@ -29,11 +29,11 @@ AdvHarness::AdvHarness() {
     g_DataFolder = EnginePath(dataDisk_);
     CreateDirectoryPath(g_SaveFolder);
     CreateDirectoryPath(g_DataFolder);
-    config_ = std::make_unique<CGlobalConfig>(g_UserFolder, kWidth, kHeight, 32);
+    config_ = std::make_unique<CGlobalConfig>(g_UserFolder, width, height, 32);
     g_GlobalConfig = config_.get();
     config_->network = 0;
-    surface_ = plat::CreateTarget(kWidth, kHeight, false);
-    main_ = std::make_unique<CMain>(kWidth, kHeight, 60, surface_);
+    surface_ = plat::CreateTarget(width, height, false);
+    main_ = std::make_unique<CMain>(width, height, 60, surface_);
     // An empty system layout for the screens the engine makes (tests may write their own).
     WriteDataFile("system.xml", "<system/>");
     // The effect holder the engine makes loads its four sprites from here.

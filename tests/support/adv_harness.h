@@ -21,7 +21,8 @@ public:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 480;
 
-    AdvHarness();
+    // A game of the given size (the engine's tests mostly use kWidth x kHeight).
+    explicit AdvHarness(int width = kWidth, int height = kHeight);
     ~AdvHarness();
     AdvHarness(const AdvHarness&) = delete;
     AdvHarness& operator=(const AdvHarness&) = delete;

@@ -1,0 +1,311 @@
+#include "adv/screens/widgets/schedule.h"
+
+#include <algorithm>
+
+#include "adv/screens/screen_hooks.h"
+#include "adv/script/adv_script.h"
+#include "core/app/cmain.h"
+#include "core/save/game_data.h"
+#include "core/util/fastmath.h"
+#include "media/button/button_ctrl.h"
+#include "media/media_objects.h"
+#include "platform/gfx/image.h"
+
+namespace {
+
+constexpr const char* kFolder = "Parts\\schedule\\";
+constexpr const char* kFace = "Rounded-X Mgen+ 2c medium";
+constexpr int kTipX = 256, kTipY = 630, kTipSize = 26;
+constexpr int kLevelX = 240, kLevelY = 514, kLevelStep = 112;
+constexpr int kOkX = 410, kClearX = 660, kConfirmY = 396;
+constexpr int kSlotX = 220, kIconY = 260, kPictureY = 196;
+constexpr int kCursorStart = 208;
+constexpr float kBurstSpread = 50.0f, kOkBurstSpread = 8.0f;
+
+std::string Part(const std::string& name) {
+    return kFolder + name;
+}
+
+// The records, group x 5 + level; levels without an activity are empty.
+const std::array<ScheduleCommand, CSchedule::kGroups * CSchedule::kLevels>& Records() {
+    static const std::array<ScheduleCommand, CSchedule::kGroups * CSchedule::kLevels> records = {
+        ScheduleCommand("icon_study_1.png", "schedule_study_1.png", "勉強をします（やさしい）\n「あたま」↑「からだ」↓", 10),
+        ScheduleCommand("icon_study_2.png", "schedule_study_2.png", "勉強をします（普通）\n「あたま」↑「からだ」↓", 11),
+        ScheduleCommand("icon_study_3.png", "schedule_study_3.png", "勉強をします（難しい）\n「あたま」↑「からだ」↓", 12),
+        ScheduleCommand("icon_study_4.png", "schedule_study_4.png", "勉強をします（スパルタ）\n「あたま」↑「からだ」↓", 13),
+        ScheduleCommand(),
+        ScheduleCommand("icon_work_1.png", "schedule_work_1.png", "メイド喫茶で働きます\n「おかね」↑「からだ」↑", 20),
+        ScheduleCommand("icon_work_2.png", "schedule_work_2.png", "着ぐるみのバイトをします\n「おかね」↑「からだ」↑", 21),
+        ScheduleCommand("icon_work_3.png", "schedule_work_3.png", "メイド喫茶で働きます（ハード）\n「おかね」↑「からだ」↑", 22),
+        ScheduleCommand("icon_work_4.png", "schedule_work_4.png", "着ぐるみのバイトをします（ハード）\n「おかね」↑「からだ」↑", 23),
+        ScheduleCommand(),
+        ScheduleCommand("icon_reception.png", "schedule_reception.png", "お酒を飲ませて接待します\n「おかね」↑「こころ」↓", 30),
+        ScheduleCommand("icon_reception2.png", "schedule_reception2.png", "お客様にご奉仕します\n「おかね」↑「こころ」↓", 31),
+        ScheduleCommand("icon_reception3.png", "schedule_reception3.png", "お客様のお相手をします\n「おかね」↑「こころ」↓", 32),
+        ScheduleCommand("icon_reception4.png", "schedule_reception4.png", "お客様のハードな調教を受けます\n「おかね」↑「こころ」↓", 33),
+        ScheduleCommand(),
+        ScheduleCommand("icon_rest.png", "schedule_rest.png", "家でお休みします\n「けんこう」↑「きりょく」↑", 40),
+        ScheduleCommand("icon_rest2.png", "schedule_rest2.png", "バカンス\n「けんこう」↑「きりょく」↑", 41),
+        ScheduleCommand(),
+        ScheduleCommand(),
+        ScheduleCommand(),
+        ScheduleCommand("icon_lesson.png", "schedule_lesson.png", "お習字で心を磨きます\n「こころ」↑「おかね」↓", 50),
+        ScheduleCommand("icon_lesson2.png", "schedule_lesson2.png", "バレエで心を磨きます\n「こころ」↑「おかね」↓", 51),
+        ScheduleCommand("icon_lesson3.png", "schedule_lesson3.png", "お習字で心を磨きます（上級）\n「こころ」↑「おかね」↓", 52),
+        ScheduleCommand("icon_lesson4.png", "schedule_lesson4.png", "バレエで心を磨きます（上級）\n「こころ」↑「おかね」↓", 53),
+        ScheduleCommand(),
+    };
+    return records;
+}
+
+const char* const kGroupPictures[CSchedule::kGroups] = {
+    "command_b_benkyo.png", "command_b_baito.png", "command_b_settai.png", "command_b_yasumi.png",
+    "command_b_tokubetu.png",
+};
+
+CSprite* SmallFlash() {
+    return g_Main && g_Main->media ? &g_Main->media->materials.smallFlash : nullptr;
+}
+
+uint32_t Random() {
+    return g_Main ? g_Main->random.Next() : 0;
+}
+
+bool Modal() {
+    return g_Main && g_Main->modal;
+}
+
+}  // namespace
+
+ScheduleCommand::ScheduleCommand(std::string iconName, std::string picture, std::string tipText, int32_t c)
+    : icon(Part(iconName)), schedulePicture(Part(picture)), tip(std::move(tipText)), code(c) {
+    const size_t dot = iconName.rfind(".png");
+    overIcon = Part(iconName.substr(0, dot) + "_over.png");
+}
+
+const ScheduleCommand& CSchedule::Record(int group, int level) {
+    static const ScheduleCommand empty;
+    if (group < 0 || group >= kGroups || level < 0 || level >= kLevels) return empty;
+    return Records()[size_t(group * kLevels + level)];
+}
+
+// ---------------------------------------------------------------- the planner
+
+CSchedule::CSchedule(int l0, int l1, int l2, int l3, int l4) {
+    kind = kKind;
+    SetPriority(kPriority);
+    if (CAdvScript* engine = AdvEngine()) {
+        auto* choice = engine->buttonControl.As<CSpriteButtonCtrl>();
+        if (choice && !choice->frozen) {
+            choice->frozen = 1;
+            suspendedChoice_ = choice->Handle();
+        }
+        engine->scriptRunning = 0;
+    }
+    const int given[kGroups] = {l0, l1, l2, l3, l4};
+    for (int g = 0; g < kGroups; ++g) levels[size_t(g)] = std::min(given[g], kLevels);
+    inputPanel.Load(false, false, true, Part("schedule_input.png"));
+    commandFrame.Load(false, false, true, Part("command_flame.png"));
+    cursor.Load(false, false, true, Part("schedule_waku.png"));
+    title.Load(false, false, true, Part("title_schedule.png"));
+    cancelSound.Load(Part("cancel2.wav"));
+    SetMessage(false);
+    okButton.secondImage.Load(false, false, true, Part("schedule_button_ok_over.png"));
+    okButton.Load(kOkX, kConfirmY, 0, Part("over.wav"), Part("click4.wav"), Part("schedule_button_ok.png"), "");
+    clearButton.secondImage.Load(false, false, true, Part("schedule_button_clear_over.png"));
+    clearButton.Load(kClearX, kConfirmY, 0, Part("over.wav"), Part("click5.wav"),
+                     Part("schedule_button_clear.png"), "");
+    for (int g = 0; g < kGroups; ++g)
+        groupButtons[size_t(g)] = std::make_unique<CPlainButton>(originX + 32 + groupStep * g, originY, 1,
+                                                                 Part("over.wav"), Part("click.wav"),
+                                                                 Part(kGroupPictures[g]), "");
+}
+
+CSchedule::~CSchedule() {
+    // Gives back only what the planner took: the choice buttons it suspended and has not
+    // released yet.
+    if (auto* choice = suspendedChoice_.As<CSpriteButtonCtrl>()) choice->frozen = 0;
+}
+
+void CSchedule::SetMessage(bool allFilled) {
+    message.Load(false, false, true, Part(allFilled ? "message_korede.png" : "message_schedule.png"));
+}
+
+void CSchedule::OpenGroup(int group) {
+    currentGroup = group;
+    for (int n = 0; n < 4; ++n) levelButtons[size_t(n)].reset();
+    for (int n = 0; n < levels[size_t(group)]; ++n) {
+        const ScheduleCommand& record = Record(group, n);
+        if (record.icon.empty()) continue;
+        auto button = std::make_unique<CPlainButton>(kLevelX + kLevelStep * n, kLevelY, 0, Part("over2.wav"),
+                                                     Part("click3.wav"), record.icon, record.overIcon, "");
+        button->labelX = kTipX;
+        button->labelY = kTipY;
+        button->label.fontFace = kFace;
+        button->label.SetFontSize(kTipSize);
+        button->label.textColor = plat::MakeColor(0, 0, 0);
+        button->SetTipText(record.tip);
+        levelButtons[size_t(n)] = std::move(button);
+    }
+    for (int i = 0; i < kButtonSlots; ++i)
+        if (levelButtons[size_t(i)]) levelButtons[size_t(i)]->inputDelay = 3 * i;
+}
+
+void CSchedule::Pick(int level) {
+    const int s = filled;
+    const ScheduleCommand& record = Record(currentGroup, level);
+    chosenIcons[size_t(s)] = std::make_unique<CSurface>();
+    chosenIcons[size_t(s)]->Load(false, false, true, record.icon);
+    chosenPictures[size_t(s)] = std::make_unique<CSurface>();
+    chosenPictures[size_t(s)]->Load(false, false, true, record.schedulePicture);
+    if (g_GameData) g_GameData->SetInt(gameblock::kScheduleCommands + 4 * size_t(s), record.code);
+    new CClickEffect2(float(cursorX), 120.0f, SmallFlash(), float(cursor.width), float(cursor.height),
+                      kBurstSpread);
+    cursorX += slotStep;
+    filled = s + 1;
+    bounce = -slotStep;
+    if (filled == kSlots) {
+        SetMessage(true);
+        new CClickEffect2(float(okButton.x), float(okButton.y), SmallFlash(), float(okButton.normalImage.width),
+                          float(okButton.normalImage.height), kOkBurstSpread);
+    }
+}
+
+void CSchedule::Confirm() {
+    done = true;
+    titleDrop = 10;
+    slideOffset = 10;
+    confirmButtonsDisabled = true;
+    for (CPlainButton* b : {&okButton, &clearButton}) {
+        b->level = 2;
+        b->hover = 0;
+    }
+    countdown = kCountdown;
+    new CClickEffect2(float(okButton.x), float(okButton.y), SmallFlash(), float(okButton.normalImage.width),
+                      float(okButton.normalImage.height), kBurstSpread);
+    if (auto* choice = suspendedChoice_.As<CSpriteButtonCtrl>()) choice->frozen = 0;
+    suspendedChoice_ = TaskHandle();
+    if (CAdvScript* engine = AdvEngine()) engine->scriptRunning = 1;
+}
+
+void CSchedule::ClearSlots() {
+    for (auto& icon : chosenIcons) icon.reset();
+    filled = 0;
+    cursorX -= kSlots * slotStep;
+    SetMessage(false);
+}
+
+void CSchedule::Update() {
+    if (g_Main && g_Main->input.IsPushedCancel() && filled > 0) {
+        if (filled == kSlots) SetMessage(false);
+        cursorX -= slotStep;
+        --filled;
+        // The slot's picture stays; it is drawn only with an icon.
+        chosenIcons[size_t(filled)].reset();
+        cancelSound.Play(false, 0);
+    }
+    pulse -= 0.4f;
+    if (pulse < 0) pulse = 16.0f;
+    ++frame;
+    bounce = bounce * 10 / 11;
+    if (!done) {
+        titleDrop = titleDrop * 40 / 41;
+        slideOffset = slideOffset * 10 / 11;
+        fade = fade * 20 / 21;
+    } else {
+        titleDrop = static_cast<int32_t>(titleDrop * 1.2);
+        slideOffset = static_cast<int32_t>(slideOffset * 1.1);
+    }
+    for (int i = 0; i < kButtonSlots; ++i) {
+        if (CPlainButton* g = groupButtons[size_t(i)].get()) {
+            if (g->Update(-slideOffset, 0)) OpenGroup(i);
+        }
+        if (CPlainButton* level = levelButtons[size_t(i)].get()) {
+            if (level->Update(-slideOffset, 0) && filled < kSlots) Pick(i);
+        }
+    }
+    if (filled == kSlots) {
+        if (!confirmButtonsDisabled && okButton.Update(0, 0)) Confirm();
+        if (!confirmButtonsDisabled && clearButton.Update(0, 0)) ClearSlots();
+    }
+    if (done) {
+        if (countdown <= 0) finished = true;
+        --countdown;
+    }
+}
+
+void CSchedule::Draw() {
+    const int o = slideOffset;
+    const float f = static_cast<float>(frame) / 16.0f;
+    title.Draw(384.0f, 2.0f * FastCos(f) + 12.0f - static_cast<float>(titleDrop), 1.0f, kBlendNormal);
+    const float panelAlpha = static_cast<float>(std::clamp((256 - fade) * 255 / 256, 0, 255)) / 255.0f;
+    inputPanel.Draw(static_cast<float>(originX - o), 80.0f, panelAlpha, kBlendNormal);
+    commandFrame.Draw(static_cast<float>(originX + o), static_cast<float>(originY), panelAlpha, kBlendNormal);
+    for (int k = 0; k < kSlots; ++k) {
+        if (!chosenIcons[size_t(k)]) continue;
+        const int sx = kSlotX + slotStep * k - o;
+        chosenIcons[size_t(k)]->Draw(static_cast<float>(sx), static_cast<float>(kIconY), 1.0f, kBlendNormal);
+        if (chosenPictures[size_t(k)])
+            chosenPictures[size_t(k)]->Draw(static_cast<float>(sx - 3), static_cast<float>(kPictureY), 1.0f,
+                                            kBlendNormal);
+    }
+    if (filled < kSlots) {
+        const float scale = (pulse + 100.0f) / 100.0f;
+        cursor.DrawScaled(static_cast<float>(bounce + cursorX - o) - pulse, static_cast<float>(cursorY) - pulse,
+                          scale, scale, 1.0f, false);
+    }
+    message.Draw(2.0f * FastCos(f) + 80.0f - 8.0f * static_cast<float>(o), 2.0f * FastSin(f) + 400.0f, 1.0f,
+                 kBlendNormal);
+    for (int i = 0; i < kButtonSlots; ++i) {
+        if (groupButtons[size_t(i)]) groupButtons[size_t(i)]->Draw(o, 0);
+        if (levelButtons[size_t(i)]) levelButtons[size_t(i)]->Draw(o, 0);
+    }
+    if (filled == kSlots) {
+        okButton.Draw(0, 0);
+        clearButton.Draw(0, 0);
+    }
+}
+
+// ---------------------------------------------------------------- the burst
+
+CClickEffect2::CClickEffect2(float left, float top, CSprite* sprite, float width, float height, float spread) {
+    kind = kKind;
+    SetPriority(kPriority);
+    const uint32_t w = width > 0 ? static_cast<uint32_t>(width) : 0;
+    const uint32_t h = height > 0 ? static_cast<uint32_t>(height) : 0;
+    const float cx = left + width / 2, cy = top + height / 2;
+    for (int i = 0; i < kParticles; ++i) {
+        const float px = left + static_cast<float>(w ? Random() % w : 0);
+        const float py = top + static_cast<float>(h ? Random() % h : 0);
+        new CClickEffectSub2(sprite, px, py, (px - cx) / spread, (py - cy) / spread);
+    }
+}
+
+void CClickEffect2::Update() {
+    if (Modal()) return;
+    if (++frame >= 8) delete this;
+}
+
+CClickEffectSub2::CClickEffectSub2(CSprite* s, float px, float py, float dx, float dy)
+    : sprite(s), x(px), y(py), vx(dx), vy(dy) {
+    kind = kKind;
+    SetPriority(kPriority);
+}
+
+void CClickEffectSub2::Update() {
+    if (Modal()) return;
+    ++frame;
+    alpha -= 1.0f / life;
+    scaleX -= shrink / life;
+    scaleY -= shrink / life;
+    x += vx;
+    y += vy;
+    // Gone after its life in frames (float steps would land a hair off 0).
+    if (frame >= kLife || alpha <= 0) delete this;
+}
+
+void CClickEffectSub2::Draw() {
+    if (!sprite) return;
+    sprite->Draw(0, static_cast<int>(x), static_cast<int>(y), std::max(alpha, 0.0f), scaleX, scaleY, 0.0f,
+                 kBlendAdd);
+}

@@ -1,0 +1,104 @@
+// The weekly schedule of the life-simulation scenes: five command groups offer their activity
+// levels as icon buttons with tip texts; five picks fill five slots from the left, cancel takes
+// the last back, Clear empties them and OK confirms. Each pick writes its slot's activity code
+// into the game record, where the scenario's wait finds the five codes once the planner has
+// finished. A sparkle burst marks every pick and the OK button.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "adv/script/screen_seams.h"
+#include "core/task/task.h"
+#include "media/button/plain_button.h"
+#include "media/sound/sound.h"
+#include "media/sprite.h"
+#include "media/surface.h"
+
+// One activity: its icon (and the icon's "_over" picture), the picture shown in a filled slot,
+// the tip text and the code the scenario receives. A record without an icon is empty.
+struct ScheduleCommand {
+    ScheduleCommand() = default;
+    ScheduleCommand(std::string icon, std::string schedulePicture, std::string tip, int32_t code);
+    std::string icon, overIcon, schedulePicture, tip;
+    int32_t code = 0;
+};
+
+class CSchedule : public Task, public ISchedule {
+public:
+    static constexpr int32_t kKind = 62;
+    static constexpr float kPriority = 3190.0f;
+    static constexpr int kGroups = 5;
+    static constexpr int kLevels = 5;
+    static constexpr int kSlots = 5;
+    static constexpr int kButtonSlots = 10;
+    static constexpr int32_t kCountdown = 60;
+
+    // The number of levels offered in each group (above 5 counts as 5; 0 or less offers none).
+    CSchedule(int levels0, int levels1, int levels2, int levels3, int levels4);
+    ~CSchedule() override;
+
+    void OpenGroup(int group);
+    void Update() override;
+    void Draw() override;
+    bool IsDone() const override { return finished; }
+
+    // The activity record of a group's level (group x 5 + level).
+    static const ScheduleCommand& Record(int group, int level);
+
+    CSurface inputPanel, commandFrame, cursor, title, message;
+    std::array<std::unique_ptr<CSurface>, kSlots> chosenIcons, chosenPictures;
+    std::array<std::unique_ptr<CPlainButton>, kButtonSlots> groupButtons, levelButtons;
+    CPlainButton okButton, clearButton;
+    int32_t frame = 0, titleDrop = 100, slideOffset = 1000, fade = 255;
+    bool done = false;
+    int32_t countdown = 0;
+    bool finished = false;
+    int32_t filled = 0, cursorX = 208, cursorY = 120, slotStep = 126, bounce = 0;
+    int32_t originX = 192, originY = 450, groupStep = 113;
+    float pulse = 0;
+    int32_t currentGroup = -1;
+    std::array<int32_t, kGroups> levels{};
+    CSystemSound cancelSound;
+    // OK and Clear, once OK was clicked: no hover and no click any more.
+    bool confirmButtonsDisabled = false;
+
+private:
+    void Pick(int level);
+    void SetMessage(bool allFilled);
+    void Confirm();
+    void ClearSlots();
+    TaskHandle suspendedChoice_;
+};
+
+// The sparkle burst: 32 particles over a rectangle, flying out from its centre (slower the larger
+// the spread), fading and shrinking over 100 frames, drawn additively. The task itself only
+// spawns them and goes after 8 frames.
+class CClickEffect2 : public Task {
+public:
+    static constexpr int32_t kKind = 20;
+    static constexpr float kPriority = 1105.0f;
+    static constexpr int kParticles = 32;
+    // A null sprite draws nothing. Random values come from CMain's visual generator.
+    CClickEffect2(float left, float top, CSprite* sprite, float width, float height, float spread);
+    void Update() override;
+    void Draw() override {}
+    int32_t frame = 0;
+};
+
+class CClickEffectSub2 : public Task {
+public:
+    static constexpr int32_t kKind = 20;
+    static constexpr float kPriority = 11000.0f;
+    static constexpr int32_t kLife = 100;
+    CClickEffectSub2(CSprite* sprite, float x, float y, float vx, float vy);
+    void Update() override;
+    void Draw() override;
+
+    CSprite* sprite = nullptr;
+    float x = 0, y = 0, vx = 0, vy = 0;
+    float alpha = 1.0f, scaleX = 3.0f, scaleY = 3.0f, shrink = 3.0f, life = 100.0f;
+    int32_t frame = 0;
+};

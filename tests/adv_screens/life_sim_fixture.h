@@ -1,0 +1,66 @@
+// The life-simulation screens (item shop, weekly schedule) on a headless game of the size their
+// layouts are made for (1280 x 720): solid-colour pictures and short sounds made here, the mouse
+// and keys driven frame by frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app/cmain.h"
+#include "core/base/folders.h"
+#include "media/sound/sound.h"
+#include "platform/gfx/raster.h"
+#include "platform/plat.h"
+#include "platform/plat_test.h"
+#include "tests/support/adv_harness.h"
+#include "tests/support/audio_encode.h"
+#include "tests/support/test_support.h"
+
+namespace vgtest {
+
+class LifeSimTest : public ::testing::Test {
+protected:
+    LifeSimTest() : h(1280, 720) {}
+    void SetUp() override { ReleaseInput(); }
+    void TearDown() override { ReleaseInput(); }
+
+    void Solid(const std::string& name, int w, int ht, uint32_t argb) {
+        h.WriteDataFile(name, "-");
+        ASSERT_TRUE(WritePngFile(plat::ToDiskPath(g_DataFolder + name), std::vector<uint32_t>(size_t(w * ht), argb),
+                                 w, ht));
+    }
+    void Wav(const std::string& name) {
+        auto wav = audiotest::MakeWav(1, 44100, 16, std::vector<int>(size_t(44100 / 4), 1000));
+        h.WriteDataFile(name, std::string(wav.begin(), wav.end()));
+    }
+    // Whether the sound was started since the last call (it is stopped again).
+    static bool Heard(CSound& s) {
+        const bool playing = s.handle != -1 && plat::SoundIsPlaying(s.handle) == 1;
+        if (s.handle != -1) plat::SoundStop(s.handle);
+        return playing;
+    }
+    static void ReleaseInput() {
+        for (int k : {plat::key::Up, plat::key::Down, plat::key::X, plat::key::Z})
+            plat::test::SetKey(k, false);
+        plat::test::SetMouse(0, 0, 0);
+    }
+    // A left click at (x, y): pressed for one frame, let go for the next.
+    void Click(int x, int y, int buttons = plat::MouseLeft) {
+        plat::test::SetMouse(x, y, buttons);
+        h.RunFrames(1);
+        plat::test::SetMouse(x, y, 0);
+        h.RunFrames(1);
+    }
+    double Var(const char* name) { return h.engine()->GetVariable(name); }
+    // The main screen's pixel (0xRRGGBB) after the last frame.
+    uint32_t Pixel(int x, int y) const {
+        const auto* s = plat::gfx::LookupSurface(h.main().mainSurface);
+        return s->pixels[y * s->stride + x] & 0xFFFFFF;
+    }
+
+    AdvHarness h;
+};
+
+}  // namespace vgtest
