@@ -8,15 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/cmain.h"
-#include "core/base/folders.h"
-#include "media/sound/sound.h"
-#include "platform/gfx/raster.h"
-#include "platform/plat.h"
-#include "platform/plat_test.h"
+#include "tests/adv_screens/picture_fixture.h"
 #include "tests/support/adv_harness.h"
-#include "tests/support/audio_encode.h"
-#include "tests/support/test_support.h"
 
 namespace vgtest {
 
@@ -35,17 +28,8 @@ protected:
         auto wav = audiotest::MakeWav(1, 44100, 16, std::vector<int>(size_t(44100 / 4), 1000));
         h.WriteDataFile(name, std::string(wav.begin(), wav.end()));
     }
-    // Whether the sound was started since the last call (it is stopped again).
-    static bool Heard(CSound& s) {
-        const bool playing = s.handle != -1 && plat::SoundIsPlaying(s.handle) == 1;
-        if (s.handle != -1) plat::SoundStop(s.handle);
-        return playing;
-    }
-    static void ReleaseInput() {
-        for (int k : {plat::key::Up, plat::key::Down, plat::key::X, plat::key::Z})
-            plat::test::SetKey(k, false);
-        plat::test::SetMouse(0, 0, 0);
-    }
+    static bool Heard(CSound& s) { return HeardAndStopped(s); }
+    static void ReleaseInput() { ReleaseScriptedInput(); }
     // A left click at (x, y): pressed for one frame, let go for the next.
     void Click(int x, int y, int buttons = plat::MouseLeft) {
         plat::test::SetMouse(x, y, buttons);

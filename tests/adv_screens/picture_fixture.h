@@ -18,6 +18,22 @@
 
 namespace vgtest {
 
+// Whether the sound was started since the last call (it is stopped again).
+inline bool HeardAndStopped(CSound& s) {
+    const bool playing = s.handle != -1 && plat::SoundIsPlaying(s.handle) == 1;
+    if (s.handle != -1) plat::SoundStop(s.handle);
+    return playing;
+}
+
+// Lets go of every key, mouse button and pad input the screen tests press.
+inline void ReleaseScriptedInput() {
+    for (int k : {plat::key::Up, plat::key::Down, plat::key::Left, plat::key::Right, plat::key::Z, plat::key::X})
+        plat::test::SetKey(k, false);
+    plat::test::SetMouse(0, 0, 0);
+    plat::test::SetPadDirections(0);
+    plat::test::SetPadButton(1, false);
+}
+
 class PictureScreensTest : public ScreensTest {
 protected:
     void SetUp() override {
@@ -46,19 +62,8 @@ protected:
         auto wav = audiotest::MakeWav(1, 44100, 16, std::vector<int>(size_t(44100 * seconds), 1000));
         h.WriteDataFile(name, std::string(wav.begin(), wav.end()));
     }
-    // Whether the sound was started since the last call (it is stopped again).
-    static bool Heard(CSound& s) {
-        const bool playing = s.handle != -1 && plat::SoundIsPlaying(s.handle) == 1;
-        if (s.handle != -1) plat::SoundStop(s.handle);
-        return playing;
-    }
-    static void ReleaseInput() {
-        for (int k : {plat::key::Up, plat::key::Down, plat::key::Left, plat::key::Right, plat::key::Z})
-            plat::test::SetKey(k, false);
-        plat::test::SetMouse(0, 0, 0);
-        plat::test::SetPadDirections(0);
-        plat::test::SetPadButton(1, false);
-    }
+    static bool Heard(CSound& s) { return HeardAndStopped(s); }
+    static void ReleaseInput() { ReleaseScriptedInput(); }
     // The game's screen cleared to a colour, ready for one screen to draw alone.
     void ClearScreen(uint32_t rgb) {
         plat::SetRenderTarget(h.main().mainSurface);
