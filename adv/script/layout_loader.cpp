@@ -11,6 +11,7 @@
 #include "media/surface.h"
 #include "media/text/text.h"
 #include "platform/sys/sys.h"
+#include "platform/text/encoding.h"
 #include "platform/text/font.h"
 
 namespace {
@@ -39,7 +40,24 @@ bool CAdvScript::Initialize(const std::string& settingFilePath) {
     // A layout that stopped the script (its box was shown) still lets the game start: the
     // script never runs, the screens and menus do.
     const bool stoppedByLayout = !runFlag_;
-    return LoadScenario() || (stoppedByLayout && fileRecords_.size() == scenarioFiles.size());
+    if (!LoadScenario()) return stoppedByLayout && fileRecords_.size() == scenarioFiles.size();
+    // Tests start at the scene they test (VG_START_LABEL): the label is called as GOSUB calls it
+    // (the name upper-cased as the scenario's names are), and its RETURN leads past the last line,
+    // where the game rests. A label the scenario lacks is reported by the lookup like any jump.
+    if (runFlag_ && !plat::Options.startLabel.empty()) {
+        std::string label = plat::Options.startLabel;
+        for (size_t i = 0; i < label.size(); ++i) {
+            if (plat::IsSjisLead(uint8_t(label[i])))
+                ++i;
+            else if (label[i] >= 'a' && label[i] <= 'z')
+                label[i] = char(label[i] - 'a' + 'A');
+        }
+        const int32_t depth = StackDepth(0) + 1;
+        SetStackDepth(0, depth);
+        StackEntry("GS:", depth)->value = double(lineFeeds_.size()) + 3;
+        GotoLabel(label);
+    }
+    return true;
 }
 
 bool CAdvScript::ApplyLayout(const SystemLayout& layout) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/sys/sys.h"
+#include "platform/text/encoding.h"
 
 namespace plat {
 
@@ -92,6 +93,7 @@ PlatformOptions FromEnvironment() {
     if (o.monitors.empty()) o.monitors.push_back(Rect{0, 0, 1920, 1080});
     o.audioDump = Env("VG_AUDIO_DUMP");
     o.fontMap = Env("VG_FONT_MAP");
+    o.startLabel = Utf8ToSjis(Env("VG_START_LABEL"));
     return o;
 }
 

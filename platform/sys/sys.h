@@ -18,7 +18,8 @@
 namespace plat {
 
 // Options read from the environment at program start and again at Init (VG_HEADLESS, VG_MAX_FRAMES,
-// VG_DUMP_FRAMES, VG_DUMP_DIR, VG_INPUT, VG_MSGBOX_ANSWER, VG_MONITORS, VG_AUDIO_DUMP, VG_FONT_MAP). Unit
+// VG_DUMP_FRAMES, VG_DUMP_DIR, VG_INPUT, VG_MSGBOX_ANSWER, VG_MONITORS, VG_AUDIO_DUMP, VG_FONT_MAP,
+// VG_START_LABEL). Unit
 // tests may fill it directly before Init.
 struct PlatformOptions {
     bool headless = false;
@@ -30,6 +31,7 @@ struct PlatformOptions {
     std::vector<Rect> monitors;  // headless monitors; default one 1920x1080 at 0,0
     std::string audioDump;
     std::string fontMap;
+    SjisString startLabel;  // the scenario label the game starts at; empty: the scenario's first line
 };
 extern PlatformOptions Options;
 

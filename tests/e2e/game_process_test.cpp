@@ -373,17 +373,17 @@ TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
     }
 }
 
-// The demo scenario's screen-effect scene (scenario\screen_effects.txt, right after the picture
-// scene) over the day background of layer 0: a tone filter that greys it, the fast blur that
+// The demo scenario's screen-effect scene (scenario\screen_effects.txt, started at its label) over
+// the day background of layer 0: a tone filter that greys it, the fast blur that
 // pixelates it into blocks of 8 x 8, a hue filter that turns it by 120 degrees, a wipe through
 // the rule picture (tools/demo: dark at the left) to the night picture, and a cross-fade back.
 TEST(GameProcess, DemoScreenEffectSceneFiltersAndWipesTheBackground) {
     GameRun game;
-    const std::vector<int> at = {490, 533, 566, 596, 625, 665, 700};
+    const std::vector<int> at = {18, 61, 94, 124, 153, 193, 228};
     std::string list;
     for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
-    RunResult r =
-        game.Run({"VG_MAX_FRAMES=700", "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r = game.Run({"VG_START_LABEL=ScreenEffects", "VG_MAX_FRAMES=228", "VG_DUMP_FRAMES=" + list,
+                            "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     std::vector<plat::gfx::DecodedImage> f;
@@ -414,27 +414,27 @@ TEST(GameProcess, DemoScreenEffectSceneFiltersAndWipesTheBackground) {
     const std::pair<int, int> probes[] = {{100, 100}, {20, 20}, {200, 150}, {600, 100}};
     for (auto [x, y] : probes) {
         SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-        // 490: grey at the picture's luma (the tone filter's Cb = Cr = 0).
+        // 18: grey at the picture's luma (the tone filter's Cb = Cr = 0).
         const uint32_t d = day(x, y);
         const uint32_t luma = uint32_t(77 * ch(d, 16) + 150 * ch(d, 8) + 29 * ch(d, 0) + 128) >> 8;
         EXPECT_EQ(Rgb(f[0], x, y), luma * 0x010101u);
-        // 566: a hue turned by 120 degrees moves red to green, green to blue, blue to red.
+        // 94: a hue turned by 120 degrees moves red to green, green to blue, blue to red.
         const uint32_t turned = Rgb(f[2], x, y);
         EXPECT_NEAR(ch(turned, 16), ch(d, 0), 1);
         EXPECT_NEAR(ch(turned, 8), ch(d, 16), 1);
         EXPECT_NEAR(ch(turned, 0), ch(d, 8), 1);
-        // 625: the wipe is over, the night picture everywhere; 700: the day picture again.
+        // 153: the wipe is over, the night picture everywhere; 228: the day picture again.
         EXPECT_EQ(Rgb(f[4], x, y), night(x, y));
         EXPECT_TRUE(strictlyBetween(Rgb(f[5], x, y), night(x, y), d)) << std::hex << Rgb(f[5], x, y);
         EXPECT_EQ(Rgb(f[6], x, y), d);
     }
-    // 533: blocks of 8 x 8 of one colour each, though the picture changes within them.
+    // 61: blocks of 8 x 8 of one colour each, though the picture changes within them.
     const std::vector<uint32_t> block = AreaPixels(f[1], 96, 104, 96, 104);
     EXPECT_EQ(std::count(block.begin(), block.end(), block.front()), 64);
     EXPECT_NE(day(96, 96), day(103, 103));
     EXPECT_NE(Rgb(f[1], 100, 95), Rgb(f[1], 100, 96));
     EXPECT_NE(Rgb(f[1], 95, 100), Rgb(f[1], 96, 100));
-    // 596: the wipe is under way: the dark left of the rule already shows night, its middle mixes
+    // 124: the wipe is under way: the dark left of the rule already shows night, its middle mixes
     // and its bright right still holds the captured day picture.
     EXPECT_EQ(Rgb(f[3], 20, 20), night(20, 20));
     EXPECT_TRUE(strictlyBetween(Rgb(f[3], 200, 150), night(200, 150), day(200, 150)))
@@ -621,21 +621,12 @@ TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
     EXPECT_EQ(rgb(slid, 485, 294), knob);  // 300 + int(92.55 % of 200) - 6, its middle
 }
 
-// The demo's scenario runs headless to its end: after the picture, screen-effect and story scenes,
-// two rounds through labels, a loop, a subroutine, a block, a macro, RAND and waits, a RESET
+// The demo's scenario runs headless to its end from its label TITLE: two rounds through labels, a loop, a subroutine, a block, a macro, RAND and waits, a RESET
 // between them; its variables are shown at the end and the read-text file is written when the
 // engine goes.
 TEST(GameProcess, DemoScenarioReachesItsValues) {
     GameRun game;
-    // The story's five pages (from about frame 682, after the picture and screen-effect scenes)
-    // wait for a click each; a click on a page still typing completes it, so there are more clicks
-    // than pages.
-    std::string clicks;
-    for (int f = 750; f <= 1310; f += 70)
-        clicks += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
-                  " mouse 900 380\n";
-    vgtest::WriteBytes(game.path("input.txt"), clicks);
-    RunResult r = game.Run({"VG_MAX_FRAMES=1900", "VG_INPUT=" + game.path("input.txt")});
+    RunResult r = game.Run({"VG_START_LABEL=TITLE", "VG_MAX_FRAMES=500"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string shown = "COUNT=12\\nSEEN=1\\nINRANGE=1\\nDOUBLE=15\\nROUNDS=2\\n";
     const size_t at = r.err.find(shown);
@@ -645,10 +636,19 @@ TEST(GameProcess, DemoScenarioReachesItsValues) {
     EXPECT_TRUE(fs::exists(game.userFolder() + "/vestrigal.mfl"));
 }
 
-// The demo's choice scene (scenario\choices.txt, after the main scenario's values): two picture
-// buttons wait for the player; a click on one branches and the answer and its branch are shown.
-// The clicks come every hundred frames from before the scene on (after the clicks a story's pages
-// take), so the first one after the buttons are up decides; without a click the scene keeps waiting.
+// A start label the scenario lacks is reported as a jump to it would be, and the game still runs
+// and closes normally.
+TEST(GameProcess, StartLabelTheScenarioLacksIsReported) {
+    GameRun game;
+    RunResult r = game.Run({"VG_START_LABEL=NoSuchScene", "VG_MAX_FRAMES=30"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(Utf8(u8"NOSUCHSCENE:という、ラベル、もしくは変数が見つかりません")), std::string::npos) << r.err;
+}
+
+// The demo's choice scene (scenario\choices.txt, started at its label): two picture buttons wait
+// for the player; a click on one branches and the answer and its branch are shown. The clicks come
+// every hundred frames from the start on, so the first one after the buttons are up decides;
+// without a click the scene keeps waiting.
 struct DemoChoiceCase {
     int x;  // the middle of the left (400..580) or the right (700..880) button, 500..556 high; -1: no click
     const char* shown;
@@ -664,18 +664,14 @@ TEST_P(DemoChoice, BranchesOnTheClickedAnswer) {
     const DemoChoiceCase& c = GetParam();
     GameRun game;
     std::string input;
-    for (int f = 750; f <= 1310; f += 70)
-        input += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
-                 " mouse 900 380\n";
-    for (int n = 1500; c.x >= 0 && n <= 3400; n += 100) {
+    for (int n = 30; c.x >= 0 && n <= 530; n += 100) {
         input += "@pump " + std::to_string(n) + " mouse " + std::to_string(c.x) + " 528 left\n";
         input += "@pump " + std::to_string(n + 2) + " mouse " + std::to_string(c.x) + " 528\n";
     }
     vgtest::WriteBytes(game.path("input.txt"), input);
-    RunResult r = game.Run({"VG_MAX_FRAMES=3500", "VG_INPUT=" + game.path("input.txt")});
+    RunResult r = game.Run({"VG_START_LABEL=CHOICES", "VG_MAX_FRAMES=600", "VG_INPUT=" + game.path("input.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("COUNT=12"), std::string::npos) << r.err;  // the main scenario ran first
     if (c.shown)
         EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
     else
@@ -690,26 +686,25 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.x < 0 ? "NoClickKeepsWaiting" : info.param.x < 640 ? "Left" : "Right");
     });
 
-// The demo's story (scenario\story.txt, after the picture and screen-effect scenes, from about
-// frame 682) in the message window at (660, 470): the first page with its speaker's name plate,
+// The demo's story (scenario\story.txt, started at its label) in the message window at (660, 470): the first page with its speaker's name plate,
 // its text typed out and the prompt, its voice heard; a click brings the second page; another
 // click the third, which has no speaker and no plate; the wheel turned away opens the backlog,
 // whose first line (the voiced one) carries the voice button.
 TEST(GameProcess, DemoStoryPagesShowSpeakerVoiceAndBacklog) {
     GameRun game;
     vgtest::WriteBytes(game.path("input.txt"),
-                       "@pump 750 mouse 900 380 left\n"
-                       "@pump 752 mouse 900 380\n"
-                       "@pump 810 mouse 900 380 left\n"
-                       "@pump 812 mouse 900 380\n"
-                       "@pump 850 wheel 1\n");
-    RunResult r = game.Run({"VG_MAX_FRAMES=910", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=740,770,830,910", "VG_DUMP_DIR=" + game.path("dumps"),
+                       "@pump 73 mouse 900 380 left\n"
+                       "@pump 75 mouse 900 380\n"
+                       "@pump 133 mouse 900 380 left\n"
+                       "@pump 135 mouse 900 380\n"
+                       "@pump 173 wheel 1\n");
+    RunResult r = game.Run({"VG_START_LABEL=STORY", "VG_MAX_FRAMES=233", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=63,93,153,233", "VG_DUMP_DIR=" + game.path("dumps"),
                             "VG_AUDIO_DUMP=" + game.path("mix.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {740, 770, 830, 910});
+    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {63, 93, 153, 233});
     ASSERT_EQ(f.size(), 4u);
     // The pictures' own colours (tools/demostory): the frames' rims, the prompt, the voice button.
     const uint32_t rim = 0xA0B8E0u, prompt = 0xF0F0FFu, voiceButton = 0x40A060u;
@@ -736,8 +731,7 @@ TEST(GameProcess, DemoStoryPagesShowSpeakerVoiceAndBacklog) {
     EXPECT_GT(lit(f[3], 120, 600, 80, 340), 1000);
     EXPECT_NE(Rgb(f[3], 661, 600), rim);  // the message window is hidden meanwhile
 
-    // The first page's voice: silence before the story, the voice with its page, silence after it
-    // until the backlog's opening sound.
+    // The first page's voice with its page, silence after it until the backlog's opening sound.
     const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
     const size_t data = wav.find("data");
     ASSERT_NE(data, std::string::npos);
@@ -748,9 +742,8 @@ TEST(GameProcess, DemoStoryPagesShowSpeakerVoiceAndBacklog) {
             p = std::max(p, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
         return p;
     };
-    EXPECT_EQ(peak(2.0, 11.2), 0);
-    EXPECT_GT(peak(11.5, 12.3), 4000);
-    EXPECT_EQ(peak(12.7, 13.9), 0);
+    EXPECT_GT(peak(0.22, 1.02), 4000);
+    EXPECT_EQ(peak(1.42, 2.62), 0);
 }
 
 // The demo's top menu bar (tools/demo/make_menubar_pictures.py; the bar 960 x 40 at (160, 0), the
@@ -783,16 +776,6 @@ TEST(GameProcess, DemoMenuBarSlidesInAndItsAutoButtonLightsTheIndicator) {
 }
 
 namespace {
-
-// The clicks that take the demo to its widget scene: one on each story page (a page still typing
-// takes two), then one on the choice's left button once it is up.
-std::string ClicksToTheWidgetScene() {
-    std::string input;
-    for (int f = 750; f <= 1310; f += 70)
-        input += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
-                 " mouse 900 380\n";
-    return input + "@pump 1500 mouse 490 528 left\n@pump 1502 mouse 490 528\n";
-}
 
 // What a frame of the widget scene shows, counted in pixels of the pictures' own colours
 // (tools/demowidgets).
@@ -861,8 +844,7 @@ std::string FrameList(const std::vector<int>& at) {
 
 }  // namespace
 
-// The demo's widget scene (scenario\widgets.txt, after the choice, which the click at 1500
-// decides; the scene starts at about frame 1561). The calendar card drops in at (1040, 300) with
+// The demo's widget scene (scenario\widgets.txt, started at its label). The calendar card drops in at (1040, 300) with
 // its day picture in its window and the gauge of two heroines slides in at (100, 90); the level
 // meter (a tube on the left, a panel with a badge) slides in at (1040, 500), its bar fills the
 // tube to 60 % from the bottom, then wholly with the fire beside it at 150 %; the first heroine's
@@ -870,13 +852,11 @@ std::string FrameList(const std::vector<int>& at) {
 // back, the calendar hides and comes back, and all of them leave.
 TEST(GameProcess, DemoWidgetSceneShowsCalendarMeterAndGauge) {
     GameRun game;
-    vgtest::WriteBytes(game.path("input.txt"), ClicksToTheWidgetScene());
-    const std::vector<int> at = {1700, 1780, 2030, 2300, 2415, 2480, 2575, 2660, 2810};
-    RunResult r = game.Run({"VG_MAX_FRAMES=2810", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
+    const std::vector<int> at = {141, 221, 471, 741, 856, 921, 1016, 1101, 1251};
+    RunResult r = game.Run({"VG_START_LABEL=WIDGETS", "VG_MAX_FRAMES=1251", "VG_DUMP_FRAMES=" + FrameList(at),
+                            "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("ANSWER=0"), std::string::npos) << r.err;  // the choice came first
     ExpectOnlyReports(r.err);
     const std::vector<plat::gfx::DecodedImage> dumps = DumpsInOrder(game.path("dumps"), at);
     ASSERT_EQ(dumps.size(), at.size());
@@ -885,16 +865,16 @@ TEST(GameProcess, DemoWidgetSceneShowsCalendarMeterAndGauge) {
     using W = WidgetFrame;
     const auto black = [](uint32_t p) { return p == 0u; };
 
-    // 1700: the calendar has dropped in, its day in the window.
+    // 141: the calendar has dropped in, its day in the window.
     EXPECT_EQ(f[0].Day(), W::kDayAll);
     EXPECT_EQ(f[0].Card(), W::kCardAll);
-    // 1780: the meter is in, its level 0: the tube is empty, no fire.
+    // 221: the meter is in, its level 0: the tube is empty, no fire.
     EXPECT_GT(f[1].Badge(), 1500);
     EXPECT_EQ(f[1].TubeTop() + f[1].TubeBottom(), 0);
     EXPECT_EQ(f[1].FirePlace(), W::kFirePlaceAll);
     EXPECT_EQ(f[1].Gauge(), W::kGaugeAll);  // the gauge is in; no value has changed, so no box
     EXPECT_EQ(f[1].FirstBar() + f[1].SecondBar() + f[1].SecondRest() + f[1].Mark(), 0);
-    // 2030: at 60 % the bar fills the lower part of the tube only.
+    // 471: at 60 % the bar fills the lower part of the tube only.
     EXPECT_EQ(f[2].TubeBottom(), W::kTubeBottomAll);
     EXPECT_EQ(f[2].TubeTop(), 0);
     EXPECT_EQ(f[2].FirePlace(), W::kFirePlaceAll);
@@ -904,22 +884,22 @@ TEST(GameProcess, DemoWidgetSceneShowsCalendarMeterAndGauge) {
     EXPECT_GT(f[2].SecondRest(), 64 * 12 * 9 / 10);
     EXPECT_GT(f[2].Mark(), 48 * 6 * 9 / 10);
     EXPECT_EQ(f[2].Gauge(), W::kGaugeAll);
-    // 2300: at 150 % the tube is full and the fire burns over the panel.
+    // 741: at 150 % the tube is full and the fire burns over the panel.
     EXPECT_EQ(f[3].TubeTop(), W::kTubeTopAll);
     EXPECT_EQ(f[3].TubeBottom(), W::kTubeBottomAll);
     EXPECT_LT(f[3].FirePlace(), W::kFirePlaceAll / 2);
     EXPECT_EQ(f[3].Gauge(), W::kGaugeAll);  // at its high level it trembles within its rim
     EXPECT_EQ(f[3].FirstBar() + f[3].SecondBar() + f[3].Mark(), 0);  // the box has slid away
-    // 2415: the meter has slid out of the screen; the calendar stays.
+    // 856: the meter has slid out of the screen; the calendar stays.
     EXPECT_EQ(f[4].Badge() + f[4].TubeTop() + f[4].TubeBottom(), 0);
     EXPECT_EQ(f[4].Count(1040, 1280, 460, 720, black), 240 * 260);
     EXPECT_EQ(f[4].Day(), W::kDayAll);
-    // 2480: the meter is back, still full; 2575: the calendar is hidden, the meter stays.
+    // 921: the meter is back, still full; 1016: the calendar is hidden, the meter stays.
     EXPECT_GT(f[5].Badge(), 1400);
     EXPECT_EQ(f[5].TubeTop(), W::kTubeTopAll);
     EXPECT_EQ(f[6].Day() + f[6].Card(), 0);
     EXPECT_GT(f[6].Badge(), 1400);
-    // 2660: the calendar is back; 2810: all have left.
+    // 1101: the calendar is back; 1251: all have left.
     EXPECT_EQ(f[7].Day(), W::kDayAll);
     EXPECT_EQ(f[7].Card(), W::kCardAll);
     EXPECT_EQ(f[8].Count(1040, 1280, 300, 720, black), 240 * 420);
@@ -935,25 +915,25 @@ TEST(GameProcess, DemoQuickLoadBringsTheWidgetsBack) {
     GameRun game;
     // The bar comes in with the pointer at the top edge; its quick save at (172, 6), its quick load
     // at (256, 6); the question's はい at (560, 396).
-    vgtest::WriteBytes(game.path("input.txt"), ClicksToTheWidgetScene() +
-                                                   "@pump 2100 mouse 640 5\n"
-                                                   "@pump 2140 mouse 202 20\n"
-                                                   "@pump 2145 mouse 202 20 left\n"
-                                                   "@pump 2147 mouse 202 20\n"
-                                                   "@pump 2200 mouse 560 396\n"
-                                                   "@pump 2203 mouse 560 396 left\n"
-                                                   "@pump 2205 mouse 560 396\n"
-                                                   "@pump 2240 mouse 640 400\n"
-                                                   "@pump 2690 mouse 640 5\n"
-                                                   "@pump 2730 mouse 286 20\n"
-                                                   "@pump 2735 mouse 286 20 left\n"
-                                                   "@pump 2737 mouse 286 20\n"
-                                                   "@pump 2790 mouse 560 396\n"
-                                                   "@pump 2793 mouse 560 396 left\n"
-                                                   "@pump 2795 mouse 560 396\n"
-                                                   "@pump 2830 mouse 640 400\n");
-    const std::vector<int> at = {2160, 2785, 3040};
-    RunResult r = game.Run({"VG_MAX_FRAMES=3040", "VG_INPUT=" + game.path("input.txt"),
+    vgtest::WriteBytes(game.path("input.txt"),
+                       "@pump 541 mouse 640 5\n"
+                       "@pump 581 mouse 202 20\n"
+                       "@pump 586 mouse 202 20 left\n"
+                       "@pump 588 mouse 202 20\n"
+                       "@pump 641 mouse 560 396\n"
+                       "@pump 644 mouse 560 396 left\n"
+                       "@pump 646 mouse 560 396\n"
+                       "@pump 681 mouse 640 400\n"
+                       "@pump 1131 mouse 640 5\n"
+                       "@pump 1171 mouse 286 20\n"
+                       "@pump 1176 mouse 286 20 left\n"
+                       "@pump 1178 mouse 286 20\n"
+                       "@pump 1231 mouse 560 396\n"
+                       "@pump 1234 mouse 560 396 left\n"
+                       "@pump 1236 mouse 560 396\n"
+                       "@pump 1271 mouse 640 400\n");
+    const std::vector<int> at = {580, 1226, 1481};
+    RunResult r = game.Run({"VG_START_LABEL=WIDGETS", "VG_MAX_FRAMES=1481", "VG_INPUT=" + game.path("input.txt"),
                             "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
@@ -963,14 +943,14 @@ TEST(GameProcess, DemoQuickLoadBringsTheWidgetsBack) {
     ASSERT_EQ(dumps.size(), at.size());
     const WidgetFrame saved{dumps[0]}, gone{dumps[1]}, loaded{dumps[2]};
     using W = WidgetFrame;
-    // 2160: what the save holds, the box long gone.
+    // 580: what the save holds, the box long gone.
     EXPECT_EQ(saved.Gauge(), W::kGaugeAll);
     EXPECT_EQ(saved.Day(), W::kDayAll);
     EXPECT_EQ(saved.TubeTop() + saved.TubeBottom(), W::kTubeTopAll + W::kTubeBottomAll);
     EXPECT_EQ(saved.FirstBar(), 0);
-    // 2785: the scene has sent them away (its last wait runs on under the question).
+    // 1226: the scene has sent them away (its last wait runs on under the question).
     EXPECT_EQ(gone.Gauge() + gone.Day() + gone.Card() + gone.Badge() + gone.TubeTop() + gone.TubeBottom(), 0);
-    // 3040: loaded.
+    // 1481: loaded.
     EXPECT_EQ(loaded.Gauge(), W::kGaugeAll);
     EXPECT_EQ(loaded.Day(), W::kDayAll);
     EXPECT_EQ(loaded.Card(), W::kCardAll);
@@ -980,7 +960,7 @@ TEST(GameProcess, DemoQuickLoadBringsTheWidgetsBack) {
     EXPECT_GT(loaded.FirstBar(), 88 * 12 * 9 / 10);
 }
 
-// Quick save and quick load from the demo's top menu bar during the story (from about frame 682;
+// Quick save and quick load from the demo's top menu bar during the story (started at its label;
 // the page and the plate as in the story test): on the first page the pointer brings the bar in,
 // its quick save (at (172, 6), 72 x 28) asks the engine's plain question (360 x 140 in the middle
 // of the screen, はい at +40, +88, 120 x 36) and はい saves slot 0 without turning the page; a click
@@ -990,29 +970,29 @@ TEST(GameProcess, DemoQuickSaveTurnAPageQuickLoadShowsTheSavedPageAgain) {
     GameRun game;
     const std::string yes = " mouse 560 396";
     vgtest::WriteBytes(game.path("input.txt"),
-                       "@pump 745 mouse 640 5\n"
-                       "@pump 790 mouse 202 20\n"
-                       "@pump 795 mouse 202 20 left\n"
-                       "@pump 797 mouse 202 20\n"
-                       "@pump 835" + yes + "\n"
-                       "@pump 838" + yes + " left\n"
-                       "@pump 840" + yes + "\n"
-                       "@pump 880 mouse 900 380 left\n"
-                       "@pump 882 mouse 900 380\n"
-                       "@pump 910 mouse 640 5\n"
-                       "@pump 950 mouse 286 20\n"
-                       "@pump 955 mouse 286 20 left\n"
-                       "@pump 957 mouse 286 20\n"
-                       "@pump 995" + yes + "\n"
-                       "@pump 998" + yes + " left\n"
-                       "@pump 1000" + yes + "\n");
-    RunResult r = game.Run({"VG_MAX_FRAMES=1201", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=740,830,870,940,1200", "VG_DUMP_DIR=" + game.path("dumps")});
+                       "@pump 68 mouse 640 5\n"
+                       "@pump 113 mouse 202 20\n"
+                       "@pump 118 mouse 202 20 left\n"
+                       "@pump 120 mouse 202 20\n"
+                       "@pump 158" + yes + "\n"
+                       "@pump 161" + yes + " left\n"
+                       "@pump 163" + yes + "\n"
+                       "@pump 203 mouse 900 380 left\n"
+                       "@pump 205 mouse 900 380\n"
+                       "@pump 233 mouse 640 5\n"
+                       "@pump 273 mouse 286 20\n"
+                       "@pump 278 mouse 286 20 left\n"
+                       "@pump 280 mouse 286 20\n"
+                       "@pump 318" + yes + "\n"
+                       "@pump 321" + yes + " left\n"
+                       "@pump 323" + yes + "\n");
+    RunResult r = game.Run({"VG_START_LABEL=STORY", "VG_MAX_FRAMES=524", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=63,153,193,263,523", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {740, 830, 870, 940, 1200});
+    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {63, 153, 193, 263, 523});
     ASSERT_EQ(f.size(), 5u);
     const auto& saved = f[0];
     const auto& asking = f[1];
@@ -1032,32 +1012,26 @@ TEST(GameProcess, DemoQuickSaveTurnAPageQuickLoadShowsTheSavedPageAgain) {
     EXPECT_EQ(plate(loaded), plate(saved)) << "with its speaker";
 }
 
-// The demo's picture choice and medal (scenario\medal_choice.txt, after the widget scene, from
-// about frame 2821): over the day picture a black veil darkens the whole screen to half while the
+// The demo's picture choice and medal (scenario\medal_choice.txt, started at its label): over the day picture a black veil darkens the whole screen to half while the
 // two picture buttons slide in from the left on their panel at (420, 200); the pointed button
 // lights, a click decides it and the menu slides out to the right with the veil; the decided
 // number reaches the scenario; the medal popup's jingle sounds as its picture (gold on the left,
 // amber on the right) drops in at x 1100, spinning so that it shows mirrored for a while, and goes
 // after its fade. The medal is kept in the system save: a second run of the same game decides the
-// same way but shows and sounds no medal, and its sound, the day music alone, tells the first
+// same way but shows and sounds no medal, and its sound, the silence alone, tells the first
 // run's jingle apart.
 TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
     GameRun game;
-    std::string input;
-    for (int f = 750; f <= 1310; f += 70)  // the story's pages
-        input += "@pump " + std::to_string(f) + " mouse 900 380 left\n@pump " + std::to_string(f + 2) +
-                 " mouse 900 380\n";
-    input += "@pump 1500 mouse 490 528 left\n@pump 1502 mouse 490 528\n";  // the choice scene's left
-    input += "@pump 3020 mouse 640 368\n@pump 3030 mouse 640 368 left\n@pump 3032 mouse 640 368\n";
-    vgtest::WriteBytes(game.path("input.txt"), input);
-    const std::vector<int> at = {2890, 2960, 3090, 3143, 3157, 3410};
+    vgtest::WriteBytes(game.path("input.txt"),
+                       "@pump 210 mouse 640 368\n@pump 240 mouse 640 368 left\n@pump 242 mouse 640 368\n");
+    const std::vector<int> at = {80, 150, 236, 292, 306, 600};
     std::string list;
     for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
     std::vector<plat::gfx::DecodedImage> f;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         const std::string n = std::to_string(run);
-        RunResult r = game.Run({"VG_MAX_FRAMES=3410", "VG_INPUT=" + game.path("input.txt"),
+        RunResult r = game.Run({"VG_START_LABEL=MEDALCHOICE", "VG_MAX_FRAMES=600", "VG_INPUT=" + game.path("input.txt"),
                                 "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps" + n),
                                 "VG_AUDIO_DUMP=" + game.path("mix" + n + ".wav")});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -1136,7 +1110,7 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
             p = std::max(p, std::abs(sample(wav[0], i) - sample(wav[1], i)));
         return p;
     };
-    EXPECT_EQ(apart(0.0, 51.2), 0);
-    EXPECT_GT(apart(51.45, 51.95), 4000);
-    EXPECT_EQ(apart(52.15, 56.8), 0);
+    EXPECT_EQ(apart(0.0, 3.9), 0);
+    EXPECT_GT(apart(3.97, 4.37), 4000);
+    EXPECT_EQ(apart(4.5, 9.96), 0);
 }
