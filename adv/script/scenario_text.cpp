@@ -11,6 +11,7 @@
 #include "core/file/cfile.h"
 #include "core/save/game_data.h"
 #include "platform/files/files.h"
+#include "platform/text/encoding.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ bool CAdvScript::LoadScenario() {
             return false;
         }
         const char* bytes = reinterpret_cast<const char*>(file.GetData());
+        // A scenario saved as UTF-8 would show broken text without a word: it is told once, and
+        // the game goes on with the bytes as they are.
+        const std::string_view text(bytes, size_t(file.size));
+        if (!plat::IsWellFormedSjis(text) && plat::IsWellFormedUtf8(text))
+            ShowInformationOnce(path, "%s\nthe scenario must be Shift-JIS", ShownPath(path).c_str());
         ScenarioFileRecord record;
         record.path = path;
         record.firstLine = lines;

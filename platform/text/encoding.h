@@ -19,6 +19,13 @@ SjisString Utf8ToSjis(std::string_view utf8);
 // Unicode code point of a one- or two-byte CP932 code (0 when unmapped).
 uint32_t Cp932ToUnicode(uint16_t code);
 
+// True when every character of the text is CP932: a single byte (ASCII, half-width katakana) or a
+// double-byte code the CP932 table maps.
+bool IsWellFormedSjis(std::string_view text);
+// True when the text is well-formed UTF-8 (no stray continuation byte, cut sequence, overlong
+// form, surrogate or code point above U+10FFFF).
+bool IsWellFormedUtf8(std::string_view text);
+
 // Maps an engine path ('\' separators, optional drive prefix, CP932) to a disk path
 // ('/', UTF-8). Each existing component is matched case-insensitively (an exact match wins);
 // missing components keep the case given. A leading '\' or '/' is absolute; relative paths

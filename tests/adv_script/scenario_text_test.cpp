@@ -116,6 +116,19 @@ TEST_F(ScenarioTextTest, AStrayLabelNameIsReportedOnceAndTheScanGoesOn) {
     EXPECT_TRUE(engine_->IsRunFlagSet());
 }
 
+// A scenario file saved as UTF-8 is named in a box, beside a Shift-JIS one that is not, and the
+// text still loads and runs.
+TEST_F(ScenarioTextTest, AUtf8ScenarioIsToldOnceAndTheGameGoesOn) {
+    const std::string utf8 = reinterpret_cast<const char*>(u8"LABEL WIDE\r\n【アオイ】\r\nこんにちは。\r\n\r\n");
+    ASSERT_TRUE(LoadFiles({{"main.txt", "【アオイ】\r\nこんにちは。\r\n\r\n"}, {"wide.txt", utf8}}));
+    EXPECT_NE(engine_->FindSymbol("WIDE:", CAdvScript::kFind), nullptr);
+    EXPECT_TRUE(engine_->IsRunFlagSet());
+    std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("wide.txt\nthe scenario must be Shift-JIS"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("main.txt"), std::string::npos) << boxes[0];
+}
+
 TEST_F(ScenarioTextTest, AnUnreadableFileStopsTheStart) {
     engine_->scenarioFiles = {"missing.txt"};
     g_DataFolder = EnginePath(dir_.path() + "/data/");

@@ -70,3 +70,26 @@ TEST(Encoding, Cp932ToUnicodeTable) {
 }
 
 }  // namespace
+
+// What the scenario loader tells apart: a Shift-JIS text, a UTF-8 one, and broken bytes of either.
+TEST(Encoding, WellFormedSjisAndUtf8) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool sjis, utf8;
+    } cases[] = {
+        {"ASCII is both", "LABEL START\r\n", true, true},
+        {"empty is both", "", true, true},
+        {"CP932 text", "【アオイ】こんにちは、ｱｲｳ。\r\n", true, false},
+        {"UTF-8 text", U8(u8"【アオイ】\r\nこんにちは。\r\n"), false, true},
+        {"lead byte at the end", "ab\x81", false, false},
+        {"unassigned double-byte code", "a\x85\x40", false, false},
+        {"UTF-8 cut inside a character (a CP932 kanji)", "ab\xE3\x81", true, false},
+        {"overlong UTF-8 slash (two half-width katakana)", "\xC0\xAF", true, false},
+        {"UTF-8 surrogate", "\xED\xA0\x80", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::IsWellFormedSjis(c.text), c.sjis) << c.what;
+        EXPECT_EQ(plat::IsWellFormedUtf8(c.text), c.utf8) << c.what;
+    }
+}
