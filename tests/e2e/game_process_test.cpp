@@ -1,16 +1,10 @@
 // The game executable run as a player's machine runs it: a working folder holding the game
 // definition, a private user-data folder, headless presents, scripted input and frame dumps.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -25,29 +19,19 @@
 #include "core/config/ini.h"
 #include "core/save/global_flag.h"
 #include "platform/gfx/image.h"
+#include "tests/e2e/game_run.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef VG_GAME_BINARY
-const std::string kGameBinary = VG_GAME_BINARY;
-#else
-// The game is built beside the test folder: <build>/vestrigal and <build>/tests/test_e2e.
-const std::string kGameBinary =
-    (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vestrigal").string();
-#endif
-
 // UTF-8 text whatever the execution character set of this file.
 std::string Utf8(const char8_t* text) {
     return reinterpret_cast<const char*>(text);
 }
 
-struct RunResult {
-    int status = -1;  // exit status; -1 when the process did not exit normally
-    std::string err;  // everything written to stderr
-};
+using e2e::RunResult;
 
 // One game process: a copy of the sample game as its working folder, fresh user-data and home
 // folders, and only the environment the test gives it (plus the sanitizer options, if any).
@@ -67,36 +51,7 @@ public:
 
     // fileSizeLimit: the RLIMIT_FSIZE of the game's process in bytes (-1: none).
     RunResult Run(std::vector<std::string> env, long fileSizeLimit = -1) const {
-        env.push_back("VG_HEADLESS=1");
-        env.push_back("XDG_DATA_HOME=" + dataHome());
-        env.push_back("HOME=" + home());
-        for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"})
-            if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        std::string errPath = root_ / "stderr.txt";
-        std::string workDir = work();
-        pid_t pid = fork();
-        if (pid == 0) {
-            int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0 || dup2(fd, 2) < 0 || chdir(workDir.c_str()) != 0) _exit(126);
-            signal(SIGXFSZ, SIG_DFL);
-            if (fileSizeLimit >= 0) {
-                const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
-                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
-            }
-            char* argv[] = {const_cast<char*>(kGameBinary.c_str()), nullptr};
-            execve(kGameBinary.c_str(), argv, envp.data());
-            _exit(127);
-        }
-        RunResult r;
-        int wstatus = 0;
-        if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return r;
-        if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-        r.err = vgtest::ReadBytes(errPath);
-        return r;
+        return e2e::RunGame(work(), std::move(env), dataHome(), home(), root_ / "stderr.txt", fileSizeLimit);
     }
 
 private:
@@ -157,7 +112,7 @@ size_t CountEntries(const std::string& folder) {
 }
 
 TEST(GameProcess, BinaryIsBuilt) {
-    ASSERT_TRUE(fs::exists(kGameBinary)) << kGameBinary;
+    ASSERT_TRUE(fs::exists(e2e::GameBinary())) << e2e::GameBinary();
 }
 
 // A normal headless run: it presents exactly the frames asked for, exits 0, and leaves the user

@@ -1,0 +1,24 @@
+// The game executable started as a player's machine starts it, for the end-to-end tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The built game executable.
+const std::string& GameBinary();
+
+struct RunResult {
+    int status = -1;  // exit status; -1 when the process did not exit normally
+    std::string err;  // everything written to stderr
+};
+
+// Starts the game in `workDir` with only the environment given plus VG_HEADLESS=1, the XDG data
+// and home folders, PATH and the sanitizer options of this process; its stderr goes to `errPath`
+// and comes back in the result. fileSizeLimit: the RLIMIT_FSIZE of the game's process in bytes
+// (-1: none).
+RunResult RunGame(const std::string& workDir, std::vector<std::string> env, const std::string& dataHome,
+                  const std::string& home, const std::string& errPath, long fileSizeLimit = -1);
+
+}  // namespace e2e
