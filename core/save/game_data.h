@@ -165,10 +165,13 @@ public:
     bool LoadSlotWithoutReplay(int slot);
     bool LoadSlot(int slot);
     // A missing, damaged or other-size slot file falls back to its ".bak" copy (the previous
-    // save of the slot); the player is told in an information box.
+    // save of the slot); the player is told in an information box. A slot whose symbol table
+    // needs more than a few repairs is refused (false) and this record is left as it was.
     bool LoadSlotData(const std::string& fileName);
     // Deletes the slot file and its ".bak" copy; false when there was neither or one stayed.
     bool DeleteSlot(int slot);
+    // The slot's file, or its ".bak" copy, is on disk (whether it reads soundly or not).
+    static bool SlotFileExists(int slot);
     std::string GetThumbnailPath(int slot) const;
     bool WriteSlotFile(const std::string& fileName);
     static std::string SlotFileName(int slot);
@@ -213,6 +216,11 @@ public:
     void AddSelectOffset(int32_t dx, int32_t dy);
     void AddMoney(int32_t n);
     void AddRepayment(int32_t n);
+    // Moves the game date (day, weekday, year, month at kGameDate) by `days` (negative: back) by
+    // the Gregorian calendar (31 December + 1 is 1 January of the next year; 29 February only in
+    // leap years) and sets the weekday to match (0 Sunday .. 6 Saturday). A month outside 1 .. 12
+    // counts on from January of the year, a day outside the month from the month's first day.
+    void AdvanceDate(int64_t days);
     void SetItemSoldOut(int32_t number, uint8_t value);
     void SetItemPriceFactor(int32_t number, float factor);
     float GetItemPriceFactor(int32_t number) const;

@@ -27,6 +27,8 @@ class CScriptSymbolTable {
 public:
     static constexpr int32_t kCount = 8500;
     static constexpr int32_t kLastIndex = kCount - 1;
+    // Repairs a loaded table may need and still be taken; more mark a damaged slot.
+    static constexpr int kMaxRepairs = 8;
 
     // The record's reset state: every byte zero (free entries, code 0) and free index 0. The
     // adventure engine empties the table its own way when it starts.

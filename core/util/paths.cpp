@@ -154,3 +154,17 @@ std::string GetDirectoryPart(std::string_view path) {
     if (!prevWasSep) out += '\\';
     return out;
 }
+
+bool StaysInsideFolder(std::string_view name) {
+    if (!name.empty() && IsSep(name[0])) return false;
+    size_t partStart = 0;
+    const auto climbs = [&](size_t end) { return name.substr(partStart, end - partStart) == ".."; };
+    for (size_t i = 0; i < name.size(); i += SjisCharLen(name, i)) {
+        if (name[i] == ':') return false;  // a drive, or a stream of a file
+        if (IsSep(name[i])) {
+            if (climbs(i)) return false;
+            partStart = i + 1;
+        }
+    }
+    return !climbs(name.size());
+}

@@ -19,6 +19,11 @@ std::string GetExtension(std::string_view path);
 // separator); "" when there is no separator. "\a" gives "\".
 std::string GetDirectoryPart(std::string_view path);
 
+// A file name taken from outside data (a save) stays inside the folder it is joined to: it is not
+// absolute (no leading separator, no drive or ':'), and no part of it is "..". The second byte of
+// a double-byte character is never a separator. An empty name stays inside.
+bool StaysInsideFolder(std::string_view name);
+
 // The working-directory text: the process's current folder in engine form, ending in a separator.
 // Filled from the platform on first use.
 const std::string& WorkingDirectoryText();

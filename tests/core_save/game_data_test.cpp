@@ -367,6 +367,50 @@ TEST_F(GameRecord, SlotRoundTripWithThumbnail) {
     EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot007.jpg")).size(), thumb.size()) << "the thumbnail stays";
 }
 
+// A table that needs a few repairs is taken (the repairs logged); one that needs more, as random
+// bytes of the right size do, marks the slot damaged: refused, and the record keeps what it held.
+TEST_F(GameRecord, ASlotWhoseSymbolTableNeedsMoreThanAFewRepairsIsRefused) {
+    struct Case {
+        const char* what;
+        int brokenLinks;  // entries whose link leaves the table
+        bool randomBlock;
+        bool loads;
+    } cases[] = {{"sound", 0, false, true},
+                 {"a few links out of the table", 3, false, true},
+                 {"many links out of the table", 40, false, false},
+                 {"random bytes", 0, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> block(kSize, 0);
+        if (c.randomBlock) {
+            uint32_t x = 12345;
+            for (uint8_t& b : block) b = uint8_t((x = x * 1103515245u + 12345u) >> 16);
+        }
+        for (int i = 0; i < c.brokenLinks; ++i) {
+            const int32_t next = 9000 + i;
+            std::memcpy(&block[kSymbols + size_t(i) * kSymbolSize + 140], &next, 4);
+        }
+        std::strcpy(reinterpret_cast<char*>(&block[kSymbols + 100 * kSymbolSize]), "FROMSLOT");
+        std::vector<uint8_t> file = BuildContainer(block.data(), block.size());
+        vgtest::WriteBytes(SaveFile("slot013.vstrgl"), std::string(file.begin(), file.end()));
+
+        CGameData record;
+        record.SetInt(kStage, 6);
+        std::strcpy(record.symbols.at(100).name, "MINE");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(record.LoadSlotWithoutReplay(13), c.loads);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.loads) {
+            EXPECT_STREQ(record.symbols.at(100).name, "FROMSLOT");
+            EXPECT_EQ(record.GetInt(kStage), 0);
+        } else {
+            EXPECT_STREQ(record.symbols.at(100).name, "MINE");
+            EXPECT_EQ(record.GetInt(kStage), 6);
+            EXPECT_NE(err.find("damaged (symbol table"), std::string::npos) << err;
+        }
+    }
+}
+
 // A slot whose unpacked-size field lost a bit, or whose file is gone while its backup stayed,
 // loads the backup.
 TEST_F(GameRecord, UnreadableSlotLoadsItsBackup) {

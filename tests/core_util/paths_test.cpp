@@ -79,4 +79,28 @@ TEST(PathParts, FileNameExtensionAndDirectoryStepOverDoubleByteCharacters) {
     }
 }
 
+// Names from a save are joined to the data folder only when they stay inside it.
+TEST(PathParts, ANameStaysInsideItsFolderWithoutADriveALeadingSeparatorOrAParentPart) {
+    struct Case {
+        const char* name;
+        bool inside;
+    } cases[] = {
+        {"bg\\a.png", true},
+        {"", true},
+        {"a\\...\\b", true},  // three dots are a name
+        {"..a\\b..", true},
+        {"\x95\\..", true},  // the 0x5C is the second byte of a double-byte character
+        {"..", false},
+        {"..\\..\\outside.ssf", false},
+        {"bg\\..\\..\\x.png", false},
+        {"bg/../x.png", false},
+        {"bg\\..", false},
+        {"\\etc\\passwd", false},
+        {"/etc/passwd", false},
+        {"C:\\x.png", false},
+        {"c:x.png", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StaysInsideFolder(c.name), c.inside) << c.name;
+}
+
 }  // namespace
