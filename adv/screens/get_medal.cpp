@@ -28,6 +28,8 @@ CGetMedal::CGetMedal(int medal, const std::string& pictureName, const std::strin
     kind = kKind;
     SetPriority(kPriority);
     g_Main->globalFlag.SetMedal(medal, 2);
+    // Written now (temporary file, sync, rename): a crash later in the run keeps the medal.
+    g_Main->globalFlag.Save();
     active = 1;
     picture.Load(false, true, true, pictureName);
     // The home place is for a 1280-wide screen: on a narrower one the picture stays inside.

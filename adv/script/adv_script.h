@@ -246,6 +246,8 @@ public:
     // kDefine. Mode kFind gives null for a missing name (after the report). When the table is
     // full a new name gets a scratch entry that belongs to no chain and is never saved.
     ScriptSymbol* FindSymbol(std::string_view name, int mode);
+    // The entry of the name, or null; never creates, never reports.
+    ScriptSymbol* LookUpSymbol(std::string_view name) const;
     // Finds or creates the name exactly as passed and stores the value.
     void SetVariable(std::string_view name, double value);
     // Upper-cases the name (single-byte letters only), finds or creates it, returns its value.
@@ -354,9 +356,15 @@ public:
     // the write failed (the previous file then stays).
     bool WriteReadTextFile() const;
     // GLOBAL(n) := byte n of the system save record (signed); and back (low 8 bits of the
-    // truncated value), then the record is saved. Nothing without a system save record.
+    // truncated value; a flag without its entry keeps its byte). Nothing without a system save
+    // record. The scenario's start, a restart and a load read them; a save, a load, a restart
+    // and the engine's end write them.
     void LoadGlobalFlags();
     void StoreGlobalFlags();
+    // Enters GLOBAL(0) .. GLOBAL(255) in the table (value 0 when new): a load does it before the
+    // pre-scan, the scenario's start before the script runs, so a table that fills later still
+    // holds every global flag.
+    void ReserveGlobalFlags();
 
     // ---- the stage, saves, the restart and the scene replay (stage.cpp, save_load.cpp)
     // Removes everything the script put up: layers, widgets, the choice menu and button group,
@@ -396,8 +404,10 @@ public:
     // Writes the read-text file, the global flags with the system save, the position and the
     // slot; false when any of these writes failed (a failed slot write keeps the previous slot).
     bool SaveToSlot(int slot);
-    // Reads the slot into a record of its own; a slot that cannot be read is refused with a
-    // message and nothing changes (false). Otherwise: fade out, system save, stage cleared, the
+    // Reads the slot into a record of its own; a slot that cannot be read (its symbol table
+    // damaged beyond a few repairs included) is refused with a message and nothing changes
+    // (false). Every file name the slot holds is checked first: a record whose name leaves the
+    // data folder is left out (told once). Otherwise: fade out, system save, stage cleared, the
     // slot's record taken over, the position, layers, sounds and widgets rebuilt, GLOBAL(0..255)
     // from the system save, fade in, menu bars enabled.
     bool LoadFromSlot(int slot);
@@ -699,7 +709,9 @@ private:
     void SubstituteVariables(std::string& work);
     std::string ReplaceArgument();
     void MarkReadText();
-    int32_t StoredLine() const;
+    // The line a save stores (a load resumes at the start of the line before it) and, in `own`,
+    // the line of the statement it stands for.
+    int32_t StoredLine(int32_t& own) const;
     void RestoreLayers();
     void RestoreRecordWidgets();
     void RestoreSlotWidgets();
@@ -729,6 +741,8 @@ private:
     double tokenValue_ = 0.0;
 
     ScriptSymbol scratch_{};  // handed out when the table is full
+    bool overflowReported_ = false;  // a full table is reported once (until a load brings another)
+    ScriptSymbol* WalkChain(std::string_view name, int32_t& last) const;
     uint8_t runFlag_ = 1;
 
     int evalDepth_ = 0;
@@ -740,7 +754,7 @@ private:
     const char* paragraphEnd_ = nullptr;
     const char* lastMarked_ = nullptr;
     uint64_t statementsRun_ = 0;
-    int32_t runawayLine_ = -1;  // the line of the last runaway report
+    int32_t runawayLine_ = -1;  // the line of the runaway log line (-1: none yet)
 
     // The token a CG or BG wait puts back when it ends.
     int32_t savedToken_ = tok::kEnd;

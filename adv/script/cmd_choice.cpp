@@ -184,8 +184,10 @@ void CAdvScript::BuildChoiceButtons() {
         }
     }
     group->SetPriority(kChoicePriority);
-    AutoSave();
+    // The offsets go back to the first choice's place before the autosave: a load runs the
+    // choice statement again, which must put its texts where they stand now, not one set lower.
     record.SetSelectOffset(choiceLayout.topX, choiceLayout.topY);
+    AutoSave();
 }
 
 // The choice statements' common start: the answer's variable, the message window closed and

@@ -247,7 +247,8 @@ IDateDisplay* CAdvScript::DateDisplay(bool create) {
 }
 
 // DATE_SET y, m, d (the weekday stays); DATE_OPEN (the scene title "<m>月<d>日"); DATE_CLOSE;
-// DATE_ADD n (through the date display, made hidden when missing).
+// DATE_ADD n (through the date display, made hidden when missing; by the engine itself when no
+// display can be made).
 StepResult CAdvScript::CmdDate() {
     const int32_t keyword = token_;
     switch (keyword) {
@@ -282,8 +283,12 @@ StepResult CAdvScript::CmdDate() {
             Scan();
             break;
         default: {
+            // The card moves the date and its pictures; without one the date moves all the same.
             const int32_t n = ReadIntArgument();
-            if (IDateDisplay* display = DateDisplay(true)) display->AdvanceDays(n);
+            if (IDateDisplay* display = DateDisplay(true))
+                display->AdvanceDays(n);
+            else if (g_GameData)
+                g_GameData->AdvanceDate(n);
             StoreDateVariables();
             break;
         }

@@ -286,7 +286,9 @@ StepResult CAdvScript::CmdSceneTitle() {
 // goes on at the loaded place from the next frame; nothing to load, with the next statement.
 StepResult CAdvScript::CmdLoadSlotSystem() {
     const int slot = token_ == kQuickLoadSystem ? 0 : (g_GlobalConfig ? g_GlobalConfig->autoSaveNo : 0);
-    if (LoadFromSlot(slot)) return StepResult::kYield;
+    // Nothing saved yet in the slot: the script goes on without a word. A slot that is there
+    // and cannot be read is refused with the load's message.
+    if (CGameData::SlotFileExists(slot) && LoadFromSlot(slot)) return StepResult::kYield;
     Scan();
     return StepResult::kFinish;
 }

@@ -24,6 +24,11 @@ bool CAdvScript::WriteReadTextFile() const {
     return plat::WriteWholeFile(g_UserFolder + kReadTextFile, readTextBitmap.data(), readTextBitmap.size()) == 0;
 }
 
+void CAdvScript::ReserveGlobalFlags() {
+    if (!g_GameData) return;
+    for (size_t n = 0; n < globalflag::kGlobalCount; ++n) FindSymbol(GlobalName(n), kFindOrCreate);
+}
+
 void CAdvScript::LoadGlobalFlags() {
     if (!g_GlobalFlag || !g_GameData) return;
     for (size_t n = 0; n < globalflag::kGlobalCount; ++n)
@@ -32,8 +37,12 @@ void CAdvScript::LoadGlobalFlags() {
 
 void CAdvScript::StoreGlobalFlags() {
     if (!g_GlobalFlag || !g_GameData || g_ShootingWorld) return;
+    // A flag without its entry (a loaded table that was full without it) keeps its byte: it was
+    // never set in this run, and a lookup here must not fill the table or report again.
     for (size_t n = 0; n < globalflag::kGlobalCount; ++n) {
-        const int32_t v = TruncateToInt32(FindSymbol(GlobalName(n), kFindOrCreate)->value);
+        const ScriptSymbol* entry = LookUpSymbol(GlobalName(n));
+        if (!entry) continue;
+        const int32_t v = TruncateToInt32(entry->value);
         g_GlobalFlag->SetGlobal(int(n), int8_t(uint8_t(uint32_t(v) & 0xFF)));
     }
 }

@@ -9,6 +9,7 @@
 // frames run from inside the interpreter or a screen's update.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "core/task/task.h"
+#include "core/util/paths.h"
+#include "platform/text/encoding.h"
 
 namespace {
 
@@ -62,6 +65,53 @@ void RepairLoadedRecord(CGameData& record) {
         record.SetFloat(gameblock::kMeterFloat, std::isnan(level) ? 0.0f : std::clamp(level, 0.0f, 2.0f));
 }
 
+// Every file name a slot holds is checked before anything opens it: one that leaves the data
+// folder (a ".." part, a drive, a leading separator) can only come from a damaged or forged slot,
+// so its record is dropped as if it had not been used. Returns what was dropped, for the log.
+std::vector<std::string> DropNamesOutsideDataFolder(CGameData& record) {
+    using namespace gameblock;
+    std::vector<std::string> dropped;
+    uint8_t* block = record.block();
+    const auto check = [&](const std::string& name, const std::string& what) {
+        if (StaysInsideFolder(name)) return true;
+        dropped.push_back(what + " \"" + name + "\"");
+        return false;
+    };
+    for (int n = 0; n < CAdvScript::kLayerSlots; ++n) {
+        uint8_t* rec = record.GetLayerRecord(n);
+        if (rec && rec[0] && !check(LayerRecordName(rec), "layer " + std::to_string(n))) rec[0] = 0;
+    }
+    for (size_t at : {kSavedBgm, kSavedBgse, kSavedBghse, kSavedBgv})
+        if (block[at] && !check(record.GetText(at + 1, kLayerNameField), "sound")) block[at] = 0;
+    if (!check(record.GetCalendarText(), "calendar")) record.SetText(kCalendarText, 256, "");
+    if (!check(record.GetCalendarTimeText(), "calendar time")) record.SetText(kCalendarTimeText, 256, "");
+    if (!check(record.GetText(kFaceName, 256), "face")) record.SetText(kFaceName, 256, "");
+    for (int i = 0; i < int(kButtonCount); ++i) {
+        const size_t at = kButtons + size_t(i) * kButtonSize;
+        if (record.GetInt(at) == 2 && !(check(record.GetButtonImage(i), "button " + std::to_string(i)) &&
+                                        check(record.GetButtonOverImage(i), "button " + std::to_string(i))))
+            record.SetInt(at, 0);
+    }
+    for (size_t i = 0; i < kIconSlotCount; ++i) {
+        const size_t at = kIconSlots + i * kIconSlotSize;
+        if (block[at + kIconUsed] &&
+            !check(record.GetText(at + kIconPicture, 128), "icon " + std::to_string(i)))
+            block[at + kIconUsed] = 0;
+    }
+    struct CharaPart {
+        std::string (CGameData::*get)(int) const;
+        void (CGameData::*set)(int, const std::string&);
+    };
+    const CharaPart parts[] = {{&CGameData::GetCharaFolder, &CGameData::SetCharaFolder},
+                               {&CGameData::GetCharaName, &CGameData::SetCharaName},
+                               {&CGameData::GetCharaSize, &CGameData::SetCharaSize},
+                               {&CGameData::GetCharaClothes, &CGameData::SetCharaClothes}};
+    for (int i = 0; i < int(kCharacterCount); ++i)
+        for (const CharaPart& part : parts)
+            if (!check((record.*part.get)(i), "character " + std::to_string(i))) (record.*part.set)(i, "");
+    return dropped;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the fade
@@ -82,20 +132,28 @@ void CAdvScript::RunFadeOutLoop() {
 
 // ---------------------------------------------------------------- the reading position
 
-int32_t CAdvScript::StoredLine() const {
-    // A waiting message paragraph resumes at its first line: the stored line is the one after
-    // it, since the load continues at the line before the stored one.
+int32_t CAdvScript::StoredLine(int32_t& own) const {
+    // The load continues at the start of the line before the stored one, so a waiting statement
+    // stores its own line + 1 and is run again whole: a message paragraph from its first line, a
+    // choice from its own line (the line above it, a MONEY_ADD say, is not run twice).
     if (resumePos_ && resumePos_ == paragraphEnd_ && paragraphStart_) {
         const size_t at = size_t(paragraphStart_ - text_.data());
         const auto before = std::lower_bound(lineFeeds_.begin(), lineFeeds_.end(), uint32_t(at)) - lineFeeds_.begin();
-        return int32_t(before) + 2;
+        own = int32_t(before) + 1;
+        return own + 1;
     }
-    return GetLineNumber(resumePos_ ? resumePos_ : readPtr_);
+    if (resumePos_) {
+        own = GetLineNumber(resumePos_);
+        return own + 1;
+    }
+    own = GetLineNumber(readPtr_);
+    return own;
 }
 
 void CAdvScript::StorePosition() {
     if (!g_GameData) return;
-    const int32_t line = StoredLine();
+    int32_t own = 0;
+    const int32_t line = StoredLine(own);
     g_GameData->SetInt(gameblock::kScriptLine, line);
     if (IAdvGauge* gauge = widgets[kGaugeWidgetSlot].As<IAdvGauge>())
         gauge->StoreState();
@@ -109,18 +167,20 @@ void CAdvScript::StorePosition() {
         const uint8_t* rec = g_GameData->GetLayerRecord(n);
         if (rec && rec[0] && layers[size_t(n)]) layers[size_t(n)]->SaveToRecord(*g_GameData, n);
     }
-    // The first file with first line < line <= end line; a line past every file's end (a
-    // paragraph on the last line of the text) belongs to the last file that starts before it.
+    // The file that holds the statement: the first with first line < its line <= end line; a
+    // line past every file's end (the last line of the text without a line break) belongs to the
+    // last file that starts before it. A statement on a file's last line is stored under that
+    // file, one line past its end.
     const ScenarioFileRecord* in = nullptr;
     for (const ScenarioFileRecord& r : fileRecords_) {
-        if (r.firstLine < line && line <= r.endLine) {
+        if (r.firstLine < own && own <= r.endLine) {
             in = &r;
             break;
         }
     }
     if (!in)
         for (const ScenarioFileRecord& r : fileRecords_)
-            if (r.firstLine < line) in = &r;
+            if (r.firstLine < own) in = &r;
     const std::string file = in ? in->path : std::string();
     const int32_t fileLine = in ? line - in->firstLine : line;
     g_GameData->SetText(gameblock::kScriptFile, kFileNameField, file, kFileNameField - 1);
@@ -181,6 +241,16 @@ bool CAdvScript::LoadFromSlot(int slot) {
         return false;
     }
     RepairLoadedRecord(*incoming);
+    const std::vector<std::string> dropped = DropNamesOutsideDataFolder(*incoming);
+    for (const std::string& what : dropped) {
+        std::fprintf(stderr, "[save] slot %d: a name outside the data folder was left out: %s\n", slot,
+                     plat::SjisToUtf8(what).c_str());
+    }
+    if (!dropped.empty())
+        ShowInformation(
+            "スロット%dのセーブデータには、データフォルダの外を指す名前がありました。"
+            "その記録は読み込みませんでした。",
+            slot);
 
     RunFadeOutLoop();
     StoreGlobalFlags();
@@ -195,6 +265,8 @@ bool CAdvScript::LoadFromSlot(int slot) {
     g_GameData->frontEndFlags[0] = g_GameData->frontEndFlags[1] = 0;
     incoming.reset();
     AdoptLoadedSymbols();
+    // Before the pre-scan enters the scenario's names: a nearly full table still keeps them.
+    ReserveGlobalFlags();
     RestorePosition();
 
     RestoreLayers();

@@ -64,6 +64,9 @@ bool CAdvScript::LoadScenario() {
     if (g_GameData)
         for (size_t k = 0; k < 3; ++k) g_GameData->SetInt(gameblock::kStackDepths + 4 * k, 0);
     ScanFrom(TextStart());
+    // A flag set in an earlier run (an ending seen) reads as it was left; its entry is made now,
+    // before the script runs, so a table the script fills still holds every global flag.
+    LoadGlobalFlags();
     return true;
 }
 

@@ -418,6 +418,7 @@ public:
     virtual ~IDateDisplay() = default;
     virtual void Open() = 0;
     virtual void Close() = 0;
+    // Moves the game record's date by the days (CGameData::AdvanceDate) and shows the new date.
     virtual void AdvanceDays(int days) = 0;
     virtual void UpdateWeekday() = 0;
 };

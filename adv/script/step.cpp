@@ -1,10 +1,12 @@
 // The interpreter step: runs statements in this frame until one waits or ends the frame.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
 #include "core/base/messages.h"
+#include "platform/text/encoding.h"
 
 bool CAdvScript::RunStep() {
     if (!runFlag_ || !scriptRunning) return false;
@@ -18,14 +20,17 @@ bool CAdvScript::RunStep() {
         if (AtTextEnd()) return true;
         // A scenario that never waits (a jump to its own line, say) gives the frame back after
         // the budget and goes on in the next one, so the game keeps drawing and answering.
+        // A long loop that ends by itself is no fault, so this is told in the log only, and once:
+        // a loop that never waits is cut every frame.
         if (budget-- == 0) {
             std::string file;
             const int32_t line = LocateLine(CurrentLineValue(), file);
             if (runawayLine_ < 0) {
                 runawayLine_ = line;
-                ShowInformation(
-                    "%s(%d行目)\n待たずに%d文を実行しました。ここで一度描画して、次のフレームで続けます。",
-                    file.c_str(), line, kStatementBudget);
+                std::fprintf(stderr,
+                             "[script] %s(%d): %d statements ran without a wait; the frame is drawn and "
+                             "the script goes on in the next one\n",
+                             plat::SjisToUtf8(file).c_str(), line, kStatementBudget);
             }
             return true;
         }

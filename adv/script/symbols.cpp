@@ -43,21 +43,35 @@ int32_t CAdvScript::HashName(std::string_view name) {
     return static_cast<int32_t>(magnitude % uint32_t(kCount));
 }
 
+// Walks the name's chain: the entry of the name, or null with `last` on the chain's end.
+ScriptSymbol* CAdvScript::WalkChain(std::string_view name, int32_t& last) const {
+    CScriptSymbolTable& table = Symbols();
+    int32_t i = HashName(name);
+    // A chain is at most the whole table long; a loaded table is checked for cycles, and the
+    // bound keeps a lookup finite whatever the table holds.
+    for (int32_t steps = 0; steps < kCount; ++steps) {
+        ScriptSymbol& s = table.at(i);
+        if (NameEquals(s, name)) return &s;
+        if (s.next == 0) break;
+        i = s.next;
+    }
+    last = i;
+    return nullptr;
+}
+
+ScriptSymbol* CAdvScript::LookUpSymbol(std::string_view name) const {
+    int32_t last = 0;
+    return WalkChain(Stored(name), last);
+}
+
 ScriptSymbol* CAdvScript::FindSymbol(std::string_view name, int mode) {
     name = Stored(name);
     CScriptSymbolTable& table = Symbols();
     const int32_t homeSlot = HashName(name);
     int32_t i = homeSlot;
-    // A chain is at most the whole table long; a loaded table is checked for cycles, and the
-    // bound keeps a lookup finite whatever the table holds.
-    for (int32_t steps = 0; steps < kCount; ++steps) {
-        ScriptSymbol& s = table.at(i);
-        if (NameEquals(s, name)) {
-            if (mode == kDefine) ReportError("そのラベルは既に定義されています");
-            return &s;
-        }
-        if (s.next == 0) break;
-        i = s.next;
+    if (ScriptSymbol* s = WalkChain(name, i)) {
+        if (mode == kDefine) ReportError("そのラベルは既に定義されています");
+        return s;
     }
     if (mode == kFind) {
         char message[kTokenTextSize];
@@ -76,7 +90,10 @@ ScriptSymbol* CAdvScript::FindSymbol(std::string_view name, int mode) {
     int32_t& free = table.freeIndex;
     while (free >= 1 && !table.at(free).IsFree()) --free;
     if (free < 1) {
-        ReportError("変数領域がオーバーフローしました");
+        // Told once: the lookups that follow (a widget reading its variables every frame, the
+        // global flags at the end) get the scratch entry without another box.
+        if (!overflowReported_) ReportError("変数領域がオーバーフローしました");
+        overflowReported_ = true;
         scratch_ = ScriptSymbol{};
         scratch_.code = tok::kVariable;
         Claim(scratch_, name);
@@ -105,6 +122,7 @@ void CAdvScript::RegisterKeywords(int mode) {
 void CAdvScript::AdoptLoadedSymbols() {
     CScriptSymbolTable& table = Symbols();
     table.freeIndex = std::max(0, CScriptSymbolTable::kLastIndex - table.CountUsed());
+    overflowReported_ = false;
     RegisterKeywords(kFindOrCreate);
 }
 

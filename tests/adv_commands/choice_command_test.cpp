@@ -243,6 +243,47 @@ TEST_F(ChoiceCommands, SelectAnswersTheChosenIndexAndClearsTheRecords) {
     EXPECT_FALSE(handle) << "the closed group fades out and goes";
 }
 
+// A save made while SELECT waits loads back onto the SELECT line: the line above it is not run
+// again and the same two choices come up.
+TEST_F(ChoiceCommands, ASaveAtASelectReloadsToTheSelectLine) {
+    Start("N = N + 1\nSELECT V, \"a\", \"b\"\nDONE = 1\n");
+    Layout();
+    Run(1);
+    ASSERT_NE(Group(), nullptr);
+    ASSERT_TRUE(h.engine()->SaveToSlot(3));
+    ASSERT_TRUE(h.engine()->LoadFromSlot(3));
+    Run(1);
+    EXPECT_EQ(Var("N"), 1.0);
+    EXPECT_EQ(Var("DONE"), 0.0);
+    ASSERT_NE(Group(), nullptr);
+    ASSERT_NE(Group()->Button(1), nullptr);
+    EXPECT_EQ(g_GameData->GetButtonImage(0), "a");
+    EXPECT_EQ(g_GameData->GetButtonImage(1), "b");
+}
+
+// The autosave a choice takes, loaded again and again, brings the choice back where it stood
+// each time (the choice saves itself anew on every load).
+TEST_F(ChoiceCommands, TheAutosaveOfAChoiceLoadsItsButtonsAtTheSamePlacesEveryTime) {
+    g_GlobalConfig->autoSave = 1;
+    g_GlobalConfig->autoSaveNo = 9;
+    Start("SELECT V, \"a\", \"b\"\nDONE = 1\n");
+    Layout();
+    g_GameData->SetSelectOffset(100, 50);
+    if (h.engine()->topMenu) h.engine()->topMenu->SetEnabled(true);
+    Run(1);
+    for (int load = 0; load <= 3; ++load) {
+        SCOPED_TRACE(load);
+        if (load > 0) {
+            ASSERT_TRUE(h.engine()->LoadFromSlot(9));
+            Run(1);
+        }
+        ASSERT_NE(Group(), nullptr);
+        ASSERT_NE(Group()->Button(1), nullptr);
+        EXPECT_EQ(Group()->Button(0)->y, 80.0f);
+        EXPECT_EQ(Group()->Button(1)->y, 130.0f);
+    }
+}
+
 TEST_F(ChoiceCommands, AnInactiveButtonIsShownAndNeverChosen) {
     Start(
         "ADDBUTTON 0, 100, 200, \"pic.png\"\n"

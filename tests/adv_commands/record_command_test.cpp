@@ -1,6 +1,7 @@
 // Life-simulation commands on the real game record: money and repayment with and without their
 // displays (recording stand-ins that keep the record as the displays do), the price factor, owned
 // items, the date with its display, the shop's wait, the schedule and the month calendars.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,27 +55,6 @@ private:
     std::string name_;
 };
 
-// Days since 1970-01-01 of a Gregorian date, and back (the well-known civil-date formulas).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-void CivilFromDays(int64_t z, int32_t& y, int32_t& m, int32_t& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = int32_t(doy - (153 * mp + 2) / 5 + 1);
-    m = int32_t(mp < 10 ? mp + 3 : mp - 9);
-    y = int32_t(yoe + era * 400 + (m <= 2));
-}
-
 // The date display: it advances the record's date by the Gregorian calendar.
 class RecordingDate : public Task, public IDateDisplay {
 public:
@@ -88,15 +68,7 @@ public:
     }
     void AdvanceDays(int days) override {
         g_calls.push_back("date advance " + std::to_string(days));
-        const size_t at = gameblock::kGameDate;  // day, weekday, year, month
-        int32_t y = 0, m = 0, d = 0;
-        CivilFromDays(
-            DaysFromCivil(g_GameData->GetInt(at + 8), g_GameData->GetInt(at + 12), g_GameData->GetInt(at)) +
-                days,
-            y, m, d);
-        g_GameData->SetInt(at + 8, y);
-        g_GameData->SetInt(at + 12, m);
-        g_GameData->SetInt(at, d);
+        g_GameData->AdvanceDate(days);
     }
     void UpdateWeekday() override {}
 };
@@ -260,13 +232,43 @@ TEST_F(RecordCommands, OwnedItemsAreAddedWithTheirVariableAndRemovedByIndex) {
 
 TEST_F(RecordCommands, DateSetKeepsTheWeekdayAndAddCrossesTheYearThroughAHiddenDisplay) {
     g_GameData->SetInt(gameblock::kGameDate + 4, 3);  // the weekday
-    Start("DATE_SET 2026, 12, 31\nDATE_ADD 1\n");
+    Start("DATE_SET 2026, 12, 31\nW = _WEEK\nDATE_ADD 1\n");
     Run(1);
+    EXPECT_EQ(Var("W"), 3.0);
     EXPECT_EQ(Var("_YEAR"), 2027.0);
     EXPECT_EQ(Var("_MONTH"), 1.0);
     EXPECT_EQ(Var("_DAY"), 1.0);
-    EXPECT_EQ(Var("_WEEK"), 3.0);
+    EXPECT_EQ(Var("_WEEK"), 5.0);                                                   // a Friday
     EXPECT_EQ(g_calls, (std::vector<std::string>{"date made", "date advance 1"}));  // never opened
+}
+
+// Without a date card the engine moves the game date itself, by the Gregorian calendar.
+TEST(RecordDate, DateAddMovesTheGameDateWithoutADateCard) {
+    struct Case {
+        int y, m, d, days;
+        int toY, toM, toD, weekday;  // 0 Sunday .. 6 Saturday
+    } cases[] = {
+        {2026, 12, 31, 1, 2027, 1, 1, 5}, {2024, 2, 28, 1, 2024, 2, 29, 4},
+        {2023, 2, 28, 1, 2023, 3, 1, 3},  {2100, 2, 28, 1, 2100, 3, 1, 1},
+        {2000, 2, 28, 1, 2000, 2, 29, 2}, {2024, 3, 1, -1, 2024, 2, 29, 4},
+        {2026, 1, 31, 30, 2026, 3, 2, 1}, {2026, 1, 1, 365, 2027, 1, 1, 5},
+        {2026, 1, 1, 0, 2026, 1, 1, 4},   {2026, 1, 10, -20, 2025, 12, 21, 0},
+    };
+    AdvScreenFactories saved = g_AdvScreenFactories;
+    g_AdvScreenFactories.createDate = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d << " + " << c.days);
+        vgtest::AdvHarness h;
+        char script[96];
+        std::snprintf(script, sizeof script, "DATE_SET %d, %d, %d\nDATE_ADD %d\n", c.y, c.m, c.d, c.days);
+        ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf(script)));
+        h.RunFrames(1);
+        EXPECT_EQ(h.engine()->GetVariable("_YEAR"), c.toY);
+        EXPECT_EQ(h.engine()->GetVariable("_MONTH"), c.toM);
+        EXPECT_EQ(h.engine()->GetVariable("_DAY"), c.toD);
+        EXPECT_EQ(h.engine()->GetVariable("_WEEK"), c.weekday);
+    }
+    g_AdvScreenFactories = saved;
 }
 
 TEST_F(RecordCommands, DateOpenAndCloseSetTheFlagAndTheSceneTitle) {

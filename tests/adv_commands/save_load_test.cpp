@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "adv/screens/widgets/adv_vibe_button.h"
+#include "adv/screens/widgets/heroine_values.h"
 #include "core/base/folders.h"
+#include "core/codec/container.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "media/sound/sound_objects.h"
@@ -196,6 +198,19 @@ TEST_F(SaveLoad, GlobalFlagsGoThroughTheSystemSaveAndOverrideTheSlot) {
     EXPECT_EQ(Var("GLOBAL(7)"), 2.0);
 }
 
+// The scenario reads the flags an earlier run left in the system save from its first statement.
+TEST_F(SaveLoad, GlobalFlagsOfTheSystemSaveAreReadAtTheScenariosStart) {
+    h.main().globalFlag.SetGlobal(5, 7);
+    h.main().globalFlag.SetGlobal(255, -3);
+    Start("A = GLOBAL(5)\nB = GLOBAL(255)\nGLOBAL(5) = GLOBAL(5) + 1\nWAIT 1000\n");
+    Run(1);
+    EXPECT_EQ(Var("A"), 7.0);
+    EXPECT_EQ(Var("B"), -3.0);
+    Engine().StoreGlobalFlags();  // as the engine's end does
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(5), 8);
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(255), -3);
+}
+
 // ---------------------------------------------------------------- faults
 
 TEST_F(SaveLoad, AFailingWriteReportsFalseAndTheSlotKeepsItsPreviousSave) {
@@ -257,6 +272,82 @@ TEST_F(SaveLoad, ASlotThatCannotBeReadIsRefusedAndChangesNothing) {
         EXPECT_TRUE(Sounds().bgm.IsPlaying());
         EXPECT_GT(EngineBoxes().size(), boxes);  // the player is told
     }
+}
+
+// Random bytes of the right size pass the container's checks but not the symbol table's: the
+// slot is refused once like any unreadable slot; nothing changes, the global flags included, and
+// no box follows in later frames or at the end.
+TEST_F(SaveLoad, ASlotOfRandomBytesIsRefusedAsDamagedAndTheGlobalFlagsStay) {
+    h.main().globalFlag.SetGlobal(5, 7);
+    Start("A = 1\nSAVED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    std::vector<uint8_t> noise(gameblock::kSize);
+    uint32_t x = 99;
+    for (uint8_t& b : noise) b = uint8_t((x = x * 1664525u + 1013904223u) >> 24);
+    std::string enginePath = g_SaveFolder + CGameData::SlotFileName(6);
+    ASSERT_EQ(WriteContainerFile(enginePath, noise.data(), noise.size()), 0);
+    std::filesystem::remove(SlotPath(6) + ".bak");
+
+    Engine().SetVariable("A", 7);
+    const size_t boxes = EngineBoxes().size();
+    EXPECT_FALSE(Engine().LoadFromSlot(6));
+    EXPECT_EQ(EngineBoxes().size(), boxes + 1);
+    EXPECT_EQ(Var("A"), 7.0);
+    EXPECT_EQ(Var("GLOBAL(5)"), 7.0);
+    EXPECT_TRUE(Engine().IsRunFlagSet());
+    Run(20);
+    Engine().StoreGlobalFlags();
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(5), 7);
+    EXPECT_EQ(EngineBoxes().size(), boxes + 1);
+}
+
+// A slot whose layer and music name climb out of the data folder: those records are left out
+// before anything opens the files (the pictures and the sound out there stay untouched), the
+// rest of the slot loads, and the player is told once.
+TEST_F(SaveLoad, NamesOfASlotThatLeaveTheDataFolderAreLeftOutBeforeAnythingOpensThem) {
+    Start("LAYERLOAD 0, \"red.png\"\nLAYERLOAD 1, \"blue.png\"\nBGM \"bgm\\a.wav\"\nSAVED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    ASSERT_TRUE(Engine().SaveToSlot(2));
+    WritePicture("../outside.png", 5, 5, kWhite);
+    const auto wav = audiotest::MakeWav(1, 44100, 16, std::vector<int>(88200, 1000));
+    vgtest::WriteBytes(h.DataDisk() + "../outside.wav", std::string(wav.begin(), wav.end()));
+    {
+        CGameData forged;
+        ASSERT_TRUE(forged.LoadSlotWithoutReplay(2));
+        forged.SetText(gameblock::kLayerRecords + 1, 256, "..\\outside.png");
+        forged.SetText(gameblock::kSavedBgm + 1, 256, "..\\outside.wav");
+        ASSERT_TRUE(forged.SaveSlotWithoutReplay(2));
+    }
+    const size_t boxes = EngineBoxes().size();
+    ASSERT_TRUE(Engine().LoadFromSlot(2));
+    Run(1);
+    EXPECT_EQ(Layer(0), nullptr);
+    ASSERT_NE(Real(1), nullptr);
+    EXPECT_EQ(Real(1)->GetFileName(), "blue.png");
+    EXPECT_FALSE(Sounds().bgm.IsPlaying());
+    ASSERT_EQ(EngineBoxes().size(), boxes + 1);
+    EXPECT_NE(EngineBoxes().back().find("データフォルダの外"), std::string::npos);
+}
+
+// A script that fills the symbol table is told once. The global flags keep their entries, so the
+// end stores them as they are; a widget that reads a new name every frame shows no further box.
+TEST_F(SaveLoad, AFullSymbolTableIsReportedOnceAndKeepsTheGlobalFlags) {
+    h.main().globalFlag.SetGlobal(5, 7);
+    Start("GLOBAL(6) = 4\nFOR I = 0 TO 9000\nV(I) = 1\nNEXT\n");
+    Run(3);
+    const auto overflow = [] {
+        int n = 0;
+        for (const std::string& box : EngineBoxes())
+            n += box.find("変数領域がオーバーフローしました") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(overflow(), 1);
+    EXPECT_FALSE(Engine().IsRunFlagSet());
+    for (int frame = 0; frame < 5; ++frame) ReadHeroineVariable("UNSEEN_NAME");
+    Engine().StoreGlobalFlags();
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(5), 7);
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(6), 4);
+    EXPECT_EQ(EngineBoxes().size(), 1u);
 }
 
 // ---------------------------------------------------------------- the stage

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/folders.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
@@ -297,12 +298,19 @@ TEST_F(SystemCommands, SceneEndInAReplayGoesBackToTheReturnLine) {
     EXPECT_EQ(Var("MISSED"), 0.0);
 }
 
+// With nothing saved the script goes on without a word; a slot that is there and cannot be read
+// is refused with the load's message, and the script goes on too.
 TEST_F(SystemCommands, LoadingAnEmptySlotGoesOnWithTheNextStatement) {
     g_GlobalConfig->autoSaveNo = 33;
-    Start("QLOADSYSTEM\nA = 1\nAUTOLOADSYSTEM\nB = 1\n");
+    Start("QLOADSYSTEM\nA = 1\nAUTOLOADSYSTEM\nB = 1\nWAIT 5\nQLOADSYSTEM\nC = 1\n");
     Run(1);
     EXPECT_EQ(Var("A"), 1.0);
     EXPECT_EQ(Var("B"), 1.0);
+    EXPECT_TRUE(EngineBoxes().empty()) << EngineBoxes()[0];
+    vgtest::WriteBytes(plat::ToDiskPath(g_SaveFolder + CGameData::SlotFileName(0)), "not a save");
+    Run(10);
+    EXPECT_EQ(Var("C"), 1.0);
+    EXPECT_EQ(EngineBoxes().size(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "adv/screens/effects/small_effects.h"
 #include "adv/screens/get_medal.h"
 #include "adv/screens/screen_hooks.h"
+#include "core/base/folders.h"
+#include "core/save/global_flag.h"
 #include "core/util/fastmath.h"
 #include "core/util/random.h"
 #include "media/media_objects.h"
@@ -77,6 +79,20 @@ TEST_F(MedalPopupTest, OnlyAMedalInRangeAndNotOwnedShows) {
     EXPECT_EQ(Award(0), nullptr);
     EXPECT_EQ(Award(99), nullptr);
     EXPECT_EQ(flags.CountMedals(), 4);  // 0, 99, 5 and 6
+}
+
+// The medal reaches the system save file as it is awarded, not only when the game ends.
+TEST_F(MedalPopupTest, AnAwardedMedalIsWrittenToTheSystemSaveAtOnce) {
+    CGetMedal* popup = Award(7);
+    ASSERT_NE(popup, nullptr);
+    CGlobalFlag* current = g_GlobalFlag;
+    {
+        CGlobalFlag written(g_UserFolder, nullptr);
+        EXPECT_EQ(written.GetMedal(7), 2);
+        EXPECT_EQ(written.GetMedal(8), 0);
+    }
+    g_GlobalFlag = current;
+    delete popup;
 }
 
 // y after 1, 20 and 60 updates; 240 at full opacity, alpha 0.95 after the 241st, gone in the

@@ -49,20 +49,34 @@ TEST_F(Position, AWaitingMessageParagraphIsShownAgainWholeAfterALoad) {
     }
 }
 
+// A statement on the last line of a file is stored under that file. A waiting statement (one that
+// holds its resume position, as a choice does) stores its line + 1, one past the file's end, and a
+// load runs it again; without a held position the load continues at the line before the stored one.
 TEST_F(Position, APositionOnTheLastLineOfAFileIsStoredUnderThatFile) {
-    ASSERT_TRUE(LoadFiles({{"x.txt", "A = 1\r\nB = 2\r\nWAIT 5\r\n"}, {"y.txt", "C = 3\r\nD = 4\r\n"}}));
-    ScanTo(4360, nullptr);  // WAIT on the last line of x.txt
-    engine_->HoldResumePosition();
-    engine_->StorePosition();
-    EXPECT_EQ(StoredFile(), Path("x.txt"));
-    EXPECT_EQ(StoredFileLine(), 3);
-    EXPECT_EQ(g_GameData->GetInt(gameblock::kScriptLine), 3);
+    struct Case {
+        bool held;
+        int32_t line;
+        int32_t resumeToken;
+        const char* resumeText;
+    } cases[] = {{true, 4, 4360, "WAIT"}, {false, 3, tok::kVariable, "B"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        ASSERT_TRUE(LoadFiles({{"x.txt", "A = 1\r\nB = 2\r\nWAIT 5\r\n"}, {"y.txt", "C = 3\r\nD = 4\r\n"}}));
+        ScanTo(4360, nullptr);  // WAIT on the last line of x.txt
+        if (c.held)
+            engine_->HoldResumePosition();
+        else
+            engine_->ClearResumePosition();
+        engine_->StorePosition();
+        EXPECT_EQ(StoredFile(), Path("x.txt"));
+        EXPECT_EQ(StoredFileLine(), c.line);
+        EXPECT_EQ(g_GameData->GetInt(gameblock::kScriptLine), c.line);
 
-    // A load continues at the line before the stored one: a one-line statement runs again.
-    ScanTo(tok::kVariable, "D");
-    ASSERT_TRUE(engine_->RestorePosition());
-    EXPECT_EQ(engine_->token(), tok::kVariable);
-    EXPECT_EQ(std::string(engine_->tokenText()), "B");
+        ScanTo(tok::kVariable, "D");
+        ASSERT_TRUE(engine_->RestorePosition());
+        EXPECT_EQ(engine_->token(), c.resumeToken);
+        EXPECT_EQ(std::string(engine_->tokenText()), c.resumeText);
+    }
 }
 
 TEST_F(Position, AStoredFileThisScenarioDoesNotHaveLeavesThePosition) {

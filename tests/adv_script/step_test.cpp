@@ -231,17 +231,35 @@ TEST(AdvStep, RunawayScriptsGiveTheFrameBack) {
         EXPECT_EQ(h.RunFrames(3), 3);
         EXPECT_TRUE(h.engine()->IsRunFlagSet());
     }
-    // The guard is reported once, with the line, and the script goes on next frame.
+    // The guard is told in the log once, with the line, and the script goes on next frame; no
+    // box stops the player.
     AdvHarness h;
     ASSERT_TRUE(h.Start(AdvHarness::Crlf("A = 0\nLABEL L\nA = A + 1\nGOTO L\n")));
+    testing::internal::CaptureStderr();
     h.RunFrames(1);
     const double afterOne = h.engine()->GetVariable("A");
     EXPECT_GT(afterOne, 0);
     h.RunFrames(2);
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_GT(h.engine()->GetVariable("A"), afterOne);
-    const auto boxes = h.Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("main.txt("), std::string::npos) << boxes[0];
+    EXPECT_TRUE(h.Boxes().empty());
+    const size_t at = log.find("main.txt(");
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("main.txt(", at + 1), std::string::npos) << log;
+}
+
+// A long loop that ends by itself runs over several frames and ends right, without a box.
+TEST(AdvStep, ALongLoopThatEndsRunsToItsEndWithoutABox) {
+    AdvHarness h;
+    ASSERT_TRUE(
+        h.Start(AdvHarness::Crlf("FOR I = 1 TO 100000\nGOSUB S\nNEXT\nDONE = 1\nWAIT 1000\n"
+                                 "LABEL S\nN = N + 1\nRETURN\n")));
+    testing::internal::CaptureStderr();
+    h.RunFrames(6);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.engine()->GetVariable("DONE"), 1.0);
+    EXPECT_EQ(h.engine()->GetVariable("N"), 100000.0);
+    EXPECT_TRUE(h.Boxes().empty());
 }
 
 struct ErrorCase {

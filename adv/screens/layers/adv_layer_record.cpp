@@ -6,6 +6,7 @@
 #include "adv/screens/layers/adv_layer.h"
 #include "core/base/messages.h"
 #include "core/save/game_data.h"
+#include "core/util/paths.h"
 #include "media/sprite.h"
 
 namespace {
@@ -41,20 +42,6 @@ bool GetName(const uint8_t* at, std::string& out) {
     const void* end = std::memchr(at, 0, kNameField);
     if (!end) return false;
     out.assign(reinterpret_cast<const char*>(at), static_cast<const uint8_t*>(end) - at);
-    return true;
-}
-
-// Whether a picture name stays inside the data folder: not absolute, no ".." part.
-bool InsideDataFolder(const std::string& name) {
-    if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return false;
-    if (name.size() >= 2 && name[1] == ':') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("\\/", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
     return true;
 }
 
@@ -106,7 +93,7 @@ void CAdvLayer::WriteRecord(uint8_t* rec) const {
 }
 
 bool ReadAdvLayerRecordName(const uint8_t* rec, std::string& name) {
-    return rec && rec[kUsed] == 1 && GetName(rec + kName, name) && InsideDataFolder(name);
+    return rec && rec[kUsed] == 1 && GetName(rec + kName, name) && StaysInsideFolder(name);
 }
 
 bool CAdvLayer::ReadRecord(const uint8_t* rec) {

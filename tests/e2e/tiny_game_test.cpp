@@ -1,0 +1,188 @@
+// Small games of the tests' own, run through the game executable more than once: what one run
+// leaves in the system save and the save slots reaches the next run as a player would see it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/codec/container.h"
+#include "core/config/global_config.h"
+#include "core/save/game_data.h"
+#include "core/save/global_flag.h"
+#include "platform/gfx/image.h"
+#include "tests/e2e/game_run.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr uint32_t kBarColour = 0xFF20C040u;  // the choice bar: green on the black screen
+
+// UTF-8 text whatever the execution character set of this file.
+std::string Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
+
+// A game of one scenario file: the definition, a layout with the message window, the name plate
+// and the choice bars, the system font as the game's font, and the scenario the test gives.
+class TinyGame {
+public:
+    TinyGame() {
+        fs::create_directories(root_ / "xdg");
+        fs::create_directories(root_ / "home");
+        vgtest::WriteBytes(
+            work() + "/vestrigal.xml",
+            "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
+            "<title>Tiny</title>\n<windowtitle>Tiny</windowtitle>\n<description>Tiny</description>\n"
+                           "<datafolder>data</datafolder>\n"
+            "<save folder=\"\\Vestrigal\\Tiny\\\" extension=\"vss\"/>\n"
+            "<setting file=\"system.xml\"/>\n"
+            "<screen width=\"640\" height=\"480\" bpp=\"32\" fps=\"60\"/>\n"
+                           "<network><information></information><update></update>"
+                           "<updateinformation></updateinformation><updatefile></updatefile></network>\n"
+                           "<version>100</version>\n");
+        vgtest::WriteBytes(
+            work() + "/data/system.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<script><scenario>scenario\\main.txt</scenario></script>\n"
+            "<name><plate/></name>\n"
+            "<messagewindow><font x=\"20\" y=\"20\" width=\"600\" height=\"100\" "
+            "size=\"20\"/></messagewindow>\n"
+            "<select><base x=\"0\" y=\"0\" topx=\"100\" topy=\"150\" stepx=\"0\" stepy=\"100\"/>"
+            "<bar file=\"bar.png\" over=\"bar.png\"/></select>\n");
+        fs::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", work() + "/vestrigal.ttf");
+        vgtest::WritePngFile(work() + "/data/bar.png", std::vector<uint32_t>(200 * 40, kBarColour), 200, 40);
+    }
+
+    std::string work() const { return root_ / "work"; }
+    std::string userFolder() const { return root_ / "xdg/Vestrigal/Tiny"; }
+    std::string saveFolder() const { return userFolder() + "/SaveData"; }
+    std::string path(const std::string& name) const { return root_ / name; }
+
+    // The scenario, its lines written with CR LF ends.
+    void Scenario(const std::string& lines) {
+        std::string text;
+        for (char c : lines) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        vgtest::WriteBytes(work() + "/data/scenario/main.txt", text);
+    }
+    // The settings file a player who switched the autosave on has, before the first run.
+    void AutosaveInto(int slot) const {
+        fs::create_directories(userFolder());
+        CGlobalConfig settings(userFolder() + "/", kWidth, kHeight, 32);
+        settings.autoSave = 1;
+        settings.autoSaveNo = slot;
+    }
+    e2e::RunResult Run(std::vector<std::string> env) const {
+        return e2e::RunGame(work(), std::move(env), root_ / "xdg", root_ / "home", root_ / "stderr.txt");
+    }
+    // GLOBAL(n) as the system save file holds it.
+    int SavedGlobal(int n) const {
+        ContainerRead r = LoadContainerFile(saveFolder() + "/global.vgz", globalflag::kBlockSize);
+        EXPECT_TRUE(r.ok()) << r.error;
+        return r.ok() ? int(int8_t(r.record[globalflag::kGlobalBytes + size_t(n)])) : -1000;
+    }
+    // The y of the choice records 0 and 1 in a save slot.
+    std::vector<int32_t> SavedChoiceYs(int slot) const {
+        ContainerRead r =
+            LoadContainerFile(saveFolder() + "/" + CGameData::SlotFileName(slot), gameblock::kSize);
+        EXPECT_TRUE(r.ok()) << r.error;
+        std::vector<int32_t> ys;
+        for (size_t i = 0; r.ok() && i < 2; ++i) {
+            int32_t y = 0;
+            std::memcpy(&y, &r.record[gameblock::kButtons + i * gameblock::kButtonSize + 780], 4);
+            ys.push_back(y);
+        }
+        return ys;
+    }
+
+private:
+    vgtest::TempDir dir_;
+    fs::path root_ = dir_.path();
+};
+
+// The "[msgbox]" lines of a run's log, but those about the shared materials of the data folder's
+// "system" folder (star, figures, sliders), which a game this small does without.
+std::vector<std::string> Boxes(const std::string& err) {
+    std::vector<std::string> out;
+    for (size_t at = err.find("[msgbox] "); at != std::string::npos; at = err.find("[msgbox] ", at + 1)) {
+        const std::string line = err.substr(at, err.find('\n', at) - at);
+        if (line.find("data/system/") == std::string::npos && line.find("data/System/") == std::string::npos)
+            out.push_back(line);
+    }
+    return out;
+}
+
+// A flag the scenario counts up in every run: each run reads what the one before left in the
+// system save.
+TEST(TinyGame, AGlobalFlagCountsUpFromRunToRun) {
+    TinyGame game;
+    game.Scenario("GLOBAL(5) = GLOBAL(5) + 1\nWAIT 1000\n");
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        e2e::RunResult r = game.Run({"VG_MAX_FRAMES=5"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Boxes(r.err).empty()) << r.err;
+        EXPECT_EQ(game.SavedGlobal(5), run);
+    }
+}
+
+// A quick-save slot of random bytes of the right size: the quick load refuses it with one box,
+// the script goes on, and the flag the first run stored is still there after the second.
+TEST(TinyGame, AQuickLoadOfADamagedSlotIsRefusedAndLeavesTheGlobalFlags) {
+    TinyGame game;
+    game.Scenario("GLOBAL(5) = 7\nWAIT 1000\n");
+    e2e::RunResult first = game.Run({"VG_MAX_FRAMES=5"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(game.SavedGlobal(5), 7);
+
+    std::vector<uint8_t> noise(gameblock::kSize);
+    uint32_t x = 7;
+    for (uint8_t& b : noise) b = uint8_t((x = x * 1664525u + 1013904223u) >> 24);
+    std::vector<uint8_t> file = BuildContainer(noise.data(), noise.size());
+    vgtest::WriteBytes(game.saveFolder() + "/" + CGameData::SlotFileName(0),
+                       std::string(file.begin(), file.end()));
+    game.Scenario("QLOADSYSTEM\nGLOBAL(6) = GLOBAL(5) + 1\nWAIT 1000\n");
+    e2e::RunResult second = game.Run({"VG_MAX_FRAMES=30"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    const std::vector<std::string> boxes = Boxes(second.err);
+    ASSERT_EQ(boxes.size(), 1u) << second.err;
+    EXPECT_NE(boxes[0].find(Utf8(u8"スロット0のセーブデータを読み込めませんでした")), std::string::npos)
+        << boxes[0];
+    EXPECT_NE(second.err.find("damaged (symbol table"), std::string::npos) << second.err;
+    EXPECT_EQ(game.SavedGlobal(5), 7);
+    EXPECT_EQ(game.SavedGlobal(6), 8) << "the script went on after the refused load";
+}
+
+// The autosave of a choice, loaded at the start of each run: the choice comes back on its line
+// with its bars where they stood in the first run, and the autosave it takes again holds them
+// there too.
+TEST(TinyGame, TheChoiceOfAnAutosaveStaysInPlaceRunAfterRun) {
+    TinyGame game;
+    game.AutosaveInto(9);
+    game.Scenario("AUTOLOADSYSTEM\nN = N + 1\nSELECT V, \"a\", \"b\"\nWAIT 1000\n");
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const std::string dumps = game.path("dumps" + std::to_string(run));
+        e2e::RunResult r = game.Run({"VG_MAX_FRAMES=240", "VG_DUMP_FRAMES=240", "VG_DUMP_DIR=" + dumps});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Boxes(r.err).empty()) << r.err;
+        EXPECT_EQ(game.SavedChoiceYs(9), (std::vector<int32_t>{150, 250}));
+
+        const std::string png = vgtest::ReadBytes(dumps + "/frame-000240.png");
+        auto frame = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        ASSERT_TRUE(frame.ok()) << frame.error;
+        const auto green = [&](int px, int py) {
+            const uint32_t c = frame.value.pixels[size_t(py) * frame.value.width + size_t(px)];
+            return ((c >> 8) & 0xFF) > 0x80 && ((c >> 16) & 0xFF) < 0x60;
+        };
+        for (int y : {150, 250}) EXPECT_TRUE(green(200, y + 20)) << "a bar at y " << y;
+        for (int y : {350, 450}) EXPECT_FALSE(green(200, y + 20)) << "no bar at y " << y;
+    }
+}
+
+}  // namespace
