@@ -336,7 +336,7 @@ void CAdvScript::RestoreRecordWidgets() {
     const AdvScreenFactories& f = g_AdvScreenFactories;
     for (int n = 0; n < kLifeBarCount; ++n) {
         if (!g_GameData->block()[gameblock::kLifeBars + size_t(n) * gameblock::kLifeBarSize]) continue;
-        Task* task = f.createLifeBar ? f.createLifeBar(n) : nullptr;
+        Task* task = f.createLifeBarFromRecord ? f.createLifeBarFromRecord(n) : nullptr;
         if (!task) {
             ReportMissingAdvScreen("CLifeBar");
             continue;

@@ -464,7 +464,7 @@ public:
     virtual void SetLevel(int v) = 0;
     virtual void Add(int n) = 0;
     virtual void Sub(int n) = 0;
-    virtual void StartClosing(int frames) = 0;
+    virtual void StartClosing(int offset) = 0;  // slides out from `offset` pixels
 };
 
 // The laid-out gallery, scene menu and medal screens, and the staff roll.
@@ -541,7 +541,10 @@ struct AdvScreenFactories {
     Task* (*createSchedule)(int a, int b, int c, int d, int e) = nullptr;
     Task* (*createIconSelect)() = nullptr;
     Task* (*createShopWindow)() = nullptr;
+    // A new life bar on its record (the record reset), and the one a load brings back on the
+    // loaded record (kept as it is).
     Task* (*createLifeBar)(int recordIndex) = nullptr;
+    Task* (*createLifeBarFromRecord)(int recordIndex) = nullptr;
     IClickMap* (*createClickMap)() = nullptr;
 
     // The calendar of widget slot 21 (style 0 or 1) at (x, y), entering; and the one a load

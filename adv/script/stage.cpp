@@ -237,11 +237,11 @@ void CAdvScript::AddLifeBar(int32_t n, int32_t v) {
 }
 
 void CAdvScript::SetLifeBarLevelMode(int32_t n, int32_t v) {
-    if (uint8_t* rec = LifeBarAt(n) ? LifeBarRecord(n) : nullptr) PutI32(rec + kBarLevelMode, v);
+    if (uint8_t* rec = LifeBarAt(n) ? LifeBarRecord(n) : nullptr) rec[kBarLevelMode] = uint8_t(v != 0);
 }
 
 void CAdvScript::SetLifeBarSoundMode(int32_t n, int32_t v) {
-    if (uint8_t* rec = LifeBarAt(n) ? LifeBarRecord(n) : nullptr) rec[kBarSoundMode] = uint8_t(v);
+    if (uint8_t* rec = LifeBarAt(n) ? LifeBarRecord(n) : nullptr) rec[kBarSoundMode] = uint8_t(v != 0);
 }
 
 void CAdvScript::SetLifeBarPosition(int32_t n, int32_t x, int32_t y) {

@@ -65,6 +65,7 @@ protected:
     SaveLoad() : saved_(g_AdvScreenFactories) {
         g_AdvScreenFactories.createMenuBar = [](const char*) -> Task* { return new RecordingMenu(); };
         g_AdvScreenFactories.createLifeBar = [](int record) -> Task* { return new RecordingLifeBar(record); };
+        g_AdvScreenFactories.createLifeBarFromRecord = g_AdvScreenFactories.createLifeBar;
         const auto bytes = audiotest::MakeWav(1, 44100, 16, std::vector<int>(88200, 1000));
         for (const char* name : {"bgm/a.wav", "se/rain.wav", "se/h.wav", "se/wind.wav", "voice/bg01.ogg"})
             h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
