@@ -1069,3 +1069,106 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
     EXPECT_GT(apart(3.97, 4.37), 4000);
     EXPECT_EQ(apart(4.5, 9.96), 0);
 }
+
+// The demo's town scene (scenario\town.txt, started at its label, which the
+// scenario reaches about 70 presents after the start; pictures from tools/demotown). The date
+// card glides into the top-left corner on 28 April, the money panel in from the right counting up
+// to 12000, the life bar in at (40, 640) a fifth full. 120 frames on the date goes to the 29th,
+// the bar rises by 45 with a red "+45" above it and the money counts up by 3500; the month
+// calendar rises with the mark on the 29th and sinks again; the date goes past the month's end to
+// 1 May and the card leaves; then the map's three places and their icons wait for a click. A click
+// on the cafe takes 800 from the money, one on the bank's icon pays off some of the repayment.
+namespace {
+
+struct TownFrame {
+    const plat::gfx::DecodedImage& img;
+    template <typename Is>
+    int Count(int x1, int x2, int y1, int y2, Is is) const {
+        int n = 0;
+        for (uint32_t p : AreaPixels(img, x1, x2, y1, y2)) n += is(p & 0xFFFFFFu);
+        return n;
+    }
+    // The card's paper right of the month (inside the card at any bob), and the ink of the month
+    // and day numbers (the areas take the bob in).
+    int Paper() const { return Count(160, 200, 80, 110, [](uint32_t p) { return p == 0xFAF5E6u; }); }
+    int MonthInk() const { return Count(46, 118, 54, 102, [](uint32_t p) { return p == 0x283070u; }); }
+    int DayInk() const { return Count(90, 162, 122, 170, [](uint32_t p) { return p == 0x283070u; }); }
+    // The gauge's pixels along the bar's slot (their blue is 0x50, their green above 0x80).
+    int Gauge() const {
+        return Count(62, 240, 670, 684, [](uint32_t p) { return (p & 255) == 0x50 && (p >> 8 & 255) > 0x80; });
+    }
+    // Red digits of a popup over the bar (the map under it has none).
+    int RedAbove() const {
+        return Count(150, 280, 580, 640, [](uint32_t p) {
+            const int r = int(p >> 16), g = int(p >> 8 & 255), b = int(p & 255);
+            return r > 150 && r > g + 80 && r > b + 80;
+        });
+    }
+    // The money figure's last three digits and their gold.
+    std::vector<uint32_t> Money() const { return AreaPixels(img, 1150, 1230, 228, 270); }
+    int Gold() const {
+        return Count(1150, 1230, 228, 270, [](uint32_t p) {
+            return (p >> 16) >= 0xF0 && (p >> 8 & 255) >= 0xC0 && (p >> 8 & 255) <= 0xE0 && (p & 255) <= 0x50;
+        });
+    }
+    // The month calendar's today mark (its red rim) on the 29th's square and the calendar's paper.
+    int Mark() const { return Count(688, 787, 536, 601, [](uint32_t p) { return p == 0xE63232u; }); }
+};
+
+// Ink of a two-digit number picture: 16 pixels a lit bit of the 5 x 7 glyphs.
+constexpr int kInk04 = (19 + 14) * 16, kInk05 = (19 + 17) * 16, kInk28 = (14 + 17) * 16, kInk29 = (14 + 15) * 16;
+
+}  // namespace
+
+TEST(GameProcess, DemoTownSceneShowsTheDateBarMoneyAndAMapChoice) {
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"), "@pump 630 mouse 640 300 left\n@pump 632 mouse 640 300\n");
+    const std::vector<int> at = {180, 200, 300, 400, 590, 880};
+    RunResult r = game.Run({"VG_START_LABEL=TOWN", "VG_MAX_FRAMES=880", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    ExpectOnlyReports(r.err);
+    EXPECT_NE(r.err.find("PLACE=2"), std::string::npos) << r.err;  // the cafe
+    const std::vector<plat::gfx::DecodedImage> dumps = DumpsInOrder(game.path("dumps"), at);
+    ASSERT_EQ(dumps.size(), at.size());
+    std::vector<TownFrame> f;
+    for (const auto& d : dumps) f.push_back(TownFrame{d});
+
+    // 180: the card shows 28 April; the bar is in, a fifth of its 200-pixel gauge lit.
+    EXPECT_EQ(f[0].Paper(), 40 * 30);
+    EXPECT_EQ(f[0].MonthInk(), kInk04);
+    EXPECT_EQ(f[0].DayInk(), kInk28);
+    EXPECT_EQ(f[0].Gauge(), 40 * 14);
+    EXPECT_EQ(f[0].RedAbove(), 0);
+    EXPECT_GT(f[0].Gold(), 0);
+    // 200: the 29th; the bar rising with its "+45" above it; the money counting.
+    EXPECT_EQ(f[1].DayInk(), kInk29);
+    EXPECT_GT(f[1].Gauge(), 40 * 14);
+    EXPECT_LT(f[1].Gauge(), 130 * 14);
+    EXPECT_GT(f[1].RedAbove(), 20);
+    EXPECT_NE(f[1].Money(), f[0].Money());
+    // 300: the bar at 65 of 100; the money has counted up to its new sum and stands still.
+    EXPECT_EQ(f[2].Gauge(), 130 * 14);
+    EXPECT_EQ(f[2].RedAbove(), 0);
+    EXPECT_NE(f[2].Money(), f[1].Money());
+    // 400: the month calendar is up with the mark on the 29th (Wednesday the 1st: row 4, column 3).
+    EXPECT_GT(f[3].Mark(), 99 * 65 - 89 * 55 - 20);
+    // 590: past the month's end: 1 May, the card leaving.
+    EXPECT_EQ(f[4].MonthInk(), kInk05);
+    EXPECT_EQ(f[4].DayInk(), (19 + 10) * 16);
+    EXPECT_EQ(f[4].Mark(), 0);
+    // 880: after the choice the widgets have left.
+    EXPECT_EQ(f[5].Paper() + f[5].Gauge() + f[5].Gold(), 0);
+}
+
+// A click on an icon answers through the picker instead of the map: the bank's icon (the third,
+// at 240 .. 360 along the top) takes a payment off the repayment.
+TEST(GameProcess, DemoTownIconClickAnswersThroughThePicker) {
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"), "@pump 620 mouse 300 30\n@pump 630 mouse 300 30 left\n"
+                                               "@pump 632 mouse 300 30\n");
+    RunResult r = game.Run({"VG_START_LABEL=TOWN", "VG_MAX_FRAMES=640", "VG_INPUT=" + game.path("input.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("PLACE=3"), std::string::npos) << r.err;
+}

@@ -1,0 +1,276 @@
+// Writes the pictures and sounds of the demo's town scene under their fixed names in
+// "Parts" (the date card with its weekday and number pictures, the twelve month calendars and the
+// mark on today, the life bar's gauge and digits, the money panels with their calendar card and
+// digits, the picker's sounds) and the scene's own pictures in "demo\town" (the bar's frame,
+// the town map with its hidden mask of three places, and the three icons). Numbers and words are
+// drawn with a small 5 x 7 pixel font.
+//
+//   vgdemotown <data folder>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/democommon/demo_files.h"
+
+namespace {
+
+using vgdemo::Box;
+using vgdemo::Picture;
+using vgdemo::Save;
+
+// 5 x 7 glyphs, one string of 7 rows of 5 bits each ('#' set).
+const char* Glyph(char c) {
+    switch (c) {
+        case '0':
+            return " ### #   ##  ### # ###  ##   # ### ";
+        case '1':
+            return "  #   ##    #    #    #    #   ### ";
+        case '2':
+            return " ### #   #    #   #   #   #   #####";
+        case '3':
+            return "#####   #   #     #     ##   # ### ";
+        case '4':
+            return "   #   ##  # # #  # #####   #    # ";
+        case '5':
+            return "######    ####     #    ##   # ### ";
+        case '6':
+            return "  ##  #   #    #### #   ##   # ### ";
+        case '7':
+            return "#####    #   #   #   #    #    #   ";
+        case '8':
+            return " ### #   ##   # ### #   ##   # ### ";
+        case '9':
+            return " ### #   ##   # ####    #   #  ##  ";
+        case 'S':
+            return " #####    #     ###     #    ##### ";
+        case 'U':
+            return "#   ##   ##   ##   ##   ##   # ### ";
+        case 'N':
+            return "#   ###  ## # ##  ###   ##   ##   #";
+        case 'M':
+            return "#   ### ### # ## # ##   ##   ##   #";
+        case 'O':
+            return " ### #   ##   ##   ##   ##   # ### ";
+        case 'T':
+            return "#####  #    #    #    #    #    #  ";
+        case 'E':
+            return "######    #    #### #    #    #####";
+        case 'W':
+            return "#   ##   ##   ## # ## # ## # # # # ";
+        case 'D':
+            return "#### #   ##   ##   ##   ##   ##### ";
+        case 'H':
+            return "#   ##   ##   #######   ##   ##   #";
+        case 'F':
+            return "######    #    #### #    #    #    ";
+        case 'R':
+            return "#### #   ##   ##### # #  #  # #   #";
+        case 'I':
+            return " ###   #    #    #    #    #   ### ";
+        case 'A':
+            return " ### #   ##   #######   ##   ##   #";
+        case 'K':
+            return "#   ##  # # #  ##   # #  #  # #   #";
+        case 'P':
+            return "#### #   ##   ##### #    #    #    ";
+        case 'C':
+            return " ### #   ##    #    #    #   # ### ";
+        case 'L':
+            return "#    #    #    #    #    #    #####";
+        case 'B':
+            return "#### #   ##   ##### #   ##   ##### ";
+        default:
+            return "";
+    }
+}
+
+// Whether pixel (x, y) of a text drawn at `scale` from (0, 0) is lit (6 pixels a character).
+bool TextPixel(const std::string& text, int scale, int x, int y) {
+    if (x < 0 || y < 0) return false;
+    const int cx = x / scale, cy = y / scale;
+    const size_t i = size_t(cx / 6);
+    if (i >= text.size() || cy >= 7 || cx % 6 == 5) return false;
+    const char* g = Glyph(text[i]);
+    const size_t bit = size_t(cy * 5 + cx % 6);
+    return bit < std::strlen(g) && g[bit] == '#';
+}
+
+int TextWidth(const std::string& text, int scale) {
+    return (int(text.size()) * 6 - 1) * scale;
+}
+
+// The text on a clear ground with a dark outline, w x h.
+std::vector<uint8_t> Label(const std::string& text, int scale, uint32_t colour, int w, int h) {
+    return Picture(w, h, [&](int x, int y) -> uint32_t {
+        const int ox = (w - TextWidth(text, scale)) / 2, oy = (h - 7 * scale) / 2;
+        if (TextPixel(text, scale, x - ox, y - oy)) return colour;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (TextPixel(text, scale, x - ox + dx, y - oy + dy)) return 0xFF202020u;
+        return 0x00000000u;
+    });
+}
+
+std::string TwoDigits(int n) {
+    char s[8];
+    std::snprintf(s, sizeof s, "%02d", n);
+    return s;
+}
+
+// A mono 16-bit WAV of a short tone falling from `from` to `to` Hz.
+std::vector<uint8_t> Tone(double from, double to, double seconds) {
+    const int rate = 22050, n = int(rate * seconds);
+    std::vector<uint8_t> out;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put32(uint32_t(36 + n * 2));
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put32(uint32_t(n * 2));
+    double phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / n;
+        phase += 2 * M_PI * (from + (to - from) * t) / rate;
+        put16(uint16_t(int16_t(std::sin(phase) * 9000 * (1 - t))));
+    }
+    return out;
+}
+
+// The month calendar, 960 x 660: the month's number at the top, then 7 x 6 squares of 99 x 65
+// from (231, 246), Sunday's column red.
+std::vector<uint8_t> MonthCalendar(int month) {
+    const std::string title = std::to_string(month);
+    return Picture(960, 660, [&](int x, int y) -> uint32_t {
+        if (x < 4 || y < 4 || x >= 956 || y >= 656) return 0xFF5A3C28u;
+        if (TextPixel(title, 12, x - 60, y - 60)) return 0xFFC82832u;
+        if (x >= 231 && x < 231 + 99 * 7 && y >= 246 && y < 246 + 65 * 6) {
+            const int cx = (x - 231) % 99, cy = (y - 246) % 65;
+            if (cx < 2 || cy < 2) return 0xFF8C7864u;
+            return (x - 231) / 99 == 0 ? 0xFFFFE6E6u : 0xFFFAF5E6u;
+        }
+        return 0xFFF0E8D2u;
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vgdemotown <data folder>\n");
+        return 2;
+    }
+    const std::string data = std::string(argv[1]) + "/";
+    bool ok = true;
+    auto save = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        ok = Save(data + name, bytes) && ok;
+    };
+
+    // The date card: 220 x 170, a paper card with a red band; weekday at (120, 12), day at
+    // (80, 112), month at (36, 44).
+    save("Parts/calendar/base.png", Picture(220, 170, [](int x, int y) -> uint32_t {
+             if (x < 3 || y < 3 || x >= 217 || y >= 167) return 0xFF5A3C28u;
+             if (y < 40) return 0xFFC82832u;
+             return 0xFFFAF5E6u;
+         }));
+    const char* weekdays[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    const char* weekdayFiles[7] = {"nichi", "getsu", "ka", "sui", "moku", "kin", "do"};
+    for (int w = 0; w < 7; ++w)
+        save(std::string("Parts/calendar/day_youbi_") + weekdayFiles[w] + ".png",
+             Label(weekdays[w], 3, w == 0 ? 0xFFFFC8C8u : 0xFFFFFFFFu, 80, 26));
+    for (int n = 1; n <= 31; ++n)
+        save("Parts/calendar/day_" + TwoDigits(n) + ".png", Label(TwoDigits(n), 4, 0xFF283070u, 60, 36));
+    for (int m = 1; m <= 12; ++m)
+        save("Parts/calendar/calendar_" + std::to_string(m) + ".png", MonthCalendar(m));
+    save("Parts/calendar/calendar_today.png", Picture(99, 65, [](int x, int y) -> uint32_t {
+             const bool rim = x < 5 || y < 5 || x >= 94 || y >= 60;
+             return rim ? 0xFFE63232u : 0x40E63232u;
+         }));
+
+    // The life bar: a 200 x 14 gauge and digits (white for the value and maximum, yellow levels).
+    save("Parts/lifebar/status_bar.png", Picture(200, 14, [](int x, int y) {
+             return 0xFF000000u | uint32_t(60 + x * 160 / 199) << 16 | uint32_t(220 - y * 6) << 8 | 0x50u;
+         }));
+    save("demo/town/bar_frame.png", Picture(340, 60, [](int x, int y) -> uint32_t {
+             if (x < 3 || y < 3 || x >= 337 || y >= 57) return 0xFFE6E6F0u;
+             if (x >= 20 && x < 224 && y >= 28 && y < 46) return 0xFF101018u;
+             if (TextPixel("HP", 2, x - 10, y - 6)) return 0xFFF0B43Cu;
+             return 0xFF283070u;
+         }));
+    for (int d = 0; d < 10; ++d) {
+        const std::string digit(1, char('0' + d));
+        save("Parts/figure/gb/" + digit + ".png", Label(digit, 2, 0xFFFFFFFFu, 14, 18));
+        save("Parts/figure/q/" + digit + ".png", Label(digit, 3, 0xFFFFE650u, 20, 25));
+        save("Parts/figure/g/" + digit + ".png", Label(digit, 4, 0xFFFFD23Cu, 24, 32));
+        save("Parts/figure/r/" + digit + ".png", Label(digit, 4, 0xFFFF6464u, 24, 32));
+    }
+    save("Parts/lifebar/po.wav", Tone(1800, 1500, 0.05));
+
+    // The money panels and the days-left card.
+    save("Parts/money/status_money_nocalendar.png", Box(330, 160, 3, 0xE0283070u, 0xFFE6E6F0u));
+    save("Parts/money/status_money2.png", Box(330, 90, 3, 0xE0283070u, 0xFFE6E6F0u));
+    save("Parts/money/status_money_calendar.png", Picture(100, 110, [](int x, int y) -> uint32_t {
+             if (x < 2 || y < 2 || x >= 98 || y >= 108) return 0xFF5A3C28u;
+             if (y < 30) return 0xFFC82832u;
+             return 0xFFFAF5E6u;
+         }));
+    for (int n = 1; n <= 31; ++n)
+        save("Parts/money/day_" + TwoDigits(n) + ".png", Label(TwoDigits(n), 4, 0xFF283070u, 60, 36));
+    save("Parts/money/up.wav", Tone(900, 1400, 0.2));
+
+    // The picker's sounds, the icons and the town map with its mask.
+    save("Parts/IconSelect/over.wav", Tone(1200, 1200, 0.04));
+    save("Parts/IconSelect/click.wav", Tone(700, 500, 0.1));
+    const char* icons[3] = {"PARK", "CAFE", "BANK"};
+    const uint32_t iconColours[3] = {0xFF3C9646u, 0xFFB4783Cu, 0xFF3C64B4u};
+    for (int i = 0; i < 3; ++i) {
+        const std::string text = icons[i];
+        const uint32_t fill = iconColours[i];
+        save("demo/town/icon_" + std::to_string(i) + ".png",
+             Picture(120, 64, [&](int x, int y) -> uint32_t {
+                 if (x < 3 || y < 3 || x >= 117 || y >= 61) return 0xFFF0F0F0u;
+                 if (TextPixel(text, 4, x - (120 - TextWidth(text, 4)) / 2, y - 18)) return 0xFFFFFFFFu;
+                 return fill;
+             }));
+    }
+    // The map: 1280 x 720 of green with three places (the park, the cafe and the bank); the mask
+    // gives each place its region in the red channel (1, 2, 3) and 0 elsewhere.
+    struct Place {
+        int x, y, r;
+        uint32_t colour;
+    } places[3] = {{300, 380, 90, 0xFF3C9646u}, {640, 300, 80, 0xFFB4783Cu}, {980, 420, 90, 0xFF3C64B4u}};
+    auto placeAt = [&](int x, int y) {
+        for (int i = 0; i < 3; ++i) {
+            const int dx = x - places[i].x, dy = y - places[i].y;
+            if (dx * dx + dy * dy <= places[i].r * places[i].r) return i;
+        }
+        return -1;
+    };
+    save("demo/town/map.png", Picture(1280, 720, [&](int x, int y) -> uint32_t {
+             const int p = placeAt(x, y);
+             if (p >= 0) return places[p].colour;
+             return (x / 40 + y / 40) % 2 ? 0xFF8CBE78u : 0xFF82B46Eu;
+         }));
+    // The engine reads a click's region on a 960-line picture stretched over the 720 screen lines
+    // (y x 4 / 3), so the mask is 960 lines high.
+    save("demo/town/map_mask.png", Picture(1280, 960, [&](int x, int y) -> uint32_t {
+             return 0xFF000000u | uint32_t(placeAt(x, y * 3 / 4) + 1) << 16;
+         }));
+    if (!ok) std::fprintf(stderr, "vgdemotown: could not write every file under %s\n", data.c_str());
+    return ok ? 0 : 1;
+}
