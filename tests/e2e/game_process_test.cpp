@@ -967,6 +967,58 @@ TEST(GameProcess, DemoQuickSaveTurnAPageQuickLoadShowsTheSavedPageAgain) {
     EXPECT_EQ(plate(loaded), plate(saved)) << "with its speaker";
 }
 
+// The demo's life-simulation scene (scenario\lifesim.txt), started at its label: the item shop
+// slides down over its room with six cards (a book among them at 1,200); a click on the book
+// buys it, so the money goes from 3,000 to 1,800, and the shop slides away; the weekly schedule
+// slides in, one pick from each group fills its five slots from the left, and OK confirms once
+// their sparkles have faded; 61 frames later the scenario has the five codes (its report box
+// lists them, with the purchase) and the planner has gone.
+TEST(GameProcess, DemoLifeSimSceneBuysAnItemAndPlansAWeek) {
+    GameRun game;
+    std::string input;
+    const auto click = [&input](int pump, int x, int y) {
+        const std::string at = " mouse " + std::to_string(x) + " " + std::to_string(y);
+        input += "@pump " + std::to_string(pump) + at + " left\n@pump " + std::to_string(pump + 2) + at + "\n";
+    };
+    click(60, 880, 230);  // the second card
+    // Group g's button at (224 + 113 g, 450), level n's at (240 + 112 n, 514), each clicked in its
+    // middle once the level buttons' appear delays (3 frames a place) have passed.
+    const int picks[5][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {4, 3}};
+    for (int k = 0; k < 5; ++k) {
+        click(170 + 28 * k, 274 + 113 * picks[k][0], 478);
+        click(184 + 28 * k, 285 + 112 * picks[k][1], 559);
+    }
+    click(410, 510, 421);  // OK
+    vgtest::WriteBytes(game.path("input.txt"), input);
+    const std::vector<int> at = {50, 400, 500};
+    RunResult r = game.Run({"VG_START_LABEL=LIFESIM", "VG_MAX_FRAMES=500", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectOnlyReports(r.err);
+    for (const char* reported : {"_ITEM=2", "_PRICE=1200", "_MONEY=1800", "_SCHEDULE_COMMAND(0)=10",
+                                 "_SCHEDULE_COMMAND(1)=21", "_SCHEDULE_COMMAND(2)=32", "_SCHEDULE_COMMAND(3)=41",
+                                 "_SCHEDULE_COMMAND(4)=53"})
+        EXPECT_NE(r.err.find(reported), std::string::npos) << reported << "\n" << r.err;
+    const std::vector<plat::gfx::DecodedImage> dumps = DumpsInOrder(game.path("dumps"), at);
+    ASSERT_EQ(dumps.size(), at.size());
+    std::vector<WidgetFrame> f;
+    for (const auto& d : dumps) f.push_back(WidgetFrame{d});
+
+    // 50: the shop is in place: its room right of the cards, and cards in the colours of their
+    // kinds (flowers for guests, a charm) in the second row of the grid.
+    EXPECT_EQ(f[0].Count(1090, 1270, 320, 700, 0x1E5A5Au), 180 * 380);
+    EXPECT_GT(f[0].Count(170, 570, 320, 480, 0xF0C8DCu), 400 * 160 * 3 / 4);
+    EXPECT_GT(f[0].Count(680, 1080, 320, 480, 0xF0F0B4u), 400 * 160 * 3 / 4);
+    // 400: the schedule on its panel with its five slots filled, from x 220, 126 apart, and OK.
+    const uint32_t icons[] = {0x3C78DCu, 0xC87832u, 0xA02864u, 0x32A050u, 0x503C8Cu};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(f[1].Count(235 + 126 * k, 305 + 126 * k, 310, 340, icons[k]), 70 * 30) << "slot " << k;
+    EXPECT_GT(f[1].Count(414, 606, 400, 442, 0x1E7846u), 150 * 30);
+    EXPECT_EQ(f[1].Count(930, 1040, 300, 370, 0x283C64u), 110 * 70);
+    // 500: the planner has gone.
+    EXPECT_EQ(f[2].Count(930, 1040, 300, 370, 0x283C64u), 0);
+}
+
 // The demo's picture choice and medal (scenario\medal_choice.txt, started at its label): over the day picture a black veil darkens the whole screen to half while the
 // two picture buttons slide in from the left on their panel at (420, 200); the pointed button
 // lights, a click decides it and the menu slides out to the right with the veil; the decided
