@@ -9,6 +9,7 @@
 #include "adv/screens/widgets/schedule.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
+#include "media/button/button_ctrl.h"
 #include "tests/adv_screens/life_sim_fixture.h"
 
 namespace {
@@ -194,6 +195,27 @@ TEST_F(Schedule, ABurstSpawns32ParticlesThatLive100FramesAndStandStillWhileModal
     EXPECT_NEAR(ps[0]->scaleX, 0.03f, 1e-4);
     h.RunFrames(1);
     EXPECT_TRUE(particles().empty());
+}
+
+// Cleared away before OK (by a load, say), the planner gives back the interpreter it stopped and
+// the choice buttons it suspended; choice buttons suspended before it came stay so.
+TEST_F(Schedule, DeletingThePlannerGivesBackOnlyWhatItTook) {
+    ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf("\n")));
+    CAdvScript& engine = *h.engine();
+    auto* choice = new CSpriteButtonCtrl(false);
+    engine.buttonControl = choice->Handle();
+    engine.scriptRunning = 1;
+    auto* s = new CSchedule(1, 1, 1, 1, 1);
+    EXPECT_EQ(choice->frozen, 1);
+    EXPECT_EQ(engine.scriptRunning, 0);
+    delete s;
+    EXPECT_EQ(choice->frozen, 0);
+    EXPECT_EQ(engine.scriptRunning, 1);
+
+    choice->frozen = 1;
+    s = new CSchedule(1, 1, 1, 1, 1);
+    delete s;
+    EXPECT_EQ(choice->frozen, 1);
 }
 
 }  // namespace

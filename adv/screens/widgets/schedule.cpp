@@ -100,6 +100,7 @@ CSchedule::CSchedule(int l0, int l1, int l2, int l3, int l4) {
             choice->frozen = 1;
             suspendedChoice_ = choice->Handle();
         }
+        stoppedInterpreter_ = engine->scriptRunning != 0;
         engine->scriptRunning = 0;
     }
     const int given[kGroups] = {l0, l1, l2, l3, l4};
@@ -122,9 +123,10 @@ CSchedule::CSchedule(int l0, int l1, int l2, int l3, int l4) {
 }
 
 CSchedule::~CSchedule() {
-    // Gives back only what the planner took: the choice buttons it suspended and has not
-    // released yet.
+    // Gives back only what the planner took and has not given back at OK.
     if (auto* choice = suspendedChoice_.As<CSpriteButtonCtrl>()) choice->frozen = 0;
+    if (stoppedInterpreter_)
+        if (CAdvScript* engine = AdvEngine()) engine->scriptRunning = 1;
 }
 
 void CSchedule::SetMessage(bool allFilled) {
@@ -186,6 +188,7 @@ void CSchedule::Confirm() {
     if (auto* choice = suspendedChoice_.As<CSpriteButtonCtrl>()) choice->frozen = 0;
     suspendedChoice_ = TaskHandle();
     if (CAdvScript* engine = AdvEngine()) engine->scriptRunning = 1;
+    stoppedInterpreter_ = false;
 }
 
 void CSchedule::ClearSlots() {

@@ -70,7 +70,10 @@ private:
     void SetMessage(bool allFilled);
     void Confirm();
     void ClearSlots();
+    // What the planner took from others and gives back when it goes before OK (cleared away by
+    // a load, say): the choice buttons' suspension and the interpreter's run flag.
     TaskHandle suspendedChoice_;
+    bool stoppedInterpreter_ = false;
 };
 
 // The sparkle burst: 32 particles over a rectangle, flying out from its centre (slower the larger
