@@ -387,9 +387,11 @@ void Layouter::Run() {
         if (TryTag()) continue;
         const char* q = p_;
         while (*q == ' ' || *q == '\t') ++q;
-        char n = AsciiUpper(q[1]);
-        if (*q == '<' && ((n >= 'A' && n <= 'Z') || n == '/'))
-            Problem("unknown tag");  // still laid out as characters
+        // Blanks may run up to the end of the text: the byte after q is read only behind a '<'.
+        if (*q == '<') {
+            const char n = AsciiUpper(q[1]);
+            if ((n >= 'A' && n <= 'Z') || n == '/') Problem("unknown tag");  // still laid out as characters
+        }
         Glyph();
     }
     if (!t_.markupProblem.empty()) plat::ErrorLog("text markup: %s", t_.markupProblem.c_str());

@@ -288,6 +288,10 @@ TEST_F(TextTest, HostileMarkupEndsAndIsReported) {
         {"ruby over the rest of a long text", "<RUBY text=x >" + Repeat("あ", 3000), 3001, ""},
         {"unquoted ruby value runs into the rest", "<RUBY text=x>" + Repeat("あ", 3000), 0, "tag not closed"},
         {"lone bracket", "<", 1, ""},
+        // Long enough for the text to have an allocation of its own, so that a read past its end
+        // is one past the allocation.
+        {"blanks at the very end", Repeat("a", 40) + " \t", 42, ""},
+        {"blanks after a tag at the very end", "<BR>" + Repeat("b", 40) + "  ", 42, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
