@@ -25,6 +25,21 @@ bool Terminated(const uint8_t* field) {
     return std::memchr(field, 0, kNameField) != nullptr;
 }
 
+// A name that leaves the data folder: absolute ('\\' or '/' first, or a drive), or with a ".."
+// part between separators. Dots inside a part ("a..b", "..x") stay inside.
+bool LeavesDataFolder(const std::string& name) {
+    if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
+    if (name.size() >= 2 && name[1] == ':') return true;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = name.find_first_of("\\/", start);
+        const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..") return true;
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool named = ReadAdvLayerRecordName(rec.data(), name);
     const bool read = layer->ReadRecord(rec.data());
     if (read && !named) __builtin_trap();
-    if (named && (name.size() >= kNameField || name.find("..") != std::string::npos)) __builtin_trap();
+    if (named && (name.size() >= kNameField || LeavesDataFolder(name))) __builtin_trap();
     if (read) {
         std::vector<uint8_t> back(kSize, 0xA5);
         layer->WriteRecord(back.data());

@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (code != kMotionAccepted || motion->parts.empty() || motion->parts[0].type != kPartRoot) std::abort();
     // Evaluate a few frames only: a hostile header asks for up to 9998 of them.
     const int last = motion->frameCount;
+    // Frames 0 .. frame count exist; a legal motion may have 0 frames (only frame 0).
     for (int f : {0, 1, last / 2, last}) {
+        if (f > last) continue;
         if (!EvaluateMotionFrame(*motion, f)) std::abort();
         MotionDrawOrder order;
         SortPartsForFrame(order, *motion, f);

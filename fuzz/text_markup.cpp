@@ -1,6 +1,7 @@
 // Message text with markup from untrusted bytes: the layout ends, makes at most one run per
 // byte, only known run kinds, and the three ways of drawing (with every cue firing) stay inside
 // the text's own data.
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -38,10 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (t.runs.size() > size) std::abort();
     for (const TextRun& r : t.runs)
         if (r.kind < 1 || r.kind > 14) std::abort();
-    t.DrawRuns(0, 0, 1 << 30);
+    // Reveal positions go up to INT_MAX (a legal "<WAIT time=2147483647>"): drawing that far
+    // reaches every run.
+    t.DrawRuns(0, 0, INT_MAX);
     for (const TextRun& r : t.runs)
-        if (r.kind > 2) std::abort();  // every cue reached has fired
-    for (int count : {0, 10, 1000, 1 << 30}) t.DrawProgressive(0, 0, count, 1.0f);
+        if (r.kind > 2) std::abort();  // every cue has fired
+    for (int count : {0, 10, 1000, INT_MAX}) t.DrawProgressive(0, 0, count, 1.0f);
     if (t.currentLine > CText::kLineStrings) std::abort();
     t.Draw(0, 0, 0.5f);
     return 0;

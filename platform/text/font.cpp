@@ -600,8 +600,14 @@ int UnregisterPrivateFont(const SjisString& path) {
 
 }  // namespace plat
 
-#if defined(VG_SANITIZE)
-// fontconfig keeps parts of its parsed configuration for the life of the process; that is not
-// ours to free, so the leak checker is told to ignore it.
+// Any build with the address sanitizer (the sanitizer build, the libFuzzer build): fontconfig
+// keeps parts of its parsed configuration for the life of the process; that is not ours to free,
+// so the leak checker is told to ignore it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VG_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VG_LEAK_CHECKED)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
