@@ -106,17 +106,25 @@ void PrepareCurve(int row) {
 
 const CurveKey* FindCurveKey(const CurveKey* keys, int n, float t) {
     if (!keys || n <= 0) return nullptr;
-    if (n == 1 || t >= keys[n - 1].time) return &keys[n - 1];
-    // The last interval start at or before t; every step shrinks [lo, hi].
-    int lo = 0, hi = n - 2;
-    while (lo < hi) {
-        int mid = lo + (hi - lo + 1) / 2;
-        if (keys[mid].time <= t)
-            lo = mid;
-        else
-            hi = mid - 1;
+    if (n == 1) return &keys[0];
+    // A key k with time(k) <= t <= time(k + 1), halving [lo, hi] as a bisection does: on a key's
+    // own time the probe order decides between the interval ending there and the one starting
+    // there (keys at 0, 10, 20, 30, 40 give key 2 at t = 30). Each pass shrinks the range or ends,
+    // whatever the times (keys out of order, a NaN time).
+    int lo = 0, hi = n - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (mid >= n - 1) return &keys[n - 1];  // past the last interval
+        if (t < keys[mid].time) {
+            if (hi == mid) return &keys[mid];  // before the first key
+            hi = mid;
+        } else if (t > keys[mid + 1].time) {
+            lo = mid + 1;
+        } else {
+            return &keys[mid];
+        }
     }
-    return &keys[lo];
+    return &keys[n - 1];
 }
 
 float EvaluateCurve(int row, int kind, float t) {

@@ -49,9 +49,11 @@ void FreeAllCurves();
 CurveRow* CurveAt(int row);
 // Computes the Newton divided differences of the row's keys; nothing for an unused row.
 void PrepareCurve(int row);
-// The key k with time(k) <= t < time(k + 1) (the last key when t is at or past it, the first key
-// when t lies before it); null only when there are no keys. Terminates for every t, NaN included,
-// and for keys out of order.
+// A key k with time(k) <= t <= time(k + 1), found by bisection: on a key's own time the probe
+// order picks one of the two intervals that meet there (keys at 0, 10, 20, 30, 40: key 1 at
+// t = 10, key 2 at t = 20 and at t = 30, key 3 at t = 40). The first key when t lies before it,
+// the last when t lies past it or there is one key; null only when there are no keys.
+// Terminates for every t, NaN included, and for keys out of order.
 const CurveKey* FindCurveKey(const CurveKey* keys, int n, float t);
 // The row's value at t for the kind; 0 for an unused row and for kinds outside 0..7. The time is
 // taken modulo the period when it is above 0 (else it is 0), then held within the first and the

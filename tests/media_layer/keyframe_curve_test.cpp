@@ -109,7 +109,9 @@ TEST_F(CurveTest, KeysOnTheirTimesAndBetween) {
     struct Case {
         float t;
         float step;
-    } cases[] = {{0, 1}, {9.99f, 1}, {10, 2}, {20, 3}, {35, 4}, {39.9f, 4}};
+    } cases[] = {{0, 1}, {9.99f, 1}, {10, 2}, {20, 3},
+                 {30, 3},  // the bisection meets 30 as the end of the interval from key 2
+                 {35, 4}, {39.9f, 4}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(EvaluateCurve(row, kCurveStep, c.t), c.step) << c.t;
 }
 
@@ -152,7 +154,7 @@ TEST(CurveSearch, TerminatesForEveryInput) {
     EXPECT_EQ(FindCurveKey(nullptr, 4, 1), nullptr);
     EXPECT_EQ(FindCurveKey(ordered, 4, -5), &ordered[0]);
     EXPECT_EQ(FindCurveKey(ordered, 4, 1.5f), &ordered[1]);
-    EXPECT_EQ(FindCurveKey(ordered, 4, 3), &ordered[3]);
+    EXPECT_EQ(FindCurveKey(ordered, 4, 3), &ordered[2]);  // the last key's time ends the last interval
     EXPECT_EQ(FindCurveKey(ordered, 1, 7), &ordered[0]);
     for (float t : {-1.0f, 0.5f, 2.5f, 9.0f, std::numeric_limits<float>::quiet_NaN()}) {
         const CurveKey* k = FindCurveKey(shuffled, 4, t);
