@@ -63,6 +63,23 @@ bool CSurface::Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std
     return true;
 }
 
+bool CSurface::MakeSolid(int w, int h, uint32_t rgb) {
+    Release();
+    const int img = plat::CreateTarget(w, h, false);
+    if (img < 0) return false;
+    const int saved = plat::GetRenderTarget();
+    if (plat::SetRenderTarget(img) == 0) {
+        plat::SetClearColor(int(rgb >> 16) & 255, int(rgb >> 8) & 255, int(rgb) & 255);
+        plat::ClearTarget();
+        plat::SetRenderTarget(saved);
+    }
+    images[0] = img;
+    width = w;
+    height = h;
+    loaded = true;
+    return true;
+}
+
 void CSurface::Release() {
     for (int& img : images) {
         if (img == -1) continue;
@@ -179,7 +196,9 @@ void CSurface::DrawRotated(int x, int y, int kind, int alpha, int scaleX, int sc
 
 void CSurface::DrawRect(float alpha, const plat::Rect& dst, const plat::Rect& src, int kind) {
     if (!loaded || CurrentImage() == -1) return;
-    if (src.left == 0 && src.top == 0 && src.right == dst.right && src.bottom == dst.bottom) {
+    // The whole picture unscaled: drawn as a plain picture at the destination's corner.
+    if (src.left == 0 && src.top == 0 && src.right == width && src.bottom == height &&
+        dst.Width() == width && dst.Height() == height) {
         Draw(static_cast<float>(dst.left), static_cast<float>(dst.top), alpha, kind);
         return;
     }

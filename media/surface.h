@@ -84,6 +84,8 @@ public:
     // Alpha 0..255 of the picture's pixel, read from a CPU copy loaded on first use; 0 when not
     // loaded, outside the picture or when the copy cannot be loaded.
     int GetPixelAlpha(int x, int y);
+    // Becomes a w x h picture of one colour (0xRRGGBB, opaque) made here, with no file.
+    bool MakeSolid(int w, int h, uint32_t rgb);
     // Becomes an off-screen copy (with alpha) of the other surface's current image.
     void CopyFrom(const CSurface& other);
     // Becomes a copy of the current draw target from the draw offset: (screen width - offset x)
@@ -101,8 +103,9 @@ public:
     // size. Otherwise rotated and scaled by scaleX about its centre placed at (x, y). Writes
     // lastX/lastY/lastWidth/lastHeight.
     void DrawRotated(int x, int y, int kind, int alpha, int scaleX, int scaleY, float angle);
-    // Rectangles are {left, top, right, bottom}. The whole picture when src is (0, 0) to dst's
-    // right and bottom; else src unscaled when the sizes match, stretched into dst otherwise.
+    // Rectangles are {left, top, right, bottom}. src unscaled at dst's corner when the sizes
+    // match (the whole picture drawn as Draw does when src is all of it), stretched into dst
+    // otherwise.
     void DrawRect(float alpha, const plat::Rect& dst, const plat::Rect& src, int kind);
     // The src part of the picture, scaled and rotated (radians) about its point (centreX,
     // centreY), which lands at (x, y).

@@ -114,10 +114,20 @@ TEST_F(DrawTest, RotatedDrawSkipsZeroScaleOrAlphaAndIgnoresScaleYWhenTurning) {
 
 TEST_F(DrawTest, RectDrawsWholeUnscaledOrStretched) {
     SetOffset(3, 4);
-    // Source from (0, 0) ending at the destination's right and bottom: the whole picture at
-    // the destination's corner, whatever the sizes.
-    pic_.DrawRect(1.0f, plat::Rect{20, 20, 50, 50}, plat::Rect{0, 0, 50, 50}, 0);
+    // The whole picture into a rectangle of its size: the picture at the destination's corner.
+    pic_.DrawRect(1.0f, plat::Rect{20, 20, 120, 120}, plat::Rect{0, 0, 100, 100}, 0);
     ExpectRect(Bounds(), plat::Rect{23, 24, 123, 124});
+    EXPECT_EQ(At(23, 24), Coord(0, 0));
+    EXPECT_EQ(At(122, 123), Coord(99, 99));
+
+    // A part from (0, 0) whose right and bottom happen to equal the destination's, stretched:
+    // only that part, into the destination.
+    ClearTarget();
+    plat::SetSampling(plat::Sampling::Nearest);
+    pic_.DrawRect(1.0f, plat::Rect{20, 20, 50, 50}, plat::Rect{0, 0, 50, 50}, 0);
+    ExpectRect(Bounds(), plat::Rect{23, 24, 53, 54});
+    EXPECT_EQ(At(23, 24), Coord(0, 0));
+    EXPECT_EQ(At(52, 53), Coord(49, 49));
 
     ClearTarget();  // equal sizes: that part unscaled
     pic_.DrawRect(1.0f, plat::Rect{10, 10, 40, 30}, plat::Rect{60, 70, 90, 90}, 0);
