@@ -142,10 +142,12 @@ bool CSpine::Load(const std::string& atlasPath, float scale) {
     skeleton->SetToSetupPose();
     skeleton->x = skeleton->y = 0;
     skeleton->UpdateWorldTransform();
+    // The skin "normal" is put on, but the skin name stays empty: a later SetSkin("normal") sets it
+    // again (slots back to the setup pose) and SetSkin("") changes nothing.
+    skinName.clear();
     if (plat::skel::Skin* normal = data->FindSkin("normal")) {
         skeleton->SetSkin(normal);
         skeleton->SetSlotsToSetupPose();
-        skinName = "normal";
     }
     rootBone = skeleton->FindBone("root");
     return true;

@@ -67,7 +67,7 @@ TEST_F(SpineTest, LoadsThroughTheDataFolderWithTheNormalSkin) {
     CSpine s;
     LoadFixture(s);
     EXPECT_TRUE(plat::test::MessageBoxes().empty()) << Boxes();
-    EXPECT_EQ(s.skinName, "normal");
+    EXPECT_EQ(s.skinName, "") << "the normal skin is on, but no skin has been set by name";
     ASSERT_TRUE(s.rootBone);
     ASSERT_EQ(s.atlas->pages.size(), 1u);
     EXPECT_EQ(s.atlas->pages[0].width, 64);
@@ -259,19 +259,36 @@ TEST_F(SpineTest, ReleaseFreesThePagePictures) {
 TEST_F(SpineTest, SkinSwitchAndEmptySkin) {
     CSpine s;
     LoadFixture(s);
+    // Right after the load the skin name is empty: an empty name changes nothing, so the normal
+    // skin's torso stays.
     s.SetSkin("");
     s.Advance(0);
     s.Draw(1, 0);
-    EXPECT_EQ(At(100, 80), 0xFFFF0000u);
+    EXPECT_EQ(At(100, 80), kBlue);
+
+    // "normal" is a change of name: the slots go back to their setup pose, bringing back the
+    // torso that the animation took away.
+    s.SetAnimation("wave", 0, false);
+    s.Advance(60);  // 0.6 s: the body's attachment is gone
+    ClearTarget();
+    s.Draw(1, 0);
+    EXPECT_NE(At(100, 80), kBlue);
     s.SetSkin("normal");
+    EXPECT_EQ(s.skinName, "normal");
     ClearTarget();
     s.Draw(1, 0);
     EXPECT_EQ(At(100, 80), kBlue);
-    s.SetSkin("missing");  // unknown: slots back to setup, skin kept
+
+    // Now the empty name is a change: no skin, the default skin's red torso.
+    s.SetSkin("");
+    ClearTarget();
+    s.Draw(1, 0);
+    EXPECT_EQ(At(100, 80), 0xFFFF0000u);
+    s.SetSkin("missing");  // unknown: slots back to setup, no skin put on, the name kept
     EXPECT_EQ(s.skinName, "missing");
     ClearTarget();
     s.Draw(1, 0);
-    EXPECT_EQ(At(100, 80), kBlue);
+    EXPECT_EQ(At(100, 80), 0xFFFF0000u);
 }
 
 // One slot with a grid mesh of n x n vertices over the green region, 2 pixels a cell.

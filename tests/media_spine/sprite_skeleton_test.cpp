@@ -42,7 +42,8 @@ TEST_F(SpriteSkeletonTest, AtlasNamesLoadAsSkeletonsAndDrawFromTheStep) {
     EXPECT_EQ(At(138, 77), 0xFFFFFF00u);  // flag's yellow corner, now left of the body
     EXPECT_EQ(At(70, 120), kBackground);
 
-    // A skin name and queued animations reach the skeleton.
+    // Skin names reach the skeleton ("" right after the load would be no change of name).
+    s.SetSkin("normal");
     s.SetSkin("");
     ClearTarget();
     s.Step(100, 100, 0, 1, 1, 0);
