@@ -8,9 +8,9 @@
 
 namespace {
 
-// Part-frames above which a motion is neither baked nor given a draw-order table: a hostile
-// header (999 parts, 9998 frames) would otherwise ask for gigabytes. Real motions use a few
-// thousand.
+// Part-frames above which a motion is not baked: a bake holds every track of every part for every
+// frame (a few hundred bytes a part-frame), so a header of 999 parts and 9998 frames would ask
+// for gigabytes. Such a motion is evaluated at each draw instead.
 constexpr int64_t kMaxPartFrames = int64_t{1} << 18;
 
 // Truncation toward zero into 32 bits, saturating instead of overflowing.
@@ -422,7 +422,7 @@ bool HasPartHierarchy(const CMotionData& data) {
 std::unique_ptr<CMotionData> BakeMotionFrame(const CMotionData& data, bool withPriority) {
     if (data.partCount <= 0 || data.frameCount <= 0 || data.parts.empty()) return nullptr;
     const int64_t frames = static_cast<int64_t>(data.frameCount) + 1;
-    if (!MotionFitsFrameTables(data)) return nullptr;
+    if (!MotionFitsBake(data)) return nullptr;
     auto out = MakeEvaluated(data, static_cast<size_t>(frames), CMotionData::kBaked);
     for (size_t p = 0; p < data.parts.size(); ++p) {
         for (int j = 0; j < frames; ++j) {
@@ -506,7 +506,7 @@ void SortPartsForFrame(MotionDrawOrder& out, const CMotionData& data, int frame)
     }
 }
 
-bool MotionFitsFrameTables(const CMotionData& data) {
-    return (static_cast<int64_t>(data.frameCount) + 2) * static_cast<int64_t>(data.parts.size()) <=
+bool MotionFitsBake(const CMotionData& data) {
+    return (static_cast<int64_t>(data.frameCount) + 1) * static_cast<int64_t>(data.parts.size()) <=
            kMaxPartFrames;
 }

@@ -83,5 +83,5 @@ bool EvaluateMotionFrameInto(const CMotionData& data, int frame, CMotionData& ou
 // an exchange sort, whose order for equal priorities decides which part draws on top.
 void SortPartsForFrame(MotionDrawOrder& out, const CMotionData& data, int frame);
 
-// Whether a motion is small enough for baking and for a draw-order table of every frame.
-bool MotionFitsFrameTables(const CMotionData& data);
+// Whether a motion is small enough for baking (every track of every part for every frame).
+bool MotionFitsBake(const CMotionData& data);

@@ -166,8 +166,8 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
     MotionDrawOrder computed;
     const MotionDrawOrder* order = nullptr;
     if (motion.drawOrderFlag) {
-        if (static_cast<size_t>(frame) >= motion.drawOrder.size()) return;  // the table could not be made
-        order = &motion.drawOrder[static_cast<size_t>(frame)];
+        order = motion.OrderAt(frame);
+        if (!order) return;  // the table could not be made
     } else {
         SortPartsForFrame(computed, data, frame);
         order = &computed;

@@ -1,5 +1,7 @@
 #include "media/sprite/sprite_motion.h"
 
+#include <new>
+
 #include "core/base/messages.h"
 #include "media/anim/motion_eval.h"
 
@@ -121,12 +123,21 @@ void CSpriteMotion::AllocFrames(const CMotionData& d) {
     if (!drawOrderFlag) return;
     drawOrder.clear();
     if (d.parts.empty()) return;
-    if (!MotionFitsFrameTables(d)) {
+    // One entry a frame, each sorted when its frame is first drawn (OrderAt): any motion the file
+    // format allows gets its table, however many parts and frames it has.
+    try {
+        drawOrder.resize(static_cast<size_t>(d.frameCount) + 2);
+    } catch (const std::bad_alloc&) {
+        drawOrder.clear();
         ShowFatalError("Motion Error..");
-        return;
     }
-    drawOrder.resize(static_cast<size_t>(d.frameCount) + 2);
-    for (int f = 0; f <= d.frameCount; ++f) SortPartsForFrame(drawOrder[static_cast<size_t>(f)], d, f);
+}
+
+const MotionDrawOrder* CSpriteMotion::OrderAt(int frame) {
+    if (!data || frame < 0 || static_cast<size_t>(frame) >= drawOrder.size()) return nullptr;
+    MotionDrawOrder& order = drawOrder[static_cast<size_t>(frame)];
+    if (order.ids.empty()) SortPartsForFrame(order, *data, frame);
+    return &order;
 }
 
 void CSpriteMotion::SetFrame(int t) {
@@ -145,22 +156,21 @@ void CSpriteMotion::SetFrame(int t) {
 }
 
 void CSpriteMotion::Activate() {
-    if (!bake) {
-        // Without baking, a two-buffer motion plays its unbaked data, evaluated at each draw.
-        if (twoBuffer && !data && spare) data = std::move(spare);
+    // Without baking nothing is built: a two-buffer motion then never gets data in place of its
+    // spare data and draws nothing; any other motion plays its unbaked data.
+    if (!bake) return;
+    CMotionData* source = twoBuffer ? spare.get() : data.get();
+    if (!source || baked) return;
+    if (!MotionFitsBake(*source)) {
+        // Too large to bake every frame: the motion stays as it is (without two buffers its
+        // unbaked data is evaluated at each draw).
+        plat::ErrorLog("motion of %zu parts and %d frames is too large to bake", source->parts.size(),
+                       source->frameCount);
         return;
     }
-    if (twoBuffer) {
-        if (!spare || baked) return;
-        std::unique_ptr<CMotionData> result = BakeMotionFrame(*spare, true);
-        if (!result) return;
-        data = std::move(result);
-    } else {
-        if (!data || baked) return;
-        std::unique_ptr<CMotionData> result = BakeMotionFrame(*data, true);
-        if (!result) return;
-        data = std::move(result);
-    }
+    std::unique_ptr<CMotionData> result = BakeMotionFrame(*source, true);
+    if (!result) return;
+    data = std::move(result);
     baked = 1;
     ++bakeCount;
     const size_t parts = data->parts.size();
@@ -170,10 +180,6 @@ void CSpriteMotion::Activate() {
 }
 
 void CSpriteMotion::Deactivate() {
-    if (!baked && twoBuffer && data && !spare) {
-        spare = std::move(data);
-        return;
-    }
     data.reset();
     baked = 0;
     poses.clear();

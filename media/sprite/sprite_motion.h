@@ -47,8 +47,11 @@ public:
     bool Adopt(bool bake, bool twoBuffer, std::unique_ptr<CMotionData> data);
     void Release();
     void SetTiming(const CMotionData& data);
-    // Builds the draw order of every frame when the draw-order flag is set.
+    // Makes the draw-order table (an entry a frame) when the draw-order flag is set.
     void AllocFrames(const CMotionData& data);
+    // The draw order of a motion frame, sorted from the active data when first asked for; null
+    // without data or table, or for a frame outside it.
+    const MotionDrawOrder* OrderAt(int frame);
     void SetFrame(int t);
     // Builds the per-frame data (bakes) when the bake flag is set.
     void Activate();
@@ -75,5 +78,5 @@ public:
     uint8_t baked = 0;
     int32_t bakeCount = 0;                   // bakes done by Activate (for tests and diagnostics)
     std::vector<PartPose> poses;             // baked: (frame count + 1) x part count, frame-major
-    std::vector<MotionDrawOrder> drawOrder;  // frame count + 2 entries
+    std::vector<MotionDrawOrder> drawOrder;  // frame count + 2 entries, each sorted on first use
 };

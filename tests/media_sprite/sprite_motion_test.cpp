@@ -105,15 +105,15 @@ TEST(SpriteMotion, TwoBuffersBakeOnActivationAndFreeOnDeactivation) {
     EXPECT_EQ(m.bakeCount, 2);
 }
 
-// Two buffers without baking: the motion plays its unbaked data while active (rather than never
-// getting any data and drawing nothing), and hands it back when deactivated.
-TEST(SpriteMotion, TwoBuffersWithoutBakingPlayTheUnbakedData) {
+// Two buffers without baking: nothing is built on activation, so the motion never gets data in
+// place of its spare data (and draws nothing).
+TEST(SpriteMotion, TwoBuffersWithoutBakingNeverGetData) {
     CSpriteMotion m;
     ASSERT_TRUE(m.Adopt(false, true, Motion(6, 30)));
     EXPECT_FALSE(m.HasData());
     m.Activate();
-    ASSERT_TRUE(m.HasData());
-    EXPECT_EQ(m.data->form, CMotionData::kKeys);
+    EXPECT_FALSE(m.HasData());
+    EXPECT_TRUE(m.spare);
     EXPECT_EQ(m.bakeCount, 0);
     m.Deactivate();
     EXPECT_FALSE(m.HasData());

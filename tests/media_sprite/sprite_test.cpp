@@ -225,6 +225,46 @@ TEST_F(SpriteTest, TwoPartMotionGoldenPixels) {
     }
 }
 
+// A motion within the file format's limits but past the bake's size (150 parts x 1800 frames)
+// draws, baked or not: the bake is left out and the frame is evaluated at each draw; the draw
+// order of a frame is sorted when the frame is first drawn.
+TEST_F(SpriteTest, LargeMotionsDrawWithoutTheBake) {
+    constexpr uint32_t kParts = 150, kFrames = 1800;
+    SsadWriter w(SsadWriter::Header{204800, kFrames, 0, kParts, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    w.Part(0).Ids(0, -1, 0).Area(0, 0, 8, 8).Origin(4, 4).Flags("HIDE", {{0, 0}});
+    w.Values("POSX", {{0, 10000, 1}, {int32_t(kFrames), 10000 + int32_t(kFrames) * 1000}});
+    w.Values("POSY", {{0, 5000}});
+    for (uint32_t i = 2; i < kParts; ++i) w.Part(0).Ids(int32_t(i - 1), -1, 0).Area(0, 0, 1, 1);  // hidden
+    WriteSprite("big", {w});
+    for (bool bake : {false, true}) {
+        SCOPED_TRACE(bake ? "bake asked for" : "unbaked");
+        plat::test::ClearMessageBoxes();
+        CSprite s;
+        ASSERT_TRUE(s.Load(bake, false, false, false, "sp\\big.ssf")) << Boxes();
+        EXPECT_TRUE(plat::test::MessageBoxes().empty()) << Boxes();
+        ASSERT_TRUE(s.motions[0]->HasData());
+        EXPECT_FALSE(s.motions[0]->baked);
+        for (int frame : {0, 60}) {  // game frame 60 is motion frame 30: part A 30 pixels right
+            ClearTarget();
+            s.Draw(frame, 100, 100, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+            EXPECT_EQ(At(106 + frame / 2, 101), Coord(0, 0)) << "game frame " << frame;
+            EXPECT_EQ(At(113 + frame / 2, 108), Coord(7, 7)) << "game frame " << frame;
+        }
+    }
+}
+
+// Two buffers without baking: the motion never gets its data, so the sprite draws nothing.
+TEST_F(SpriteTest, TwoBuffersWithoutBakingDrawNothing) {
+    WriteSprite("two", {TwoParts(), TwoParts()});
+    CSprite s;
+    ASSERT_TRUE(s.Load(false, true, false, false, "sp\\two.ssf")) << Boxes();
+    s.SetMotion(1);
+    s.SetMotion(0);
+    s.Draw(0, 100, 100, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    EXPECT_EQ(Bounds().right, 0);
+}
+
 TEST_F(SpriteTest, HitBoxesFollowTheFrame) {
     SsadWriter w(SsadWriter::Header{204800, 4, 0, 3, 30, 1000});
     w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
