@@ -155,7 +155,8 @@ void ApplyTimeline(const Timeline& tl, Skeleton& sk, float t, float alpha) {
         }
         case TimelineType::Deform: {
             Slot& s = sk.slots[size_t(tl.target)];
-            if (s.attachment != tl.attachment) return;
+            // A linked mesh that inherits its parent's deform follows the parent's timelines.
+            if (!s.attachment || !s.attachment->TakesDeformOf(tl.attachment)) return;
             int k = KeyAt(tl.times, t);
             if (k < 0) return;
             const std::vector<float>& d0 = tl.deforms[size_t(k)];

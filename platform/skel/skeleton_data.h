@@ -72,11 +72,16 @@ struct Attachment {
     std::vector<float> regionUVs;  // mesh: 0..1 of the region, image orientation
     std::vector<float> uvs;        // mesh: 0..1 of the page
     std::vector<uint16_t> triangles;
+    // A linked mesh that takes its parent's deform: the parent mesh, whose deform timelines
+    // deform this mesh too (null: only timelines of this mesh).
+    const Attachment* deformParent = nullptr;
 
     bool Weighted() const { return !bones.empty(); }
     // Length of the deform offsets of this attachment: one (x, y) per vertex, or per
     // (vertex, bone) pair when weighted.
     size_t DeformLength() const { return Weighted() ? vertices.size() / 3 * 2 : vertices.size(); }
+    // Whether a deform timeline of `target` applies to this attachment.
+    bool TakesDeformOf(const Attachment* target) const { return target == this || (target && target == deformParent); }
 };
 
 struct Skin {

@@ -59,6 +59,7 @@ private:
         Attachment* mesh;
         int slot;
         SjisString parentKey, skin;
+        bool inheritDeform = true;
     };
     std::vector<PendingLink> links_;
 
@@ -339,7 +340,7 @@ Attachment* Reader::ReadAttachment(const json& a, const SjisString& key, int slo
         at->type = AttachmentType::Mesh;
         ResolveRegion(*at, "mesh");
         if (type == "linkedmesh") {
-            PendingLink link{at.get(), slot, {}, {}};
+            PendingLink link{at.get(), slot, {}, {}, Bool(a, "deform", true)};
             const json* p = Member(a, "parent");
             if (!p) Fail("linked mesh \"" + at->name + "\" has no parent");
             link.parentKey = Name(*p, "parent");
@@ -418,6 +419,7 @@ void Reader::ResolveLinks() {
         l.mesh->worldVerticesLength = parent->worldVerticesLength;
         l.mesh->regionUVs = parent->regionUVs;
         l.mesh->triangles = parent->triangles;
+        if (l.inheritDeform) l.mesh->deformParent = parent;
         MeshUVs(*l.mesh);
     }
 }

@@ -133,6 +133,30 @@ TEST(SkelPose, GoldenPixelsAtChosenTimes) {
     }
 }
 
+// The patch slot showing "copy", a linked mesh of the deformed "patch": by default it takes the
+// parent's deform (at 0.5 s of "wave" its right edge has moved 5 pixels right, as the patch's
+// does); with "deform": false it keeps its shape.
+TEST(SkelPose, LinkedMeshesTakeTheirParentsDeform) {
+    for (bool inherit : {true, false}) {
+        SCOPED_TRACE(inherit ? "inherits the deform" : "deform: false");
+        std::string json = vgtest::SkelFixtureJson();
+        const std::string slot = R"({"name": "patch", "bone": "root", "attachment": "patch"})";
+        const std::string mesh = R"("patch": {"patch": {"type": "mesh",)";
+        ASSERT_NE(json.find(slot), std::string::npos);
+        ASSERT_NE(json.find(mesh), std::string::npos);
+        json.replace(json.find(slot), slot.size(), R"({"name": "patch", "bone": "root", "attachment": "copy"})");
+        json.replace(json.find(mesh), mesh.size(),
+                     std::string(R"("patch": {"copy": {"type": "linkedmesh", "path": "green", "parent": "patch")") +
+                         (inherit ? "" : R"(, "deform": false)") + R"(}, "patch": {"type": "mesh",)");
+        skeltest::Loaded l = skeltest::LoadFixture(json);
+        ASSERT_TRUE(l.skeleton);
+        int target = DrawPose(l, "wave", 0.5f);
+        EXPECT_EQ(Hex(gfxtest::Pixel(target, 78, 120)), Hex(kGreen));
+        EXPECT_EQ(Hex(gfxtest::Pixel(target, 84, 120)), Hex(inherit ? kGreen : kBlack));
+        plat::DeleteImage(target);
+    }
+}
+
 TEST(SkelPose, SlotColourAlphaAndAdditiveBlend) {
     skeltest::Loaded l = skeltest::LoadFixture();
     ASSERT_TRUE(l.skeleton);
