@@ -788,6 +788,7 @@ bool PumpEvents() {
     if (!g_rt.initialised) return false;
     if (g_rt.closed) return false;
     ++g_rt.pumpCount;
+    ReapChildProcesses();
     if (g_rt.headless) {
         while (g_rt.scriptPos < g_rt.script.size() && g_rt.script[g_rt.scriptPos].pump <= g_rt.pumpCount)
             ApplyScriptEvent(g_rt.script[g_rt.scriptPos++]);

@@ -1,8 +1,11 @@
 // Starting a program, opening a web address, and read-write memory for the engine allocator.
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -49,7 +52,25 @@ bool IsWebAddress(const SjisString& a) {
     return startsWith("http://") || startsWith("https://");
 }
 
+// The programs started here that have not been waited for yet. Only these are waited for, never
+// any child of the process, so a child someone else started keeps its exit status.
+std::mutex g_childMutex;
+std::vector<pid_t> g_children;
+
+void TrackChild(pid_t pid) {
+    std::lock_guard<std::mutex> lock(g_childMutex);
+    g_children.push_back(pid);
+}
+
 }  // namespace
+
+void ReapChildProcesses() {
+    std::lock_guard<std::mutex> lock(g_childMutex);
+    std::erase_if(g_children, [](pid_t pid) {
+        const pid_t r = waitpid(pid, nullptr, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+}
 
 bool StartProcess(const SjisString& path, const SjisString& workDir) {
     if (path.empty()) return false;
@@ -65,6 +86,7 @@ bool StartProcess(const SjisString& path, const SjisString& workDir) {
         ok = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (ok) TrackChild(pid);
     return ok;
 }
 
@@ -81,7 +103,10 @@ bool OpenWebAddress(const SjisString& address) {
     std::string opener = "xdg-open";
     char* argv[] = {opener.data(), url.data(), nullptr};
     pid_t pid = 0;
-    return posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) == 0;
+    ReapChildProcesses();
+    if (posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    TrackChild(pid);
+    return true;
 }
 
 namespace test {

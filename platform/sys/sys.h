@@ -90,6 +90,9 @@ bool StartProcess(const SjisString& path, const SjisString& workDir);
 // without spaces or control characters are taken; anything else is refused (false). A headless
 // run records the address instead of opening it (plat::test::OpenedWebAddresses).
 bool OpenWebAddress(const SjisString& address);
+// Waits for the programs that StartProcess and OpenWebAddress started and that have ended, so
+// none is left behind as a zombie; never blocks. The event pump calls it every frame.
+void ReapChildProcesses();
 
 // File-system changes at the OS boundary (paths are engine-style, resolved case-insensitively).
 bool MakeDir(const SjisString& path);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -229,6 +230,54 @@ TEST(Processes, StartOnlyExecutableProgramsInTheirWorkingFolder) {
     int status = 0;
     wait(&status);  // the only child this test started
     EXPECT_EQ(vgtest::ReadBytes(dir / "Work/started.txt"), "started\n");
+}
+
+// The children of this process from /proc: pid and whether it has ended (a zombie).
+std::vector<std::pair<pid_t, bool>> Children() {
+    std::vector<std::pair<pid_t, bool>> out;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = vgtest::ReadBytes(e.path() / "stat");
+        const size_t close = stat.rfind(')');  // the command name may hold spaces and brackets
+        if (close == std::string::npos || close + 4 > stat.size()) continue;
+        char state = 0;
+        long ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) != 2) continue;
+        if (ppid == getpid()) out.emplace_back(pid_t(std::stol(name)), state == 'Z');
+    }
+    return out;
+}
+
+// The desktop's opener is started without waiting; once it has ended it is waited for, so no
+// zombie stays behind for the rest of the game.
+TEST(Processes, EndedWebOpenersAreReaped) {
+    vgtest::TempDir dir;
+    vgtest::WriteBytes(dir / "xdg-open", "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/opened.txt\"\n");
+    ASSERT_EQ(chmod((dir / "xdg-open").c_str(), 0755), 0);
+    ScopedEnv env;
+    const char* path = std::getenv("PATH");
+    env.Set("PATH", dir.path() + ":" + (path ? path : "/usr/bin:/bin"));
+    const plat::PlatformOptions saved = plat::Options;
+    plat::Options.headless = false;
+    ASSERT_TRUE(Children().empty());
+    ASSERT_TRUE(plat::OpenWebAddress("https://example.org/a"));
+    ASSERT_TRUE(plat::OpenWebAddress("http://example.org/b"));
+    plat::Options = saved;
+    // Wait until both openers have run and ended (ended ones may already have been reaped).
+    const std::string opened = "https://example.org/a\nhttp://example.org/b\n";
+    for (int i = 0; i < 1000; ++i) {
+        bool running = false;
+        for (const auto& c : Children()) running = running || !c.second;
+        if (!running && vgtest::ReadBytes(dir / "opened.txt").size() == opened.size()) break;
+        usleep(10000);
+    }
+    const std::string got = vgtest::ReadBytes(dir / "opened.txt");  // the two ran in either order
+    EXPECT_EQ(got.size(), opened.size());
+    EXPECT_NE(got.find("https://example.org/a\n"), std::string::npos);
+    EXPECT_NE(got.find("http://example.org/b\n"), std::string::npos);
+    plat::ReapChildProcesses();
+    EXPECT_TRUE(Children().empty()) << "an ended opener is left as a zombie";
 }
 
 TEST(Memory, ReservedBlocksAreWritableAndOnTheGranularity) {
