@@ -170,6 +170,7 @@ void CAdvMenu::Update() {
     if (suppressed || !g_Main) return;
     CSpriteButtonCtrl* ctrl = Buttons();
     if (frameCounter == 0 && ctrl) ctrl->SetPriority(GetPriority() + 1.0f);
+    CAdvButtonRow::HoldWhileModal(ctrl);
     ++frameCounter;
     Slide(frameCounter);
     if (ctrl) {

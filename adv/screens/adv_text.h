@@ -26,6 +26,9 @@ public:
     enum State : int32_t { kOpening = 0, kOpen = 1, kClosing = 2, kClosed = 4 };
     static constexpr int kSlideFrames = 30;
     static constexpr float kWholePage = 9999.0f;
+    // The button row stands just above the window (under the menu bars' buttons and under every
+    // dialog's veil).
+    static constexpr float kRowPriority = kPriority + 0.5f;
     // The button row's ids (the sliders are built with the window from the layout).
     enum ButtonId : int {
         kSkipButton = 0,
@@ -74,6 +77,7 @@ public:
     void Open() override;
     void Close() override;
     void ShowCompanion() override;
+    bool IsShown() const override { return state == kOpen || state == kOpening; }
 
     // ---- the button row and the system menu (adv_text_buttons.cpp)
     void AddSkipButton(int x, int y, const std::string& normal, const std::string& over,
@@ -124,6 +128,7 @@ public:
     std::unique_ptr<CSprite> faceSprite;
     int32_t state = kClosed;
     bool layoutRead = false;  // the system layout was read at construction
+    bool rowPlaced = false;   // the row's priority has been set (on the first update)
 
     // ---- the button row
     TaskHandle buttons;

@@ -47,6 +47,16 @@ void CAdvText::Slide() {
 
 void CAdvText::Update() {
     ++frameCounter;
+    if (CSpriteButtonCtrl* ctrl = Buttons()) {
+        // The row goes with the window: placed once above it, gone while the window is not drawn
+        // (no script running, as after PLAYEND), and out of play under a modal dialog.
+        if (!rowPlaced) {
+            ctrl->SetPriority(kRowPriority);
+            rowPlaced = true;
+        }
+        CAdvButtonRow::ShowWithOwner(ctrl, AdvScriptOrStoryRunning());
+        CAdvButtonRow::HoldWhileModal(ctrl);
+    }
     if (PHeld()) return;
     Slide();
     if (CSpriteButtonCtrl* ctrl = Buttons()) {

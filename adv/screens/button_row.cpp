@@ -1,5 +1,6 @@
 #include "adv/screens/button_row.h"
 
+#include "core/app/cmain.h"
 #include "media/button/button_ctrl.h"
 
 TaskHandle CAdvButtonRow::NewControl() {
@@ -8,6 +9,33 @@ TaskHandle CAdvButtonRow::NewControl() {
     ctrl->closeOnDecide = 0;
     ctrl->SetHitMargins();
     return ctrl->Handle();
+}
+
+namespace {
+void Unlight(CSpriteButtonCtrl& ctrl) {
+    for (int i = 0; i < CSpriteButtonCtrl::kSlots; ++i)
+        if (CButton* b = ctrl.Button(i); b && b->state == CButton::kOver) b->state = CButton::kNormal;
+    ctrl.pointed = -1;
+}
+}  // namespace
+
+void CAdvButtonRow::ShowWithOwner(CSpriteButtonCtrl* ctrl, bool shown) {
+    if (!ctrl) return;
+    if (!shown && !ctrl->hidden) Unlight(*ctrl);
+    ctrl->hidden = shown ? 0 : 1;
+}
+
+void CAdvButtonRow::HoldWhileModal(CSpriteButtonCtrl* ctrl) {
+    if (!ctrl) return;
+    const bool modal = g_Main && g_Main->modal;
+    if (!modal) {
+        ctrl->frozen = 0;
+        return;
+    }
+    if (!ctrl->frozen) Unlight(*ctrl);
+    ctrl->frozen = 1;
+    ctrl->decided = -1;
+    ctrl->done = 0;
 }
 
 void CAdvButtonRow::Add(CSpriteButtonCtrl* ctrl, int id, int x, int y, const std::string& normal,

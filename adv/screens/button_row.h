@@ -33,6 +33,13 @@ public:
     // Adds the button and puts the mark `on` (none when empty) at its place.
     void AddMarked(CSpriteButtonCtrl* ctrl, int id, int x, int y, const std::string& normal,
                    const std::string& over, const std::string& on, Mark& mark) const;
+    // While a modal dialog is up (CMain's modal) the row takes no part: frozen (drawn, not lit, no
+    // press taken), its lit buttons back to normal and a decision it took dropped, so nothing is
+    // carried out once the dialog has gone. Owners call it on every update.
+    static void HoldWhileModal(CSpriteButtonCtrl* ctrl);
+    // Shows or hides the row with its owner (a hidden row neither updates nor draws); a row that
+    // goes leaves no button lit.
+    static void ShowWithOwner(CSpriteButtonCtrl* ctrl, bool shown);
     // Loads the row's sounds and gives them to the control.
     void SetSounds(CSpriteButtonCtrl* ctrl, const std::string& click, const std::string& over,
                    const std::string& cancel);

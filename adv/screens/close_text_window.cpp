@@ -27,7 +27,10 @@ CCloseTextWindow::CCloseTextWindow() {
     kind = kKind;
     SetPriority(kPriority);
     if (g_Main) g_Main->modal = 1;
-    if (IAdvTextWindow* window = AdvTextWindow()) window->Close();
+    if (IAdvTextWindow* window = AdvTextWindow()) {
+        windowWasShown = window->IsShown();
+        window->Close();
+    }
     PlayAdvSystemSound("cancel");
 }
 
@@ -48,7 +51,7 @@ void CCloseTextWindow::Update() {
     g_Main->modal = 0;
     if (cancel && g_AdvScreenHooks.isSceneReplay && g_AdvScreenHooks.isSceneReplay()) {
         if (g_AdvScreenHooks.leaveSceneReplay) g_AdvScreenHooks.leaveSceneReplay();
-    } else if (IAdvTextWindow* window = AdvTextWindow()) {
+    } else if (IAdvTextWindow* window = AdvTextWindow(); window && windowWasShown) {
         window->Open();
         window->ShowCompanion();
     }

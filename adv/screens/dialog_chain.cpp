@@ -9,6 +9,7 @@
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "media/button/button_ctrl.h"
+#include "media/surface.h"
 
 // Window: quick save 2, quick load 3, system menu 4, title 15, exit 12; sliders 6/7 and 8/9.
 const DialogChainTable kTextWindowChain = {2, 3, 4, 15, 12, 0, 60, false, false, 6, 7, 8, 9, false};
@@ -36,6 +37,14 @@ DialogButtonDef ReadButton(const TiXmlElement* e) {
     return b;
 }
 
+// Whether a dialog button's picture loads: a button whose picture does not is left out, as one
+// the layout does not name (a 1 x 1 button no click reaches would leave the dialog unanswerable).
+bool PictureLoads(const std::string& name) {
+    if (name.empty()) return false;
+    CSurface picture;
+    return picture.Load(false, true, true, name);
+}
+
 // The picture dialog, which clears the modal flag when it goes.
 IAdvGraphicDialog* NewPictureDialog(const std::string& base, int x, int y) {
     if (!g_AdvScreenFactories.createGraphicDialog) return nullptr;
@@ -56,6 +65,14 @@ void CAdvDialogChain::SetSystemMenuButton(int which, const std::string& normal, 
                                           int x, int y) {
     if (which < 0 || which >= kSystemMenuButtons) return;
     systemMenu.buttons[size_t(which)] = DialogButtonDef{normal, over, x, y};
+    menuPictures_[size_t(which)] = kUnknown;
+}
+
+bool CAdvDialogChain::MenuButtonPresent(int which) const {
+    const DialogButtonDef& b = systemMenu.buttons[size_t(which)];
+    int8_t& known = menuPictures_[size_t(which)];
+    if (known == kUnknown) known = PictureLoads(b.normal) ? kLoads : kFails;
+    return known == kLoads;
 }
 
 void CAdvDialogChain::ReadConfirmations(const TiXmlElement* dialog) {
@@ -75,7 +92,13 @@ void CAdvDialogChain::ReadConfirmations(const TiXmlElement* dialog) {
 void CAdvDialogChain::OpenConfirm(int which) {
     if (which < 0 || which >= kConfirmCount) return;
     const ConfirmDialogDef& d = confirms[size_t(which)];
-    if (d.Answerable()) {
+    // The picture dialog only when every button the layout names has its picture: without its
+    // first button it could not confirm, without another it could not decline. Otherwise the
+    // plain question, which has both answers.
+    bool pictures = d.Answerable() && g_AdvScreenFactories.createGraphicDialog;
+    for (const DialogButtonDef& b : d.buttons)
+        if (pictures && !b.normal.empty() && !PictureLoads(b.normal)) pictures = false;
+    if (pictures) {
         if (IAdvGraphicDialog* dialog = NewPictureDialog(d.base, d.x, d.y)) {
             for (const DialogButtonDef& b : d.buttons)
                 if (!b.normal.empty()) dialog->AddButton(b.normal, b.over, b.x, b.y);
@@ -89,7 +112,7 @@ bool CAdvDialogChain::SystemMenuAvailable() const {
     if (!g_AdvScreenFactories.createGraphicDialog) return false;
     for (int i = 0; i < kSystemMenuButtons; ++i) {
         const bool saveOrLoad = i == kMenuSave || i == kMenuLoad;
-        if (!systemMenu.buttons[size_t(i)].normal.empty() && !(saveOrLoad && SceneReplay())) return true;
+        if (!(saveOrLoad && SceneReplay()) && MenuButtonPresent(i)) return true;
     }
     return false;
 }
@@ -101,7 +124,7 @@ bool CAdvDialogChain::OpenSystemMenu() {
     const bool replay = SceneReplay();
     for (int i = 0; i < kSystemMenuButtons; ++i) {
         const DialogButtonDef& b = systemMenu.buttons[size_t(i)];
-        if (b.normal.empty()) continue;
+        if (!MenuButtonPresent(i)) continue;  // not named, or its picture does not load
         // The screens a choice opens are disabled until they are built, like replay's save and load.
         bool enabled = true;
         if (i == kMenuSave || i == kMenuLoad) enabled = !replay && SlotScreenBuilt();

@@ -79,13 +79,13 @@ public:
     void ReadConfirmations(const TiXmlElement* dialog);
 
     // ---- opening the dialogs
-    // The confirmation's picture dialog when its definition has a first button and the picture
-    // dialog is built; otherwise the engine's plain question with はい and いいえ. Never a dialog
-    // that cannot be answered.
+    // The confirmation's picture dialog when its definition has a first button, every button it
+    // names has its picture and the picture dialog is built; otherwise the engine's plain question
+    // with はい and いいえ. Never a dialog that cannot be answered.
     void OpenConfirm(int which);
-    // The system-menu popup (save and load disabled during a scene replay). False, with nothing
-    // opened, when the popup would have no button that can be chosen or the picture dialog is
-    // not built.
+    // The system-menu popup (save and load disabled during a scene replay); a button whose
+    // picture does not load is left out, as one not named. False, with nothing opened, when the
+    // popup would have no button that can be chosen or the picture dialog is not built.
     bool OpenSystemMenu();
     // Whether the popup can be opened at all (the owner disables its button otherwise).
     bool SystemMenuAvailable() const;
@@ -127,6 +127,12 @@ public:
     std::string titleLabel = "TITLE";
 
 private:
+    enum : int8_t { kUnknown = -1, kFails = 0, kLoads = 1 };
+    // Whether the system menu's button is named and its picture loads (asked once a definition).
+    bool MenuButtonPresent(int which) const;
+
     const DialogChainTable& table_;
     IAdvChainOwner& owner_;
+    mutable std::array<int8_t, kSystemMenuButtons> menuPictures_{kUnknown, kUnknown, kUnknown,
+                                                                 kUnknown, kUnknown, kUnknown};
 };

@@ -21,23 +21,6 @@ constexpr float kVeilAlpha = 0.5f;
 constexpr int kDialogOpenSound = 11;
 constexpr int kDialogClickSound = 13;
 
-// A surface of one colour made here (no file): the plain buttons' pictures.
-void MakeSolid(CSurface& s, int w, int h, uint32_t rgb) {
-    s.Release();
-    const int img = plat::CreateTarget(w, h, false);
-    if (img < 0) return;
-    const int saved = plat::GetRenderTarget();
-    if (plat::SetRenderTarget(img) == 0) {
-        plat::SetClearColor(int(rgb >> 16) & 255, int(rgb >> 8) & 255, int(rgb) & 255);
-        plat::ClearTarget();
-        plat::SetRenderTarget(saved);
-    }
-    s.images[0] = img;
-    s.width = w;
-    s.height = h;
-    s.loaded = true;
-}
-
 void PlayEngineSound(int index) {
     if (CAdvScript* engine = AdvEngine()) engine->systemSounds[size_t(index)].Play(false, 0);
 }
@@ -63,8 +46,8 @@ CAdvPlainDialog::CAdvPlainDialog(const std::string& text) {
     question.areaWidth = kWidth - 40;
     for (int i = 0; i < 2; ++i) {
         CPlainButton& b = buttons[size_t(i)];
-        MakeSolid(b.normalImage, kButtonWidth, kButtonHeight, kButtonColor);
-        MakeSolid(b.secondImage, kButtonWidth, kButtonHeight, kButtonLitColor);
+        b.normalImage.MakeSolid(kButtonWidth, kButtonHeight, kButtonColor);
+        b.secondImage.MakeSolid(kButtonWidth, kButtonHeight, kButtonLitColor);
         b.Setup(kButtonX[i], kButtonY, 0, "", "", "");
         b.inputDelay = kInputDelay;
         SetUpText(labels[size_t(i)], kAnswers[i]);

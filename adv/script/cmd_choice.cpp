@@ -14,8 +14,10 @@
 #include "core/app/cmain.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
+#include "core/util/paths.h"
 #include "media/button/button.h"
 #include "media/button/button_ctrl.h"
+#include "platform/plat.h"
 
 namespace {
 
@@ -77,6 +79,19 @@ int32_t SelectOffsetX() {
 }
 int32_t SelectOffsetY() {
     return g_GameData ? g_GameData->GetInt(gameblock::kSelectOffset + 4) : 0;
+}
+
+// A choice whose picture did not load stays choosable: a plain box sized to its text (the label
+// of a text choice; else the picture's name without folder), with the text on it.
+constexpr int kPlainBoxPad = 10, kPlainBoxTextSize = 20, kPlainBoxMinWidth = 120, kPlainBoxMinHeight = 36;
+
+void KeepChoosable(CButton* b, const std::string& text) {
+    if (!b || b->HasPicture()) return;
+    if (!b->hasLabel) b->SetLabel(kPlainBoxPad, kPlainBoxPad, kPlainBoxTextSize, false, GetFileNamePart(text));
+    const std::string& shown = b->label.sourceText;
+    const int textWidth = plat::GetTextWidth(shown.data(), int(shown.size()), b->label.font);
+    b->UsePlainBox(std::max(kPlainBoxMinWidth, b->labelX + textWidth + kPlainBoxPad),
+                   std::max(kPlainBoxMinHeight, b->labelY + b->label.fontSize + kPlainBoxPad));
 }
 
 }  // namespace
@@ -170,14 +185,15 @@ void CAdvScript::BuildChoiceButtons() {
         switch (RecordKind(i)) {
             case kTextChoice:
                 if (CButton* b = group->AddButton(i, choiceLayout.barFile, choiceLayout.barOver,
-                                                  x + choiceLayout.baseX, y + choiceLayout.baseY, enabled))
+                                                  x + choiceLayout.baseX, y + choiceLayout.baseY, enabled)) {
                     b->SetLabel(choiceLayout.textX, choiceLayout.textY, choiceLayout.textSize, false, first);
+                    KeepChoosable(b, first);
+                }
                 break;
             case kPictureButton:
-                if (!second.empty())
-                    group->AddButton(i, first, second, x, y, enabled);
-                else
-                    group->AddButton1(i, first, x, y, enabled, true);
+                KeepChoosable(second.empty() ? group->AddButton1(i, first, x, y, enabled, true)
+                                             : group->AddButton(i, first, second, x, y, enabled),
+                              first);
                 break;
             default:
                 break;
@@ -396,7 +412,7 @@ StepResult CAdvScript::CmdButtonGroup() {
                 }
             }
         }
-        if (group) group->AddButton(k, picture, pointed, x, y, true);
+        if (group) KeepChoosable(group->AddButton(k, picture, pointed, x, y, true), picture);
         if (token_ != tok::kComma) break;
     }
     BeginChoice(variable);

@@ -91,6 +91,8 @@ public:
     virtual void OpenAndClear() = 0;   // open, clear the face picture and the name plate
     virtual void CloseAndClear() = 0;  // close and clear
     virtual void ShowCompanion() = 0;  // shows the companion meter with the window
+    // Open or opening (not closed, not closing).
+    virtual bool IsShown() const { return true; }
     virtual void SetPageText(uint32_t color, const std::string& text) = 0;
     virtual void SetNameText(const std::string& name, uint32_t color) = 0;
     virtual void SetNameImage(const std::string& file) = 0;   // "" clears the name picture

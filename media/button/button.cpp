@@ -143,6 +143,27 @@ void CButton::ReplaceImage(CSurface*& slot, const std::string& name) {
     slot = LoadPicture(name);
 }
 
+bool CButton::HasPicture() const {
+    return normalImage && normalImage->loaded;
+}
+
+void CButton::UsePlainBox(int w, int h) {
+    constexpr uint32_t kBoxColor = 0x404C64, kLitColor = 0x7088B0;
+    auto* normal = new CSurface();
+    auto* over = new CSurface();
+    normal->MakeSolid(w, h, kBoxColor);
+    over->MakeSolid(w, h, kLitColor);
+    if (ownsImages) {
+        delete normalImage;
+        delete overImage;
+        delete thirdImage;
+    }
+    normalImage = normal;
+    overImage = over;
+    thirdImage = nullptr;
+    ownsImages = 1;
+}
+
 void CButton::LoadImages3(const std::string& normal, const std::string& over, const std::string& third) {
     LoadImages2(normal, over);
     ReplaceImage(thirdImage, third);

@@ -56,6 +56,12 @@ public:
     // Sliders take their value from the mouse.
     virtual void Drag(int, int) {}
 
+    // Whether the normal picture is loaded (a failed load leaves a 1 x 1 button no click reaches).
+    bool HasPicture() const;
+    // Makes the button a plain box of w x h (a dark normal picture and a lighter over picture,
+    // made here and owned): for a button whose picture did not load but that must stay choosable.
+    void UsePlainBox(int w, int h);
+
     void LoadGlow(const std::string& name, int x, int y);
     // A text label at (x, y) from the button: below 45 bytes at `size`, else at two thirds of it
     // and a quarter of the size lower; with `centre` centred across the normal picture.

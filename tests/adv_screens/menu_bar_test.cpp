@@ -126,6 +126,7 @@ class MenuBar : public vgtest::ScreensTest {
 protected:
     void StartBar(const std::string& bars = FullBar(DefaultPosition()),
                   const std::string& scenario = "LABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n") {
+        vgtest::WriteDialogPictures();
         vgtest::WriteSolidPicture("bar.png", kBarColor, 600, 24);
         vgtest::WriteSolidPicture("b.png", kButtonColor, 20, 20);
         vgtest::WriteSolidPicture("on.png", kMarkColor, 20, 20);

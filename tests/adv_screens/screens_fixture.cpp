@@ -25,6 +25,12 @@ void WriteSolidPicture(const std::string& name, uint32_t rgb, int w, int h) {
     WriteSolid(plat::ToDiskPath(g_DataFolder) + name, rgb, w, h);
 }
 
+void WriteDialogPictures() {
+    for (const char* name : {"close", "title", "save", "load", "config", "exit", "menu", "q", "y", "n", "c",
+                             "yes", "no", "yeso", "noo", "dlg"})
+        WriteSolidPicture(std::string(name) + ".png", 0x506070, 40, 20);
+}
+
 std::string DefaultLayout() {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<system>\n"

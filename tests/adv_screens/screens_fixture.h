@@ -40,5 +40,8 @@ protected:
 std::string DefaultLayout();
 // A PNG of one colour in the data folder (name relative to it, '/' separators).
 void WriteSolidPicture(const std::string& name, uint32_t rgb, int w, int h);
+// The small pictures the dialog tests name (system menu, confirmations): a dialog button whose
+// picture does not load is left out of its dialog.
+void WriteDialogPictures();
 
 }  // namespace vgtest

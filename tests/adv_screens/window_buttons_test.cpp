@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adv/screens/adv_text.h"
+#include "adv/screens/close_text_window.h"
 #include "adv/screens/plain_dialog.h"
 #include "adv/script/adv_script.h"
 #include "adv/script/layout_reader.h"
@@ -71,6 +72,7 @@ protected:
     void StartRow(const std::string& dialogs = kDialogs,
                   const std::string& scenario = "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n",
                   bool flatLayout = false) {
+        vgtest::WriteDialogPictures();
         vgtest::WriteSolidPicture("btn.png", kButtonColor, kButtonW, kButtonH);
         vgtest::WriteSolidPicture("on.png", kMarkColor, kButtonW, kButtonH);
         vgtest::WriteSolidPicture("track.png", 0x101010, 16, 100);
@@ -518,6 +520,177 @@ TEST_F(WindowButtons, QuickSaveThroughThePlainQuestionWithTheMouse) {
     EXPECT_EQ(w.chain.pendingAction, 0);
     EXPECT_NE(w.state, CAdvText::kClosed);
     EXPECT_NE(w.state, CAdvText::kClosing);
+}
+
+// A question put up by someone else (as a menu bar's confirmation is): the window's row draws
+// under its veil, neither lights nor takes the click on AUTO, and nothing of that click is
+// carried out once the question has been answered.
+TEST_F(WindowButtons, RowTakesNoPartWhileAModalDialogIsUp) {
+    StartRow("", "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n");
+    CAdvText& w = Window();
+    CSpriteButtonCtrl* ctrl = w.Buttons();
+    ASSERT_NE(ctrl, nullptr);
+    const int ax = kWindowX + RowX(1) + 20, ay = kWindowY + 10;
+    plat::test::SetMouse(ax, ay, 0);
+    h.RunFrames(40);  // past the row's first 30 frames
+    ASSERT_EQ(Pixel(ax, ay), kButtonColor);
+
+    auto* question = new CAdvPlainDialog("クイックセーブしますか？");
+    plat::test::SetMouse(ax + 1, ay, 0);
+    h.RunFrames(2);
+    EXPECT_NE(Pixel(ax, ay), kButtonColor) << "drawn above the question's veil";
+    EXPECT_NE(ctrl->Button(CAdvText::kAutoButton)->state, CButton::kOver);
+    plat::test::SetMouse(ax, ay, 1);
+    h.RunFrames(1);
+    plat::test::SetMouse(ax, ay, 0);
+    h.RunFrames(2);
+    EXPECT_EQ(ctrl->decided, -1);
+    EXPECT_EQ(h.engine()->autoMode, 0);
+
+    // いいえ answers the question; the click on AUTO is not carried out afterwards.
+    const int nx = question->Left() + CAdvPlainDialog::kButtonX[1] + 30;
+    const int ny = question->Top() + CAdvPlainDialog::kButtonY + 10;
+    h.RunFrames(40);
+    plat::test::SetMouse(nx, ny, 0);
+    h.RunFrames(2);
+    plat::test::SetMouse(nx, ny, 1);
+    h.RunFrames(1);
+    plat::test::SetMouse(nx, ny, 0);
+    ASSERT_EQ(PlainDialogs(), 0);
+    EXPECT_EQ(h.main().dialogResult, 1);
+    h.RunFrames(5);
+    EXPECT_EQ(h.engine()->autoMode, 0);
+    EXPECT_EQ(w.chain.pendingAction, 0);
+    EXPECT_EQ(ctrl->frozen, 0) << "the row plays again once the question has gone";
+}
+
+// After PLAYEND the window is not drawn, and its row goes with it: not drawn, not lit.
+TEST_F(WindowButtons, RowGoesWithTheWindowAfterTheScriptEnds) {
+    StartRow("", "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 60\r\nPLAYEND\r\n");
+    CAdvText& w = Window();
+    CSpriteButtonCtrl* ctrl = w.Buttons();
+    ASSERT_NE(ctrl, nullptr);
+    const int ax = kWindowX + RowX(1) + 20, ay = kWindowY + 10;
+    plat::test::SetMouse(ax, ay, 0);
+    h.RunFrames(40);
+    ASSERT_FALSE(h.engine()->scriptRunning);
+    plat::test::SetMouse(ax + 1, ay, 0);
+    h.RunFrames(2);
+    EXPECT_EQ(ctrl->hidden, 1);
+    EXPECT_NE(ctrl->Button(CAdvText::kAutoButton)->state, CButton::kOver);
+    EXPECT_NE(Pixel(ax, ay), kButtonColor);
+    EXPECT_NE(Pixel(ax, ay), vgtest::kFrameColor);
+}
+
+// The hide-window screen brings back only a window that was shown when it came up: a window the
+// script had closed stays closed when the screen ends.
+TEST_F(WindowButtons, HideWindowScreenReopensOnlyAWindowThatWasShown) {
+    StartRow("", "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n");
+    CAdvText& w = Window();
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "open window" : "window closed by the script");
+        if (!shown) {
+            w.CloseAndClear();
+            h.RunFrames(40);
+            ASSERT_EQ(w.state, CAdvText::kClosed);
+        }
+        new CCloseTextWindow();
+        h.RunFrames(40);
+        EXPECT_EQ(w.state, CAdvText::kClosed);
+        plat::test::SetKey(plat::key::Z, true);  // decide
+        h.RunFrames(1);
+        plat::test::SetKey(plat::key::Z, false);
+        h.RunFrames(40);
+        EXPECT_EQ(h.main().modal, 0);
+        EXPECT_EQ(w.state, shown ? CAdvText::kOpen : CAdvText::kClosed);
+    }
+}
+
+// A game whose quick-save confirmation names a picture that does not load: the real picture
+// dialog would keep a 1 x 1 button no click reaches. The engine asks its plain question instead,
+// and a click on はい saves.
+TEST_F(WindowButtons, ConfirmationWithAMissingPictureAsksThePlainQuestion) {
+    vgtest::WriteSolidPicture("dlg.png", 0x202020, 300, 120);
+    vgtest::WriteSolidPicture("no.png", 0x804040, 60, 30);
+    const std::string dialogs =
+        "  <dialog>\n"
+        "    <quicksave x=\"120\" y=\"80\" file=\"dlg.png\"><yes x=\"10\" y=\"60\" normal=\"missing.png\"/>"
+        "<no x=\"90\" y=\"60\" normal=\"no.png\"/></quicksave>\n"
+        "  </dialog>\n";
+    StartRow(dialogs, "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n");
+    const auto pictureDialog = g_AdvScreenFactories.createGraphicDialog;  // the engine's own
+    ChainRecorder rec;
+    g_AdvScreenFactories.createGraphicDialog = pictureDialog;
+    const int bx = kWindowX + RowX(2) + 20, by = kWindowY + 10;
+    plat::test::SetMouse(bx, by, 0);
+    h.RunFrames(40);
+    plat::test::SetMouse(bx, by, 1);
+    h.RunFrames(1);
+    plat::test::SetMouse(bx, by, 0);
+    h.RunFrames(2);
+    ASSERT_EQ(PlainDialogs(), 1);
+    int pictureDialogs = 0;
+    CAdvPlainDialog* question = nullptr;
+    for (TaskNode* t = g_TaskListHead; t; t = t->next) {
+        if (t->alive && t->task->kind == 50 && !dynamic_cast<CAdvPlainDialog*>(t->task)) ++pictureDialogs;
+        if (t->alive && !question) question = dynamic_cast<CAdvPlainDialog*>(t->task);
+        if (t->next == g_TaskListHead) break;
+    }
+    EXPECT_EQ(pictureDialogs, 0);
+    ASSERT_NE(question, nullptr);
+    const int yx = question->Left() + CAdvPlainDialog::kButtonX[0] + 30;
+    const int yy = question->Top() + CAdvPlainDialog::kButtonY + 10;
+    h.RunFrames(60);
+    plat::test::SetMouse(yx, yy, 0);
+    h.RunFrames(2);
+    plat::test::SetMouse(yx, yy, 1);
+    h.RunFrames(1);
+    plat::test::SetMouse(yx, yy, 0);
+    h.RunFrames(3);
+    EXPECT_EQ(rec.saves, std::vector<int>{0});
+    EXPECT_EQ(h.main().modal, 0);
+}
+
+// A system-menu button whose picture does not load is left out as one not named; a menu left
+// with none is not offered.
+TEST_F(WindowButtons, SystemMenuLeavesOutButtonsWhosePicturesDoNotLoad) {
+    StartRow();
+    ChainRecorder rec;
+    CAdvText& w = Window();
+    vgtest::WriteSolidPicture("title.png", 0x303030, 40, 20);
+    const char* names[] = {"gone.png", "title.png", "gone.png", "gone.png", "gone.png", "gone.png"};
+    for (int i = 0; i < kSystemMenuButtons; ++i) w.SetSystemMenuButton(i, names[i], "", 10, 30 * i);
+    Decide(CAdvText::kSystemMenuButton);
+    RecordingPictureDialog* d = rec.LastDialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->buttons.size(), 1u);
+    EXPECT_EQ(d->buttons[0].normal, "title.png");
+    ClearDialogs();
+    for (int i = 0; i < kSystemMenuButtons; ++i) w.SetSystemMenuButton(i, "gone.png", "", 10, 30 * i);
+    Quiet();
+    EXPECT_EQ(w.Buttons()->Button(CAdvText::kSystemMenuButton)->enabled, 0);
+}
+
+// BUTTON with a picture that does not load: the choice stays, a plain box with the picture's name
+// that a click chooses.
+TEST_F(WindowButtons, ButtonChoiceWithAMissingPictureStaysChoosable) {
+    StartRow("", "N = 0\r\nV = -1\r\nBUTTON V,\"pics\\nothere.png\",\"\",100,150\r\nN = 7\r\nWAIT 100000\r\n");
+    CSpriteButtonCtrl* group = h.engine()->ButtonGroup();
+    ASSERT_NE(group, nullptr);
+    CButton* b = group->Button(0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(b->GetWidth(), 120);
+    EXPECT_GE(b->GetHeight(), 36);
+    EXPECT_EQ(b->label.sourceText, "nothere.png");
+    plat::test::SetMouse(110, 160, 0);
+    h.RunFrames(40);
+    EXPECT_NE(Pixel(110, 160), 0u) << "the box is drawn";
+    plat::test::SetMouse(112, 162, 1);
+    h.RunFrames(1);
+    plat::test::SetMouse(112, 162, 0);
+    h.RunFrames(5);
+    EXPECT_EQ(h.engine()->GetVariable("V"), 0.0);
+    EXPECT_EQ(h.engine()->GetVariable("N"), 7.0);
 }
 
 }  // namespace
