@@ -12,6 +12,7 @@
 #include "platform/audio/audio.h"
 #include "platform/display/frame_dump.h"
 #include "platform/display/letterbox.h"
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/image.h"
 #include "platform/input/input.h"
@@ -597,6 +598,7 @@ int Init() {
 }
 
 void Shutdown() {
+    gfx::StopDrawThreads();
     detail::MovieShutdown();
     detail::AudioShutdown();
     detail::FontShutdown();

@@ -58,14 +58,19 @@ struct RenderState {
 };
 RenderState& State();
 
-// Every way to the pixels for writing goes through these three, which count the write (any cached
-// copy of the pixels is then stale): the current target's surface, or nullptr; an entry; and
-// NoteWrite for a surface found through LookupSurface.
+// Every way to the pixels for writing goes through these three, which finish the queued draws and
+// count the write (any cached copy of the pixels is then stale): the current target's surface, or
+// nullptr; an entry; and NoteWrite for a surface found through LookupSurface.
 Surface* TargetSurface();
 ImageEntry* LookupEntry(int handle);
 void NoteWrite(int handle);
 // The entry for reading only (nothing counted).
 const ImageEntry* FindEntry(int handle);
+// For draws, which may be queued (draw_queue.h) and so finish nothing: the current target's
+// surface (the write counted), and a picture's surface for reading or its size (a movie is
+// brought to the frame of the current time).
+Surface* DrawTarget();
+const Surface* PeekSurface(int handle);
 // The picture's colour weighed by its alpha, laid out like its pixels (same offsets), for a
 // full-strength additive or subtractive draw; nullptr until the picture has been drawn so twice
 // with unchanged pixels (one-off draws never pay for the copy).

@@ -79,8 +79,10 @@ struct Surface {
     bool hasAlpha;
 };
 // nullptr on a bad handle. The pointer stays valid until the image is deleted. This is the
-// reading way to the pixels: code that writes them through it calls NoteWrite (gfx_internal.h)
-// after, or the renderer may keep drawing a cached copy of the old pixels.
+// reading way to the pixels, which finishes the draws still queued (any image's) first: code that
+// keeps the pointer across later draws calls it again before reading. Code that writes the pixels
+// through it calls NoteWrite (gfx_internal.h) after, or the renderer may keep drawing a cached
+// copy of the old pixels.
 const Surface* LookupSurface(int handle);
 
 // Decoded picture: tightly packed 0xAARRGGBB rows.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/handle_table.h"
 #include "platform/gfx/kernels.h"
@@ -29,6 +30,7 @@ RenderState& State() {
 }
 
 ImageEntry* LookupEntry(int handle) {
+    FlushDraws();
     ImageEntry* e = Images().Get(handle);
     if (e) ++e->cache->writes;
     return e;
@@ -59,15 +61,27 @@ const uint32_t* WeighedPixels(const ImageEntry& e) {
     return c.weighed.data() + (e.surf.pixels - e.buffer->data());
 }
 
-const Surface* LookupSurface(int handle) {
+const Surface* PeekSurface(int handle) {
     plat::detail::MovieRefresh(handle);  // a movie shows the frame of the current time
     ImageEntry* e = Images().Get(handle);
     return e ? &e->surf : nullptr;
 }
 
+const Surface* LookupSurface(int handle) {
+    FlushDraws();
+    return PeekSurface(handle);
+}
+
 Surface* TargetSurface() {
     ImageEntry* e = LookupEntry(State().target);
     return e ? &e->surf : nullptr;
+}
+
+Surface* DrawTarget() {
+    ImageEntry* e = Images().Get(State().target);
+    if (!e) return nullptr;
+    ++e->cache->writes;
+    return &e->surf;
 }
 
 int AddImage(int w, int h, bool alpha, uint32_t fill, bool isTarget) {
@@ -119,7 +133,7 @@ int DeriveImage(int img, int x, int y, int w, int h) {
 }
 
 int GetImageSize(int img, int* w, int* h) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     if (!s) return -1;
     if (w) *w = s->width;
     if (h) *h = s->height;
@@ -127,22 +141,24 @@ int GetImageSize(int img, int* w, int* h) {
 }
 
 bool IsImageValid(int img) {
-    return LookupSurface(img) != nullptr;
+    return PeekSurface(img) != nullptr;
 }
 
 void DeleteImage(int img) {
+    FlushDraws();
     if (!Images().Remove(img)) return;
     if (State().target == img) State().target = -1;
 }
 
 void DeleteAllImages() {
+    FlushDraws();
     Images().Clear();
     DeleteAllSoftImages();
     State().target = -1;
 }
 
 int SetRenderTarget(int img) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     if (!s) return -1;
     RenderState& st = State();
     st.target = img;
@@ -154,7 +170,7 @@ int SetRenderTarget(int img) {
 }
 
 int GetRenderTarget() {
-    return LookupSurface(State().target) ? State().target : -1;
+    return PeekSurface(State().target) ? State().target : -1;
 }
 
 void SetClearColor(int r, int g, int b) {
@@ -162,10 +178,13 @@ void SetClearColor(int r, int g, int b) {
 }
 
 void ClearTarget() {
-    Surface* s = TargetSurface();
+    Surface* s = DrawTarget();
     if (!s) return;
     uint32_t v = s->hasAlpha ? (State().clearColor & 0xFFFFFF) : (State().clearColor | 0xFF000000u);
-    for (int y = 0; y < s->height; ++y) std::fill_n(s->pixels + ptrdiff_t(y) * s->stride, s->width, v);
+    QueueDraw(queue::Begin(s, nullptr), 0, 0, s->width, s->height, [s, v](Band b) {
+        for (int y = std::max(b.top, 0); y < std::min(b.bottom, s->height); ++y)
+            std::fill_n(s->pixels + ptrdiff_t(y) * s->stride, s->width, v);
+    });
 }
 
 int CaptureRegion(int x1, int y1, int x2, int y2, int dstImg) {

@@ -18,6 +18,10 @@ void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t 
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                      uint32_t* out, int n);
 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
+bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
+                              int64_t dV, const int lim[4], const BlendOp& op, const int tint[3],
+                              uint32_t* dst, int n);
+int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
 
 namespace {
 
@@ -296,6 +300,14 @@ void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
 }
 
 void TintSpan(uint32_t* px, int n, int r, int g, int b) {
+    if (gFastPaths && HasAvx2()) {
+        TintSpanAvx2(px, n, r, g, b);
+        return;
+    }
+    TintSpanRef(px, n, r, g, b);
+}
+
+void TintSpanRef(uint32_t* px, int n, int r, int g, int b) {
     for (int i = 0; i < n; ++i) {
         uint32_t p = px[i];
         px[i] = (p & 0xFF000000u) | (Div255(Ch(p, 16) * uint32_t(r)) << 16) |
@@ -322,9 +334,11 @@ bool FastPaths() {
     return gFastPaths;
 }
 
-bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
-                         int64_t dV, const int lim[4], uint32_t* out, int n) {
-    if (n <= 0) return true;
+namespace {
+
+// Whether the clamped vector sampler takes these coordinates.
+bool ClampedSpanFits(ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU, int64_t dV,
+                     const int lim[4], int n) {
     if (!gFastPaths || !HasAvx2()) return false;
     // Gather offsets are 32-bit; lane coordinates (in 1/256 pixel) must stay inside 32 bits over
     // the whole padded span, which a bound on the ends covers as the positions are linear in k.
@@ -337,8 +351,25 @@ bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int
     const int64_t last = ((int64_t(n) + 7) & ~int64_t(7)) - 1;
     for (int64_t w : {U, U + dU * last, V, V + dV * last})
         if ((w >> 24) <= -kLane || (w >> 24) >= kLane) return false;
+    return true;
+}
+
+}  // namespace
+
+bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
+                         int64_t dV, const int lim[4], uint32_t* out, int n) {
+    if (n <= 0) return true;
+    if (!ClampedSpanFits(stride, rows, U, V, dU, dV, lim, n)) return false;
     BilinearClampedAvx2(pixels, int(stride), U, V, dU, dV, lim, out, n);
     return true;
+}
+
+bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V,
+                          int64_t dU, int64_t dV, const int lim[4], const BlendOp& op, const int tint[3],
+                          uint32_t* dst, int n) {
+    if (n <= 0) return true;
+    return ClampedSpanFits(stride, rows, U, V, dU, dV, lim, n) &&
+           BilinearClampedBlendAvx2(pixels, int(stride), U, V, dU, dV, lim, op, tint, dst, n);
 }
 
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n) {

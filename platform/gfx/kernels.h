@@ -29,8 +29,9 @@ struct BlendOp {
 // Composites src over dst with the op's rule.
 void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
-// Multiplies the RGB of n pixels by (r, g, b)/255.
+// Multiplies the RGB of n pixels by (r, g, b)/255, rounded.
 void TintSpan(uint32_t* px, int n, int r, int g, int b);
+void TintSpanRef(uint32_t* px, int n, int r, int g, int b);
 // Bilinear interpolation with 8-bit fractions, vertical first, each stage rounded:
 // v0 = (c00 (256-fy) + c01 fy + 128) >> 8, v1 likewise from c10/c11,
 // out = (v0 (256-fx) + v1 fx + 128) >> 8, per channel. c00 top-left, c10 top-right,
@@ -75,6 +76,13 @@ void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V
 // row, or the coordinates leave its range; the caller then samples one pixel at a time.
 bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
                          int64_t dV, const int lim[4], uint32_t* out, int n);
+// The samples of BilinearClampedSpan tinted by tint[0..2] (red, green, blue) and blended onto the
+// n pixels at dst with op in one pass, for "over" an opaque target, Add and Sub. Returns false,
+// doing nothing, where BilinearClampedSpan would refuse or for another rule; the caller then
+// samples into a span and blends that.
+bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V,
+                          int64_t dU, int64_t dV, const int lim[4], const BlendOp& op, const int tint[3],
+                          uint32_t* dst, int n);
 // Turns the vector kernels off (tests compare the plain loops with them); on by default.
 void SetFastPaths(bool on);
 bool FastPaths();

@@ -204,11 +204,12 @@ VG_AVX2 inline __m256i Bilerp16(__m256i a00, __m256i a10, __m256i a01, __m256i a
 // sample reads two adjacent pixels from two adjacent rows, starting at the tap clamped to one
 // before the last column (row); a tap clamped onto one side becomes a weight of 0 or 256, which
 // gives the same channel values as repeating that pixel. Needs at least two columns and rows.
-VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
-                                 int64_t dV, const int lim[4], uint32_t* out, int n) {
+template <typename Sink>
+VG_AVX2 inline void BilinearClampedLoop(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
+                                        int64_t dV, const int lim[4], int n, Sink sink) {
     // Lane offsets l dU and l dV split the same way; a polygon keeps its steps for all its rows.
-    static int64_t lastDU = 0, lastDV = 0;
-    alignas(32) static int off[4][8] = {};
+    thread_local int64_t lastDU = 0, lastDV = 0;
+    alignas(32) thread_local int off[4][8] = {};
     if (dU != lastDU || dV != lastDV) {
         for (int l = 0; l < 8; ++l) {
             off[0][l] = int((dU * l) >> 24);
@@ -288,13 +289,153 @@ VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, 
                               _mm256_unpackhi_epi8(c01, zero), _mm256_unpackhi_epi8(c11, zero),
                               _mm256_shuffle_epi8(fy, spreadHi), _mm256_shuffle_epi8(gy, spreadHi),
                               _mm256_shuffle_epi8(fx, spreadHi), _mm256_shuffle_epi8(gx, spreadHi));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_packus_epi16(lo, hi));
+        sink(k, _mm256_packus_epi16(lo, hi));
         LU = _mm256_add_epi32(LU, sLU);
         HU = _mm256_add_epi32(_mm256_add_epi32(HU, sHU), _mm256_srli_epi32(LU, 24));
         LU = _mm256_and_si256(LU, m24);
         LV = _mm256_add_epi32(LV, sLV);
         HV = _mm256_add_epi32(_mm256_add_epi32(HV, sHV), _mm256_srli_epi32(LV, 24));
         LV = _mm256_and_si256(LV, m24);
+    }
+}
+
+namespace {
+
+struct StoreSink {
+    uint32_t* out;
+    VG_AVX2 void operator()(int k, __m256i px) const {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), px);
+    }
+};
+
+}  // namespace
+
+VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
+                                 int64_t dV, const int lim[4], uint32_t* out, int n) {
+    BilinearClampedLoop(pixels, stride, U, V, dU, dV, lim, n, StoreSink{out});
+}
+
+namespace {
+
+// The tint of eight pixels: each colour channel times its tint / 255, rounded; alpha kept.
+// Blue and red (even bytes) and green and alpha (odd bytes) are weighed as 16-bit lanes in place.
+struct Tint {
+    __m256i even, odd;
+    VG_AVX2 Tint(int r, int g, int b)
+        : even(_mm256_set1_epi32(b | r << 16)), odd(_mm256_set1_epi32(g | 255 << 16)) {}
+    VG_AVX2 __m256i operator()(__m256i s) const {
+        const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
+        __m256i e = Div255x16(_mm256_mullo_epi16(_mm256_and_si256(s, lowBytes), even));
+        __m256i o = Div255x16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(s, 8), lowBytes), odd));
+        return _mm256_or_si256(e, _mm256_slli_epi16(o, 8));
+    }
+};
+
+}  // namespace
+
+VG_AVX2 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b) {
+    const Tint tint(r, g, b);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + i), tint(s));
+    }
+    if (i < n) {
+        __m256i m = TailMask(n - i);
+        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(px + i), m);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(px + i), m, tint(s));
+    }
+    return n;
+}
+
+namespace {
+
+// "Over" an opaque target (None, Alpha) on a group: false when the target stays as it is.
+struct OverOpaqueBlend {
+    const BlendOp& op;
+    bool full;
+    VG_AVX2 bool operator()(__m256i s, __m256i d, __m256i& r) const {
+        const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+        if (op.trans) {
+            __m256i a = _mm256_and_si256(s, amask);
+            if (_mm256_testz_si256(s, amask)) return false;  // every pixel clear
+            if (full && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+                r = s;
+                return true;
+            }
+        } else if (full) {
+            r = _mm256_or_si256(s, amask);
+            return true;
+        }
+        r = OverOpaqueMath(op, s, d);
+        return true;
+    }
+};
+
+template <bool kAdd>
+struct AddSubBlend {
+    const BlendOp& op;
+    bool full;
+    VG_AVX2 bool operator()(__m256i s, __m256i d, __m256i& r) const {
+        return AddSubGroup<kAdd>(op, full, s, d, r);
+    }
+};
+
+// Each sampled group tinted (when asked) and blended onto the target; the last group through
+// masked loads and stores, its lanes past the end cleared first (so they count as clear pixels).
+template <typename Blend, bool kTinted>
+struct BlendSink {
+    Blend blend;
+    Tint tint;
+    uint32_t* dst;
+    int n;
+    VG_AVX2 void operator()(int k, __m256i s) const {
+        if (kTinted) s = tint(s);
+        uint32_t* d = dst + k;
+        __m256i r;
+        if (k + 8 <= n) {
+            if (blend(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), r))
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), r);
+        } else {
+            const __m256i m = TailMask(n - k);
+            if (blend(_mm256_and_si256(s, m), _mm256_maskload_epi32(reinterpret_cast<const int*>(d), m), r))
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(d), m, r);
+        }
+    }
+};
+
+template <typename Blend>
+VG_AVX2 void SampleAndBlend(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
+                            const int lim[4], const Blend& blend, const int tint[3], uint32_t* dst, int n) {
+    const Tint t(tint[0], tint[1], tint[2]);
+    if ((tint[0] & tint[1] & tint[2]) != 255)
+        BilinearClampedLoop(pixels, stride, U, V, dU, dV, lim, n, BlendSink<Blend, true>{blend, t, dst, n});
+    else
+        BilinearClampedLoop(pixels, stride, U, V, dU, dV, lim, n, BlendSink<Blend, false>{blend, t, dst, n});
+}
+
+}  // namespace
+
+// Clamped bilinear samples, tinted when asked, blended straight onto dst: "over" an opaque target
+// (None, Alpha), Add or Sub; false (nothing done) for the other rules.
+VG_AVX2 bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
+                                      int64_t dV, const int lim[4], const BlendOp& op, const int tint[3],
+                                      uint32_t* dst, int n) {
+    const bool full = op.mode == BlendMode::None || op.param == 255;
+    switch (op.mode) {
+        case BlendMode::None:
+        case BlendMode::Alpha:
+            if (op.dstAlpha) return false;
+            SampleAndBlend(pixels, stride, U, V, dU, dV, lim, OverOpaqueBlend{op, full}, tint, dst, n);
+            return true;
+        case BlendMode::Add:
+            SampleAndBlend(pixels, stride, U, V, dU, dV, lim, AddSubBlend<true>{op, full}, tint, dst, n);
+            return true;
+        case BlendMode::Sub:
+            SampleAndBlend(pixels, stride, U, V, dU, dV, lim, AddSubBlend<false>{op, full}, tint, dst, n);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -429,6 +570,13 @@ int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
 }
 void BilinearClampedAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*, uint32_t*,
                          int) {}
+bool BilinearClampedBlendAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*,
+                              const BlendOp&, const int*, uint32_t*, int) {
+    return false;
+}
+int TintSpanAvx2(uint32_t*, int, int, int, int) {
+    return 0;
+}
 int OverOpaqueAvx2(const BlendOp&, const uint32_t*, uint32_t*, int) {
     return 0;
 }

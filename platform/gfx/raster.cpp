@@ -1,10 +1,12 @@
 // Drawing operations: the axis-aligned paths (1:1, stretched, mirrored, regions), the triangle
 // rasteriser behind rotations, quads and triangle lists, fills and coverage masks.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/filters.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
@@ -19,11 +21,22 @@ struct DrawCtx {
     int tr = 255, tg = 255, tb = 255;
     int cl = 0, ct = 0, cr = 0, cb = 0;
     Sampling sampling = Sampling::Nearest;
+    int bt = INT_MIN, bb = INT_MAX;  // the band of rows this replay writes
+
+    DrawCtx In(Band b) const {
+        DrawCtx c = *this;
+        c.bt = b.top;
+        c.bb = b.bottom;
+        return c;
+    }
+    // Rows [j0, j1) limited to the band.
+    int RowFrom(int j0) const { return std::max(j0, bt); }
+    int RowTo(int j1) const { return std::min(j1, bb); }
 };
 
 bool Begin(DrawCtx& c, bool trans) {
     RenderState& st = State();
-    c.dst = TargetSurface();
+    c.dst = DrawTarget();
     if (!c.dst) return false;
     c.op.mode = st.mode;
     c.op.param = st.param;
@@ -41,8 +54,13 @@ bool Begin(DrawCtx& c, bool trans) {
     return c.cl < c.cr && c.ct < c.cb;
 }
 
+std::vector<uint8_t>& MaskRows() {
+    static std::vector<uint8_t> rows;
+    return rows;
+}
+
 uint32_t* Scratch(size_t n) {
-    static std::vector<uint32_t> buf;
+    thread_local std::vector<uint32_t> buf;
     if (buf.size() < n) buf.resize(n);
     return buf.data();
 }
@@ -99,15 +117,9 @@ inline AxisSample SampleAt(double u, const Axis& a, bool bilinear) {
     return r;
 }
 
-// Draws src (a rectangle of img) into the destination rectangle given by its corners; x2 < x1 or
-// y2 < y1 mirror.
-// `weighed` (or nullptr): the picture's colour weighed by alpha, laid out like img, used by 1:1
-// full-strength additive and subtractive draws.
-void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, int y2, bool trans,
-                     const uint32_t* weighed = nullptr) {
-    DrawCtx c;
-    if (!Begin(c, trans)) return;
-    if (src.w <= 0 || src.h <= 0) return;
+// The rows of the current band of an axis-aligned draw (below).
+void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1, int x2, int y2,
+                     const uint32_t* weighed) {
     SrcRect valid = src;
     if (!ClampSrc(img, valid)) return;
     Axis ax{std::max(src.x, 0), int(std::min<int64_t>(int64_t(src.x) + src.w, img.width) - 1)};
@@ -116,8 +128,8 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
     int dx1 = std::min(x1, x2), dx2 = std::max(x1, x2), dy1 = std::min(y1, y2), dy2 = std::max(y1, y2);
     int64_t W = int64_t(dx2) - dx1, H = int64_t(dy2) - dy1;
     if (W <= 0 || H <= 0) return;
-    int i0 = std::max(dx1, c.cl), i1 = std::min(dx2, c.cr), j0 = std::max(dy1, c.ct),
-        j1 = std::min(dy2, c.cb);
+    int i0 = std::max(dx1, c.cl), i1 = std::min(dx2, c.cr), j0 = c.RowFrom(std::max(dy1, c.ct)),
+        j1 = c.RowTo(std::min(dy2, c.cb));
     if (i0 >= i1 || j0 >= j1) return;
     int n = i1 - i0;
     uint32_t* tmp = Scratch(size_t(n));
@@ -141,9 +153,9 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
     }
 
     bool bil = c.sampling == Sampling::Bilinear;
-    static std::vector<int> colX0, colX1;
-    static std::vector<uint16_t> colF;
-    static std::vector<uint32_t> vrow;
+    thread_local std::vector<int> colX0, colX1;
+    thread_local std::vector<uint16_t> colF;
+    thread_local std::vector<uint32_t> vrow;
     colX0.resize(size_t(n));
     colX1.resize(size_t(n));
     colF.resize(size_t(n));
@@ -185,6 +197,22 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
         }
         Emit(c, tmp, i0, j, n);
     }
+}
+
+// Draws src (a rectangle of img) into the destination rectangle given by its corners; x2 < x1 or
+// y2 < y1 mirror.
+// `weighed` (or nullptr): the picture's colour weighed by alpha, laid out like img, used by 1:1
+// full-strength additive and subtractive draws.
+void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, int y2, bool trans,
+                     const uint32_t* weighed = nullptr) {
+    DrawCtx c;
+    if (!Begin(c, trans)) return;
+    if (src.w <= 0 || src.h <= 0) return;
+    const Surface im = img;
+    QueueDraw(queue::Begin(c.dst, &img), std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+              std::max(y1, y2), [c, im, src, x1, y1, x2, y2, weighed](Band b) {
+                  AxisAlignedRows(c.In(b), im, src, x1, y1, x2, y2, weighed);
+              });
 }
 
 // The weighed copy of a picture for a 1:1 draw under the current state, when that draw is a
@@ -256,7 +284,10 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
         i1 = int(std::min<int64_t>(c.cr, FloorDiv(maxX, 256) + 1));
     int j0 = int(std::max<int64_t>(c.ct, FloorDiv(minY, 256))),
         j1 = int(std::min<int64_t>(c.cb, FloorDiv(maxY, 256) + 1));
-    if (i0 >= i1 || j0 >= j1) return;
+    // The attribute planes start at (i0, j0) whatever the band, so every band rounds alike; the
+    // rows drawn are the band's.
+    const int js = c.RowFrom(j0), je = c.RowTo(j1);
+    if (i0 >= i1 || js >= je) return;
 
     // Edge e runs from vertex e to e+1; inside when E >= bias (0 on top and left edges).
     int64_t ex[4], ey[4], bias[4];
@@ -309,7 +340,7 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     } walk[4];
     for (int e = 0; e < nv; ++e) {
         EdgeWalk& w = walk[e];
-        int64_t C = ex[e] * (int64_t(j0) * 256 + 128 - Y[e]) - ey[e] * (128 - X[e]);
+        int64_t C = ex[e] * (int64_t(js) * 256 + 128 - Y[e]) - ey[e] * (128 - X[e]);
         int64_t A = -ey[e] * 256;
         w.t = bias[e] - C;
         w.D = ex[e] * 256;
@@ -331,7 +362,7 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
             w.kind = 0;
         }
     }
-    for (int j = j0; j < j1; ++j) {
+    for (int j = js; j < je; ++j) {
         int64_t lo = i0, hi = int64_t(i1) - 1;
         for (int e = 0; e < nv; ++e) {
             EdgeWalk& w = walk[e];
@@ -397,6 +428,11 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
         }
         // The whole row in one vector pass, edge samples clamped lane by lane.
         const int64_t kHalf = int64_t(1) << 31;
+        const int tint[3] = {c.tr, c.tg, c.tb};
+        if (bil &&
+            BilinearClampedBlend(img.pixels, img.stride, img.height, Q[0] - kHalf, Q[1] - kHalf, dQ[0], dQ[1],
+                                 lim, c.op, tint, c.dst->pixels + ptrdiff_t(j) * c.dst->stride + a, n))
+            continue;
         if (bil && BilinearClampedSpan(img.pixels, img.stride, img.height, Q[0] - kHalf, Q[1] - kHalf, dQ[0],
                                        dQ[1], lim, tmp, n)) {
             Emit(c, tmp, a, j, n);
@@ -441,7 +477,7 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
 void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const double* py, bool trans,
                   bool parallelogram) {
     DrawCtx c;
-    if (!Begin(c, trans) || src.w <= 0 || src.h <= 0) return;
+    if (src.w <= 0 || src.h <= 0 || !Begin(c, trans)) return;
     SrcRect valid = src;
     if (!ClampSrc(img, valid)) return;
     double u[4] = {double(src.x), double(src.x) + src.w, double(src.x) + src.w, double(src.x)};
@@ -458,12 +494,26 @@ void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const doubl
         }
         t[2].x = t[1].x + t[3].x - t[0].x;
         t[2].y = t[1].y + t[3].y - t[0].y;
-        RasterPolygon(c, img, src, t, 4, false);
-        return;
     }
-    TriVert a[3] = {t[0], t[1], t[2]}, b[3] = {t[0], t[2], t[3]};
-    RasterPolygon(c, img, src, a, 3, false);
-    RasterPolygon(c, img, src, b, 3, false);
+    double x0 = t[0].x, x1 = t[0].x, y0 = t[0].y, y1 = t[0].y;
+    for (const TriVert& p : t) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const Surface im = img;
+    QueueDraw(queue::Begin(c.dst, &img), int(std::floor(x0)) - 1, int(std::floor(y0)) - 1,
+              int(std::floor(x1)) + 2, int(std::floor(y1)) + 2, [c, im, src, t, parallelogram](Band band) {
+                  const DrawCtx cb = c.In(band);
+                  if (parallelogram) {
+                      RasterPolygon(cb, im, src, t, 4, false);
+                      return;
+                  }
+                  TriVert a[3] = {t[0], t[1], t[2]}, b[3] = {t[0], t[2], t[3]};
+                  RasterPolygon(cb, im, src, a, 3, false);
+                  RasterPolygon(cb, im, src, b, 3, false);
+              });
 }
 
 // Rotation by angle (clockwise on screen) and scale about the pivot (source pixels relative to
@@ -497,33 +547,33 @@ namespace plat {
 using namespace gfx;
 
 void DrawImage(int x, int y, int img, bool trans) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     if (!s) return;
     DrawAxisAligned(*s, SrcRect{0, 0, s->width, s->height}, x, y, x + s->width, y + s->height, trans,
                     WeighedFor(img, *s, trans));
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int img, bool trans) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     if (!s) return;
     DrawAxisAligned(*s, SrcRect{0, 0, s->width, s->height}, x1, y1, x2, y2, trans);
 }
 
 void DrawImageRegion(int dx, int dy, int sx, int sy, int sw, int sh, int img, bool trans) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     if (!s) return;
     DrawAxisAligned(*s, SrcRect{sx, sy, sw, sh}, dx, dy, dx + sw, dy + sh, trans, WeighedFor(img, *s, trans));
 }
 
 void DrawImageRegionStretched(int dx1, int dy1, int dx2, int dy2, int sx, int sy, int sw, int sh, int img,
                               bool trans) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     if (!s) return;
     DrawAxisAligned(*s, SrcRect{sx, sy, sw, sh}, dx1, dy1, dx2, dy2, trans);
 }
 
 void DrawImageRotated(double cx, double cy, double scale, double angle, int img, bool trans) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     if (!s) return;
     DrawRotatedImpl(*s, SrcRect{0, 0, s->width, s->height}, cx, cy, s->width / 2.0, s->height / 2.0, scale,
                     angle, trans);
@@ -531,47 +581,70 @@ void DrawImageRotated(double cx, double cy, double scale, double angle, int img,
 
 void DrawImageRotatedPivot(double x, double y, double pivotX, double pivotY, double scale, double angle,
                            int img, bool trans) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     if (!s) return;
     DrawRotatedImpl(*s, SrcRect{0, 0, s->width, s->height}, x, y, pivotX, pivotY, scale, angle, trans);
 }
 
 void DrawImageRotatedPivot(double x, double y, double pivotX, double pivotY, double scale, double angle,
                            int img, const SrcRect& src, bool trans) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     if (!s) return;
     DrawRotatedImpl(*s, src, x, y, pivotX, pivotY, scale, angle, trans);
 }
 
 void DrawImageQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                    int img, const SrcRect& src, bool trans) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     if (!s) return;
     double px[4] = {x1, x2, x3, x4}, py[4] = {y1, y2, y3, y4};
     DrawQuadImpl(*s, src, px, py, trans, false);
 }
 
 void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
-    const Surface* s = LookupSurface(img);
+    const Surface* s = PeekSurface(img);
     DrawCtx c;
     if (!s || !v || count < 3 || !Begin(c, trans)) return;
-    SrcRect src{0, 0, s->width, s->height};
-    auto tv = [&](const Vertex& p) {
-        return TriVert{p.x,
-                       p.y,
-                       double(p.u) * s->width,
-                       double(p.v) * s->height,
-                       double(p.r),
-                       double(p.g),
-                       double(p.b),
-                       double(p.a)};
-    };
-    auto white = [](const Vertex& p) { return (p.r & p.g & p.b & p.a) == 255; };
-    for (int i = 0; i + 2 < count; i += 3) {
-        TriVert t[3] = {tv(v[i]), tv(v[i + 1]), tv(v[i + 2])};
-        // A white triangle multiplies by 255/255: the plain sampling paths give the same pixels.
-        RasterPolygon(c, *s, src, t, 3, !(white(v[i]) && white(v[i + 1]) && white(v[i + 2])));
+    count -= count % 3;
+    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, v[i].x);
+        x1 = std::max(x1, v[i].x);
+        y0 = std::min(y0, v[i].y);
+        y1 = std::max(y1, v[i].y);
     }
+    // Outside the drawable range (or NaN): each triangle is left out by the rasteriser anyway.
+    auto bound = [](float f, int extra) {
+        return f > -kMaxCoord && f < kMaxCoord ? int(std::floor(f)) + extra : f > 0 ? INT_MAX : INT_MIN;
+    };
+    const bool record = queue::Begin(c.dst, s);
+    if (record) v = static_cast<const Vertex*>(queue::Keep(v, sizeof(Vertex) * size_t(count)));
+    const Surface im = *s;
+    QueueDraw(record, bound(x0, -1), bound(y0, -1), bound(x1, 2), bound(y1, 2), [c, im, v, count](Band band) {
+        const DrawCtx cb = c.In(band);
+        const SrcRect src{0, 0, im.width, im.height};
+        auto tv = [&](const Vertex& p) {
+            return TriVert{p.x,
+                           p.y,
+                           double(p.u) * im.width,
+                           double(p.v) * im.height,
+                           double(p.r),
+                           double(p.g),
+                           double(p.b),
+                           double(p.a)};
+        };
+        auto white = [](const Vertex& p) { return (p.r & p.g & p.b & p.a) == 255; };
+        for (int i = 0; i < count; i += 3) {
+            // Triangles wholly above or below the band are passed over (NaN ones are drawn by
+            // none anyway).
+            const float top = std::min({v[i].y, v[i + 1].y, v[i + 2].y}),
+                        bottom = std::max({v[i].y, v[i + 1].y, v[i + 2].y});
+            if (bottom < float(cb.bt) - 1 || top > float(cb.bb) + 1) continue;
+            TriVert t[3] = {tv(v[i]), tv(v[i + 1]), tv(v[i + 2])};
+            // A white triangle multiplies by 255/255: the plain sampling paths give the same pixels.
+            RasterPolygon(cb, im, src, t, 3, !(white(v[i]) && white(v[i + 1]) && white(v[i + 2])));
+        }
+    });
 }
 
 void FillRect(int x1, int y1, int x2, int y2, uint32_t color) {
@@ -580,12 +653,15 @@ void FillRect(int x1, int y1, int x2, int y2, uint32_t color) {
     int i0 = std::max({std::min(x1, x2), c.cl}), i1 = std::min(std::max(x1, x2), c.cr);
     int j0 = std::max({std::min(y1, y2), c.ct}), j1 = std::min(std::max(y1, y2), c.cb);
     if (i0 >= i1 || j0 >= j1) return;
-    int n = i1 - i0;
-    uint32_t* tmp = Scratch(size_t(n));
     uint32_t px = 0xFF000000u | (color & 0xFFFFFF);
     if (c.tinted) TintSpan(&px, 1, c.tr, c.tg, c.tb);
-    std::fill_n(tmp, n, px);
-    for (int j = j0; j < j1; ++j) BlendSpan(c.op, tmp, c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0, n);
+    QueueDraw(queue::Begin(c.dst, nullptr), i0, j0, i1, j1, [c, i0, i1, j0, j1, px](Band b) {
+        int n = i1 - i0;
+        uint32_t* tmp = Scratch(size_t(n));
+        std::fill_n(tmp, n, px);
+        for (int j = std::max(j0, b.top); j < std::min(j1, b.bottom); ++j)
+            BlendSpan(c.op, tmp, c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0, n);
+    });
 }
 
 void FillCircle(int cx, int cy, int r, uint32_t color) {
@@ -593,20 +669,23 @@ void FillCircle(int cx, int cy, int r, uint32_t color) {
     if (r < 0 || !Begin(c, true)) return;
     uint32_t px = 0xFF000000u | (color & 0xFFFFFF);
     if (c.tinted) TintSpan(&px, 1, c.tr, c.tg, c.tb);
-    int64_t r2 = int64_t(r) * r;
     int j0 = int(std::max<int64_t>(c.ct, int64_t(cy) - r)),
         j1 = int(std::min<int64_t>(c.cb, int64_t(cy) + r + 1));
-    uint32_t* tmp = Scratch(size_t(c.cr - c.cl));
-    std::fill_n(tmp, c.cr - c.cl, px);
-    for (int j = j0; j < j1; ++j) {
-        int64_t dy = int64_t(j) - cy, rest = r2 - dy * dy;
-        if (rest < 0) continue;
-        int64_t h = int64_t(std::sqrt(double(rest)));
-        while (h * h > rest) --h;
-        while ((h + 1) * (h + 1) <= rest) ++h;
-        int a = int(std::max<int64_t>(c.cl, cx - h)), b = int(std::min<int64_t>(c.cr, cx + h + 1));
-        if (a < b) BlendSpan(c.op, tmp, c.dst->pixels + ptrdiff_t(j) * c.dst->stride + a, b - a);
-    }
+    if (j0 >= j1) return;
+    QueueDraw(queue::Begin(c.dst, nullptr), c.cl, j0, c.cr, j1, [c, cx, cy, r, px, j0, j1](Band b) {
+        int64_t r2 = int64_t(r) * r;
+        uint32_t* tmp = Scratch(size_t(c.cr - c.cl));
+        std::fill_n(tmp, c.cr - c.cl, px);
+        for (int j = std::max(j0, b.top); j < std::min(j1, b.bottom); ++j) {
+            int64_t dy = int64_t(j) - cy, rest = r2 - dy * dy;
+            if (rest < 0) continue;
+            int64_t h = int64_t(std::sqrt(double(rest)));
+            while (h * h > rest) --h;
+            while ((h + 1) * (h + 1) <= rest) ++h;
+            int a = int(std::max<int64_t>(c.cl, cx - h)), e = int(std::min<int64_t>(c.cr, cx + h + 1));
+            if (a < e) BlendSpan(c.op, tmp, c.dst->pixels + ptrdiff_t(j) * c.dst->stride + a, e - a);
+        }
+    });
 }
 
 void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch, uint32_t color) {
@@ -617,47 +696,70 @@ void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch
     if (i0 >= i1 || j0 >= j1) return;
     uint32_t rgb = color & 0xFFFFFF;
     if (c.tinted) TintSpan(&rgb, 1, c.tr, c.tg, c.tb);
-    int n = i1 - i0;
-    uint32_t* tmp = Scratch(size_t(n));
-    for (int j = j0; j < j1; ++j) {
-        const uint8_t* m = mask + ptrdiff_t(j - y) * pitch + (i0 - x);
-        for (int k = 0; k < n; ++k) tmp[k] = (uint32_t(m[k]) << 24) | rgb;
-        BlendSpan(c.op, tmp, c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0, n);
+    const int n = i1 - i0;
+    // A queued draw keeps its own copy of the rows it covers.
+    const uint8_t* m0 = mask + ptrdiff_t(j0 - y) * pitch + (i0 - x);
+    const bool record = queue::Begin(c.dst, nullptr);
+    if (record) {
+        std::vector<uint8_t>& rows = MaskRows();
+        rows.resize(size_t(n) * size_t(j1 - j0));
+        for (int j = j0; j < j1; ++j)
+            std::memcpy(rows.data() + size_t(j - j0) * n, m0 + ptrdiff_t(j - j0) * pitch, size_t(n));
+        m0 = static_cast<const uint8_t*>(queue::Keep(rows.data(), rows.size()));
+        pitch = n;
     }
+    QueueDraw(record, i0, j0, i1, j1, [c, m0, pitch, i0, j0, j1, n, rgb](Band b) {
+        uint32_t* tmp = Scratch(size_t(n));
+        for (int j = std::max(j0, b.top); j < std::min(j1, b.bottom); ++j) {
+            const uint8_t* m = m0 + ptrdiff_t(j - j0) * pitch;
+            for (int k = 0; k < n; ++k) tmp[k] = (uint32_t(m[k]) << 24) | rgb;
+            BlendSpan(c.op, tmp, c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0, n);
+        }
+    });
 }
 
 void DrawImageWithRule(int x, int y, int img, bool trans, int rule, int v, int w) {
-    const Surface* s = LookupSurface(img);
-    const Surface* r = LookupSurface(rule);
+    const Surface* s = PeekSurface(img);
+    const Surface* r = PeekSurface(rule);
     DrawCtx c;
     if (!s || !Begin(c, true)) return;
-    uint8_t lut[256];
-    for (int k = 0; k < 256; ++k) lut[k] = uint8_t(RuleAlpha(k, v, w));
+    struct Lut {
+        uint8_t a[256];
+    } lut;
+    for (int k = 0; k < 256; ++k) lut.a[k] = uint8_t(RuleAlpha(k, v, w));
     int fade = 255 - std::clamp(v, 0, 255);  // without a rule: a plain cross-fade
     int i0 = std::max(x, c.cl), i1 = int(std::min<int64_t>(int64_t(x) + s->width, c.cr));
     int j0 = std::max(y, c.ct), j1 = int(std::min<int64_t>(int64_t(y) + s->height, c.cb));
     if (i0 >= i1 || j0 >= j1) return;
-    int n = i1 - i0;
-    uint32_t* tmp = Scratch(size_t(n));
-    static std::vector<int> ruleCols;
-    if (r) {
-        ruleCols.resize(size_t(n));
-        for (int i = i0; i < i1; ++i)
-            ruleCols[size_t(i - i0)] = int((int64_t(i - x) * 2 + 1) * r->width / (2 * int64_t(s->width)));
-    }
-    for (int j = j0; j < j1; ++j) {
-        const uint32_t* sp = s->pixels + ptrdiff_t(j - y) * s->stride + (i0 - x);
-        const uint32_t* rp =
-            r ? r->pixels +
-                    ptrdiff_t((int64_t(j - y) * 2 + 1) * r->height / (2 * int64_t(s->height))) * r->stride
-              : nullptr;
-        for (int k = 0; k < n; ++k) {
-            uint32_t ra = rp ? lut[rp[ruleCols[size_t(k)]] & 255] : uint32_t(fade);
-            uint32_t sa = trans ? Div255((sp[k] >> 24) * ra) : ra;
-            tmp[k] = (sp[k] & 0xFFFFFF) | sa << 24;
-        }
-        Emit(c, tmp, i0, j, n);
-    }
+    const Surface src = *s, rs = r ? *r : Surface{};
+    const bool hasRule = r != nullptr;
+    QueueDraw(queue::Begin(c.dst, s, r), i0, j0, i1, j1,
+              [c, src, rs, hasRule, lut, fade, trans, x, y, i0, i1, j0, j1](Band b) {
+                  const Surface* s = &src;
+                  const Surface* r = hasRule ? &rs : nullptr;
+                  int n = i1 - i0;
+                  uint32_t* tmp = Scratch(size_t(n));
+                  thread_local std::vector<int> ruleCols;
+                  if (r) {
+                      ruleCols.resize(size_t(n));
+                      for (int i = i0; i < i1; ++i)
+                          ruleCols[size_t(i - i0)] =
+                              int((int64_t(i - x) * 2 + 1) * r->width / (2 * int64_t(s->width)));
+                  }
+                  for (int j = std::max(j0, b.top); j < std::min(j1, b.bottom); ++j) {
+                      const uint32_t* sp = s->pixels + ptrdiff_t(j - y) * s->stride + (i0 - x);
+                      const uint32_t* rp = r ? r->pixels + ptrdiff_t((int64_t(j - y) * 2 + 1) * r->height /
+                                                                     (2 * int64_t(s->height))) *
+                                                               r->stride
+                                             : nullptr;
+                      for (int k = 0; k < n; ++k) {
+                          uint32_t ra = rp ? lut.a[rp[ruleCols[size_t(k)]] & 255] : uint32_t(fade);
+                          uint32_t sa = trans ? Div255((sp[k] >> 24) * ra) : ra;
+                          tmp[k] = (sp[k] & 0xFFFFFF) | sa << 24;
+                      }
+                      Emit(c, tmp, i0, j, n);
+                  }
+              });
 }
 
 }  // namespace plat

@@ -44,7 +44,7 @@ Sampling GetSampling() {
 
 void SetClipRect(int x1, int y1, int x2, int y2) {
     RenderState& st = State();
-    const Surface* s = TargetSurface();
+    const Surface* s = PeekSurface(st.target);
     int w = s ? s->width : 0, h = s ? s->height : 0;
     st.clipL = std::clamp(std::min(x1, x2), 0, w);
     st.clipT = std::clamp(std::min(y1, y2), 0, h);

@@ -47,7 +47,7 @@ double Duration(const video::MovieFile& f) {
 
 void DropDeleted() {
     for (auto it = Movies().begin(); it != Movies().end();) {
-        if (!gfx::LookupEntry(it->first)) {
+        if (!gfx::FindEntry(it->first)) {
             if (it->second.sound > 0) SoundDelete(it->second.sound);
             it = Movies().erase(it);
         } else {
@@ -59,7 +59,7 @@ void DropDeleted() {
 Movie* Find(int img) {
     auto it = Movies().find(img);
     if (it == Movies().end()) return nullptr;
-    if (!gfx::LookupEntry(img)) {
+    if (!gfx::FindEntry(img)) {
         DropDeleted();
         return nullptr;
     }
@@ -233,10 +233,10 @@ void MovieRefresh(int img) {
         return;
     }
     // A view derived from a movie shares its pixels: bring that movie up to date.
-    gfx::ImageEntry* e = gfx::LookupEntry(img);
+    const gfx::ImageEntry* e = gfx::FindEntry(img);
     if (!e) return;
     for (auto& [movieImg, m] : Movies()) {
-        gfx::ImageEntry* me = gfx::LookupEntry(movieImg);
+        const gfx::ImageEntry* me = gfx::FindEntry(movieImg);
         if (me && me->buffer == e->buffer) Show(movieImg, m);
     }
 }

@@ -29,7 +29,7 @@ RunResult RunGame(const std::string& workDir, std::vector<std::string> env, cons
     env.push_back("VG_HEADLESS=1");
     env.push_back("XDG_DATA_HOME=" + dataHome);
     env.push_back("HOME=" + home);
-    for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"})
+    for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH", "VG_DRAW_THREADS"})
         if (const char* v = std::getenv(pass)) env.push_back(std::string(pass) + "=" + v);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());

@@ -15,9 +15,9 @@ struct RunResult {
 };
 
 // Starts the game in `workDir` with only the environment given plus VG_HEADLESS=1, the XDG data
-// and home folders, PATH and the sanitizer options of this process; its stderr goes to `errPath`
-// and comes back in the result. fileSizeLimit: the RLIMIT_FSIZE of the game's process in bytes
-// (-1: none).
+// and home folders, PATH, the sanitizer options and the draw threads of this process; its stderr
+// goes to `errPath` and comes back in the result. fileSizeLimit: the RLIMIT_FSIZE of the game's
+// process in bytes (-1: none).
 RunResult RunGame(const std::string& workDir, std::vector<std::string> env, const std::string& dataHome,
                   const std::string& home, const std::string& errPath, long fileSizeLimit = -1);
 

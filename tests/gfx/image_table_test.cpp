@@ -50,6 +50,7 @@ TEST_F(ImageTableTest, TargetsStartZeroAndClearAndCaptureSetAlpha) {
         EXPECT_EQ(plat::GetRenderTarget(), t);
         plat::SetClearColor(0x12, 0x34, 0x56);
         plat::ClearTarget();
+        s = plat::gfx::LookupSurface(t);  // the clear may have been queued
         for (int i = 0; i < 6; ++i) EXPECT_EQ(s->pixels[i], c.cleared);
         // Capture of a region partly outside the target: alpha 255, outside part untouched.
         s->pixels[1 * s->stride + 2] = 0x00ABCDEFu;

@@ -36,7 +36,11 @@ protected:
         plat::DeleteImage(target_);
         TextTest::TearDown();
     }
-    uint32_t Pixel(int x, int y) const { return surface_->pixels[y * surface_->stride + x] & 0xFFFFFF; }
+    // Looked up anew: the lookup finishes the draws still queued.
+    uint32_t Pixel(int x, int y) const {
+        const plat::gfx::Surface* s = plat::gfx::LookupSurface(target_);
+        return s->pixels[y * s->stride + x] & 0xFFFFFF;
+    }
     int Lit(int x0, int x1) const {  // non-black pixels in the columns [x0, x1)
         int n = 0;
         for (int y = 0; y < surface_->height; ++y)

@@ -44,6 +44,7 @@ protected:
         return plat::gfx::LookupSurface(img);
     }
     static std::vector<uint32_t> Pixels(const plat::gfx::Surface* s) {
+        plat::gfx::LookupSurface(plat::GetRenderTarget());  // finishes the draws still queued
         std::vector<uint32_t> v;
         for (int y = 0; y < s->height; ++y)
             for (int x = 0; x < s->width; ++x) v.push_back(s->pixels[y * s->stride + x] & 0xFFFFFF);

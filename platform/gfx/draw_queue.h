@@ -1,0 +1,68 @@
+// Draws recorded in order and replayed in horizontal bands of their target by a small pool of worker
+// threads (platform-internal). Each band replays every draw that reaches its rows, limited to them,
+// so the pixels are exactly those of drawing on one thread: a draw writes only the rows it is
+// given and reads only pictures that are not being drawn onto. Whatever else touches pixels (a
+// lookup for reading or writing, a filter, a capture, a deletion) first finishes what is queued.
+//
+// With one thread (VG_DRAW_THREADS=1) every draw runs at once on the calling thread.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <type_traits>
+
+#include "platform/gfx/image.h"
+
+namespace plat::gfx {
+
+// Rows [top, bottom) of the target a replay may write.
+struct Band {
+    int top = INT_MIN, bottom = INT_MAX;
+};
+
+namespace queue {
+
+using RunFn = void (*)(const void* cmd, Band band);
+
+// Readies the queue for a draw onto dst that reads `reads` and `reads2` (nullptr: none): true when the
+// draw is to be recorded, false when it runs now. A draw onto another target than the queued
+// ones finishes the queue first; so does one that reads its own target's memory, which then runs
+// alone.
+bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2 = nullptr);
+// Queues a command of `size` bytes (copied) run by `run`, writing at most columns [left, right)
+// and rows [top, bottom) of the target. Only after Begin said true.
+void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align);
+// Copies n bytes into the queue's own memory, valid until the queue is finished. Only after Begin
+// said true.
+const void* Keep(const void* bytes, size_t n);
+
+template <typename F>
+void Invoke(const void* cmd, Band band) {
+    (*static_cast<const F*>(cmd))(band);
+}
+
+}  // namespace queue
+
+// Runs draw(Band) now, or queues it when `record` (queue::Begin's answer). draw must be trivially
+// copyable: it is copied as bytes.
+template <typename F>
+void QueueDraw(bool record, int left, int top, int right, int bottom, const F& draw) {
+    static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>);
+    if (!record) {
+        draw(Band{});
+        return;
+    }
+    queue::Record(left, top, right, bottom, &queue::Invoke<F>, &draw, sizeof(F), alignof(F));
+}
+
+// Finishes every queued draw (the pixels are then final). Cheap when nothing is queued.
+void FlushDraws();
+// The number of threads that draw: VG_DRAW_THREADS, or by default the processor's cores less one,
+// at most 8; at least 1.
+int DrawThreads();
+// Sets it (tests, benchmarks); 0 goes back to the default. Finishes the queue first.
+void SetDrawThreads(int n);
+// Finishes the queue and stops the workers (platform shutdown); later draws start them again.
+void StopDrawThreads();
+
+}  // namespace plat::gfx

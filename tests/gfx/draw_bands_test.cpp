@@ -1,0 +1,199 @@
+// Drawing in bands on worker threads gives the bytes of drawing on one thread: a random frame of
+// every kind of draw, under every blend mode, tint, sampling and clip, is drawn with one thread and
+// with several, and the targets compared.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "platform/gfx/draw_queue.h"
+#include "platform/gfx/filters.h"
+#include "tests/gfx/gfx_test_util.h"
+
+namespace {
+
+constexpr int kW = 333, kH = 251;  // odd sizes: bands of unequal rows
+
+class DrawBandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { gfxtest::ResetState(); }
+    void TearDown() override {
+        plat::gfx::SetDrawThreads(0);
+        plat::SetClipRect(0, 0, 1 << 20, 1 << 20);
+        gfxtest::ResetState();
+        for (int img : images_) plat::DeleteImage(img);
+    }
+    int Keep(int img) {
+        images_.push_back(img);
+        return img;
+    }
+    std::vector<int> images_;
+};
+
+std::vector<uint32_t> Noise(int w, int h, std::mt19937& rng, bool soft) {
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (uint32_t& p : px) {
+        uint32_t a = rng() % 4 == 0 ? 0 : rng() % 3 == 0 ? 255 : rng() & 255;
+        p = (soft ? a : 255u) << 24 | (rng() & 0xFFFFFF);
+    }
+    return px;
+}
+
+// One frame of `draws` random draws, from `seed`, onto two targets (opaque and with alpha); the
+// frame's two pictures, read back.
+std::vector<uint32_t> DrawFrame(uint32_t seed, int draws, int threads, const std::vector<int>& sources,
+                                int rule) {
+    plat::gfx::SetDrawThreads(threads);
+    std::mt19937 rng(seed);
+    const int screen = plat::CreateTarget(kW, kH, false), layer = plat::CreateTarget(kW, kH, true);
+    auto pick = [&](int n) { return n > 1 ? int(rng() % uint32_t(n)) : 0; };
+    auto coord = [&](int range) { return pick(range + 80) - 40; };
+    static const plat::BlendMode kModes[] = {plat::BlendMode::None,   plat::BlendMode::Alpha,
+                                             plat::BlendMode::Add,    plat::BlendMode::Sub,
+                                             plat::BlendMode::InvSrc, plat::BlendMode::MulAlpha};
+    plat::SetRenderTarget(screen);
+    plat::SetClearColor(20, 40, 60);
+    plat::ClearTarget();
+    for (int i = 0; i < draws; ++i) {
+        if (pick(40) == 0) {  // another target now and then, and back
+            plat::SetRenderTarget(plat::GetRenderTarget() == screen ? layer : screen);
+            if (pick(3) == 0) plat::ClearTarget();
+        }
+        plat::SetBlendMode(kModes[pick(6)], pick(4) == 0 ? 255 : pick(256));
+        if (pick(3) == 0)
+            plat::SetTint(pick(256), pick(256), pick(256));
+        else
+            plat::SetTint(255, 255, 255);
+        plat::SetSampling(pick(2) ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
+        if (pick(4) == 0)
+            plat::SetClipRect(coord(kW), coord(kH), coord(kW), coord(kH));
+        else
+            plat::SetClipRect(0, 0, kW, kH);
+        const int img = sources[size_t(pick(int(sources.size())))];
+        int iw = 0, ih = 0;
+        plat::GetImageSize(img, &iw, &ih);
+        const bool trans = pick(5) != 0;
+        switch (pick(12)) {
+            case 0:
+                plat::DrawImage(coord(kW), coord(kH), img, trans);
+                break;
+            case 1:
+                plat::DrawImageStretched(coord(kW), coord(kH), coord(kW), coord(kH), img, trans);
+                break;
+            case 2:
+                plat::DrawImageRegionStretched(coord(kW), coord(kH), coord(kW), coord(kH), pick(iw), pick(ih),
+                                               1 + pick(iw), 1 + pick(ih), img, trans);
+                break;
+            case 3:
+                plat::DrawImageRotated(coord(kW) + pick(100) / 7.0, coord(kH) + pick(100) / 9.0,
+                                       0.25 + pick(300) / 100.0, pick(6283) / 1000.0, img, trans);
+                break;
+            case 4:
+                plat::DrawImageRotatedPivot(
+                    coord(kW), coord(kH), pick(iw), pick(ih), (pick(2) ? 1 : -1) * 1.3, pick(6283) / 1000.0,
+                    img, plat::SrcRect{pick(iw / 2), pick(ih / 2), 8 + pick(iw / 2), 8 + pick(ih / 2)},
+                    trans);
+                break;
+            case 5:
+                plat::DrawImageQuad(coord(kW), coord(kH), coord(kW), coord(kH), coord(kW), coord(kH),
+                                    coord(kW), coord(kH), img, plat::SrcRect{0, 0, iw, ih}, trans);
+                break;
+            case 6: {
+                std::vector<plat::Vertex> v(size_t(3 * (1 + pick(12))));
+                for (plat::Vertex& p : v) {
+                    bool white = pick(3) == 0;
+                    p = plat::Vertex{float(coord(kW)) + pick(256) / 256.0f,
+                                     float(coord(kH)) + pick(256) / 256.0f,
+                                     uint8_t(white ? 255 : pick(256)),
+                                     uint8_t(white ? 255 : pick(256)),
+                                     uint8_t(white ? 255 : pick(256)),
+                                     uint8_t(white ? 255 : pick(256)),
+                                     pick(1000) / 999.0f,
+                                     pick(1000) / 999.0f};
+                }
+                plat::DrawTriangles(v.data(), int(v.size()), img, trans);
+                break;
+            }
+            case 7:
+                plat::FillRect(coord(kW), coord(kH), coord(kW), coord(kH), rng() & 0xFFFFFF);
+                break;
+            case 8:
+                plat::FillCircle(coord(kW), coord(kH), pick(120), rng() & 0xFFFFFF);
+                break;
+            case 9: {
+                // A mask that the caller reuses at once: a queued draw must have kept its own copy.
+                std::vector<uint8_t> mask(size_t(40 * 30));
+                for (uint8_t& m : mask) m = uint8_t(rng());
+                plat::DrawCoverageMask(coord(kW), coord(kH), mask.data(), 33, 30, 40, rng() & 0xFFFFFF);
+                std::fill(mask.begin(), mask.end(), 0xFF);
+                break;
+            }
+            case 10:
+                plat::DrawImageWithRule(coord(kW), coord(kH), img, trans, pick(2) ? rule : -1, pick(256),
+                                        pick(256));
+                break;
+            case 11: {
+                // The target read while it is drawn onto, and a filter of it: both finish the queue.
+                const int self = plat::GetRenderTarget();
+                if (pick(2))
+                    plat::DrawImageStretched(coord(kW), coord(kH), coord(kW), coord(kH), self, trans);
+                else
+                    plat::FilterHsb(self, self == screen ? layer : screen, 1, pick(360), pick(100) - 50, 0);
+                break;
+            }
+        }
+    }
+    plat::SetClipRect(0, 0, kW, kH);
+    std::vector<uint32_t> out = gfxtest::Pixels(screen), l = gfxtest::Pixels(layer);
+    out.insert(out.end(), l.begin(), l.end());
+    plat::DeleteImage(screen);
+    plat::DeleteImage(layer);
+    return out;
+}
+
+TEST_F(DrawBandsTest, ARandomFrameIsTheSameBytesWithAnyNumberOfThreads) {
+    std::mt19937 rng(7);
+    std::vector<int> sources;
+    for (auto [w, h] : {std::pair{37, 29}, std::pair{64, 64}, std::pair{1, 5}, std::pair{200, 150}})
+        sources.push_back(Keep(gfxtest::MakeImage(w, h, Noise(w, h, rng, true))));
+    sources.push_back(Keep(gfxtest::MakeImage(48, 40, Noise(48, 40, rng, false), false)));
+    std::vector<uint32_t> grey(size_t(64 * 48));
+    for (uint32_t& p : grey) p = 0xFF000000u | (rng() & 255) * 0x010101u;
+    const int rule = Keep(gfxtest::MakeImage(64, 48, grey, false));
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        const std::vector<uint32_t> one = DrawFrame(seed, 400, 1, sources, rule);
+        for (int threads : {2, 3, 8}) {
+            const std::vector<uint32_t> many = DrawFrame(seed, 400, threads, sources, rule);
+            ASSERT_EQ(one.size(), many.size());
+            size_t diff = 0;
+            while (diff < one.size() && one[diff] == many[diff]) ++diff;
+            EXPECT_EQ(diff, one.size())
+                << "seed " << seed << ", " << threads << " threads: first difference at "
+                << diff % (kW * kH) % kW << "," << diff % (kW * kH) / kW
+                << (diff >= size_t(kW) * kH ? " of the layer" : " of the screen");
+        }
+    }
+}
+
+// A frame drawn on several threads is read back whole by any reading way to the pixels, and a
+// picture written by the caller between draws is drawn with its new pixels.
+TEST_F(DrawBandsTest, ReadingThePixelsFinishesTheQueuedDraws) {
+    plat::gfx::SetDrawThreads(4);
+    const int screen = Keep(plat::CreateTarget(640, 480, false));
+    const int src = Keep(plat::CreateTarget(640, 480, false));
+    plat::SetRenderTarget(screen);
+    plat::FillRect(0, 0, 640, 480, 0x102030);
+    EXPECT_EQ(gfxtest::Pixel(screen, 639, 479), 0xFF102030u);
+    plat::DrawImage(0, 0, src, false);    // black
+    plat::FilterMono(screen, src, 0, 0);  // reads the finished black frame
+    EXPECT_EQ(gfxtest::Pixel(src, 320, 240), 0xFF000000u);
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(src);
+    s->pixels[240 * s->stride + 320] = 0xFFFFFFFFu;
+    plat::gfx::NoteWrite(src);
+    plat::DrawImage(0, 0, src, false);
+    EXPECT_EQ(gfxtest::Pixel(screen, 320, 240), 0xFFFFFFFFu);
+    EXPECT_EQ(gfxtest::Pixel(screen, 321, 240), 0xFF000000u);
+}
+
+}  // namespace
