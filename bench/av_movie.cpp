@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bench/movie_bench.h"
+#include "platform/video/av_movie.h"
 #include "tests/support/av_encode.cpp"
 
 namespace {
@@ -27,7 +28,31 @@ void BM_Mp4H264_720pDecode(benchmark::State& state) {
     static const std::vector<uint8_t> bytes = Movie720p("libx264");
     moviebench::DecodeEveryFrame(state, bytes);
 }
+// Three loops of the H.264 movie shown frame by frame: decoded pictures per frame shown (1 when no
+// frame is decoded twice).
+void BM_Mp4H264_720pThreeLoops(benchmark::State& state) {
+    static const std::vector<uint8_t> bytes = Movie720p("libx264");
+    if (bytes.empty()) {
+        state.SkipWithError("encoder missing");
+        return;
+    }
+    double perShown = 0;
+    for (auto _ : state) {
+        auto movie = plat::video::AvMovie::Open(bytes.data(), bytes.size(), false);
+        if (!movie.ok()) {
+            state.SkipWithError(movie.error.c_str());
+            return;
+        }
+        auto& m = *movie.value;
+        int shown = 1;  // the first frame, decoded at open
+        for (int loop = 0; loop < 3; ++loop)
+            for (int f = loop == 0 ? 1 : 0; f < m.FrameCount(); ++f, ++shown) m.DecodeFrame(f);
+        perShown = double(m.DecodedFrames()) / shown;
+    }
+    state.counters["decoded_per_shown"] = perShown;
+}
 BENCHMARK(BM_Mp4Mpeg4_720pDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mp4H264_720pThreeLoops)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Mp4H264_720pDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

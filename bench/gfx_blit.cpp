@@ -1,7 +1,8 @@
 // Software renderer throughput against pixman and SDL2's software blit on the same operations
 // (1280x720): alpha blit, additive blit, bilinear 1.5x stretch, rotated sprite, and a heavy frame
-// (background, four full-screen alpha layers, 2,000 rotated sprites, a 1/8 blur). Prints
-// megapixels per second and the ratios at the end.
+// (background, four full-screen alpha layers, 2,000 rotated sprites, a 1/8 blur) on one thread and
+// in bands on four. Prints megapixels per second and the ratios at the end. Everything but the
+// heavy frame's four-thread run draws on one thread, whatever VG_DRAW_THREADS says.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
 #include "platform/plat.h"
@@ -69,6 +71,7 @@ struct Scene {
         small2 = plat::CreateImage(kW / 8, kH / 8);
         plat::SetRenderTarget(screen);
         plat::SetSampling(plat::Sampling::Bilinear);
+        plat::gfx::SetDrawThreads(1);
     }
 };
 Scene& S() {
@@ -170,8 +173,10 @@ void Ours_Sprites2000(benchmark::State& st) {
     for (auto _ : st) DrawSprites(s);
     st.SetItemsProcessed(st.iterations() * int64_t(Sprites().size()));
 }
+// Argument: the threads that draw (the frame ends when every band is done).
 void Ours_HeavyFrame(benchmark::State& st) {
     Scene& s = S();
+    plat::gfx::SetDrawThreads(int(st.range(0)));
     for (auto _ : st) {
         plat::SetRenderTarget(s.screen);
         plat::SetBlendMode(plat::BlendMode::None, 255);
@@ -183,7 +188,9 @@ void Ours_HeavyFrame(benchmark::State& st) {
         plat::FilterGauss(s.small1, s.small2, 8, 100);
         plat::SetBlendMode(plat::BlendMode::Alpha, 128);
         plat::DrawImageStretched(0, 0, kW, kH, s.small2, false);
+        plat::gfx::FlushDraws();
     }
+    plat::gfx::SetDrawThreads(1);
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
 
@@ -307,7 +314,7 @@ BENCHMARK(Ours_Rotated);
 BENCHMARK(Ours_MulAlphaBlit)->Arg(0)->Arg(1);
 BENCHMARK(Ours_AlphaTargetBlit)->Arg(0)->Arg(1);
 BENCHMARK(Ours_Sprites2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours_HeavyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_HeavyFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sdl_AlphaBlit);
 BENCHMARK(Sdl_AddBlit);
 
@@ -322,11 +329,12 @@ public:
             const std::string name = r.run_name.function_name;
             auto it = r.counters.find("items_per_second");
             if (it != r.counters.end()) rates[name] = it->second.value / 1e6;
-            if (name == "Ours_HeavyFrame") heavyMs = r.GetAdjustedRealTime();
+            if (name == "Ours_HeavyFrame")
+                (r.run_name.args == "4" ? heavyMs4 : heavyMs1) = r.GetAdjustedRealTime();
         }
     }
     std::map<std::string, double> rates;
-    double heavyMs = 0;
+    double heavyMs1 = 0, heavyMs4 = 0;
 };
 
 }  // namespace
@@ -343,7 +351,10 @@ int main(int argc, char** argv) {
         std::printf("%-18s %12.0f %12.0f %12.0f %9.2fx %9.2fx\n", op, o, p, d, p > 0 ? o / p : 0.0,
                     d > 0 ? o / d : 0.0);
     }
-    std::printf("heavy frame: %.2f ms (goal < 4 ms)\n", rep.heavyMs);
+    std::printf(
+        "heavy frame: %.2f ms on one thread (goal under 6 ms), %.2f ms on four (goal under 2.5 ms and "
+        "at least 3x faster): %.2fx\n",
+        rep.heavyMs1, rep.heavyMs4, rep.heavyMs4 > 0 ? rep.heavyMs1 / rep.heavyMs4 : 0.0);
     benchmark::Shutdown();
     return 0;
 }

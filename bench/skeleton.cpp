@@ -111,6 +111,7 @@ struct Scene {
     }
     void Draw() {
         plat::SetRenderTarget(screen);
+        plat::SetSampling(plat::Sampling::Bilinear);  // as the game draws its skeletons
         plat::SetClearColor(20, 30, 40);
         plat::ClearTarget();
         for (auto& sk : skeletons) plat::skel::DrawSkeleton(*sk, *atlas);

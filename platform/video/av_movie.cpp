@@ -295,7 +295,11 @@ bool AvMovie::DecodeFrame(int n) {
     n = std::clamp(n, 0, FrameCount() - 1);
     if (n == current_) return true;
     int key = KeyPacketFor(n);
-    bool forward = !drained_ && lastOut_ >= 0 && n > lastOut_ && static_cast<size_t>(key) < nextPacket_;
+    // Onwards from the decoder's place: to a frame whose key frame was already sent, or to the very
+    // next frame. After the end was drained the decoder still holds the frames it had not given
+    // out, so the last frames of a movie are not decoded again from their key frame.
+    bool forward =
+        lastOut_ >= 0 && n > lastOut_ && (static_cast<size_t>(key) < nextPacket_ || n == lastOut_ + 1);
     if (!forward) {
         avcodec_flush_buffers(dec_);
         nextPacket_ = static_cast<size_t>(key);
@@ -306,6 +310,7 @@ bool AvMovie::DecodeFrame(int n) {
     for (;;) {
         int r = avcodec_receive_frame(dec_, frame_);
         if (r == 0) {
+            ++decodedFrames_;
             int64_t t =
                 frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
             int index = t != AV_NOPTS_VALUE ? FrameOfPts(t) : lastOut_ + 1;

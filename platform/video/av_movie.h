@@ -28,6 +28,8 @@ public:
     bool DecodeFrame(int n) override;
     Result<std::unique_ptr<audio::Source>> OpenSound() const override;
     bool HasSound() const { return sound_ != nullptr; }
+    // How many pictures the decoder has given out since the movie was opened.
+    int64_t DecodedFrames() const { return decodedFrames_; }
 
 private:
     AvMovie() = default;
@@ -50,6 +52,7 @@ private:
     size_t nextPacket_ = 0;
     int lastOut_ = -1;  // the last frame the decoder gave out since its restart
     bool drained_ = false;
+    int64_t decodedFrames_ = 0;
     bool rightHalfAlpha_ = false;
     int codedW_ = 0;
     std::shared_ptr<const audio::PcmData> sound_;

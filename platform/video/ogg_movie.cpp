@@ -82,19 +82,7 @@ Result<std::map<int, std::vector<Packet>>> Demux(const uint8_t* data, size_t siz
     return R::Ok(std::move(out));
 }
 
-uint8_t Clamp255(int v) {
-    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 }  // namespace
-
-uint32_t YuvToArgb(int y, int u, int v) {
-    int c = y - 16, d = u - 128, e = v - 128;
-    int r = (298 * c + 409 * e + 128) >> 8;
-    int g = (298 * c - 100 * d - 208 * e + 128) >> 8;
-    int b = (298 * c + 516 * d + 128) >> 8;
-    return 0xFF000000u | (uint32_t(Clamp255(r)) << 16) | (uint32_t(Clamp255(g)) << 8) | Clamp255(b);
-}
 
 class TheoraDecoder {
 public:
@@ -245,13 +233,21 @@ void OggMovie::Convert() {
         const uint8_t* yRow = buf[0].data + static_cast<ptrdiff_t>(py) * buf[0].stride;
         const uint8_t* uRow = buf[1].data + static_cast<ptrdiff_t>(py >> ys) * buf[1].stride;
         const uint8_t* vRow = buf[2].data + static_cast<ptrdiff_t>(py >> ys) * buf[2].stride;
-        auto at = [&](int px) { return YuvToArgb(yRow[px], uRow[px >> xs], vRow[px >> xs]); };
+        // Pixels [px, px + n) of the row; a half-width chroma row is entered at an even pixel.
+        auto convert = [&](int px, uint32_t* out, int n) {
+            if (xs && (px & 1) && n > 0) {
+                *out++ = YuvToArgb(yRow[px], uRow[px >> 1], vRow[px >> 1]);
+                ++px;
+                --n;
+            }
+            YuvRowToArgb(yRow + px, uRow + (px >> xs), vRow + (px >> xs), xs != 0, out, n);
+        };
         uint32_t* row = pixels_.data() + static_cast<size_t>(y) * outW_;
+        convert(picX_, row, outW_);
         if (rightHalfAlpha_) {
-            for (int x = 0; x < outW_; ++x)
-                row[x] = WithMaskAlpha(at(picX_ + x), at(picX_ + x + alphaOffset));
-        } else {
-            for (int x = 0; x < outW_; ++x) row[x] = at(picX_ + x);
+            maskRow_.resize(static_cast<size_t>(outW_));
+            convert(picX_ + alphaOffset, maskRow_.data(), outW_);
+            for (int x = 0; x < outW_; ++x) row[x] = WithMaskAlpha(row[x], maskRow_[x]);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/audio/pcm.h"
 #include "platform/types.h"
 #include "platform/video/movie_file.h"
+#include "platform/video/yuv_convert.h"
 
 namespace plat::video {
 
@@ -61,13 +62,11 @@ private:
     int picX_ = 0, picY_ = 0, picW_ = 0, picH_ = 0;
     bool rightHalfAlpha_ = false;
     int decoded_ = -1;  // last frame the decoder accepted
+    std::vector<uint32_t> maskRow_;  // the alpha half's colours of one row
 };
 
 // A mixer source decoding the soundtrack with the low-level Vorbis API. Seeking restarts at the
 // nearest page boundary before the target and decodes forward, sample-exact.
 Result<std::unique_ptr<audio::Source>> OpenSoundtrack(std::shared_ptr<const VorbisTrack> track);
-
-// BT.601 video-range YCbCr to 0xFFRRGGBB.
-uint32_t YuvToArgb(int y, int u, int v);
 
 }  // namespace plat::video

@@ -90,6 +90,26 @@ TEST(AvMovie, RandomAccessShowsEachFramesPictureInEveryContainer) {
     }
 }
 
+// A looping movie shown frame by frame: every picture is decoded once, also the last ones after the
+// decoder was drained at the end, loop after loop.
+TEST(AvMovie, LoopsDecodeEachFrameOnce) {
+    std::vector<AvClip> clips = {Clip("mp4", "mpeg4", 2)};
+    if (videotest::HaveEncoder("libx264")) clips.push_back(Clip("mp4", "libx264", 2));
+    for (const AvClip& clip : clips) {
+        SCOPED_TRACE(clip.codec);
+        auto bytes = EncodeAv(clip, Pattern);
+        auto opened = AvMovie::Open(bytes.data(), bytes.size(), false);
+        ASSERT_TRUE(opened.ok()) << opened.error;
+        AvMovie& m = *opened.value;
+        for (int loop = 0; loop < 3; ++loop)
+            for (int f = 0; f < kFrames; ++f) {
+                EXPECT_TRUE(m.DecodeFrame(f));
+                EXPECT_EQ(FrameOfPixel(m.Pixels()[10 * 64 + 8]), f) << "loop " << loop << " frame " << f;
+            }
+        EXPECT_EQ(m.DecodedFrames(), 3 * kFrames);
+    }
+}
+
 TEST(AvMovie, RightHalfAlphaHalvesWidthAndTakesLuminance) {
     // Left: a colour; right: white on the top rows (opaque), black below (transparent).
     auto bytes = EncodeAv(Clip("mp4", "mpeg4"), [](int, int x, int y) {

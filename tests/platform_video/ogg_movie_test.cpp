@@ -1,6 +1,8 @@
 // The Theora decoder and the soundtrack source on small movies encoded by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "platform/video/ogg_movie.h"
@@ -104,6 +106,37 @@ TEST(OggMovie, SoundtrackLengthAndSeekAreSampleExact) {
         for (int i = 0; i < r; ++i) ASSERT_EQ(buf[i], all[at + i]) << at << "+" << i;
     }
     EXPECT_FALSE(src.value->Seek(len + 1));
+}
+
+// The vector rows give the plain loop's bytes for every colour (each luma with each chroma pair),
+// with half-width chroma and rows of every length around the vector group.
+TEST(YuvRows, TheVectorRowsMatchThePlainLoopOnEveryColour) {
+    std::vector<uint8_t> y(256), u(256), v(256);
+    std::vector<uint32_t> fast(256), plain(256);
+    if (plat::video::YuvRowToArgbAvx2(y.data(), u.data(), v.data(), false, fast.data(), 16) == 0)
+        GTEST_SKIP() << "no vector unit for the conversion";
+    for (int k = 0; k < 256; ++k) y[size_t(k)] = uint8_t(k);
+    int bad = 0;
+    for (int cb = 0; cb < 256; ++cb)
+        for (int cr = 0; cr < 256; ++cr) {
+            std::fill(u.begin(), u.end(), uint8_t(cb));
+            std::fill(v.begin(), v.end(), uint8_t(cr));
+            plat::video::YuvRowToArgb(y.data(), u.data(), v.data(), false, fast.data(), 256);
+            plat::video::YuvRowToArgbRef(y.data(), u.data(), v.data(), false, plain.data(), 256);
+            bad += fast != plain;
+        }
+    EXPECT_EQ(bad, 0);
+    std::mt19937 rng(3);
+    for (uint8_t* p : {y.data(), u.data(), v.data()})
+        for (int k = 0; k < 256; ++k) p[k] = uint8_t(rng());
+    for (bool half : {false, true})
+        for (int n = 0; n <= 50; ++n) {
+            std::fill(fast.begin(), fast.end(), 0u);
+            std::fill(plain.begin(), plain.end(), 0u);
+            plat::video::YuvRowToArgb(y.data() + 3, u.data() + 1, v.data() + 1, half, fast.data(), n);
+            plat::video::YuvRowToArgbRef(y.data() + 3, u.data() + 1, v.data() + 1, half, plain.data(), n);
+            EXPECT_EQ(fast, plain) << "half " << half << " n " << n;
+        }
 }
 
 TEST(OggMovie, NonMoviesAreRefused) {
