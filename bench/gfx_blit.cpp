@@ -86,6 +86,16 @@ void Ours_AlphaBlit(benchmark::State& st) {
     for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
+// The alpha blit again with a colour tint (goal: within 1.3x of the untinted one).
+void Ours_TintedAlphaBlit(benchmark::State& st) {
+    Scene& s = S();
+    plat::SetRenderTarget(s.screen);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    plat::SetTint(255, 160, 90);
+    for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    plat::SetTint(255, 255, 255);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
 void Ours_AddBlit(benchmark::State& st) {
     Scene& s = S();
     plat::SetRenderTarget(s.screen);
@@ -307,6 +317,7 @@ void Sdl_AddBlit(benchmark::State& st) {
 }
 
 BENCHMARK(Ours_AlphaBlit);
+BENCHMARK(Ours_TintedAlphaBlit);
 BENCHMARK(Ours_AddBlit);
 BENCHMARK(Ours_AddBlitTranslucent);
 BENCHMARK(Ours_Stretch15);
