@@ -22,6 +22,7 @@ bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, int64_t U, int
                               int64_t dV, const int lim[4], const BlendOp& op, const int tint[3],
                               uint32_t* dst, int n);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
+bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
 
 namespace {
 
@@ -305,6 +306,10 @@ void TintSpan(uint32_t* px, int n, int r, int g, int b) {
         return;
     }
     TintSpanRef(px, n, r, g, b);
+}
+
+bool TintBlendSpan(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n) {
+    return gFastPaths && HasAvx2() && TintBlendSpanAvx2(op, tint, src, dst, n);
 }
 
 void TintSpanRef(uint32_t* px, int n, int r, int g, int b) {

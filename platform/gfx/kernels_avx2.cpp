@@ -414,7 +414,37 @@ VG_AVX2 void SampleAndBlend(const uint32_t* pixels, int stride, int64_t U, int64
         BilinearClampedLoop(pixels, stride, U, V, dU, dV, lim, n, BlendSink<Blend, false>{blend, t, dst, n});
 }
 
+template <typename Blend>
+VG_AVX2 void TintAndBlend(const uint32_t* src, const Blend& blend, const int tint[3], uint32_t* dst, int n) {
+    const BlendSink<Blend, true> sink{blend, Tint(tint[0], tint[1], tint[2]), dst, n};
+    int k = 0;
+    for (; k + 8 <= n; k += 8) sink(k, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)));
+    if (k < n) sink(k, _mm256_maskload_epi32(reinterpret_cast<const int*>(src + k), TailMask(n - k)));
+}
+
 }  // namespace
+
+// n source pixels tinted and blended onto dst in one pass, for "over" an opaque target, Add and
+// Sub; false (nothing done) for the other rules.
+VG_AVX2 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst,
+                               int n) {
+    const bool full = op.mode == BlendMode::None || op.param == 255;
+    switch (op.mode) {
+        case BlendMode::None:
+        case BlendMode::Alpha:
+            if (op.dstAlpha) return false;
+            TintAndBlend(src, OverOpaqueBlend{op, full}, tint, dst, n);
+            return true;
+        case BlendMode::Add:
+            TintAndBlend(src, AddSubBlend<true>{op, full}, tint, dst, n);
+            return true;
+        case BlendMode::Sub:
+            TintAndBlend(src, AddSubBlend<false>{op, full}, tint, dst, n);
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Clamped bilinear samples, tinted when asked, blended straight onto dst: "over" an opaque target
 // (None, Alpha), Add or Sub; false (nothing done) for the other rules.
@@ -576,6 +606,9 @@ bool BilinearClampedBlendAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, i
 }
 int TintSpanAvx2(uint32_t*, int, int, int, int) {
     return 0;
+}
+bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int) {
+    return false;
 }
 int OverOpaqueAvx2(const BlendOp&, const uint32_t*, uint32_t*, int) {
     return 0;

@@ -67,18 +67,26 @@ uint32_t* Scratch(size_t n) {
 
 // Tints (when needed) and blends a span of source pixels held in scratch memory.
 inline void Emit(const DrawCtx& c, uint32_t* src, int x, int y, int n) {
-    if (c.tinted) TintSpan(src, n, c.tr, c.tg, c.tb);
-    BlendSpan(c.op, src, c.dst->pixels + ptrdiff_t(y) * c.dst->stride + x, n);
+    uint32_t* dst = c.dst->pixels + ptrdiff_t(y) * c.dst->stride + x;
+    if (c.tinted) {
+        const int tint[3] = {c.tr, c.tg, c.tb};
+        if (TintBlendSpan(c.op, tint, src, dst, n)) return;
+        TintSpan(src, n, c.tr, c.tg, c.tb);
+    }
+    BlendSpan(c.op, src, dst, n);
 }
 
 // Blends a span read straight from an image.
 inline void EmitDirect(const DrawCtx& c, const uint32_t* src, int x, int y, int n, uint32_t* tmp) {
+    uint32_t* dst = c.dst->pixels + ptrdiff_t(y) * c.dst->stride + x;
+    const int tint[3] = {c.tr, c.tg, c.tb};
+    if (c.tinted && TintBlendSpan(c.op, tint, src, dst, n)) return;
     if (c.tinted) {
         std::memcpy(tmp, src, size_t(n) * 4);
         TintSpan(tmp, n, c.tr, c.tg, c.tb);
         src = tmp;
     }
-    BlendSpan(c.op, src, c.dst->pixels + ptrdiff_t(y) * c.dst->stride + x, n);
+    BlendSpan(c.op, src, dst, n);
 }
 
 // The source rectangle limited to the image; false when nothing is left.

@@ -89,6 +89,51 @@ TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
     EXPECT_GT(drawn, 2 * 3 * 150 / 2);
 }
 
+// Tinted 1:1 and stretched draws, tinted and blended in one vector pass, against the plain loops:
+// every blend mode, with and without the source's alpha, onto both target kinds, spans of every
+// length around the vector group.
+TEST_F(AffineParityTest, TintedDrawsMatchTheReferenceLoops) {
+    std::mt19937 rng(31);
+    std::vector<uint32_t> px(23 * 19);
+    for (uint32_t& p : px) {
+        uint32_t a = rng() % 4 == 0 ? 0 : rng() % 3 == 0 ? 255 : rng() & 255;
+        p = a << 24 | (rng() & 0xFFFFFF);
+    }
+    const int sprite = gfxtest::MakeImage(23, 19, px);
+    const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha,  BlendMode::Add,
+                               BlendMode::Sub,  BlendMode::InvSrc, BlendMode::MulAlpha};
+    for (bool dstAlpha : {false, true}) {
+        const int target = plat::CreateTarget(40, 30, dstAlpha);
+        std::vector<uint32_t> start(size_t(40 * 30));
+        for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
+        for (int round = 0; round < 120; ++round) {
+            const BlendMode mode = modes[round % 6];
+            const int param = round % 4 == 0 ? 255 : int(rng() % 256);
+            const bool trans = round % 5 != 0, stretch = round % 3 == 0;
+            const int x = int(rng() % 30) - 10, y = int(rng() % 20) - 5, w = 1 + int(rng() % 30);
+            const int tr = int(rng() % 256), tg = round % 2 ? 255 : int(rng() % 256), tb = int(rng() % 256);
+            std::vector<uint32_t> out[2];
+            for (int fast = 0; fast < 2; ++fast) {
+                plat::gfx::SetFastPaths(fast == 1);
+                const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
+                for (int row = 0; row < 30; ++row)
+                    std::copy_n(start.data() + row * 40, 40, t->pixels + ptrdiff_t(row) * t->stride);
+                plat::gfx::NoteWrite(target);
+                plat::SetRenderTarget(target);
+                plat::SetBlendMode(mode, param);
+                plat::SetTint(tr, tg, tb);
+                if (stretch)
+                    plat::DrawImageStretched(x, y, x + w, y + 17, sprite, trans);
+                else
+                    plat::DrawImageRegion(x, y, 0, 0, w > 23 ? 23 : w, 19, sprite, trans);
+                out[fast] = gfxtest::Pixels(target);
+            }
+            ASSERT_EQ(out[0], out[1])
+                << "round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
+        }
+    }
+}
+
 // Axis-aligned stretches through the vector column stages against the plain loops: enlarged by 8
 // (the fast blur's draw), by a fraction, mirrored, shrunk (taps too far apart for one load), from
 // pictures narrower than one vector group and wide ones, with source rectangles reaching past the
