@@ -22,18 +22,24 @@ struct AffineParityTest : ::testing::Test {
     }
 };
 
-TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
-    std::mt19937 rng(11);
-    auto uni = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
-    // Sprite content with clear borders, soft edges and random colours, plus a one-pixel column.
-    std::vector<uint32_t> px(37 * 29);
+const BlendMode kAllModes[] = {BlendMode::None, BlendMode::Alpha,  BlendMode::Add,
+                               BlendMode::Sub,  BlendMode::InvSrc, BlendMode::MulAlpha};
+
+// A picture of random colours, a quarter clear, a third of the rest opaque, the others translucent.
+int SpriteOf(int w, int h, std::mt19937& rng) {
+    std::vector<uint32_t> px(size_t(w) * h);
     for (uint32_t& p : px) {
         uint32_t a = rng() % 4 == 0 ? 0 : rng() % 3 == 0 ? 255 : rng() & 255;
         p = a << 24 | (rng() & 0xFFFFFF);
     }
-    const int sprite = gfxtest::MakeImage(37, 29, px);
-    const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha,  BlendMode::Add,
-                               BlendMode::Sub,  BlendMode::InvSrc, BlendMode::MulAlpha};
+    return gfxtest::MakeImage(w, h, px);
+}
+
+TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
+    std::mt19937 rng(11);
+    auto uni = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
+    // Sprite content with clear borders, soft edges and random colours, plus a one-pixel column.
+    const int sprite = SpriteOf(37, 29, rng);
     struct Shape {
         const char* what;
         int kind;  // 0 rotated about the centre, 1 pivot with a source rectangle, 2 free quad
@@ -46,7 +52,7 @@ TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
             for (int round = 0; round < 150; ++round) {
                 std::vector<uint32_t> start(size_t(71 * 53));
                 for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
-                const BlendMode mode = modes[rng() % 6];
+                const BlendMode mode = kAllModes[rng() % 6];
                 const int param = rng() % 4 == 0 ? 255 : int(rng() % 256);
                 const bool trans = rng() % 4 != 0, bil = rng() % 5 != 0, tint = rng() % 4 == 0;
                 const int cx1 = int(rng() % 30) - 5, cy1 = int(rng() % 20) - 5;
@@ -94,20 +100,13 @@ TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
 // length around the vector group.
 TEST_F(AffineParityTest, TintedDrawsMatchTheReferenceLoops) {
     std::mt19937 rng(31);
-    std::vector<uint32_t> px(23 * 19);
-    for (uint32_t& p : px) {
-        uint32_t a = rng() % 4 == 0 ? 0 : rng() % 3 == 0 ? 255 : rng() & 255;
-        p = a << 24 | (rng() & 0xFFFFFF);
-    }
-    const int sprite = gfxtest::MakeImage(23, 19, px);
-    const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha,  BlendMode::Add,
-                               BlendMode::Sub,  BlendMode::InvSrc, BlendMode::MulAlpha};
+    const int sprite = SpriteOf(23, 19, rng);
     for (bool dstAlpha : {false, true}) {
         const int target = plat::CreateTarget(40, 30, dstAlpha);
         std::vector<uint32_t> start(size_t(40 * 30));
         for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
         for (int round = 0; round < 120; ++round) {
-            const BlendMode mode = modes[round % 6];
+            const BlendMode mode = kAllModes[round % 6];
             const int param = round % 4 == 0 ? 255 : int(rng() % 256);
             const bool trans = round % 5 != 0, stretch = round % 3 == 0;
             const int x = int(rng() % 30) - 10, y = int(rng() % 20) - 5, w = 1 + int(rng() % 30);
