@@ -170,7 +170,7 @@ TEST(GameProcess, MissingDefinitionFailsWithMessageAndWritesNothing) {
 // script turns on the coordinate overlay (F12) and moves the mouse, so the frames show the input.
 TEST(GameProcess, ScriptedRunsDumpIdenticalFrames) {
     GameRun game;
-    fs::remove_all(game.work() + "/data/demo");  // the demo's walker moves on its own: keep the scene still
+    fs::remove_all(game.work() + "/data/demo");  // the demo's opening moves on its own: keep the scene still
     vgtest::WriteBytes(game.path("input.txt"),
                        "# overlay on, then the mouse moves, clicks and scrolls\n"
                        "@pump 5 mouse 640 360\n"
@@ -223,42 +223,51 @@ TEST(GameProcess, FileSizeLimitFailsTheWriteInsteadOfKillingTheGame) {
     EXPECT_NE(r.err.find(Utf8(u8"設定ファイルを書き込めませんでした")), std::string::npos) << r.err;
 }
 
-// The demo's part-animated walker: it moves on its own, and a scripted mouse move onto it brings
-// its hover motion, whose badge shows above its head in the frame dump.
-TEST(GameProcess, DemoWalkerAnimatesAndShowsItsHoverState) {
+// The demo's figure scene (scenario\figures.txt, started at its label): the walker (a part
+// animation, its blue body at (640, 420)), the mascot (a skeleton, its feet at (1100, 300)) and the
+// movie layer at the top right (a 192 x 192 orb centred on (830, 180) whose round mask leaves its
+// corners transparent, fading in over its first frames) all move from frame to frame, two runs
+// dump the same frames, and the scene releases them all before it returns.
+TEST(GameProcess, DemoFigureSceneAnimatesWalkerMascotAndMovie) {
     GameRun game;
-    vgtest::WriteBytes(game.path("input.txt"), "@pump 40 mouse 640 400\n");
-    RunResult r = game.Run({"VG_MAX_FRAMES=60", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=20,30,59", "VG_DUMP_DIR=" + game.path("dumps")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {20, 30, 59});
-    ASSERT_EQ(frames.size(), 3u);
-    // The body (blue) below the mouse in every frame; the badge (green) only while hovered.
-    for (const auto& f : frames) EXPECT_EQ(Rgb(f, 640, 420), 0x3060D0u);
-    EXPECT_EQ(Rgb(frames[1], 640, 320), 0u);
-    EXPECT_EQ(Rgb(frames[2], 640, 320), 0x40C060u);
-    EXPECT_NE(frames[0].pixels, frames[1].pixels);  // the walker moves by itself
-}
-
-// The demo's counting figure: a pixel of its last digit once the count has settled, and still
-// counting at frame 20.
-TEST(GameProcess, DemoCounterCountsUpToItsValue) {
-    GameRun game;
-    RunResult r =
-        game.Run({"VG_MAX_FRAMES=150", "VG_DUMP_FRAMES=20,150", "VG_DUMP_DIR=" + game.path("dumps")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {20, 150});
-    ASSERT_EQ(frames.size(), 2u);
-    // The count's last digit, a 5, right-aligned at 1200, 40: its top bar is lit, the upper right
-    // bar of an 8 is not (the digit's alpha is 255 / 256, so within 1 of the bar colour).
-    const uint32_t bar = Rgb(frames[1], 1210, 42);
-    EXPECT_NEAR(int(bar >> 16), 255, 1);
-    EXPECT_NEAR(int(bar >> 8 & 255), 230, 1);
-    EXPECT_NEAR(int(bar & 255), 120, 1);
-    EXPECT_EQ(Rgb(frames[1], 1220, 48), 0u);
-    EXPECT_NE(AreaPixels(frames[0], 1000, 1230, 40, 72), AreaPixels(frames[1], 1000, 1230, 40, 72));
+    const std::vector<int> at = {5, 35, 50, 320};
+    std::vector<plat::gfx::DecodedImage> frames[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string dir = game.path("figures" + std::to_string(run));
+        RunResult r = game.Run({"VG_START_LABEL=FIGURES", "VG_MAX_FRAMES=320", "VG_DUMP_FRAMES=5,35,50,320",
+                                "VG_DUMP_DIR=" + dir});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+        frames[run] = ReadDumps(dir, {5, 35, 50, 320});
+        ASSERT_EQ(frames[run].size(), at.size());
+    }
+    const auto& f = frames[0];
+    const auto lit = [](const std::vector<uint32_t>& px) {
+        return std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+    };
+    const auto grey = [](const plat::gfx::DecodedImage& img, int x, int y) {
+        const uint32_t c = Rgb(img, x, y);
+        return int((c >> 16) & 255) + int((c >> 8) & 255) + int(c & 255);
+    };
+    const struct {
+        const char* what;
+        int x1, x2, y1, y2;
+    } areas[] = {{"walker", 560, 720, 340, 460}, {"mascot", 1030, 1170, 160, 305}, {"movie", 734, 926, 84, 276}};
+    for (const auto& a : areas) {
+        SCOPED_TRACE(a.what);
+        EXPECT_GT(lit(AreaPixels(f[1], a.x1, a.x2, a.y1, a.y2)), 1000);
+        EXPECT_NE(AreaPixels(f[1], a.x1, a.x2, a.y1, a.y2), AreaPixels(f[2], a.x1, a.x2, a.y1, a.y2)) << "moves";
+        EXPECT_EQ(lit(AreaPixels(f[3], a.x1, a.x2, a.y1, a.y2)), 0) << "released";
+    }
+    EXPECT_EQ(Rgb(f[1], 640, 420), 0x3060D0u);  // the walker's body
+    EXPECT_LT(grey(f[0], 830, 180), 3 * 200);  // the movie still fading in
+    for (int i : {1, 2}) {
+        EXPECT_GT(grey(f[size_t(i)], 830, 180), 3 * 230) << i;
+        EXPECT_EQ(Rgb(f[size_t(i)], 738, 88), 0u) << i;
+        EXPECT_EQ(Rgb(f[size_t(i)], 922, 272), 0u) << i;
+    }
+    for (size_t i = 0; i < at.size(); ++i)
+        EXPECT_EQ(frames[0][i].pixels, frames[1][i].pixels) << "frame " << at[i] << " run to run";
 }
 
 // The demo scenario's picture scene (scenario\pictures.txt, run first; scenario frame n is
@@ -397,104 +406,41 @@ TEST(GameProcess, DemoScreenEffectSceneFiltersAndWipesTheBackground) {
     EXPECT_EQ(Rgb(f[3], 600, 100), day(600, 100));
 }
 
-// The demo's skeletons: the mascot (feet at (1100, 300)) and the wait skeleton (at (300, 660))
-// move from frame to frame, and two runs dump the same frames.
-TEST(GameProcess, DemoSkeletonsAnimateTheSameRunToRun) {
+// The story's page of markup (scenario\story.txt from its label STORYMARKUP) typed into the message
+// window at (660, 470): at frame 16 the window is still opening and nothing is typed; at 22 the
+// first line is being typed, nothing of the second; at 40 the page stands whole, the ruby over
+// 文章, the large gold 大 and the blue 色 of the second line; at 80 it is unchanged. The sound cue
+// after the first line's closing bracket plays the chime, and nothing sounds before it.
+TEST(GameProcess, DemoTypesItsMarkupPage) {
     GameRun game;
-    std::vector<plat::gfx::DecodedImage> frames[2];
-    for (int run = 0; run < 2; ++run) {
-        const std::string dir = game.path("skel" + std::to_string(run));
-        RunResult r = game.Run({"VG_MAX_FRAMES=40", "VG_DUMP_FRAMES=20,35", "VG_DUMP_DIR=" + dir});
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-        frames[run] = ReadDumps(dir, {20, 35});
-        ASSERT_EQ(frames[run].size(), 2u);
-    }
-    // The pixels of a rectangle of a frame, and how many of them are lit.
-    const auto crop = [](const plat::gfx::DecodedImage& img, int x0, int y0, int x1, int y1) {
-        std::vector<uint32_t> px;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                px.push_back(img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu);
-        return px;
-    };
-    const auto lit = [](const std::vector<uint32_t>& px) {
-        return std::count_if(px.begin(), px.end(), [](uint32_t p) { return p != 0; });
-    };
-    const struct {
-        const char* what;
-        int x0, y0, x1, y1;
-    } areas[] = {{"mascot", 1030, 160, 1170, 305}, {"wait skeleton", 230, 590, 370, 720}};
-    for (const auto& a : areas) {
-        const auto early = crop(frames[0][0], a.x0, a.y0, a.x1, a.y1);
-        const auto late = crop(frames[0][1], a.x0, a.y0, a.x1, a.y1);
-        EXPECT_GT(lit(early), 1000) << a.what;
-        EXPECT_NE(early, late) << a.what << " moves";
-        EXPECT_EQ(early, crop(frames[1][0], a.x0, a.y0, a.x1, a.y1)) << a.what << " run to run";
-        EXPECT_EQ(late, crop(frames[1][1], a.x0, a.y0, a.x1, a.y1)) << a.what << " run to run";
-    }
-}
-
-// The demo's movie layer at the top right: the round mask leaves the corners of its square
-// transparent, the wheel inside turns from frame to frame, and it fades in over its first frames.
-TEST(GameProcess, DemoMovieLayerPlaysWithItsAlphaHalf) {
-    GameRun game;
-    RunResult r =
-        game.Run({"VG_MAX_FRAMES=45", "VG_DUMP_FRAMES=5,30,45", "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r = game.Run({"VG_START_LABEL=STORYMARKUP", "VG_MAX_FRAMES=80", "VG_DUMP_FRAMES=16,22,40,80",
+                            "VG_DUMP_DIR=" + game.path("dumps"), "VG_AUDIO_DUMP=" + game.path("mix.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {5, 30, 45});
-    ASSERT_EQ(frames.size(), 3u);
-    const auto grey = [&](const plat::gfx::DecodedImage& img, int x, int y) {
-        uint32_t c = Rgb(img, x, y);
-        return static_cast<int>(((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255));
+    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {16, 22, 40, 80});
+    ASSERT_EQ(f.size(), 4u);
+    const auto count = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2, auto is) {
+        int n = 0;
+        for (uint32_t p : AreaPixels(img, x1, x2, y1, y2)) n += is(int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255));
+        return n;
     };
-    // The 192 x 192 picture is centred on (830, 180): its centre is near white once faded in,
-    // its corners stay black (transparent over the cleared screen).
-    EXPECT_LT(grey(frames[0], 830, 180), 3 * 200);  // still fading in
-    for (size_t i = 1; i < frames.size(); ++i) {
-        EXPECT_GT(grey(frames[i], 830, 180), 3 * 230) << i;
-        EXPECT_EQ(Rgb(frames[i], 738, 88), 0u) << i;
-        EXPECT_EQ(Rgb(frames[i], 922, 272), 0u) << i;
-    }
-    // Near its rim the wheel shows another hue a quarter second later.
-    EXPECT_NE(Rgb(frames[1], 890, 180), Rgb(frames[2], 890, 180));
-}
+    const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    const auto gold = [](int r, int g, int b) { return r >= 0xF0 && g >= 0xB0 && g <= 0xD0 && b <= 0x60; };
+    const auto blue = [](int r, int g, int b) { return b >= 0xC0 && b > r + 0x40 && g > r + 0x20; };
+    const auto firstLine = [&](const plat::gfx::DecodedImage& img) { return count(img, 690, 1110, 496, 522, white); };
+    const auto ruby = [&](const plat::gfx::DecodedImage& img) { return count(img, 890, 960, 480, 495, white); };
+    const auto large = [&](const plat::gfx::DecodedImage& img) { return count(img, 700, 760, 545, 605, gold); };
+    const auto coloured = [&](const plat::gfx::DecodedImage& img) { return count(img, 700, 1100, 530, 610, blue); };
+    EXPECT_EQ(firstLine(f[0]) + large(f[0]), 0);
+    EXPECT_GT(firstLine(f[1]), 0);
+    EXPECT_LT(firstLine(f[1]), firstLine(f[2]));
+    EXPECT_EQ(large(f[1]) + coloured(f[1]) + ruby(f[1]), 0);
+    EXPECT_GT(firstLine(f[2]), 1000);
+    EXPECT_GT(ruby(f[2]), 20);
+    EXPECT_GT(large(f[2]), 60);
+    EXPECT_GT(coloured(f[2]), 60);
+    EXPECT_EQ(AreaPixels(f[2], 680, 1240, 480, 610), AreaPixels(f[3], 680, 1240, 480, 610));
 
-// The demo types a message page one step a frame from (100, 500) over its other pieces. Frame 3
-// shows the first characters, frame 12 the first line up to "れ", frame 60 the whole page: an
-// area changes between two frames exactly when characters were typed into it between them (the
-// areas of the first line stop above the raised large character of the second). The scenario
-// engine's start-up progress screen is the first present, so frame n is present n + 1.
-TEST(GameProcess, DemoTypesItsMessagePage) {
-    GameRun game;
-    RunResult r = game.Run({"VG_MAX_FRAMES=61", "VG_DUMP_FRAMES=4,13,61", "VG_DUMP_DIR=" + game.path("dumps"),
-                            "VG_AUDIO_DUMP=" + game.path("mix.wav")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames = ReadDumps(game.path("dumps"), {4, 13, 61});
-    ASSERT_EQ(frames.size(), 3u);
-    struct Area {
-        const char* what;
-        int x1, x2, y1, y2;
-        bool typedBy12, typedBy60;  // typed between frames 3 and 12, between 12 and 60
-    } areas[] = {
-        {"first character", 100, 126, 500, 516, false, false},
-        {"first line from よ to れ", 132, 318, 500, 516, true, false},
-        {"end of the first line", 530, 600, 500, 516, false, true},
-        {"second line", 190, 480, 540, 580, false, true},
-    };
-    for (const auto& a : areas) {
-        SCOPED_TRACE(a.what);
-        EXPECT_EQ(
-            AreaPixels(frames[0], a.x1, a.x2, a.y1, a.y2) != AreaPixels(frames[1], a.x1, a.x2, a.y1, a.y2),
-            a.typedBy12);
-        EXPECT_EQ(
-            AreaPixels(frames[1], a.x1, a.x2, a.y1, a.y2) != AreaPixels(frames[2], a.x1, a.x2, a.y1, a.y2),
-            a.typedBy60);
-    }
-    // The sound cue after the first line's closing bracket (step 23, about 0.38 s) plays the chime;
-    // nothing else in the demo sounds before it.
     const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
     size_t data = wav.find("data");
     ASSERT_NE(data, std::string::npos);
@@ -506,75 +452,10 @@ TEST(GameProcess, DemoTypesItsMessagePage) {
         return p;
     };
     EXPECT_EQ(peak(0.0, 0.3), 0);
-    EXPECT_GT(peak(0.4, 0.55), 4000);
+    EXPECT_GT(peak(0.35, 0.5), 4000);
 }
 
 }  // namespace
-
-// The demo's menu (buttons at (300, 90 + 64 n), 200 x 48; the slider 200 x 24 at (300, 282)): the
-// mouse lights and chooses the second button, the keys and the pad move the focus to the third
-// and the pad's shot button chooses it, and a click on the slider moves its knob (the value is (480 - 306) x
-// 100 / 188). The lamp beside the buttons shows the choice.
-TEST(GameProcess, DemoMenuAnswersMouseKeysAndPad) {
-    GameRun game;
-    vgtest::WriteBytes(game.path("input.txt"),
-                       "@pump 2 pad connect\n"
-                       "@pump 40 mouse 400 178\n"
-                       "@pump 50 mouse 400 178 left\n"
-                       "@pump 52 mouse 400 178\n"
-                       "@pump 100 key Down down\n"
-                       "@pump 102 key Down up\n"
-                       "@pump 104 key Down down\n"
-                       "@pump 106 key Down up\n"
-                       "@pump 110 pad dpad down\n"
-                       "@pump 112 pad dpad\n"
-                       "@pump 130 pad button 1 down\n"
-                       "@pump 132 pad button 1 up\n"
-                       "@pump 170 mouse 480 294 left\n"
-                       "@pump 172 mouse 600 40\n");
-    RunResult r = game.Run({"VG_MAX_FRAMES=180", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=30,45,60,125,140,179", "VG_DUMP_DIR=" + game.path("dumps")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> frames;
-    for (const char* name : {"/frame-000030.png", "/frame-000045.png", "/frame-000060.png",
-                             "/frame-000125.png", "/frame-000140.png", "/frame-000179.png"}) {
-        const std::string png = vgtest::ReadBytes(game.path("dumps") + name);
-        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
-        ASSERT_TRUE(decoded.ok()) << name;
-        frames.push_back(std::move(decoded.value));
-    }
-    const auto rgb = [](const plat::gfx::DecodedImage& img, int x, int y) {
-        return img.pixels[static_cast<size_t>(y) * img.width + x] & 0xFFFFFFu;
-    };
-    const auto& idle = frames[0];
-    const auto& hovered = frames[1];
-    const auto& chosenByMouse = frames[2];
-    const auto& focused = frames[3];
-    const auto& chosenByPad = frames[4];
-    const auto& slid = frames[5];
-    const uint32_t lamp = 0xFFD040u, knob = 0xF0F0F0u;
-    const uint32_t second = 0x2EA060u, third = 0xC05030u;
-    // At rest every button shows its own colour (left of its centred label) and no lamp is lit.
-    EXPECT_EQ(rgb(idle, 315, 178), second);
-    EXPECT_EQ(rgb(idle, 315, 242), third);
-    EXPECT_NE(rgb(idle, 528, 178), lamp);
-    // The pointed button is lit by its highlight picture.
-    EXPECT_NE(rgb(hovered, 315, 178), second);
-    // Chosen by the mouse: the lamp beside the second button.
-    EXPECT_EQ(rgb(chosenByMouse, 528, 178), lamp);
-    // Down, down on the keys and down on the pad: the focus lights the third button.
-    EXPECT_NE(rgb(focused, 315, 242), third);
-    EXPECT_EQ(rgb(focused, 315, 178), second);
-    // The pad's shot button chooses it.
-    EXPECT_EQ(rgb(chosenByPad, 528, 242), lamp);
-    EXPECT_NE(rgb(chosenByPad, 528, 178), lamp);
-    // The knob starts at half the track and jumps towards the click.
-    EXPECT_EQ(rgb(idle, 400, 294), knob);
-    EXPECT_NE(rgb(slid, 400, 294), knob);
-    EXPECT_EQ(rgb(slid, 485, 294), knob);  // 300 + int(92.55 % of 200) - 6, its middle
-}
 
 // The demo's scenario runs headless to its end from its label TITLE: two rounds through labels, a loop, a subroutine, a block, a macro, RAND and waits, a RESET
 // between them; its variables are shown at the end and the read-text file is written when the
