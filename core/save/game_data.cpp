@@ -1,6 +1,7 @@
 #include "core/save/game_data.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "core/codec/container.h"
 #include "core/config/global_config.h"
 #include "core/save/dib_stream.h"
+#include "core/save/game_date.h"
 #include "core/save/global_flag.h"
 #include "core/save/save_backup.h"
 #include "core/util/text.h"
@@ -232,53 +234,11 @@ void CGameData::AddSelectOffset(int32_t dx, int32_t dy) {
     SetInt(kSelectOffset + 4, int32_t(uint32_t(GetInt(kSelectOffset + 4)) + uint32_t(dy)));
 }
 
-namespace {
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
-// Days from 1970-01-01 of a Gregorian date (month 1 .. 12, any day), and back.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2 ? 1 : 0;
-    const int64_t era = FloorDiv(y, 400);
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
-    z += 719468;
-    const int64_t era = FloorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-}
-
-}  // namespace
-
 void CGameData::AdvanceDate(int64_t days) {
-    int64_t year = GetInt(kGameDate + 8);
-    int64_t month = int64_t(GetInt(kGameDate + 12)) - 1;
-    year += FloorDiv(month, 12);
-    month = month - FloorDiv(month, 12) * 12 + 1;
-    // Far outside any calendar a save can hold, the count is held to about a million years.
-    constexpr int64_t kLimit = int64_t(1) << 38;
-    const int64_t day =
-        std::clamp<int64_t>(DaysFromCivil(std::clamp<int64_t>(year, -(1 << 30), 1 << 30), month, 1) +
-                                int64_t(GetInt(kGameDate)) - 1 + std::clamp<int64_t>(days, -kLimit, kLimit),
-                            -kLimit, kLimit);
-    int64_t y = 0, m = 0, d = 0;
-    CivilFromDays(day, y, m, d);
-    SetInt(kGameDate, int32_t(d));
-    SetInt(kGameDate + 4, int32_t(((day % 7) + 7 + 4) % 7));  // 1970-01-01 was a Thursday
-    SetInt(kGameDate + 8, int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)));
-    SetInt(kGameDate + 12, int32_t(m));
+    GameDate date =
+        ::AdvanceDate(ReadGameDate(*this), int32_t(std::clamp<int64_t>(days, INT32_MIN, INT32_MAX)));
+    date.weekday = WeekdayOf(date.year, date.month, date.day);
+    WriteGameDate(*this, date);
 }
 
 void CGameData::AddMoney(int32_t n) {

@@ -1013,14 +1013,8 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
 // on the cafe takes 800 from the money, one on the bank's icon pays off some of the repayment.
 namespace {
 
-struct TownFrame {
-    const plat::gfx::DecodedImage& img;
-    template <typename Is>
-    int Count(int x1, int x2, int y1, int y2, Is is) const {
-        int n = 0;
-        for (uint32_t p : AreaPixels(img, x1, x2, y1, y2)) n += is(p & 0xFFFFFFu);
-        return n;
-    }
+// Counted as the widget scene's frames are.
+struct TownFrame : WidgetFrame {
     // The card's paper right of the month (inside the card at any bob), and the ink of the month
     // and day numbers (the areas take the bob in).
     int Paper() const { return Count(160, 200, 80, 110, [](uint32_t p) { return p == 0xFAF5E6u; }); }
@@ -1066,7 +1060,7 @@ TEST(GameProcess, DemoTownSceneShowsTheDateBarMoneyAndAMapChoice) {
     const std::vector<plat::gfx::DecodedImage> dumps = DumpsInOrder(game.path("dumps"), at);
     ASSERT_EQ(dumps.size(), at.size());
     std::vector<TownFrame> f;
-    for (const auto& d : dumps) f.push_back(TownFrame{d});
+    for (const auto& d : dumps) f.push_back(TownFrame{{d}});
 
     // 180: the card shows 28 April; the bar is in, a fifth of its 200-pixel gauge lit.
     EXPECT_EQ(f[0].Paper(), 40 * 30);

@@ -74,7 +74,7 @@ void CDate::LoadMonthPicture() {
 }
 
 void CDate::AdvanceDays(int days) {
-    if (g_GameData) WriteGameDate(*g_GameData, AdvanceDate(RecordDate(), days));
+    if (g_GameData) g_GameData->AdvanceDate(days);
     LoadMonthPicture();
     LoadDayPicture();
     UpdateWeekday();
