@@ -1,5 +1,5 @@
-// Script text through the Lua host: loading, its error reports and running under an
-// instruction budget and a memory cap, with the file and process libraries removed.
+// Script text through the Lua host: loading (precompiled chunks refused), its error reports and
+// running under an instruction budget and a memory cap.
 #include <lua.hpp>
 
 #include <cstddef>
@@ -47,8 +47,6 @@ void Budget(lua_State* L, lua_Debug*) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Precompiled chunks are trusted game data (Lua does not verify them): text only here.
-    if (size >= 1 && data[0] == 0x1B) return 0;
     static const LuaMemoryFunctions memory = {Allocate, Reallocate, Free};
     SetLuaMemoryFunctions(&memory);
     SetLuaMessageSink(Ignore);
@@ -56,10 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CLua lua;
         if (lua.IsOpen()) {
             lua_State* L = lua.State();
-            for (const char* name : {"os", "io", "require", "dofile", "loadfile", "module", "package"}) {
-                lua_pushnil(L);
-                lua_setglobal(L, name);
-            }
             lua_sethook(L, Budget, LUA_MASKCOUNT, 200000);
             lua.DoBuffer(data, size, "fuzz");
             CLuaThread thread(&lua, "main");

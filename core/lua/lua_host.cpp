@@ -71,44 +71,92 @@ bool Protected(lua_State* L, void (*body)(lua_State*, void*), void* data) {
     return status == 0;
 }
 
-// Removes what a data script must not reach: running programs, ending the game, native code.
-void Sandbox(lua_State* L, void*) {
-    lua_getglobal(L, "os");
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        lua_setfield(L, -2, "execute");
-        lua_pushnil(L);
-        lua_setfield(L, -2, "exit");
-    }
-    lua_pop(L, 1);
-    lua_getglobal(L, "io");
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        lua_setfield(L, -2, "popen");
-    }
-    lua_pop(L, 1);
-    lua_getglobal(L, "package");
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        lua_setfield(L, -2, "loadlib");
-        lua_pushstring(L, "");
-        lua_setfield(L, -2, "cpath");
-        // Keep the preload and Lua-file searchers; drop the C library searchers.
-        lua_getfield(L, -1, "loaders");
-        if (lua_istable(L, -1)) {
-            for (int i = static_cast<int>(lua_objlen(L, -1)); i >= 3; --i) {
-                lua_pushnil(L);
-                lua_rawseti(L, -2, i);
-            }
-        }
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
+// A precompiled chunk starts with the escape byte of Lua's signature. Lua 5.1 does not verify
+// bytecode, so a crafted chunk could read and write anywhere: only source text is loaded.
+bool IsPrecompiled(const char* data, size_t size) {
+    return size > 0 && data[0] == LUA_SIGNATURE[0];
 }
 
+constexpr const char* kPrecompiledRefused = "precompiled chunks are not loaded";
+
+// loadstring(text [, chunkname]) for scripts: source text only.
+int SafeLoadString(lua_State* L) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* name = luaL_optstring(L, 2, text);
+    if (IsPrecompiled(text, size)) {
+        lua_pushnil(L);
+        lua_pushstring(L, kPrecompiledRefused);
+        return 2;
+    }
+    if (luaL_loadbuffer(L, text, size, name) == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// load(function [, chunkname]) for scripts: the pieces are joined (within the script size bound),
+// then loaded as source text only.
+int SafeLoad(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* name = luaL_optstring(L, 2, "=(load)");
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    size_t total = 0;
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1)) return luaL_error(L, "reader function must return a string");
+        size_t size = 0;
+        lua_tolstring(L, -1, &size);
+        total += size;
+        if (total > kMaxScriptSize) return luaL_error(L, "chunk too large");
+        if (size == 0) {
+            lua_pop(L, 1);
+            break;
+        }
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    if (IsPrecompiled(text, size)) {
+        lua_pushnil(L);
+        lua_pushstring(L, kPrecompiledRefused);
+        return 2;
+    }
+    if (luaL_loadbuffer(L, text, size, name) == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// Scripts get the base library (with coroutines), string, table and math: no files, programs,
+// native modules or debug access. dofile and loadfile would read the disk beside the data
+// archive and are removed; load and loadstring accept source text only.
 void OpenState(lua_State* L, void*) {
-    luaL_openlibs(L);
-    Sandbox(L, nullptr);
+    static const luaL_Reg kLibraries[] = {{"", luaopen_base},
+                                          {LUA_TABLIBNAME, luaopen_table},
+                                          {LUA_STRLIBNAME, luaopen_string},
+                                          {LUA_MATHLIBNAME, luaopen_math},
+                                          {nullptr, nullptr}};
+    for (const luaL_Reg* lib = kLibraries; lib->func; ++lib) {
+        lua_pushcfunction(L, lib->func);
+        lua_pushstring(L, lib->name);
+        lua_call(L, 1, 0);
+    }
+    for (const char* name : {"dofile", "loadfile"}) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    lua_pushcfunction(L, SafeLoadString);
+    lua_setglobal(L, "loadstring");
+    lua_pushcfunction(L, SafeLoad);
+    lua_setglobal(L, "load");
 }
 
 struct GlobalValue {
@@ -228,6 +276,12 @@ bool CLua::DoBuffer(const void* data, size_t size, const std::string& chunkName)
     if (!state_) return false;
     lua_State* L = state_;
     const int top = lua_gettop(L);
+    if (IsPrecompiled(static_cast<const char*>(data), size)) {
+        lua_pushfstring(L, "%s: %s", chunkName.c_str(), kPrecompiledRefused);
+        ReportError(L);
+        lua_settop(L, top);
+        return false;
+    }
     Chunk chunk{static_cast<const char*>(data), size};
     if (lua_load(L, ReadChunk, &chunk, chunkName.c_str()) != 0) {
         ReportError(L);

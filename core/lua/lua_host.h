@@ -45,7 +45,8 @@ public:
     void SetDataFolder(const std::string& folder) { dataFolder_ = folder; }
     const std::string& DataFolder() const { return dataFolder_; }
 
-    // Loads (source or precompiled chunk) and runs a file of the data folder; true on success.
+    // Loads and runs a script file of the data folder (source text; a precompiled chunk is
+    // refused with the load-failure report); true on success.
     bool DoFile(const std::string& name);
     // Loads and runs a chunk held in memory; the same reports as DoFile.
     bool DoBuffer(const void* data, size_t size, const std::string& chunkName);

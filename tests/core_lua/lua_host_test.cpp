@@ -294,33 +294,39 @@ TEST_F(LuaHost, GlobalsAreSetAsNumbersAndFunctions) {
     EXPECT_EQ(Global("tenth_is_float"), "true");
 }
 
-TEST_F(LuaHost, SandboxRemovesProgramsExitAndNativeLoaders) {
+TEST_F(LuaHost, ScriptsGetBaseCoroutineStringTableAndMathOnly) {
     ASSERT_TRUE(
-        Run("r = {}\n"
-            "r.execute = os.execute\n"
-            "r.exit = os.exit\n"
-            "r.popen = io.popen\n"
-            "r.loadlib = package.loadlib\n"
-            "r.cloader = package.loaders[3]\n"
-            "r.croot = package.loaders[4]\n"
-            "r.cpath = package.cpath\n"
-            "r.native = select(2, pcall(require, 'socket.core'))\n"
-            "kept = type(os.time) .. type(io.open) .. type(string.format) .. type(coroutine.yield)\n"
-            "  .. type(require) .. type(package.loaders[1]) .. type(package.loaders[2]) .. type(math.sin)"));
-    struct Case {
-        const char* expression;
-        std::string value;
-    } cases[] = {
-        {"r.execute", "nil"}, {"r.exit", "nil"},  {"r.popen", "nil"}, {"r.loadlib", "nil"},
-        {"r.cloader", "nil"}, {"r.croot", "nil"}, {"r.cpath", ""},
-    };
-    for (const auto& c : cases) {
-        ASSERT_TRUE(Run(std::string("probe = tostring(") + c.expression + ")"));
-        EXPECT_EQ(Global("probe"), c.value) << c.expression;
-    }
-    ASSERT_TRUE(Run("probe = r.native"));
-    EXPECT_NE(Global("probe").find("module 'socket.core' not found"), std::string::npos) << Global("probe");
-    EXPECT_EQ(Global("kept"), "functionfunctionfunctionfunctionfunctionfunctionfunctionfunction");
+        Run("gone = tostring(os) .. tostring(io) .. tostring(package) .. tostring(debug) ..\n"
+            "  tostring(require) .. tostring(module) .. tostring(dofile) .. tostring(loadfile)\n"
+            "kept = type(string.format) .. type(coroutine.yield) .. type(table.insert) ..\n"
+            "  type(math.sin) .. type(pcall) .. type(loadstring) .. type(load)"));
+    EXPECT_EQ(Global("gone"), "nilnilnilnilnilnilnilnil");
+    EXPECT_EQ(Global("kept"), "functionfunctionfunctionfunctionfunctionfunctionfunction");
+}
+
+// Lua 5.1 runs bytecode unverified: a precompiled chunk is refused wherever a script could
+// bring one in, while source text still loads through the same doors.
+TEST_F(LuaHost, PrecompiledChunksAreRefusedAndSourceStillLoads) {
+    const std::string chunk = "\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00 rest of a crafted chunk";
+    EXPECT_FALSE(lua.DoBuffer(chunk.data(), chunk.size(), "scripts\\script.x"));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find("scripts\\script.x: precompiled chunks are not loaded"), std::string::npos)
+        << g_messages[0];
+
+    g_messages.clear();
+    ASSERT_TRUE(
+        Run("local f, e = loadstring('\\27Lua junk')\n"
+            "viaString = tostring(f) .. '/' .. tostring(e)\n"
+            "local parts = {'\\27Lu', 'a junk'}\n"
+            "local i = 0\n"
+            "local g, e2 = load(function() i = i + 1 return parts[i] end)\n"
+            "viaReader = tostring(g) .. '/' .. tostring(e2)\n"
+            "src = 'return 1'\n"
+            "ok = loadstring('return 6 * 7')() + load(function() local s = src src = nil return s end)()"));
+    EXPECT_EQ(Global("viaString"), "nil/precompiled chunks are not loaded");
+    EXPECT_EQ(Global("viaReader"), "nil/precompiled chunks are not loaded");
+    EXPECT_EQ(Global("ok"), "43");
+    EXPECT_TRUE(g_messages.empty());
 }
 
 // Counts every block that Lua takes through the memory functions, and can refuse them.
