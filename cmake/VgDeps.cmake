@@ -16,9 +16,13 @@ pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(OGGVORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile vorbisenc theoradec theoraenc)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
-find_library(BULLETML_LIBRARY NAMES bulletml REQUIRED)
+# libbulletml carries an old TinyXML with the same class names as the system one. Its static
+# archive is linked after the system TinyXML (every link of TinyXML brings it right after), so
+# the linker never takes the bundled copy; our BulletML parser walks system TinyXML documents.
+find_library(BULLETML_LIBRARY NAMES libbulletml.a bulletml REQUIRED)
+set_property(TARGET PkgConfig::TINYXML APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${BULLETML_LIBRARY})
 add_library(vg_bulletml INTERFACE)
-target_link_libraries(vg_bulletml INTERFACE ${BULLETML_LIBRARY} PkgConfig::TINYXML)
+target_link_libraries(vg_bulletml INTERFACE PkgConfig::TINYXML)
 if(VG_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -326,11 +326,22 @@ void UpdateAllTasks() {
     WalkTasks([](Task* t, void*) { t->Update(); }, nullptr);
 }
 
+int32_t g_TaskDrawDepth = 0;
+
+namespace {
+struct DrawWalk {
+    DrawWalk() { ++g_TaskDrawDepth; }
+    ~DrawWalk() { --g_TaskDrawDepth; }
+};
+}  // namespace
+
 void DrawAllTasks() {
+    DrawWalk walk;
     WalkTasks([](Task* t, void*) { t->Draw(); }, nullptr);
 }
 
 void DrawTasksOfKind(int32_t kind) {
+    DrawWalk walk;
     WalkTasks(
         [](Task* t, void* c) {
             if (t->kind == *static_cast<int32_t*>(c)) t->Draw();

@@ -112,6 +112,8 @@ void ShutdownTaskSystem();
 Task* FirstTask();
 void UpdateAllTasks();
 void DrawAllTasks();
+// Above 0 while DrawAllTasks or DrawTasksOfKind walks the list: play state must not change there.
+extern int32_t g_TaskDrawDepth;
 void DrawTasksOfKind(int32_t kind);
 void KillTasksOfKind(int32_t kind);
 bool FindTaskOfKind(int32_t kind);

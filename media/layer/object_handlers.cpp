@@ -31,14 +31,23 @@ int CSpriteHandler::Register(bool bake, bool twoBuffer, const char* name) {
 }
 
 void CSpriteHandler::ReleaseAll() {
-    for (Slot& s : slots_) {
-        if (s.sprite) {
-            ForgetSpriteInLayers(s.sprite);
-            delete s.sprite;
-            s.sprite = nullptr;
-        }
-        s.name.clear();
+    for (int i = 0; i < kSlots; ++i) Release(i);
+}
+
+void CSpriteHandler::Release(int slot) {
+    if (slot < 0 || slot >= kSlots) return;
+    Slot& s = slots_[slot];
+    if (s.sprite) {
+        ForgetSpriteInLayers(s.sprite);
+        delete s.sprite;
+        s.sprite = nullptr;
+        ++s.generation;
     }
+    s.name.clear();
+}
+
+uint32_t CSpriteHandler::Generation(int slot) const {
+    return slot >= 0 && slot < kSlots ? slots_[slot].generation : 0;
 }
 
 CSprite* CSpriteHandler::Get(int slot) const {

@@ -10,6 +10,7 @@
 // reaches the numbered objects through them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/task/task.h"
@@ -31,6 +32,11 @@ public:
     int Register(bool bake, bool twoBuffer, const char* name);
     // Deletes every sprite and empties every name. Layers that showed one of them show nothing.
     void ReleaseAll();
+    // The same for one slot; a number out of range does nothing.
+    void Release(int slot);
+    // Counts the sprites a slot has released: a holder of a slot's sprite that kept the count
+    // from when it took the sprite knows whether it still lives.
+    uint32_t Generation(int slot) const;
     // The slot's sprite, or null for a free slot or a number out of range.
     CSprite* Get(int slot) const;
     const std::string& Name(int slot) const;
@@ -39,6 +45,7 @@ private:
     struct Slot {
         CSprite* sprite = nullptr;
         std::string name;
+        uint32_t generation = 0;
     };
     Slot slots_[kSlots];
 };

@@ -71,6 +71,9 @@ TEST_F(AppTest, PhysicsStepsOnlyInExModeWithoutModal) {
     body->CreateFixture(&shape, 1.0f);
     int dummyWorld = 0;
     g_ShootingWorld = reinterpret_cast<CShootingWorld*>(&dummyWorld);
+    // The stand-in world is no real one: the frame must not ask the shooting layer about it.
+    const auto savedActive = g_EngineSeams.isShootingWorldActive;
+    g_EngineSeams.isShootingWorldActive = [](const CShootingWorld*) { return false; };
 
     struct Case {
         int ex;
@@ -84,6 +87,7 @@ TEST_F(AppTest, PhysicsStepsOnlyInExModeWithoutModal) {
         main_->Frame(true);
         EXPECT_EQ(body->GetPosition().y != before, c.steps) << "ex " << c.ex << " modal " << int(c.modal);
     }
+    g_EngineSeams.isShootingWorldActive = savedActive;
 }
 
 TEST_F(AppTest, SkippingDrawsOneFrameInElevenAtSkipSpeedFifty) {

@@ -275,6 +275,7 @@ TEST_F(CoreContractApp, ApplicationObjectServices) {
         return FakeWorld();
     };
     g_EngineSeams.restartShootingWorld = [](CShootingWorld*, int) { ++g_WorldsRestarted; };
+    g_EngineSeams.isShootingWorldActive = [](const CShootingWorld*) { return false; };  // a stand-in world
     g_EngineSeams.drawLoadingSprite = [](CMain&, int, int, int frame) { g_LoadingDrawFrame = frame; };
 
     // The world is built once, then restarted; the same world comes back both times.

@@ -1,0 +1,88 @@
+#include "scriptapi/registration.h"
+
+#include <lua.hpp>
+
+#include "core/lua/lua_host.h"
+#include "shooting/world.h"
+#include "shooting/world_seams.h"
+
+const std::vector<ScriptApiFamily>& ScriptApiFamilies() {
+    static const std::vector<ScriptApiFamily> families = {
+        {"Sprite_", kSpriteFunctions},
+        {"Effect_", kEffectFunctions},
+        {"Random_", kRandomFunctions},
+        {"GameMath_", kGameMathFunctions},
+    };
+    return families;
+}
+
+namespace {
+
+void SetBoolean(lua_State* L, void* data) {
+    const auto* b = static_cast<const std::pair<const char*, bool>*>(data);
+    lua_pushboolean(L, b->second ? 1 : 0);
+    lua_setglobal(L, b->first);
+}
+
+void SetGlobalBool(CLua& lua, const char* name, bool value) {
+    std::pair<const char*, bool> b{name, value};
+    lua_cpcall(lua.State(), [](lua_State* L) {
+        SetBoolean(L, lua_touserdata(L, 1));
+        return 0;
+    }, &b);
+}
+
+void RegisterConstants(const CShootingWorld& world, CLua& lua) {
+    lua.SetGlobalNumber("DEFAULT_Z", 1024.0f);
+    lua.SetGlobalInt(world.screenRect.right + 8, "SCREEN_RIGHTSIDE");
+    lua.SetGlobalInt(world.screenRect.left, "SCREEN_LEFTSIDE");
+    lua.SetGlobalInt(world.screenRect.top, "SCREEN_TOPSIDE");
+    lua.SetGlobalInt(world.screenRect.bottom, "SCREEN_BOTTOMSIDE");
+    lua.SetGlobalInt(1024, "SCREEN_WIDTH");
+    lua.SetGlobalInt(576, "SCREEN_HEIGHT");
+    lua.SetGlobalNumber("PRIORITY_LAYER", 3000.0f);
+    lua.SetGlobalNumber("PRIORITY_STAGE", 100.0f);
+    lua.SetGlobalNumber("PRIORITY_EFFECT", 1100.0f);
+    lua.SetGlobalNumber("PRIORITY_FAREFFECT", 545.0f);
+    lua.SetGlobalNumber("PRIORITY_FARENEMY", 540.0f);
+    lua.SetGlobalNumber("PRIORITY_EXPLOSION", 550.0f);
+    lua.SetGlobalNumber("PRIORITY_ENEMY", 1002.0f);
+    lua.SetGlobalNumber("PRIORITY_BOSS", 995.0f);
+    lua.SetGlobalInt(512, "ENEMYSCREEN_RIGHT");
+    lua.SetGlobalInt(-512, "ENEMYSCREEN_LEFT");
+    lua.SetGlobalInt(-288, "ENEMYSCREEN_TOP");
+    lua.SetGlobalInt(288, "ENEMYSCREEN_BOTTOM");
+    lua.SetGlobalInt(1024, "ENEMYSCREEN_WIDTH");
+    lua.SetGlobalInt(576, "ENEMYSCREEN_HEIGHT");
+    lua.SetGlobalInt(512, "GAMESCREEN_RIGHT");
+    lua.SetGlobalInt(-512, "GAMESCREEN_LEFT");
+    lua.SetGlobalInt(-288, "GAMESCREEN_TOP");
+    lua.SetGlobalInt(288, "GAMESCREEN_BOTTOM");
+    lua.SetGlobalInt(1024, "GAMESCREEN_WIDTH");
+    lua.SetGlobalInt(576, "GAMESCREEN_HEIGHT");
+    lua.SetGlobalInt(0, "PLAYERTYPE_TOLVIMARMAN");
+    lua.SetGlobalInt(1, "PLAYERTYPE_PELZORINMAN");
+    lua.SetGlobalInt(3, "PLAYERTYPE_DARKTOLVIMARMAN");
+    lua.SetGlobalInt(2, "PLAYERTYPE_QUESSRAMAN");
+    SetGlobalBool(lua, "TRUE", true);
+    SetGlobalBool(lua, "FALSE", false);
+}
+
+}  // namespace
+
+void RegisterScriptApi(CShootingWorld& world, CLua& lua) {
+    if (!lua.IsOpen()) return;
+    for (const ScriptApiFamily& family : ScriptApiFamilies()) lua.RegisterFamily(family.functions);
+    RegisterConstants(world, lua);
+}
+
+namespace {
+
+struct Installer {
+    Installer() { g_ShootingSeams.registerScriptApi = RegisterScriptApi; }
+};
+const Installer g_installer;
+
+}  // namespace
+
+extern "C" const int vg_scriptapi_installed = 1;

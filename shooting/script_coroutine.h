@@ -1,0 +1,46 @@
+// A script coroutine owned by a shooting task (the stage, an enemy, a worker, a story sequence).
+// A script can delete the coroutine's owner from inside the coroutine (clearing every enemy,
+// moving to the next stage): the owner's destructor then releases the coroutine while it runs.
+// Such a release only marks it; the coroutine is freed when its resume returns, and the owner,
+// which the deletion has already destroyed, tests its own handle right after Resume:
+//
+//     TaskHandle self = Handle();
+//     const bool yielded = coroutine->Resume();
+//     if (!self) return;  // deleted by its own script
+#pragma once
+
+#include <memory>
+
+#include "core/lua/lua_host.h"
+
+class CScriptCoroutine {
+public:
+    // The coroutine of the named global function, or null when none can be made (every slot
+    // taken, no host); a missing function gives a coroutine whose first resume fails, as the
+    // host reports it.
+    static CScriptCoroutine* Create(CLua* lua, const char* function);
+    // Frees the coroutine now, or when its running resume returns.
+    static void Release(CScriptCoroutine* coroutine);
+
+    void PushNumber(double value) { thread_.PushNumber(value); }
+    void PushString(const char* text) { thread_.PushString(text); }
+    // One resume: true while the coroutine yields; false once it ended, failed or was released
+    // during this resume (it is then freed and must not be touched).
+    bool Resume();
+    bool IsAlive() const { return thread_.IsAlive(); }
+    bool IsResuming() const { return resuming_; }
+
+private:
+    CScriptCoroutine(CLua* lua, const char* function) : thread_(lua, function) {}
+    ~CScriptCoroutine() = default;
+
+    CLuaThread thread_;
+    bool resuming_ = false;
+    bool releasePending_ = false;
+};
+
+struct ScriptCoroutineRelease {
+    void operator()(CScriptCoroutine* c) const { CScriptCoroutine::Release(c); }
+};
+// How an owner holds its coroutine: the owner's destructor releases it safely.
+using ScriptCoroutinePtr = std::unique_ptr<CScriptCoroutine, ScriptCoroutineRelease>;

@@ -1,0 +1,274 @@
+#include "tools/shootingdata/shooting_data_writer.h"
+
+#include <cstdio>
+#include <set>
+#include <string_view>
+
+#include "shooting/world.h"
+#include "shooting/world_resources.h"
+#include "tests/support/ssad_writer.h"
+#include "tools/democommon/demo_files.h"
+
+namespace vgshooting {
+
+namespace {
+
+using vgtest::SsadWriter;
+
+std::vector<uint8_t> Bytes(std::string_view s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+    if (s.size() < tail.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        char c = s[s.size() - tail.size() + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != tail[i]) return false;
+    }
+    return true;
+}
+
+// 16-bit mono silence, 64 frames at 22,050 Hz.
+std::vector<uint8_t> SilentWav() {
+    const uint32_t frames = 64, rate = 22050, bytes = frames * 2;
+    std::vector<uint8_t> w;
+    w.reserve(44 + bytes);
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(t[i]));
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        w.push_back(static_cast<uint8_t>(v));
+        w.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    tag("RIFF");
+    u32(36 + bytes);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(bytes);
+    w.resize(w.size() + bytes, 0);
+    return w;
+}
+
+// A 32 x 32 placeholder tinted by the name, so pictures differ.
+std::vector<uint8_t> Placeholder(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    const uint32_t colour = 0xFF000000u | (h & 0x00FFFFFFu);
+    return vgdemo::Box(32, 32, 2, colour, 0xFF202020u);
+}
+
+// One motion of `frames` frames: a picture part over the whole source and a hit-box part of
+// 24 x 24 around the origin.
+std::string Motion(int frames) {
+    SsadWriter w(SsadWriter::Header{204800, static_cast<uint32_t>(frames), 0, 3u, 30, 1000});
+    w.Part(1).Ids(-1, -1).Name("root").Flags("HIDE", {{0, 0}});
+    w.Part(0).Ids(0, -1, 0).Name("body").Area(0, 0, 32, 32).Origin(16, 16).Flags("HIDE", {{0, 0}});
+    w.Values("PRIO", {{0, 0}});
+    w.Part(3).Ids(1, -1, 0).Name("hit").Area(0, 0, 24, 24).Origin(12, 12).Flags("HIDE", {{0, 0}});
+    return w.bytes();
+}
+
+// How many motions a sprite profile needs: bullets and shots use motions 0-40 of the bullet set,
+// digit sprites one per digit and the minus sign, the player 0-7, options 0-3.
+int MotionsOf(const std::string& name) {
+    if (EndsWith(name, "bullet\\bullet.ssf") || EndsWith(name, "bullet\\laser1.ssf")) return 41;
+    if (name.find("spritefigure") != std::string::npos || EndsWith(name, "combo\\figure.ssf")) return 12;
+    if (EndsWith(name, "option.ssf")) return 4;
+    if (name.rfind("player\\", 0) == 0 && name.find("\\option") == std::string::npos) return 8;
+    return 1;
+}
+
+class Writer {
+public:
+    explicit Writer(const PutFile& put) : put_(put) {}
+
+    // Names are stored in lower case (the engine folds case when it looks them up), so folders
+    // the lists spell differently end up as one folder.
+    bool File(std::string name, const std::vector<uint8_t>& bytes) {
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (!ok_ || !written_.insert(name).second) return ok_;
+        ok_ = put_(name, bytes);
+        return ok_;
+    }
+
+    // Any file the world names, by its extension.
+    bool Named(const std::string& name) {
+        if (EndsWith(name, ".wav")) return File(name, SilentWav());
+        if (EndsWith(name, ".png")) return File(name, Placeholder(name));
+        if (EndsWith(name, ".ssf")) return Profile(name);
+        return ok_;
+    }
+
+    bool Profile(const std::string& name) {
+        const size_t slash = name.rfind('\\');
+        const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+        const std::string base = name.substr(folder.size(), name.size() - folder.size() - 4);
+        const int motions = MotionsOf(name);
+        std::string profile = "[Source]\r\nlist_max=1\r\n1=.\\" + base + "_pic.png\r\n[Motion]\r\nlist_max=" +
+                              std::to_string(motions) + "\r\n";
+        for (int i = 1; i <= motions; ++i) profile += std::to_string(i) + "=.\\" + base + ".ssad\r\n";
+        File(folder + base + "_pic.png", Placeholder(name));
+        File(folder + base + ".ssad", Bytes(Motion(8)));
+        return File(name, Bytes(profile));
+    }
+
+    bool ok() const { return ok_; }
+
+private:
+    const PutFile& put_;
+    std::set<std::string> written_;
+    bool ok_ = true;
+};
+
+// Aimed shots every 30 frames.
+constexpr const char* kAimed = R"(<?xml version="1.0" ?>
+<bulletml type="vertical">
+  <action label="top">
+    <repeat><times>9999</times>
+      <action>
+        <fire><direction type="aim">0</direction><speed>3</speed><bullet/></fire>
+        <wait>30</wait>
+      </action>
+    </repeat>
+  </action>
+</bulletml>
+)";
+
+// A fan of five, turning a little with the rank.
+constexpr const char* kFan = R"(<?xml version="1.0" ?>
+<bulletml>
+  <action label="top">
+    <repeat><times>9999</times>
+      <action>
+        <fire><direction type="aim">-20</direction><speed>2+$rank</speed><bullet/></fire>
+        <repeat><times>4</times>
+          <action><fire><direction type="sequence">10</direction><speed type="sequence">0</speed><bullet/></fire></action>
+        </repeat>
+        <wait>60</wait>
+      </action>
+    </repeat>
+  </action>
+</bulletml>
+)";
+
+// Bullets that stop, then speed off toward the player (bullets with actions of their own).
+constexpr const char* kStopAndGo = R"(<?xml version="1.0" ?>
+<bulletml>
+  <action label="top">
+    <repeat><times>9999</times>
+      <action>
+        <fire><direction type="absolute">180</direction><speed>4</speed><bulletRef label="stopper"/></fire>
+        <wait>45</wait>
+      </action>
+    </repeat>
+  </action>
+  <bullet label="stopper">
+    <action>
+      <changeSpeed><speed>0</speed><term>30</term></changeSpeed>
+      <wait>40</wait>
+      <changeDirection><direction type="aim">0</direction><term>1</term></changeDirection>
+      <changeSpeed><speed>5</speed><term>20</term></changeSpeed>
+    </action>
+  </bullet>
+</bulletml>
+)";
+
+// A random spray drawn from the world's generator.
+constexpr const char* kSpray = R"(<?xml version="1.0" ?>
+<bulletml>
+  <action label="top">
+    <repeat><times>9999</times>
+      <action>
+        <fire><direction type="absolute">135+$rand*90</direction><speed>2+$rand*2</speed><bullet/></fire>
+        <wait>8</wait>
+      </action>
+    </repeat>
+  </action>
+</bulletml>
+)";
+
+}  // namespace
+
+std::string SampleScript() {
+    return R"(-- Sample stage: a few enemies that fire a BulletML pattern, then the stage clears.
+sample_loaded = true
+
+local function wait(n)
+  for i = 1, n do coroutine.yield() end
+end
+
+function Zako(motion, x, y, z, param)
+  StgEnemy_SetSprite(g_zako)
+  StgEnemy_SetHitPoint(20)
+  StgEnemy_SetScore(100)
+  Bullet_CreateML(0)
+  while true do
+    x = x - 2
+    StgEnemy_SetPosition(x, y)
+    coroutine.yield()
+  end
+end
+
+function Stage1()
+  Random_SetSeed("stage1")
+  g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
+  StgPlayer_Create()
+  wait(60)
+  for i = 0, 4 do
+    StgEnemy_Create("Zako", 0, 560, -200 + 100 * i, 0)
+    wait(30)
+  end
+  wait(400)
+  Shooting_StageClear()
+  wait(600)
+  Screen_BlackOut()
+  while true do coroutine.yield() end
+end
+)";
+}
+
+bool WriteSampleData(const PutFile& put) {
+    Writer w(put);
+    for (const auto* list : {&shooting_data::FirstList(), &shooting_data::SecondList()}) {
+        for (const shooting_data::Entry& e : *list) {
+            if (e.kind == shooting_data::Kind::kBulletML) continue;
+            w.Named(e.name);
+        }
+    }
+    for (int type = 0; type < CShootingWorld::kPlayerTypes; ++type) {
+        const shooting_data::Character* c = shooting_data::CharacterOf(type);
+        for (const char* name : {c->player, c->option, c->cutIn, c->exCombo, c->actors[0], c->actors[1]})
+            if (name) w.Named(name);
+        for (int i = 1; i <= CShootingWorld::kBombPictures; ++i) {
+            char name[256];
+            std::snprintf(name, sizeof name, c->bombPictureFormat, i);
+            w.Named(name);
+        }
+        for (const shooting_data::VoiceFile& v : shooting_data::VoicesOf(type)) w.Named(v.path);
+    }
+    w.Named(shooting_data::kDarkChargeGlow);
+    w.Named("enemy\\zako\\zako.ssf");
+    const char* const documents[] = {kAimed, kFan, kStopAndGo, kSpray};
+    for (int i = 0; i < 4; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "bullet\\ml\\%03d.xml", i + 1);
+        w.File(name, Bytes(documents[i]));
+    }
+    w.File(shooting_data::kScript, Bytes(SampleScript()));
+    return w.ok();
+}
+
+}  // namespace vgshooting
