@@ -10,39 +10,35 @@ namespace {
 using tolvimar::CNormalEffect;
 using tolvimar::CNormalEffect2D;
 
+// The arguments every creator starts with: sprite slot, motion, priority, x, y.
+struct EffectArgs {
+    explicit EffectArgs(const ScriptArgs& a)
+        : slot(a.Int(1)), motion(a.Int(2)), priority(a.Float(3)), x(a.Float(4)), y(a.Float(5)) {}
+    int slot, motion;
+    float priority, x, y;
+};
+
 // Created at the effect priority, then moved to the script's.
-void Place(CNormalEffect* effect, float priority) {
+int Place(CNormalEffect* effect, float priority) {
     if (effect) effect->SetPriority(priority);
+    return 0;
 }
 
 int Effect_Create3D(lua_State* L) {
     ScriptArgs a{L};
-    const int slot = a.Int(1);
-    const int motion = a.Int(2);
-    const float priority = a.Float(3);
-    const float x = a.Float(4), y = a.Float(5), z = a.Float(6);
-    Place(new CNormalEffect(slot, motion, x, y, z), priority);
-    return 0;
+    const EffectArgs e(a);
+    return Place(new CNormalEffect(e.slot, e.motion, e.x, e.y, a.Float(6)), e.priority);
 }
 
 int Effect_Create2D(lua_State* L) {
-    ScriptArgs a{L};
-    const int slot = a.Int(1);
-    const int motion = a.Int(2);
-    const float priority = a.Float(3);
-    const float x = a.Float(4), y = a.Float(5);
-    Place(new CNormalEffect2D(slot, motion, x, y), priority);
-    return 0;
+    const EffectArgs e(ScriptArgs{L});
+    return Place(new CNormalEffect2D(e.slot, e.motion, e.x, e.y), e.priority);
 }
 
+// On the game plane.
 int Effect_Create(lua_State* L) {
-    ScriptArgs a{L};
-    const int slot = a.Int(1);
-    const int motion = a.Int(2);
-    const float priority = a.Float(3);
-    const float x = a.Float(4), y = a.Float(5);
-    Place(new CNormalEffect(slot, motion, x, y, 1024.0f), priority);
-    return 0;
+    const EffectArgs e(ScriptArgs{L});
+    return Place(new CNormalEffect(e.slot, e.motion, e.x, e.y, 1024.0f), e.priority);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ public:
     ~CBulletDocument() override;
 
     // Parses the text; null with the reason in `error` when the XML is malformed, nested too
-    // deeply, not a BulletML document, or refused by the library.
+    // deeply, not a BulletML document, holds a value that is no well-formed formula or a
+    // reference to a label it lacks, or is refused by the library.
     static std::unique_ptr<CBulletDocument> Parse(const char* data, size_t size, const std::string& name,
                                                   std::string* error);
 
@@ -25,6 +26,8 @@ public:
 
 private:
     CBulletDocument() = default;
+    static bool CheckValues(const TiXmlElement& element, std::string* why);
+    static bool CheckReferences(const TiXmlElement& root, std::string* why);
     void Walk(const TiXmlElement& element, BulletMLNode* parent);
 
     const TiXmlElement* root_ = nullptr;

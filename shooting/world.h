@@ -25,6 +25,9 @@
 
 class CLua;
 class CBulletDocument;
+namespace shooting_data {
+struct Entry;
+}
 
 // What the world reads of the player task: the position it was last placed at plus its draw
 // offset. The player task implements it.
@@ -252,6 +255,7 @@ public:
     int preloadRuns = 0, preload2Runs = 0;
 
 private:
+    void LoadEntry(const shooting_data::Entry& entry);
     void RunScripts();
     void StartEpisode(int targetStage);
     void ReleaseVoices();

@@ -48,33 +48,35 @@ private:
 
 }  // namespace
 
+void CShootingWorld::LoadEntry(const shooting_data::Entry& e) {
+    switch (e.kind) {
+        case Kind::kSprite:
+            LoadSprite(sprites_[e.slot], e.name, e.bake);
+            break;
+        case Kind::kPicture:
+            pictures_[e.slot].Load(false, false, true, e.name);
+            break;
+        case Kind::kSound:
+            sounds_[e.slot].Load(e.name);
+            break;
+        case Kind::kComboVoice:
+            comboVoices_[e.slot].Load(e.name);
+            break;
+        case Kind::kBulletSound:
+            bulletSounds_[e.slot].Load(e.name);
+            break;
+        case Kind::kBulletML:
+            LoadBulletDocument(e.slot, e.name);
+            break;
+    }
+}
+
 void CShootingWorld::PreloadResources() {
     if (preloaded) return;
     preloaded = 1;
     ++preloadRuns;
     LoadingGuard guard;
-    for (const Entry& e : shooting_data::FirstList()) {
-        switch (e.kind) {
-            case Kind::kSprite:
-                LoadSprite(sprites_[e.slot], e.name, e.bake);
-                break;
-            case Kind::kPicture:
-                pictures_[e.slot].Load(false, false, true, e.name);
-                break;
-            case Kind::kSound:
-                sounds_[e.slot].Load(e.name);
-                break;
-            case Kind::kComboVoice:
-                comboVoices_[e.slot].Load(e.name);
-                break;
-            case Kind::kBulletSound:
-                bulletSounds_[e.slot].Load(e.name);
-                break;
-            case Kind::kBulletML:
-                LoadBulletDocument(e.slot, e.name);
-                break;
-        }
-    }
+    for (const Entry& e : shooting_data::FirstList()) LoadEntry(e);
     lightSprite_ = &Sprite(WorldSprite::kLight);
     bombIcon_ = &Sprite(WorldSprite::kBombIcon);
     chargeGlowName_ = shooting_data::kChargeGlow;
@@ -86,25 +88,7 @@ void CShootingWorld::PreloadResources2() {
     preloaded2 = 1;
     ++preload2Runs;
     LoadingGuard guard;
-    for (const Entry& e : shooting_data::SecondList()) {
-        switch (e.kind) {
-            case Kind::kSprite:
-                LoadSprite(sprites_[e.slot], e.name, e.bake);
-                break;
-            case Kind::kPicture:
-                pictures_[e.slot].Load(false, false, true, e.name);
-                break;
-            case Kind::kSound:
-                sounds_[e.slot].Load(e.name);
-                break;
-            case Kind::kBulletSound:
-                bulletSounds_[e.slot].Load(e.name);
-                break;
-            case Kind::kComboVoice:
-            case Kind::kBulletML:
-                break;
-        }
-    }
+    for (const Entry& e : shooting_data::SecondList()) LoadEntry(e);
 }
 
 // The source files when the data folder holds the mod list's first file, else the one script.

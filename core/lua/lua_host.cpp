@@ -79,11 +79,8 @@ bool IsPrecompiled(const char* data, size_t size) {
 
 constexpr const char* kPrecompiledRefused = "precompiled chunks are not loaded";
 
-// loadstring(text [, chunkname]) for scripts: source text only.
-int SafeLoadString(lua_State* L) {
-    size_t size = 0;
-    const char* text = luaL_checklstring(L, 1, &size);
-    const char* name = luaL_optstring(L, 2, text);
+// The chunk as a function, or nil and the reason (also for a precompiled chunk).
+int LoadSourceOnly(lua_State* L, const char* text, size_t size, const char* name) {
     if (IsPrecompiled(text, size)) {
         lua_pushnil(L);
         lua_pushstring(L, kPrecompiledRefused);
@@ -93,6 +90,13 @@ int SafeLoadString(lua_State* L) {
     lua_pushnil(L);
     lua_insert(L, -2);
     return 2;
+}
+
+// loadstring(text [, chunkname]) for scripts: source text only.
+int SafeLoadString(lua_State* L) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    return LoadSourceOnly(L, text, size, luaL_optstring(L, 2, text));
 }
 
 // load(function [, chunkname]) for scripts: the pieces are joined (within the script size bound),
@@ -124,15 +128,7 @@ int SafeLoad(lua_State* L) {
     luaL_pushresult(&b);
     size_t size = 0;
     const char* text = lua_tolstring(L, -1, &size);
-    if (IsPrecompiled(text, size)) {
-        lua_pushnil(L);
-        lua_pushstring(L, kPrecompiledRefused);
-        return 2;
-    }
-    if (luaL_loadbuffer(L, text, size, name) == 0) return 1;
-    lua_pushnil(L);
-    lua_insert(L, -2);
-    return 2;
+    return LoadSourceOnly(L, text, size, name);
 }
 
 // Scripts get the base library (with coroutines), string, table and math: no files, programs,

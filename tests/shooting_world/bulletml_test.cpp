@@ -157,6 +157,13 @@ TEST_F(BulletDocuments, MalformedDocumentsAreRefusedWithTheirReason) {
         {Document("<action label=\"top\"><explode/></action>"), ""},
         {Document(deep), "nested too deeply"},
         {std::string("<bulletml>\0</bulletml>", 22), ""},
+        {Document("<action label=\"top\"><actionRef label=\"missing\"/></action>"), "names no action \"missing\""},
+        {Document("<action label=\"top\"><fire><bulletRef label=\"a\"/></fire></action><action label=\"a\"/>"),
+         "names no bullet"},
+        {Document("<action label=\"top\"><wait></wait></action>"), "<wait> needs a formula"},
+        {Document("<action label=\"top\"><wait>1+</wait></action>"), "<wait> needs a formula: 1+"},
+        {Document("<action label=\"top\"><wait>(2</wait></action>"), "needs a formula"},
+        {Document("<action label=\"top\"><wait>$x</wait></action>"), "needs a formula"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -198,11 +205,11 @@ TEST_F(BulletDocuments, AVanishOnlyMarksTheRunner) {
     EXPECT_FALSE(runner->TakeVanish());
 }
 
-// A reference to a label the document lacks makes the library throw while running: the runner
-// ends with a report instead of the exception leaving the frame.
+// A fire without a bullet makes the library throw while running: the runner ends with a report
+// instead of the exception leaving the frame.
 TEST_F(BulletDocuments, ALibraryErrorWhileRunningEndsTheRunner) {
-    auto document = ParseText(Document("<action label=\"top\"><actionRef label=\"missing\"/></action>"));
-    if (!document) GTEST_SKIP() << "the library refuses the dangling reference at load";
+    auto document = ParseText(Document("<action label=\"top\"><fire><speed>1</speed></fire></action>"));
+    ASSERT_NE(document, nullptr);
     BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
     EXPECT_FALSE(runner->Run());
     EXPECT_TRUE(runner->Failed());
@@ -230,6 +237,28 @@ TEST_F(BulletDocuments, ARunnerReleasedDuringItsRunIsFreedWhenTheRunReturns) {
     EXPECT_FALSE(runner->Run());
     EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(RecordingRunner::live, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Labelled bullets, actions and fires are found by reference wherever they stand, with their
+// parameters.
+TEST_F(BulletDocuments, ReferencesReachTheirLabelsWithParameters) {
+    auto document = ParseText(Document(
+        "<action label=\"top\"><fireRef label=\"f\"><param>2</param></fireRef>"
+        "<actionRef label=\"a\"><param>5</param></actionRef></action>"
+        "<fire label=\"f\"><direction type=\"absolute\">$1*10</direction><bulletRef label=\"b\"><param>$1+1</param></bulletRef></fire>"
+        "<bullet label=\"b\"><speed>$1</speed></bullet>"
+        "<action label=\"a\"><fire><direction type=\"absolute\">$1</direction><speed>1</speed><bullet/></fire></action>"));
+    ASSERT_NE(document, nullptr);
+    BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
+    ASSERT_TRUE(runner->Run());
+    ASSERT_EQ(runner->shots.size(), 2u);
+    EXPECT_EQ(runner->shots[0].direction, 20.0);
+    EXPECT_EQ(runner->shots[0].speed, 3.0);
+    EXPECT_EQ(runner->shots[1].direction, 5.0);
 }
 
 }  // namespace
