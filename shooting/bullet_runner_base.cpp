@@ -12,18 +12,9 @@
 CBulletRunnerBase::CBulletRunnerBase(CBulletDocument* document) : BulletMLRunner(document) {}
 CBulletRunnerBase::CBulletRunnerBase(BulletMLState* state) : BulletMLRunner(state) {}
 
-void CBulletRunnerBase::Release(CBulletRunnerBase* runner) {
-    if (!runner) return;
-    if (runner->running_) {
-        runner->releasePending_ = true;
-        return;
-    }
-    delete runner;
-}
-
 bool CBulletRunnerBase::Run() {
-    if (running_ || failed_) return !failed_;
-    running_ = true;
+    if (Running() || failed_) return !failed_;
+    BeginStep();
     try {
         run();
     } catch (const BulletMLError& e) {
@@ -33,11 +24,7 @@ bool CBulletRunnerBase::Run() {
         failed_ = true;
         ShowFatalError("BulletML: %s", e.what());
     }
-    running_ = false;
-    if (releasePending_) {
-        delete this;
-        return false;
-    }
+    if (EndStep()) return false;
     return !failed_;
 }
 

@@ -11,13 +11,12 @@
 
 #include <memory>
 
+#include "shooting/deferred_release.h"
+
 class CBulletDocument;
 
-class CBulletRunnerBase : public BulletMLRunner {
+class CBulletRunnerBase : public CDeferredRelease, public BulletMLRunner {
 public:
-    // Frees the runner now, or when its running Run returns.
-    static void Release(CBulletRunnerBase* runner);
-
     // One step of the document. False once the runner failed (a library error ends it) or was
     // released during this step (it is then freed and must not be touched).
     bool Run();
@@ -35,15 +34,10 @@ protected:
     ~CBulletRunnerBase() override = default;
 
 private:
-    bool running_ = false;
-    bool releasePending_ = false;
     bool failed_ = false;
     bool vanishRequested_ = false;
 };
 
-struct BulletRunnerRelease {
-    void operator()(CBulletRunnerBase* r) const { CBulletRunnerBase::Release(r); }
-};
-// How an owner holds its runner: the owner's destructor releases it safely.
+// How an owner holds its runner: the owner's destructor releases it (CDeferredRelease::Release).
 template <typename T>
-using BulletRunnerPtr = std::unique_ptr<T, BulletRunnerRelease>;
+using BulletRunnerPtr = std::unique_ptr<T, DeferredReleaseDeleter>;

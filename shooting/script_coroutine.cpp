@@ -9,23 +9,10 @@ CScriptCoroutine* CScriptCoroutine::Create(CLua* lua, const char* function) {
     return c;
 }
 
-void CScriptCoroutine::Release(CScriptCoroutine* coroutine) {
-    if (!coroutine) return;
-    if (coroutine->resuming_) {
-        coroutine->releasePending_ = true;
-        return;
-    }
-    delete coroutine;
-}
-
 bool CScriptCoroutine::Resume() {
-    if (resuming_) return false;  // a coroutine cannot resume itself
-    resuming_ = true;
+    if (Running()) return false;  // a coroutine cannot resume itself
+    BeginStep();
     const bool yielded = thread_.Resume();
-    resuming_ = false;
-    if (releasePending_) {
-        delete this;
-        return false;
-    }
+    if (EndStep()) return false;
     return yielded;
 }

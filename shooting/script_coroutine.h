@@ -12,35 +12,28 @@
 #include <memory>
 
 #include "core/lua/lua_host.h"
+#include "shooting/deferred_release.h"
 
-class CScriptCoroutine {
+class CScriptCoroutine : public CDeferredRelease {
 public:
     // The coroutine of the named global function, or null when none can be made (every slot
     // taken, no host); a missing function gives a coroutine whose first resume fails, as the
     // host reports it.
     static CScriptCoroutine* Create(CLua* lua, const char* function);
-    // Frees the coroutine now, or when its running resume returns.
-    static void Release(CScriptCoroutine* coroutine);
-
     void PushNumber(double value) { thread_.PushNumber(value); }
     void PushString(const char* text) { thread_.PushString(text); }
     // One resume: true while the coroutine yields; false once it ended, failed or was released
     // during this resume (it is then freed and must not be touched).
     bool Resume();
     bool IsAlive() const { return thread_.IsAlive(); }
-    bool IsResuming() const { return resuming_; }
+    bool IsResuming() const { return Running(); }
 
 private:
     CScriptCoroutine(CLua* lua, const char* function) : thread_(lua, function) {}
-    ~CScriptCoroutine() = default;
+    ~CScriptCoroutine() override = default;
 
     CLuaThread thread_;
-    bool resuming_ = false;
-    bool releasePending_ = false;
 };
 
-struct ScriptCoroutineRelease {
-    void operator()(CScriptCoroutine* c) const { CScriptCoroutine::Release(c); }
-};
-// How an owner holds its coroutine: the owner's destructor releases it safely.
-using ScriptCoroutinePtr = std::unique_ptr<CScriptCoroutine, ScriptCoroutineRelease>;
+// How an owner holds its coroutine: the owner's destructor releases it (CDeferredRelease::Release).
+using ScriptCoroutinePtr = std::unique_ptr<CScriptCoroutine, DeferredReleaseDeleter>;
