@@ -765,11 +765,7 @@ TEST_F(MenuBar, QuickSaveWithoutConfirmationWithTheMouse) {
     ASSERT_EQ(Bar().state, CAdvMenu::kOpen);
     const int bx = kBarX + SlotX(CAdvMenu::kQuickSaveButton) + 10, by = kButtonY + 4;
     ASSERT_LT(by, kAreaBottom);
-    plat::test::SetMouse(bx, by, 0);
-    h.RunFrames(2);
-    plat::test::SetMouse(bx, by, 1);
-    h.RunFrames(1);
-    plat::test::SetMouse(bx, by, 0);
+    Click(bx, by);
     h.RunFrames(40);
     EXPECT_EQ(rec.saves, std::vector<int>{0});
     EXPECT_EQ(Bar().state, CAdvMenu::kOpen);
@@ -785,11 +781,7 @@ TEST_F(MenuBar, QuickLoadBringsBackWhatTheQuickSaveWrote) {
     g_GlobalConfig->dialogCheck = 0;
     auto click = [&](int id) {
         const int x = kBarX + SlotX(id) + 10, y = kButtonY + 4;
-        plat::test::SetMouse(x, y, 0);
-        h.RunFrames(2);
-        plat::test::SetMouse(x, y, 1);
-        h.RunFrames(1);
-        plat::test::SetMouse(x, y, 0);
+        Click(x, y);
         h.RunFrames(2);
     };
     plat::test::SetMouse(kAreaLeft + 10, kAreaTop + 5, 0);

@@ -8,6 +8,7 @@
 #include "platform/gfx/image.h"
 #include "platform/gfx/raster.h"
 #include "platform/plat.h"
+#include "platform/plat_test_display.h"
 #include "platform/text/font.h"
 #include "tests/media_text/text_fixture.h"
 #include "tests/support/skel_fixture.h"
@@ -90,6 +91,14 @@ void ScreensTest::UpdateWith(uint32_t inputWord, uint32_t previous) {
     h.main().input.prevInputWord = previous;
     h.main().input.inputWord = inputWord;
     Window().Update();
+}
+
+void ScreensTest::Click(int x, int y) {
+    plat::test::SetMouse(x, y, 0);
+    h.RunFrames(2);
+    plat::test::SetMouse(x, y, 1);
+    h.RunFrames(1);
+    plat::test::SetMouse(x, y, 0);
 }
 
 }  // namespace vgtest

@@ -32,6 +32,9 @@ protected:
     uint32_t Pixel(int x, int y) const;
     // One update of the window with the given input word held (pressed this frame).
     void UpdateWith(uint32_t inputWord, uint32_t previous = 0);
+    // The pointer moved to (x, y), two frames, the left button down for one frame and up again
+    // (the frame after the release is the caller's).
+    void Click(int x, int y);
 
     AdvHarness h;
     CAdvText* window_ = nullptr;

@@ -507,11 +507,7 @@ TEST_F(WindowButtons, QuickSaveThroughThePlainQuestionWithTheMouse) {
     const int yy = dialog->Top() + CAdvPlainDialog::kButtonY + 10;
     h.RunFrames(60);  // the decision's input lock runs out
     EXPECT_TRUE(rec.saves.empty());
-    plat::test::SetMouse(yx, yy, 0);
-    h.RunFrames(2);
-    plat::test::SetMouse(yx, yy, 1);
-    h.RunFrames(1);
-    plat::test::SetMouse(yx, yy, 0);
+    Click(yx, yy);
     EXPECT_EQ(PlainDialogs(), 0);
     h.RunFrames(3);
     EXPECT_EQ(rec.saves, std::vector<int>{0});
@@ -551,11 +547,7 @@ TEST_F(WindowButtons, RowTakesNoPartWhileAModalDialogIsUp) {
     const int nx = question->Left() + CAdvPlainDialog::kButtonX[1] + 30;
     const int ny = question->Top() + CAdvPlainDialog::kButtonY + 10;
     h.RunFrames(40);
-    plat::test::SetMouse(nx, ny, 0);
-    h.RunFrames(2);
-    plat::test::SetMouse(nx, ny, 1);
-    h.RunFrames(1);
-    plat::test::SetMouse(nx, ny, 0);
+    Click(nx, ny);
     ASSERT_EQ(PlainDialogs(), 0);
     EXPECT_EQ(h.main().dialogResult, 1);
     h.RunFrames(5);
@@ -641,11 +633,7 @@ TEST_F(WindowButtons, ConfirmationWithAMissingPictureAsksThePlainQuestion) {
     const int yx = question->Left() + CAdvPlainDialog::kButtonX[0] + 30;
     const int yy = question->Top() + CAdvPlainDialog::kButtonY + 10;
     h.RunFrames(60);
-    plat::test::SetMouse(yx, yy, 0);
-    h.RunFrames(2);
-    plat::test::SetMouse(yx, yy, 1);
-    h.RunFrames(1);
-    plat::test::SetMouse(yx, yy, 0);
+    Click(yx, yy);
     h.RunFrames(3);
     EXPECT_EQ(rec.saves, std::vector<int>{0});
     EXPECT_EQ(h.main().modal, 0);
