@@ -55,11 +55,18 @@ void ResetBlend() {
     plat::SetBlendMode(plat::BlendMode::None, 255);
 }
 
+namespace {
+// Draws into an off-screen picture are placed in that picture's own pixels.
+int g_OffscreenDepth = 0;
+}  // namespace
+
 int DrawOffsetX() {
+    if (g_OffscreenDepth > 0) return 0;
     return g_GlobalConfig ? g_GlobalConfig->letterboxX : 0;
 }
 
 int DrawOffsetY() {
+    if (g_OffscreenDepth > 0) return 0;
     return g_GlobalConfig ? g_GlobalConfig->letterboxY : 0;
 }
 
@@ -119,4 +126,20 @@ void PresentMainScreen() {
     plat::PresentSurface(main->mainSurface, src, dst);
     plat::SetRenderTarget(main->mainSurface);
     plat::Flip();
+}
+
+CDrawIntoSurface::CDrawIntoSurface(CSurface& surface) {
+    savedTarget_ = plat::GetRenderTarget();
+    const int image = surface.CurrentImage();
+    if (!surface.loaded || image < 0 || plat::SetRenderTarget(image) != 0) return;
+    active_ = true;
+    ++g_OffscreenDepth;
+    ResetBlend();
+}
+
+CDrawIntoSurface::~CDrawIntoSurface() {
+    if (!active_) return;
+    --g_OffscreenDepth;
+    ResetBlend();
+    plat::SetRenderTarget(savedTarget_);
 }

@@ -116,14 +116,28 @@ void CSurface::CopyFrom(const CSurface& other) {
     images[0] = img;
     if (img < 0 || plat::GetImageSize(img, &width, &height) != 0) width = height = 1;
     loaded = true;
-    savedTarget = plat::GetRenderTarget();
-    if (img >= 0 && plat::SetRenderTarget(img) == 0) {
-        if (other.loaded) {
-            ResetBlend();
-            plat::DrawImage(DrawOffsetX(), DrawOffsetY(), other.CurrentImage(), other.transparent);
-        }
-        plat::SetRenderTarget(savedTarget);
+    if (img < 0 || !other.loaded) return;
+    CDrawIntoSurface into(*this);
+    if (into.Active()) plat::DrawImage(0, 0, other.CurrentImage(), other.transparent);
+}
+
+bool CSurface::MakeTarget(int w, int h) {
+    Release();
+    const int img = plat::CreateTarget(w, h, true);
+    if (img < 0) return false;
+    images[0] = img;
+    width = w;
+    height = h;
+    loaded = true;
+    return true;
+}
+
+bool CSurface::GetPixel(int x, int y, uint32_t* argb) const {
+    if (!loaded) {
+        if (argb) *argb = 0;
+        return false;
     }
+    return plat::GetImagePixel(CurrentImage(), x, y, argb);
 }
 
 void CSurface::CaptureScreen() {

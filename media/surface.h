@@ -86,8 +86,15 @@ public:
     int GetPixelAlpha(int x, int y);
     // Becomes a w x h picture of one colour (0xRRGGBB, opaque) made here, with no file.
     bool MakeSolid(int w, int h, uint32_t rgb);
-    // Becomes an off-screen copy (with alpha) of the other surface's current image.
+    // Becomes an off-screen copy (with alpha) of the other surface's current image, placed at
+    // the copy's origin.
     void CopyFrom(const CSurface& other);
+    // Becomes an empty off-screen picture of width x height with alpha (every pixel transparent)
+    // to draw into through CDrawIntoSurface; false (not loaded) for a size the renderer refuses.
+    bool MakeTarget(int width, int height);
+    // The colour and alpha (0xAARRGGBB) of the current picture's pixel, read from its pixels as
+    // they are now (also a picture drawn into); false and 0 when not loaded or outside.
+    bool GetPixel(int x, int y, uint32_t* argb) const;
     // Becomes a copy of the current draw target from the draw offset: (screen width - offset x)
     // x screen height.
     void CaptureScreen();
@@ -134,4 +141,23 @@ public:
     int lastY = 0;
     int lastWidth = 0;
     int lastHeight = 0;
+};
+
+// While it lives, every draw goes into the surface's picture (made by CSurface::MakeTarget or
+// CopyFrom), at the picture's own coordinates: the screen draw offset counts as 0. Drawn with
+// alpha onto a transparent picture, text with its edge and pictures keep their colours, so the
+// picture drawn onto the screen later looks as if they had been drawn there directly. The
+// previous target comes back when it ends. Does nothing for a surface without a picture.
+class CDrawIntoSurface {
+public:
+    explicit CDrawIntoSurface(CSurface& surface);
+    ~CDrawIntoSurface();
+    CDrawIntoSurface(const CDrawIntoSurface&) = delete;
+    CDrawIntoSurface& operator=(const CDrawIntoSurface&) = delete;
+    // Whether the draws go into the surface.
+    bool Active() const { return active_; }
+
+private:
+    int savedTarget_ = -1;
+    bool active_ = false;
 };

@@ -254,7 +254,7 @@ void CButton::SetLabel(int lx, int ly, int size, bool centre, const std::string&
         labelY = ly + size / 4;
     }
     if (fontSize >= 1 && fontSize <= 255) label.SetFontSize(fontSize);
-    label.fontFace = "Rounded-X Mgen+ 2c medium";
+    label.fontFace = kButtonLabelFace;
     label.edgeColor = 0;
     label.edge = 1;
     label.areaWidth = 1024;

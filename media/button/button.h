@@ -13,6 +13,9 @@
 class CSurface;
 class CSpriteButtonCtrl;
 
+// The face of every button label and tip text (the game's own font).
+inline constexpr const char* kButtonLabelFace = "Rounded-X Mgen+ 2c medium";
+
 class CButton : public Task {
 public:
     static constexpr float kPriority = 7000.0f;

@@ -243,6 +243,7 @@ void CSpriteButtonCtrl::Decide(int mouseX, int mouseY) {
         decidedHeight = static_cast<float>(b->GetHeight());
         Play(decideSound);
         decided = pointed;
+        decidedLatch = 1;
         if (closeOnDecide && !repeatDecide) {
             closing = 1;
             if (b->state != CButton::kDecided) b->pulseCounter = 0;

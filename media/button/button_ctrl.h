@@ -32,6 +32,11 @@ public:
     // Adding operations: the button already in the slot is deleted; slots outside 0..299 add nothing
     // and return null.
     CButton* AddButton1(int slot, const std::string& name, int x, int y, bool enabled, bool shadow);
+    // The same button under the name the picture screens use: one picture file, no over picture.
+    CButton* AddButtonFromSurfaces(int slot, const std::string& name, int x, int y, bool enabled,
+                                   bool shadow) {
+        return AddButton1(slot, name, x, y, enabled, shadow);
+    }
     CButton* AddButton(int slot, const std::string& normal, const std::string& over, int x, int y,
                        bool enabled);
     CButton* AddButton3(int slot, const std::string& normal, const std::string& over,
@@ -63,6 +68,23 @@ public:
 
     // The button in a slot, or null (empty, outside 0..299, or deleted by someone else).
     CButton* Button(int slot) const;
+
+    // The flags under the names the grid, gallery and slot screens use; each is the member named
+    // on its right, not a copy:
+    //   suspended          frozen        no update and no input, still drawn
+    //   one-frame report   repeatDecide  decided reads -1 again at every update; no close
+    //   close after decide closeOnDecide a decision closes the group
+    //   scroll mode        scrollable    drag, up/down and the wheel scroll the field
+    //   keyboard focus     inputEnabled  the direction keys move a focus (and adjust sliders)
+    //   decided id         decided       -1 while nothing is decided
+    //   decided latch      decidedLatch  set by every decision, cleared only by the owner
+    uint8_t& Suspended() { return frozen; }
+    uint8_t& OneFrameReport() { return repeatDecide; }
+    uint8_t& CloseAfterDecide() { return closeOnDecide; }
+    uint8_t& ScrollMode() { return scrollable; }
+    uint8_t& KeyboardFocus() { return inputEnabled; }
+    int& DecidedId() { return decided; }
+    uint8_t& DecidedLatch() { return decidedLatch; }
     float OriginX() const { return positionX + scrollX; }
     float OriginY() const { return positionY + scrollY; }
 
@@ -84,6 +106,7 @@ public:
     uint8_t repeatDecide = 0;
     uint8_t scrollDragging = 0;
     uint8_t done = 0;
+    uint8_t decidedLatch = 0;  // set with every decision; the owner clears it when it takes one
     uint8_t scrollable = 0;
     uint8_t closeOnDecide = 1;
     uint8_t secondKind;

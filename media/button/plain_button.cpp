@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app/cmain.h"
+#include "media/button/button.h"
 
 namespace {
 
@@ -30,6 +31,24 @@ void CPlainButton::Load(int x0, int y0, int kind, const std::string& hoverName, 
     Setup(x0, y0, kind, hoverName, decideName, help);
 }
 
+void CPlainButton::LoadFromSurface(const CSurface& picture, int x0, int y0, int kind,
+                                   const std::string& hoverName, const std::string& decideName,
+                                   const std::string& help) {
+    normalImage.CopyFrom(picture);
+    Setup(x0, y0, kind, hoverName, decideName, help);
+    if (!picture.loaded) Release();
+}
+
+void CPlainButton::Release() {
+    active = 0;
+    normalImage.Release();
+    secondImage.Release();
+    hoverSound.Release();
+    decideSound.Release();
+    labelText.clear();
+    hover = pressed = 0;
+}
+
 void CPlainButton::Setup(int x0, int y0, int kind, const std::string& hoverName,
                          const std::string& decideName, const std::string& help) {
     active = 1;
@@ -55,8 +74,8 @@ bool CPlainButton::Update(int originX, int originY) {
     }
     const CInput& in = g_Main->input;
     const int bx = originX + x + extraX, by = originY + y + extraY;
-    const bool over = !selected && bx < in.mouseX && in.mouseX < bx + normalImage.width && by < in.mouseY &&
-                      in.mouseY < by + normalImage.height;
+    const bool over = !selected && !disabled && bx < in.mouseX && in.mouseX < bx + normalImage.width &&
+                      by < in.mouseY && in.mouseY < by + normalImage.height;
     if (over) {
         if (!hover) hoverSound.Play(false, 0);
         g_Main->mouseCursor.mode = CMouseCursor::kHand;
@@ -114,11 +133,15 @@ void CPlainButton::StepEffect() {
 
 void CPlainButton::SetTipText(const std::string& text) {
     labelText = text;
+    label.fontFace = kButtonLabelFace;
+    if (tipSize >= 1 && tipSize <= 255) label.SetFontSize(tipSize);
+    if (tipColor != 0) label.SetColor(tipColor);
     label.ApplyFontSet();
     label.SetText(text);
 }
 
 void CPlainButton::Draw(int originX, int originY) {
+    if (!active) return;
     const float bx = static_cast<float>(originX + x + extraX), by = static_cast<float>(originY + y + extraY);
     const float lit = static_cast<float>(level) / 255.0f;
     switch (effectKind) {

@@ -32,11 +32,21 @@ public:
     // Resets the state, makes the button active and loads the two sounds (an empty name: none).
     void Setup(int x, int y, int effectKind, const std::string& hoverSound, const std::string& decideSound,
                const std::string& help);
-    // True when clicked in this frame (or when both forced flags are set).
+    // The picture becomes an off-screen copy of the surface (for pictures composed at run time),
+    // then Setup; the button is inactive when the surface holds no picture.
+    void LoadFromSurface(const CSurface& picture, int x, int y, int effectKind, const std::string& hoverSound,
+                         const std::string& decideSound, const std::string& help);
+    // Not loaded again: the pictures, sounds and tip go, and the button is neither updated nor
+    // drawn until it is loaded anew.
+    void Release();
+    // True when clicked in this frame (or when both forced flags are set). False while inactive
+    // and while the appear delay counts down.
     bool Update(int originX, int originY);
+    // Nothing while inactive.
     void Draw(int originX, int originY);
-    // The label drawn (markup honoured) while the button is hovered; the owner sets the label's
-    // font fields first. An empty text shows none.
+    // The tip drawn (markup honoured) beside the button while it is hovered, in the game's font,
+    // at tipSize when that lies in 1..255 and in tipColor when that is not 0; else the label's
+    // own size and colour. An empty text shows none.
     void SetTipText(const std::string& text);
 
     uint8_t active = 0;
@@ -52,7 +62,10 @@ public:
     uint8_t selected = 0;
     uint8_t hover = 0, pressed = 0;
     uint8_t forcedHover = 0, forcedPress = 0;
-    int inputDelay = 0;
+    int inputDelay = 0;     // the appear delay: frames in which the update does nothing
+    uint8_t disabled = 0;   // neither hovered nor clicked; drawn as it is
+    int tipSize = 0;        // tip text size, 0: the label's own
+    uint32_t tipColor = 0;  // tip text colour, 0: the label's own
     std::string helpText;
     CSystemSound decideSound, hoverSound;
 

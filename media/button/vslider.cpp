@@ -19,10 +19,21 @@ int CvSlider::KnobLength() const {
 int CvSlider::GetValue() const {
     const int length = KnobLength();
     const int span = trackHeight - length;
-    if (span <= 0) return 0;  // the knob fills the track: there is nothing to scroll
+    if (span <= 0) return rangeFirst;  // the knob fills the track: there is nothing to scroll
     const double at =
         static_cast<double>(knobCentreY - trackTop - length / 2) / span * std::max(lineCount, 1);
-    return std::clamp(static_cast<int>(at), 0, std::max(lineCount, 1));
+    return rangeFirst + std::clamp(static_cast<int>(at), 0, std::max(lineCount, 1));
+}
+
+void CvSlider::Update(int originX, int originY, int linesInView) {
+    page = linesInView;
+    lineCount = std::max(rangeLast - rangeFirst, 1);
+    Update(originX, originY);
+}
+
+void CvSlider::MoveToLast() {
+    dragging = false;
+    knobCentreY = trackTop + trackHeight - KnobLength() / 2;
 }
 
 void CvSlider::Update(int originX, int originY) {

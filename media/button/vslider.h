@@ -15,11 +15,17 @@ public:
 
     // track height / max(1, lines / 10), within [16, track height]; 0 for an empty track.
     int KnobLength() const;
-    // The line the knob stands for, 0..line count; 0 when the knob fills the whole track.
+    // The line the knob stands for, range first + 0..line count; range first when the knob fills
+    // the whole track.
     int GetValue() const;
     // The mouse is taken relative to the origin. A fresh decide press strictly inside the track
     // starts a drag; up and down move the knob by track height / lines + 1.
     void Update(int originX, int originY);
+    // The same over the range first .. range last (the line count becomes their distance, at
+    // least 1), with `linesInView` lines shown at once (kept in page for the owner).
+    void Update(int originX, int originY, int linesInView);
+    // The knob to the end of its track: the last line of the range.
+    void MoveToLast();
     void Draw(int x, int y);
 
     CSurface upperCap, lowerCap, middle;
@@ -27,6 +33,8 @@ public:
     int knobCentreY = 0;  // on the screen
     bool dragging = false;
     int trackX = 0, trackTop = 0, trackWidth = 0, trackHeight = 0;
-    int lineCount = 1;  // the largest line index; counts below 1 count as 1
-    float bounce = 0;   // added to the drawn y positions, shrinking to 10/11 at every draw
+    int lineCount = 1;                  // the largest line index; counts below 1 count as 1
+    int rangeFirst = 0, rangeLast = 1;  // the lines the knob chooses between (three-argument update)
+    int page = 0;                       // lines in view
+    float bounce = 0;                   // added to the drawn y positions, shrinking to 10/11 at every draw
 };

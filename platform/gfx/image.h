@@ -33,6 +33,9 @@ int GetImageSize(int img, int* w, int* h);
 // A bad handle is ignored. Deleting the current render target leaves no target set.
 void DeleteImage(int img);
 bool IsImageValid(int img);
+// The pixel at (x, y) as 0xAARRGGBB (alpha 255 on images without alpha). False and 0 outside the
+// image or on a bad handle.
+bool GetImagePixel(int img, int x, int y, uint32_t* argb);
 // Every image, soft image and rule image is released (platform shutdown).
 void DeleteAllImages();
 

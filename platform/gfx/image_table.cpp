@@ -140,6 +140,18 @@ int GetImageSize(int img, int* w, int* h) {
     return 0;
 }
 
+bool GetImagePixel(int img, int x, int y, uint32_t* argb) {
+    const Surface* s = LookupSurface(img);
+    if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) {
+        if (argb) *argb = 0;
+        return false;
+    }
+    uint32_t p = s->pixels[ptrdiff_t(y) * s->stride + x];
+    if (!s->hasAlpha) p |= 0xFF000000u;
+    if (argb) *argb = p;
+    return true;
+}
+
 bool IsImageValid(int img) {
     return PeekSurface(img) != nullptr;
 }

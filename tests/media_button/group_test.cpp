@@ -179,6 +179,45 @@ TEST_F(Groups, RepeatDecideReportsForOneFrame) {
     EXPECT_NE(g->Button(1), nullptr);
 }
 
+// The latch keeps a decision for the owner after the one-frame report has passed, also for a
+// group that stays open; while suspended the group takes no decision. The owner's names for the
+// flags are the group's own members.
+TEST_F(Groups, TheDecidedLatchHoldsADecisionUntilTheOwnerTakesIt) {
+    CSpriteButtonCtrl* g = TwoButtons(NewGroup());
+    g->OneFrameReport() = 1;
+    g->CloseAfterDecide() = 0;
+    EXPECT_EQ(g->repeatDecide, 1);
+    EXPECT_EQ(g->closeOnDecide, 0);
+    Mouse(150, 120);
+    Frames(31);
+    EXPECT_EQ(g->DecidedLatch(), 0);
+    Mouse(150, 120, plat::MouseLeft);
+    Frame();
+    EXPECT_EQ(g->DecidedId(), 0);
+    EXPECT_EQ(g->DecidedLatch(), 1);
+    Mouse(150, 120);
+    Frames(3);
+    EXPECT_EQ(g->DecidedId(), -1);
+    EXPECT_EQ(g->DecidedLatch(), 1) << "kept until the owner clears it";
+    g->DecidedLatch() = 0;
+
+    g->Suspended() = 1;
+    EXPECT_EQ(g->frozen, 1);
+    Frames(30);
+    Mouse(150, 220, plat::MouseLeft);
+    Frame();
+    EXPECT_EQ(g->decidedLatch, 0);
+    EXPECT_EQ(g->decided, -1);
+    g->Suspended() = 0;
+    Mouse(150, 220);
+    Frame();
+    Mouse(150, 220, plat::MouseLeft);
+    Frame();
+    EXPECT_EQ(g->decided, 1);
+    EXPECT_EQ(g->decidedLatch, 1);
+    EXPECT_EQ(g->closing, 0);
+}
+
 // Holding right over a pointed slider raises the focused slider by 1 a frame up to its maximum;
 // a click on a slider sets it from the mouse.
 TEST_F(Groups, SlidersFollowHeldArrowsAndClicks) {

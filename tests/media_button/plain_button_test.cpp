@@ -120,5 +120,85 @@ TEST_F(PlainButtons, DrawsByKind) {
     EXPECT_EQ(At(143, 20), kBackground);
 }
 
+// A disabled button is neither hovered nor clicked; a released one is neither updated nor drawn
+// until loaded again; a button can take a picture composed at run time.
+TEST_F(PlainButtons, DisabledReleasedAndComposedButtons) {
+    CPlainButton b(50, 50, 0, "se\\cursor.wav", "se\\decide.wav", "b\\red.png", "help");
+    b.disabled = 1;
+    Mouse(100, 60);
+    Frame();
+    EXPECT_FALSE(b.Update(0, 0));
+    Mouse(100, 60, plat::MouseLeft);
+    Frame();
+    EXPECT_FALSE(b.Update(0, 0));
+    EXPECT_EQ(b.hover, 0);
+    EXPECT_FALSE(Heard(b.hoverSound));
+    EXPECT_FALSE(Heard(b.decideSound));
+    b.disabled = 0;
+    Mouse(100, 60);
+    Frame();
+    b.Update(0, 0);
+    Mouse(100, 60, plat::MouseLeft);
+    Frame();
+    EXPECT_TRUE(b.Update(0, 0));
+
+    b.Release();
+    b.forcedHover = b.forcedPress = 1;
+    EXPECT_FALSE(b.Update(0, 0));
+    EXPECT_FALSE(b.normalImage.loaded);
+    plat::SetRenderTarget(target_);  // the frames drew into the main surface
+    b.Draw(0, 0);
+    EXPECT_EQ(At(60, 60), kBackground);
+
+    // A picture made at run time: green with a blue square, copied into the button.
+    CSurface card;
+    ASSERT_TRUE(card.MakeTarget(40, 30));
+    CSurface green, blue;
+    Solid("b\\sq.png", 10, 10, kBlue);
+    ASSERT_TRUE(green.Load(false, false, true, "b\\green.png"));
+    ASSERT_TRUE(blue.Load(false, false, true, "b\\sq.png"));
+    {
+        CDrawIntoSurface into(card);
+        green.Draw(0, 0, 1.0f, kBlendNormal);
+        blue.Draw(5, 5, 1.0f, kBlendNormal);
+    }
+    CPlainButton composed;
+    composed.LoadFromSurface(card, 200, 100, 2, "", "", "");
+    card.Release();  // the button keeps its own copy
+    EXPECT_EQ(composed.normalImage.width, 40);
+    plat::SetRenderTarget(target_);
+    composed.Draw(0, 0);
+    EXPECT_EQ(At(201, 101), kGreen);
+    EXPECT_EQ(At(207, 107), kBlue);
+    Mouse(220, 115);
+    Frame();
+    composed.Update(0, 0);
+    EXPECT_EQ(composed.hover, 1);
+
+    CPlainButton empty;
+    empty.LoadFromSurface(card, 0, 0, 2, "", "", "");
+    EXPECT_EQ(empty.active, 0);
+}
+
+// The tip takes the button's tip size and colour in the game's font; without them the label's own.
+TEST_F(PlainButtons, TipTextTakesTheTipSizeAndColour) {
+    CPlainButton b(10, 10, 0, "", "", "b\\red.png", "");
+    b.label.fontSize = 18;
+    b.label.SetColor(0x00112233u);
+    b.SetTipText("a");
+    EXPECT_EQ(b.label.fontSize, 18);
+    EXPECT_EQ(b.label.textColor, 0x00112233u);
+    EXPECT_EQ(b.label.fontFace, kButtonLabelFace);
+    b.tipSize = 26;
+    b.tipColor = 0x00010203u;
+    b.SetTipText("b");
+    EXPECT_EQ(b.label.fontSize, 26);
+    EXPECT_EQ(b.label.textColor, 0x00010203u);
+    b.tipSize = 300;  // outside 1..255: the size stays
+    b.SetTipText("c");
+    EXPECT_EQ(b.label.fontSize, 26);
+    EXPECT_EQ(b.labelText, "c");
+}
+
 }  // namespace
 }  // namespace buttontest

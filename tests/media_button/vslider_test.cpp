@@ -112,5 +112,35 @@ TEST_F(VSlider, DrawsTheThreePartKnob) {
     EXPECT_FLOAT_EQ(s.bounce, 11 * 0.9090909f);
 }
 
+// Over a range of lines the knob chooses between its first and last line; the line count follows
+// the range at every update, and the knob can be sent to the last line.
+TEST_F(VSlider, RangeUpdatesMapTheKnobOntoTheirLines) {
+    CvSlider s;
+    Place(s, 999);
+    s.rangeFirst = 5;
+    s.rangeLast = 45;
+    s.Update(0, 0, 12);
+    EXPECT_EQ(s.lineCount, 40);
+    EXPECT_EQ(s.page, 12);
+    EXPECT_EQ(s.GetValue(), 5);
+    s.MoveToLast();
+    EXPECT_EQ(s.GetValue(), 45);
+    s.rangeLast = 5;  // an empty range counts one line, which the whole knob covers
+    s.Update(0, 0, 12);
+    EXPECT_EQ(s.lineCount, 1);
+    EXPECT_EQ(s.KnobLength(), 300);
+    EXPECT_EQ(s.GetValue(), 5);
+    // Held down with 40 lines on the 300-pixel track: 300 / 40 + 1 = 8 pixels per update.
+    s.rangeLast = 45;
+    s.knobCentreY = 50;
+    s.Update(0, 0, 12);
+    const int top = s.knobCentreY;
+    plat::test::SetKey(plat::key::Down, true);
+    Frame();
+    s.Update(0, 0, 12);
+    plat::test::SetKey(plat::key::Down, false);
+    EXPECT_EQ(s.knobCentreY, top + 8);
+}
+
 }  // namespace
 }  // namespace buttontest

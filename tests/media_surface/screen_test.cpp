@@ -172,4 +172,59 @@ TEST_F(MediaTest, CopyFromKeepsPixelAlphaRestoresTheTargetAndResetsTheBlend) {
     EXPECT_EQ(plat::gfx::LookupSurface(copy.images[0])->pixels[0], 0u);
 }
 
+// Off-screen pictures hold their pixels at their own coordinates, whatever the letterbox offset of
+// the screen: a copy is not shifted, draws into a made picture land where they are asked to, and
+// the offset applies again once the picture is drawn onto the screen.
+TEST_F(MediaTest, OffscreenPicturesIgnoreTheScreenOffsetUntilDrawnOntoTheScreen) {
+    config_->letterboxX = 4;
+    config_->letterboxY = 2;
+    WritePicture("coord.png", 20, 10, Coord);
+    CSurface pic;
+    ASSERT_TRUE(pic.Load(false, false, true, "coord.png"));
+    CSurface copy;
+    copy.CopyFrom(pic);
+    ASSERT_EQ(copy.width, 20);
+    const struct {
+        int x, y;
+        bool inside;
+        uint32_t argb;
+    } reads[] = {
+        {0, 0, true, Coord(0, 0)}, {19, 9, true, Coord(19, 9)}, {20, 0, false, 0}, {-1, 3, false, 0}};
+    for (const auto& r : reads) {
+        uint32_t px = 1;
+        EXPECT_EQ(copy.GetPixel(r.x, r.y, &px), r.inside) << r.x << "," << r.y;
+        EXPECT_EQ(px, r.argb) << r.x << "," << r.y;
+    }
+
+    CSurface made;
+    ASSERT_TRUE(made.MakeTarget(30, 12));
+    uint32_t px = 1;
+    ASSERT_TRUE(made.GetPixel(5, 5, &px));
+    EXPECT_EQ(px, 0u) << "a made picture starts transparent";
+    {
+        CDrawIntoSurface into(made);
+        ASSERT_TRUE(into.Active());
+        EXPECT_EQ(DrawOffsetX(), 0);
+        pic.Draw(10, 2, 1.0f, kBlendNormal);
+    }
+    EXPECT_EQ(DrawOffsetX(), 4);
+    EXPECT_EQ(plat::GetRenderTarget(), target_);
+    ASSERT_TRUE(made.GetPixel(10, 2, &px));
+    EXPECT_EQ(px, Coord(0, 0));
+    ASSERT_TRUE(made.GetPixel(9, 2, &px));
+    EXPECT_EQ(px >> 24, 0u);
+
+    made.Draw(0, 0, 1.0f, kBlendNormal);  // onto the screen, at the offset
+    EXPECT_EQ(At(4 + 10, 2 + 2), Coord(0, 0));
+    EXPECT_EQ(At(4 + 9, 2 + 2), kBackground);
+
+    CSurface none;
+    CDrawIntoSurface nowhere(none);
+    EXPECT_FALSE(nowhere.Active());
+    EXPECT_EQ(plat::GetRenderTarget(), target_);
+    EXPECT_FALSE(made.MakeTarget(0, 5));
+    EXPECT_FALSE(made.loaded);
+    EXPECT_FALSE(made.GetPixel(0, 0, &px));
+}
+
 }  // namespace
