@@ -168,6 +168,81 @@ void CGlobalFlag::ClearGallery() {
     galleryHighest_ = 0;
 }
 
+namespace {
+
+// Removes every ".jpg" and ".png" (exact case) from a picture name.
+std::string WithoutPictureExtensions(std::string name) {
+    for (const char* ext : {".jpg", ".png"}) {
+        for (size_t at = name.find(ext); at != std::string::npos; at = name.find(ext, at)) name.erase(at, 4);
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string CGlobalFlag::GetGalleryEntryName(int entry) const {
+    return GetFileNamePart(GetGalleryImagePath(entry, 0));
+}
+
+std::string CGlobalFlag::GetGalleryImagePath(int entry, int image) const {
+    if (entry < 0 || entry >= kGalleryEntries) return {};
+    const GalleryEntry& e = gallery_[size_t(entry)];
+    if (image < 0 || size_t(image) >= e.images.size()) return {};
+    return e.images[size_t(image)];
+}
+
+bool CGlobalFlag::IsPictureNameSeen(const std::string& path) const {
+    // The name as RegisterPicture keeps it: the file-name part, lower case, cut to its slot.
+    std::string name = GetFileNamePart(path);
+    ToLowerSjis(name);
+    name.resize(SjisCutLength(name, kPictureNameSize - 1));
+    name = WithoutPictureExtensions(std::move(name));
+    for (size_t i = 0; i < kPictureSlots; ++i) {
+        const std::string slot = ReadName(kSeenPictures + i * kPictureNameSize, kPictureNameSize);
+        if (!slot.empty() && WithoutPictureExtensions(slot) == name) return true;
+    }
+    return false;
+}
+
+bool CGlobalFlag::IsGalleryImageSeen(int entry, int image) const {
+    if (entry < 0 || entry >= kGalleryEntries) return false;
+    const GalleryEntry& e = gallery_[size_t(entry)];
+    if (image != -1)
+        return image >= 0 && size_t(image) < e.images.size() && IsPictureNameSeen(e.images[size_t(image)]);
+    for (const std::string& path : e.images)
+        if (IsPictureNameSeen(path)) return true;
+    return false;
+}
+
+const CGlobalFlag::SceneEntry* CGlobalFlag::FindScene(int entry) const {
+    if (entry < 0 || entry >= sceneCount_ || entry >= kSceneEntries) return nullptr;
+    return &scenes_[size_t(entry)];
+}
+
+std::string CGlobalFlag::GetSceneThumbnailName(int entry) const {
+    const SceneEntry* e = FindScene(entry);
+    return e ? GetFileNamePart(e->picture) : std::string();
+}
+
+std::string CGlobalFlag::GetSceneName(int entry) const {
+    const SceneEntry* e = FindScene(entry);
+    return e ? e->label : std::string();
+}
+
+std::string CGlobalFlag::GetSceneKey(int entry) const {
+    const SceneEntry* e = FindScene(entry);
+    return e ? e->key : std::string();
+}
+
+bool CGlobalFlag::IsSceneSeen(int entry) const {
+    const SceneEntry* e = FindScene(entry);
+    if (!e || e->key.empty()) return false;
+    const std::string key = e->key.substr(0, SjisCutLength(e->key, kSceneNameSize - 1));
+    for (size_t i = 0; i < kSceneSlots; ++i)
+        if (ReadName(kSeenScenes + i * kSceneNameSize, kSceneNameSize) == key) return true;
+    return false;
+}
+
 // ---- block fields ----
 
 int32_t CGlobalFlag::ReadI32(size_t at) const {

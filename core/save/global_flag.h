@@ -96,6 +96,23 @@ public:
     void ClearGalleryEntry(int i);
     void ClearGallery();
 
+    // Lookups of the gallery and scene tables for the screens that list them. An entry or image
+    // outside its table reads as empty (and as not seen).
+    // The file-name part of the entry's image 0.
+    std::string GetGalleryEntryName(int entry) const;
+    std::string GetGalleryImagePath(int entry, int image) const;
+    // Whether the image (every image of the entry for -1) stands in the seen-picture register;
+    // names are compared as the register keeps them (file-name part, cut to its slot) with every
+    // ".jpg" and ".png" removed.
+    bool IsGalleryImageSeen(int entry, int image) const;
+    // The file-name part of the scene entry's picture.
+    std::string GetSceneThumbnailName(int entry) const;
+    std::string GetSceneName(int entry) const;
+    std::string GetSceneKey(int entry) const;
+    // Whether the scene entry's key stands, exactly, in the seen-scene register (compared as the
+    // register keeps names: cut to its slot).
+    bool IsSceneSeen(int entry) const;
+
     // ---- the stored block ----
     uint8_t* block() { return block_.data(); }
     const uint8_t* block() const { return block_.data(); }
@@ -130,6 +147,8 @@ private:
     int32_t ReadI32(size_t at) const;
     void WriteI32(size_t at, int32_t v);
     std::string ReadName(size_t at, size_t size) const;
+    bool IsPictureNameSeen(const std::string& path) const;
+    const SceneEntry* FindScene(int entry) const;
     void WriteName(size_t at, size_t size, const std::string& name);
 
     int32_t sceneCount_ = 0;

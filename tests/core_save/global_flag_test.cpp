@@ -343,4 +343,74 @@ TEST(GlobalFlag, LongNamesAreCutBetweenCharacters) {
     EXPECT_EQ(flag.GetSeenPicture(0), "ab" + hiragana.substr(0, 28));
 }
 
+// The screens' lookups: names and paths of gallery entries and scenes, and whether each was seen.
+// A gallery picture counts as seen under the name the register keeps (file-name part, lower case,
+// cut to 31 bytes) with ".jpg" and ".png" taken out on both sides; a scene by its exact key.
+TEST(GlobalFlag, GalleryAndSceneLookupsAndSeenTests) {
+    UserFolder user;
+    CGlobalFlag flag(user.engine(), nullptr);
+    flag.setSavingFlag(0);
+    const std::string longName = "a_very_long_event_picture_name_01.png";  // 37 bytes
+    flag.AddGalleryImage(0, "CG\\Ev_01.PNG");
+    flag.AddGalleryImage(0, "cg/ev_01b.png");
+    flag.AddGalleryImage(1, "cg\\sub\\ev_02.png");
+    flag.AddGalleryImage(2, "cg\\" + longName);
+    flag.AddGalleryImage(3, "cg\\ev_03.png");
+    flag.AddGalleryImage(3, "cg\\ev_04.png");
+    flag.RegisterPicture("Data\\cg\\EV_01.jpg");  // another extension counts as the same picture
+    flag.RegisterPicture("ev_02");                // registered without an extension
+    flag.RegisterPicture("event\\" + longName);
+    flag.RegisterPicture("ev_04.png");
+
+    EXPECT_EQ(flag.GetGalleryEntryName(0), "ev_01.png");
+    EXPECT_EQ(flag.GetGalleryEntryName(1), "ev_02.png");
+    EXPECT_EQ(flag.GetGalleryImagePath(0, 1), "cg/ev_01b.png");
+    const struct {
+        int entry, image;
+        bool seen;
+    } gallery[] = {
+        {0, 0, true},   {0, 1, false},  {0, -1, true},   {1, 0, true},     {2, 0, true},
+        {3, 0, false},  {3, 1, true},   {3, -1, true},   {4, -1, false},   {0, 2, false},
+        {0, -2, false}, {-1, 0, false}, {256, 0, false}, {255, -1, false},
+    };
+    for (const auto& c : gallery)
+        EXPECT_EQ(flag.IsGalleryImageSeen(c.entry, c.image), c.seen) << c.entry << "," << c.image;
+    for (auto [entry, image] : {std::pair{-1, 0}, {256, 0}, {0, 9}, {0, -1}, {7, 0}}) {
+        EXPECT_EQ(flag.GetGalleryImagePath(entry, image), "") << entry << "," << image;
+        if (image == 0) EXPECT_EQ(flag.GetGalleryEntryName(entry), "") << entry;
+    }
+
+    flag.AddSceneEntry("*scene_a", "thumbnail\\SC_A.png", "*scene_a");
+    flag.AddSceneEntry("*scene_b", "sc_b.png", "*scene_b");
+    flag.AddSceneEntry("*scene_c", "x/sc_c.png", "*Scene_C");
+    flag.AddSceneEntry("*no_key", "sc_d.png", "");
+    flag.AddSceneEntry("*long", "sc_e.png", "*" + std::string(70, 'L'));
+    flag.RegisterScene("*scene_a", 1);
+    flag.RegisterScene("*scene_c", 1);
+    flag.RegisterScene("*" + std::string(70, 'L'), 1);  // kept cut to 63 bytes
+    EXPECT_EQ(flag.GetSceneThumbnailName(0), "SC_A.png");
+    EXPECT_EQ(flag.GetSceneThumbnailName(2), "sc_c.png");
+    EXPECT_EQ(flag.GetSceneName(1), "*scene_b");
+    EXPECT_EQ(flag.GetSceneKey(2), "*Scene_C");
+    const struct {
+        int entry;
+        bool seen;
+        const char* why;
+    } scenes[] = {
+        {0, true, "registered"},
+        {1, false, "not registered"},
+        {2, false, "keys compare case-sensitively"},
+        {3, false, "an empty key never matches an empty slot"},
+        {4, true, "a long key matches its cut registration"},
+        {5, false, "past the scene count"},
+        {-1, false, "negative"},
+    };
+    for (const auto& c : scenes) EXPECT_EQ(flag.IsSceneSeen(c.entry), c.seen) << c.why;
+    for (int entry : {5, -1, 128}) {
+        EXPECT_EQ(flag.GetSceneName(entry), "");
+        EXPECT_EQ(flag.GetSceneKey(entry), "");
+        EXPECT_EQ(flag.GetSceneThumbnailName(entry), "");
+    }
+}
+
 }  // namespace
