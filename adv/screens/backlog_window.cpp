@@ -56,7 +56,9 @@ void CBacklogWindow::FitSlider() {
     slider.trackTop = sliderY;
     slider.trackWidth = sliderWidth;
     slider.trackHeight = sliderHeight;
-    slider.lineCount = std::max(lineCount - VisibleRows() - 1, 1);
+    slider.rangeFirst = 0;
+    slider.rangeLast = std::max(lineCount - VisibleRows() - 1, 1);
+    slider.lineCount = slider.rangeLast;
 }
 
 void CBacklogWindow::DropOldest() {
@@ -118,8 +120,7 @@ void CBacklogWindow::Open() {
     drawnY = float(windowY);
     // The knob at the bottom of its track: the newest lines.
     FitSlider();
-    slider.dragging = false;
-    slider.knobCentreY = slider.trackTop + slider.trackHeight - slider.KnobLength() / 2;
+    slider.MoveToLast();
     firstVisibleLine = LastFirstLine();
 }
 
@@ -158,7 +159,7 @@ void CBacklogWindow::Update() {
     CInput& input = g_Main->input;
 
     FitSlider();
-    slider.Update(int(drawnX), int(drawnY));
+    slider.Update(int(drawnX), int(drawnY), VisibleRows());
     firstVisibleLine = std::clamp(slider.GetValue(), 0, LastFirstLine());
 
     const int rows = VisibleRows();
@@ -222,7 +223,7 @@ void CBacklogWindow::SetBaseImage(const std::string& file) {
     if (!file.empty()) baseSprite.Load(false, false, true, false, file.c_str());
 }
 
-void CBacklogWindow::SetVoiceSwitchImages(const std::string& over, const std::string& normal) {
+void CBacklogWindow::SetVoiceSwitchImages(const std::string& normal, const std::string& over) {
     (void)over;
     voiceSprite.ReleaseAll();
     if (!normal.empty()) voiceSprite.Load(false, false, true, false, normal.c_str());

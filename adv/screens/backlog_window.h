@@ -44,7 +44,8 @@ public:
     void SetLayout(const AdvBacklogLayout& layout) override;
     void Close();
     void SetBaseImage(const std::string& file) override;
-    void SetVoiceSwitchImages(const std::string& over, const std::string& normal) override;
+    // The voice button shows the normal picture (the over picture is not used).
+    void SetVoiceSwitchImages(const std::string& normal, const std::string& over) override;
     void SetSounds(const std::string& open, const std::string& close) override;
     void SetSliderRect(int x, int y, int width, int height) override;
 

@@ -165,7 +165,7 @@ bool CAdvScript::ApplyLayout(const SystemLayout& layout) {
             if (layout.hasBacklogSlider)
                 backlog->SetSliderRect(layout.sliderX, layout.sliderY, layout.sliderWidth, layout.sliderHeight);
             if (layout.hasVoiceSwitch)
-                backlog->SetVoiceSwitchImages(layout.voiceSwitchOver, layout.voiceSwitchNormal);
+                backlog->SetVoiceSwitchImages(layout.voiceSwitchNormal, layout.voiceSwitchOver);
             if (layout.hasBacklogSounds) backlog->SetSounds(layout.backlogOpen, layout.backlogClose);
         }
         // The backlog font leaves the run flag alone; the slider stops the script.

@@ -156,7 +156,7 @@ public:
     // The loader's window place and alpha and, when the layout has it, the text font.
     virtual void SetLayout(const AdvBacklogLayout& layout) = 0;
     virtual void SetBaseImage(const std::string& file) = 0;
-    virtual void SetVoiceSwitchImages(const std::string& over, const std::string& normal) = 0;
+    virtual void SetVoiceSwitchImages(const std::string& normal, const std::string& over) = 0;
     virtual void SetSounds(const std::string& open, const std::string& close) = 0;
     virtual void SetSliderRect(int x, int y, int width, int height) = 0;
 };

@@ -71,6 +71,61 @@ TEST_F(Backlog, WrapsByBytesAndNeverSplitsACharacter) {
     }
 }
 
+// A narrow layout: wrap width 25 at size 2 gives L = 25 / 5 x 2 = 10 bytes a line.
+TEST_F(Backlog, WrapsAtASmallLineLength) {
+    CBacklogWindow& b = Make();
+    b.wrapWidth = 25;
+    b.fontSize = 2;
+    ASSERT_EQ(b.LineBytes(), 10);
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"ASCII", "abcdefghijklmnop", {"abcdefghij", "klmnop"}},
+        {"full-width", "あいうえおか", {"あいうえお", "か"}},
+        {"mixed", "aあbいcうdえ", {"aあbいcうd", "え"}},
+        {"a pair at the last position makes the line 11 bytes", "abcdefghiあz", {"abcdefghiあ", "z"}},
+        {"exactly ten bytes, then the empty line", "0123456789", {"0123456789", ""}},
+    };
+    for (const auto& r : rows) {
+        const int before = b.lineCount;
+        b.AddLine(r.text, "");
+        ASSERT_EQ(b.lineCount - before, int(r.lines.size())) << r.what;
+        for (size_t k = 0; k < r.lines.size(); ++k) EXPECT_EQ(Text(b, before + int(k)), r.lines[k]) << r.what;
+    }
+}
+
+// The slides over 30 frames on the 640-wide screen: in, W - W x ((61 - t) x t / 2) / 465; out,
+// W x ((t + 1) x t / 2) / 465 (the products halved in integers); values worked out by hand.
+TEST_F(Backlog, SlidesInAndOutOnTheirCurves) {
+    CBacklogWindow& b = Make();
+    b.AddLine("a", "");
+    b.Open();
+    const struct {
+        int t;
+        float in, out;
+    } table[] = {{1, 598.71f, 1.376f}, {10, 289.03f, 75.70f}, {15, 165.16f, 165.16f}, {29, 1.376f, 598.71f}};
+    int t = 0;
+    for (const auto& row : table) {
+        h.RunFrames(row.t - t);
+        t = row.t;
+        EXPECT_NEAR(b.drawnX, row.in, 0.02f) << "in, t " << row.t;
+    }
+    h.RunFrames(30 - t);
+    EXPECT_NEAR(b.drawnX, 0.0f, 0.02f);
+    b.Close();
+    t = 0;
+    for (const auto& row : table) {
+        h.RunFrames(row.t - t);
+        t = row.t;
+        EXPECT_NEAR(b.drawnX, row.out, 0.02f) << "out, t " << row.t;
+    }
+    EXPECT_EQ(b.shown, 1);
+    h.RunFrames(1);
+    EXPECT_EQ(b.shown, 0);
+}
+
 TEST_F(Backlog, AMessageAddsSpeakerLineWithVoiceTextAndAnEmptyLine) {
     CBacklogWindow& b = Make();
     b.AddLine("ナナ", "voice\\v001.ogg");
@@ -241,7 +296,7 @@ TEST_F(Backlog, VoiceButtonReplaysItsLine) {
     Wav("voice\\hello.wav");
     Wav("se\\click.wav");
     ASSERT_TRUE(h.engine()->systemSounds[1].Load("se\\click.wav"));
-    b.SetVoiceSwitchImages("", "log\\voice.png");
+    b.SetVoiceSwitchImages("log\\voice.png", "log\\voice_over.png");
     b.AddLine("Speaker", "voice\\hello.wav");
     b.AddLine("Said this.", "");
     b.AddLine("", "");

@@ -121,7 +121,7 @@ struct RecordingBacklog : Task, IBacklogWindow {
     bool IsOpen() const override { return open; }
     void SetLayout(const AdvBacklogLayout& l) override { layout = l, hasLayout = true; }
     void SetBaseImage(const std::string& file) override { base = file; }
-    void SetVoiceSwitchImages(const std::string& o, const std::string& n) override { voiceSwitch = o + " " + n; }
+    void SetVoiceSwitchImages(const std::string& n, const std::string& o) override { voiceSwitch = o + " " + n; }
     void SetSounds(const std::string& o, const std::string& c) override { sounds = o + " " + c; }
     void SetSliderRect(int x, int y, int w, int h) override {
         slider = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
