@@ -216,10 +216,9 @@ public:
     void AddSelectOffset(int32_t dx, int32_t dy);
     void AddMoney(int32_t n);
     void AddRepayment(int32_t n);
-    // Moves the game date (day, weekday, year, month at kGameDate) by `days` as the date card
-    // does (AdvanceDate of core/save/game_date.h: a day past the month's end starts the next
-    // month on its 1st, 31 December + 1 is 1 January; a day before the 1st is the last day of the
-    // month before) and sets the weekday to match (0 Sunday .. 6 Saturday).
+    // Moves the game date (day, weekday, year, month at kGameDate) by `days` whole days, as the
+    // date card does (AdvanceDate of core/save/game_date.h: the Gregorian calendar, 31 December + 1
+    // is 1 January) and sets the weekday to match (0 Sunday .. 6 Saturday).
     void AdvanceDate(int64_t days);
     void SetItemSoldOut(int32_t number, uint8_t value);
     void SetItemPriceFactor(int32_t number, float factor);

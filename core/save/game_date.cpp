@@ -24,6 +24,28 @@ int64_t FloorMod(int64_t a, int64_t b) {
     return a - FloorDiv(a, b) * b;
 }
 
+// Days since 1 January 1970 of a Gregorian date, and back (any year a save can hold, in 64 bits).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = FloorDiv(y, 400);
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
+    z += 719468;
+    const int64_t era = FloorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
 int32_t ToInt32(int64_t v) {
     return int32_t(
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -56,22 +78,12 @@ int32_t WeekdayOf(int32_t year, int32_t month, int32_t day) {
 
 GameDate AdvanceDate(GameDate date, int32_t count) {
     date.month = HeldMonth(date.month);
-    const int64_t day = int64_t(date.day) + count;
-    if (day > DaysInMonth(date.year, date.month)) {
-        if (++date.month > 12) {
-            date.month = 1;
-            date.year = ToInt32(int64_t(date.year) + 1);
-        }
-        date.day = 1;
-    } else if (day < 1) {
-        if (--date.month < 1) {
-            date.month = 12;
-            date.year = ToInt32(int64_t(date.year) - 1);
-        }
-        date.day = DaysInMonth(date.year, date.month);
-    } else {
-        date.day = int32_t(day);
-    }
+    const int64_t from = DaysFromCivil(date.year, date.month, 1) + int64_t(date.day) - 1;
+    int64_t y = 0, m = 0, d = 0;
+    CivilFromDays(from + count, y, m, d);
+    date.year = ToInt32(y);
+    date.month = int32_t(m);
+    date.day = int32_t(d);
     return date;
 }
 

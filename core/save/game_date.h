@@ -27,9 +27,9 @@ int32_t DaysInMonth(int32_t year, int32_t month);
 int32_t FirstWeekdayOfMonth(int32_t year, int32_t month);
 // (first weekday of the month + (day - 1) mod 7) mod 7, a result below 0 taken as 0 and above 6 as 6.
 int32_t WeekdayOf(int32_t year, int32_t month, int32_t day);
-// day += count. A day past the month's end starts the next month (after 12 the next year) on its
-// 1st, whatever the excess; a day before the 1st goes back to the last day of the month before.
-// The weekday is left as it was.
+// The date `count` whole days later (earlier when negative) by the Gregorian calendar: 31 December
+// + 1 is 1 January of the next year, 30 January + 5 is 4 February, leap years counted. A month
+// outside 1 .. 12 is held to that range first. The weekday is left as it was.
 GameDate AdvanceDate(GameDate date, int32_t count);
 // The days of the month still to come after the given day (the month's length minus the day).
 int32_t DaysLeftInMonth(const GameDate& date);

@@ -242,9 +242,7 @@ TEST_F(RecordCommands, DateSetKeepsTheWeekdayAndAddCrossesTheYearThroughAHiddenD
     EXPECT_EQ(g_calls, (std::vector<std::string>{"date made", "date advance 1"}));  // never opened
 }
 
-// Without a date card the engine moves the game date itself, as the card does: a day past the
-// month's end starts the next month on its 1st whatever the excess, a day before the 1st is the
-// month before's last.
+// Without a date card the engine moves the game date itself, by the Gregorian calendar.
 TEST(RecordDate, DateAddMovesTheGameDateWithoutADateCard) {
     struct Case {
         int y, m, d, days;
@@ -253,8 +251,8 @@ TEST(RecordDate, DateAddMovesTheGameDateWithoutADateCard) {
         {2026, 12, 31, 1, 2027, 1, 1, 5}, {2024, 2, 28, 1, 2024, 2, 29, 4},
         {2023, 2, 28, 1, 2023, 3, 1, 3},  {2100, 2, 28, 1, 2100, 3, 1, 1},
         {2000, 2, 28, 1, 2000, 2, 29, 2}, {2024, 3, 1, -1, 2024, 2, 29, 4},
-        {2026, 1, 31, 30, 2026, 2, 1, 0}, {2026, 1, 1, 365, 2026, 2, 1, 0},
-        {2026, 1, 1, 0, 2026, 1, 1, 4},   {2026, 1, 10, -20, 2025, 12, 31, 3},
+        {2026, 1, 31, 30, 2026, 3, 2, 1}, {2026, 1, 1, 365, 2027, 1, 1, 5},
+        {2026, 1, 1, 0, 2026, 1, 1, 4},   {2026, 1, 10, -20, 2025, 12, 21, 0},
     };
     AdvScreenFactories saved = g_AdvScreenFactories;
     g_AdvScreenFactories.createDate = nullptr;

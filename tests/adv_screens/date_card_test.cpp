@@ -157,9 +157,9 @@ TEST_F(DateCardTest, DateCommandsKeepTheStoredWeekdayUntilTheCardWorksItOut) {
     h.RunFrames(1);
     EXPECT_EQ(Var("W1"), 2.0);  // DATE_SET does not work the weekday out
     EXPECT_EQ(Var("W2"), 2.0);  // the variable is set by the date commands only
-    // DATE_OPEN's card worked out Saturday; DATE_ADD 30 from 9 March: 1 April, a Monday.
+    // DATE_OPEN's card worked out Saturday; DATE_ADD 30 from 9 March: 8 April, a Monday.
     EXPECT_EQ(Var("_MONTH"), 4.0);
-    EXPECT_EQ(Var("_DAY"), 1.0);
+    EXPECT_EQ(Var("_DAY"), 8.0);
     EXPECT_EQ(Var("_WEEK"), 1.0);
     EXPECT_EQ(g_GameData->GetText(gameblock::kSceneTitle, 1024), "3月9日");
     auto* card = h.engine()->dateDisplay.As<CDate>();
@@ -171,7 +171,7 @@ TEST_F(DateCardTest, DateCommandsKeepTheStoredWeekdayUntilTheCardWorksItOut) {
     const int ox = int(16 + 5.0f * FastCos(0.05f * float(card->f))),
               oy = int(16 + 5.0f * FastSin(0.05f * float(card->f)));
     EXPECT_EQ(Pixel(ox + 121, oy + 13), WeekdayColour(1));
-    EXPECT_EQ(Pixel(ox + 81, oy + 113), NumberColour(1));
+    EXPECT_EQ(Pixel(ox + 81, oy + 113), NumberColour(8));
     EXPECT_EQ(Pixel(ox + 37, oy + 45), NumberColour(4));
 }
 

@@ -1,6 +1,6 @@
 // The game date's calendar arithmetic: the weekday rule against an independent count of days of the
-// proleptic Gregorian calendar for every month of years 1 to 9999, the day-by-day advance with its dropped
-// excess, the days left in a month, and values of a swapped save slot that must not index past
+// proleptic Gregorian calendar for every month of years 1 to 9999, the advance by whole days, the
+// days left in a month, and values of a swapped save slot that must not index past
 // the month table.
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(GameDate, WeekdayOfADayCountsFromTheFirstOfItsMonth) {
     EXPECT_EQ(WeekdayOf(2024, 1, -5), 0);  // Monday + (-6 mod 7 = -6) = -5
 }
 
-TEST(GameDate, AdvanceMovesToTheNextMonthsFirstWhateverTheExcess) {
+TEST(GameDate, AdvanceCountsWholeDaysOfTheGregorianCalendar) {
     struct Case {
         GameDate from;
         int32_t count;
@@ -55,15 +55,18 @@ TEST(GameDate, AdvanceMovesToTheNextMonthsFirstWhateverTheExcess) {
         {{2024, 2, 28}, 1, 2024, 2, 29},
         {{2100, 2, 28}, 1, 2100, 3, 1},  // not a leap year
         {{2000, 2, 28}, 1, 2000, 2, 29},
-        {{2026, 1, 30}, 5, 2026, 2, 1},  // the excess is dropped
+        {{2026, 1, 30}, 5, 2026, 2, 4},  // past the month's end by more than a day
+        {{2026, 1, 31}, 30, 2026, 3, 2},
+        {{2026, 1, 1}, 365, 2027, 1, 1},
         {{2026, 4, 9}, 0, 2026, 4, 9},
-        {{2026, 4, 9}, INT32_MAX, 2026, 5, 1},
-        // Going back: a day before the 1st is the last day of the month before.
+        {{2026, 4, 9}, 146097, 2426, 4, 9},  // four hundred years
+        // Going back.
         {{2026, 3, 5}, -3, 2026, 3, 2},
-        {{2024, 3, 5}, -10, 2024, 2, 29},
+        {{2024, 3, 5}, -10, 2024, 2, 24},
         {{2026, 1, 1}, -1, 2025, 12, 31},
-        {{2026, 4, 9}, INT32_MIN, 2026, 3, 31},
-        // A month from a swapped slot is held to 1 .. 12 before it picks a length.
+        {{2026, 1, 10}, -20, 2025, 12, 21},
+        {{2026, 4, 9}, -146097, 1626, 4, 9},
+        // A month from a swapped slot is held to 1 .. 12 first; the year is held to its range.
         {{2026, 0, 31}, 1, 2026, 2, 1},
         {{2026, 99, 30}, 2, 2027, 1, 1},
         {{INT32_MAX, 12, 31}, 1, INT32_MAX, 1, 1},
@@ -78,6 +81,17 @@ TEST(GameDate, AdvanceMovesToTheNextMonthsFirstWhateverTheExcess) {
         EXPECT_EQ(to.month, c.month);
         EXPECT_EQ(to.day, c.day);
         EXPECT_EQ(to.weekday, 4);  // left for the caller to work out
+    }
+}
+
+TEST(GameDate, TheLargestCountsStayRealDates) {
+    for (int32_t count : {INT32_MAX, INT32_MIN}) {
+        const GameDate to = AdvanceDate({2026, 4, 9, 4}, count);
+        EXPECT_EQ(to.year > 2026, count > 0) << count;
+        EXPECT_GE(to.month, 1);
+        EXPECT_LE(to.month, 12);
+        EXPECT_GE(to.day, 1);
+        EXPECT_LE(to.day, DaysInMonth(to.year, to.month));
     }
 }
 
