@@ -146,9 +146,13 @@ public:
         stop_ = false;
     }
 
-    // Static destruction has begun: draws run on the calling thread from now on.
+    // The program is ending: draws still queued can no longer be shown, and the calling thread's
+    // scratch memory is already gone (thread-local objects end before static ones), so they are
+    // dropped, not run. Draws run on the calling thread from now on.
     void Retire() {
-        Flush();
+        cmds_.clear();
+        arena_.Reset();
+        pixels_ = 0;
         StopWorkers();
         stopped_ = true;
     }
