@@ -62,6 +62,9 @@ public:
     float fadeTo = 0;
     float fadeValue = 0;
     int32_t hitStop = 0;
+    // Set by a player bomb: while above 0 the shooting game's actors, shots, items, effects and
+    // stage coroutine stand still; lowered by 1 every full frame.
+    int32_t timeStop = 0;
     int32_t skipCount = 0;
     uint8_t drawRequest = 0;
     float cameraX = 0, shakeX = 0, cameraY = 0, shakeY = 0, cameraZ = 0, shakeZ = 0;

@@ -59,6 +59,21 @@ TEST_F(AppTest, HitStopCountsDownInsteadOfUpdatingTasks) {
     EXPECT_EQ(main_->hitStop, 1);
 }
 
+// The time stop freezes the shooting tasks themselves; the frame only counts it down, also during
+// a hit stop.
+TEST_F(AppTest, TimeStopCountsDownEveryFullFrame) {
+    new RecordingTask();
+    main_->timeStop = 2;
+    main_->hitStop = 1;
+    main_->Frame(true);
+    EXPECT_EQ(main_->timeStop, 1);
+    main_->Frame(false);
+    EXPECT_EQ(main_->timeStop, 1);
+    main_->Frame(true);
+    main_->Frame(true);
+    EXPECT_EQ(main_->timeStop, 0);
+}
+
 // The physics world steps only while a shooting world exists, the record is in EX mode and no
 // dialog is up.
 TEST_F(AppTest, PhysicsStepsOnlyInExModeWithoutModal) {
