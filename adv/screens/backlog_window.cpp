@@ -59,6 +59,7 @@ void CBacklogWindow::FitSlider() {
     slider.rangeFirst = 0;
     slider.rangeLast = std::max(lineCount - VisibleRows() - 1, 1);
     slider.lineCount = slider.rangeLast;
+    slider.page = VisibleRows();
 }
 
 void CBacklogWindow::DropOldest() {

@@ -1,6 +1,7 @@
 #include "media/button/vslider.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/app/cmain.h"
 
@@ -12,8 +13,12 @@ CvSlider::CvSlider() {
 
 int CvSlider::KnobLength() const {
     if (trackHeight <= 0) return 0;
-    const int length = trackHeight / std::max(1, lineCount / 10);
-    return std::min(std::max(length, kMinKnob), trackHeight);
+    const int length = std::min(std::max(trackHeight / std::max(1, lineCount / 10), kMinKnob), trackHeight);
+    // Over a range with a page in view, fewer than 20 lines would give a knob filling the track,
+    // which cannot move: the knob then shows the page's share of page and range.
+    if (length >= trackHeight && lineCount > 1 && page > 0)
+        return std::max(int(int64_t(trackHeight) * page / (int64_t(page) + lineCount)), kMinKnob);
+    return length;
 }
 
 int CvSlider::GetValue() const {

@@ -13,7 +13,9 @@ public:
     CvSlider();
     virtual ~CvSlider() = default;
 
-    // track height / max(1, lines / 10), within [16, track height]; 0 for an empty track.
+    // track height / max(1, lines / 10), within [16, track height]; 0 for an empty track. Over a
+    // range with a page in view where that fills the track though there are lines to scroll:
+    // track height x page / (page + lines), at least 16.
     int KnobLength() const;
     // The line the knob stands for, range first + 0..line count; range first when the knob fills
     // the whole track.
@@ -22,7 +24,8 @@ public:
     // starts a drag; up and down move the knob by track height / lines + 1.
     void Update(int originX, int originY);
     // The same over the range first .. range last (the line count becomes their distance, at
-    // least 1), with `linesInView` lines shown at once (kept in page for the owner).
+    // least 1), with `linesInView` lines shown at once (kept in page; it sizes the knob only
+    // where the line count alone would fill the track).
     void Update(int originX, int originY, int linesInView);
     // The knob to the end of its track: the last line of the range.
     void MoveToLast();

@@ -582,6 +582,105 @@ TEST(GameProcess, DemoStoryPagesShowSpeakerVoiceAndBacklog) {
     EXPECT_EQ(peak(1.42, 2.62), 0);
 }
 
+// The demo's backlog scene (scenario\backlog.txt, started at its label): seven pages clicked
+// through, every other one voiced, fill the backlog past one screen (23 rows of 4-row pages). The
+// window's third button opens it at its newest lines; dragging the bar's knob to the top and the
+// wheel scroll it (the voice buttons before every voiced name move with their rows); a click on the
+// first row's button plays that voice again; a right click closes the backlog and the window is
+// back; a right click on the page hides the window and a click brings it back.
+TEST(GameProcess, DemoBacklogScrollsReplaysAVoiceAndCloses) {
+    GameRun game;
+    std::string input;
+    const auto at = [&](int pump, const std::string& event) { input += "@pump " + std::to_string(pump) + " " + event + "\n"; };
+    for (int page = 0; page < 7; ++page) {
+        at(70 + 40 * page, "mouse 900 380 left");
+        at(72 + 40 * page, "mouse 900 380");
+    }
+    at(360, "mouse 880 684");  // the window's backlog button
+    at(365, "mouse 880 684 left");
+    at(367, "mouse 880 684");
+    at(440, "mouse 1206 600");  // the knob at the bottom of the bar, dragged to its top
+    at(442, "mouse 1206 600 left");
+    at(446, "mouse 1206 300 left");
+    at(450, "mouse 1206 80 left");
+    at(452, "mouse 1206 80");
+    at(480, "wheel -1");
+    at(500, "wheel 1");
+    at(520, "mouse 103 81");  // the first row's voice button
+    at(522, "mouse 103 81 left");
+    at(524, "mouse 103 81");
+    at(620, "mouse 640 360 right");
+    at(622, "mouse 640 360");
+    at(700, "mouse 640 360 right");
+    at(702, "mouse 640 360");
+    at(760, "mouse 640 360 left");
+    at(762, "mouse 640 360");
+    vgtest::WriteBytes(game.path("input.txt"), input);
+    RunResult r = game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=811", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=364,420,470,490,510,680,740,810", "VG_DUMP_DIR=" + game.path("dumps"),
+                            "VG_AUDIO_DUMP=" + game.path("mix.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {364, 420, 470, 490, 510, 680, 740, 810});
+    ASSERT_EQ(f.size(), 8u);
+    const auto& lastPage = f[0];
+    const auto& newest = f[1];
+    const auto& dragged = f[2];
+    const auto& wheeledDown = f[3];
+    const auto& wheeledUp = f[4];
+    const auto& closed = f[5];
+    const auto& hidden = f[6];
+    const auto& back = f[7];
+    const uint32_t rim = 0xA0B8E0u, voiceButton = 0x40A060u;  // tools/demostory
+    // The rows (23 pixels apart from y 81) whose voice button is drawn.
+    const auto voiceRows = [&](const plat::gfx::DecodedImage& img) {
+        std::vector<int> rows;
+        for (int k = 0; k < 23; ++k)
+            if (Rgb(img, 103, 81 + 23 * k) == voiceButton) rows.push_back(k);
+        return rows;
+    };
+    const auto lines = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 120, 700, 80, 640); };
+    // The page's two lines of text (the prompt below them moves).
+    const auto page = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 680, 1240, 490, 570); };
+    const std::vector<int> everyEighth{0, 8, 16}, shifted{5, 13, 21};
+    EXPECT_EQ(Rgb(lastPage, 661, 600), rim);
+    // Opened at the newest lines (the first row is line 8), the window hidden meanwhile.
+    EXPECT_EQ(voiceRows(newest), everyEighth);
+    EXPECT_NE(Rgb(newest, 661, 600), rim);
+    // The knob dragged to the top shows the first lines; the rows' voice buttons fall on the same
+    // rows (the pages are 4 rows, every other one voiced) but the lines are others.
+    EXPECT_EQ(voiceRows(dragged), everyEighth);
+    EXPECT_NE(lines(dragged), lines(newest));
+    // A notch of the wheel towards the player scrolls three lines down, one away from him back up.
+    EXPECT_EQ(voiceRows(wheeledDown), shifted);
+    EXPECT_EQ(lines(wheeledUp), lines(dragged));
+    // Closed by the right click: the backlog is gone and the window shows its page again.
+    EXPECT_EQ(voiceRows(closed), std::vector<int>{});
+    EXPECT_EQ(Rgb(closed, 661, 600), rim);
+    EXPECT_EQ(page(closed), page(lastPage));
+    // A right click on the page hides the window; a click brings the same page back.
+    EXPECT_NE(Rgb(hidden, 661, 600), rim);
+    EXPECT_EQ(AreaPixels(hidden, 680, 1240, 490, 640), AreaPixels(hidden, 0, 560, 490, 640)) << "nothing but the background";
+    EXPECT_EQ(page(back), page(lastPage));
+
+    // Silence while the backlog scrolls; the first row's voice after the click on its button,
+    // lasting well past the click's own short sound.
+    const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
+    const size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos);
+    auto peak = [&](double from, double to) {  // 44100 Hz stereo 16-bit
+        int p = 0;
+        for (size_t i = data + 8 + size_t(from * 44100) * 4;
+             i + 1 < wav.size() && i < data + 8 + size_t(to * 44100) * 4; i += 2)
+            p = std::max(p, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
+        return p;
+    };
+    EXPECT_EQ(peak(6.8, 8.4), 0);
+    EXPECT_GT(peak(8.9, 9.5), 4000);
+}
+
 // The demo's top menu bar (tools/demo/make_menubar_pictures.py; the bar 960 x 40 at (160, 0), the
 // auto button at (340, 6), the auto indicator at (1160, 680)): the pointer at the top edge brings
 // it in, resting on a button keeps it in, a click on the auto button lights the indicator, and the

@@ -142,5 +142,30 @@ TEST_F(VSlider, RangeUpdatesMapTheKnobOntoTheirLines) {
     EXPECT_EQ(s.knobCentreY, top + 8);
 }
 
+// A short range (fewer than 20 lines) with a page in view: the line count alone would give a knob
+// filling the track, which could never move; the knob shows the page's share instead, so the
+// knob reaches every line of the range, held keys move it, and the bare update keeps the old knob.
+TEST_F(VSlider, ShortRangeWithAPageInViewStillScrolls) {
+    CvSlider s;
+    Place(s, 999);
+    s.rangeFirst = 0;
+    s.rangeLast = 8;
+    s.Update(0, 0, 23);
+    EXPECT_EQ(s.KnobLength(), 300 * 23 / 31);
+    EXPECT_EQ(s.GetValue(), 0);
+    s.MoveToLast();
+    EXPECT_EQ(s.GetValue(), 8);
+    plat::test::SetKey(plat::key::Up, true);
+    Frame();
+    s.Update(0, 0, 23);
+    plat::test::SetKey(plat::key::Up, false);
+    EXPECT_LT(s.GetValue(), 8);
+    CvSlider bare;
+    Place(bare, 999);
+    bare.lineCount = 8;
+    bare.Update(0, 0);
+    EXPECT_EQ(bare.KnobLength(), 300);
+}
+
 }  // namespace
 }  // namespace buttontest
