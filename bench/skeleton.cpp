@@ -153,6 +153,7 @@ void BM_SameTrianglesDrawnOnly(benchmark::State& st) {
     int page = s.atlas->pages[0].image;
     for (auto _ : st) {
         plat::SetRenderTarget(s.screen);
+        plat::SetSampling(plat::Sampling::Bilinear);
         plat::ClearTarget();
         plat::SetBlendMode(plat::BlendMode::Alpha, 255);
         for (const auto& l : lists) plat::DrawTriangles(l.data(), int(l.size()), page, true);

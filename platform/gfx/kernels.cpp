@@ -18,9 +18,9 @@ void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t 
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                      uint32_t* out, int n);
 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
-bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
-                              int64_t dV, const int lim[4], const BlendOp& op, const int tint[3],
-                              uint32_t* dst, int n);
+bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
+                              int64_t dU, int64_t dV, const int lim[4], const BlendOp& op,
+                              const int tint[3]);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
 
@@ -339,19 +339,19 @@ bool FastPaths() {
     return gFastPaths;
 }
 
-namespace {
-
-// Whether the clamped vector sampler takes these coordinates.
-bool ClampedSpanFits(ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU, int64_t dV,
-                     const int lim[4], int n) {
+// Gather offsets are 32-bit; lane coordinates (in 1/256 pixel) must stay inside 32 bits over the
+// whole padded span, which a bound on the ends covers as the positions are linear in k.
+bool ClampedStepsFit(ptrdiff_t stride, int rows, int64_t dU, int64_t dV, const int lim[4]) {
+    constexpr int64_t kStepMax = int64_t(1) << 40;
     if (!gFastPaths || !HasAvx2()) return false;
-    // Gather offsets are 32-bit; lane coordinates (in 1/256 pixel) must stay inside 32 bits over
-    // the whole padded span, which a bound on the ends covers as the positions are linear in k.
-    constexpr int64_t kStepMax = int64_t(1) << 40, kPosMax = int64_t(1) << 61, kLane = int64_t(1) << 30;
     if (lim[1] <= lim[0] || lim[3] <= lim[2]) return false;  // pairs of columns and rows
-    if (stride <= 0 || rows <= 0 || int64_t(rows) * stride >= (int64_t(1) << 31) || n >= (1 << 20))
-        return false;
-    if (dU <= -kStepMax || dU >= kStepMax || dV <= -kStepMax || dV >= kStepMax) return false;
+    if (stride <= 0 || rows <= 0 || int64_t(rows) * stride >= (int64_t(1) << 31)) return false;
+    return dU > -kStepMax && dU < kStepMax && dV > -kStepMax && dV < kStepMax;
+}
+
+bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int n) {
+    constexpr int64_t kPosMax = int64_t(1) << 61, kLane = int64_t(1) << 30;
+    if (n >= (1 << 20)) return false;
     if (U <= -kPosMax || U >= kPosMax || V <= -kPosMax || V >= kPosMax) return false;
     const int64_t last = ((int64_t(n) + 7) & ~int64_t(7)) - 1;
     for (int64_t w : {U, U + dU * last, V, V + dV * last})
@@ -359,22 +359,18 @@ bool ClampedSpanFits(ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t d
     return true;
 }
 
-}  // namespace
-
 bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
                          int64_t dV, const int lim[4], uint32_t* out, int n) {
     if (n <= 0) return true;
-    if (!ClampedSpanFits(stride, rows, U, V, dU, dV, lim, n)) return false;
+    if (!ClampedStepsFit(stride, rows, dU, dV, lim) || !ClampedSpanInRange(U, V, dU, dV, n)) return false;
     BilinearClampedAvx2(pixels, int(stride), U, V, dU, dV, lim, out, n);
     return true;
 }
 
-bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V,
-                          int64_t dU, int64_t dV, const int lim[4], const BlendOp& op, const int tint[3],
-                          uint32_t* dst, int n) {
-    if (n <= 0) return true;
-    return ClampedSpanFits(stride, rows, U, V, dU, dV, lim, n) &&
-           BilinearClampedBlendAvx2(pixels, int(stride), U, V, dU, dV, lim, op, tint, dst, n);
+bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
+                          int64_t dU, int64_t dV, const int lim[4], const BlendOp& op, const int tint[3]) {
+    return gFastPaths && HasAvx2() &&
+           BilinearClampedBlendAvx2(pixels, int(stride), spans, count, dU, dV, lim, op, tint);
 }
 
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n) {

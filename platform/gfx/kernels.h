@@ -80,13 +80,28 @@ void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V
 // row, or the coordinates leave its range; the caller then samples one pixel at a time.
 bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
                          int64_t dV, const int lim[4], uint32_t* out, int n);
-// The samples of BilinearClampedSpan tinted by tint[0..2] (red, green, blue) and blended onto the
-// n pixels at dst with op in one pass, for "over" an opaque target, Add and Sub. Returns false,
-// doing nothing, where BilinearClampedSpan would refuse or for another rule; the caller then
-// samples into a span and blends that.
-bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V,
-                          int64_t dU, int64_t dV, const int lim[4], const BlendOp& op, const int tint[3],
-                          uint32_t* dst, int n);
+// One row of samples for BilinearClampedBlend: n pixels at dst, the first read at (U, V) in 32.32
+// fixed point (already including the -0.5).
+struct SampleSpan {
+    uint32_t* dst;
+    int64_t U, V;
+    int n;
+};
+// Whether BilinearClampedBlend takes steps (dU, dV) over an image of `rows` rows of `stride` pixels
+// clamped to lim (as in BilinearClampedSpan), and a span of n pixels from (U, V) with them.
+bool ClampedStepsFit(ptrdiff_t stride, int rows, int64_t dU, int64_t dV, const int lim[4]);
+bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int n);
+// The samples of BilinearClampedSpan along each span in turn (every span with the steps dU, dV, each
+// having passed the two checks above) tinted by tint[0..2] (red, green, blue) and blended onto its
+// pixels with op in one pass, for "over" an opaque target, Add and Sub. Returns false, doing
+// nothing, for another rule (ClampedBlendTakes says which) or without a vector unit; the caller
+// then samples into a span and blends that. One call serves every row of a polygon: the set-up is done once.
+inline bool ClampedBlendTakes(const BlendOp& op) {
+    return op.mode == BlendMode::Add || op.mode == BlendMode::Sub ||
+           ((op.mode == BlendMode::None || op.mode == BlendMode::Alpha) && !op.dstAlpha);
+}
+bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
+                          int64_t dU, int64_t dV, const int lim[4], const BlendOp& op, const int tint[3]);
 // Turns the vector kernels off (tests compare the plain loops with them); on by default.
 void SetFastPaths(bool on);
 bool FastPaths();

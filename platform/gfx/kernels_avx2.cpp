@@ -199,44 +199,51 @@ VG_AVX2 inline __m256i Bilerp16(__m256i a00, __m256i a10, __m256i a01, __m256i a
     return _mm256_srli_epi16(_mm256_add_epi16(o, r128), 8);
 }
 
-// Eight clamped samples per step. Each lane keeps its coordinate as (W >> 24, W & 0xFFFFFF) and
-// steps by 8 dU with an explicit carry, so 32-bit lanes track the 64-bit positions exactly. Each
-// sample reads two adjacent pixels from two adjacent rows, starting at the tap clamped to one
-// before the last column (row); a tap clamped onto one side becomes a weight of 0 or 256, which
-// gives the same channel values as repeating that pixel. Needs at least two columns and rows.
-template <typename Sink>
-VG_AVX2 inline void BilinearClampedLoop(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
-                                        int64_t dV, const int lim[4], int n, Sink sink) {
-    // Lane offsets l dU and l dV split the same way; a polygon keeps its steps for all its rows.
-    thread_local int64_t lastDU = 0, lastDV = 0;
-    alignas(32) thread_local int off[4][8] = {};
-    if (dU != lastDU || dV != lastDV) {
+namespace {
+
+// The lane offsets l dU and l dV (l = 0..7) and the eight-lane steps of the clamped sampler, each
+// split as (W >> 24, W & 0xFFFFFF); one set serves every row of a polygon.
+struct LaneSteps {
+    __m256i oHU, oLU, oHV, oLV, sHU, sLU, sHV, sLV;
+    VG_AVX2 LaneSteps(int64_t dU, int64_t dV) {
+        alignas(32) int off[4][8];
         for (int l = 0; l < 8; ++l) {
             off[0][l] = int((dU * l) >> 24);
             off[1][l] = int((dU * l) & 0xFFFFFF);
             off[2][l] = int((dV * l) >> 24);
             off[3][l] = int((dV * l) & 0xFFFFFF);
         }
-        lastDU = dU;
-        lastDV = dV;
+        oHU = _mm256_load_si256(reinterpret_cast<const __m256i*>(off[0]));
+        oLU = _mm256_load_si256(reinterpret_cast<const __m256i*>(off[1]));
+        oHV = _mm256_load_si256(reinterpret_cast<const __m256i*>(off[2]));
+        oLV = _mm256_load_si256(reinterpret_cast<const __m256i*>(off[3]));
+        sHU = _mm256_set1_epi32(int((dU * 8) >> 24));
+        sLU = _mm256_set1_epi32(int((dU * 8) & 0xFFFFFF));
+        sHV = _mm256_set1_epi32(int((dV * 8) >> 24));
+        sLV = _mm256_set1_epi32(int((dV * 8) & 0xFFFFFF));
     }
+};
+
+}  // namespace
+
+// Eight clamped samples per step. Each lane keeps its coordinate as (W >> 24, W & 0xFFFFFF) and
+// steps by 8 dU with an explicit carry, so 32-bit lanes track the 64-bit positions exactly. Each
+// sample reads two adjacent pixels from two adjacent rows, starting at the tap clamped to one
+// before the last column (row); a tap clamped onto one side becomes a weight of 0 or 256, which
+// gives the same channel values as repeating that pixel. Needs at least two columns and rows.
+template <typename Sink>
+VG_AVX2 inline void BilinearClampedLoop(const uint32_t* pixels, int stride, int64_t U, int64_t V,
+                                        const LaneSteps& ls, const int lim[4], int n, Sink sink) {
     const __m256i m24 = _mm256_set1_epi32(0xFFFFFF);
-    __m256i LU = _mm256_add_epi32(_mm256_set1_epi32(int(U & 0xFFFFFF)),
-                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(off[1])));
-    __m256i HU = _mm256_add_epi32(_mm256_set1_epi32(int(U >> 24)),
-                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(off[0])));
+    __m256i LU = _mm256_add_epi32(_mm256_set1_epi32(int(U & 0xFFFFFF)), ls.oLU);
+    __m256i HU = _mm256_add_epi32(_mm256_set1_epi32(int(U >> 24)), ls.oHU);
     HU = _mm256_add_epi32(HU, _mm256_srli_epi32(LU, 24));
     LU = _mm256_and_si256(LU, m24);
-    __m256i LV = _mm256_add_epi32(_mm256_set1_epi32(int(V & 0xFFFFFF)),
-                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(off[3])));
-    __m256i HV = _mm256_add_epi32(_mm256_set1_epi32(int(V >> 24)),
-                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(off[2])));
+    __m256i LV = _mm256_add_epi32(_mm256_set1_epi32(int(V & 0xFFFFFF)), ls.oLV);
+    __m256i HV = _mm256_add_epi32(_mm256_set1_epi32(int(V >> 24)), ls.oHV);
     HV = _mm256_add_epi32(HV, _mm256_srli_epi32(LV, 24));
     LV = _mm256_and_si256(LV, m24);
-    const __m256i sHU = _mm256_set1_epi32(int((dU * 8) >> 24)),
-                  sLU = _mm256_set1_epi32(int((dU * 8) & 0xFFFFFF));
-    const __m256i sHV = _mm256_set1_epi32(int((dV * 8) >> 24)),
-                  sLV = _mm256_set1_epi32(int((dV * 8) & 0xFFFFFF));
+    const __m256i sHU = ls.sHU, sLU = ls.sLU, sHV = ls.sHV, sLV = ls.sLV;
     const __m256i m8 = _mm256_set1_epi32(255);
     const __m256i c256 = _mm256_set1_epi32(256);
     const __m256i xlo = _mm256_set1_epi32(lim[0]), xhi1 = _mm256_set1_epi32(lim[1] - 1);
@@ -312,7 +319,7 @@ struct StoreSink {
 
 VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
                                  int64_t dV, const int lim[4], uint32_t* out, int n) {
-    BilinearClampedLoop(pixels, stride, U, V, dU, dV, lim, n, StoreSink{out});
+    BilinearClampedLoop(pixels, stride, U, V, LaneSteps(dU, dV), lim, n, StoreSink{out});
 }
 
 namespace {
@@ -404,14 +411,26 @@ struct BlendSink {
     }
 };
 
+// Every span sampled, tinted when asked and blended, in order.
+template <typename Blend, bool kTinted>
+VG_AVX2 void SpansAndBlend(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
+                           const LaneSteps& ls, const int lim[4], const Blend& blend, const Tint& t) {
+    for (int i = 0; i < count; ++i) {
+        const SampleSpan& sp = spans[i];
+        BilinearClampedLoop(pixels, stride, sp.U, sp.V, ls, lim, sp.n,
+                            BlendSink<Blend, kTinted>{blend, t, sp.dst, sp.n});
+    }
+}
+
 template <typename Blend>
-VG_AVX2 void SampleAndBlend(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
-                            const int lim[4], const Blend& blend, const int tint[3], uint32_t* dst, int n) {
+VG_AVX2 void SampleAndBlend(const uint32_t* pixels, int stride, const SampleSpan* spans, int count, int64_t dU,
+                            int64_t dV, const int lim[4], const Blend& blend, const int tint[3]) {
     const Tint t(tint[0], tint[1], tint[2]);
+    const LaneSteps ls(dU, dV);
     if ((tint[0] & tint[1] & tint[2]) != 255)
-        BilinearClampedLoop(pixels, stride, U, V, dU, dV, lim, n, BlendSink<Blend, true>{blend, t, dst, n});
+        SpansAndBlend<Blend, true>(pixels, stride, spans, count, ls, lim, blend, t);
     else
-        BilinearClampedLoop(pixels, stride, U, V, dU, dV, lim, n, BlendSink<Blend, false>{blend, t, dst, n});
+        SpansAndBlend<Blend, false>(pixels, stride, spans, count, ls, lim, blend, t);
 }
 
 template <typename Blend>
@@ -446,23 +465,23 @@ VG_AVX2 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint3
     }
 }
 
-// Clamped bilinear samples, tinted when asked, blended straight onto dst: "over" an opaque target
-// (None, Alpha), Add or Sub; false (nothing done) for the other rules.
-VG_AVX2 bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
-                                      int64_t dV, const int lim[4], const BlendOp& op, const int tint[3],
-                                      uint32_t* dst, int n) {
+// Clamped bilinear spans, tinted when asked, blended straight onto the target: "over" an opaque
+// target (None, Alpha), Add or Sub; false (nothing done) for the other rules.
+VG_AVX2 bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
+                                      int64_t dU, int64_t dV, const int lim[4], const BlendOp& op,
+                                      const int tint[3]) {
     const bool full = op.mode == BlendMode::None || op.param == 255;
     switch (op.mode) {
         case BlendMode::None:
         case BlendMode::Alpha:
             if (op.dstAlpha) return false;
-            SampleAndBlend(pixels, stride, U, V, dU, dV, lim, OverOpaqueBlend{op, full}, tint, dst, n);
+            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, OverOpaqueBlend{op, full}, tint);
             return true;
         case BlendMode::Add:
-            SampleAndBlend(pixels, stride, U, V, dU, dV, lim, AddSubBlend<true>{op, full}, tint, dst, n);
+            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, AddSubBlend<true>{op, full}, tint);
             return true;
         case BlendMode::Sub:
-            SampleAndBlend(pixels, stride, U, V, dU, dV, lim, AddSubBlend<false>{op, full}, tint, dst, n);
+            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, AddSubBlend<false>{op, full}, tint);
             return true;
         default:
             return false;
@@ -600,8 +619,8 @@ int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
 }
 void BilinearClampedAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*, uint32_t*,
                          int) {}
-bool BilinearClampedBlendAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*,
-                              const BlendOp&, const int*, uint32_t*, int) {
+bool BilinearClampedBlendAvx2(const uint32_t*, int, const SampleSpan*, int, int64_t, int64_t, const int*,
+                              const BlendOp&, const int*) {
     return false;
 }
 int TintSpanAvx2(uint32_t*, int, int, int, int) {

@@ -370,6 +370,21 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
             w.kind = 0;
         }
     }
+    // Rows the fused sampler and blend takes are gathered and drawn in one call; a row drawn
+    // another way first draws those gathered before it, so rows are drawn in order (a picture
+    // drawn onto itself reads rows already drawn).
+    const int64_t kHalf = int64_t(1) << 31;
+    const int tint[3] = {c.tr, c.tg, c.tb};
+    const bool fused = bil && !hasColor && ClampedBlendTakes(c.op) &&
+                       ClampedStepsFit(img.stride, img.height, dQ[0], dQ[1], lim);
+    thread_local std::vector<SampleSpan> spans;
+    spans.clear();
+    auto drawSpans = [&] {
+        if (!spans.empty())
+            BilinearClampedBlend(img.pixels, img.stride, spans.data(), int(spans.size()), dQ[0], dQ[1], lim, c.op,
+                                 tint);
+        spans.clear();
+    };
     for (int j = js; j < je; ++j) {
         int64_t lo = i0, hi = int64_t(i1) - 1;
         for (int e = 0; e < nv; ++e) {
@@ -429,18 +444,17 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
             }
             return px;
         };
+        // The whole row in one vector pass, edge samples clamped lane by lane.
+        if (fused && ClampedSpanInRange(Q[0] - kHalf, Q[1] - kHalf, dQ[0], dQ[1], n)) {
+            spans.push_back({c.dst->pixels + ptrdiff_t(j) * c.dst->stride + a, Q[0] - kHalf, Q[1] - kHalf, n});
+            continue;
+        }
+        drawSpans();
         if (hasColor || !FastPaths()) {
             for (int k = 0; k < n; ++k) tmp[k] = sample(k);
             Emit(c, tmp, a, j, n);
             continue;
         }
-        // The whole row in one vector pass, edge samples clamped lane by lane.
-        const int64_t kHalf = int64_t(1) << 31;
-        const int tint[3] = {c.tr, c.tg, c.tb};
-        if (bil &&
-            BilinearClampedBlend(img.pixels, img.stride, img.height, Q[0] - kHalf, Q[1] - kHalf, dQ[0], dQ[1],
-                                 lim, c.op, tint, c.dst->pixels + ptrdiff_t(j) * c.dst->stride + a, n))
-            continue;
         if (bil && BilinearClampedSpan(img.pixels, img.stride, img.height, Q[0] - kHalf, Q[1] - kHalf, dQ[0],
                                        dQ[1], lim, tmp, n)) {
             Emit(c, tmp, a, j, n);
@@ -478,6 +492,7 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
         }
         Emit(c, tmp, a, j, n);
     }
+    drawSpans();
 }
 
 // Draws the rectangle src of img mapped onto the quad p[0..3] (top-left, top-right,
