@@ -22,6 +22,7 @@ bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, const SampleSp
                               int64_t dU, int64_t dV, const int lim[4], const BlendOp& op,
                               const int tint[3]);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
+bool CoverageBlendSpanAvx2(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n);
 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
 
 namespace {
@@ -371,6 +372,10 @@ bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, const Sample
                           int64_t dU, int64_t dV, const int lim[4], const BlendOp& op, const int tint[3]) {
     return gFastPaths && HasAvx2() &&
            BilinearClampedBlendAvx2(pixels, int(stride), spans, count, dU, dV, lim, op, tint);
+}
+
+bool CoverageBlendSpan(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n) {
+    return gFastPaths && HasAvx2() && CoverageBlendSpanAvx2(op, mask, rgb, dst, n);
 }
 
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n) {

@@ -102,6 +102,10 @@ inline bool ClampedBlendTakes(const BlendOp& op) {
 }
 bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
                           int64_t dU, int64_t dV, const int lim[4], const BlendOp& op, const int tint[3]);
+// Pixels of colour rgb (0x00RRGGBB) with alpha mask[0..n-1] blended onto dst with op in one pass,
+// as BlendSpan on those pixels would, for "over" an opaque target, Add and Sub; false, doing
+// nothing, for another rule or without a vector unit.
+bool CoverageBlendSpan(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n);
 // Turns the vector kernels off (tests compare the plain loops with them); on by default.
 void SetFastPaths(bool on);
 bool FastPaths();

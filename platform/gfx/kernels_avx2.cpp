@@ -2,6 +2,8 @@
 // stretch's column stage, chosen at run time on processors that have them (the build itself targets
 // the x86-64 baseline). The blend kernels take whole spans (the last group through masked loads and
 // stores) and return how many pixels they did.
+#include <cstring>
+
 #include "platform/gfx/kernels.h"
 #include "platform/gfx/simd_intrinsics.h"
 
@@ -441,7 +443,65 @@ VG_AVX2 void TintAndBlend(const uint32_t* src, const Blend& blend, const int tin
     if (k < n) sink(k, _mm256_maskload_epi32(reinterpret_cast<const int*>(src + k), TailMask(n - k)));
 }
 
+// A coverage row: groups of eight mask bytes become pixels of one colour with the coverage as
+// alpha and are blended onto dst; groups without coverage are passed over without reading dst.
+template <typename Blend>
+VG_AVX2 void CoverageAndBlend(const uint8_t* mask, uint32_t rgb, const Blend& blend, uint32_t* dst, int n) {
+    const __m256i colour = _mm256_set1_epi32(int(rgb & 0xFFFFFF));
+    int k = 0;
+    __m256i r;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t m8;
+        std::memcpy(&m8, mask + k, 8);
+        if (!m8) continue;
+        const __m256i s = _mm256_or_si256(
+            _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(m8))), 24), colour);
+        if (blend(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + k)), r))
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k), r);
+    }
+    if (k < n) {  // the last one to seven pixels, masked; lanes past the end count as clear
+        // The last eight bytes of the row, shifted down past those already done (a short row is
+        // read byte by byte).
+        const int rest = n - k;
+        uint64_t m8 = 0;
+        if (n >= 8) {
+            std::memcpy(&m8, mask + n - 8, 8);
+            m8 >>= 8 * (8 - rest);
+        } else {
+            for (int i = rest - 1; i >= 0; --i) m8 = m8 << 8 | mask[k + i];
+        }
+        if (!m8) return;
+        const __m256i m = TailMask(n - k);
+        const __m256i s = _mm256_and_si256(
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(m8))), 24), colour),
+            m);
+        if (blend(s, _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + k), m), r))
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + k), m, r);
+    }
+}
+
 }  // namespace
+
+// n pixels of colour rgb with the coverage mask as alpha blended onto dst: "over" an opaque target
+// (None, Alpha), Add or Sub; false (nothing done) for the other rules.
+VG_AVX2 bool CoverageBlendSpanAvx2(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n) {
+    const bool full = op.mode == BlendMode::None || op.param == 255;
+    switch (op.mode) {
+        case BlendMode::None:
+        case BlendMode::Alpha:
+            if (op.dstAlpha) return false;
+            CoverageAndBlend(mask, rgb, OverOpaqueBlend{op, full}, dst, n);
+            return true;
+        case BlendMode::Add:
+            CoverageAndBlend(mask, rgb, AddSubBlend<true>{op, full}, dst, n);
+            return true;
+        case BlendMode::Sub:
+            CoverageAndBlend(mask, rgb, AddSubBlend<false>{op, full}, dst, n);
+            return true;
+        default:
+            return false;
+    }
+}
 
 // n source pixels tinted and blended onto dst in one pass, for "over" an opaque target, Add and
 // Sub; false (nothing done) for the other rules.
@@ -625,6 +685,9 @@ bool BilinearClampedBlendAvx2(const uint32_t*, int, const SampleSpan*, int, int6
 }
 int TintSpanAvx2(uint32_t*, int, int, int, int) {
     return 0;
+}
+bool CoverageBlendSpanAvx2(const BlendOp&, const uint8_t*, uint32_t, uint32_t*, int) {
+    return false;
 }
 bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int) {
     return false;

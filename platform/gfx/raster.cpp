@@ -735,8 +735,10 @@ void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch
         uint32_t* tmp = Scratch(size_t(n));
         for (int j = std::max(j0, b.top); j < std::min(j1, b.bottom); ++j) {
             const uint8_t* m = m0 + ptrdiff_t(j - j0) * pitch;
+            uint32_t* d = c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0;
+            if (CoverageBlendSpan(c.op, m, rgb, d, n)) continue;
             for (int k = 0; k < n; ++k) tmp[k] = (uint32_t(m[k]) << 24) | rgb;
-            BlendSpan(c.op, tmp, c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0, n);
+            BlendSpan(c.op, tmp, d, n);
         }
     });
 }

@@ -1,4 +1,5 @@
-// Rotated, pivoted and quad draws through the vector kernels against the plain per-pixel loops:
+// Rotated, pivoted and quad draws (and coverage masks, tinted and stretched draws) through the
+// vector kernels against the plain per-pixel loops:
 // random angles, scales (negative too), positions half off the target, clip rectangles, source
 // rectangles reaching past the image, both samplings, every blend mode, tint, both target kinds.
 #include <gtest/gtest.h>
@@ -129,6 +130,44 @@ TEST_F(AffineParityTest, TintedDrawsMatchTheReferenceLoops) {
             }
             ASSERT_EQ(out[0], out[1])
                 << "round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
+        }
+    }
+}
+
+// Coverage masks (glyphs) blended by the vector kernel against the plain loops: masks with empty
+// and full groups of eight and soft ones, every width around the vector group, every blend mode,
+// tint, both target kinds, masks half off the target.
+TEST_F(AffineParityTest, CoverageMasksMatchTheReferenceLoops) {
+    std::mt19937 rng(47);
+    for (bool dstAlpha : {false, true}) {
+        const int target = plat::CreateTarget(40, 30, dstAlpha);
+        std::vector<uint32_t> start(size_t(40 * 30));
+        for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
+        for (int round = 0; round < 150; ++round) {
+            const BlendMode mode = kAllModes[round % 6];
+            const int param = round % 4 == 0 ? 255 : int(rng() % 256);
+            const int w = 1 + round % 37, h = 1 + int(rng() % 12), pitch = w + int(rng() % 3);
+            const int x = int(rng() % 44) - 8, y = int(rng() % 34) - 6;
+            std::vector<uint8_t> mask(size_t(pitch) * h);
+            for (size_t i = 0; i < mask.size(); ++i) {
+                const size_t group = i / 8 % 3;  // runs of empty, full and soft coverage
+                mask[i] = uint8_t(group == 0 ? 0 : group == 1 ? 255 : rng() & 255);
+            }
+            const uint32_t colour = rng() & 0xFFFFFF;
+            std::vector<uint32_t> out[2];
+            for (int fast = 0; fast < 2; ++fast) {
+                plat::gfx::SetFastPaths(fast == 1);
+                const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
+                for (int row = 0; row < 30; ++row)
+                    std::copy_n(start.data() + row * 40, 40, t->pixels + ptrdiff_t(row) * t->stride);
+                plat::gfx::NoteWrite(target);
+                plat::SetRenderTarget(target);
+                plat::SetBlendMode(mode, param);
+                plat::SetTint(255, round % 3 ? 255 : 120, 255);
+                plat::DrawCoverageMask(x, y, mask.data(), w, h, pitch, colour);
+                out[fast] = gfxtest::Pixels(target);
+            }
+            ASSERT_EQ(out[0], out[1]) << "round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
         }
     }
 }
