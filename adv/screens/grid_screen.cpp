@@ -1,0 +1,100 @@
+#include "adv/screens/grid_screen.h"
+
+#include "adv/screens/thumbnail_select.h"
+#include "adv/script/layout_reader.h"
+#include "core/app/cmain.h"
+#include "core/config/global_config.h"
+#include "media/button/button_ctrl.h"
+
+CGridScreen::CGridScreen() {
+    kind = kKind;
+    SetPriority(kPriority);
+}
+
+CGridScreen::~CGridScreen() {
+    if (CThumbnailSelect* grid = Grid()) grid->DeleteWithChild();
+    if (holdsModal_ && g_Main) g_Main->modal = 0;
+}
+
+CThumbnailSelect* CGridScreen::Grid() const {
+    return grid_.As<CThumbnailSelect>();
+}
+
+bool CGridScreen::ShowAll() {
+    return g_GlobalConfig && g_GlobalConfig->viewAll != 0;
+}
+
+std::string CGridScreen::ThumbnailPath(const std::string& filePart) {
+    return "thumbnail\\" + filePart;
+}
+
+CThumbnailSelect* CGridScreen::MakeGrid(int columnStep, int rowStep, int originX, int originY) {
+    auto* grid = new CThumbnailSelect();
+    if (!grid) return nullptr;
+    grid_ = grid->Handle();
+    grid->columnStep = columnStep;
+    grid->rowStep = rowStep;
+    grid->originX = originX;
+    grid->originY = originY;
+    return grid;
+}
+
+CThumbnailSelect* CGridScreen::MakeLaidOutGrid(const char* element, const char* folderAttr, std::string* folder) {
+    CThumbnailSelect* grid = MakeGrid(kColumnStep, kRowStep, kOriginX, kOriginY);
+    if (!grid) return nullptr;
+    if (CSpriteButtonCtrl* control = grid->Control()) control->ScrollMode() = 0;
+    CLayoutDocument layout;
+    if (!g_Main || !layout.Load(g_Main->GetSettingFilePath())) return nullptr;
+    using L = CLayoutDocument;
+    const TiXmlElement* e = layout.Top(element);
+    grid->originX = L::IntAttr(e, "x");
+    grid->originY = L::IntAttr(e, "y");
+    grid->columnStep = L::IntAttr(e, "stepx");
+    grid->rowStep = L::IntAttr(e, "stepy");
+    grid->columns = L::IntAttr(e, "column");
+    grid->rows = L::IntAttr(e, "row");
+    if (folderAttr && folder) *folder = L::Attr(e, folderAttr);
+    if (const TiXmlElement* next = L::Child(e, "next"))
+        grid->SetNextPageButton(L::Attr(next, "file"), L::IntAttr(next, "x"), L::IntAttr(next, "y"));
+    if (const TiXmlElement* prev = L::Child(e, "prev"))
+        grid->SetPrevPageButton(L::Attr(prev, "file"), L::IntAttr(prev, "x"), L::IntAttr(prev, "y"));
+    return grid;
+}
+
+void CGridScreen::HoldAndFadeIn() {
+    if (!g_Main) return;
+    g_Main->modal = 1;
+    holdsModal_ = true;
+    g_Main->SetScreenBlack();
+    g_Main->FadeToClear(kFadeSpeed);
+}
+
+void CGridScreen::Browse(bool cancelCloses) {
+    if (cancelCloses && g_Main && g_Main->input.IsPushedCancel()) {
+        state = 3;
+        FadeOutAndDropGrid();
+        return;
+    }
+    const CThumbnailSelect* grid = Grid();
+    chosen = grid ? grid->TakeChoice() : -1;
+    if (chosen >= 0) state = 1;
+}
+
+void CGridScreen::FadeOutAndDropGrid() {
+    if (g_Main) g_Main->FadeToBlack(kFadeSpeed);
+    if (CThumbnailSelect* grid = Grid()) grid->DeleteWithChild();
+    grid_ = TaskHandle();
+}
+
+bool CGridScreen::ClosedOnBlack() {
+    if (!g_Main || g_Main->fadeValue != -1.0f) return false;
+    KillOthersOfKind(kMenuBackdropKind);
+    KillOthersOfKind(kInformationKind);
+    return true;
+}
+
+bool CGridScreen::ViewerGone() {
+    if (FindTaskOfKind(kViewerKind)) return false;
+    if (CThumbnailSelect* grid = Grid()) grid->Resume();
+    return true;
+}

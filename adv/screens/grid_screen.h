@@ -1,0 +1,67 @@
+// What the galleries, the medal screen and the scene menus share: a screen task (kind 3, priority
+// 20000) that owns a thumbnail grid and leaves it with its buttons when it goes, the fixed and the
+// laid-out grid places, the fade-out close of the fixed screens, and the viewer wait.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/task/task.h"
+
+class CThumbnailSelect;
+
+class CGridScreen : public Task {
+public:
+    static constexpr int32_t kKind = 3;
+    static constexpr float kPriority = 20000.0f;
+    static constexpr float kFadeSpeed = 0.02f;
+    static constexpr int32_t kMenuBackdropKind = 6;
+    static constexpr int32_t kInformationKind = 34;
+    static constexpr int32_t kViewerKind = 46;
+    // The places of a grid the layout does not give.
+    static constexpr int32_t kColumnStep = 150, kRowStep = 120, kOriginX = 150, kOriginY = 32;
+    static constexpr const char* kEmptyThumbnail = "thumbnail\\empty.png";
+
+    // Deletes the grid with its buttons when it is still there; a fixed screen lets go of the modal
+    // flag.
+    ~CGridScreen() override;
+    void Draw() override {}
+    CThumbnailSelect* Grid() const;
+
+    // The run-time show-all switch of the settings.
+    static bool ShowAll();
+    // "thumbnail\" + the file part.
+    static std::string ThumbnailPath(const std::string& filePart);
+
+    int32_t frameCounter = 0;
+    int32_t state = 0;
+    int32_t chosen = -1;
+
+protected:
+    CGridScreen();
+    // A grid at these places (null when the task heap is full).
+    CThumbnailSelect* MakeGrid(int columnStep, int rowStep, int originX, int originY);
+    // A laid-out screen's grid: the default places, scroll mode off, then from the top-level
+    // layout element x, y, stepx, stepy, column, row (missing values read 0: no columns or rows
+    // show an empty grid) and the page buttons of its children next and prev (x, y, file); the
+    // element's attribute `folderAttr` goes to *folder. Null when the layout file cannot be read
+    // (reported in the fatal-error box): the screen then keeps an empty grid.
+    CThumbnailSelect* MakeLaidOutGrid(const char* element, const char* folderAttr = nullptr,
+                                      std::string* folder = nullptr);
+    // The fixed screens: modal from the start (until the screen goes), black at once and fading in.
+    void HoldAndFadeIn();
+    // The browsing state (0): with `cancelCloses`, a cancel press starts the close (state 3: a
+    // fade to black, the grid goes at once); else a chosen entry leads to state 1.
+    void Browse(bool cancelCloses);
+    // The fixed screens' leaving: a fade to black, and the grid goes at once.
+    void FadeOutAndDropGrid();
+    // True once the screen is exactly black; the menu backdrops and information bands then go.
+    bool ClosedOnBlack();
+    // While a viewer is open: false; when none is left the grid takes input again, its choice
+    // forgotten, and true.
+    bool ViewerGone();
+
+private:
+    TaskHandle grid_;
+    bool holdsModal_ = false;
+};
