@@ -17,6 +17,7 @@
 #include "media/layer/object_handlers.h"
 #include "media/media_objects.h"
 #include "shooting/bulletml_document.h"
+#include "shooting/hud/score.h"
 #include "shooting/world_seams.h"
 
 ShootingSeams g_ShootingSeams;
@@ -131,9 +132,11 @@ bool CShootingWorld::EndEpisodeGameOver(int stage) {
 
 void CShootingWorld::StoreScore() {
     if (!g_GlobalFlag) return;
-    // The score display keeps its own high score once the score family is built; until then
-    // the run's score stands for it.
-    if (g_GameData) g_GlobalFlag->SetHighScore(g_GameData->GetScore());
+    // The score display's high score while a stage shows one, else the run's score.
+    if (const auto* display = score.As<tolvimar::CScore>())
+        g_GlobalFlag->SetHighScore(display->HighScore());
+    else if (g_GameData)
+        g_GlobalFlag->SetHighScore(g_GameData->GetScore());
 }
 
 float CShootingWorld::GetPlayerDirection(float x, float y) const {

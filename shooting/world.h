@@ -29,13 +29,18 @@ namespace shooting_data {
 struct Entry;
 }
 
-// What the world reads of the player task: the position it was last placed at plus its draw
-// offset. The player task implements it.
+// What the world, the HUD and the items read of the player task: the position it was last placed
+// at plus its draw offset, and its stock. The player task implements it.
 class IShootingPlayer {
 public:
     virtual ~IShootingPlayer() = default;
     virtual float DrawnX() const = 0;
     virtual float DrawnY() const = 0;
+    // The bomb stock the HUD shows and bomb items raise.
+    virtual int32_t Bombs() const = 0;
+    virtual void SetBombs(int32_t bombs) = 0;
+    // One more option unit: an option item was taken.
+    virtual void AddOption() = 0;
 };
 
 // Sprites of the two preload lists (loaded with pre-built frames unless the list says otherwise).

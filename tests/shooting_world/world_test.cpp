@@ -74,6 +74,9 @@ public:
     void Draw() override {}
     float DrawnX() const override { return x_; }
     float DrawnY() const override { return y_; }
+    int32_t Bombs() const override { return 0; }
+    void SetBombs(int32_t) override {}
+    void AddOption() override {}
 
 private:
     float x_, y_;

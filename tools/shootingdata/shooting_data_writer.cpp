@@ -86,6 +86,10 @@ int MotionsOf(const std::string& name) {
     if (EndsWith(name, "bullet\\bullet.ssf") || EndsWith(name, "bullet\\laser1.ssf")) return 41;
     if (name.find("spritefigure") != std::string::npos || EndsWith(name, "combo\\figure.ssf")) return 12;
     if (EndsWith(name, "option.ssf")) return 4;
+    if (EndsWith(name, "combo\\combo.ssf")) return 2;
+    if (EndsWith(name, "flash\\glow1.ssf") || EndsWith(name, "smoke\\smoke1.ssf") ||
+        EndsWith(name, "explosion\\debiris.ssf"))
+        return 4;
     if (name.rfind("player\\", 0) == 0 && name.find("\\option") == std::string::npos) return 8;
     return 1;
 }
@@ -261,6 +265,7 @@ bool WriteSampleData(const PutFile& put) {
     }
     w.Named(shooting_data::kDarkChargeGlow);
     w.Named("enemy\\zako\\zako.ssf");
+    w.Named("system\\combo\\combo.ssf");
     const char* const documents[] = {kAimed, kFan, kStopAndGo, kSpray};
     for (int i = 0; i < 4; ++i) {
         char name[64];
