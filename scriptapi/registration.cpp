@@ -8,6 +8,12 @@
 
 const std::vector<ScriptApiFamily>& ScriptApiFamilies() {
     static const std::vector<ScriptApiFamily> families = {
+        {"System_", kSystemFunctions},
+        {"Screen_", kScreenFunctions},
+        {"Input_", kInputFunctions},
+        {"BGM_", kBgmFunctions},
+        {"Voice_", kVoiceFunctions},
+        {"SE_", kSeFunctions},
         {"Sprite_", kSpriteFunctions},
         {"Effect_", kEffectFunctions},
         {"Random_", kRandomFunctions},

@@ -22,6 +22,12 @@ const std::vector<ScriptApiFamily>& ScriptApiFamilies();
 void RegisterScriptApi(CShootingWorld& world, CLua& lua);
 
 // Family tables (one per binding file).
+extern const luaL_Reg kSystemFunctions[];
+extern const luaL_Reg kScreenFunctions[];
+extern const luaL_Reg kInputFunctions[];
+extern const luaL_Reg kBgmFunctions[];
+extern const luaL_Reg kVoiceFunctions[];
+extern const luaL_Reg kSeFunctions[];
 extern const luaL_Reg kSpriteFunctions[];
 extern const luaL_Reg kEffectFunctions[];
 extern const luaL_Reg kRandomFunctions[];

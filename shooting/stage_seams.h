@@ -1,0 +1,31 @@
+// Seams through which the stage task, its dialogs and the script functions reach the shooting
+// tasks built by later parts of the game: the stage's displays, banners, the medal award, the
+// ranking screen, the title hand-over and the click burst. An empty entry means that part is not
+// in this build; the caller then goes on without it (what each does then is said below).
+#pragma once
+
+class CSprite;
+
+struct StageSeams {
+    // The life, bomb, score and combo displays of a stage start (the score and combo displays
+    // go into the world's `score` and `combo` and are made visible). Empty: no displays.
+    void (*createHud)() = nullptr;
+    // Awards a medal with its banner (the owned flag of a number 0..99 that is not yet owned
+    // becomes 2). Empty: the flag alone is set (see AwardMedal).
+    void (*awardMedal)(int medal) = nullptr;
+    // The ranking screen shown after a watched replay is stopped. Empty: nothing is shown.
+    void (*createRanking)() = nullptr;
+    // The hand-over to the title screen after a quit outside an episode. Empty: nothing.
+    void (*createTitleSave)(bool keepMusic) = nullptr;
+    // The click burst over a decided button's rectangle. Empty: no burst.
+    void (*createClickBurst)(float x, float y, float width, float height) = nullptr;
+    // The sliding information banner of a script (the sprite's motion, its start x and the x it
+    // slides to, y). Empty: no banner.
+    void (*createSpecialInfo)(CSprite* sprite, int motion, int startX, int x, int y) = nullptr;
+};
+
+extern StageSeams g_StageSeams;
+
+// The medal award through the seam; without one, a number 0..99 not yet owned is marked owned
+// and new (flag 2) in the system save record. Negative numbers are ignored.
+void AwardMedal(int medal);
