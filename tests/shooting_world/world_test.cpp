@@ -10,6 +10,7 @@
 #include "core/util/random.h"
 #include "shooting/world.h"
 #include "shooting/world_resources.h"
+#include "tests/support/standing_player.h"
 
 namespace {
 
@@ -67,20 +68,7 @@ TEST_F(ShootingWorldAlone, PlayerTypeNames) {
     }
 }
 
-class StandInPlayer : public Task, public IShootingPlayer {
-public:
-    StandInPlayer(float x, float y) : x_(x), y_(y) {}
-    void Update() override {}
-    void Draw() override {}
-    float DrawnX() const override { return x_; }
-    float DrawnY() const override { return y_; }
-    int32_t Bombs() const override { return 0; }
-    void SetBombs(int32_t) override {}
-    void AddOption() override {}
-
-private:
-    float x_, y_;
-};
+using StandInPlayer = vgtest::StandingPlayer;
 
 TEST_F(ShootingWorldAlone, DirectionToThePlayerIsInTurnsAndZeroWithoutOne) {
     EXPECT_EQ(world_->GetPlayerDirection(10, 10), 0.0f);

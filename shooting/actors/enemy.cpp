@@ -1,0 +1,251 @@
+#include "shooting/actors/enemy.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/app/cmain.h"
+#include "core/save/game_data.h"
+#include "core/util/fastmath.h"
+#include "media/layer/object_handlers.h"
+#include "media/media_objects.h"
+#include "media/sprite.h"
+#include "shooting/actors/actor_seams.h"
+#include "shooting/actors/bullet_runner.h"
+#include "shooting/script_context.h"
+#include "shooting/world.h"
+
+namespace tolvimar {
+
+ShootingActorSeams g_ShootingActorSeams;
+
+namespace {
+
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+float SpeedScale() {
+    return g_GameData ? g_GameData->speedFactor : 1.0f;
+}
+
+}  // namespace
+
+void PlaySoundEffectSlot(int32_t slot) {
+    if (!g_Main || !g_Main->media) return;
+    CSE* se = g_Main->media->sounds.seHandler.Get(slot);
+    if (!se || !se->loaded || se->restartGuard > 0) return;
+    se->Play(false, 0);
+    se->restartGuard = CSound::kRestartGuard;
+    se->ApplyVolume();
+}
+
+void ReplayVoiceSlot(int32_t slot) {
+    if (!g_Main || !g_Main->media) return;
+    if (CVoice* voice = g_Main->media->sounds.voiceHandler.Get(slot)) voice->Replay();
+}
+
+CEnemy::CEnemy(CSprite* s, int32_t m, float x_, float y_, float z_, float parameter)
+    : CCollision(x_, y_, s, z_), shownMotion_(m) {
+    kind = kTaskKind;
+    SetPriority(kPriority);
+    motion = m;
+    direction = parameter;
+}
+
+CEnemy::~CEnemy() = default;  // the coroutine and the runner are released by their holders
+
+bool CEnemy::Frozen() {
+    return g_Main && (g_Main->modal || g_Main->timeStop > 0);
+}
+
+void CEnemy::SetScript(const char* function) {
+    coroutine_.reset();
+    if (!g_ShootingWorld || !g_ShootingWorld->Lua()) return;
+    coroutine_.reset(CScriptCoroutine::Create(g_ShootingWorld->Lua(), function));
+    if (!coroutine_) return;
+    coroutine_->PushNumber(motion);
+    coroutine_->PushNumber(x);
+    coroutine_->PushNumber(y);
+    coroutine_->PushNumber(z);
+    coroutine_->PushNumber(direction);
+}
+
+void CEnemy::AttachBulletML(int32_t documentIndex) {
+    auto* enemy = g_CurrentEnemy.As<CEnemy>();
+    if (!enemy || !g_ShootingWorld) return;
+    if (documentIndex < 0 || documentIndex >= CShootingWorld::kBulletDocumentSlots) return;
+    CBulletDocument* document = g_ShootingWorld->BulletDocument(documentIndex);
+    if (!document) return;
+    enemy->scriptBulletML = 1;
+    enemy->runner_.reset(new CBulletRunner(document, enemy));
+}
+
+void CEnemy::AdoptRunner(CBulletRunner* runner) {
+    runner_.reset(runner);
+}
+
+void CEnemy::UpdateVelocity() {
+    const float a = heading * kTwoPi;
+    runnerVX = speed * FastCos(a) * SpeedScale();
+    runnerVY = speed * FastSin(a) * SpeedScale();
+}
+
+void CEnemy::SetSpriteFromSlot(int32_t slot) {
+    CSpriteHandler* handler = g_Main && g_Main->media ? &g_Main->media->spriteHandler : nullptr;
+    CSprite* s = handler ? handler->Get(slot) : nullptr;
+    spriteSlot_ = s ? slot : -1;
+    spriteGeneration_ = s ? handler->Generation(slot) : 0;
+    SetSprite(s);
+}
+
+void CEnemy::CheckSpriteSlot() {
+    if (spriteSlot_ < 0) return;
+    const CSpriteHandler* handler = g_Main && g_Main->media ? &g_Main->media->spriteHandler : nullptr;
+    if (handler && handler->Generation(spriteSlot_) == spriteGeneration_) return;
+    spriteSlot_ = -1;
+    sprite = nullptr;
+}
+
+bool CEnemy::StepRunner() {
+    TaskHandle self = Handle();
+    const bool ok = runner_->Run();
+    if (!self) return false;  // deleted during the run; the runner went with it
+    if (!ok) {
+        runner_.reset();  // a library error ended it
+        return true;
+    }
+    if (runner_->TakeVanish() && !scriptBulletML) {
+        delete this;
+        return false;
+    }
+    x += runnerVX;
+    y += runnerVY;
+    return true;
+}
+
+void CEnemy::Update() {
+    if (Frozen()) return;
+    CheckSpriteSlot();
+    ++frame;
+    prevX = DrawnX();
+    prevY = DrawnY();
+    prevZ = DrawnZ();
+    if (beamHitCountdown > 0) --beamHitCountdown;
+    if (coroutine_) {
+        TaskHandle self = Handle();
+        g_CurrentEnemy = self;
+        const bool yielded = coroutine_->Resume();
+        if (!self) return;  // its own script deleted it
+        if (!yielded) {
+            delete this;
+            return;
+        }
+    }
+    x += vx;
+    y += vy;
+    if (attachToStage && g_ShootingWorld) {
+        x += g_ShootingWorld->scrollVelocity[0];
+        y += g_ShootingWorld->scrollVelocity[1];
+        z += g_ShootingWorld->scrollVelocity[2];
+    }
+    if (moveAngle) {
+        const float dx = DrawnX() - prevX, dy = DrawnY() - prevY;
+        if (dx != 0 || dy != 0)
+            angle = autoLeftRight ? 2.0f : 1.5f - std::atan2(dy, dx) / kTwoPi;
+    }
+    if (runner_ && !StepRunner()) return;
+    if (damageMotionTimer > 0) --damageMotionTimer;
+    if (IsOutside(static_cast<float>(margin))) {
+        delete this;
+        return;
+    }
+    WorkOutFrame();
+}
+
+void CEnemy::WorkOutFrame() {
+    flashThisFrame_ = overlayThisFrame_ = false;
+    if (!visible || !sprite) return;  // the flash stays until a frame is shown
+    if (autoLeftRight) {
+        const float d = DrawnX() - prevX;
+        if (d >= 1.0f) facing = -1;
+        else if (d <= -1.0f) facing = 1;
+    }
+    if (damageMotion != -1 && hitFlash) {
+        if (damageMotionTimer == 0) {
+            damageMotionTimer = kDamageMotionFrames;
+            frame = 0;
+        }
+        shownMotion_ = damageMotion;
+    } else {
+        shownMotion_ = damageMotionTimer > 0 ? damageMotion : motion;
+    }
+    if (sprite->kind == CSprite::kProfile) {
+        sprite->SetMotion(shownMotion_);
+        sprite->Step3D(DrawnX(), DrawnY(), frame, DrawnZ());
+    }
+    CopyHitRects();
+    flashThisFrame_ = hitFlash != 0;
+    overlayThisFrame_ = hitFlash && !flashDrawn;
+    flashDrawn = overlayThisFrame_ ? 1 : 0;
+    if (hitFlash) hitFlag = 1;
+    hitFlash = 0;
+}
+
+void CEnemy::Draw() {
+    CheckSpriteSlot();
+    if (!visible || !sprite) return;
+    float sx = 0, sy = 0;
+    if (flashThisFrame_ && g_Main) {
+        sx = static_cast<float>(static_cast<int>(g_Main->random.Next() & 7) - 4);
+        sy = static_cast<float>(static_cast<int>(g_Main->random.Next() & 7) - 4);
+    }
+    sprite->SetMotion(shownMotion_);
+    const float dx = DrawnX() + sx, dy = DrawnY() + sy, dz = DrawnZ();
+    const float degrees = angle * 360.0f;
+    sprite->Draw3D(dx, dy, frame, dz, alpha, static_cast<float>(facing) * scaleX, scaleY, degrees, 0);
+    if (overlayThisFrame_) sprite->Draw3D(dx, dy, frame, dz, 0.5f, static_cast<float>(facing) * scaleX, scaleY, degrees, 1);
+}
+
+void CEnemy::Damage(int32_t amount) {
+    if (hitPoints < 1) return;
+    hitFlash = 1;
+    hitPoints -= amount;
+    if (hitPoints > 0) {
+        x += knockBackX;
+        y += knockBackY;
+    } else {
+        Kill();
+    }
+}
+
+void CEnemy::Kill() {
+    if (deathVoice != -1) ReplayVoiceSlot(deathVoice);
+    if (deathSound != -1) PlaySoundEffectSlot(deathSound);
+    const bool ex = g_GameData && g_GameData->GetExMode() == 1;
+    float m = 1.0f;
+    int32_t combo = 0;
+    if (ex && g_ShootingActorSeams.comboCount && g_ShootingActorSeams.comboCount(combo))
+        m = static_cast<float>(combo) * 0.02f;
+    const float product = static_cast<float>(scoreValue) * m;
+    // Truncated toward zero; a product beyond the int range (a script's huge score) saturates.
+    const int32_t points = product >= 2147483520.0f    ? 2147483647
+                           : product <= -2147483648.0f ? -2147483647 - 1
+                                                        : static_cast<int32_t>(product);
+    if (g_ShootingActorSeams.addScore) g_ShootingActorSeams.addScore(points);
+    if (g_ShootingActorSeams.showScore) g_ShootingActorSeams.showScore(points, x, y, z);
+    if (ex && g_ShootingActorSeams.addCombo) g_ShootingActorSeams.addCombo(1);
+    Die();
+}
+
+void CEnemy::Die() {
+    if (g_ShootingActorSeams.enemyCrash)
+        g_ShootingActorSeams.enemyCrash(x, y, z, explosionSize, explosionSize, dropType);
+    if (deathMotion != -1 && g_ShootingActorSeams.enemyDeath)
+        g_ShootingActorSeams.enemyDeath(sprite, deathMotion, x, y, z);
+    delete this;
+}
+
+void CEnemy::Vanish() {
+    if (g_ShootingActorSeams.enemyCrash) g_ShootingActorSeams.enemyCrash(x, y, z, explosionSize, explosionSize, 0);
+    delete this;
+}
+
+}  // namespace tolvimar

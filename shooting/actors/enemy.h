@@ -1,0 +1,125 @@
+// The scripted enemy and the base of every enemy kind. Three sources move it at once: its own Lua
+// coroutine, resumed once a frame with g_CurrentEnemy naming it, which steers it through the
+// script functions; an optional BulletML runner that fires and moves it; and its own velocity,
+// plus the stage's scroll when attached to the stage. Shots, beams, options and bombs damage it;
+// when its hit points run out it scores, explodes with its drop and may leave a corpse.
+//
+// What drawing decides for play (facing, the damage motion and its timer, the hit rectangles of
+// the shown frame, the hit flag) is worked out at the end of every update, drawn or not, so a
+// skipped frame never changes play; Draw only shows it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shooting/actors/collision.h"
+#include "shooting/bullet_runner_base.h"
+#include "shooting/script_coroutine.h"
+
+class CBulletDocument;
+
+namespace tolvimar {
+
+class CBulletRunner;
+
+class CEnemy : public CCollision {
+public:
+    static constexpr int32_t kTaskKind = 22;
+    static constexpr float kPriority = 1002.0f;
+    static constexpr int32_t kDamageMotionFrames = 8;
+    static constexpr int32_t kDefaultMargin = 16;
+
+    // Links the enemy in at kind 22, priority 1002; the parameter is kept as `direction`.
+    CEnemy(CSprite* sprite, int32_t motion, float x, float y, float z, float parameter);
+    ~CEnemy() override;
+
+    void Update() override;
+    void Draw() override;
+
+    // A new coroutine on the named global function (replacing any), given (motion, x, y, z,
+    // parameter) at its first resume, which comes with the next update.
+    void SetScript(const char* function);
+    // Gives g_CurrentEnemy a runner on the world's document of that slot (replacing any) and
+    // marks it attached by a script. An empty slot or a number outside the ten attaches nothing.
+    static void AttachBulletML(int32_t documentIndex);
+    // Runner velocity = speed x (cos, sin)(heading) x the difficulty's speed scale.
+    void UpdateVelocity();
+    // Takes a runner (made on a fired bullet's state); its vanish command deletes the enemy.
+    void AdoptRunner(CBulletRunner* runner);
+    bool HasRunner() const { return runner_ != nullptr; }
+    bool HasScript() const { return coroutine_ != nullptr; }
+
+    virtual void Damage(int32_t amount);
+    virtual void Kill();
+    virtual void Die();
+    virtual void Vanish();
+    virtual void LoadLifeGauge(const char* picture, int32_t a, int32_t b) {}
+    virtual int32_t GetParentStatus() { return 0; }
+    virtual void SetSprite(CSprite* s) { sprite = s; }
+    virtual void AddTale(int32_t a, int32_t b) {}
+    virtual void CloseLifeBar() {}
+
+    // SetSprite with the sprite of a slot of the application's sprite handler; the enemy drops it
+    // (draws nothing) once the slot is released.
+    void SetSpriteFromSlot(int32_t slot);
+    // The motion shown by the last worked-out frame.
+    int32_t ShownMotion() const { return shownMotion_; }
+
+    uint8_t hitFlash = 0;
+    uint8_t flashDrawn = 0;
+    uint8_t hitFlag = 0;
+    int32_t hitPoints = 1000;
+    int32_t damageMotion = -1;
+    int32_t damageMotionTimer = 0;
+    uint8_t moveAngle = 0;
+    float knockBackX = 0, knockBackY = 0;
+    uint8_t autoLeftRight = 0;
+    uint8_t attachToStage = 0;
+    int32_t status = 0;
+    uint8_t visible = 1;
+    float explosionSize = 1.0f;
+    int32_t deathMotion = -1;
+    int32_t deathVoice = -1;
+    int32_t deathSound = -1;
+    int32_t dropType = 1;
+    int32_t scoreValue = 500;
+    TaskHandle lifeGauge;
+    int32_t margin = kDefaultMargin;
+    int32_t facing = 1;
+    std::string nextFunction;
+    uint8_t nextFunctionFlag = 0;
+    std::string timeOverFunction;  // kept for bosses; nothing runs it
+    int32_t beamHitCountdown = 0;
+    float alpha = 1.0f;
+    float speed = 0;
+    float heading = 0;  // turns: 0 = +x, 0.25 = +y (down the screen)
+    float runnerVX = 0, runnerVY = 0;
+    uint8_t scriptBulletML = 0;
+
+protected:
+    // The gameplay half of drawing: facing, the shown motion and its timer, the hit rectangles of
+    // the shown frame, the flash of this frame and the hit flag.
+    void WorkOutFrame();
+    // Whether the application holds the shooting tasks still (modal screen or time stop).
+    static bool Frozen();
+    // One step of the runner and its movement; false when the enemy was deleted.
+    bool StepRunner();
+
+    // Forgets a slot sprite whose slot was released since it was set.
+    void CheckSpriteSlot();
+
+    ScriptCoroutinePtr coroutine_;
+    BulletRunnerPtr<CBulletRunner> runner_;
+    int32_t shownMotion_;
+    bool flashThisFrame_ = false;
+    bool overlayThisFrame_ = false;
+    int32_t spriteSlot_ = -1;
+    uint32_t spriteGeneration_ = 0;
+};
+
+// Plays a numbered sound effect or voice of the application once from its start (the same play as
+// the script functions): an effect only when its restart guard has run out.
+void PlaySoundEffectSlot(int32_t slot);
+void ReplayVoiceSlot(int32_t slot);
+
+}  // namespace tolvimar

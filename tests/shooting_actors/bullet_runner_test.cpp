@@ -1,0 +1,171 @@
+// Enemies firing by BulletML: the frames and directions a document gives, aiming with and without
+// a player, the default speed, rank, child enemies for bullets with actions, vanish commands in
+// scripted and fired runners, and attaching to the current enemy.
+#include <cmath>
+
+#include "shooting/actors/bullet_runner.h"
+#include "tests/shooting_actors/actor_fixture.h"
+
+namespace {
+
+using actortest::ActorWorld;
+using actortest::StandingPlayer;
+using tolvimar::CBulletRunner;
+using tolvimar::CEnemy;
+
+class BulletRunner : public ActorWorld {
+protected:
+    // An enemy at (x, y) with the document of slot 0 attached the way a script attaches it.
+    CEnemy* Firing(float x, float y) {
+        auto* e = new CEnemy(nullptr, 0, x, y, 1024, 0);
+        g_CurrentEnemy = e->Handle();
+        CEnemy::AttachBulletML(0);
+        return e;
+    }
+};
+
+const char* const kAimedEveryTen =
+    "<action label=\"top\"><repeat><times>3</times><action>"
+    "<fire><direction type=\"aim\">0</direction><bullet/></fire>"
+    "<wait>10</wait></action></repeat></action>";
+
+TEST_F(BulletRunner, AimedPatternFiresAtTheDocumentsFramesAndDirections) {
+    ASSERT_TRUE(LoadDocument(0, kAimedEveryTen));
+    struct Case {
+        bool player;
+        float px, py, ex, ey;
+        float turns;
+    } cases[] = {
+        {false, 0, 0, 100, 0, 0.5f},    // no player: toward the field's origin, 180 degrees
+        {true, 50, 300, 50, 100, 0.25f}, // the player straight below: 90 degrees
+        {true, 0, 0, 0, 100, 0.75f},    // straight above (the library keeps 0..360)
+    };
+    for (const Case& c : cases) {
+        record = {};
+        TaskHandle player;
+        if (c.player) {
+            auto* p = new StandingPlayer(c.px, c.py);
+            world_->player = player = p->Handle();
+        }
+        CEnemy* e = Firing(c.ex, c.ey);
+        ASSERT_TRUE(e->HasRunner());
+        Frames(40);
+        ASSERT_EQ(record.shots.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(record.shots[i].frame, static_cast<int>(10 * i));
+            EXPECT_NEAR(record.shots[i].directionTurns, c.turns, 1e-6);
+            EXPECT_EQ(record.shots[i].speed, 128.0f);  // the document sets no speed
+            EXPECT_EQ(record.shots[i].x, c.ex);
+        }
+        // The runner stays after its actions ended, and so does the enemy.
+        EXPECT_TRUE(e->HasRunner());
+        delete e;
+        if (Task* p = player.Get()) delete p;
+        world_->player = TaskHandle();
+    }
+}
+
+TEST_F(BulletRunner, RankFollowsTheDifficulty) {
+    const std::pair<int, double> cases[] = {{2, 0.0}, {3, 0.5}, {4, 1.0}, {0, 0.5}, {7, 0.5}};
+    for (const auto& [difficulty, rank] : cases) EXPECT_EQ(CBulletRunner::RankOf(difficulty), rank);
+    // Read by the formulas while running: $rank sets the speed.
+    ASSERT_TRUE(LoadDocument(0, "<action label=\"top\"><fire><speed>$rank * 10</speed><bullet/></fire></action>"));
+    data_->SetDifficulty(4);
+    Firing(0, 0);
+    Frame();
+    ASSERT_EQ(record.shots.size(), 1u);
+    EXPECT_EQ(record.shots[0].speed, 10.0f);
+}
+
+// Speed and direction commands move the enemy by the runner velocity, scaled by difficulty.
+TEST_F(BulletRunner, ChangeCommandsMoveTheOwner) {
+    ASSERT_TRUE(LoadDocument(0, "<action label=\"top\"><changeSpeed><speed>2</speed><term>1</term></changeSpeed>"
+                                "<changeDirection><direction type=\"absolute\">90</direction><term>1</term>"
+                                "</changeDirection></action>"));
+    data_->speedFactor = 1.1f;
+    CEnemy* e = Firing(0, 0);
+    Frames(3);
+    EXPECT_FLOAT_EQ(e->speed, 2.0f);
+    EXPECT_NEAR(e->heading, 0.25f, 1e-6);
+    EXPECT_NEAR(e->runnerVX, 0.0f, 1e-3);
+    EXPECT_NEAR(e->runnerVY, 2.2f, 1e-3);
+    const float y = e->y;
+    Frame();
+    EXPECT_NEAR(e->y - y, 2.2f, 1e-3);
+}
+
+// A bullet with actions becomes a child enemy carrying its own runner: the bullet sprite's motion
+// 3, the plain enemy's values, flying in the fired direction. Its vanish command deletes it
+// without explosion, while a vanish in a script-attached runner leaves the enemy alone.
+TEST_F(BulletRunner, FiredBulletsWithActionsBecomeChildEnemiesThatVanish) {
+    ASSERT_TRUE(LoadDocument(0, "<action label=\"top\"><fire><direction type=\"absolute\">0</direction>"
+                                "<speed>3</speed><bullet><action><wait>4</wait><fire><bullet/></fire>"
+                                "<vanish/></action></bullet></fire><wait>2</wait><vanish/><wait>100</wait>"
+                                "</action>"));
+    CEnemy* parent = Firing(100, 50);
+    Frame();
+    ASSERT_EQ(Enemies(), 2);
+    CEnemy* child = nullptr;
+    ForEachTaskOfKind(CEnemy::kTaskKind, [&](Task* t) {
+        if (t != parent) child = static_cast<CEnemy*>(t);
+    });
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->motion, 3);
+    EXPECT_EQ(child->sprite, &world_->Sprite(WorldSprite::kBullet));
+    EXPECT_EQ(child->hitPoints, 1000);
+    EXPECT_EQ(child->scoreValue, 500);
+    EXPECT_FALSE(child->HasScript());
+    EXPECT_EQ(child->runnerVX, 3.0f);
+    TaskHandle childHandle = child->Handle();
+    Frames(3);  // the parent's vanish has run: it stays
+    EXPECT_EQ(Enemies(), 2);
+    Frames(4);
+    EXPECT_FALSE(childHandle);
+    EXPECT_EQ(Enemies(), 1);
+    EXPECT_TRUE(record.crashes.empty());
+    ASSERT_EQ(record.shots.size(), 1u);  // the child fired once before it vanished
+    EXPECT_GT(record.shots[0].x, 100.0f);
+}
+
+// Attaching acts on the current enemy; an empty slot or a number outside the ten changes nothing.
+TEST_F(BulletRunner, AttachActsOnTheCurrentEnemyOnly) {
+    auto* e = new CEnemy(nullptr, 0, 0, 0, 1024, 0);
+    CEnemy::AttachBulletML(0);  // no current enemy
+    g_CurrentEnemy = e->Handle();
+    for (int index : {0, 5, -1, 10, 1000}) CEnemy::AttachBulletML(index);
+    EXPECT_FALSE(e->HasRunner());
+    EXPECT_EQ(e->scriptBulletML, 0);
+    ASSERT_TRUE(LoadDocument(9, kAimedEveryTen));
+    CEnemy::AttachBulletML(9);
+    EXPECT_TRUE(e->HasRunner());
+    EXPECT_EQ(e->scriptBulletML, 1);
+    delete e;
+    CEnemy::AttachBulletML(9);  // the current enemy is gone
+}
+
+// A document that ends in an endless fire loop without waits never comes here: the document
+// checks refuse broken references, and the random values stay in [0, 1].
+TEST_F(BulletRunner, RandomDirectionsComeFromTheWorldsGenerator) {
+    ASSERT_TRUE(LoadDocument(0, "<action label=\"top\"><repeat><times>50</times><action><fire>"
+                                "<direction type=\"absolute\">$rand * 360</direction><bullet/></fire>"
+                                "</action></repeat></action>"));
+    world_->SetSeed("abc");
+    Firing(0, 0);
+    Frame();
+    ASSERT_EQ(record.shots.size(), 50u);
+    std::vector<float> first;
+    for (const auto& s : record.shots) {
+        EXPECT_GE(s.directionTurns, 0.0f);
+        EXPECT_LE(s.directionTurns, 1.0f);
+        first.push_back(s.directionTurns);
+    }
+    record = {};
+    KillTasksOfKind(CEnemy::kTaskKind);
+    world_->SetSeed("abc");
+    Firing(0, 0);
+    Frame();
+    ASSERT_EQ(record.shots.size(), 50u);
+    for (size_t i = 0; i < 50; ++i) EXPECT_EQ(record.shots[i].directionTurns, first[i]);
+}
+
+}  // namespace
