@@ -1,6 +1,6 @@
-// What enemies and runners hand to the parts of the shooting game built beside them: the score and
-// combo displays, the score figures, explosions and corpses, and plain bullets. An empty entry
-// means that part is not in this build: the call does nothing.
+// What enemies and runners hand to the parts of the shooting game built beside them: the combo
+// count, explosions and corpses, and plain bullets. An empty entry means that part is not in this
+// build: the call does nothing.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,6 @@ struct ShootingActorSeams {
     bool (*comboCount)(int32_t& count) = nullptr;
     // Adds to the combo display's count.
     void (*addCombo)(int32_t amount) = nullptr;
-    // Adds points to the world's score display.
-    void (*addScore)(int64_t points) = nullptr;
-    // A score figure showing the points at (x, y, z).
-    void (*showScore)(int32_t points, float x, float y, float z) = nullptr;
     // An enemy's explosion with its item drop (0 none, 1 a bonus item, 2 tuna cans, 3 an option
     // item, 4 ten bonus items).
     void (*enemyCrash)(float x, float y, float z, float scaleX, float scaleY, int32_t dropType) = nullptr;

@@ -11,6 +11,8 @@
 #include "media/sprite.h"
 #include "shooting/actors/actor_seams.h"
 #include "shooting/actors/bullet_runner.h"
+#include "shooting/hud/banners.h"
+#include "shooting/hud/score.h"
 #include "shooting/script_context.h"
 #include "shooting/world.h"
 
@@ -229,8 +231,8 @@ void CEnemy::Kill() {
     const int32_t points = product >= 2147483520.0f    ? 2147483647
                            : product <= -2147483648.0f ? -2147483647 - 1
                                                         : static_cast<int32_t>(product);
-    if (g_ShootingActorSeams.addScore) g_ShootingActorSeams.addScore(points);
-    if (g_ShootingActorSeams.showScore) g_ShootingActorSeams.showScore(points, x, y, z);
+    AddWorldScore(points);
+    ShowScorePopup(points, x, y, z);
     if (ex && g_ShootingActorSeams.addCombo) g_ShootingActorSeams.addCombo(1);
     Die();
 }

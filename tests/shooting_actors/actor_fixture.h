@@ -19,6 +19,8 @@
 #include "platform/plat.h"
 #include "shooting/actors/actor_seams.h"
 #include "shooting/actors/enemy.h"
+#include "shooting/hud/banners.h"
+#include "shooting/hud/score.h"
 #include "shooting/script_context.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
@@ -27,8 +29,6 @@
 namespace actortest {
 
 struct Record {
-    std::vector<int64_t> scores;
-    std::vector<int32_t> figures;
     int combos = 0;
     bool hasCombo = false;
     int32_t comboCount = 0;
@@ -57,6 +57,9 @@ protected:
         data_ = g_GameData;  // the application's record
         world_ = std::make_unique<CShootingWorld>(1, ShootingWorldOptions{true, false});
         h.main().physicsWorld = new b2World(b2Vec2(0.0f, 10.0f));
+        auto* score = new tolvimar::CScore(&world_->Sprite(WorldSprite::kScoreDigits),
+                                           &world_->Sprite(WorldSprite::kHiscoreDigits));
+        world_->score = score->Handle();
         g_Record = &record;
         saved_ = tolvimar::g_ShootingActorSeams;
         auto& s = tolvimar::g_ShootingActorSeams;
@@ -65,8 +68,6 @@ protected:
             return g_Record->hasCombo;
         };
         s.addCombo = [](int32_t n) { g_Record->combos += n; };
-        s.addScore = [](int64_t p) { g_Record->scores.push_back(p); };
-        s.showScore = [](int32_t p, float, float, float) { g_Record->figures.push_back(p); };
         s.enemyCrash = [](float x, float y, float z, float sx, float, int32_t drop) {
             g_Record->crashes.push_back({x, y, z, sx, drop});
         };
@@ -116,6 +117,8 @@ protected:
         plat::InvalidatePathCache();
         return world_->LoadBulletDocument(slot, name);
     }
+    // The run's score as the world's score display holds it.
+    int64_t Score() const { return world_->score.As<tolvimar::CScore>()->Score(); }
     static int Count(int32_t kind) {
         int n = 0;
         ForEachTaskOfKind(kind, [&n](Task*) { ++n; });

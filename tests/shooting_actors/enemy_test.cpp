@@ -60,7 +60,8 @@ TEST_F(Enemy, CoroutineStartsWithFiveValuesAndItsEndDeletesTheEnemy) {
     Frame();
     EXPECT_EQ(Enemies(), 0);
     EXPECT_TRUE(record.crashes.empty());
-    EXPECT_TRUE(record.scores.empty());
+    EXPECT_EQ(Score(), 0);
+    EXPECT_EQ(tolvimar::g_AddScoreCount, 0);
 }
 
 // Kill: points = trunc(score x m), m = combo x 0.02 in EX mode with a combo display, else 1.
@@ -84,10 +85,11 @@ TEST_F(Enemy, KillScoreTable) {
         auto* e = new CEnemy(nullptr, 0, 5, 6, 1024, 0);
         e->scoreValue = c.score;
         e->offsetX = 100;  // the explosion ignores the draw offset
+        const int64_t before = Score();
+        const int32_t popups = tolvimar::g_AddScoreCount;
         e->Damage(1000);
-        ASSERT_EQ(record.scores.size(), 1u);
-        EXPECT_EQ(record.scores[0], c.points) << c.ex << " " << c.combo;
-        EXPECT_EQ(record.figures, std::vector<int32_t>{static_cast<int32_t>(c.points)});
+        EXPECT_EQ(Score() - before, c.points) << c.ex << " " << c.combo;
+        EXPECT_EQ(tolvimar::g_AddScoreCount, popups + 1);  // the figure shows 0 points too
         EXPECT_EQ(record.combos, c.combosAdded);
         ASSERT_EQ(record.crashes.size(), 1u);
         EXPECT_EQ(record.crashes[0].x, 5);
@@ -108,12 +110,12 @@ TEST_F(Enemy, DamageKnocksBackUntilTheKillWhichComesOnce) {
     e->hitPoints = 0;  // already spent: nothing happens
     e->Damage(10);
     EXPECT_EQ(e->hitPoints, 0);
-    EXPECT_TRUE(record.scores.empty());
+    EXPECT_EQ(Score(), 0);
     e->hitPoints = 10;
     e->deathMotion = 4;
     e->explosionSize = 2;
     e->Damage(10);  // the killing hit: no knock-back, corpse and big explosion
-    EXPECT_EQ(record.scores.size(), 1u);
+    EXPECT_EQ(Score(), 500);
     EXPECT_EQ(record.corpses, std::vector<int32_t>{4});
     ASSERT_EQ(record.crashes.size(), 1u);
     EXPECT_EQ(record.crashes[0].x, 3);
@@ -124,7 +126,7 @@ TEST_F(Enemy, DamageKnocksBackUntilTheKillWhichComesOnce) {
     v->Vanish();
     EXPECT_EQ(record.crashes.size(), 2u);
     EXPECT_EQ(record.crashes[1].drop, 0);
-    EXPECT_EQ(record.scores.size(), 1u);
+    EXPECT_EQ(Score(), 500);
     EXPECT_EQ(record.corpses.size(), 1u);
 }
 
@@ -252,7 +254,7 @@ TEST_F(Enemy, ScriptDeletingItsOwnEnemy) {
     victim->SetScript("suicide");
     Frame();
     EXPECT_EQ(Enemies(), 0);
-    EXPECT_EQ(record.scores.size(), 1u);
+    EXPECT_EQ(Score(), 500);
     EXPECT_FALSE(g_CurrentEnemy);
 }
 
