@@ -105,10 +105,37 @@ std::set<std::string> IniKeys(const std::string& file) {
     return keys;
 }
 
+// The demo's full-screen day and night pictures (tools/demo) off their lighter lines: the day's
+// every 160 pixels across and down, the night's at y 90, 270, 450 and 630.
+uint32_t DayPicture(int x, int y) {
+    return uint32_t(40 + 160 * y / 719) << 16 | uint32_t(60 + 100 * x / 1279) << 8 |
+           uint32_t(160 - 100 * y / 719);
+}
+uint32_t NightPicture(int x, int y) {
+    return uint32_t(20 + 20 * y / 719) << 16 | uint32_t(30 + 50 * y / 719) << 8 |
+           uint32_t(80 + 100 * x / 1279);
+}
+
 size_t CountEntries(const std::string& folder) {
     size_t n = 0;
     for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(folder)) ++n;
     return n;
+}
+
+// The frames a run dumped, in the order asked; a frame that cannot be read fails the test.
+std::vector<plat::gfx::DecodedImage> DumpsInOrder(const std::string& dir, const std::vector<int>& at) {
+    std::vector<plat::gfx::DecodedImage> f;
+    for (int n : at) {
+        auto one = ReadDumps(dir, {n});
+        if (one.size() == 1) f.push_back(std::move(one[0]));
+    }
+    return f;
+}
+
+std::string FrameList(const std::vector<int>& at) {
+    std::string list;
+    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    return list;
 }
 
 TEST(GameProcess, BinaryIsBuilt) {
@@ -270,8 +297,8 @@ TEST(GameProcess, DemoFigureSceneAnimatesWalkerMascotAndMovie) {
         EXPECT_EQ(frames[0][i].pixels, frames[1][i].pixels) << "frame " << at[i] << " run to run";
 }
 
-// The demo scenario's picture scene (scenario\pictures.txt, run first; scenario frame n is
-// present n + 1): the day background in the top-left quarter, a character fading in and walking
+// The demo scenario's picture scene (scenario\pictures.txt, started at its label; scenario frame n
+// is present n + 1): the full-screen day background, a character fading in and walking
 // left, the cross-fade to the night picture, a shake, a transition back to the day picture
 // without the character, and a blackout with its fade-in.
 TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
@@ -279,8 +306,8 @@ TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
     const std::vector<int> at = {31, 96, 211, 239, 286, 311, 336, 367, 401, 433, 471};
     std::string list;
     for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
-    RunResult r =
-        game.Run({"VG_MAX_FRAMES=471", "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r = game.Run({"VG_START_LABEL=PICTURES", "VG_MAX_FRAMES=471", "VG_DUMP_FRAMES=" + list,
+                            "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     std::vector<plat::gfx::DecodedImage> f;
@@ -291,14 +318,8 @@ TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
     }
     // The pictures' own rules (tools/demo): day (40 + 160y/359, 60 + 100x/639, 160 - 100y/359),
     // night (20 + 20y/359, 30 + 50y/359, 80 + 100x/639), the character's dress.
-    const auto day = [](int x, int y) {
-        return uint32_t(40 + 160 * y / 359) << 16 | uint32_t(60 + 100 * x / 639) << 8 |
-               uint32_t(160 - 100 * y / 359);
-    };
-    const auto night = [](int x, int y) {
-        return uint32_t(20 + 20 * y / 359) << 16 | uint32_t(30 + 50 * y / 359) << 8 |
-               uint32_t(80 + 100 * x / 639);
-    };
+    const auto day = DayPicture;
+    const auto night = NightPicture;
     const uint32_t dress = 0xC83C78u;
     const auto between = [](uint32_t mix, uint32_t a, uint32_t b) {
         for (int shift : {16, 8, 0}) {
@@ -311,11 +332,13 @@ TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
     };
     EXPECT_EQ(Rgb(f[0], 100, 100), day(100, 100));  // 30: the background
     EXPECT_EQ(Rgb(f[0], 250, 250), day(250, 250));
+    EXPECT_EQ(Rgb(f[0], 1250, 700), day(1250, 700));  // the whole screen
     EXPECT_EQ(Rgb(f[1], 250, 250), dress);  // 95: the character faded in, centred at 240
     EXPECT_EQ(Rgb(f[2], 100, 250), dress);  // 210: walked 140 pixels to the left
     EXPECT_NE(Rgb(f[2], 250, 250), dress);
     EXPECT_TRUE(between(Rgb(f[3], 410, 50), day(410, 50), night(410, 50)));             // 238: cross-fading
     EXPECT_EQ(Rgb(f[4], 410, 50), night(410, 50));                                      // 285: night
+    EXPECT_EQ(Rgb(f[4], 1250, 700), night(1250, 700));
     EXPECT_NE(AreaPixels(f[5], 0, 250, 100, 340), AreaPixels(f[6], 0, 250, 100, 340));  // 310: shaking
     EXPECT_EQ(Rgb(f[6], 100, 250), dress);
     EXPECT_TRUE(between(Rgb(f[7], 100, 250), dress, day(100, 250)));  // 366: the transition's mix
@@ -325,8 +348,8 @@ TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
     EXPECT_EQ(Rgb(f[10], 100, 100), day(100, 100));       // 470: faded in again
 
     // A second run dumps the same frames byte for byte (the shake draws from the seeded generator).
-    RunResult again =
-        game.Run({"VG_MAX_FRAMES=471", "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps2")});
+    RunResult again = game.Run({"VG_START_LABEL=PICTURES", "VG_MAX_FRAMES=471", "VG_DUMP_FRAMES=" + list,
+                                "VG_DUMP_DIR=" + game.path("dumps2")});
     ASSERT_EQ(again.status, 0) << again.err;
     for (int n : at) {
         char name[32];
@@ -356,14 +379,8 @@ TEST(GameProcess, DemoScreenEffectSceneFiltersAndWipesTheBackground) {
         ASSERT_EQ(one.size(), 1u) << n;
         f.push_back(std::move(one[0]));
     }
-    const auto day = [](int x, int y) {
-        return uint32_t(40 + 160 * y / 359) << 16 | uint32_t(60 + 100 * x / 639) << 8 |
-               uint32_t(160 - 100 * y / 359);
-    };
-    const auto night = [](int x, int y) {
-        return uint32_t(20 + 20 * y / 359) << 16 | uint32_t(30 + 50 * y / 359) << 8 |
-               uint32_t(80 + 100 * x / 639);
-    };
+    const auto day = DayPicture;
+    const auto night = NightPicture;
     const auto ch = [](uint32_t p, int shift) { return int(p >> shift & 255); };
     const auto strictlyBetween = [&](uint32_t mix, uint32_t a, uint32_t b) {
         bool moved = false;
@@ -382,22 +399,23 @@ TEST(GameProcess, DemoScreenEffectSceneFiltersAndWipesTheBackground) {
         const uint32_t d = day(x, y);
         const uint32_t luma = uint32_t(77 * ch(d, 16) + 150 * ch(d, 8) + 29 * ch(d, 0) + 128) >> 8;
         EXPECT_EQ(Rgb(f[0], x, y), luma * 0x010101u);
-        // 94: a hue turned by 120 degrees moves red to green, green to blue, blue to red.
+        // 94: a hue turned by 120 degrees moves red to green, green to blue, blue to red (the
+        // turn through 8-bit hue, saturation and brightness rounds by up to 2).
         const uint32_t turned = Rgb(f[2], x, y);
-        EXPECT_NEAR(ch(turned, 16), ch(d, 0), 1);
-        EXPECT_NEAR(ch(turned, 8), ch(d, 16), 1);
-        EXPECT_NEAR(ch(turned, 0), ch(d, 8), 1);
+        EXPECT_NEAR(ch(turned, 16), ch(d, 0), 2);
+        EXPECT_NEAR(ch(turned, 8), ch(d, 16), 2);
+        EXPECT_NEAR(ch(turned, 0), ch(d, 8), 2);
         // 153: the wipe is over, the night picture everywhere; 228: the day picture again.
         EXPECT_EQ(Rgb(f[4], x, y), night(x, y));
         EXPECT_TRUE(strictlyBetween(Rgb(f[5], x, y), night(x, y), d)) << std::hex << Rgb(f[5], x, y);
         EXPECT_EQ(Rgb(f[6], x, y), d);
     }
     // 61: blocks of 8 x 8 of one colour each, though the picture changes within them.
-    const std::vector<uint32_t> block = AreaPixels(f[1], 96, 104, 96, 104);
+    const std::vector<uint32_t> block = AreaPixels(f[1], 128, 136, 96, 104);
     EXPECT_EQ(std::count(block.begin(), block.end(), block.front()), 64);
-    EXPECT_NE(day(96, 96), day(103, 103));
-    EXPECT_NE(Rgb(f[1], 100, 95), Rgb(f[1], 100, 96));
-    EXPECT_NE(Rgb(f[1], 95, 100), Rgb(f[1], 96, 100));
+    EXPECT_NE(day(128, 96), day(135, 103));
+    EXPECT_NE(Rgb(f[1], 130, 95), Rgb(f[1], 130, 96));
+    EXPECT_NE(Rgb(f[1], 127, 100), Rgb(f[1], 128, 100));
     // 124: the wipe is under way: the dark left of the rule already shows night, its middle mixes
     // and its bright right still holds the captured day picture.
     EXPECT_EQ(Rgb(f[3], 20, 20), night(20, 20));
@@ -457,20 +475,163 @@ TEST(GameProcess, DemoTypesItsMarkupPage) {
 
 }  // namespace
 
-// The demo's scenario runs headless to its end from its label TITLE: two rounds through labels, a loop, a subroutine, a block, a macro, RAND and waits, a RESET
-// between them; its variables are shown at the end and the read-text file is written when the
-// engine goes.
-TEST(GameProcess, DemoScenarioReachesItsValues) {
-    GameRun game;
-    RunResult r = game.Run({"VG_START_LABEL=TITLE", "VG_MAX_FRAMES=500"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string shown = "COUNT=12\\nSEEN=1\\nINRANGE=1\\nDOUBLE=15\\nROUNDS=2\\n";
-    const size_t at = r.err.find(shown);
-    ASSERT_NE(at, std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(shown, at + 1), std::string::npos) << "shown once, then the script stopped";
-    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::exists(game.userFolder() + "/vestrigal.mfl"));
+namespace {
+
+// How a player plays the demo through: one device, the place chosen (0 the park, 1 the museum)
+// and the ribbon chosen (0 blue, 1 red).
+enum class Device { kMouse, kKeyboard, kPad };
+struct PlayThroughCase {
+    const char* name;
+    Device device;
+    int place, ribbon;
+};
+void PrintTo(const PlayThroughCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+// The input script of a play-through: a page turn every 40 frames from frame 160 on (a click
+// away from every button, Z, the pad's first button), which changes nothing where no page
+// waits, and the choices at the frames given: the title's first choice at 130, then `choices`
+// (frame, index). The mouse points at the choice (the text choices' bars at y 278 and 368, the
+// picture choices' buttons there too) and clicks; keyboard and pad move the focus, which starts
+// on the first choice and shows once a direction has moved it, and decide.
+std::string PlayThroughInput(Device device, std::vector<std::pair<int, int>> choices, int lastFrame) {
+    std::vector<std::pair<int, std::string>> events;
+    const auto tap = [&](int at, const std::string& down, const std::string& up) {
+        events.emplace_back(at, down);
+        events.emplace_back(at + 2, up);
+    };
+    const auto decide = [&](int at) {
+        if (device == Device::kKeyboard) tap(at, "key Z down", "key Z up");
+        if (device == Device::kPad) tap(at, "pad button 1 down", "pad button 1 up");
+    };
+    if (device == Device::kPad) events.emplace_back(1, "pad connect");
+    for (int at = 160; at < lastFrame; at += 40) {
+        if (device == Device::kMouse)
+            tap(at, "mouse 200 600 left", "mouse 200 600");
+        else
+            decide(at);
+    }
+    choices.insert(choices.begin(), {130, 0});
+    for (auto [at, index] : choices) {
+        if (device == Device::kMouse) {
+            const std::string point = "mouse 640 " + std::to_string(index == 0 ? 278 : 368);
+            events.emplace_back(at, point);
+            tap(at + 4, point + " left", point);
+            continue;
+        }
+        std::vector<std::string> moves(size_t(index), "down");
+        if (index == 0) moves = {"down", "up"};
+        for (const std::string& m : moves) {
+            if (device == Device::kKeyboard)
+                tap(at, "key " + std::string(m == "down" ? "Down" : "Up") + " down",
+                    "key " + std::string(m == "down" ? "Down" : "Up") + " up");
+            else
+                tap(at, "pad dpad " + m, "pad dpad none");
+            at += 4;
+        }
+        decide(at);
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::string script;
+    for (const auto& [at, what] : events) script += "@pump " + std::to_string(at) + " " + what + "\n";
+    return script;
+}
+
+class DemoPlayThrough : public ::testing::TestWithParam<PlayThroughCase> {};
+
+}  // namespace
+
+// The demo played from its title to its ending and back to the title, where the player quits, with
+// the mouse only, the keyboard only or the pad only: the title (its name in gold, its music), the
+// morning square with the character, the two speakers' pages, the choice of a place and the place
+// chosen, the souvenir page, the ribbon choice, the ending over the night picture with the ribbon
+// chosen, the title again; the quit there ends the game. No box appears on the way, and the
+// read-text file is kept. The museum's scene is 90 frames shorter than the park's, so everything
+// after it comes earlier, by 80 frames once the page turns every 40 frames have caught up.
+TEST_P(DemoPlayThrough, ReachesTheEndingAndTheTitleAgain) {
+    const PlayThroughCase& c = GetParam();
+    const int late = c.place == 0 ? 0 : -80;
+    const int title = 100, square = 300, story = 700, choice = 960, place = c.place == 0 ? 1100 : 1000,
+              souvenir = 1300 + late, ribbons = 1440 + late, ending = 1900 + late, titleAgain = 2110 + late,
+              quit = 2176 + late, gone = 2300 + late;
+    GameRun game;
+    vgtest::WriteBytes(
+        game.path("input.txt"),
+        PlayThroughInput(c.device, {{976, c.place}, {1456 + late, c.ribbon}, {quit, 1}}, gone));
+    const std::vector<int> at = {title, square, story, choice, place, souvenir, ribbons, ending, titleAgain};
+    RunResult r =
+        game.Run({"VG_MAX_FRAMES=" + std::to_string(gone + 100), "VG_INPUT=" + game.path("input.txt"),
+                  "VG_DUMP_FRAMES=" + FrameList(at) + "," + std::to_string(gone),
+                  "VG_DUMP_DIR=" + game.path("dumps"), "VG_AUDIO_DUMP=" + game.path("mix.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(game.path("dumps/frame-" + std::string(6 - std::to_string(gone).size(), '0') +
+                                      std::to_string(gone) + ".png")))
+        << "the title's quit ended the game";
+    EXPECT_TRUE(fs::exists(game.userFolder() + "/vestrigal.mfl"));
+    const std::vector<plat::gfx::DecodedImage> f = DumpsInOrder(game.path("dumps"), at);
+    ASSERT_EQ(f.size(), at.size());
+    // The pictures' own colours (tools/demo, tools/demochoice, tools/demostory, the walker).
+    const uint32_t logo = 0xF0D070u, barRim = 0xA0B8E0u, windowRim = 0xA0B8E0u, dress = 0xC83C78u,
+                   walker = 0x3060D0u, blue = 0x2E6FD0u, red = 0xC05030u;
+    const auto count = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2,
+                          uint32_t colour) {
+        const std::vector<uint32_t> px = AreaPixels(img, x1, x2, y1, y2);
+        return std::count_if(px.begin(), px.end(),
+                             [colour](uint32_t p) { return (p & 0xFFFFFFu) == colour; });
+    };
+    for (size_t i : {size_t(0), size_t(8)}) {  // the title: its name, the first bar's text
+        SCOPED_TRACE(at[i]);
+        EXPECT_EQ(Rgb(f[i], 275, 95), logo);
+        EXPECT_EQ(Rgb(f[i], 551, 350), barRim);
+        EXPECT_GT(count(f[i], 550, 730, 250, 306, 0xFFFFFFu), 100);
+    }
+    // The morning square: the day picture over the whole screen, the character on it.
+    EXPECT_EQ(Rgb(f[1], 1250, 700), DayPicture(1250, 700));
+    EXPECT_GT(count(f[1], 0, 640, 100, 400, dress), 1000);
+    // A page with its speaker's plate.
+    EXPECT_EQ(Rgb(f[2], 661, 600), windowRim);
+    EXPECT_EQ(Rgb(f[2], 673, 437), windowRim);
+    // The choice of a place, then the place.
+    EXPECT_TRUE(Rgb(f[3], 551, 260) == barRim || Rgb(f[3], 551, 260) == 0xF0F0FFu)
+        << std::hex << Rgb(f[3], 551, 260);
+    EXPECT_GT(count(f[3], 550, 730, 340, 396, 0xFFFFFFu), 100);
+    if (c.place == 0) {
+        EXPECT_EQ(Rgb(f[4], 640, 420), walker);
+    } else {
+        const uint32_t p = Rgb(f[4], 100, 100);
+        EXPECT_TRUE(p != 0 && (p >> 16) == (p & 255) && (p >> 8 & 255) == (p & 255)) << std::hex << p;
+    }
+    // The souvenir page, the ribbons on their panel.
+    EXPECT_EQ(Rgb(f[5], 661, 600), windowRim);
+    EXPECT_EQ(Rgb(f[6], 600, 270), blue);
+    EXPECT_EQ(Rgb(f[6], 600, 368), red);
+    // The ending: the night picture, the ribbon chosen in the middle, a page.
+    EXPECT_EQ(Rgb(f[7], 100, 100), NightPicture(100, 100));
+    EXPECT_EQ(Rgb(f[7], 640, 328), c.ribbon == 0 ? blue : red);
+    EXPECT_EQ(Rgb(f[7], 661, 600), windowRim);
+
+    // The title's music sounds from its first second.
+    const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
+    const size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos);
+    int peak = 0;
+    for (size_t i = data + 8 + 44100 * 4 / 2; i + 1 < wav.size() && i < data + 8 + 44100 * 4 * 3 / 2; i += 2)
+        peak = std::max(peak, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
+    EXPECT_GT(peak, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameProcess, DemoPlayThrough,
+                         ::testing::Values(PlayThroughCase{"MouseParkBlue", Device::kMouse, 0, 0},
+                                           PlayThroughCase{"KeyboardMuseumRed", Device::kKeyboard, 1, 1},
+                                           PlayThroughCase{"PadParkRed", Device::kPad, 0, 1}),
+                         [](const ::testing::TestParamInfo<PlayThroughCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A start label the scenario lacks is reported as a jump to it would be, and the game still runs
 // and closes normally.
@@ -481,45 +642,77 @@ TEST(GameProcess, StartLabelTheScenarioLacksIsReported) {
     EXPECT_NE(r.err.find(Utf8(u8"NOSUCHSCENE:という、ラベル、もしくは変数が見つかりません")), std::string::npos) << r.err;
 }
 
-// The demo's choice scene (scenario\choices.txt, started at its label): two picture buttons wait
-// for the player; a click on one branches and the answer and its branch are shown. The clicks come
-// every hundred frames from the start on, so the first one after the buttons are up decides;
-// without a click the scene keeps waiting.
+// The demo's choice of where to go (scenario\choices.txt, started at its label): two text choices
+// on the layout's bars (180 x 56 at (550, 250) and (550, 340), tools/demo/make_title_pictures.py)
+// wait for the player; a click on one goes on to its place: the park shows the walker of the
+// figure scene, the museum greys the day picture with the first filter of the screen-effect scene.
+// The clicks come every hundred frames from the start on, so the first one after the choices
+// take decisions (frame 130) decides; without a click the choices keep waiting.
+enum class DemoPlace { kNone, kPark, kMuseum };
 struct DemoChoiceCase {
-    int x;  // the middle of the left (400..580) or the right (700..880) button, 500..556 high; -1: no click
-    const char* shown;
+    int y;  // the middle of the first (278) or the second (368) bar; -1: no click
+    DemoPlace place;
 };
 void PrintTo(const DemoChoiceCase& c, std::ostream* os) {
-    *os << "click at x " << c.x;
+    *os << "click at y " << c.y;
 }
 
 class DemoChoice : public ::testing::TestWithParam<DemoChoiceCase> {};
 
 // Each answer in its own run of the game, so that the runs go side by side.
-TEST_P(DemoChoice, BranchesOnTheClickedAnswer) {
+TEST_P(DemoChoice, GoesToThePlaceChosen) {
     const DemoChoiceCase& c = GetParam();
     GameRun game;
     std::string input;
-    for (int n = 30; c.x >= 0 && n <= 530; n += 100) {
-        input += "@pump " + std::to_string(n) + " mouse " + std::to_string(c.x) + " 528 left\n";
-        input += "@pump " + std::to_string(n + 2) + " mouse " + std::to_string(c.x) + " 528\n";
+    for (int n = 30; c.y >= 0 && n <= 530; n += 100) {
+        input += "@pump " + std::to_string(n) + " mouse 640 " + std::to_string(c.y) + " left\n";
+        input += "@pump " + std::to_string(n + 2) + " mouse 640 " + std::to_string(c.y) + "\n";
     }
     vgtest::WriteBytes(game.path("input.txt"), input);
-    RunResult r = game.Run({"VG_START_LABEL=CHOICES", "VG_MAX_FRAMES=600", "VG_INPUT=" + game.path("input.txt")});
+    RunResult r =
+        game.Run({"VG_START_LABEL=CHOICES", "VG_MAX_FRAMES=600", "VG_INPUT=" + game.path("input.txt"),
+                  "VG_DUMP_FRAMES=100,160,600", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-    if (c.shown)
-        EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
-    else
-        EXPECT_EQ(r.err.find("ANSWER="), std::string::npos) << r.err;
+    const std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {100, 160, 600});
+    ASSERT_EQ(f.size(), 3u);
+    const uint32_t rim = 0xA0B8E0u, pointedRim = 0xF0F0FFu, walker = 0x3060D0u;
+    const auto white = [](const plat::gfx::DecodedImage& img, int y1) {
+        return std::count_if(img.pixels.begin() + y1 * 1280, img.pixels.begin() + (y1 + 56) * 1280,
+                             [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; });
+    };
+    // 100: both choices with their texts, the pointed one lit.
+    EXPECT_EQ(Rgb(f[0], 551, 260), c.y == 278 ? pointedRim : rim);
+    EXPECT_EQ(Rgb(f[0], 551, 350), c.y == 368 ? pointedRim : rim);
+    EXPECT_GT(white(f[0], 250), 100);
+    EXPECT_GT(white(f[0], 340), 100);
+    const uint32_t p = Rgb(f[1], 100, 100);
+    const bool grey = (p >> 16) == (p & 255) && (p >> 8 & 255) == (p & 255) && p != 0;
+    switch (c.place) {
+        case DemoPlace::kPark:  // 160: the choices gone, the walker out
+            EXPECT_EQ(Rgb(f[1], 640, 420), walker);
+            EXPECT_NE(Rgb(f[1], 551, 260), rim);
+            EXPECT_FALSE(grey);
+            break;
+        case DemoPlace::kMuseum:  // 160: the greyed day picture
+            EXPECT_TRUE(grey) << std::hex << p;
+            EXPECT_NE(Rgb(f[1], 640, 420), walker);
+            break;
+        case DemoPlace::kNone:  // 600: still waiting
+            EXPECT_EQ(Rgb(f[2], 551, 260), rim);
+            EXPECT_EQ(Rgb(f[2], 551, 350), rim);
+            EXPECT_EQ(AreaPixels(f[0], 550, 730, 250, 396), AreaPixels(f[2], 550, 730, 250, 396));
+            break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GameProcess, DemoChoice,
-    ::testing::Values(DemoChoiceCase{490, "ANSWER=0\\nBRANCH=10\\n"},
-                      DemoChoiceCase{790, "ANSWER=1\\nBRANCH=20\\n"}, DemoChoiceCase{-1, nullptr}),
+    ::testing::Values(DemoChoiceCase{278, DemoPlace::kPark}, DemoChoiceCase{368, DemoPlace::kMuseum},
+                      DemoChoiceCase{-1, DemoPlace::kNone}),
     [](const ::testing::TestParamInfo<DemoChoiceCase>& info) {
-        return std::string(info.param.x < 0 ? "NoClickKeepsWaiting" : info.param.x < 640 ? "Left" : "Right");
+        return std::string(info.param.y < 0 ? "NoClickKeepsWaiting" : info.param.y < 300 ? "Park" : "Museum");
     });
 
 // The demo's story (scenario\story.txt, started at its label) in the message window at (660, 470): the first page with its speaker's name plate,
@@ -693,8 +886,9 @@ TEST(GameProcess, DemoMenuBarSlidesInAndItsAutoButtonLightsTheIndicator) {
                        "@pump 160 mouse 370 20 left\n"
                        "@pump 162 mouse 370 20\n"
                        "@pump 200 mouse 640 400\n");
-    RunResult r = game.Run({"VG_MAX_FRAMES=281", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=99,140,190,280", "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r =
+        game.Run({"VG_START_LABEL=PICTURES", "VG_MAX_FRAMES=281", "VG_INPUT=" + game.path("input.txt"),
+                  "VG_DUMP_FRAMES=99,140,190,280", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
@@ -754,16 +948,6 @@ struct WidgetFrame {
                          kTubeBottomAll = 30 * 102, kFirePlaceAll = 60 * 60, kGaugeAll = 124 * 200;
 };
 
-// The frames a run dumped, in the order asked; a frame that cannot be read fails the test.
-std::vector<plat::gfx::DecodedImage> DumpsInOrder(const std::string& dir, const std::vector<int>& at) {
-    std::vector<plat::gfx::DecodedImage> f;
-    for (int n : at) {
-        auto one = ReadDumps(dir, {n});
-        if (one.size() == 1) f.push_back(std::move(one[0]));
-    }
-    return f;
-}
-
 // Every box a run showed is one of the scenario's own reports (no picture or layout went missing).
 void ExpectOnlyReports(const std::string& err) {
     for (size_t box = err.find("[msgbox]"); box != std::string::npos; box = err.find("[msgbox]", box + 1))
@@ -771,11 +955,6 @@ void ExpectOnlyReports(const std::string& err) {
             << err.substr(box, 80);
 }
 
-std::string FrameList(const std::vector<int>& at) {
-    std::string list;
-    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
-    return list;
-}
 
 }  // namespace
 
@@ -999,14 +1178,14 @@ TEST(GameProcess, DemoLifeSimSceneBuysAnItemAndPlansAWeek) {
     EXPECT_EQ(f[2].Count(930, 1040, 300, 370, 0x283C64u), 0);
 }
 
-// The demo's picture choice and medal (scenario\medal_choice.txt, started at its label): over the day picture a black veil darkens the whole screen to half while the
-// two picture buttons slide in from the left on their panel at (420, 200); the pointed button
-// lights, a click decides it and the menu slides out to the right with the veil; the decided
-// number reaches the scenario; the medal popup's jingle sounds as its picture (gold on the left,
-// amber on the right) drops in at x 1100, spinning so that it shows mirrored for a while, and goes
-// after its fade. The medal is kept in the system save: a second run of the same game decides the
-// same way but shows and sounds no medal, and its sound, the silence alone, tells the first
-// run's jingle apart.
+// The demo's picture choice and medal (scenario\medal_choice.txt, started at its label): over the day picture
+// a black veil darkens the whole screen to half while the two picture buttons slide in from the left on their
+// panel at (420, 200); the pointed button lights, a click decides it and the menu slides out to the right
+// with the veil (the play-through test sees the decided ribbon in the ending); the medal popup's jingle
+// sounds as its picture (gold on the left, amber on the right) drops in at x 1100, spinning so that it shows
+// mirrored for a while, and goes after its fade. The medal is kept in the system save: a second run of the
+// same game decides the same way but shows and sounds no medal, and its sound, the silence alone, tells the
+// first run's jingle apart.
 TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
     GameRun game;
     vgtest::WriteBytes(game.path("input.txt"),
@@ -1023,9 +1202,6 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
                                 "VG_AUDIO_DUMP=" + game.path("mix" + n + ".wav")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-        const size_t shown = r.err.find("PICK=1\\n");
-        EXPECT_NE(shown, std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("PICK=", shown + 1), std::string::npos) << "decided once";
         for (int frame : at) {
             auto one = ReadDumps(game.path("dumps" + n), {frame});
             ASSERT_EQ(one.size(), 1u) << frame;
@@ -1041,7 +1217,7 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
     const auto& ownedMenu = f[at.size() + 1];
     const auto& ownedNoMedal = f[at.size() + 3];
     // The day picture (tools/demo) where no panel lies, and the pictures' colours (tools/demochoice).
-    const uint32_t day = 0x92A29Fu;
+    const uint32_t day = DayPicture(400, 150);
     const uint32_t left = 0x2E6FD0u, right = 0xC05030u, rightPointed = 0xF0A890u;
     const uint32_t gold = 0xF0D040u, amber = 0xE08020u;
     const auto channels = [](uint32_t c) {
@@ -1067,15 +1243,15 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
     EXPECT_EQ(Rgb(pointed, 600, 270), left);
     // The menu and its veil are gone; the medal hangs at x 1100, its gold half on the left...
     EXPECT_EQ(Rgb(medal, 400, 150), day);
-    EXPECT_EQ(Rgb(medal, 600, 368), 0u);
+    EXPECT_EQ(Rgb(medal, 600, 368), DayPicture(600, 368));
     EXPECT_EQ(Rgb(medal, 1085, 110), gold);
     EXPECT_EQ(Rgb(medal, 1115, 110), amber);
     // ...and a moment later turned past its edge, drawn mirrored.
     EXPECT_EQ(Rgb(mirrored, 1085, 110), amber);
     EXPECT_EQ(Rgb(mirrored, 1115, 110), gold);
     // After its 260 frames the popup has gone.
-    EXPECT_EQ(Rgb(gone, 1085, 110), 0u);
-    EXPECT_EQ(Rgb(gone, 1115, 110), 0u);
+    EXPECT_EQ(Rgb(gone, 1085, 110), DayPicture(1085, 110));
+    EXPECT_EQ(Rgb(gone, 1115, 110), DayPicture(1115, 110));
     // The second run: the same menu, and where the medal hung nothing but what is left after it.
     EXPECT_EQ(Rgb(ownedMenu, 600, 270), left);
     EXPECT_EQ(AreaPixels(ownedNoMedal, 1040, 1160, 40, 180), AreaPixels(gone, 1040, 1160, 40, 180));

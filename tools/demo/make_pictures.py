@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the sample game's own pictures: the background and the seven-segment digits of the
-counting figure (demo/data/demo/picture/). Run from the repository root; the output is committed."""
+"""Writes the sample game's day background (demo/data/demo/picture/), full-screen. Run from the
+repository root; the output is committed."""
 import os
 import struct
 import zlib
@@ -26,38 +26,16 @@ def write_png(path, w, h, pixel):
 
 
 def background(x, y):
-    # 640 x 360: a dusk gradient with lighter lines every 80 pixels (the end-to-end test uses
+    # 1280 x 720: a dusk gradient with lighter lines every 160 pixels (the end-to-end tests use
     # the same rule).
-    r = 40 + 160 * y // 359
-    g = 60 + 100 * x // 639
-    b = 160 - 100 * y // 359
-    if x % 80 == 0 or y % 80 == 0:
+    r = 40 + 160 * y // 719
+    g = 60 + 100 * x // 1279
+    b = 160 - 100 * y // 719
+    if x % 160 == 0 or y % 160 == 0:
         r, g, b = min(255, r + 40), min(255, g + 40), min(255, b + 40)
     return (r, g, b, 255)
 
 
-# Segments a..g of a 24 x 32 digit: (x1, y1, x2, y2), right and bottom excluded.
-SEGMENTS = {
-    "a": (4, 1, 20, 5), "b": (19, 4, 23, 16), "c": (19, 16, 23, 28), "d": (4, 27, 20, 31),
-    "e": (1, 16, 5, 28), "f": (1, 4, 5, 16), "g": (4, 14, 20, 18),
-}
-DIGITS = ["abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg", "abcdfg"]
-
-
-def digit(n):
-    lit = [SEGMENTS[s] for s in DIGITS[n]]
-
-    def pixel(x, y):
-        for x1, y1, x2, y2 in lit:
-            if x1 <= x < x2 and y1 <= y < y2:
-                return (255, 230, 120, 255)
-        return (0, 0, 0, 0)
-
-    return pixel
-
-
 if __name__ == "__main__":
     out = os.path.join("demo", "data", "demo")
-    write_png(os.path.join(out, "picture", "background.png"), 640, 360, background)
-    for n in range(10):
-        write_png(os.path.join(out, "picture", "digits", "%d.png" % n), 24, 32, digit(n))
+    write_png(os.path.join(out, "picture", "background.png"), 1280, 720, background)

@@ -8,11 +8,11 @@ from make_pictures import write_png
 
 
 def night(x, y):
-    # 640 x 360: a night sky, darker at the top, with a lighter band every 90 pixels.
-    r = 20 + 20 * y // 359
-    g = 30 + 50 * y // 359
-    b = 80 + 100 * x // 639
-    if y % 90 == 45:
+    # 1280 x 720: a night sky, darker at the top, with a lighter band every 180 pixels.
+    r = 20 + 20 * y // 719
+    g = 30 + 50 * y // 719
+    b = 80 + 100 * x // 1279
+    if y % 180 == 90:
         r, g, b = r + 30, g + 30, b + 30
     return (r, g, b, 255)
 
@@ -30,5 +30,5 @@ def girl(x, y):
 
 if __name__ == "__main__":
     out = os.path.join("demo", "data", "demo", "scene")
-    write_png(os.path.join(out, "night.png"), 640, 360, night)
+    write_png(os.path.join(out, "night.png"), 1280, 720, night)
     write_png(os.path.join(out, "girl.png"), 96, 200, girl)
