@@ -19,7 +19,7 @@ int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_
                      uint32_t* out, int n);
 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
 bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
-                              int64_t dU, int64_t dV, const int lim[4], const BlendOp& op,
+                              int64_t dU, int64_t dV, const int lim[4], bool pack, const BlendOp& op,
                               const int tint[3]);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
 bool CoverageBlendSpanAvx2(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n);
@@ -369,9 +369,10 @@ bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int
 }
 
 bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
-                          int64_t dU, int64_t dV, const int lim[4], const BlendOp& op, const int tint[3]) {
+                          int64_t dU, int64_t dV, const int lim[4], bool pack, const BlendOp& op,
+                          const int tint[3]) {
     return gFastPaths && HasAvx2() &&
-           BilinearClampedBlendAvx2(pixels, int(stride), spans, count, dU, dV, lim, op, tint);
+           BilinearClampedBlendAvx2(pixels, int(stride), spans, count, dU, dV, lim, pack, op, tint);
 }
 
 bool CoverageBlendSpan(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n) {

@@ -100,8 +100,11 @@ inline bool ClampedBlendTakes(const BlendOp& op) {
     return op.mode == BlendMode::Add || op.mode == BlendMode::Sub ||
            ((op.mode == BlendMode::None || op.mode == BlendMode::Alpha) && !op.dstAlpha);
 }
+// With `pack`, rows shorter than a vector group share groups (the source must then not be the
+// target's memory).
 bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
-                          int64_t dU, int64_t dV, const int lim[4], const BlendOp& op, const int tint[3]);
+                          int64_t dU, int64_t dV, const int lim[4], bool pack, const BlendOp& op,
+                          const int tint[3]);
 // Pixels of colour rgb (0x00RRGGBB) with alpha mask[0..n-1] blended onto dst with op in one pass,
 // as BlendSpan on those pixels would, for "over" an opaque target, Add and Sub; false, doing
 // nothing, for another rule or without a vector unit.

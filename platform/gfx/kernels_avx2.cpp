@@ -228,35 +228,30 @@ struct LaneSteps {
 
 }  // namespace
 
-// Eight clamped samples per step. Each lane keeps its coordinate as (W >> 24, W & 0xFFFFFF) and
-// steps by 8 dU with an explicit carry, so 32-bit lanes track the 64-bit positions exactly. Each
-// sample reads two adjacent pixels from two adjacent rows, starting at the tap clamped to one
-// before the last column (row); a tap clamped onto one side becomes a weight of 0 or 256, which
-// gives the same channel values as repeating that pixel. Needs at least two columns and rows.
-template <typename Sink>
-VG_AVX2 inline void BilinearClampedLoop(const uint32_t* pixels, int stride, int64_t U, int64_t V,
-                                        const LaneSteps& ls, const int lim[4], int n, Sink sink) {
-    const __m256i m24 = _mm256_set1_epi32(0xFFFFFF);
-    __m256i LU = _mm256_add_epi32(_mm256_set1_epi32(int(U & 0xFFFFFF)), ls.oLU);
-    __m256i HU = _mm256_add_epi32(_mm256_set1_epi32(int(U >> 24)), ls.oHU);
-    HU = _mm256_add_epi32(HU, _mm256_srli_epi32(LU, 24));
-    LU = _mm256_and_si256(LU, m24);
-    __m256i LV = _mm256_add_epi32(_mm256_set1_epi32(int(V & 0xFFFFFF)), ls.oLV);
-    __m256i HV = _mm256_add_epi32(_mm256_set1_epi32(int(V >> 24)), ls.oHV);
-    HV = _mm256_add_epi32(HV, _mm256_srli_epi32(LV, 24));
-    LV = _mm256_and_si256(LV, m24);
-    const __m256i sHU = ls.sHU, sLU = ls.sLU, sHV = ls.sHV, sLV = ls.sLV;
-    const __m256i m8 = _mm256_set1_epi32(255);
-    const __m256i c256 = _mm256_set1_epi32(256);
-    const __m256i xlo = _mm256_set1_epi32(lim[0]), xhi1 = _mm256_set1_epi32(lim[1] - 1);
-    const __m256i ylo = _mm256_set1_epi32(lim[2]), yhi1 = _mm256_set1_epi32(lim[3] - 1);
-    const __m256i vstride = _mm256_set1_epi32(stride), zero = _mm256_setzero_si256();
-    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0,
-                                              1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-    const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8,
-                                              9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    for (int k = 0; k < n; k += 8) {
+// Eight clamped bilinear samples at the lane coordinates HU, HV (each W >> 24 of a 32.32 position
+// already including the -0.5). Each sample reads two adjacent pixels from two adjacent rows,
+// starting at the tap clamped to one before the last column (row); a tap clamped onto one side
+// becomes a weight of 0 or 256, which gives the same channel values as repeating that pixel. Needs
+// at least two columns and rows.
+struct ClampedTaps {
+    const uint32_t* pixels;
+    __m256i xlo, xhi1, ylo, yhi1, vstride;
+    VG_AVX2 ClampedTaps(const uint32_t* px, int stride, const int lim[4])
+        : pixels(px),
+          xlo(_mm256_set1_epi32(lim[0])),
+          xhi1(_mm256_set1_epi32(lim[1] - 1)),
+          ylo(_mm256_set1_epi32(lim[2])),
+          yhi1(_mm256_set1_epi32(lim[3] - 1)),
+          vstride(_mm256_set1_epi32(stride)) {}
+
+    VG_AVX2 __m256i operator()(__m256i HU, __m256i HV) const {
+        const __m256i m8 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256),
+                      zero = _mm256_setzero_si256();
+        const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1,
+                                                  0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+        const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8,
+                                                  9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
         __m256i xi = _mm256_srai_epi32(HU, 8), yi = _mm256_srai_epi32(HV, 8);
         __m256i fx = _mm256_and_si256(HU, m8), fy = _mm256_and_si256(HV, m8);
         // Before the first column: weight 0 (left tap only); past the last: 256 (right only).
@@ -298,12 +293,32 @@ VG_AVX2 inline void BilinearClampedLoop(const uint32_t* pixels, int stride, int6
                               _mm256_unpackhi_epi8(c01, zero), _mm256_unpackhi_epi8(c11, zero),
                               _mm256_shuffle_epi8(fy, spreadHi), _mm256_shuffle_epi8(gy, spreadHi),
                               _mm256_shuffle_epi8(fx, spreadHi), _mm256_shuffle_epi8(gx, spreadHi));
-        sink(k, _mm256_packus_epi16(lo, hi));
-        LU = _mm256_add_epi32(LU, sLU);
-        HU = _mm256_add_epi32(_mm256_add_epi32(HU, sHU), _mm256_srli_epi32(LU, 24));
+        return _mm256_packus_epi16(lo, hi);
+    }
+};
+
+// Eight clamped samples per step along a row. Each lane keeps its coordinate as (W >> 24,
+// W & 0xFFFFFF) and steps by 8 dU with an explicit carry, so 32-bit lanes track the 64-bit
+// positions exactly.
+template <typename Sink>
+VG_AVX2 inline void BilinearClampedLoop(const ClampedTaps& taps, int64_t U, int64_t V, const LaneSteps& ls,
+                                        int n, Sink sink) {
+    const __m256i m24 = _mm256_set1_epi32(0xFFFFFF);
+    __m256i LU = _mm256_add_epi32(_mm256_set1_epi32(int(U & 0xFFFFFF)), ls.oLU);
+    __m256i HU = _mm256_add_epi32(_mm256_set1_epi32(int(U >> 24)), ls.oHU);
+    HU = _mm256_add_epi32(HU, _mm256_srli_epi32(LU, 24));
+    LU = _mm256_and_si256(LU, m24);
+    __m256i LV = _mm256_add_epi32(_mm256_set1_epi32(int(V & 0xFFFFFF)), ls.oLV);
+    __m256i HV = _mm256_add_epi32(_mm256_set1_epi32(int(V >> 24)), ls.oHV);
+    HV = _mm256_add_epi32(HV, _mm256_srli_epi32(LV, 24));
+    LV = _mm256_and_si256(LV, m24);
+    for (int k = 0; k < n; k += 8) {
+        sink(k, taps(HU, HV));
+        LU = _mm256_add_epi32(LU, ls.sLU);
+        HU = _mm256_add_epi32(_mm256_add_epi32(HU, ls.sHU), _mm256_srli_epi32(LU, 24));
         LU = _mm256_and_si256(LU, m24);
-        LV = _mm256_add_epi32(LV, sLV);
-        HV = _mm256_add_epi32(_mm256_add_epi32(HV, sHV), _mm256_srli_epi32(LV, 24));
+        LV = _mm256_add_epi32(LV, ls.sLV);
+        HV = _mm256_add_epi32(_mm256_add_epi32(HV, ls.sHV), _mm256_srli_epi32(LV, 24));
         LV = _mm256_and_si256(LV, m24);
     }
 }
@@ -321,7 +336,7 @@ struct StoreSink {
 
 VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
                                  int64_t dV, const int lim[4], uint32_t* out, int n) {
-    BilinearClampedLoop(pixels, stride, U, V, LaneSteps(dU, dV), lim, n, StoreSink{out});
+    BilinearClampedLoop(ClampedTaps(pixels, stride, lim), U, V, LaneSteps(dU, dV), n, StoreSink{out});
 }
 
 namespace {
@@ -413,26 +428,67 @@ struct BlendSink {
     }
 };
 
-// Every span sampled, tinted when asked and blended, in order.
+// Every span sampled, tinted when asked and blended, in order. With `pack`, rows shorter than a
+// group share groups: their pixels fill eight lanes from as many rows as it takes, each lane
+// reading and writing its own target pixel (the source must not be the target's memory, as a
+// group then reads rows before the earlier ones in it are written).
 template <typename Blend, bool kTinted>
-VG_AVX2 void SpansAndBlend(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
-                           const LaneSteps& ls, const int lim[4], const Blend& blend, const Tint& t) {
+VG_AVX2 void SpansAndBlend(const ClampedTaps& taps, const SampleSpan* spans, int count, int64_t dU,
+                           int64_t dV, bool pack, const Blend& blend, const Tint& t) {
+    const LaneSteps ls(dU, dV);
+    alignas(32) int hu[8], hv[8];
+    uint32_t* dp[8];
+    int fill = 0;
+    auto drawPack = [&]() VG_AVX2 {
+        if (fill == 0) return;
+        for (int l = fill; l < 8; ++l) {  // idle lanes sample the first one's place, then count as clear
+            hu[l] = hu[0];
+            hv[l] = hv[0];
+            dp[l] = dp[0];
+        }
+        const __m256i m = TailMask(fill);
+        __m256i s = taps(_mm256_load_si256(reinterpret_cast<const __m256i*>(hu)),
+                         _mm256_load_si256(reinterpret_cast<const __m256i*>(hv)));
+        if (kTinted) s = t(s);
+        const __m256i d = _mm256_setr_epi32(int(*dp[0]), int(*dp[1]), int(*dp[2]), int(*dp[3]), int(*dp[4]),
+                                            int(*dp[5]), int(*dp[6]), int(*dp[7]));
+        __m256i r;
+        if (blend(_mm256_and_si256(s, m), d, r)) {
+            alignas(32) uint32_t out[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out), r);
+            for (int l = 0; l < fill; ++l) *dp[l] = out[l];
+        }
+        fill = 0;
+    };
     for (int i = 0; i < count; ++i) {
         const SampleSpan& sp = spans[i];
-        BilinearClampedLoop(pixels, stride, sp.U, sp.V, ls, lim, sp.n,
-                            BlendSink<Blend, kTinted>{blend, t, sp.dst, sp.n});
+        if (!pack || sp.n >= 8) {
+            drawPack();
+            BilinearClampedLoop(taps, sp.U, sp.V, ls, sp.n,
+                                BlendSink<Blend, kTinted>{blend, t, sp.dst, sp.n});
+            continue;
+        }
+        int64_t U = sp.U, V = sp.V;
+        for (int k = 0; k < sp.n; ++k, U += dU, V += dV) {
+            hu[fill] = int(U >> 24);
+            hv[fill] = int(V >> 24);
+            dp[fill] = sp.dst + k;
+            if (++fill == 8) drawPack();
+        }
     }
+    drawPack();
 }
 
 template <typename Blend>
-VG_AVX2 void SampleAndBlend(const uint32_t* pixels, int stride, const SampleSpan* spans, int count, int64_t dU,
-                            int64_t dV, const int lim[4], const Blend& blend, const int tint[3]) {
+VG_AVX2 void SampleAndBlend(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
+                            int64_t dU, int64_t dV, const int lim[4], bool pack, const Blend& blend,
+                            const int tint[3]) {
     const Tint t(tint[0], tint[1], tint[2]);
-    const LaneSteps ls(dU, dV);
+    const ClampedTaps taps(pixels, stride, lim);
     if ((tint[0] & tint[1] & tint[2]) != 255)
-        SpansAndBlend<Blend, true>(pixels, stride, spans, count, ls, lim, blend, t);
+        SpansAndBlend<Blend, true>(taps, spans, count, dU, dV, pack, blend, t);
     else
-        SpansAndBlend<Blend, false>(pixels, stride, spans, count, ls, lim, blend, t);
+        SpansAndBlend<Blend, false>(taps, spans, count, dU, dV, pack, blend, t);
 }
 
 template <typename Blend>
@@ -473,7 +529,8 @@ VG_AVX2 void CoverageAndBlend(const uint8_t* mask, uint32_t rgb, const Blend& bl
         if (!m8) return;
         const __m256i m = TailMask(n - k);
         const __m256i s = _mm256_and_si256(
-            _mm256_or_si256(_mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(m8))), 24), colour),
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(m8))), 24),
+                            colour),
             m);
         if (blend(s, _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + k), m), r))
             _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + k), m, r);
@@ -484,7 +541,8 @@ VG_AVX2 void CoverageAndBlend(const uint8_t* mask, uint32_t rgb, const Blend& bl
 
 // n pixels of colour rgb with the coverage mask as alpha blended onto dst: "over" an opaque target
 // (None, Alpha), Add or Sub; false (nothing done) for the other rules.
-VG_AVX2 bool CoverageBlendSpanAvx2(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n) {
+VG_AVX2 bool CoverageBlendSpanAvx2(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst,
+                                   int n) {
     const bool full = op.mode == BlendMode::None || op.param == 255;
     switch (op.mode) {
         case BlendMode::None:
@@ -528,20 +586,22 @@ VG_AVX2 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint3
 // Clamped bilinear spans, tinted when asked, blended straight onto the target: "over" an opaque
 // target (None, Alpha), Add or Sub; false (nothing done) for the other rules.
 VG_AVX2 bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
-                                      int64_t dU, int64_t dV, const int lim[4], const BlendOp& op,
+                                      int64_t dU, int64_t dV, const int lim[4], bool pack, const BlendOp& op,
                                       const int tint[3]) {
     const bool full = op.mode == BlendMode::None || op.param == 255;
     switch (op.mode) {
         case BlendMode::None:
         case BlendMode::Alpha:
             if (op.dstAlpha) return false;
-            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, OverOpaqueBlend{op, full}, tint);
+            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, pack, OverOpaqueBlend{op, full}, tint);
             return true;
         case BlendMode::Add:
-            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, AddSubBlend<true>{op, full}, tint);
+            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, pack, AddSubBlend<true>{op, full},
+                           tint);
             return true;
         case BlendMode::Sub:
-            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, AddSubBlend<false>{op, full}, tint);
+            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, pack, AddSubBlend<false>{op, full},
+                           tint);
             return true;
         default:
             return false;
@@ -680,7 +740,7 @@ int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
 void BilinearClampedAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*, uint32_t*,
                          int) {}
 bool BilinearClampedBlendAvx2(const uint32_t*, int, const SampleSpan*, int, int64_t, int64_t, const int*,
-                              const BlendOp&, const int*) {
+                              bool, const BlendOp&, const int*) {
     return false;
 }
 int TintSpanAvx2(uint32_t*, int, int, int, int) {

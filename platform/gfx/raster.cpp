@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/gfx/draw_queue.h"
@@ -247,6 +248,12 @@ struct TriVert {
 
 constexpr double kMaxCoord = 1 << 21;
 
+// Whether two pictures share any memory.
+bool Overlaps(const Surface& a, const Surface& b) {
+    auto end = [](const Surface& s) { return s.pixels + ptrdiff_t(s.height) * s.stride; };
+    return std::less<const uint32_t*>()(a.pixels, end(b)) && std::less<const uint32_t*>()(b.pixels, end(a));
+}
+
 // Rounds half away from zero, like llround, without the library call.
 inline int64_t RoundI64(double x) {
     return int64_t(x < 0 ? x - 0.5 : x + 0.5);
@@ -377,12 +384,14 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     const int tint[3] = {c.tr, c.tg, c.tb};
     const bool fused = bil && !hasColor && ClampedBlendTakes(c.op) &&
                        ClampedStepsFit(img.stride, img.height, dQ[0], dQ[1], lim);
+    // Short rows share vector groups unless the picture is the target's own memory.
+    const bool pack = !Overlaps(img, *c.dst);
     thread_local std::vector<SampleSpan> spans;
     spans.clear();
     auto drawSpans = [&] {
         if (!spans.empty())
-            BilinearClampedBlend(img.pixels, img.stride, spans.data(), int(spans.size()), dQ[0], dQ[1], lim, c.op,
-                                 tint);
+            BilinearClampedBlend(img.pixels, img.stride, spans.data(), int(spans.size()), dQ[0], dQ[1], lim,
+                                 pack, c.op, tint);
         spans.clear();
     };
     for (int j = js; j < je; ++j) {
@@ -446,7 +455,8 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
         };
         // The whole row in one vector pass, edge samples clamped lane by lane.
         if (fused && ClampedSpanInRange(Q[0] - kHalf, Q[1] - kHalf, dQ[0], dQ[1], n)) {
-            spans.push_back({c.dst->pixels + ptrdiff_t(j) * c.dst->stride + a, Q[0] - kHalf, Q[1] - kHalf, n});
+            spans.push_back(
+                {c.dst->pixels + ptrdiff_t(j) * c.dst->stride + a, Q[0] - kHalf, Q[1] - kHalf, n});
             continue;
         }
         drawSpans();

@@ -134,6 +134,32 @@ TEST_F(AffineParityTest, TintedDrawsMatchTheReferenceLoops) {
     }
 }
 
+// A small part of a picture rotated onto itself: each row reads rows the draw has already written, so
+// the vector path must draw its short rows in order, as the plain loops do.
+TEST_F(AffineParityTest, APictureDrawnOntoItselfReadsItsRowsInOrder) {
+    std::mt19937 rng(53);
+    std::vector<uint32_t> start(size_t(48 * 40));
+    for (uint32_t& p : start) p = rng() | 0xFF000000u;
+    const int target = plat::CreateTarget(48, 40, false);
+    std::vector<uint32_t> out[2];
+    for (int fast = 0; fast < 2; ++fast) {
+        plat::gfx::SetFastPaths(fast == 1);
+        const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
+        for (int row = 0; row < 40; ++row)
+            std::copy_n(start.data() + row * 48, 48, t->pixels + ptrdiff_t(row) * t->stride);
+        plat::gfx::NoteWrite(target);
+        plat::SetRenderTarget(target);
+        plat::SetBlendMode(BlendMode::Alpha, 200);
+        plat::SetSampling(plat::Sampling::Bilinear);
+        for (double angle : {0.3, 1.9, -2.4, 0.05})
+            plat::DrawImageRotatedPivot(23.3, 18.6, 3.5, 3.5, 1.0, angle, target, plat::SrcRect{20, 15, 7, 7},
+                                        false);
+        out[fast] = gfxtest::Pixels(target);
+    }
+    EXPECT_NE(out[0], start);
+    EXPECT_EQ(out[0], out[1]);
+}
+
 // Coverage masks (glyphs) blended by the vector kernel against the plain loops: masks with empty
 // and full groups of eight and soft ones, every width around the vector group, every blend mode,
 // tint, both target kinds, masks half off the target.
@@ -167,7 +193,8 @@ TEST_F(AffineParityTest, CoverageMasksMatchTheReferenceLoops) {
                 plat::DrawCoverageMask(x, y, mask.data(), w, h, pitch, colour);
                 out[fast] = gfxtest::Pixels(target);
             }
-            ASSERT_EQ(out[0], out[1]) << "round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
+            ASSERT_EQ(out[0], out[1])
+                << "round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
         }
     }
 }
