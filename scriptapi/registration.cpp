@@ -18,6 +18,7 @@ const std::vector<ScriptApiFamily>& ScriptApiFamilies() {
         {"Effect_", kEffectFunctions},
         {"Random_", kRandomFunctions},
         {"GameMath_", kGameMathFunctions},
+        {"StgExplosion_", kExplosionFunctions},
     };
     return families;
 }

@@ -17,7 +17,9 @@
 #include "media/layer/object_handlers.h"
 #include "media/media_objects.h"
 #include "shooting/bulletml_document.h"
+#include "shooting/effects/effects.h"
 #include "shooting/hud/score.h"
+#include "shooting/stage_seams.h"
 #include "shooting/world_seams.h"
 
 ShootingSeams g_ShootingSeams;
@@ -226,6 +228,13 @@ struct Installer {
             return static_cast<uint32_t>(w->stageResult);
         };
         g_AdvShootingSeams.setActive = [](CShootingWorld* w, bool on) { w->active = on ? 1 : 0; };
+        g_StageSeams.createHud = [] {
+            if (g_ShootingWorld) tolvimar::CreateStageHud(*g_ShootingWorld);
+        };
+        g_StageSeams.createClickBurst = [](float x, float y, float width, float height) {
+            if (g_ShootingWorld)
+                new tolvimar::CClickEffect(&g_ShootingWorld->Sprite(WorldSprite::kStar), x, y, width, height);
+        };
     }
 };
 const Installer g_installer;

@@ -6,7 +6,7 @@
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "media/surface.h"
-#include "shooting/medals.h"
+#include "shooting/stage_seams.h"
 #include "shooting/world.h"
 
 namespace tolvimar {
@@ -21,6 +21,11 @@ void SetUpFigure(CSpriteFigure& f, CSprite* digits, int32_t digitWidth, int32_t 
     f.offsetY = y;
     f.firstDigitScaled = true;
     f.firstDigitScale = 1.3f;
+}
+
+// Replays change neither the high score nor the medals.
+bool InputPlaysBack() {
+    return g_Main && g_Main->input.CurrentStream().playback;
 }
 
 bool Modal() {
@@ -68,7 +73,7 @@ void CScore::AddScore(int32_t amount) {
     if (score_.value > hiscore_.value) hiscore_.SetValue(score_.value);
     if (score_.value < 0) return;
     const int medal = ScoreMedalOf(score_.value);
-    if (medal >= 0) AwardShootingMedal(medal);  // an owned bracket stops here: nothing lower is tried
+    if (medal >= 0) AwardMedal(medal);  // an owned bracket stops here: nothing lower is tried
 }
 
 void CScore::Draw() {

@@ -8,8 +8,8 @@
 #include "media/sound/sound.h"
 #include "shooting/hud/banners.h"
 #include "shooting/hud/score.h"
-#include "shooting/medals.h"
-#include "tests/shooting_world/stage_fixture.h"
+#include "shooting/stage_seams.h"
+#include "tests/support/shooting_stage_fixture.h"
 #include "tests/support/ssad_writer.h"
 
 namespace {
@@ -23,11 +23,14 @@ class Hud : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
-        g_ShootingMedalSeams.showBanner = [](int medal) { g_banners.push_back(medal); };
+        g_StageSeams.awardMedal = [](int medal) {
+            g_banners.push_back(medal);
+            g_GlobalFlag->SetMedal(medal, 2);
+        };
         g_banners.clear();
     }
     void TearDown() override {
-        g_ShootingMedalSeams.showBanner = nullptr;
+        g_StageSeams.awardMedal = nullptr;
         Main().input.CurrentStream().playback = false;
         StageTest::TearDown();
     }
@@ -111,7 +114,6 @@ TEST_F(Hud, ReplaysCountTheScoreButNeitherHighScoreNorMedals) {
     EXPECT_EQ(score->HighScore(), 500);
     EXPECT_TRUE(g_banners.empty());
     EXPECT_EQ(g_GlobalFlag->GetMedal(39), 0);
-    EXPECT_FALSE(AwardShootingMedal(3));
 }
 
 // The world stores the display's high score once a stage shows one.

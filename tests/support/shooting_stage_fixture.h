@@ -1,5 +1,6 @@
 // A headless application with the generated sample data and a shooting world whose preload lists
-// have run, for the tests of the stage's displays, effects and items.
+// have run, for the tests of the stage's displays, effects, items and their script functions
+// (programs that link the sample-data writer).
 #pragma once
 
 #include <gtest/gtest.h>
