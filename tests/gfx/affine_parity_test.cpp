@@ -36,6 +36,15 @@ int SpriteOf(int w, int h, std::mt19937& rng) {
     return gfxtest::MakeImage(w, h, px);
 }
 
+// Puts `start` (w x h) back into the target's pixels and makes it the render target.
+void Restart(int target, const std::vector<uint32_t>& start, int w, int h) {
+    const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(start.data() + ptrdiff_t(row) * w, w, t->pixels + ptrdiff_t(row) * t->stride);
+    plat::gfx::NoteWrite(target);
+    plat::SetRenderTarget(target);
+}
+
 TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
     std::mt19937 rng(11);
     auto uni = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
@@ -48,7 +57,6 @@ TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
     int drawn = 0;  // rounds that changed the target at all
     for (bool dstAlpha : {false, true}) {
         const int target = plat::CreateTarget(71, 53, dstAlpha);
-        const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
         for (const Shape& shape : shapes)
             for (int round = 0; round < 150; ++round) {
                 std::vector<uint32_t> start(size_t(71 * 53));
@@ -71,9 +79,7 @@ TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
                 std::vector<uint32_t> out[2];
                 for (int fast = 0; fast < 2; ++fast) {
                     plat::gfx::SetFastPaths(fast == 1);
-                    for (int row = 0; row < 53; ++row)
-                        std::copy_n(start.data() + row * 71, 71, t->pixels + ptrdiff_t(row) * t->stride);
-                    plat::SetRenderTarget(target);
+                    Restart(target, start, 71, 53);
                     plat::SetBlendMode(mode, param);
                     plat::SetSampling(bil ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
                     plat::SetTint(tint ? 200 : 255, tint ? 90 : 255, 255);
@@ -115,11 +121,7 @@ TEST_F(AffineParityTest, TintedDrawsMatchTheReferenceLoops) {
             std::vector<uint32_t> out[2];
             for (int fast = 0; fast < 2; ++fast) {
                 plat::gfx::SetFastPaths(fast == 1);
-                const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
-                for (int row = 0; row < 30; ++row)
-                    std::copy_n(start.data() + row * 40, 40, t->pixels + ptrdiff_t(row) * t->stride);
-                plat::gfx::NoteWrite(target);
-                plat::SetRenderTarget(target);
+                Restart(target, start, 40, 30);
                 plat::SetBlendMode(mode, param);
                 plat::SetTint(tr, tg, tb);
                 if (stretch)
@@ -144,11 +146,7 @@ TEST_F(AffineParityTest, APictureDrawnOntoItselfReadsItsRowsInOrder) {
     std::vector<uint32_t> out[2];
     for (int fast = 0; fast < 2; ++fast) {
         plat::gfx::SetFastPaths(fast == 1);
-        const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
-        for (int row = 0; row < 40; ++row)
-            std::copy_n(start.data() + row * 48, 48, t->pixels + ptrdiff_t(row) * t->stride);
-        plat::gfx::NoteWrite(target);
-        plat::SetRenderTarget(target);
+        Restart(target, start, 48, 40);
         plat::SetBlendMode(BlendMode::Alpha, 200);
         plat::SetSampling(plat::Sampling::Bilinear);
         for (double angle : {0.3, 1.9, -2.4, 0.05})
@@ -183,11 +181,7 @@ TEST_F(AffineParityTest, CoverageMasksMatchTheReferenceLoops) {
             std::vector<uint32_t> out[2];
             for (int fast = 0; fast < 2; ++fast) {
                 plat::gfx::SetFastPaths(fast == 1);
-                const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
-                for (int row = 0; row < 30; ++row)
-                    std::copy_n(start.data() + row * 40, 40, t->pixels + ptrdiff_t(row) * t->stride);
-                plat::gfx::NoteWrite(target);
-                plat::SetRenderTarget(target);
+                Restart(target, start, 40, 30);
                 plat::SetBlendMode(mode, param);
                 plat::SetTint(255, round % 3 ? 255 : 120, 255);
                 plat::DrawCoverageMask(x, y, mask.data(), w, h, pitch, colour);
