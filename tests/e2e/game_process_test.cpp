@@ -33,12 +33,13 @@ std::string Utf8(const char8_t* text) {
 
 using e2e::RunResult;
 
-// One game process: a copy of the sample game as its working folder, fresh user-data and home
-// folders, and only the environment the test gives it (plus the sanitizer options, if any).
+// One game process: a copy of a game of the source tree (the demo unless named) as its working
+// folder, fresh user-data and home folders, and only the environment the test gives it (plus the
+// sanitizer options, if any).
 class GameRun {
 public:
-    GameRun() {
-        fs::copy(fs::path(VG_SOURCE_DIR) / "demo", work(), fs::copy_options::recursive);
+    explicit GameRun(const char* game = "demo") {
+        fs::copy(fs::path(VG_SOURCE_DIR) / game, work(), fs::copy_options::recursive);
         fs::create_directories(dataHome());
         fs::create_directories(home());
     }
@@ -630,6 +631,64 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, DemoPlayThrough,
                                            PlayThroughCase{"KeyboardMuseumRed", Device::kKeyboard, 1, 1},
                                            PlayThroughCase{"PadParkRed", Device::kPad, 0, 1}),
                          [](const ::testing::TestParamInfo<PlayThroughCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The guide's example game (docs/example, tools/demo/make_example_game.py) starts with no box:
+// its page stands in the message window with its speaker's plate; a click turns it and the two
+// text choices come up on their bars at (550, 200) and (550, 290). The first goes back to the
+// title label, where the page stands again; the second quits.
+struct ExampleChoiceCase {
+    const char* name;
+    int y;  // the middle of the chosen bar
+    bool again;
+};
+
+class ExampleGame : public ::testing::TestWithParam<ExampleChoiceCase> {};
+
+TEST_P(ExampleGame, StartsWithNoBoxAndItsChoiceWorks) {
+    const ExampleChoiceCase& c = GetParam();
+    GameRun game("docs/example");
+    const std::string at = " mouse 640 " + std::to_string(c.y);
+    vgtest::WriteBytes(game.path("input.txt"),
+                       "@pump 100 mouse 900 120 left\n@pump 102 mouse 900 120\n"
+                       "@pump 150" +
+                           at + " left\n@pump 152" + at + "\n");
+    RunResult r = game.Run({"VG_MAX_FRAMES=300", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=90,140,300", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    const std::vector<plat::gfx::DecodedImage> f = DumpsInOrder(game.path("dumps"), {90, 140});
+    ASSERT_EQ(f.size(), 2u);
+    const uint32_t rim = 0xA0B8E0u;  // the window's, the plate's and the bars' (make_example_game.py)
+    const auto white = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2) {
+        const std::vector<uint32_t> px = AreaPixels(img, x1, x2, y1, y2);
+        return std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; });
+    };
+    // 90: the page and its plate; 140: the choices with their texts, the window closed.
+    EXPECT_EQ(Rgb(f[0], 241, 600), rim);
+    EXPECT_EQ(Rgb(f[0], 253, 440), rim);
+    EXPECT_GT(white(f[0], 260, 1000, 490, 570), 500);
+    EXPECT_EQ(Rgb(f[1], 551, 210), rim);
+    EXPECT_EQ(Rgb(f[1], 551, 300), rim);
+    EXPECT_GT(white(f[1], 550, 730, 200, 256), 100);
+    EXPECT_GT(white(f[1], 550, 730, 290, 346), 100);
+    EXPECT_NE(Rgb(f[1], 241, 600), rim);
+    if (c.again) {
+        const std::vector<plat::gfx::DecodedImage> last = DumpsInOrder(game.path("dumps"), {300});
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(AreaPixels(last[0], 240, 1040, 430, 670), AreaPixels(f[0], 240, 1040, 430, 670));
+        EXPECT_NE(Rgb(last[0], 551, 210), rim);
+    } else {
+        EXPECT_FALSE(fs::exists(game.path("dumps/frame-000300.png"))) << "the game quit";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameProcess, ExampleGame,
+                         ::testing::Values(ExampleChoiceCase{"AgainShowsThePageAgain", 228, true},
+                                           ExampleChoiceCase{"QuitEndsTheGame", 318, false}),
+                         [](const ::testing::TestParamInfo<ExampleChoiceCase>& info) {
                              return std::string(info.param.name);
                          });
 
