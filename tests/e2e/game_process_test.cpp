@@ -1433,3 +1433,174 @@ TEST(GameProcess, DemoTownIconClickAnswersThroughThePicker) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("PLACE=3"), std::string::npos) << r.err;
 }
+
+// The demo's extras (scenario\extras.txt, pictures of tools/demo/make_extras_pictures.py), opened
+// from the title's third choice. Runs of two of the story's scenes first leave in the system save
+// what the story unlocks: the ending marks its scene and shows the night picture, the ribbon choice
+// shows the square and gives the first medal. Runs from the extras menu then find the gallery's
+// square and night cells open (its viewer zooms and follows the mouse), the ending in the scene
+// menu (played and back to the menu), the ribbon's medal lit (its picture shown, then a
+// cross-fade back), and the staff roll rising a pixel a frame.
+namespace {
+constexpr uint32_t kExtrasBack = 0x181C38u, kBackButton = 0x3C5AA0u, kSecret = 0x781E1Eu, kMedalOn = 0xF0C828u,
+                   kMedalLarge = 0x3CA0C8u, kHeading = 0xE6AA3Cu;
+
+std::string Clicks(std::initializer_list<std::pair<int, std::pair<int, int>>> clicks) {
+    std::string input;
+    for (const auto& [pump, at] : clicks) {
+        const std::string where = " mouse " + std::to_string(at.first) + " " + std::to_string(at.second);
+        input += "@pump " + std::to_string(pump) + where + "\n@pump " + std::to_string(pump + 2) + where +
+                 " left\n@pump " + std::to_string(pump + 4) + where + "\n";
+    }
+    return input;
+}
+
+// Channels each within 8 (a scaled picture is filtered).
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 8) return false;
+    return true;
+}
+
+class DemoExtras : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        game_ = new GameRun();
+        RunResult ending = game_->Run({"VG_START_LABEL=ENDING", "VG_MAX_FRAMES=20"});
+        ASSERT_EQ(ending.status, 0) << ending.err;
+        vgtest::WriteBytes(game_->path("ribbon.txt"), Clicks({{236, {640, 368}}}));
+        RunResult ribbon = game_->Run(
+            {"VG_START_LABEL=MEDALCHOICE", "VG_MAX_FRAMES=260", "VG_INPUT=" + game_->path("ribbon.txt")});
+        ASSERT_EQ(ribbon.status, 0) << ribbon.err;
+        ExpectOnlyReports(ending.err + ribbon.err);
+    }
+    static void TearDownTestSuite() {
+        delete game_;
+        game_ = nullptr;
+    }
+    // A run from the extras menu with the input; the frames dumped, in order.
+    static std::vector<plat::gfx::DecodedImage> Extras(const std::string& input, const std::vector<int>& at) {
+        vgtest::WriteBytes(game_->path("input.txt"), input);
+        fs::remove_all(game_->path("dumps"));
+        RunResult r = game_->Run({"VG_START_LABEL=EXTRAS", "VG_MAX_FRAMES=" + std::to_string(at.back()),
+                                  "VG_INPUT=" + game_->path("input.txt"), "VG_DUMP_FRAMES=" + FrameList(at),
+                                  "VG_DUMP_DIR=" + game_->path("dumps")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        ExpectOnlyReports(r.err);
+        return DumpsInOrder(game_->path("dumps"), at);
+    }
+    // A picture of the demo's data folder.
+    static plat::gfx::DecodedImage DataPicture(const std::string& name) {
+        const std::string png = vgtest::ReadBytes(game_->work() + "/data/" + name);
+        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        EXPECT_TRUE(decoded.ok()) << name;
+        return decoded.ok() ? std::move(decoded.value) : plat::gfx::DecodedImage{};
+    }
+    static inline GameRun* game_ = nullptr;
+};
+}  // namespace
+
+TEST_F(DemoExtras, GalleryShowsTheSeenPicturesZoomsAndFollowsTheMouse) {
+    // GALLERY; the square's cell; up held to zoom in; the mouse to the top-left and the
+    // bottom-right corner; right (past its only picture: the viewer ends); the night's cell;
+    // cancel; BACK.
+    const std::string input = Clicks({{48, {1100, 150}}, {98, {150, 150}}}) +
+                              "@pump 150 key Up down\n@pump 360 key Up up\n"
+                              "@pump 370 mouse 0 0\n@pump 390 mouse 1280 720\n"
+                              "@pump 410 key Right down\n@pump 412 key Right up\n" +
+                              Clicks({{446, {400, 150}}}) + "@pump 510 key X down\n@pump 512 key X up\n" +
+                              Clicks({{546, {1100, 630}}});
+    const auto f = Extras(input, {98, 140, 380, 400, 440, 500, 540, 600});
+    ASSERT_EQ(f.size(), 8u);
+    const auto square = DataPicture("demo/picture/background.png");
+    const auto night = DataPicture("demo/scene/night.png");
+    const auto squareThumb = DataPicture("thumbnail/background.png");
+    const auto nightThumb = DataPicture("thumbnail/night.png");
+    // The grid (cells 260 apart from (100, 100)): the two pictures seen, and a locked cell that
+    // does not give its picture away.
+    EXPECT_EQ(Rgb(f[0], 150, 110), Rgb(squareThumb, 50, 10));
+    EXPECT_EQ(Rgb(f[0], 410, 110), Rgb(nightThumb, 50, 10));
+    EXPECT_NE(Rgb(f[0], 700, 150), kSecret);
+    EXPECT_NE(Rgb(f[0], 700, 150), kExtrasBack) << "the locked cell is drawn";
+    // The viewer: the square at its size over everything.
+    for (auto [x, y] : {std::pair{100, 100}, {640, 360}, {1100, 630}})
+        EXPECT_EQ(Rgb(f[1], x, y), Rgb(square, x, y)) << x << "," << y;
+    // Zoomed in three times, the picture follows the mouse: its top-left corner, then its
+    // bottom-right one.
+    EXPECT_TRUE(Near(Rgb(f[2], 4, 4), Rgb(square, 1, 1))) << std::hex << Rgb(f[2], 4, 4);
+    EXPECT_TRUE(Near(Rgb(f[2], 300, 300), Rgb(square, 100, 100))) << std::hex << Rgb(f[2], 300, 300);
+    EXPECT_TRUE(Near(Rgb(f[3], 1275, 715), Rgb(square, 1278, 718))) << std::hex << Rgb(f[3], 1275, 715);
+    EXPECT_NE(AreaPixels(f[2], 0, 1280, 300, 301), AreaPixels(f[3], 0, 1280, 300, 301));
+    // Past the last picture: the grid; the night's viewer; cancel: the grid; BACK: the menu.
+    EXPECT_EQ(Rgb(f[4], 150, 110), Rgb(squareThumb, 50, 10));
+    EXPECT_EQ(Rgb(f[5], 640, 100), Rgb(night, 640, 100));
+    EXPECT_EQ(Rgb(f[6], 150, 110), Rgb(squareThumb, 50, 10));
+    EXPECT_EQ(Rgb(f[7], 150, 110), kExtrasBack);
+    EXPECT_EQ(Rgb(f[7], 1030, 130), kBackButton) << "the GALLERY button";
+}
+
+TEST_F(DemoExtras, SceneMenuReplaysTheEndingAndComesBack) {
+    // SCENES; the ending's cell; then a click every 40 frames turns the ending's pages.
+    std::string input = Clicks({{48, {1100, 250}}, {98, {150, 150}}});
+    for (int at = 200; at < 440; at += 40) input += Clicks({{at, {200, 650}}});
+    const auto f = Extras(input, {98, 160, 260, 400, 480});
+    ASSERT_EQ(f.size(), 5u);
+    const auto night = DataPicture("demo/scene/night.png");
+    EXPECT_EQ(Rgb(f[0], 150, 110), Rgb(DataPicture("thumbnail/ending.png"), 50, 10)) << "the seen ending";
+    EXPECT_NE(Rgb(f[0], 400, 150), kSecret);
+    // Black, the ending plays over the night picture, black again at its end ...
+    EXPECT_EQ(Rgb(f[1], 150, 110), 0u);
+    EXPECT_EQ(Rgb(f[1], 1100, 630), 0u);
+    EXPECT_EQ(Rgb(f[2], 150, 110), Rgb(night, 150, 110));
+    EXPECT_EQ(Rgb(f[3], 300, 500), 0u);
+    // ... and the scene menu again.
+    EXPECT_EQ(Rgb(f[4], 300, 500), kExtrasBack);
+    EXPECT_EQ(Rgb(f[4], 1100, 630), kBackButton);
+    EXPECT_EQ(Rgb(f[4], 150, 110), Rgb(f[0], 150, 110));
+}
+
+TEST_F(DemoExtras, MedalScreenAndStaffRoll) {
+    // MEDALS; the ribbon's medal; decide closes its viewer; BACK; CREDITS.
+    std::string input = Clicks({{48, {1100, 350}}, {98, {200, 180}}}) + "@pump 160 key Z down\n@pump 162 key Z up\n" +
+                        Clicks({{218, {1100, 630}}, {278, {1100, 450}}});
+    const auto f = Extras(input, {98, 140, 165, 200, 500, 520});
+    ASSERT_EQ(f.size(), 6u);
+    // Two defined medals; only the ribbon's is lit.
+    EXPECT_EQ(Rgb(f[0], 200, 150), kMedalOn);
+    EXPECT_NE(Rgb(f[0], 400, 150), kMedalOn);
+    EXPECT_NE(Rgb(f[0], 400, 150), kExtrasBack) << "the medal not won is drawn";
+    // Its large picture in the viewer, then a cross-fade back to the grid.
+    EXPECT_EQ(Rgb(f[1], 300, 240), kMedalLarge);
+    EXPECT_NE(Rgb(f[2], 300, 240), kMedalLarge);
+    EXPECT_NE(Rgb(f[2], 300, 240), kExtrasBack);
+    EXPECT_EQ(Rgb(f[3], 300, 240), kExtrasBack);
+    EXPECT_EQ(Rgb(f[3], 200, 150), kMedalOn);
+    // The staff roll's heading rises 20 pixels in 20 frames.
+    const auto headingTop = [](const plat::gfx::DecodedImage& img) {
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 480; x < 800; ++x)
+                if (Rgb(img, x, y) == kHeading) return y;
+        return -1;
+    };
+    const int top = headingTop(f[4]);
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(headingTop(f[5]), top - 20);
+}
+
+// The title's third choice opens the extras menu, whose BACK leads to the title again.
+TEST_F(DemoExtras, TheTitleOpensTheExtrasAndBackLeadsToIt) {
+    vgtest::WriteBytes(game_->path("title.txt"), Clicks({{126, {640, 458}}, {248, {1100, 630}}}));
+    fs::remove_all(game_->path("dumps"));
+    const std::vector<int> at = {120, 220, 330};
+    RunResult r = game_->Run({"VG_MAX_FRAMES=330", "VG_INPUT=" + game_->path("title.txt"),
+                              "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game_->path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectOnlyReports(r.err);
+    const auto f = DumpsInOrder(game_->path("dumps"), at);
+    ASSERT_EQ(f.size(), 3u);
+    const auto title = DataPicture("demo/title/title.png");
+    EXPECT_EQ(Rgb(f[0], 100, 100), Rgb(title, 100, 100));
+    EXPECT_EQ(Rgb(f[1], 100, 100), kExtrasBack);
+    EXPECT_EQ(Rgb(f[1], 1030, 130), kBackButton) << "the GALLERY button";
+    EXPECT_EQ(Rgb(f[2], 100, 100), Rgb(title, 100, 100));
+}
