@@ -16,6 +16,7 @@
 #include "core/save/global_flag.h"
 #include "media/layer/object_handlers.h"
 #include "media/media_objects.h"
+#include "shooting/actors/actor_seams.h"
 #include "shooting/bulletml_document.h"
 #include "shooting/effects/effects.h"
 #include "shooting/hud/score.h"
@@ -234,6 +235,18 @@ struct Installer {
         g_StageSeams.createClickBurst = [](float x, float y, float width, float height) {
             if (g_ShootingWorld)
                 new tolvimar::CClickEffect(&g_ShootingWorld->Sprite(WorldSprite::kStar), x, y, width, height);
+        };
+        tolvimar::g_ShootingActorSeams.enemyCrash = [](float x, float y, float z, float sx, float sy, int32_t drop) {
+            new tolvimar::CEnemyCrash(x, y, z, sx, sy, drop);
+        };
+        tolvimar::g_ShootingActorSeams.enemyDeath = [](CSprite* sprite, int32_t motion, float x, float y, float z) {
+            new tolvimar::CEnemyDeath(sprite, motion, x, y, z);
+        };
+        tolvimar::g_ShootingActorSeams.comboCount = [](int32_t& count) {
+            const auto* combo = g_ShootingWorld ? g_ShootingWorld->combo.As<tolvimar::CCombo>() : nullptr;
+            if (!combo) return false;
+            count = static_cast<int32_t>(combo->count.value);
+            return true;
         };
     }
 };

@@ -2,8 +2,10 @@
 #include <cmath>
 #include <vector>
 
+#include "shooting/actors/actor_seams.h"
 #include "shooting/actors/collision.h"
 #include "shooting/effects/effects.h"
+#include "shooting/hud/score.h"
 #include "shooting/items/items.h"
 #include "tests/support/shooting_stage_fixture.h"
 
@@ -227,6 +229,28 @@ TEST_F(Effects, CorpsesExplodeFallAndFade) {
     EXPECT_TRUE(c);
     Updates(2);  // alpha falls by 0.01 in float steps: it ends on frame 100 or 101
     EXPECT_FALSE(c);
+}
+
+// Enemies reach the explosion, the corpse and the combo count through their seams.
+TEST_F(Effects, EnemySeamsMakeExplosionsCorpsesAndReadTheCombo) {
+    const ShootingActorSeams& seams = g_ShootingActorSeams;
+    ASSERT_TRUE(seams.enemyCrash && seams.enemyDeath && seams.comboCount);
+    seams.enemyCrash(1, 2, 1024, 2, 3, kDropBonus);
+    const auto crashes = All<CEnemyCrash>();
+    ASSERT_EQ(crashes.size(), 1u);
+    EXPECT_EQ(crashes[0]->scaleY, 3.0f);
+    EXPECT_EQ(Count<CBonusItem>(), 1);
+    seams.enemyDeath(&world->Sprite(WorldSprite::kExplosion), 4, 1, 2, 1024);
+    const auto corpses = All<CEnemyDeath>();
+    ASSERT_EQ(corpses.size(), 1u);
+    EXPECT_EQ(corpses[0]->motion, 4);
+
+    int32_t count = -1;
+    EXPECT_FALSE(seams.comboCount(count));
+    CreateStageHud(*world);
+    world->combo.As<CCombo>()->count.SetValue(42);
+    EXPECT_TRUE(seams.comboCount(count));
+    EXPECT_EQ(count, 42);
 }
 
 }  // namespace
