@@ -1505,12 +1505,12 @@ TEST_F(DemoExtras, GalleryShowsTheSeenPicturesZoomsAndFollowsTheMouse) {
     // bottom-right corner; right (past its only picture: the viewer ends); the night's cell;
     // cancel; BACK.
     const std::string input = Clicks({{48, {1100, 150}}, {98, {150, 150}}}) +
-                              "@pump 150 key Up down\n@pump 360 key Up up\n"
-                              "@pump 370 mouse 0 0\n@pump 390 mouse 1280 720\n"
-                              "@pump 410 key Right down\n@pump 412 key Right up\n" +
-                              Clicks({{446, {400, 150}}}) + "@pump 510 key X down\n@pump 512 key X up\n" +
-                              Clicks({{546, {1100, 630}}});
-    const auto f = Extras(input, {98, 140, 380, 400, 440, 500, 540, 600});
+                              "@pump 150 key Up down\n@pump 210 key Up up\n"
+                              "@pump 220 mouse 0 0\n@pump 240 mouse 1280 720\n"
+                              "@pump 260 key Right down\n@pump 262 key Right up\n" +
+                              Clicks({{296, {400, 150}}}) + "@pump 360 key X down\n@pump 362 key X up\n" +
+                              Clicks({{396, {1100, 630}}});
+    const auto f = Extras(input, {98, 140, 230, 250, 290, 350, 390, 450});
     ASSERT_EQ(f.size(), 8u);
     const auto square = DataPicture("demo/picture/background.png");
     const auto night = DataPicture("demo/scene/night.png");
@@ -1563,7 +1563,7 @@ TEST_F(DemoExtras, MedalScreenAndStaffRoll) {
     // MEDALS; the ribbon's medal; decide closes its viewer; BACK; CREDITS.
     std::string input = Clicks({{48, {1100, 350}}, {98, {200, 180}}}) + "@pump 160 key Z down\n@pump 162 key Z up\n" +
                         Clicks({{218, {1100, 630}}, {278, {1100, 450}}});
-    const auto f = Extras(input, {98, 140, 165, 200, 500, 520});
+    const auto f = Extras(input, {98, 140, 165, 200, 330, 350});
     ASSERT_EQ(f.size(), 6u);
     // Two defined medals; only the ribbon's is lit.
     EXPECT_EQ(Rgb(f[0], 200, 150), kMedalOn);
