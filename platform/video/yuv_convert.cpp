@@ -39,16 +39,19 @@ namespace {
 
 #define VG_AVX2 __attribute__((target("avx2")))
 
-// Eight pixels from their bytes widened to 32-bit lanes; the clamps come from saturating packs.
-VG_AVX2 inline __m256i Convert8(__m256i y, __m256i u, __m256i v) {
-    const __m256i c = _mm256_mullo_epi32(_mm256_sub_epi32(y, _mm256_set1_epi32(16)), _mm256_set1_epi32(298));
-    const __m256i d = _mm256_sub_epi32(u, _mm256_set1_epi32(128)),
-                  e = _mm256_sub_epi32(v, _mm256_set1_epi32(128));
-    const __m256i round = _mm256_add_epi32(c, _mm256_set1_epi32(128));
-    __m256i r = _mm256_add_epi32(round, _mm256_mullo_epi32(e, _mm256_set1_epi32(409)));
-    __m256i g = _mm256_sub_epi32(round, _mm256_add_epi32(_mm256_mullo_epi32(d, _mm256_set1_epi32(100)),
-                                                         _mm256_mullo_epi32(e, _mm256_set1_epi32(208))));
-    __m256i b = _mm256_add_epi32(round, _mm256_mullo_epi32(d, _mm256_set1_epi32(516)));
+// Both 16-bit halves of every 32-bit lane.
+VG_AVX2 inline __m256i Pair(int lo, int hi) {
+    return _mm256_set1_epi32(int(uint32_t(uint16_t(lo)) | uint32_t(hi) << 16));
+}
+
+// Eight pixels, one a 32-bit lane holding the 16-bit pairs (y - 16, 1) and (u - 128, v - 128):
+// each sum is two exact 16 x 16-bit products (the pair with 1 adds the rounding); the clamps come
+// from saturating packs. Returns the pixels in the lanes' order.
+VG_AVX2 inline __m256i Convert8(__m256i c1, __m256i de) {
+    const __m256i round = _mm256_madd_epi16(c1, Pair(298, 128));  // 298 c + 128
+    __m256i r = _mm256_add_epi32(round, _mm256_madd_epi16(de, Pair(0, 409)));
+    __m256i g = _mm256_add_epi32(round, _mm256_madd_epi16(de, Pair(-100, -208)));
+    __m256i b = _mm256_add_epi32(round, _mm256_madd_epi16(de, Pair(516, 0)));
     r = _mm256_srai_epi32(r, 8);
     g = _mm256_srai_epi32(g, 8);
     b = _mm256_srai_epi32(b, 8);
@@ -68,6 +71,7 @@ VG_AVX2 int YuvRowToArgbAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* 
                              uint32_t* out, int n) {
     static const bool has = __builtin_cpu_supports("avx2");
     if (!has) return 0;
+    const __m256i ones = _mm256_set1_epi16(1), k16 = _mm256_set1_epi16(16), k128 = _mm256_set1_epi16(128);
     int k = 0;
     for (; k + 16 <= n; k += 16) {
         const __m128i ys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k));
@@ -81,13 +85,14 @@ VG_AVX2 int YuvRowToArgbAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* 
             us = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + k));
             vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k));
         }
-        const __m256i lo =
-            Convert8(_mm256_cvtepu8_epi32(ys), _mm256_cvtepu8_epi32(us), _mm256_cvtepu8_epi32(vs));
-        const __m256i hi =
-            Convert8(_mm256_cvtepu8_epi32(_mm_srli_si128(ys, 8)), _mm256_cvtepu8_epi32(_mm_srli_si128(us, 8)),
-                     _mm256_cvtepu8_epi32(_mm_srli_si128(vs, 8)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), lo);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 8), hi);
+        // 16-bit values of pixels 0-7 | 8-15; the pairs take pixels 0-3 | 8-11 and 4-7 | 12-15.
+        const __m256i c = _mm256_sub_epi16(_mm256_cvtepu8_epi16(ys), k16);
+        const __m256i d = _mm256_sub_epi16(_mm256_cvtepu8_epi16(us), k128);
+        const __m256i e = _mm256_sub_epi16(_mm256_cvtepu8_epi16(vs), k128);
+        const __m256i a = Convert8(_mm256_unpacklo_epi16(c, ones), _mm256_unpacklo_epi16(d, e));
+        const __m256i b = Convert8(_mm256_unpackhi_epi16(c, ones), _mm256_unpackhi_epi16(d, e));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 8), _mm256_permute2x128_si256(a, b, 0x31));
     }
     return k;
 }
