@@ -242,6 +242,10 @@ struct Installer {
         tolvimar::g_ShootingActorSeams.enemyDeath = [](CSprite* sprite, int32_t motion, float x, float y, float z) {
             new tolvimar::CEnemyDeath(sprite, motion, x, y, z);
         };
+        tolvimar::g_ShootingActorSeams.addCombo = [](int32_t amount) {
+            if (auto* combo = g_ShootingWorld ? g_ShootingWorld->combo.As<tolvimar::CCombo>() : nullptr)
+                combo->AddCombo(amount);
+        };
         tolvimar::g_ShootingActorSeams.comboCount = [](int32_t& count) {
             const auto* combo = g_ShootingWorld ? g_ShootingWorld->combo.As<tolvimar::CCombo>() : nullptr;
             if (!combo) return false;

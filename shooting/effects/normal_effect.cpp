@@ -23,12 +23,22 @@ CNormalEffect::CNormalEffect(int spriteSlot, int motion, float x, float y, float
     : sprite_(SlotSprite(spriteSlot)),
       slot_(spriteSlot),
       generation_(Sprites() ? Sprites()->Generation(spriteSlot) : 0),
-      motion_(motion), x_(x), y_(y), z_(z) {
+      motion_(motion),
+      x_(x),
+      y_(y),
+      z_(z) {
+    kind = kTaskKind;
+    SetPriority(kCreationPriority);
+}
+
+CNormalEffect::CNormalEffect(CSprite* sprite, int motion, float x, float y, float z)
+    : sprite_(sprite), slot_(-1), generation_(0), motion_(motion), x_(x), y_(y), z_(z) {
     kind = kTaskKind;
     SetPriority(kCreationPriority);
 }
 
 CSprite* CNormalEffect::LiveSprite() const {
+    if (slot_ < 0) return sprite_;
     return sprite_ && Sprites() && Sprites()->Generation(slot_) == generation_ ? sprite_ : nullptr;
 }
 
@@ -52,6 +62,9 @@ void CNormalEffect::Draw() {
 
 CNormalEffect2D::CNormalEffect2D(int spriteSlot, int motion, float x, float y)
     : CNormalEffect(spriteSlot, motion, x, y, 0.0f) {}
+
+CNormalEffect2D::CNormalEffect2D(CSprite* sprite, int motion, float x, float y)
+    : CNormalEffect(sprite, motion, x, y, 0.0f) {}
 
 void CNormalEffect2D::Draw() {
     CSprite* sprite = LiveSprite();

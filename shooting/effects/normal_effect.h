@@ -18,6 +18,8 @@ public:
     // emptied while the effect lives) makes an effect that draws nothing and ends at its first
     // update.
     CNormalEffect(int spriteSlot, int motion, float x, float y, float z);
+    // Shows a sprite the world keeps for its whole life (no slot to watch).
+    CNormalEffect(CSprite* sprite, int motion, float x, float y, float z);
     void Update() override;
     void Draw() override;
 
@@ -38,6 +40,7 @@ protected:
 class CNormalEffect2D : public CNormalEffect {
 public:
     CNormalEffect2D(int spriteSlot, int motion, float x, float y);
+    CNormalEffect2D(CSprite* sprite, int motion, float x, float y);
     void Draw() override;
 };
 

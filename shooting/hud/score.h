@@ -97,6 +97,12 @@ public:
 
     // A count was made: a hidden or sliding-out display starts sliding in; the hold starts over.
     void Show();
+    // Adds n kills to the count (capped, counting up) and shows the display; 0 only shows it
+    // again. A count before the addition that is a milestone plays the jingle and its voice and,
+    // from 100 on, awards its medal, shows the character's cut-in and starts or extends fever.
+    void AddCombo(int32_t n);
+    // Extends the running fever by 3600 frames, or starts one.
+    static void StartFever();
 
     CSpriteFigure count;
     int32_t frame = 0;

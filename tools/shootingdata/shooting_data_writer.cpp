@@ -81,12 +81,13 @@ std::string Motion(int frames) {
 }
 
 // How many motions a sprite profile needs: bullets and shots use motions 0-40 of the bullet set,
-// digit sprites one per digit and the minus sign, the player 0-7, options 0-3.
+// digit sprites one per digit and the minus sign, the player 0-7, options 0-3, the combo cut-ins 0-2.
 int MotionsOf(const std::string& name) {
     if (EndsWith(name, "bullet\\bullet.ssf") || EndsWith(name, "bullet\\laser1.ssf")) return 41;
     if (name.find("spritefigure") != std::string::npos || EndsWith(name, "combo\\figure.ssf")) return 12;
     if (EndsWith(name, "option.ssf")) return 4;
     if (EndsWith(name, "combo\\combo.ssf")) return 2;
+    if (EndsWith(name, "comboex.ssf")) return 3;
     if (EndsWith(name, "flash\\glow1.ssf") || EndsWith(name, "smoke\\smoke1.ssf") ||
         EndsWith(name, "explosion\\debiris.ssf"))
         return 4;
