@@ -9,9 +9,9 @@ struct ShootingSeams {
     // Defines the script API's globals in the world's Lua host; the world's constructor calls it
     // once, before any script runs. Filled by the script API layer.
     void (*registerScriptApi)(CShootingWorld& world, CLua& lua) = nullptr;
-    // Creates the stage task of stage `number` (recording its input when `record`); false when
-    // it could not be made.
-    bool (*createStage)(int number, bool record) = nullptr;
+    // Creates the stage task of stage `number` (playing its recorded input back when `replay`,
+    // else recording it); false when it could not be made.
+    bool (*createStage)(int number, bool replay) = nullptr;
 };
 
 extern ShootingSeams g_ShootingSeams;

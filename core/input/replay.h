@@ -37,6 +37,8 @@ public:
     // The stage's helpers: an empty, closed stream; and the start of a playback.
     void Clear();
     void StartPlayback();
+    // Ends a playback or recording where it stands: the mode becomes off, the runs stay.
+    void Stop() { mode_ = kOff; }
 
     const std::vector<ReplayRun>& Runs() const { return runs_; }
     int RunCount() const { return runCount_; }

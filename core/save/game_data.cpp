@@ -67,6 +67,13 @@ CGameData* CGameData::Clone() const {
     return copy;
 }
 
+void CGameData::AssignFrom(const CGameData& other) {
+    if (&other == this) return;
+    header_ = other.header_;
+    block_ = other.block_;
+    symbols = other.symbols;
+}
+
 void CGameData::LoadItemUpdates() {
     block_[kLifeSimFlag] = 0;
     block_[kLifeSimFlags2] = block_[kLifeSimFlags2 + 1] = 0;

@@ -150,6 +150,9 @@ public:
 
     // A new record (fully reset) holding this record's header and game block.
     CGameData* Clone() const;
+    // Takes the other record's header, game block and symbol table in place (what Clone copies),
+    // so pointers into this record stay valid.
+    void AssignFrom(const CGameData& other);
     // Life-simulation reset: clears its records, reads the item table, resets the money.
     void LoadItemUpdates();
     // Parses item-table text (the content of item.csv) into the table after the rows it holds.

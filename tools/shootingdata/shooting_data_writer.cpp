@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "shooting/stage.h"
 #include "shooting/world.h"
 #include "shooting/world_resources.h"
 #include "tests/support/ssad_writer.h"
@@ -267,6 +268,7 @@ bool WriteSampleData(const PutFile& put) {
     w.Named(shooting_data::kDarkChargeGlow);
     w.Named("enemy\\zako\\zako.ssf");
     w.Named("system\\combo\\combo.ssf");
+    for (const char* name : tolvimar::kPauseButtonPictures) w.Named(name);
     const char* const documents[] = {kAimed, kFan, kStopAndGo, kSpray};
     for (int i = 0; i < 4; ++i) {
         char name[64];

@@ -1,0 +1,391 @@
+#include "shooting/stage.h"
+
+#include <box2d/box2d.h>
+
+#include <cstdio>
+
+#include "core/app/cmain.h"
+#include "core/file/file_preload.h"
+#include "core/save/game_data.h"
+#include "core/save/global_flag.h"
+#include "media/sound/sound_objects.h"
+#include "platform/plat.h"
+#include "shooting/graphic_dialog.h"
+#include "shooting/scene_change.h"
+#include "shooting/stage_seams.h"
+#include "shooting/world.h"
+#include "shooting/world_seams.h"
+
+namespace tolvimar {
+
+namespace {
+
+constexpr uint32_t kLoadingSleepMs = 100;
+constexpr int kPreloadKey = 99;
+constexpr int kInputLockFrames = 30;
+constexpr int kMusicPauseStage = 5;
+constexpr int kPauseVoice = 38;
+constexpr int kHiddenVoice = 0;
+constexpr float kWipeSpeed = 24.0f;
+
+// The kinds a stage's end deletes, in this order. Kinds 0, 1, 2, 4, 5, 34 and 45 stay.
+constexpr int32_t kStageKinds[] = {3,  6,  7,  10, 11, 22, 23, 24, 25, 26, 8,  12, 13, 14,
+                                   15, 9,  16, 17, 18, 19, 20, 21, 27, 28, 29, 30, 31, 44,
+                                   32, 33, 35, 36, 37, 38, 39, 40, 41, 42, 43, 46};
+
+// The pause menu's button places on the panel when the layout places none.
+constexpr float kPauseButtonX = 40.0f, kPauseButtonY = 60.0f, kPauseButtonStep = 70.0f;
+
+void SetLoading(bool on) {
+    if ((g_LoadingFlag != 0) == on) return;
+    g_LoadingFlag = on ? 1 : 0;
+    plat::SleepMs(kLoadingSleepMs);
+}
+
+void ToggleStageMusic(int number) {
+    if (number != kMusicPauseStage) return;
+    if (CSoundObjects* s = MainSounds()) s->bgm.TogglePause();
+}
+
+void PlayVoice(int slot) {
+    if (!g_ShootingWorld) return;
+    if (CSound* v = g_ShootingWorld->Voice(slot)) v->Play(false, 0);
+}
+
+// The input class of this frame for the hidden sequence (0: none), first that holds.
+int InputClass(const CInput& in) {
+    if (in.IsPushedCancel()) return 11;
+    if (in.IsPushedDecide()) return 10;
+    if (in.IsPushedRight()) return 6;
+    if (in.IsPushedLeft()) return 4;
+    if (in.IsDownOnChange()) return 2;
+    if (in.IsUpOnChange()) return 8;
+    return 0;
+}
+
+bool InterpreterRuns() {
+    return g_Main && g_Main->interpreterEnabled;
+}
+
+void RaiseFurthestStage(int number) {
+    if (g_GlobalFlag && g_GlobalFlag->GetFurthestStage() < number) g_GlobalFlag->SetFurthestStage(number);
+    if (g_GameData && g_GameData->GetInt(gameblock::kFurthestStage) < number)
+        g_GameData->SetInt(gameblock::kFurthestStage, number);
+}
+
+}  // namespace
+
+const char* const kPauseButtonPictures[6] = {"system\\pause\\resume.png", "system\\pause\\resume_on.png",
+                                             "system\\pause\\retry.png",  "system\\pause\\retry_on.png",
+                                             "system\\pause\\quit.png",   "system\\pause\\quit_on.png"};
+
+const int CStage::kHiddenSequence[kHiddenCodes + 1] = {8, 8, 2, 2, 4, 6, 4, 6, 2, 8, 0};
+
+std::string StageFunctionName(int n, bool ex) {
+    static const char* const kNames[] = {"Stage1",    "Stage2", "Stage3",    "Stage4",
+                                         "Stage5",    "Stage6", "Stage7",    "StageEx",
+                                         "StageHell", "Ending", "StaffRoll", "Congratulations"};
+    if (n >= 1 && n <= 12) return std::string(kNames[n - 1]) + (ex ? "Ex" : "");
+    if (n >= 21 && n <= 31 && !ex) return "TestEvent" + std::to_string(n - 20);
+    return ex ? "Stage1ex" : "Stage1";
+}
+
+int StageStream(int n) {
+    return n >= 0 && n < kReplayStreams ? n : 0;
+}
+
+CStage::CStage(int n, bool playBack) : number(n), replay(playBack ? 1 : 0) {
+    kind = kTaskKind;
+    SetPriority(kPriority);
+    CShootingWorld* world = g_ShootingWorld;
+    if (g_Main) {
+        g_Main->fadeValue = -1.0f;
+        g_Main->fadeTarget = 0.0f;
+        g_Main->fadeSpeed = 0.02f;
+    }
+    SetLoading(true);
+    if (world) {
+        world->PreloadResources();
+        world->PreloadResources2();
+        world->LoadPlayerResources();
+        world->LoadPlayerBombResources();
+    }
+    if (g_Main && g_Main->physicsWorld) g_Main->physicsWorld->SetGravity(b2Vec2(-5.0f, 10.0f));
+    if (g_GameData) g_GameData->SetInt(gameblock::kBonusValue, 100);
+    if (world) world->feverFunction.clear();
+
+    const int stream = StageStream(n);
+    if (g_Main && g_GameData) {
+        CInput& in = g_Main->input;
+        in.currentStream = stream;
+        CReplay& r = in.replays[stream];
+        CGameData& d = *g_GameData;
+        if (!replay) {
+            r.Clear();
+            r.StartRecording();
+            r.startOptionLevel = d.GetOptionLevel();
+            r.startLives = d.GetLives();
+            r.startBombs = d.GetBombs();
+            in.SetReplayStartScore(stream, d.GetScore());
+        } else {
+            d.SetOptionLevel(r.startOptionLevel);
+            d.SetBombs(r.startBombs);
+            d.SetLives(r.startLives);
+            d.SetScore(r.startScore);
+            r.StartPlayback();
+        }
+    }
+    if (g_GameData && g_GameData->GetExMode()) {
+        StartScriptEx(n);
+    } else {
+        StartScript(n);
+    }
+    if (g_StageSeams.createHud) g_StageSeams.createHud();
+    if (g_GameData) g_GameData->SetStage(n);
+    RaiseFurthestStage(n);
+    SetLoading(false);
+    if (world) {
+        world->exGrazeCount = 0;
+        world->feverRunning = 0;
+    }
+    GiveRewards();
+    if (g_GameData) snapshot.reset(g_GameData->Clone());
+}
+
+CStage::~CStage() {
+    thread_.reset();
+    if (g_Main) g_Main->modal = 0;
+}
+
+void CStage::StartScript(int n) {
+    thread_.reset(CScriptCoroutine::Create(g_ShootingWorld ? g_ShootingWorld->Lua() : nullptr,
+                                           StageFunctionName(n, false).c_str()));
+}
+
+void CStage::StartScriptEx(int n) {
+    thread_.reset(CScriptCoroutine::Create(g_ShootingWorld ? g_ShootingWorld->Lua() : nullptr,
+                                           StageFunctionName(n, true).c_str()));
+}
+
+void CStage::ClearStageTasks() {
+    for (int32_t k : kStageKinds) KillTasksOfKind(k);
+}
+
+// Medals are awarded only when not yet owned.
+void CStage::GiveRewards() {
+    if (!g_GlobalFlag || !g_GameData || !g_ShootingWorld) return;
+    CGlobalFlag& flags = *g_GlobalFlag;
+    const CGameData& d = *g_GameData;
+    if (number == 8) flags.SetGlobal(199, 1);
+    if (number == 9) flags.SetGlobal(200, 1);
+    if (number != 10) return;
+    const int type = g_ShootingWorld->playerType;
+    if (type >= 0 && type < CShootingWorld::kPlayerTypes) {
+        AwardMedal(12 + type);
+        flags.SetGlobal(201 + type, 1);
+    }
+    const int difficulty = d.GetDifficulty();
+    if (difficulty >= 2 && difficulty <= 4) AwardMedal((d.GetExMode() ? 33 : 30) + difficulty - 2);
+    if (flags.HasMedal(12) && flags.HasMedal(13) && flags.HasMedal(14) && flags.HasMedal(15)) AwardMedal(43);
+    // Each bracket by itself.
+    const int64_t score = d.GetScore();
+    if (score > 9999999) AwardMedal(39);
+    if (score > 49999999) AwardMedal(40);
+    if (score > 99999999) AwardMedal(41);
+    if (score > 199999999) AwardMedal(42);
+    if (d.GetInt(gameblock::kBombsUsed) == 0) AwardMedal(16);
+    if (d.GetInt(gameblock::kOptionsTaken) == 0) AwardMedal(17);
+    if (d.GetInt(gameblock::kContinues) == 0) AwardMedal(18);
+    if (d.GetInt(gameblock::kMisses) == 0) AwardMedal(19);
+}
+
+void CStage::Update() {
+    if (!g_Main) return;
+    CMain& m = *g_Main;
+    CShootingWorld* world = g_ShootingWorld;
+    ++frame;
+    if (StopWatchedReplay()) return;
+
+    const bool pPressed = m.input.keys[plat::key::P] && !m.input.prevKeys[plat::key::P];
+    if (pPressed && world && !world->gameOver && m.fadeValue == 0.0f && !world->adventureRunning) {
+        m.modal = m.modal ? 0 : 1;
+        m.input.CurrentStream().disabled = true;
+        if (m.modal) {
+            Pause();
+        } else {
+            Unpause();
+        }
+    }
+
+    if (m.modal) {
+        if (!InterpreterRuns() && !(world && world->adventureRunning)) {
+            // Cancel (keyboard, right button, pad) answers as resume does.
+            const int answer = m.input.IsPushedCancel() && m.dialogResult == -1 ? 0 : m.dialogResult;
+            if (answer == 1) return Retry();
+            if (answer == 2) return Quit();
+            if (answer == 0) {
+                Resume();
+            }
+        }
+        if (m.modal) {
+            StepHiddenSequence();
+            return;
+        }
+    }
+
+    if (m.timeStop > 0 || !world || world->adventureRunning || world->gameOver || InterpreterRuns() ||
+        !world->scriptsLoaded)
+        return;
+    if (!thread_) {
+        delete this;
+        return;
+    }
+    TaskHandle self = Handle();
+    const bool yielded = thread_->Resume();
+    if (!self) return;  // its own script ended the stage
+    if (!yielded) delete this;
+}
+
+bool CStage::StopWatchedReplay() {
+    CMain& m = *g_Main;
+    CReplay& stream = m.input.CurrentStream();
+    if (!(m.input.rawWord & inputbit::kCancel) || stream.GetMode() != CReplay::kPlay) return false;
+    ClearStageTasks();
+    if (g_ShootingWorld) g_ShootingWorld->ReleaseStageSprites();
+    stream.FlushRun();
+    stream.Stop();
+    if (g_StageSeams.createRanking) g_StageSeams.createRanking();
+    new CSceneChange(kWipeSpeed, g_ShootingWorld ? &g_ShootingWorld->Sprite(WorldSprite::kStar) : nullptr);
+    delete this;
+    return true;
+}
+
+void CStage::Pause() {
+    const CInput& in = g_Main->input;
+    pausedWord_ = in.inputWord;
+    pausedPrevWord_ = in.prevInputWord;
+    pausedPad_ = in.padWord;
+    pausedPrevPad_ = in.prevPadWord;
+    PlayVoice(kPauseVoice);
+    hiddenPosition = 0;
+    ToggleStageMusic(number);
+    OpenPauseMenu();
+}
+
+void CStage::OpenPauseMenu() {
+    auto* dialog = new CGraphicDialog("system\\pause\\pause01.png", kPanelX, kPanelY);
+    if (!dialog) return;
+    pauseDialog = dialog->Handle();
+    for (int i = 0; i < 3; ++i)
+        dialog->AddButton(
+            kPauseButtonPictures[2 * i], kPauseButtonPictures[2 * i + 1],
+            static_cast<int>(kPanelX + kPauseButtonX),
+            static_cast<int>(kPanelY + kPauseButtonY + kPauseButtonStep * static_cast<float>(i)));
+}
+
+// The rest of this frame sees the pause frame's words, as a playback sees them in the frame that
+// follows the recorded one; the unpausing press itself never reaches play.
+void CStage::RestorePausedInput() {
+    CInput& in = g_Main->input;
+    in.inputWord = pausedWord_;
+    in.prevInputWord = pausedPrevWord_;
+    in.padWord = pausedPad_;
+    in.prevPadWord = pausedPrevPad_;
+}
+
+void CStage::Unpause() {
+    if (auto* dialog = pauseDialog.As<CGraphicDialog>()) dialog->Close();
+    ToggleStageMusic(number);
+    RestorePausedInput();
+    g_Main->input.CurrentStream().disabled = false;
+}
+
+void CStage::Resume() {
+    CMain& m = *g_Main;
+    m.modal = 0;
+    if (auto* dialog = pauseDialog.As<CGraphicDialog>()) dialog->Close();
+    // The press that chose resume stays out of play: the pause frame's words go on, then 30 locked
+    // (empty) frames.
+    m.input.lockCounter = kInputLockFrames;
+    RestorePausedInput();
+    ToggleStageMusic(number);
+    m.input.CurrentStream().disabled = false;
+}
+
+// The record is restored in place, so whatever points into it stays valid.
+void CStage::Retry() {
+    g_Main->modal = 0;
+    ReleasePreloadedFiles(kPreloadKey);
+    if (g_ShootingWorld) g_ShootingWorld->ReleaseStageSprites();
+    ClearStageTasks();
+    if (g_GameData && snapshot) g_GameData->AssignFrom(*snapshot);
+    g_Main->input.CurrentStream().disabled = false;
+    const int n = number;
+    const bool again = replay != 0;
+    delete this;
+    new CStage(n, again);
+}
+
+void CStage::Quit() {
+    g_Main->modal = 0;
+    CShootingWorld* world = g_ShootingWorld;
+    g_Main->input.CurrentStream().disabled = false;
+    if (world && world->mode == CShootingWorld::kModeRunning) {
+        ClearStageTasks();
+        world->ReleaseStageSprites();
+        ReleasePreloadedFiles(kPreloadKey);
+        world->EndEpisodeQuit();  // _STGCLEAR stays 0; the interpreter runs again
+        delete this;
+        return;
+    }
+    ReleasePreloadedFiles(kPreloadKey);
+    if (world) {
+        world->ReleaseStageSprites();
+        world->stageSelectRun = 0;
+    }
+    ClearStageTasks();
+    if (g_StageSeams.createTitleSave) g_StageSeams.createTitleSave(true);
+    delete this;
+}
+
+void CStage::StepHiddenSequence() {
+    const int cls = InputClass(g_Main->input);
+    if (cls == 0) return;
+    if (cls != kHiddenSequence[hiddenPosition]) {
+        hiddenPosition = 0;
+        return;
+    }
+    ++hiddenPosition;
+    if (kHiddenSequence[hiddenPosition] != 0) return;
+    hiddenPosition = 0;
+    CShootingWorld* world = g_ShootingWorld;
+    if (!world || !world->player) return;
+    PlayVoice(kHiddenVoice);
+    world->invincible = world->invincible ? 0 : 1;
+    if (g_GameData) {
+        g_GameData->SetInt(gameblock::kHiddenSequenceUses,
+                           g_GameData->GetInt(gameblock::kHiddenSequenceUses) + 1);
+        g_GameData->SetLives(20);
+    }
+    if (auto* player = dynamic_cast<IShootingPlayer*>(world->player.Get())) player->SetBombs(10);
+}
+
+void CStage::Draw() {
+    if (!g_Main || !g_Main->modal) return;
+    FadeScreen(plat::MakeColor(0, 0, 0), 0.5f);
+    if (frame % 60 < 30 && g_ShootingWorld)
+        g_ShootingWorld->Picture(WorldPicture::kSkipLabel).Draw(300.0f, 100.0f, 1.0f, 0);
+}
+
+namespace {
+
+struct Installer {
+    Installer() {
+        g_ShootingSeams.createStage = [](int n, bool playBack) { return new CStage(n, playBack) != nullptr; };
+    }
+};
+const Installer g_installer;
+
+}  // namespace
+
+}  // namespace tolvimar

@@ -1,0 +1,394 @@
+// The stage task: its coroutine, the pause menu and its answers, the hidden sequence, the rewards
+// of the late stages, and a recorded stage played back from its stream.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/app/cmain.h"
+#include "core/save/game_data.h"
+#include "core/save/global_flag.h"
+#include "media/button/button_ctrl.h"
+#include "platform/plat.h"
+#include "platform/plat_test.h"
+#include "shooting/graphic_dialog.h"
+#include "shooting/hud/score.h"
+#include "shooting/scene_change.h"
+#include "shooting/stage.h"
+#include "shooting/stage_seams.h"
+#include "tests/script_api/script_world.h"
+#include "tests/shooting_stage/stand_ins.h"
+
+namespace {
+
+using stagetest::StandInPlayer;
+using tolvimar::CGraphicDialog;
+using tolvimar::CStage;
+
+int g_titleSaves = 0;
+int g_rankings = 0;
+bool g_keepMusic = false;
+
+class StageTask : public scriptworld::ScriptWorld {
+protected:
+    StageTask() {
+        saved_ = g_StageSeams;
+        g_titleSaves = 0;
+        g_rankings = 0;
+        g_StageSeams.createRanking = [] { ++g_rankings; };
+        g_StageSeams.createTitleSave = [](bool keep) {
+            ++g_titleSaves;
+            g_keepMusic = keep;
+        };
+        plat::test::ClearMessageBoxes();
+    }
+    ~StageTask() override {
+        for (int k : {plat::key::P, plat::key::X, plat::key::Up, plat::key::Down, plat::key::Left,
+                      plat::key::Right, plat::key::Z, plat::key::LShift})
+            plat::test::SetKey(k, false);
+        g_StageSeams = saved_;
+    }
+    static CStage* Stage() {
+        CStage* s = nullptr;
+        ForEachTaskOfKind(CStage::kTaskKind, [&s](Task* t) {
+            if (auto* st = dynamic_cast<CStage*>(t)) s = st;
+        });
+        return s;
+    }
+    static CGraphicDialog* Dialog() {
+        CGraphicDialog* d = nullptr;
+        ForEachTaskOfKind(CGraphicDialog::kTaskKind, [&d](Task* t) { d = static_cast<CGraphicDialog*>(t); });
+        return d;
+    }
+    // One frame with a key pressed, then one with it released.
+    void Tap(int key) {
+        plat::test::SetKey(key, true);
+        h.RunFrames(1);
+        plat::test::SetKey(key, false);
+        h.RunFrames(1);
+    }
+    // A stage past its 50-frame fade-in whose function counts its resumes in `f`.
+    void StartedStage(int number = 1) {
+        ASSERT_TRUE(Run("f = 0 function Stage" + std::to_string(number) +
+                        "() while true do f = f + 1 coroutine.yield() end end"));
+        new CStage(number, false);
+        h.RunFrames(51);  // 50 steps of 0.02 end a hair below 0; the next lands on it
+        ASSERT_EQ(M().fadeValue, 0.0f);
+    }
+    void PauseNow() {
+        Tap(plat::key::P);
+        ASSERT_EQ(M().modal, 1);
+        ASSERT_NE(Dialog(), nullptr);
+        h.RunFrames(CGraphicDialog::kPhaseFrames);  // the menu opens
+    }
+    // Decides a button of the pause menu: the dialog reports the group's decision, and the stage
+    // (updated before the dialog) answers in the next frame.
+    void Answer(int button) {
+        CGraphicDialog* d = Dialog();
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d->Group(), nullptr);
+        d->Group()->decided = button;
+        h.RunFrames(1);
+        ASSERT_EQ(M().dialogResult, button);
+        h.RunFrames(1);
+    }
+    StageSeams saved_;
+};
+
+TEST(StageFunctions, NamesFollowTheStageNumberAndTheMode) {
+    const struct {
+        int number;
+        const char *normal, *ex;
+    } cases[] = {{1, "Stage1", "Stage1Ex"},
+                 {7, "Stage7", "Stage7Ex"},
+                 {8, "StageEx", "StageExEx"},
+                 {9, "StageHell", "StageHellEx"},
+                 {10, "Ending", "EndingEx"},
+                 {11, "StaffRoll", "StaffRollEx"},
+                 {12, "Congratulations", "CongratulationsEx"},
+                 {21, "TestEvent1", "Stage1ex"},
+                 {31, "TestEvent11", "Stage1ex"},
+                 {0, "Stage1", "Stage1ex"},
+                 {13, "Stage1", "Stage1ex"},
+                 {32, "Stage1", "Stage1ex"},
+                 {-4, "Stage1", "Stage1ex"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(tolvimar::StageFunctionName(c.number, false), c.normal) << c.number;
+        EXPECT_EQ(tolvimar::StageFunctionName(c.number, true), c.ex) << c.number;
+    }
+    EXPECT_EQ(tolvimar::StageStream(19), 19);
+    EXPECT_EQ(tolvimar::StageStream(20), 0);
+    EXPECT_EQ(tolvimar::StageStream(-1), 0);
+}
+
+// A function that yields N times and returns ends the stage at its (N + 1)-th update.
+TEST_F(StageTask, AStageEndsWhenItsFunctionReturns) {
+    ASSERT_TRUE(Run("function Stage2() for i = 1, 4 do coroutine.yield() end end"));
+    new CStage(2, false);
+    for (int i = 0; i < 4; ++i) UpdateAllTasks();
+    EXPECT_NE(Stage(), nullptr);
+    UpdateAllTasks();
+    EXPECT_EQ(Stage(), nullptr);
+    EXPECT_EQ(g_GameData->GetStage(), 2);
+    EXPECT_GE(g_GlobalFlag->GetFurthestStage(), 2);
+}
+
+// A missing function fails on the first resume: reported, the stage ends, its displays stay.
+TEST_F(StageTask, AMissingStageFunctionEndsTheStageAndKeepsItsDisplays) {
+    new CStage(3, false);
+    EXPECT_EQ(CountKind(tolvimar::CScore::kTaskKind), 2);  // score and combo
+    UpdateAllTasks();
+    EXPECT_EQ(Stage(), nullptr);
+    EXPECT_EQ(CountKind(tolvimar::CScore::kTaskKind), 2);
+    EXPECT_EQ(CountKind(tolvimar::CIconRow::kTaskKind), 2);
+    ASSERT_FALSE(plat::test::MessageBoxes().empty());
+    EXPECT_NE(plat::SjisToUtf8(plat::test::MessageBoxes().back().text).find("CLuaThread"), std::string::npos);
+}
+
+// The stage starts black and fades in over 50 frames; start values go into its stream.
+TEST_F(StageTask, ConstructionFadesInRecordsTheStartValuesAndSnapshotsTheRecord) {
+    g_GameData->SetLives(4);
+    g_GameData->SetBombs(2);
+    g_GameData->SetOptionLevel(3);
+    g_GameData->SetScore(0x123456789LL);
+    world_->feverFunction = "Fever";
+    ASSERT_TRUE(Run("function Stage25() while true do coroutine.yield() end end"));  // stream 0
+    ASSERT_TRUE(Run("function TestEvent5() while true do coroutine.yield() end end"));
+    new CStage(25, false);
+    EXPECT_EQ(M().fadeValue, -1.0f);
+    EXPECT_EQ(M().fadeTarget, 0.0f);
+    EXPECT_FLOAT_EQ(M().fadeSpeed, 0.02f);
+    EXPECT_TRUE(world_->feverFunction.empty());
+    EXPECT_EQ(g_LoadingFlag, 0);
+    const CReplay& r = M().input.replays[0];
+    EXPECT_EQ(M().input.currentStream, 0);
+    EXPECT_EQ(r.GetMode(), CReplay::kRecord);
+    EXPECT_EQ(r.startLives, 4);
+    EXPECT_EQ(r.startBombs, 2);
+    EXPECT_EQ(r.startOptionLevel, 3);
+    EXPECT_EQ(r.startScore, 0x123456789LL);
+    ASSERT_NE(Stage()->snapshot, nullptr);
+    EXPECT_EQ(Stage()->snapshot->GetLives(), 4);
+    h.RunFrames(50);
+    EXPECT_LT(M().fadeValue, 0.0f);
+    EXPECT_GT(M().fadeValue, -0.001f);
+    h.RunFrames(1);
+    EXPECT_EQ(M().fadeValue, 0.0f);
+}
+
+TEST_F(StageTask, PIsIgnoredWhileTheScreenFadesInAndDuringGameOver) {
+    ASSERT_TRUE(Run("function Stage1() while true do coroutine.yield() end end"));
+    new CStage(1, false);
+    h.RunFrames(10);
+    Tap(plat::key::P);
+    EXPECT_EQ(M().modal, 0);
+    EXPECT_EQ(Dialog(), nullptr);
+    h.RunFrames(41);
+    world_->gameOver = 1;
+    Tap(plat::key::P);
+    EXPECT_EQ(M().modal, 0);
+    world_->gameOver = 0;
+    world_->adventureRunning = 1;
+    Tap(plat::key::P);
+    EXPECT_EQ(M().modal, 0);
+    world_->adventureRunning = 0;
+    Tap(plat::key::P);
+    EXPECT_EQ(M().modal, 1);
+}
+
+// Pausing stops the coroutine and the stream; P again closes the menu and goes on.
+TEST_F(StageTask, PauseStopsTheStageAndPAgainResumesIt) {
+    StartedStage();
+    const double before = Value("f");
+    PauseNow();
+    EXPECT_TRUE(M().input.CurrentStream().disabled);
+    const int runs = M().input.CurrentStream().RunCount();
+    h.RunFrames(20);
+    EXPECT_EQ(Value("f"), before);  // not even in the frame of the press
+    EXPECT_EQ(M().input.CurrentStream().RunCount(), runs);
+    Tap(plat::key::P);
+    EXPECT_EQ(M().modal, 0);
+    EXPECT_FALSE(M().input.CurrentStream().disabled);
+    EXPECT_EQ(Value("f"), before + 2);  // the frame of the press and the next
+    h.RunFrames(CGraphicDialog::kPhaseFrames);
+    EXPECT_EQ(Dialog(), nullptr);
+}
+
+// The three answers of the pause menu (and cancel, which resumes).
+TEST_F(StageTask, ResumeAnswersLockTheInputAndGoOn) {
+    for (const bool byCancel : {false, true}) {
+        StartedStage();
+        PauseNow();
+        const double before = Value("f");
+        if (byCancel) {
+            Tap(plat::key::X);
+        } else {
+            Answer(0);
+        }
+        EXPECT_EQ(M().modal, 0) << byCancel;
+        EXPECT_GT(M().input.lockCounter, 0) << byCancel;
+        EXPECT_FALSE(M().input.CurrentStream().disabled);
+        h.RunFrames(2);
+        EXPECT_GT(Value("f"), before) << byCancel;
+        EXPECT_NE(Stage(), nullptr);
+        h.RunFrames(CGraphicDialog::kPhaseFrames);
+        EXPECT_EQ(Dialog(), nullptr);
+        delete Stage();
+        CStage::ClearStageTasks();
+        h.RunFrames(1);
+    }
+}
+
+// Retry: the same record object takes the snapshot's values, a new stage records from an empty
+// stream, and the stage's tasks are gone.
+TEST_F(StageTask, RetryRestoresTheSnapshotIntoTheSameRecord) {
+    g_GameData->SetLives(3);
+    g_GameData->SetScore(500);
+    StartedStage(4);
+    CGameData* record = g_GameData;
+    const uint8_t* block = g_GameData->block();
+    g_GameData->SetLives(1);
+    g_GameData->SetScore(99999);
+    auto* stray = new StandInPlayer;  // kind 3: one of the stage's tasks
+    (void)stray;
+    CStage* old = Stage();
+    PauseNow();
+    Answer(1);
+    EXPECT_EQ(g_GameData, record);
+    EXPECT_EQ(g_GameData->block(), block);
+    EXPECT_EQ(g_GameData->GetLives(), 3);
+    EXPECT_EQ(g_GameData->GetScore(), 500);
+    EXPECT_EQ(M().modal, 0);
+    CStage* fresh = Stage();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(fresh->number, 4);
+    EXPECT_EQ(fresh->replay, 0);
+    EXPECT_EQ(CountKind(CStage::kTaskKind), 1);
+    EXPECT_EQ(CountKind(3), 0);
+    EXPECT_EQ(CountKind(CGraphicDialog::kTaskKind), 0);
+    EXPECT_EQ(M().input.replays[4].RunCount(), 0);
+    EXPECT_EQ(M().input.replays[4].startScore, 500);
+    EXPECT_LT(M().fadeValue, -0.9f);  // black again, fading in
+}
+
+// Quit during an episode hands it back with result 0; outside one the title hand-over follows.
+TEST_F(StageTask, QuitEndsTheEpisodeOrHandsOverToTheTitle) {
+    StartedStage();
+    world_->stageSelectRun = 1;
+    PauseNow();
+    Answer(2);
+    EXPECT_EQ(Stage(), nullptr);
+    EXPECT_EQ(world_->mode, CShootingWorld::kModeEnded);
+    EXPECT_EQ(world_->stageResult, 0);
+    EXPECT_EQ(M().interpreterEnabled, 1);
+    EXPECT_EQ(M().modal, 0);
+    EXPECT_EQ(world_->stageSelectRun, 1);
+    EXPECT_EQ(CountKind(tolvimar::CScore::kTaskKind), 0);
+    EXPECT_EQ(g_titleSaves, 0);
+
+    M().interpreterEnabled = 0;
+    StartedStage();
+    PauseNow();
+    Answer(2);
+    EXPECT_EQ(Stage(), nullptr);
+    EXPECT_EQ(g_titleSaves, 1);
+    EXPECT_TRUE(g_keepMusic);
+    EXPECT_EQ(world_->stageSelectRun, 0);
+    EXPECT_EQ(CountKind(tolvimar::CScore::kTaskKind), 0);
+}
+
+// Cancel while a replay is watched ends the stage at once (also in a pause): the stream stops, the
+// ranking screen and the wipe follow.
+TEST_F(StageTask, CancelStopsAWatchedReplayEvenWhilePaused) {
+    for (const bool paused : {false, true}) {
+        ASSERT_TRUE(Run("function Stage6() while true do coroutine.yield() end end"));
+        new CStage(6, true);
+        EXPECT_EQ(M().input.replays[6].GetMode(), CReplay::kPlay);
+        h.RunFrames(51);
+        if (paused) PauseNow();
+        const int wipes = CountKind(CSceneChange::kTaskKind);
+        plat::test::SetKey(plat::key::X, true);
+        h.RunFrames(1);
+        plat::test::SetKey(plat::key::X, false);
+        EXPECT_EQ(Stage(), nullptr) << paused;
+        EXPECT_EQ(M().input.replays[6].GetMode(), CReplay::kOff);
+        EXPECT_EQ(g_rankings, paused ? 2 : 1);
+        EXPECT_GT(CountKind(CSceneChange::kTaskKind), wipes);
+        EXPECT_EQ(CountKind(tolvimar::CScore::kTaskKind), 0);
+        EXPECT_EQ(M().modal, 0);
+        h.RunFrames(100);
+    }
+    // While recording, cancel is play input.
+    StartedStage();
+    Tap(plat::key::X);
+    EXPECT_NE(Stage(), nullptr);
+}
+
+// Only while paused; a wrong class starts over; entering it twice switches invincibility off.
+TEST_F(StageTask, HiddenSequenceTogglesInvincibilityWhilePaused) {
+    auto* player = new StandInPlayer;
+    world_->player = player->Handle();
+    StartedStage();
+    const std::map<int, int> keyOf = {
+        {8, plat::key::Up}, {2, plat::key::Down}, {4, plat::key::Left}, {6, plat::key::Right}};
+    auto enter = [&](int upTo) {
+        for (int i = 0; i < upTo; ++i) Tap(keyOf.at(CStage::kHiddenSequence[i]));
+    };
+    enter(CStage::kHiddenCodes);  // not paused: nothing
+    EXPECT_EQ(world_->invincible, 0);
+    PauseNow();
+    enter(4);
+    Tap(plat::key::Right);  // the fifth code is left: start over
+    enter(CStage::kHiddenCodes - 1);
+    EXPECT_EQ(world_->invincible, 0);
+    Tap(plat::key::Right);  // not the last code: start over
+    enter(CStage::kHiddenCodes);
+    EXPECT_EQ(world_->invincible, 1);
+    EXPECT_EQ(g_GameData->GetLives(), 20);
+    EXPECT_EQ(player->bombs, 10);
+    EXPECT_EQ(g_GameData->GetInt(gameblock::kHiddenSequenceUses), 1);
+    EXPECT_EQ(M().modal, 1);  // the menu is still up
+    enter(CStage::kHiddenCodes);
+    EXPECT_EQ(world_->invincible, 0);
+    EXPECT_EQ(g_GameData->GetInt(gameblock::kHiddenSequenceUses), 2);
+}
+
+// The medals of the ending: character, mode and difficulty, the score brackets each by itself,
+// and the clean-run medals.
+TEST_F(StageTask, EndingRewardsTheRunsMedals) {
+    const struct {
+        int ex, difficulty, type;
+        int64_t score;
+        int bombsUsed, misses;
+        std::vector<int> owned, notOwned;
+    } cases[] = {
+        {1, 3, 2, 60000000, 0, 1, {34, 14, 39, 40, 16, 17, 18}, {30, 33, 41, 42, 19, 43}},
+        {0, 2, 0, 5000, 2, 0, {30, 12, 19}, {39, 16, 34}},
+        {0, 4, 1, 250000000, 1, 1, {32, 13, 39, 40, 41, 42}, {16, 19}},
+    };
+    for (const auto& c : cases) {
+        for (int m = 0; m < 100; ++m) g_GlobalFlag->SetMedal(m, 0);
+        g_GameData->SetExMode(c.ex);
+        g_GameData->SetDifficulty(c.difficulty);
+        g_GameData->SetScore(c.score);
+        g_GameData->SetInt(gameblock::kBombsUsed, c.bombsUsed);
+        g_GameData->SetInt(gameblock::kMisses, c.misses);
+        world_->playerType = c.type;
+        delete new CStage(10, false);
+        for (int m : c.owned) EXPECT_EQ(g_GlobalFlag->GetMedal(m), 2) << "medal " << m;
+        for (int m : c.notOwned) EXPECT_EQ(g_GlobalFlag->GetMedal(m), 0) << "medal " << m;
+        EXPECT_EQ(g_GlobalFlag->GetGlobal(201 + c.type), 1);
+    }
+    // With the four characters' medals owned, medal 43 too.
+    for (int m = 12; m <= 15; ++m) g_GlobalFlag->SetMedal(m, 1);
+    delete new CStage(10, false);
+    EXPECT_EQ(g_GlobalFlag->GetMedal(43), 2);
+    delete new CStage(8, false);
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(199), 1);
+    delete new CStage(9, false);
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(200), 1);
+}
+
+}  // namespace
