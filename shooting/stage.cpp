@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "adv/script/system_layout.h"
 #include "core/app/cmain.h"
 #include "core/file/file_preload.h"
 #include "core/save/game_data.h"
@@ -33,7 +34,7 @@ constexpr int32_t kStageKinds[] = {3,  6,  7,  10, 11, 22, 23, 24, 25, 26, 8,  1
                                    15, 9,  16, 17, 18, 19, 20, 21, 27, 28, 29, 30, 31, 44,
                                    32, 33, 35, 36, 37, 38, 39, 40, 41, 42, 43, 46};
 
-// The pause menu's button places on the panel when the layout places none.
+// The pause menu's button places on the panel (the group's coordinates) when the layout places none.
 constexpr float kPauseButtonX = 40.0f, kPauseButtonY = 60.0f, kPauseButtonStep = 70.0f;
 
 void SetLoading(bool on) {
@@ -272,15 +273,26 @@ void CStage::Pause() {
     OpenPauseMenu();
 }
 
+// The panel and the three buttons as the system layout places them (button places are the
+// panel's); what it leaves out stands at the fixed places.
 void CStage::OpenPauseMenu() {
-    auto* dialog = new CGraphicDialog("system\\pause\\pause01.png", kPanelX, kPanelY);
+    const AdvPauseMenuLayout& layout = g_PauseMenuLayout;
+    const bool placed = layout.present && !layout.file.empty();
+    const float x = placed ? static_cast<float>(layout.x) : kPanelX;
+    const float y = placed ? static_cast<float>(layout.y) : kPanelY;
+    auto* dialog = new CGraphicDialog(placed ? layout.file : "system\\pause\\pause01.png", x, y);
     if (!dialog) return;
     pauseDialog = dialog->Handle();
-    for (int i = 0; i < 3; ++i)
-        dialog->AddButton(
-            kPauseButtonPictures[2 * i], kPauseButtonPictures[2 * i + 1],
-            static_cast<int>(kPanelX + kPauseButtonX),
-            static_cast<int>(kPanelY + kPauseButtonY + kPauseButtonStep * static_cast<float>(i)));
+    for (size_t i = 0; i < 3; ++i) {
+        const AdvLayoutButton& b = layout.buttons[i];
+        if (layout.present && b.present && !b.normal.empty()) {
+            dialog->AddButton(b.normal, b.over.empty() ? b.normal : b.over, b.x, b.y);
+            continue;
+        }
+        dialog->AddButton(kPauseButtonPictures[2 * i], kPauseButtonPictures[2 * i + 1],
+                          static_cast<int>(kPauseButtonX),
+                          static_cast<int>(kPauseButtonY + kPauseButtonStep * static_cast<float>(i)));
+    }
 }
 
 // The rest of this frame sees the pause frame's words, as a playback sees them in the frame that

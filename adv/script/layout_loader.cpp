@@ -188,6 +188,7 @@ bool CAdvScript::ApplyLayout(const SystemLayout& layout) {
         }
     }
 
+    g_PauseMenuLayout = layout.pauseMenu;
     choiceLayout = layout.choice;
     // The run state was reset before the layout was known: the first choice of the game starts at
     // the layout's first-choice position, as every choice after a group was built does.

@@ -159,6 +159,15 @@ void ReadDialog(const CLayoutDocument& layout, SystemLayout& out) {
         static constexpr const char* kButtons[6] = {"close", "title", "save", "load", "config", "exit"};
         for (size_t i = 0; i < 6; ++i) out.systemMenuButtons[i] = Button(L::Child(menu, kButtons[i]));
     }
+    if (const TiXmlElement* pause = L::Child(dialog, "pause")) {
+        AdvPauseMenuLayout& p = out.pauseMenu;
+        p.present = true;
+        p.file = Text(pause, "file");
+        p.x = L::IntAttr(pause, "x");
+        p.y = L::IntAttr(pause, "y");
+        static constexpr const char* kButtons[3] = {"resume", "retry", "quit"};
+        for (size_t i = 0; i < 3; ++i) p.buttons[i] = Button(L::Child(pause, kButtons[i]));
+    }
     if (const TiXmlElement* sound = L::Child(dialog, "sound")) {
         size_t i = 11;
         for (const char* a : {"open", "close", "click", "over", "cancel"}) out.sounds[i++] = Text(sound, a);
@@ -201,6 +210,8 @@ std::string ConvertUtf8ToAnsi(const char* utf8, size_t limit) {
     sjis.resize(SjisCutLength(sjis, limit));
     return sjis;
 }
+
+AdvPauseMenuLayout g_PauseMenuLayout;
 
 SystemLayout ReadSystemLayout(const CLayoutDocument& layout) {
     SystemLayout out;

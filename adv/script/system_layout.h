@@ -99,6 +99,15 @@ struct AdvGaugeBase {
     int32_t x = 0, y = 0;
 };
 
+// The shooting game's pause menu: its panel picture and place and the resume, retry and quit
+// buttons (`dialog/pause` with `resume`, `retry`, `quit`); `present` false when not given.
+struct AdvPauseMenuLayout {
+    bool present = false;
+    std::string file;
+    int32_t x = 0, y = 0;
+    std::array<AdvLayoutButton, 3> buttons;
+};
+
 struct SystemLayout {
     static constexpr size_t kTextLimit = 255;
     static constexpr size_t kReplaceLimit = 1023;
@@ -148,6 +157,7 @@ struct SystemLayout {
     std::string systemMenuFile;
     int32_t systemMenuX = 0, systemMenuY = 0;
     std::array<AdvLayoutButton, 6> systemMenuButtons;  // close, title, save, load, config, exit
+    AdvPauseMenuLayout pauseMenu;
 
     // Sound files in the engine's order: system over, click, cancel; button over, click, cancel;
     // choice open, close, over, click, cancel; dialog open, close, click, over, cancel.
@@ -157,6 +167,9 @@ struct SystemLayout {
     std::array<AdvMedalLayout, kMedals> medals;
     AdvGaugeBase gauge;
 };
+
+// The pause menu of the layout the game runs with (set when the layout is applied).
+extern AdvPauseMenuLayout g_PauseMenuLayout;
 
 // Reads every table of the layout. Nothing is shown: what is missing is left in the flags.
 SystemLayout ReadSystemLayout(const CLayoutDocument& layout);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "adv/script/layout_reader.h"
+#include "adv/script/system_layout.h"
 #include "core/app/cmain.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
@@ -297,6 +299,48 @@ TEST_F(StageTask, QuitEndsTheEpisodeOrHandsOverToTheTitle) {
     EXPECT_TRUE(g_keepMusic);
     EXPECT_EQ(world_->stageSelectRun, 0);
     EXPECT_EQ(CountKind(tolvimar::CScore::kTaskKind), 0);
+}
+
+// The menu's three buttons reach resume, retry and quit; the layout places the panel and its
+// buttons, and what it leaves out stands at the fixed places.
+TEST_F(StageTask, PauseMenuFollowsTheLayoutsPauseElement) {
+    CLayoutDocument doc;
+    ASSERT_TRUE(
+        doc.Parse("<dialog><pause file=\"system\\pause\\pause02.png\" x=\"100\" y=\"80\">"
+                  "<resume normal=\"system\\pause\\quit.png\" over=\"system\\pause\\quit_on.png\" "
+                  "x=\"150\" y=\"120\"/><quit normal=\"system\\pause\\resume.png\" x=\"150\" y=\"300\"/>"
+                  "</pause></dialog>"));
+    const AdvPauseMenuLayout layout = ReadSystemLayout(doc).pauseMenu;
+    ASSERT_TRUE(layout.present);
+    EXPECT_EQ(layout.file, "system\\pause\\pause02.png");
+    EXPECT_EQ(layout.x, 100);
+    EXPECT_TRUE(layout.buttons[0].present);
+    EXPECT_FALSE(layout.buttons[1].present);
+    EXPECT_EQ(layout.buttons[2].y, 300);
+
+    const AdvPauseMenuLayout saved = g_PauseMenuLayout;
+    for (const bool fromLayout : {false, true}) {
+        g_PauseMenuLayout = fromLayout ? layout : AdvPauseMenuLayout{};
+        StartedStage();
+        PauseNow();
+        CSpriteButtonCtrl* group = Dialog()->Group();
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(group->background.loaded);
+        EXPECT_NE(group->background.name.find(fromLayout ? "pause02" : "pause01"), std::string::npos)
+            << group->background.name;
+        for (int i = 0; i < 3; ++i) ASSERT_NE(group->Button(i), nullptr) << i;
+        EXPECT_EQ(group->positionX, fromLayout ? 100.0f : CStage::kPanelX);
+        // Button places are the group's, whose origin is the panel.
+        EXPECT_EQ(group->Button(0)->x, fromLayout ? 150.0f : 40.0f);
+        EXPECT_EQ(group->Button(1)->x, 40.0f);  // retry: not in the layout
+        EXPECT_EQ(group->Button(2)->x, fromLayout ? 150.0f : 40.0f);
+        Answer(0);
+        EXPECT_EQ(M().modal, 0);
+        delete Stage();
+        CStage::ClearStageTasks();
+        h.RunFrames(1);
+    }
+    g_PauseMenuLayout = saved;
 }
 
 // Cancel while a replay is watched ends the stage at once (also in a pause): the stream stops, the
