@@ -643,6 +643,9 @@ struct ExampleChoiceCase {
     int y;  // the middle of the chosen bar
     bool again;
 };
+void PrintTo(const ExampleChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExampleGame : public ::testing::TestWithParam<ExampleChoiceCase> {};
 
