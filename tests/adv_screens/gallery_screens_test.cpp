@@ -275,6 +275,24 @@ TEST_F(Galleries, ZoomClampsAtThreeResetsOnANewSizeAndPansWithTheMouse) {
     EXPECT_EQ(h.main().modal, 0);
 }
 
+// The zoom viewer holds the scenario's button group while it is up (so a click meant for the
+// picture never reaches the scenario's buttons), and leaves a group that was held before as it was.
+TEST_F(Galleries, TheZoomViewerHoldsTheScenariosButtonsWhileItIsUp) {
+    for (const bool heldBefore : {false, true}) {
+        auto* buttons = new CSpriteButtonCtrl(false);
+        buttons->Suspended() = heldBefore ? 1 : 0;
+        h.engine()->buttonControl = buttons->Handle();
+        auto* viewer = new CGallerySystem2Sub();
+        EXPECT_EQ(buttons->Suspended(), 1) << heldBefore;
+        EXPECT_EQ(h.main().modal, 1);
+        delete viewer;
+        EXPECT_EQ(buttons->Suspended(), heldBefore ? 1 : 0);
+        EXPECT_EQ(h.main().modal, 0);
+        delete buttons;
+    }
+    h.engine()->buttonControl = TaskHandle();
+}
+
 TEST_F(Galleries, TheFixedGalleryClosesOnlyOnceTheFadeIsExactlyBlack) {
     auto* gallery = new CGallerySystem();
     const TaskHandle handle = gallery->Handle();
