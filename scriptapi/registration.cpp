@@ -18,6 +18,7 @@ const std::vector<ScriptApiFamily>& ScriptApiFamilies() {
         {"Effect_", kEffectFunctions},
         {"Random_", kRandomFunctions},
         {"GameMath_", kGameMathFunctions},
+        {"StgEnemy_", kStgEnemyFunctions},
         {"StgExplosion_", kExplosionFunctions},
     };
     return families;

@@ -32,4 +32,5 @@ extern const luaL_Reg kSpriteFunctions[];
 extern const luaL_Reg kEffectFunctions[];
 extern const luaL_Reg kRandomFunctions[];
 extern const luaL_Reg kGameMathFunctions[];
+extern const luaL_Reg kStgEnemyFunctions[];
 extern const luaL_Reg kExplosionFunctions[];

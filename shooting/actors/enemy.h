@@ -22,6 +22,15 @@ namespace tolvimar {
 
 class CBulletRunner;
 
+// What the enemy functions reach of a boss's life gauge (a task held by handle): the row shown
+// (0 to 2) and the level and maximum of that row.
+class ILifeGauge {
+public:
+    virtual ~ILifeGauge() = default;
+    virtual void SetCurrentRow(int32_t row) = 0;
+    virtual void SetCurrentRowLevel(float level, float maximum) = 0;
+};
+
 class CEnemy : public CCollision {
 public:
     static constexpr int32_t kTaskKind = 22;
