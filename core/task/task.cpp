@@ -234,11 +234,36 @@ Task::~Task() {
     Unlink(node);
 }
 
+namespace {
+
+// The walks in progress (innermost last). A walk standing on a task that moves goes on from the
+// task's old successor instead of its new one.
+struct WalkCursor {
+    TaskNode* current;
+    TaskNode* resumeAt;
+};
+constexpr int kMaxWalkDepth = 16;
+WalkCursor g_WalkCursors[kMaxWalkDepth];
+int g_WalkDepth = 0;
+uint32_t g_WalkSerial = 0;
+
+void NoteMove(TaskNode* node) {
+    if (node->next == node) return;  // alone: there is nothing else to visit
+    for (int i = 0; i < g_WalkDepth && i < kMaxWalkDepth; ++i) {
+        WalkCursor& c = g_WalkCursors[i];
+        // The first move of the visited task counts: a second one must not replace its old place.
+        if ((c.current == node && c.resumeAt == nullptr) || c.resumeAt == node) c.resumeAt = node->next;
+    }
+}
+
+}  // namespace
+
 void Task::SetPriority(float p) {
     if (priority_ == p) return;
     priority_ = p;
     TaskNode* node = node_;
     if (node == nullptr || !node->alive) return;
+    NoteMove(node);
     // The only task keeps its place, but its new key orders the tasks placed after it.
     Unlink(node);
     LinkByPriority(node, p);
@@ -301,14 +326,27 @@ Task* FirstTask() {
 
 void WalkTasks(void (*fn)(Task* task, void* context), void* context) {
     if (g_TaskHeap == nullptr || g_TaskListHead == nullptr) return;
+    struct Depth {
+        int slot = g_WalkDepth++;
+        ~Depth() { --g_WalkDepth; }
+    } depth;
+    WalkCursor scratch{};
+    WalkCursor& cursor = depth.slot < kMaxWalkDepth ? g_WalkCursors[depth.slot] : scratch;
+    const uint32_t serial = ++g_WalkSerial;
     TaskNode* cur = g_TaskListHead;
     for (;;) {
         const bool wasHead = cur == g_TaskListHead;
-        if (cur->alive) fn(cur->task, context);
+        cursor = {cur, nullptr};
+        if (cur->alive && cur->walkMark != serial) {
+            cur->walkMark = serial;
+            fn(cur->task, context);
+        }
         if (g_TaskListHead == nullptr) return;
+        // A task that moved during its visit: go on where it was.
+        const bool moved = cursor.resumeAt != nullptr;
         // Step on; a deleted task keeps its old links, and a chain of deleted tasks always ends at
         // a live one (each was linked to a live task when it was deleted).
-        TaskNode* next = cur->next;
+        TaskNode* next = moved ? cursor.resumeAt : cur->next;
         while (!next->alive) {
             // Only the last task of an emptied list links to itself: the list was emptied during
             // the walk, and whatever was created since is not visited this time.
@@ -317,7 +355,7 @@ void WalkTasks(void (*fn)(Task* task, void* context), void* context) {
         }
         // Reaching the head again ends the walk, except when the head deleted itself: its
         // successor became the head and has not been visited yet.
-        if (next == g_TaskListHead && !(wasHead && !cur->alive)) return;
+        if (next == g_TaskListHead && !(wasHead && (!cur->alive || moved))) return;
         cur = next;
     }
 }

@@ -30,6 +30,7 @@ struct TaskNode {
     uint8_t alive = 0;    // 1 from construction until deletion
     uint8_t deleted = 0;  // 1 once deleted
     uint8_t linked = 0;   // the constructor ran and linked the task
+    uint32_t walkMark = 0;  // the serial of the last walk that visited the task
 };
 
 // A checked reference to a task across frames: Get() is null once the task was deleted, also
@@ -124,7 +125,9 @@ void FreeDeferredTasks();
 void QueueDeferredFree(TaskNode* node);
 
 // Calls fn for every task in list order with the same rules as the update walk: tasks deleted
-// during the walk are stepped over, a task created behind the current position is visited.
+// during the walk are stepped over, a task created behind the current position is visited, and a
+// task that moves itself to another priority while it is visited is not visited again and makes
+// the walk skip nothing: it goes on from the task's old place.
 void WalkTasks(void (*fn)(Task* task, void* context), void* context);
 template <typename F>
 void ForEachTask(F&& fn) {

@@ -504,3 +504,62 @@ TEST_F(TaskSystem, FirstTaskMovedAloneStillOrdersLaterTasks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A task that moves itself to another priority while it updates: every task is updated exactly
+// once in that frame, wherever the mover goes (behind, ahead, to the front, alone), and the
+// order afterwards follows the new priority.
+TEST_F(TaskSystem, TaskMovingItselfDuringTheWalkIsVisitedOnceAndSkipsNothing) {
+    struct Case {
+        char mover;
+        float to;
+        const char* updates;
+        const char* order;
+    } cases[] = {
+        {'b', 10, "UaUbUcUd", "acdb"},  // from the middle to the end
+        {'b', 3.5f, "UaUbUcUd", "acbd"},  // one step later
+        {'c', 0.5f, "UaUbUcUd", "cabd"},  // to the front
+        {'a', 10, "UaUbUcUd", "bcda"},  // the head to the end
+        {'a', 3.5f, "UaUbUcUd", "bcad"},  // the head into the middle
+        {'d', 0.5f, "UaUbUcUd", "dabc"},  // the tail to the front
+        {'d', 2.5f, "UaUbUcUd", "abdc"},  // the tail back
+    };
+    for (const Case& c : cases) {
+        ShutdownTaskSystem();
+        ASSERT_TRUE(InitTaskSystem());
+        g_Log.clear();
+        for (char n : {'a', 'b', 'c', 'd'}) {
+            auto* p = new Probe(n, 0, 1.0f + (n - 'a'));
+            if (n == c.mover) p->onUpdate = [to = c.to](Probe* self) { self->SetPriority(to); };
+        }
+        UpdateAllTasks();
+        EXPECT_EQ(g_Log, c.updates) << c.mover << " to " << c.to;
+        EXPECT_EQ(Order(), c.order) << c.mover << " to " << c.to;
+        g_Log.clear();
+        UpdateAllTasks();  // the next frame walks the new order
+        std::string expected;
+        for (char n : std::string(c.order)) expected += std::string("U") + n;
+        EXPECT_EQ(g_Log, expected);
+    }
+    // Alone, moving twice, and moving then deleting itself.
+    ShutdownTaskSystem();
+    ASSERT_TRUE(InitTaskSystem());
+    g_Log.clear();
+    auto* alone = new Probe('a', 0, 1);
+    alone->onUpdate = [](Probe* self) { self->SetPriority(self->GetPriority() + 1); };
+    UpdateAllTasks();
+    EXPECT_EQ(g_Log, "Ua");
+    auto* b = new Probe('b', 0, 5);
+    new Probe('c', 0, 6);
+    b->onUpdate = [](Probe* self) {
+        self->SetPriority(0.5f);
+        self->SetPriority(9);
+        delete self;
+    };
+    g_Log.clear();
+    UpdateAllTasks();
+    EXPECT_EQ(g_Log, "UaUb~bUc");
+}
+
+}  // namespace

@@ -313,3 +313,31 @@ TEST_F(EnemyApi, NoCurrentEnemy) {
 }
 
 }  // namespace
+
+namespace {
+
+// An enemy moving itself to another priority from its script, during the update walk: every
+// task of the list is updated exactly once in that frame.
+TEST_F(EnemyApi, SetPriorityDuringTheUpdateWalkVisitsEveryTaskOnce) {
+    struct Counter : Task {
+        explicit Counter(float p) { SetPriority(p); }
+        void Update() override { ++updates; }
+        void Draw() override {}
+        int updates = 0;
+    };
+    ASSERT_TRUE(Run("function mover(m, x, y, z, p) while true do StgEnemy_SetPriority(p) "
+                    "coroutine.yield() StgEnemy_SetPriority(1002) coroutine.yield() end end"));
+    std::vector<Counter*> counters;
+    for (float p : {500.0f, 1001.0f, 1003.0f, 1500.0f, 3000.0f}) counters.push_back(new Counter(p));
+    for (float target : {2000.0f, 100.0f}) {
+        auto* e = new CEnemy(nullptr, 0, 0, 0, 1024, target);
+        e->SetScript("mover");
+    }
+    for (int frame = 1; frame <= 4; ++frame) {
+        Frame();
+        for (Counter* c : counters) EXPECT_EQ(c->updates, frame) << c->GetPriority();
+        ForEachTaskOfKind(CEnemy::kTaskKind, [&](Task* t) { EXPECT_EQ(static_cast<CEnemy*>(t)->frame, frame); });
+    }
+}
+
+}  // namespace
