@@ -236,12 +236,6 @@ struct Installer {
             if (g_ShootingWorld)
                 new tolvimar::CClickEffect(&g_ShootingWorld->Sprite(WorldSprite::kStar), x, y, width, height);
         };
-        tolvimar::g_ShootingActorSeams.enemyCrash = [](float x, float y, float z, float sx, float sy, int32_t drop) {
-            new tolvimar::CEnemyCrash(x, y, z, sx, sy, drop);
-        };
-        tolvimar::g_ShootingActorSeams.enemyDeath = [](CSprite* sprite, int32_t motion, float x, float y, float z) {
-            new tolvimar::CEnemyDeath(sprite, motion, x, y, z);
-        };
         tolvimar::g_ShootingActorSeams.addCombo = [](int32_t amount) {
             if (auto* combo = g_ShootingWorld ? g_ShootingWorld->combo.As<tolvimar::CCombo>() : nullptr)
                 combo->AddCombo(amount);

@@ -1,11 +1,9 @@
 // What enemies and runners hand to the parts of the shooting game built beside them: the combo
-// count, explosions and corpses, and plain bullets. An empty entry means that part is not in this
+// count and plain bullets. An empty entry means that part is not in this
 // build: the call does nothing.
 #pragma once
 
 #include <cstdint>
-
-class CSprite;
 
 namespace tolvimar {
 
@@ -14,11 +12,6 @@ struct ShootingActorSeams {
     bool (*comboCount)(int32_t& count) = nullptr;
     // Adds to the combo display's count.
     void (*addCombo)(int32_t amount) = nullptr;
-    // An enemy's explosion with its item drop (0 none, 1 a bonus item, 2 tuna cans, 3 an option
-    // item, 4 ten bonus items).
-    void (*enemyCrash)(float x, float y, float z, float scaleX, float scaleY, int32_t dropType) = nullptr;
-    // The falling corpse of an enemy: a motion of its sprite at (x, y, z).
-    void (*enemyDeath)(CSprite* sprite, int32_t motion, float x, float y, float z) = nullptr;
     // A plain bullet of the world's bullet sprite (type 0) at (x, y, z), flying in the direction
     // (turns) at the speed (pixels a frame before the difficulty's speed scale).
     void (*fireBullet)(float x, float y, float z, float directionTurns, float speed) = nullptr;

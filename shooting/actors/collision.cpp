@@ -136,9 +136,15 @@ bool CCollision::IsOutside(float margin) const {
            static_cast<float>(s.top) - margin > py || py > static_cast<float>(s.bottom) + margin;
 }
 
+CCollision::BodyTemplates& CCollision::Templates() {
+    if (!templates_) templates_ = std::make_unique<BodyTemplates>();
+    return *templates_;
+}
+
 void CCollision::CreateBody(b2BodyType type) {
     DestroyBody();
     b2World* world = PhysicsWorld();
+    b2BodyDef& bodyDef = Templates().bodyDef;
     bodyDef.type = type;
     bodyDef.position.Set(x / kPixelsPerMetre, y / kPixelsPerMetre);
     if (!world || world->IsLocked()) return;
@@ -154,6 +160,8 @@ void CCollision::CreateStaticBody() {
 }
 
 void CCollision::CreateBoxFixture() {
+    BodyTemplates& t = Templates();
+    b2Vec2* boxVertices = t.boxVertices;
     const HitRect& r = hitRects[0];
     const float left = static_cast<float>(r.left) / kPixelsPerMetre;
     const float top = static_cast<float>(r.top) / kPixelsPerMetre;
@@ -166,14 +174,14 @@ void CCollision::CreateBoxFixture() {
     const int64_t width = std::llabs(static_cast<int64_t>(r.right) - r.left);
     const int64_t height = std::llabs(static_cast<int64_t>(r.bottom) - r.top);
     if (width < 1 || height < 1) return;
-    boxShape.Set(boxVertices, 4);
-    boxShapeSet = true;
+    t.boxShape.Set(boxVertices, 4);
+    t.boxShapeSet = true;
     if (!body) return;
-    fixtureDef.shape = &boxShape;
-    fixtureDef.density = 0.6f;
-    fixtureDef.friction = 0.5f;
-    fixtureDef.restitution = 0.5f;
-    body->CreateFixture(&fixtureDef);
+    t.fixtureDef.shape = &t.boxShape;
+    t.fixtureDef.density = 0.6f;
+    t.fixtureDef.friction = 0.5f;
+    t.fixtureDef.restitution = 0.5f;
+    body->CreateFixture(&t.fixtureDef);
 }
 
 }  // namespace tolvimar

@@ -11,6 +11,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "core/task/task.h"
 
@@ -86,14 +87,22 @@ public:
     int32_t alternateSprite = 0;  // the alternate sprite number that some kinds draw
     CSprite* sprite;              // shared, never freed here
 
-    b2BodyDef bodyDef;
     b2Body* body = nullptr;
-    b2FixtureDef fixtureDef;
-    b2PolygonShape boxShape;
-    bool boxShapeSet = false;
-    b2Vec2 boxVertices[4];
+
+    // The templates a body and its box fixture are made from; made on first use, since most
+    // objects never get a body.
+    struct BodyTemplates {
+        b2BodyDef bodyDef;
+        b2FixtureDef fixtureDef;
+        b2PolygonShape boxShape;
+        bool boxShapeSet = false;
+        b2Vec2 boxVertices[4];
+    };
+    BodyTemplates& Templates();
+    const BodyTemplates* TemplatesIfMade() const { return templates_.get(); }
 
 private:
+    std::unique_ptr<BodyTemplates> templates_;
     void CreateBody(b2BodyType type);
 };
 

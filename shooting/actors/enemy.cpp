@@ -11,6 +11,7 @@
 #include "media/sprite.h"
 #include "shooting/actors/actor_seams.h"
 #include "shooting/actors/bullet_runner.h"
+#include "shooting/effects/effects.h"
 #include "shooting/hud/banners.h"
 #include "shooting/hud/score.h"
 #include "shooting/script_context.h"
@@ -238,15 +239,13 @@ void CEnemy::Kill() {
 }
 
 void CEnemy::Die() {
-    if (g_ShootingActorSeams.enemyCrash)
-        g_ShootingActorSeams.enemyCrash(x, y, z, explosionSize, explosionSize, dropType);
-    if (deathMotion != -1 && g_ShootingActorSeams.enemyDeath)
-        g_ShootingActorSeams.enemyDeath(sprite, deathMotion, x, y, z);
+    new CEnemyCrash(x, y, z, explosionSize, explosionSize, dropType);
+    if (deathMotion != -1) new CEnemyDeath(sprite, deathMotion, x, y, z);
     delete this;
 }
 
 void CEnemy::Vanish() {
-    if (g_ShootingActorSeams.enemyCrash) g_ShootingActorSeams.enemyCrash(x, y, z, explosionSize, explosionSize, 0);
+    new CEnemyCrash(x, y, z, explosionSize, explosionSize, kDropNone);
     delete this;
 }
 

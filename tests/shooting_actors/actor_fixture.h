@@ -19,7 +19,9 @@
 #include "platform/plat.h"
 #include "shooting/actors/actor_seams.h"
 #include "shooting/actors/enemy.h"
+#include "shooting/effects/effects.h"
 #include "shooting/hud/banners.h"
+#include "shooting/items/items.h"
 #include "shooting/hud/score.h"
 #include "shooting/script_context.h"
 #include "shooting/world.h"
@@ -32,12 +34,6 @@ struct Record {
     int combos = 0;
     bool hasCombo = false;
     int32_t comboCount = 0;
-    struct Crash {
-        float x, y, z, scale;
-        int32_t drop;
-    };
-    std::vector<Crash> crashes;
-    std::vector<int32_t> corpses;
     struct Shot {
         int frame;
         float x, y, directionTurns, speed;
@@ -68,10 +64,6 @@ protected:
             return g_Record->hasCombo;
         };
         s.addCombo = [](int32_t n) { g_Record->combos += n; };
-        s.enemyCrash = [](float x, float y, float z, float sx, float, int32_t drop) {
-            g_Record->crashes.push_back({x, y, z, sx, drop});
-        };
-        s.enemyDeath = [](CSprite*, int32_t motion, float, float, float) { g_Record->corpses.push_back(motion); };
         s.fireBullet = [](float x, float y, float, float d, float v) {
             g_Record->shots.push_back({g_Record->frameNumber, x, y, d, v});
         };
@@ -125,6 +117,16 @@ protected:
         return n;
     }
     static int Enemies() { return Count(tolvimar::CEnemy::kTaskKind); }
+    // The explosions placed so far, in list order, and the items their drops made.
+    static std::vector<tolvimar::CEnemyCrash*> Crashes() {
+        std::vector<tolvimar::CEnemyCrash*> found;
+        ForEachTask([&](Task* t) {
+            if (auto* c = dynamic_cast<tolvimar::CEnemyCrash*>(t)) found.push_back(c);
+        });
+        return found;
+    }
+    static int Items() { return Count(tolvimar::CItem::kTaskKind); }
+    static int Corpses() { return Count(tolvimar::CEnemyDeath::kTaskKind); }
 
     vgtest::AdvHarness h;
     CGameData* data_ = nullptr;

@@ -122,7 +122,7 @@ TEST_F(BulletRunner, FiredBulletsWithActionsBecomeChildEnemiesThatVanish) {
     Frames(4);
     EXPECT_FALSE(childHandle);
     EXPECT_EQ(Enemies(), 1);
-    EXPECT_TRUE(record.crashes.empty());
+    EXPECT_TRUE(Crashes().empty());
     ASSERT_EQ(record.shots.size(), 1u);  // the child fired once before it vanished
     EXPECT_GT(record.shots[0].x, 100.0f);
 }

@@ -79,6 +79,7 @@ TEST_F(Collision, ConstructionValues) {
     EXPECT_TRUE(c->checkOutside);
     EXPECT_EQ(c->alternateSprite, 0);
     EXPECT_EQ(c->body, nullptr);
+    EXPECT_EQ(c->TemplatesIfMade(), nullptr);
 }
 
 // The four pair tests share one guard and differ in what they compare. Each case places two
@@ -236,10 +237,10 @@ TEST_F(Collision, HitRectanglesComeFromTheSpriteFrame) {
 TEST_F(Collision, BodiesLiveInThePhysicsWorldAndDieWithTheObject) {
     CCollision* c = Make(64, -96);
     c->CreateBoxFixture();  // before a body: the shape is set, no fixture made
-    EXPECT_TRUE(c->boxShapeSet);
-    EXPECT_EQ(c->boxShape.m_count, 4);
-    EXPECT_FLOAT_EQ(c->boxVertices[0].x, -0.25f);
-    EXPECT_FLOAT_EQ(c->boxVertices[2].y, 0.25f);
+    EXPECT_TRUE(c->Templates().boxShapeSet);
+    EXPECT_EQ(c->Templates().boxShape.m_count, 4);
+    EXPECT_FLOAT_EQ(c->Templates().boxVertices[0].x, -0.25f);
+    EXPECT_FLOAT_EQ(c->Templates().boxVertices[2].y, 0.25f);
     c->CreateDynamicBody();
     ASSERT_NE(c->body, nullptr);
     EXPECT_EQ(Physics().GetBodyCount(), 1);
@@ -268,7 +269,7 @@ TEST_F(Collision, DegenerateBoxMakesNoFixture) {
         CCollision* c = Make(0, 0, 1024, r);
         c->CreateDynamicBody();
         c->CreateBoxFixture();
-        EXPECT_FALSE(c->boxShapeSet);
+        EXPECT_FALSE(c->Templates().boxShapeSet);
         EXPECT_EQ(c->body->GetFixtureList(), nullptr);
         delete c;
     }

@@ -4,6 +4,7 @@
 
 #include "shooting/actors/enemy_kinds.h"
 #include "tests/shooting_actors/actor_fixture.h"
+#include "tools/shootingdata/shooting_data_writer.h"
 
 namespace {
 
@@ -115,9 +116,8 @@ TEST_F(EnemyApi, AllClearVanishesCollidableEnemiesOnly) {
     EXPECT_TRUE(g);
     EXPECT_TRUE(b);
     EXPECT_EQ(Count(23), 0);
-    ASSERT_EQ(record.crashes.size(), 2u);
-    EXPECT_EQ(record.crashes[0].drop, 0);
-    EXPECT_EQ(record.crashes[1].drop, 0);
+    EXPECT_EQ(Crashes().size(), 2u);
+    EXPECT_EQ(Items(), 0);  // no drops
 }
 
 // Pushes act only on an awake dynamic body of the current enemy; a sleeping body is not woken.
@@ -338,6 +338,43 @@ TEST_F(EnemyApi, SetPriorityDuringTheUpdateWalkVisitsEveryTaskOnce) {
         for (Counter* c : counters) EXPECT_EQ(c->updates, frame) << c->GetPriority();
         ForEachTaskOfKind(CEnemy::kTaskKind, [&](Task* t) { EXPECT_EQ(static_cast<CEnemy*>(t)->frame, frame); });
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An enemy drawn with a part-animation sprite takes the hit box of the shown frame (the sample
+// sprites carry a 24 x 24 box around the origin), drawn or not, and is hit through it.
+TEST_F(EnemyApi, HitRectanglesComeFromTheSpritesFrame) {
+    vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
+        h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
+        return true;
+    });
+    plat::InvalidatePathCache();
+    ASSERT_TRUE(Run("slot = Sprite_Load('enemy\\\\zako\\\\zako.ssf')\n"
+                    "function zako() StgEnemy_SetSprite(slot) while true do coroutine.yield() end end\n"
+                    "StgEnemy_Create('zako', 0, 100, 50, 0)"));
+    CEnemy* e = Newest();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->hitRectCount, 1);
+    EXPECT_EQ(e->hitRects[0].left, -8);  // the default box until a frame is shown
+    Frame();
+    ASSERT_NE(e->sprite, nullptr);
+    ASSERT_EQ(e->hitRectCount, 1);
+    EXPECT_EQ(e->hitRects[0].left, -12);
+    EXPECT_EQ(e->hitRects[0].top, -12);
+    EXPECT_EQ(e->hitRects[0].right, 12);
+    EXPECT_EQ(e->hitRects[0].bottom, 12);
+    auto* shot = new tolvimar::CCollision(119, 50, nullptr, 1024);
+    shot->hitRects[0] = {-8, -8, 8, 8};
+    EXPECT_TRUE(shot->HitTest(*e));
+    shot->x = 120;  // touching edges
+    EXPECT_FALSE(shot->HitTest(*e));
+    // Releasing the slot drops the sprite instead of leaving the enemy on freed memory.
+    ASSERT_TRUE(Run("Sprite_Release(slot)"));
+    Frame();
+    EXPECT_EQ(e->sprite, nullptr);
 }
 
 }  // namespace

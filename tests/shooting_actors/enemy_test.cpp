@@ -59,7 +59,7 @@ TEST_F(Enemy, CoroutineStartsWithFiveValuesAndItsEndDeletesTheEnemy) {
     (new CEnemy(nullptr, 0, 0, 0, 1024, 0))->SetScript("no_such_function");
     Frame();
     EXPECT_EQ(Enemies(), 0);
-    EXPECT_TRUE(record.crashes.empty());
+    EXPECT_TRUE(Crashes().empty());
     EXPECT_EQ(Score(), 0);
     EXPECT_EQ(tolvimar::g_AddScoreCount, 0);
 }
@@ -79,6 +79,8 @@ TEST_F(Enemy, KillScoreTable) {
     };
     for (const Case& c : cases) {
         record = {};
+        KillTasksOfKind(tolvimar::CEffectTask::kTaskKind);
+        KillTasksOfKind(tolvimar::CItem::kTaskKind);
         data_->SetExMode(c.ex);
         record.hasCombo = c.hasCombo;
         record.comboCount = c.combo;
@@ -91,9 +93,9 @@ TEST_F(Enemy, KillScoreTable) {
         EXPECT_EQ(Score() - before, c.points) << c.ex << " " << c.combo;
         EXPECT_EQ(tolvimar::g_AddScoreCount, popups + 1);  // the figure shows 0 points too
         EXPECT_EQ(record.combos, c.combosAdded);
-        ASSERT_EQ(record.crashes.size(), 1u);
-        EXPECT_EQ(record.crashes[0].x, 5);
-        EXPECT_EQ(record.crashes[0].drop, 1);
+        ASSERT_EQ(Crashes().size(), 1u);
+        EXPECT_EQ(Crashes()[0]->x, 5);
+        EXPECT_EQ(Items(), 1);  // the bonus item
         EXPECT_EQ(Enemies(), 0);
     }
 }
@@ -116,18 +118,19 @@ TEST_F(Enemy, DamageKnocksBackUntilTheKillWhichComesOnce) {
     e->explosionSize = 2;
     e->Damage(10);  // the killing hit: no knock-back, corpse and big explosion
     EXPECT_EQ(Score(), 500);
-    EXPECT_EQ(record.corpses, std::vector<int32_t>{4});
-    ASSERT_EQ(record.crashes.size(), 1u);
-    EXPECT_EQ(record.crashes[0].x, 3);
-    EXPECT_EQ(record.crashes[0].scale, 2);
+    EXPECT_EQ(Corpses(), 1);
+    ASSERT_EQ(Crashes().size(), 1u);
+    EXPECT_EQ(Crashes()[0]->x, 3);
+    EXPECT_EQ(Crashes()[0]->scaleX, 2);
+    EXPECT_EQ(Items(), 1);
 
     auto* v = new CEnemy(nullptr, 0, 0, 0, 1024, 0);
     v->deathMotion = 4;
     v->Vanish();
-    EXPECT_EQ(record.crashes.size(), 2u);
-    EXPECT_EQ(record.crashes[1].drop, 0);
+    EXPECT_EQ(Crashes().size(), 2u);
+    EXPECT_EQ(Items(), 1);  // no drop
     EXPECT_EQ(Score(), 500);
-    EXPECT_EQ(record.corpses.size(), 1u);
+    EXPECT_EQ(Corpses(), 1);
 }
 
 // Hits every frame show the additive overlay every other frame; the damage motion runs 8 frames
@@ -217,7 +220,7 @@ TEST_F(Enemy, MovesByVelocityAndScrollAndIsCulledPastItsMargin) {
     big->margin = 256;
     Frame();
     EXPECT_EQ(Enemies(), 2);
-    EXPECT_TRUE(record.crashes.empty());
+    EXPECT_TRUE(Crashes().empty());
 }
 
 // A modal screen or a time stop holds every enemy still, coroutine included.

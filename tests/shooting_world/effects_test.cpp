@@ -231,20 +231,10 @@ TEST_F(Effects, CorpsesExplodeFallAndFade) {
     EXPECT_FALSE(c);
 }
 
-// Enemies reach the explosion, the corpse and the combo count through their seams.
-TEST_F(Effects, EnemySeamsMakeExplosionsCorpsesAndReadTheCombo) {
+// Enemies read the combo count through their seam.
+TEST_F(Effects, EnemySeamReadsTheComboCount) {
     const ShootingActorSeams& seams = g_ShootingActorSeams;
-    ASSERT_TRUE(seams.enemyCrash && seams.enemyDeath && seams.comboCount);
-    seams.enemyCrash(1, 2, 1024, 2, 3, kDropBonus);
-    const auto crashes = All<CEnemyCrash>();
-    ASSERT_EQ(crashes.size(), 1u);
-    EXPECT_EQ(crashes[0]->scaleY, 3.0f);
-    EXPECT_EQ(Count<CBonusItem>(), 1);
-    seams.enemyDeath(&world->Sprite(WorldSprite::kExplosion), 4, 1, 2, 1024);
-    const auto corpses = All<CEnemyDeath>();
-    ASSERT_EQ(corpses.size(), 1u);
-    EXPECT_EQ(corpses[0]->motion, 4);
-
+    ASSERT_TRUE(seams.comboCount);
     int32_t count = -1;
     EXPECT_FALSE(seams.comboCount(count));
     CreateStageHud(*world);

@@ -1,0 +1,102 @@
+// 2,000 BulletML bullets advanced one frame: enemies carrying the game's runner, walked by the task
+// list, against a bare loop of library runners on the same document that only keep a position.
+// The ratio of the two is the cost the game adds around the library (goal: at most 1.5).
+#include <benchmark/benchmark.h>
+
+#include <bulletml/bulletmlrunner.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/save/game_data.h"
+#include "core/task/task.h"
+#include "shooting/actors/bullet_runner.h"
+#include "shooting/actors/enemy.h"
+#include "shooting/bulletml_document.h"
+#include "shooting/world.h"
+
+namespace {
+
+constexpr int kBullets = 2000;
+
+// Each bullet turns and speeds up and down for ever, firing nothing: the runner's own cost.
+const std::string kDocument =
+    "<?xml version=\"1.0\" ?>\n<bulletml><action label=\"top\">"
+    "<changeSpeed><speed>1 + $rand</speed><term>10</term></changeSpeed>"
+    "<repeat><times>100000</times><action>"
+    "<changeDirection><direction type=\"relative\">12</direction><term>6</term></changeDirection>"
+    "<wait>6</wait>"
+    "<changeSpeed><speed>0.5 + $rank</speed><term>4</term></changeSpeed>"
+    "<wait>4</wait>"
+    "</action></repeat></action></bulletml>";
+
+std::unique_ptr<CBulletDocument> Document() {
+    std::string error;
+    auto d = CBulletDocument::Parse(kDocument.data(), kDocument.size(), "bench.xml", &error);
+    if (!d) std::abort();
+    return d;
+}
+
+// The bare reference: a runner with a position, speed and heading, nothing else.
+class BareRunner : public BulletMLRunner {
+public:
+    explicit BareRunner(BulletMLParser* p) : BulletMLRunner(p) {}
+    double getBulletDirection() override { return heading; }
+    double getAimDirection() override { return std::atan2(-y, -x) * 57.29577951308232; }
+    double getBulletSpeed() override { return speed; }
+    double getDefaultSpeed() override { return 128.0; }
+    double getRank() override { return 0.5; }
+    void createSimpleBullet(double, double) override {}
+    void createBullet(BulletMLState* state, double, double) override { delete state; }
+    int getTurn() override { return turn; }
+    void doVanish() override {}
+    void doChangeDirection(double d) override { heading = d; }
+    void doChangeSpeed(double s) override { speed = s; }
+    double getRand() override { return 0.5; }
+    void Step() {
+        ++turn;
+        run();
+        const double a = heading * 0.017453292519943295;
+        x += speed * std::cos(a);
+        y += speed * std::sin(a);
+    }
+    double x = 0, y = 0, heading = 0, speed = 0;
+    int turn = 0;
+};
+
+void BM_BareLibraryRunners(benchmark::State& state) {
+    auto document = Document();
+    std::vector<std::unique_ptr<BareRunner>> runners;
+    for (int i = 0; i < kBullets; ++i) runners.push_back(std::make_unique<BareRunner>(document.get()));
+    for (auto _ : state)
+        for (auto& r : runners) r->Step();
+    state.counters["bullets"] = kBullets;
+}
+BENCHMARK(BM_BareLibraryRunners)->Unit(benchmark::kMillisecond);
+
+void BM_EnemyRunners(benchmark::State& state) {
+    InitTaskSystem();
+    {
+        CGameData data;
+        g_GameData = &data;
+        CShootingWorld world(1, ShootingWorldOptions{true, false});
+        auto document = Document();
+        for (int i = 0; i < kBullets; ++i) {
+            auto* e = new tolvimar::CEnemy(nullptr, 3, 0, 0, 1024, 0);
+            e->checkOutside = false;
+            e->AdoptRunner(new tolvimar::CBulletRunner(document.get(), e));
+        }
+        for (auto _ : state) {
+            FreeDeferredTasks();
+            UpdateAllTasks();
+        }
+        state.counters["bullets"] = g_TaskCount;
+        ShutdownTaskSystem();
+        g_GameData = nullptr;
+    }
+}
+BENCHMARK(BM_EnemyRunners)->Unit(benchmark::kMillisecond);
+
+}  // namespace
