@@ -2,6 +2,8 @@
 // wiped away, then waiting on the player's input. Checked on the frames it draws.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <cstdlib>
 
 #include "core/app/cmain.h"
@@ -78,6 +80,34 @@ TEST_F(StageStart, FadesInWithMusicAndTheWipeThenWaitsOnInput) {
     plat::test::SetKey(plat::key::LShift, true);
     h.RunFrames(1);
     EXPECT_EQ(Value("state == 'go'"), 1.0);
+    EXPECT_TRUE(s.bgm.IsPlaying());
+}
+
+// Stage 5 pauses its music with the game; every stage start sets the physics gravity (-5, 10).
+TEST_F(StageStart, StageFivePausesItsMusicWithTheGameAndStagesResetTheGravity) {
+    b2World physics(b2Vec2(-0.5f, 10.0f));  // the frame loop's world exists only in Run
+    M().physicsWorld = &physics;
+    ASSERT_TRUE(
+        Run("function Stage5() BGM_Play('bgm\\\\stage.ogg', true, 0) "
+            "while true do coroutine.yield() end end"));
+    new tolvimar::CStage(5, false);
+    EXPECT_EQ(physics.GetGravity().x, -5.0f);
+    EXPECT_EQ(physics.GetGravity().y, 10.0f);
+    M().physicsWorld = nullptr;
+    h.RunFrames(51);
+    CSoundObjects& s = *MainSounds();
+    ASSERT_TRUE(s.bgm.IsPlaying());
+    const auto tap = [this] {
+        plat::test::SetKey(plat::key::P, true);
+        h.RunFrames(1);
+        plat::test::SetKey(plat::key::P, false);
+        h.RunFrames(1);
+    };
+    tap();
+    ASSERT_EQ(M().modal, 1);
+    EXPECT_FALSE(s.bgm.IsPlaying());
+    tap();
+    EXPECT_EQ(M().modal, 0);
     EXPECT_TRUE(s.bgm.IsPlaying());
 }
 
