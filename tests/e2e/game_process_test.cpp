@@ -117,6 +117,18 @@ uint32_t NightPicture(int x, int y) {
            uint32_t(80 + 100 * x / 1279);
 }
 
+// The largest sample magnitude of the headless mix (44100 Hz stereo 16-bit WAV bytes) between
+// two times in seconds; 0 without a data chunk.
+int MixPeak(const std::string& wav, double from, double to) {
+    const size_t data = wav.find("data");
+    if (data == std::string::npos) return 0;
+    int p = 0;
+    for (size_t i = data + 8 + size_t(from * 44100) * 4; i + 1 < wav.size() && i < data + 8 + size_t(to * 44100) * 4;
+         i += 2)
+        p = std::max(p, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
+    return p;
+}
+
 size_t CountEntries(const std::string& folder) {
     size_t n = 0;
     for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(folder)) ++n;
@@ -461,15 +473,8 @@ TEST(GameProcess, DemoTypesItsMarkupPage) {
     EXPECT_EQ(AreaPixels(f[2], 680, 1240, 480, 610), AreaPixels(f[3], 680, 1240, 480, 610));
 
     const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
-    size_t data = wav.find("data");
-    ASSERT_NE(data, std::string::npos);
-    auto peak = [&](double from, double to) {  // 44100 Hz stereo 16-bit
-        int p = 0;
-        for (size_t i = data + 8 + size_t(from * 44100) * 4;
-             i + 1 < wav.size() && i < data + 8 + size_t(to * 44100) * 4; i += 2)
-            p = std::max(p, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
-        return p;
-    };
+    ASSERT_NE(wav.find("data"), std::string::npos);
+    const auto peak = [&](double from, double to) { return MixPeak(wav, from, to); };
     EXPECT_EQ(peak(0.0, 0.3), 0);
     EXPECT_GT(peak(0.35, 0.5), 4000);
 }
@@ -824,15 +829,8 @@ TEST(GameProcess, DemoStoryPagesShowSpeakerVoiceAndBacklog) {
 
     // The first page's voice with its page, silence after it until the backlog's opening sound.
     const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
-    const size_t data = wav.find("data");
-    ASSERT_NE(data, std::string::npos);
-    auto peak = [&](double from, double to) {  // 44100 Hz stereo 16-bit
-        int p = 0;
-        for (size_t i = data + 8 + size_t(from * 44100) * 4;
-             i + 1 < wav.size() && i < data + 8 + size_t(to * 44100) * 4; i += 2)
-            p = std::max(p, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
-        return p;
-    };
+    ASSERT_NE(wav.find("data"), std::string::npos);
+    const auto peak = [&](double from, double to) { return MixPeak(wav, from, to); };
     EXPECT_GT(peak(0.22, 1.02), 4000);
     EXPECT_EQ(peak(1.42, 2.62), 0);
 }
@@ -923,15 +921,8 @@ TEST(GameProcess, DemoBacklogScrollsReplaysAVoiceAndCloses) {
     // Silence while the backlog scrolls; the first row's voice after the click on its button,
     // lasting well past the click's own short sound.
     const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
-    const size_t data = wav.find("data");
-    ASSERT_NE(data, std::string::npos);
-    auto peak = [&](double from, double to) {  // 44100 Hz stereo 16-bit
-        int p = 0;
-        for (size_t i = data + 8 + size_t(from * 44100) * 4;
-             i + 1 < wav.size() && i < data + 8 + size_t(to * 44100) * 4; i += 2)
-            p = std::max(p, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
-        return p;
-    };
+    ASSERT_NE(wav.find("data"), std::string::npos);
+    const auto peak = [&](double from, double to) { return MixPeak(wav, from, to); };
     EXPECT_EQ(peak(6.8, 8.4), 0);
     EXPECT_GT(peak(8.9, 9.5), 4000);
 }
