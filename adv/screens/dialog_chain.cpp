@@ -3,6 +3,7 @@
 #include "adv/screens/close_text_window.h"
 #include "adv/screens/plain_dialog.h"
 #include "adv/screens/screen_hooks.h"
+#include "adv/screens/slots/window_return.h"
 #include "adv/script/adv_script.h"
 #include "adv/script/layout_reader.h"
 #include "core/app/cmain.h"
@@ -175,16 +176,19 @@ bool CAdvDialogChain::FollowUp() {
                 return true;
             case kMenuSave:
                 owner_.Close();
+                AskWindowBack();
                 OpenSlotScreen("save");
                 pendingAction = 0;
                 return true;
             case kMenuLoad:
                 pendingAction = 0;
                 owner_.Close();
+                AskWindowBack();
                 OpenSlotScreen("load");
                 return true;
             case kMenuConfig:
                 if (t.hideOwnerForConfig) owner_.Close();
+                AskWindowBack();
                 OpenSettings();
                 pendingAction = 0;
                 return true;
@@ -283,6 +287,11 @@ void CAdvDialogChain::QuickSave() {
 
 bool CAdvDialogChain::QuickLoad() {
     return g_AdvScreenHooks.loadFromSlot && g_AdvScreenHooks.loadFromSlot(kQuickSlot);
+}
+
+// The message window the system menu came from comes back when the screen it opens closes.
+void CAdvDialogChain::AskWindowBack() const {
+    if (dynamic_cast<const IAdvTextWindow*>(&owner_)) RequestWindowReturn();
 }
 
 void CAdvDialogChain::OpenSlotScreen(const char* mode) {

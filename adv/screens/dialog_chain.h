@@ -112,6 +112,7 @@ public:
     static void QuickSave();
     static bool QuickLoad();
     static void OpenSlotScreen(const char* mode);  // "save" or "load"
+    void AskWindowBack() const;
     static void OpenSettings();
     static void ToggleCalendar();
     void RestartAtTitle() const;

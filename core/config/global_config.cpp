@@ -1,5 +1,7 @@
 #include "core/config/global_config.h"
 
+#include <initializer_list>
+
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -121,6 +123,33 @@ void CGlobalConfig::Serialize(bool saving) {
     i32("PAD", "BOMBBUTTON", bombButton);
     i32("PAD", "RAPIDSHOTBUTTON", rapidShotButton);
     i32("PAD", "SKIPBUTTON", skipButton);
+}
+
+namespace {
+void GiveRole(int32_t& role, std::initializer_list<int32_t*> others, int32_t mask) {
+    for (int32_t* other : others) {
+        if (*other != mask) continue;
+        *other = role;
+        break;
+    }
+    role = mask;
+}
+}  // namespace
+
+void CGlobalConfig::SetShotButton(int32_t mask) {
+    GiveRole(shotButton, {&bombButton, &rapidShotButton, &skipButton}, mask);
+}
+
+void CGlobalConfig::SetBombButton(int32_t mask) {
+    GiveRole(bombButton, {&shotButton, &rapidShotButton, &skipButton}, mask);
+}
+
+void CGlobalConfig::SetRapidShotButton(int32_t mask) {
+    GiveRole(rapidShotButton, {&bombButton, &shotButton, &skipButton}, mask);
+}
+
+void CGlobalConfig::SetSkipButton(int32_t mask) {
+    GiveRole(skipButton, {&shotButton, &rapidShotButton, &bombButton}, mask);
 }
 
 int32_t CGlobalConfig::GetCharacterVoiceVolume(int index) const {

@@ -50,6 +50,13 @@ public:
     int32_t GetBgvVolume() const { return bgvVolume; }
     std::string GetUuid() const { return std::string(uuid); }
 
+    // Give a pad button mask to a role (shot, bomb, rapid shot, skip). The first other role that
+    // holds the mask takes the role's old mask in exchange, so four distinct masks stay distinct.
+    void SetShotButton(int32_t mask);
+    void SetBombButton(int32_t mask);
+    void SetRapidShotButton(int32_t mask);
+    void SetSkipButton(int32_t mask);
+
     // Applies windowMode: 0 a window, 1 full screen, 2 a borderless window covering the
     // monitor. False when mode 1 or 2 could not be set.
     bool ApplyScreenMode();

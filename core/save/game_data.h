@@ -196,6 +196,11 @@ public:
 
     // ---- accessors ----
     void SetSceneTitle(const std::string& text);
+    // The slot screen's texts: save date ("%04d/%02d/%02d %02d:%02d"), scene title, last message;
+    // each ends inside its field.
+    std::string GetSaveDateText() const { return GetText(gameblock::kSaveDate, 64); }
+    std::string GetSceneTitle() const { return GetText(gameblock::kSceneTitle, 1024); }
+    std::string GetMessageText() const { return GetText(gameblock::kMessageText, 1024); }
     std::string GetCurrentScriptFile() const { return GetText(gameblock::kScriptFile, 1024); }
     std::string GetCalendarText() const { return GetText(gameblock::kCalendarText, 256); }
     void SetCalendarText(const std::string& t) { SetText(gameblock::kCalendarText, 256, t); }

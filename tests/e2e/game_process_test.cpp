@@ -1598,3 +1598,172 @@ TEST_F(DemoExtras, TheTitleOpensTheExtrasAndBackLeadsToIt) {
     EXPECT_EQ(Rgb(f[1], 1030, 130), kBackButton) << "the GALLERY button";
     EXPECT_EQ(Rgb(f[2], 100, 100), Rgb(title, 100, 100));
 }
+
+// Scripted mouse input for the demo: clicks (pointer there five frames before, the left button
+// down for two frames) and other events at their pumps.
+class DemoInput {
+public:
+    DemoInput& At(int pump, const std::string& event) {
+        text_ += "@pump " + std::to_string(pump) + " " + event + "\n";
+        return *this;
+    }
+    DemoInput& Click(int pump, int x, int y) {
+        const std::string at = "mouse " + std::to_string(x) + " " + std::to_string(y);
+        return At(pump - 5, at).At(pump, at + " left").At(pump + 2, at);
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// Where the demo's save, load and settings screens are clicked (demo/data/system.xml,
+// tools/demoslots): the message window's menu button, the system menu's items, the slot panels
+// (two columns of three, 540 x 150 from (80, 70), 580 and 170 apart), the page buttons, a
+// panel's delete button and the confirmation's yes and no.
+namespace demoslots {
+constexpr int kMenuX = 960, kMenuY = 684;
+constexpr int kItemX = 640, kSaveY = 220, kLoadY = 275, kConfigY = 330;
+constexpr int kPanelX = 350, kPanelY = 145;  // the first panel of a page
+constexpr int kDeleteX = 594, kDeleteY = 94;
+constexpr int kNextX = 325, kBackX = 1125, kPageButtonY = 630;
+constexpr int kYesX = 550, kNoX = 730, kAnswerY = 400;
+}  // namespace demoslots
+
+// The demo's slot screen, opened from the system menu of the backlog scene's first page: slot 1
+// saved (its panel shows the thumbnail, date, scene title and message), asked again to overwrite
+// and answered no (nothing changes), closed with the window back; the second page; the load screen
+// loads slot 1 and the first page with its speaker comes back; the save screen deletes slot 1 by
+// its panel's delete button (the thumbnail stays), turns to its second page and saves slot 7 there.
+TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
+    using namespace demoslots;
+    GameRun game;
+    DemoInput in;
+    in.Click(75, kMenuX, kMenuY).Click(150, kItemX, kSaveY);
+    in.Click(245, kPanelX, kPanelY).Click(295, kYesX, kAnswerY);   // save slot 1
+    in.Click(400, kPanelX, kPanelY).Click(445, kNoX, kAnswerY);    // overwrite? no
+    in.At(500, "mouse 640 360 right").At(502, "mouse 640 360");   // cancel: the screen goes
+    in.Click(610, 900, 380);                                       // the second page
+    in.Click(680, kMenuX, kMenuY).Click(760, kItemX, kLoadY);
+    in.Click(850, kPanelX, kPanelY).Click(900, kYesX, kAnswerY);   // load slot 1
+    in.Click(1150, kMenuX, kMenuY).Click(1230, kItemX, kSaveY);
+    in.Click(1330, kDeleteX, kDeleteY).Click(1380, kYesX, kAnswerY);  // delete slot 1
+    in.Click(1460, kNextX, kPageButtonY);
+    in.Click(1520, kPanelX, kPanelY).Click(1570, kYesX, kAnswerY);  // save slot 7
+    in.Click(1680, kBackX, kPageButtonY);
+    vgtest::WriteBytes(game.path("input.txt"), in.text());
+    // Dumps count presents: a page rebuilt panel by panel and the load's fade present frames of
+    // their own, so the later dumps run ahead of the input's pumps.
+    const std::initializer_list<int> dumps = {65, 392, 490, 600, 660, 1110, 1527, 1750, 1860};
+    std::string list;
+    for (int d : dumps) list += (list.empty() ? "" : ",") + std::to_string(d);
+    RunResult r = game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=1861", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), dumps);
+    ASSERT_EQ(f.size(), dumps.size());
+    const auto& firstPage = f[0];
+    const auto& saved = f[1];
+    const auto& answeredNo = f[2];
+    const auto& windowBack = f[3];
+    const auto& secondPage = f[4];
+    const auto& loaded = f[5];
+    const auto& deleted = f[6];
+    const auto& pageTwoSaved = f[7];
+    const auto& closed = f[8];
+    const uint32_t rim = 0xA0B8E0u;
+    const auto lit = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2) {
+        int n = 0;
+        for (uint32_t p : AreaPixels(img, x1, x2, y1, y2))
+            n += ((p >> 16) & 255) > 180 && ((p >> 8) & 255) > 180 && (p & 255) > 180;
+        return n;
+    };
+    const auto panel = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 80, 620, 70, 220); };
+    const auto page = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 680, 1240, 490, 570); };
+    const auto plate = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 680, 890, 440, 466); };
+    // The saved slot's panel: another fill than an empty panel, the thumbnail (the window's rim
+    // in its lower right), the date, the scene title and the message in light text.
+    EXPECT_NE(Rgb(saved, 85, 200), Rgb(saved, 665, 200));
+    EXPECT_EQ(Rgb(saved, 665, 200), Rgb(saved, 85, 380)) << "empty panels alike";
+    int thumbnailRim = 0;
+    for (uint32_t p : AreaPixels(saved, 150, 227, 120, 157)) thumbnailRim += (p & 0xFFFFFFu) != 0;
+    EXPECT_GT(thumbnailRim, 100);
+    EXPECT_GT(lit(saved, 240, 600, 80, 98), 30);    // date
+    EXPECT_GT(lit(saved, 240, 600, 100, 125), 30);  // scene title
+    EXPECT_GT(lit(saved, 240, 600, 130, 180), 80);  // message
+    EXPECT_EQ(panel(answeredNo), panel(saved)) << "no changes nothing";
+    // Cancel slid the screen out and brought the message window back on the same page.
+    EXPECT_EQ(Rgb(windowBack, 661, 600), rim);
+    EXPECT_EQ(page(windowBack), page(firstPage));
+    EXPECT_NE(plate(secondPage), plate(firstPage));
+    // The load brought the first page back with its speaker.
+    EXPECT_EQ(page(loaded), page(firstPage));
+    EXPECT_EQ(plate(loaded), plate(firstPage));
+    // Deleted: slot 1's panel is an empty one again; on the second page slot 7 was saved.
+    EXPECT_EQ(Rgb(deleted, 85, 200), Rgb(deleted, 665, 200));
+    EXPECT_NE(Rgb(pageTwoSaved, 85, 200), Rgb(pageTwoSaved, 665, 200));
+    EXPECT_EQ(Rgb(closed, 661, 600), rim);
+
+    const std::string folder = game.userFolder() + "/SaveData/";
+    EXPECT_FALSE(fs::exists(folder + "slot001.vstrgl"));
+    EXPECT_EQ(vgtest::ReadBytes(folder + "slot001.jpg").substr(0, 2), "BM") << "the thumbnail stays";
+    const std::string slot7 = vgtest::ReadBytes(folder + "slot007.vstrgl");
+    ASSERT_GE(slot7.size(), kContainerHeaderSize);
+    EXPECT_EQ(slot7.substr(0, 4), std::string("vlz\0", 4));
+    EXPECT_EQ(Le32(slot7, 16), 1409972u);
+    EXPECT_EQ(vgtest::ReadBytes(folder + "slot007.jpg").substr(0, 2), "BM");
+    CIniFile ini;
+    ASSERT_TRUE(ini.Load(game.userFolder() + "/vestrigal.ini"));
+    int32_t leftOn = -1;
+    ini.GetInt("SYSTEM", "GAMEDATAPAGE", leftOn);
+    EXPECT_EQ(leftOn, 1) << "the page the screen was left on";
+}
+
+// The demo's settings screen from the system menu: the message speed's track clicked at 90 (its
+// number shows it), the sound tab brings the sound page under a cross-fade, the back button slides
+// it out and the window comes back. The settings file written at exit holds the speed, and the
+// next run types its first page faster.
+TEST(GameProcess, DemoSettingsScreenChangesTheTextSpeedForTheNextRun) {
+    using namespace demoslots;
+    GameRun game;
+    DemoInput in;
+    in.Click(75, kMenuX, kMenuY).Click(150, kItemX, kConfigY);
+    in.Click(220, 660, 162);  // the message speed's track at 90 of 0..100 (x 300..700)
+    in.Click(260, 380, 58);   // the sound tab
+    in.Click(330, kBackX, kPageButtonY);
+    vgtest::WriteBytes(game.path("input.txt"), in.text());
+    RunResult r = game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=421", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=30,240,300,420", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {30, 240, 300, 420});
+    ASSERT_EQ(f.size(), 4u);
+    const uint32_t knob = 0xF0D040u, rim = 0xA0B8E0u;
+    EXPECT_EQ(Rgb(f[1], 660, 162), knob) << "the knob where the track was clicked";
+    EXPECT_NE(Rgb(f[1], 540, 162), knob);
+    EXPECT_EQ(Rgb(f[2], 699, 162), knob) << "the sound page: the music volume at 100";
+    EXPECT_NE(Rgb(f[2], 660, 162), knob);
+    EXPECT_EQ(Rgb(f[3], 661, 600), rim) << "the window is back";
+    CIniFile ini;
+    ASSERT_TRUE(ini.Load(game.userFolder() + "/vestrigal.ini"));
+    int32_t speed = -1;
+    ini.GetInt("TEXT", "MESSAGESPEED", speed);
+    EXPECT_EQ(speed, 90);
+
+    // The next run: more of the first page is typed by the same frame.
+    RunResult next = game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=31", "VG_DUMP_FRAMES=30",
+                               "VG_DUMP_DIR=" + game.path("next")});
+    ASSERT_EQ(next.status, 0) << next.err;
+    std::vector<plat::gfx::DecodedImage> again = ReadDumps(game.path("next"), {30});
+    ASSERT_EQ(again.size(), 1u);
+    const auto typed = [](const plat::gfx::DecodedImage& img) {
+        int n = 0;
+        for (uint32_t p : AreaPixels(img, 680, 1240, 490, 570)) n += ((p >> 16) & 255) > 180;
+        return n;
+    };
+    EXPECT_GT(typed(again[0]), typed(f[0]) + 100);
+}

@@ -1,0 +1,158 @@
+// CGameDataSelector, the save and load screen: one page of slot panels (thumbnail, save date,
+// scene title, last message) slides in from the right; a click on a panel asks through a picture
+// dialog before it saves, overwrites, loads or deletes; pages turn with the page buttons, up and
+// down and the wheel; cancel or the back button slide it out. Its look comes from the layout
+// element named "save" or "load" and the confirmations from the layout's `dialog`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/task/task.h"
+#include "media/sound/sound.h"
+#include "media/sprite.h"
+#include "media/surface.h"
+#include "media/text/text.h"
+
+class CLayoutDocument;
+class CSpriteButtonCtrl;
+class TiXmlElement;
+
+// One text of a panel: offset in the panel, area, font size (1..255, else the default) and colour.
+struct SlotTextLayout {
+    int32_t x = 0, y = 0, width = 0, height = 0, size = 0;
+    uint32_t color = 0xFFFFFF;
+};
+
+// A picture pair of the layout: normal and over picture.
+struct SlotPictures {
+    std::string file, over;
+};
+
+// One confirmation: the dialog picture at (x, y) and its yes, no and close buttons (a button
+// whose normal picture is not named is left out).
+struct SlotDialogLayout {
+    struct Button {
+        std::string normal, over;
+        int32_t x = 0, y = 0;
+    };
+    std::string file;
+    int32_t x = 0, y = 0;
+    Button yes, no, close;
+};
+
+// Everything the screen reads from the layout, checked: at least one page, at most 100 slots over
+// all pages, a slot-number format with exactly one integer conversion.
+struct SlotScreenLayout {
+    static constexpr int kMaxSlots = 100;
+
+    int32_t x = 0, y = 0;
+    int32_t itemX = 0, itemY = 0, stepX = 0, stepY = 0, columns = 0, rows = 0, pages = 1;
+    std::string voice, base;
+    std::string openSound, closeSound, okSound, deleteSound;
+    SlotPictures empty, data, autosave;
+    SlotTextLayout message, date, title;
+    int32_t thumbX = 0, thumbY = 0;
+    bool hasNumber = false;
+    std::string numberFormat;
+    int32_t numberX = 0, numberY = 0;
+    struct PageButton {
+        SlotPictures pictures;
+        int32_t x = 0, y = 0;
+    } prev, next, back, dustbox;
+    enum Confirm { kSave = 0, kLoad, kDelete, kOverwrite };
+    std::array<SlotDialogLayout, 4> dialogs;
+
+    // The element and the layout's `dialog` element (either may be null).
+    void Read(const TiXmlElement* element, const TiXmlElement* dialog);
+    int SlotsPerPage() const { return columns * rows; }
+};
+
+// The slot-number picture's name: `format` with its one integer conversion (%d, %Nd or %0Nd;
+// "%%" is a percent sign) filled with n. False for any other format.
+bool FormatSlotNumber(const std::string& format, int n, std::string& out);
+
+class CGameDataSelector;
+
+class CGameDataSelectorSub : public Task {
+public:
+    static constexpr int32_t kKind = 39;
+    static constexpr float kPriority = 5600.0f;
+
+    CGameDataSelectorSub(CGameDataSelector* owner, int x, int y, bool active, const std::string& panel,
+                         const std::string& over);
+    void SetDeleteButton(int x, int y, const std::string& normal, const std::string& over);
+    // The panel picture's rectangle at the panel's screen place (strictly inside).
+    bool IsMouseOver(int mouseX, int mouseY) const;
+    // The delete button's normal picture in the panel, while it is shown and no dialog is open;
+    // the pointer becomes the hand for the frame.
+    bool IsMouseOverDelete(int mouseX, int mouseY) const;
+    void Update() override;
+    void Draw() override;
+
+    TaskHandle owner;
+    int32_t frameCounter = 0;
+    float x = 0, y = 0, ownerX = 0, ownerY = 0;
+    uint8_t hasData = 0;
+    float alpha = 0, glow = 0;
+    CSurface panel, panelOver, thumbnail, number;
+    int32_t thumbX = 0, thumbY = 0, numberX = 0, numberY = 0;
+    uint8_t hasThumbnail = 0, hasNumber = 0;
+    uint8_t deleteShown = 0;
+    CSurface deleteNormal, deleteOver;
+    int32_t deleteX = 0, deleteY = 0;
+    CText message, title, date;
+    int32_t messageX = 0, messageY = 0, titleX = 0, titleY = 0, dateX = 0, dateY = 0;
+};
+
+class CGameDataSelector : public Task {
+public:
+    static constexpr int32_t kKind = 39;
+    static constexpr float kPriority = 5600.0f;
+    static constexpr float kControlPriority = 2199.0f;
+    static constexpr float kDialogPriority = 8000.0f;
+    enum Action { kNone = 0, kLoadSlot = 1, kSaveSlot = 2, kDeleteSlot = 3 };
+    enum ButtonId { kPrevButton = 0, kNextButton = 1, kBackButton = 2 };
+
+    explicit CGameDataSelector(const std::string& elementName);
+    ~CGameDataSelector() override;
+    void Update() override;
+    void Draw() override;
+
+    // Replaces the panels by those of the page; with stepwise, two draw-only frames follow each
+    // panel so that they appear one by one.
+    void BuildPage(int page, bool stepwise);
+    // The panel of slot n (1..100) or null.
+    CGameDataSelectorSub* Panel(int slot) const;
+    CSpriteButtonCtrl* Buttons() const;
+    // The screen's place: base position plus the slide.
+    float OriginX() const { return float(layout.x) + slideOffset; }
+    float OriginY() const { return float(layout.y); }
+
+    int32_t frameCounter = 0;
+    std::string mode;
+    SlotScreenLayout layout;
+    float slideOffset = 0;
+    int32_t phase = 0;
+    uint8_t closing = 0;
+    uint8_t layoutLoaded = 0;
+    CSprite baseSprite;
+    TaskHandle buttons;
+    int32_t page = 0;
+    CSound openSound, closeSound, okSound, deleteSound;
+    uint8_t windowWasOpen = 0;
+    std::array<TaskHandle, SlotScreenLayout::kMaxSlots> panels;
+    int32_t pendingAction = kNone;
+    int32_t pendingSlot = 0;
+    int32_t pendingYes = -1;  // the yes button's number in the open confirmation, -1 without one
+
+private:
+    void StartClosing();
+    void TurnPage(int delta, bool stepwise);
+    bool OpenDialog(int which);
+    void Confirmed();
+    void CloseAfterLoad();
+    bool ChoosePanel();
+    TaskHandle frozenChoice_;
+};
