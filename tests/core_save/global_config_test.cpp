@@ -2,6 +2,8 @@
 // headless monitors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <regex>
 #include <string>
 
@@ -336,6 +338,47 @@ TEST_F(ScreenModes, StartingInAWindowKeepsTheSavedChoice) {
         if (c.changeTo >= 0) config_->SetScreenMode(c.changeTo);
         TearDown();
         EXPECT_NE(vgtest::ReadBytes(dir_ / "vestrigal.ini").find(c.written), std::string::npos) << c.name;
+    }
+}
+
+// The pad-role setters: a mask given to a role is taken from the first other role (in the
+// setter's own order) that had it, which gets the role's old mask; the cases from the defaults
+// (shot 16, bomb 32, rapid shot 64, skip 128), then random sequences keep the four a permutation.
+TEST(GlobalConfig, PadRoleSettersExchangeMasksAndKeepThemDistinct) {
+    vgtest::TempDir dir;
+    CGlobalConfig config(EnginePath(dir.path()), 800, 600, 32);
+    using Setter = void (CGlobalConfig::*)(int32_t);
+    struct Case {
+        Setter set;
+        int32_t mask;
+        std::array<int32_t, 4> after;  // shot, bomb, rapid shot, skip
+    };
+    const Setter shot = &CGlobalConfig::SetShotButton, bomb = &CGlobalConfig::SetBombButton,
+                 rapid = &CGlobalConfig::SetRapidShotButton, skip = &CGlobalConfig::SetSkipButton;
+    const Case cases[] = {
+        {bomb, 16, {32, 16, 64, 128}},   {skip, 128, {16, 32, 64, 128}}, {rapid, 32, {16, 64, 32, 128}},
+        {shot, 128, {128, 32, 64, 16}},  {skip, 16, {128, 32, 64, 16}},  {shot, 64, {64, 32, 16, 128}},
+        {bomb, 128, {16, 128, 64, 32}},  {rapid, 128, {16, 32, 128, 64}}, {skip, 32, {16, 128, 64, 32}},
+    };
+    for (const Case& c : cases) {
+        config.shotButton = 16;
+        config.bombButton = 32;
+        config.rapidShotButton = 64;
+        config.skipButton = 128;
+        (config.*c.set)(c.mask);
+        EXPECT_EQ((std::array<int32_t, 4>{config.shotButton, config.bombButton, config.rapidShotButton,
+                                          config.skipButton}),
+                  c.after)
+            << c.mask;
+    }
+    const Setter setters[] = {shot, bomb, rapid, skip};
+    uint32_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        (config.*setters[(seed >> 16) % 4])(16 << ((seed >> 20) % 4));
+        std::array<int32_t, 4> now{config.shotButton, config.bombButton, config.rapidShotButton, config.skipButton};
+        std::sort(now.begin(), now.end());
+        ASSERT_EQ(now, (std::array<int32_t, 4>{16, 32, 64, 128})) << "step " << i;
     }
 }
 

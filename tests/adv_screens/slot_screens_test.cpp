@@ -1,0 +1,330 @@
+// The save/load slot screen and the settings screen on a headless game: the checked layout, which
+// slots a page shows and how (data, autosave, empty, damaged), a confirmation without a yes,
+// every settings control to its key, the master volume while muted, and a tab switch.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "adv/screens/effects/transition.h"
+#include "adv/screens/slots/data_selector.h"
+#include "adv/screens/slots/settings_screen.h"
+#include "adv/script/layout_reader.h"
+#include "core/base/folders.h"
+#include "core/config/global_config.h"
+#include "core/save/game_data.h"
+#include "media/button/button_ctrl.h"
+#include "tests/adv_screens/picture_fixture.h"
+
+namespace {
+
+using vgtest::PictureScreensTest;
+
+TEST(SlotNumberFormat, OnlyOneIntegerConversionIsFilled) {
+    struct Case {
+        const char* format;
+        int n;
+        bool ok;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"no%d.png", 7, true, "no7.png"},         {"no%03d.png", 7, true, "no007.png"},
+        {"no%2d.png", 7, true, "no 7.png"},       {"100%%_%d.png", 12, true, "100%_12.png"},
+        {"no%s.png", 7, false, ""},               {"no%d_%d.png", 7, false, ""},
+        {"plain.png", 7, false, ""},              {"no%", 7, false, ""},
+        {"no%999d.png", 7, false, ""},            {"no%x.png", 7, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(FormatSlotNumber(c.format, c.n, out), c.ok) << c.format;
+        if (c.ok) EXPECT_EQ(out, c.out) << c.format;
+    }
+}
+
+// The grid and the page count are held to the 100-slot table: no page count below 1, no slot past 100.
+TEST(SlotScreenLayout, GridAndPagesStayInsideTheSlotTable) {
+    struct Case {
+        const char* attributes;
+        int columns, rows, pages;
+    };
+    const Case cases[] = {
+        {"column=\"2\" row=\"3\" pagemax=\"5\"", 2, 3, 5},
+        {"column=\"2\" row=\"3\"", 2, 3, 1},  // no page count: one page
+        {"column=\"2\" row=\"3\" pagemax=\"-4\"", 2, 3, 1},
+        {"column=\"2\" row=\"3\" pagemax=\"40\"", 2, 3, 16},  // 16 pages of 6 fill 96 slots
+        {"column=\"200\" row=\"200\" pagemax=\"3\"", 100, 1, 1},
+        {"column=\"-1\" row=\"3\" pagemax=\"3\"", 0, 0, 3},  // nothing to show, nothing divided
+    };
+    for (const Case& c : cases) {
+        CLayoutDocument doc;
+        ASSERT_TRUE(doc.Parse(std::string("<s><save ") + c.attributes + "/></s>"));
+        SlotScreenLayout layout;
+        layout.Read(doc.Top("save"), nullptr);
+        EXPECT_EQ(layout.columns, c.columns) << c.attributes;
+        EXPECT_EQ(layout.rows, c.rows) << c.attributes;
+        EXPECT_EQ(layout.pages, c.pages) << c.attributes;
+        EXPECT_LE(layout.pages * layout.SlotsPerPage(), SlotScreenLayout::kMaxSlots) << c.attributes;
+    }
+}
+
+constexpr int kPanelW = 100, kPanelH = 50, kAutosaveH = 60;
+
+class SlotScreen : public PictureScreensTest {
+protected:
+    // A "save" and a "load" element (2 x 3 panels of 100 x 50 from (20, 20), 10 pages) and the
+    // confirmations; the save dialog names the buttons given.
+    void SetUp() override {
+        PictureScreensTest::SetUp();
+        const std::string panels =
+            "x=\"0\" y=\"0\" itemx=\"20\" itemy=\"20\" stepx=\"120\" stepy=\"60\" column=\"2\" row=\"3\" "
+            "pagemax=\"10\"><empty file=\"empty.png\"/><data file=\"data.png\" over=\"over.png\"/>"
+            "<autosave file=\"auto.png\"/><dustbox x=\"80\" y=\"2\" file=\"dust.png\"/>"
+            "<datefont x=\"2\" y=\"2\" size=\"10\" color=\"#FFFFFF\"/>";
+        layout_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
+                  "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n"
+                  "<save " + panels + "</save>\n<load " + panels + "</load>\n"
+                  "<dialog><save file=\"dlg.png\" x=\"200\" y=\"200\">SAVEBUTTONS</save>"
+                  "<load file=\"dlg.png\" x=\"200\" y=\"200\"><yes x=\"10\" y=\"10\" normal=\"yes.png\"/>"
+                  "<no x=\"60\" y=\"10\" normal=\"no.png\"/></load></dialog>\n</system>\n";
+    }
+    void StartWith(const std::string& saveButtons) {
+        std::string layout = layout_;
+        layout.replace(layout.find("SAVEBUTTONS"), 11, saveButtons);
+        Start(layout);
+        Solid("empty.png", kPanelW, kPanelH, 0xFF404040u);
+        Solid("data.png", kPanelW, kPanelH, 0xFF2040A0u);
+        Solid("over.png", kPanelW, kPanelH, 0x40FFFFFFu);
+        Solid("auto.png", kPanelW, kAutosaveH, 0xFF20A040u);
+        Solid("dust.png", 10, 10, 0xFFC03030u);
+        Solid("dlg.png", 120, 60, 0xFF303050u);
+        Solid("yes.png", 40, 20, 0xFF30A030u);
+        Solid("no.png", 40, 20, 0xFFA03030u);
+    }
+    static std::string SlotDisk(int n) { return plat::ToDiskPath(g_SaveFolder + CGameData::SlotFileName(n)); }
+    // Slot n written by the game's own writer.
+    void Save(int n) { ASSERT_TRUE(g_GameData->SaveSlotWithoutReplay(n)) << n; }
+
+    std::string layout_;
+};
+
+// Page 1 of 2 x 3 shows slots 7 to 12: 7 with data (and its delete button), 9 damaged and 8 without
+// a file as empty panels; page 7 ends with slot 48, the autosave slot, in the autosave pictures. A
+// page out of the layout's range from the settings file is held to it.
+TEST_F(SlotScreen, PagesShowTheirSlotsByKind) {
+    StartWith("");
+    Save(7);
+    Save(48);
+    vgtest::WriteBytes(SlotDisk(9), std::string("vlz\0\0\0\0\0", 8) + std::string(40, '\x7F'));
+    g_GlobalConfig->gameDataPage = 1;
+    auto* screen = new CGameDataSelector("load");
+    h.RunFrames(1);
+    for (int n = 1; n <= SlotScreenLayout::kMaxSlots; ++n)
+        EXPECT_EQ(screen->Panel(n) != nullptr, n >= 7 && n <= 12) << n;
+    ASSERT_NE(screen->Panel(7), nullptr);
+    EXPECT_TRUE(screen->Panel(7)->hasData);
+    EXPECT_TRUE(screen->Panel(7)->deleteShown);
+    for (int n : {8, 9}) {
+        ASSERT_NE(screen->Panel(n), nullptr);
+        EXPECT_FALSE(screen->Panel(n)->hasData) << n;
+        EXPECT_FALSE(screen->Panel(n)->deleteShown) << n;
+    }
+    screen->page = 7;
+    screen->BuildPage(7, false);
+    ASSERT_NE(screen->Panel(48), nullptr);
+    EXPECT_TRUE(screen->Panel(48)->hasData);
+    EXPECT_EQ(screen->Panel(48)->panel.height, kAutosaveH);
+    EXPECT_EQ(screen->Panel(43)->panel.height, kPanelH);
+    delete screen;
+    EXPECT_EQ(g_GlobalConfig->gameDataPage, 7) << "the page is kept for the next time";
+    EXPECT_FALSE(h.main().modal);
+
+    for (const auto& [stored, shown] : {std::pair{999, 9}, std::pair{-5, 0}, std::pair{3, 3}}) {
+        g_GlobalConfig->gameDataPage = stored;
+        auto* s = new CGameDataSelector("save");
+        EXPECT_EQ(s->page, shown) << stored;
+        const int first = shown * 6 + 1;
+        EXPECT_NE(s->Panel(first), nullptr) << stored;
+        delete s;
+    }
+}
+
+// A confirmation whose layout names no yes: its only button is "no", the first added, and
+// answering it must not overwrite the slot. The screen keeps the modal state meanwhile.
+TEST_F(SlotScreen, AConfirmationWithoutYesNeverConfirms) {
+    StartWith("<no x=\"60\" y=\"10\" normal=\"no.png\"/>");
+    auto* screen = new CGameDataSelector("save");
+    const TaskHandle handle = screen->Handle();
+    h.RunFrames(70);  // slid in
+    Click(20 + kPanelW / 2, 20 + kPanelH / 2);
+    h.RunFrames(1);
+    ASSERT_TRUE(h.main().dialogOpen) << "the save question is up";
+    h.RunFrames(40);
+    Click(200 + 60 + 20, 200 + 10 + 10);  // its one button
+    h.RunFrames(40);
+    EXPECT_FALSE(h.main().dialogOpen);
+    EXPECT_FALSE(std::filesystem::exists(SlotDisk(1))) << "no was not taken for yes";
+    EXPECT_TRUE(h.main().modal) << "the screen still holds the game";
+    ASSERT_NE(handle.Get(), nullptr);
+    delete screen;
+}
+
+class SettingsScreen : public PictureScreensTest {
+protected:
+    // A page "mainconfig" listing every button and slider of ids 1..62 and the master slider
+    // (one picture for all), and a page "soundconfig" with a back button.
+    void StartPages() {
+        // Each element once, holding all of its controls.
+        std::map<std::string, std::string> children;
+        std::string page;
+        for (int id = 0; id <= 62; ++id) {
+            const std::string path = CSetting2::ControlPath(id);
+            if (path.empty()) continue;
+            const size_t slash = path.find('/');
+            const std::string element = path.substr(0, slash);
+            const std::string control = "x=\"" + std::to_string(10 + (id % 8) * 70) + "\" y=\"" +
+                                        std::to_string(20 + (id / 8) * 40) + "\" file=\"" +
+                                        (CSetting2::IsSlider(id) ? "track.png" : "button.png") + "\" over=\"" +
+                                        (CSetting2::IsSlider(id) ? "knob.png" : "lit.png") + "\"";
+            if (slash == std::string::npos)
+                page += "<" + element + " " + control + "/>";
+            else
+                children[element] += "<" + path.substr(slash + 1) + " " + control + "/>";
+        }
+        for (const auto& [element, inside] : children) page += "<" + element + ">" + inside + "</" + element + ">";
+        Start("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
+              "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n<mainconfig base=\"base.png\">" +
+              page + "</mainconfig>\n<soundconfig base=\"base.png\"><back x=\"10\" y=\"10\" file=\"button.png\"/>"
+              "</soundconfig>\n</system>\n");
+        Solid("base.png", 640, 480, 0xFF101010u);
+        Solid("button.png", 60, 30, 0xFF304050u);
+        Solid("lit.png", 60, 30, 0xFF6080A0u);
+        Solid("track.png", 60, 10, 0xFF404040u);
+        Solid("knob.png", 10, 10, 0xFFE0E000u);
+    }
+    // One update of the page with the control reporting `id` decided.
+    static void Decide(CSetting2& s, int id) {
+        s.Buttons()->decided = id;
+        s.Update();
+    }
+    // The key as the settings file holds it after a save.
+    static int32_t Saved(const char* section, const char* key) {
+        g_GlobalConfig->Save();
+        int32_t v = -12345;
+        g_GlobalConfig->ini().GetInt(section, key, v);
+        return v;
+    }
+};
+
+// Every button of the page to its settings key (read back from the written settings file), with
+// its lit state; every slider writes its key, read back quantised.
+TEST_F(SettingsScreen, EveryControlSetsItsKey) {
+    StartPages();
+    auto* s = new CSetting2(false, false, "mainconfig");
+    CGlobalConfig& c = *g_GlobalConfig;
+    struct Case {
+        int id;
+        const char* section;
+        const char* key;
+        int32_t value;
+    };
+    const Case buttons[] = {
+        {1, "TEXT", "DRAMATICMODE", 1},  {2, "TEXT", "DRAMATICMODE", 0},  {3, "TEXT", "SKIPMODE", 1},
+        {4, "TEXT", "SKIPMODE", 0},      {8, "SYSTEM", "USER01", 1},      {9, "SYSTEM", "USER01", 0},
+        {12, "TEXT", "FONTTYPE", 1},     {12, "TEXT", "FONTTYPE", 0},     {13, "TEXT", "FONTTYPE", 1},
+        {13, "TEXT", "FONTTYPE", 0},     {21, "SYSTEM", "AUTOSAVE", 1},   {22, "SYSTEM", "AUTOSAVE", 0},
+        {23, "SYSTEM", "DIALOGCHECK", 1}, {24, "SYSTEM", "DIALOGCHECK", 0}, {25, "BGM", "AUTOFADE", 1},
+        {26, "BGM", "AUTOFADE", 0},      {27, "VOICE", "KEEP", 1},        {28, "VOICE", "KEEP", 0},
+        {29, "SYSTEM", "EFFECTMODE", 3}, {30, "SYSTEM", "EFFECTMODE", 1}, {32, "SYSTEM", "NETWORK", 0},
+        {31, "SYSTEM", "NETWORK", 1},    {33, "PAD", "ENABLE", 1},        {34, "PAD", "ENABLE", 0},
+        {35, "SYSTEM", "UPLOAD", 1},     {36, "SYSTEM", "UPLOAD", 0},     {37, "SYSTEM", "AERO", 0},
+        {38, "SYSTEM", "AERO", 1},       {39, "TEXT", "STORYSKIP", 1},    {40, "TEXT", "STORYSKIP", 0},
+        {42, "PAD", "SHOTBUTTON", 32},   {48, "PAD", "BOMBBUTTON", 128},  {49, "PAD", "RAPIDSHOTBUTTON", 16},
+        {55, "PAD", "SKIPBUTTON", 64},   {5, "SYSTEM", "WINDOW", 0},
+    };
+    for (const Case& b : buttons) {
+        Decide(*s, b.id);
+        EXPECT_EQ(Saved(b.section, b.key), b.value) << b.id;
+        s->Buttons()->decided = -1;
+        s->Update();  // the lit flags follow the key
+        const CButton* button = s->Buttons()->Button(b.id);
+        ASSERT_NE(button, nullptr) << b.id;
+        if (b.id != 12 && b.id != 13) EXPECT_TRUE(button->thirdImageFlag) << b.id << " lit";
+    }
+    c.upload = 1;
+    s->Update();
+    EXPECT_FALSE(s->Buttons()->Button(36)->thirdImageFlag) << "upload's off is not lit while it is on";
+    c.network = 0;
+    s->Update();
+    EXPECT_TRUE(s->Buttons()->Button(36)->thirdImageFlag) << "upload shows off while the network is off";
+
+    const Case sliders[] = {
+        {10, "TEXT", "MESSAGESPEED", 37}, {11, "TEXT", "AUTOSPEED", 37},  {14, "BGM", "VOLUME", 37},
+        {15, "VOICE", "VOLUME", 37},      {16, "SE", "VOLUME", 37},       {17, "HSE", "VOLUME", 37},
+        {18, "SYSTEMSE", "VOLUME", 37},   {19, "AUX", "VOLUME", 37},      {20, "BGV", "VOLUME", 37},
+    };
+    for (const auto& [raw, stored] : {std::pair{37.0f, 37}, std::pair{1.5f, 0}, std::pair{98.0f, 100}}) {
+        for (const Case& sl : sliders) {
+            s->Buttons()->SetButtonValue(sl.id, raw);
+            s->Update();
+            EXPECT_EQ(Saved(sl.section, sl.key), stored) << sl.id << " at " << raw;
+        }
+    }
+    delete s;
+}
+
+// Opened while muted, the master slider stands at 0, and the stored master volume stays as it was
+// until the slider is moved.
+TEST_F(SettingsScreen, OpeningWhileMutedKeepsTheMasterVolume) {
+    StartPages();
+    g_GlobalConfig->auxMute = 1;
+    g_GlobalConfig->auxVolume = 70;
+    auto* s = new CSetting2(false, false, "mainconfig");
+    h.RunFrames(40);
+    EXPECT_EQ(int(s->Buttons()->GetValue(19)), 0);
+    EXPECT_EQ(g_GlobalConfig->auxVolume, 70);
+    s->Buttons()->SetButtonValue(19, 40);
+    h.RunFrames(1);
+    EXPECT_EQ(g_GlobalConfig->auxVolume, 40);
+    EXPECT_EQ(g_GlobalConfig->auxMute, 1) << "mute is left alone";
+    delete s;
+}
+
+// A tab replaces the page at once: the new page shows without sliding under a 30-frame cross-fade
+// at 11000, the game stays modal; cancel slides the last page out, then the modal state ends and
+// the pad roles reach the input.
+TEST_F(SettingsScreen, ATabSwitchesPagesAndCancelClosesForGood) {
+    StartPages();
+    auto* s = new CSetting2(false, false, "mainconfig");
+    const TaskHandle first = s->Handle();
+    h.RunFrames(35);
+    Decide(*s, 57);
+    EXPECT_EQ(first.Get(), nullptr);
+    auto* next = dynamic_cast<CSetting2*>(FirstTaskOfKind(CSetting2::kKind));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->state, CSetting2::kShown);
+    EXPECT_EQ(next->slideOffset, 0);
+    EXPECT_TRUE(h.main().modal);
+    Task* fade = FirstTaskOfKind(CTransition::kTaskKind);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->GetPriority(), CSetting2::kFadePriority);
+
+    g_GlobalConfig->shotButton = 64;
+    g_GlobalConfig->rapidShotButton = 16;
+    const TaskHandle second = next->Handle();
+    h.RunFrames(5);
+    plat::test::SetMouse(100, 100, 2);  // the right button: cancel
+    h.RunFrames(2);
+    plat::test::SetMouse(100, 100, 0);
+    h.RunFrames(25);
+    EXPECT_NE(second.Get(), nullptr) << "still sliding out";
+    EXPECT_TRUE(h.main().modal);
+    h.RunFrames(10);
+    EXPECT_EQ(second.Get(), nullptr);
+    EXPECT_FALSE(h.main().modal);
+    EXPECT_EQ(h.main().input.shotMask, 64u);
+    EXPECT_EQ(h.main().input.rapidMask, 16u);
+}
+
+}  // namespace
