@@ -323,13 +323,14 @@ void CGameDataSelector::BuildPage(int newPage, bool stepwise) {
     const TaskHandle self = Handle();
     const int perPage = layout.SlotsPerPage();
     const int autosaveNo = g_GlobalConfig ? g_GlobalConfig->autoSaveNo : 48;
+    // One record read slot after slot (a record is large: made once a page).
+    auto record = std::make_unique<CGameData>();
     for (int r = 0; r < layout.rows; ++r) {
         for (int c = 0; c < layout.columns; ++c) {
             const int index = newPage * perPage + r * layout.columns + c;
             if (index < 0 || index >= SlotScreenLayout::kMaxSlots) continue;
             const int n = index + 1;
             const int px = layout.itemX + c * layout.stepX, py = layout.itemY + r * layout.stepY;
-            auto record = std::make_unique<CGameData>();
             CGameDataSelectorSub* panel = nullptr;
             if (CGameData::SlotFileExists(n) && record->LoadSlotData(CGameData::SlotFileName(n))) {
                 const SlotPictures& pictures = n == autosaveNo ? layout.autosave : layout.data;
