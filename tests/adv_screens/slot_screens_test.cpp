@@ -134,8 +134,8 @@ TEST_F(SlotScreen, PagesShowTheirSlotsByKind) {
     screen->BuildPage(7, false);
     ASSERT_NE(screen->Panel(48), nullptr);
     EXPECT_TRUE(screen->Panel(48)->hasData);
-    EXPECT_EQ(screen->Panel(48)->panel.height, kAutosaveH);
-    EXPECT_EQ(screen->Panel(43)->panel.height, kPanelH);
+    EXPECT_EQ(screen->Panel(48)->panel->height, kAutosaveH);
+    EXPECT_EQ(screen->Panel(43)->panel->height, kPanelH);
     delete screen;
     EXPECT_EQ(g_GlobalConfig->gameDataPage, 7) << "the page is kept for the next time";
     EXPECT_FALSE(h.main().modal);

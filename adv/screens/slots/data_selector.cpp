@@ -171,29 +171,40 @@ CGameDataSelectorSub::CGameDataSelectorSub(CGameDataSelector* o, int px, int py,
         ownerX = o->OriginX();
         ownerY = o->OriginY();
     }
-    if (!picture.empty()) panel.Load(false, false, true, picture);
-    if (!over.empty()) panelOver.Load(false, false, true, over);
+    panel = Picture(picture);
+    panelOver = Picture(over);
+    deleteNormal = deleteOver = Picture(std::string());
+}
+
+CSurface* CGameDataSelectorSub::Picture(const std::string& name) {
+    if (auto* o = owner.As<CGameDataSelector>()) return o->SharedPicture(name);
+    std::unique_ptr<CSurface>& slot = own_[name];
+    if (!slot) {
+        slot = std::make_unique<CSurface>();
+        if (!name.empty()) slot->Load(false, false, true, name);
+    }
+    return slot.get();
 }
 
 void CGameDataSelectorSub::SetDeleteButton(int dx, int dy, const std::string& normal, const std::string& over) {
     deleteShown = 1;
     deleteX = dx;
     deleteY = dy;
-    if (!normal.empty()) deleteNormal.Load(false, false, true, normal);
-    if (!over.empty()) deleteOver.Load(false, false, true, over);
+    deleteNormal = Picture(normal);
+    deleteOver = Picture(over);
 }
 
 bool CGameDataSelectorSub::IsMouseOver(int mx, int my) const {
     const float left = ownerX + x, top = ownerY + y;
-    return float(mx) > left && float(mx) < left + float(panel.width) && float(my) > top &&
-           float(my) < top + float(panel.height);
+    return float(mx) > left && float(mx) < left + float(panel->width) && float(my) > top &&
+           float(my) < top + float(panel->height);
 }
 
 bool CGameDataSelectorSub::IsMouseOverDelete(int mx, int my) const {
     if (!deleteShown || !g_Main || g_Main->dialogOpen) return false;
     const float left = ownerX + x + float(deleteX), top = ownerY + y + float(deleteY);
-    const bool over = float(mx) > left && float(mx) < left + float(deleteNormal.width) && float(my) > top &&
-                      float(my) < top + float(deleteNormal.height);
+    const bool over = float(mx) > left && float(mx) < left + float(deleteNormal->width) && float(my) > top &&
+                      float(my) < top + float(deleteNormal->height);
     if (over) g_Main->mouseCursor.mode = CMouseCursor::kHand;
     return over;
 }
@@ -211,17 +222,17 @@ void CGameDataSelectorSub::Draw() {
     if (!g_Main) return;
     const float px = ownerX + x, py = ownerY + y;
     const int mx = g_Main->input.mouseX, my = g_Main->input.mouseY;
-    panel.Draw(px, py, alpha, kBlendNormal);
+    panel->Draw(px, py, alpha, kBlendNormal);
     if (IsMouseOver(mx, my)) glow = 1.0f;
-    if (glow > 0.0f) panelOver.Draw(px, py, glow * alpha, kBlendNormal);
+    if (glow > 0.0f) panelOver->Draw(px, py, glow * alpha, kBlendNormal);
     glow = std::max(glow - 0.05f, 0.0f);
     if (hasThumbnail) thumbnail.Draw(px + float(thumbX), py + float(thumbY), alpha, kBlendNormal);
     if (deleteShown) {
         const float dx = px + float(deleteX), dy = py + float(deleteY);
-        if (IsMouseOverDelete(mx, my) && deleteOver.width > 0)
-            deleteOver.Draw(dx, dy + 3.0f * std::sin(0.1f * float(frameCounter)), alpha, kBlendNormal);
+        if (IsMouseOverDelete(mx, my) && deleteOver->width > 0)
+            deleteOver->Draw(dx, dy + 3.0f * std::sin(0.1f * float(frameCounter)), alpha, kBlendNormal);
         else
-            deleteNormal.Draw(dx, dy, alpha, kBlendNormal);
+            deleteNormal->Draw(dx, dy, alpha, kBlendNormal);
     }
     if (hasData) {
         message.DrawProgressive(px + float(messageX), py + float(messageY), kWholeText, alpha);
@@ -307,6 +318,15 @@ CGameDataSelector::~CGameDataSelector() {
 
 CSpriteButtonCtrl* CGameDataSelector::Buttons() const {
     return buttons.As<CSpriteButtonCtrl>();
+}
+
+CSurface* CGameDataSelector::SharedPicture(const std::string& name) {
+    std::unique_ptr<CSurface>& slot = pictures_[name];
+    if (!slot) {
+        slot = std::make_unique<CSurface>();
+        if (!name.empty()) slot->Load(false, false, true, name);
+    }
+    return slot.get();
 }
 
 CGameDataSelectorSub* CGameDataSelector::Panel(int slot) const {

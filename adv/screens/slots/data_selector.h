@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "core/task/task.h"
@@ -96,14 +98,23 @@ public:
     float x = 0, y = 0, ownerX = 0, ownerY = 0;
     uint8_t hasData = 0;
     float alpha = 0, glow = 0;
-    CSurface panel, panelOver, thumbnail, number;
+    // The panel's and the delete button's pictures, shared by the screen's panels (never null).
+    CSurface* panel = nullptr;
+    CSurface* panelOver = nullptr;
+    CSurface thumbnail, number;
     int32_t thumbX = 0, thumbY = 0, numberX = 0, numberY = 0;
     uint8_t hasThumbnail = 0, hasNumber = 0;
     uint8_t deleteShown = 0;
-    CSurface deleteNormal, deleteOver;
+    CSurface* deleteNormal = nullptr;
+    CSurface* deleteOver = nullptr;
     int32_t deleteX = 0, deleteY = 0;
     CText message, title, date;
     int32_t messageX = 0, messageY = 0, titleX = 0, titleY = 0, dateX = 0, dateY = 0;
+
+private:
+    // The owner's picture, or one of the panel's own without an owner.
+    CSurface* Picture(const std::string& name);
+    std::map<std::string, std::unique_ptr<CSurface>> own_;
 };
 
 class CGameDataSelector : public Task {
@@ -126,6 +137,8 @@ public:
     // The panel of slot n (1..100) or null.
     CGameDataSelectorSub* Panel(int slot) const;
     CSpriteButtonCtrl* Buttons() const;
+    // A picture of the data folder loaded once for every panel ("" or a failed load: empty).
+    CSurface* SharedPicture(const std::string& name);
     // The screen's place: base position plus the slide.
     float OriginX() const { return float(layout.x) + slideOffset; }
     float OriginY() const { return float(layout.y); }
@@ -155,4 +168,5 @@ private:
     void CloseAfterLoad();
     bool ChoosePanel();
     TaskHandle frozenChoice_;
+    std::map<std::string, std::unique_ptr<CSurface>> pictures_;
 };
