@@ -2,12 +2,13 @@
 // window's system-menu button and the menu it opens, the slot screen's frame, panels (empty, with
 // data, autosave), page buttons and delete button, the confirmation with its yes and no, the
 // settings pages with their slider tracks, knobs, buttons and tabs, and the settings' open and
-// close sounds.
+// close sounds (copies of the demo's chime and tick, which vgdemosound writes first).
 //
 //   vgdemoslots <data folder>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,34 +39,11 @@ std::vector<uint8_t> Knob(int d, uint32_t colour) {
     });
 }
 
-// A short 16-bit mono PCM tone at 22050 Hz with a falling envelope.
-std::string Tone(double hz, double seconds) {
-    const int rate = 22050, n = int(rate * seconds);
-    std::string wav;
-    const auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 255);
-    };
-    const auto u16 = [&](uint32_t v) {
-        wav += char(v & 255);
-        wav += char((v >> 8) & 255);
-    };
-    wav += "RIFF";
-    u32(uint32_t(36 + n * 2));
-    wav += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    wav += "data";
-    u32(uint32_t(n * 2));
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) / rate, envelope = 1.0 - double(i) / n;
-        u16(uint16_t(int16_t(std::lround(9000.0 * envelope * std::sin(2 * 3.14159265358979 * hz * t)))));
-    }
-    return wav;
+// The whole file at path into bytes; false when it cannot be read.
+bool ReadFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.good() || in.eof() ? !bytes.empty() : false;
 }
 
 }  // namespace
@@ -77,15 +55,18 @@ int main(int argc, char** argv) {
     }
     const std::string data = argv[1], dir = data + "/slots/";
     const uint32_t edge = 0xFF8098C8u, light = 0xFFFFFFFFu;
+    bool ok = true;
+    // A button in its two looks: `name`.png and `name`_over.png (or _lit.png).
+    const auto button = [&](const std::string& name, const char* second, int w, int h, int marks,
+                            uint32_t fill, uint32_t secondFill, uint32_t rim) {
+        ok = ok && Save(dir + name + ".png", MarkedButton(w, h, marks, fill, rim));
+        ok = ok && Save(dir + name + second + ".png", MarkedButton(w, h, marks, secondFill, light));
+    };
     // The message window's row button and the system menu (base and six buttons).
-    bool ok = Save(dir + "menu.png", MarkedButton(72, 28, 4, 0xC0203050u, edge));
-    ok = ok && Save(dir + "menu_over.png", MarkedButton(72, 28, 4, 0xE0406090u, light));
+    button("menu", "_over", 72, 28, 4, 0xC0203050u, 0xE0406090u, edge);
     ok = ok && Save(dir + "sysmenu.png", Box(300, 360, 3, 0xE0101830u, edge));
-    for (int marks = 1; marks <= 6; ++marks) {
-        const std::string n = std::to_string(marks);
-        ok = ok && Save(dir + "item" + n + ".png", MarkedButton(220, 40, marks, 0xC0284878u, edge));
-        ok = ok && Save(dir + "item" + n + "_over.png", MarkedButton(220, 40, marks, 0xE04070A8u, light));
-    }
+    for (int marks = 1; marks <= 6; ++marks)
+        button("item" + std::to_string(marks), "_over", 220, 40, marks, 0xC0284878u, 0xE04070A8u, edge);
     // The slot screen: its frame, the panels, the page buttons and the delete button.
     ok = ok && Save(dir + "base.png", Box(1280, 720, 4, 0xF0080C18u, edge));
     ok = ok && Save(dir + "empty.png", Box(540, 150, 2, 0xC0181C28u, 0xFF505868u));
@@ -94,29 +75,23 @@ int main(int argc, char** argv) {
     ok = ok && Save(dir + "panel_over.png", Box(540, 150, 2, 0x40FFFFFFu, light));
     ok = ok && Save(dir + "dust.png", Box(28, 28, 2, 0xFFA03030u, light));
     ok = ok && Save(dir + "dust_over.png", Box(28, 28, 2, 0xFFE04040u, light));
-    for (int marks = 1; marks <= 3; ++marks) {
-        const std::string n = std::to_string(marks);
-        ok = ok && Save(dir + "page" + n + ".png", MarkedButton(150, 40, marks, 0xC0284878u, edge));
-        ok = ok && Save(dir + "page" + n + "_over.png", MarkedButton(150, 40, marks, 0xE04070A8u, light));
-    }
+    for (int marks = 1; marks <= 3; ++marks)
+        button("page" + std::to_string(marks), "_over", 150, 40, marks, 0xC0284878u, 0xE04070A8u, edge);
     // The confirmation: its picture, yes (one mark) and no (two marks).
     ok = ok && Save(dir + "ask.png", Box(400, 160, 3, 0xF0182848u, edge));
-    ok = ok && Save(dir + "yes.png", MarkedButton(140, 40, 1, 0xC0285838u, 0xFF80C898u));
-    ok = ok && Save(dir + "yes_over.png", MarkedButton(140, 40, 1, 0xE0408858u, light));
-    ok = ok && Save(dir + "no.png", MarkedButton(140, 40, 2, 0xC0582828u, 0xFFC88080u));
-    ok = ok && Save(dir + "no_over.png", MarkedButton(140, 40, 2, 0xE0884040u, light));
+    button("yes", "_over", 140, 40, 1, 0xC0285838u, 0xE0408858u, 0xFF80C898u);
+    button("no", "_over", 140, 40, 2, 0xC0582828u, 0xE0884040u, 0xFFC88080u);
     // The settings pages: frame, slider track and knob, toggle and tab buttons.
     ok = ok && Save(dir + "config.png", Box(1280, 720, 4, 0xF0101418u, edge));
     ok = ok && Save(dir + "track.png", Box(400, 24, 2, 0xFF303848u, edge));
     ok = ok && Save(dir + "knob.png", Knob(24, 0xFFF0D040u));
-    ok = ok && Save(dir + "on.png", MarkedButton(100, 36, 1, 0xC0284878u, edge));
-    ok = ok && Save(dir + "on_lit.png", MarkedButton(100, 36, 1, 0xFF4070A8u, light));
-    ok = ok && Save(dir + "off.png", MarkedButton(100, 36, 2, 0xC0284878u, edge));
-    ok = ok && Save(dir + "off_lit.png", MarkedButton(100, 36, 2, 0xFF4070A8u, light));
-    ok = ok && Save(dir + "tab.png", MarkedButton(160, 36, 3, 0xC0203050u, edge));
-    ok = ok && Save(dir + "tab_over.png", MarkedButton(160, 36, 3, 0xE0406090u, light));
-    ok = ok && Save(data + "/Parts/config/open.wav", Tone(880.0, 0.08));
-    ok = ok && Save(data + "/Parts/config/close.wav", Tone(660.0, 0.08));
+    button("on", "_lit", 100, 36, 1, 0xC0284878u, 0xFF4070A8u, edge);
+    button("off", "_lit", 100, 36, 2, 0xC0284878u, 0xFF4070A8u, edge);
+    button("tab", "_over", 160, 36, 3, 0xC0203050u, 0xE0406090u, edge);
+    // The settings' open and close sounds: the demo's tick and chime (tools/demosound).
+    std::string tick, chime;
+    ok = ok && ReadFile(data + "/se/menu_tick.wav", tick) && ReadFile(data + "/se/chime.wav", chime);
+    ok = ok && Save(data + "/Parts/config/open.wav", chime) && Save(data + "/Parts/config/close.wav", tick);
     if (!ok) {
         std::fprintf(stderr, "vgdemoslots: cannot write the files under %s\n", data.c_str());
         return 1;
