@@ -170,6 +170,47 @@ TEST_F(SlotScreen, AConfirmationWithoutYesNeverConfirms) {
     delete screen;
 }
 
+// The slide in (60 frames, decelerating; offsets worked out by hand for a 640-wide screen), held
+// up on the first page going to the last and down on the last to the first, a second cancel not
+// restarting the slide out, and the end: the screen gone, the page kept, the game no longer modal.
+TEST_F(SlotScreen, SlidesTurnsPagesWithWrapAndClosesOnce) {
+    StartWith("");
+    g_GlobalConfig->gameDataPage = 0;
+    auto* screen = new CGameDataSelector("load");
+    const TaskHandle handle = screen->Handle();
+    const std::pair<int, float> slideIn[] = {{1, 619.0164f}, {29, 173.4645f}, {30, 162.6230f}, {60, 0.0f}};
+    int ran = 0;
+    for (const auto& [t, offset] : slideIn) {
+        h.RunFrames(t - ran);
+        ran = t;
+        EXPECT_NEAR(screen->slideOffset, offset, 0.01f) << t;
+    }
+    const auto press = [&](int key) {
+        plat::test::SetKey(key, true);
+        h.RunFrames(1);
+        plat::test::SetKey(key, false);
+        h.RunFrames(1);
+    };
+    press(plat::key::Up);
+    EXPECT_EQ(screen->page, 9);
+    EXPECT_NE(screen->Panel(55), nullptr);
+    press(plat::key::Up);
+    EXPECT_EQ(screen->page, 8);
+    press(plat::key::Down);
+    press(plat::key::Down);
+    EXPECT_EQ(screen->page, 0);
+    EXPECT_NE(screen->Panel(1), nullptr);
+    press(plat::key::X);  // cancel
+    EXPECT_EQ(screen->phase, 1);
+    const int counter = screen->frameCounter;
+    press(plat::key::X);
+    EXPECT_EQ(screen->frameCounter, counter + 2) << "the slide out goes on";
+    h.RunFrames(30);
+    EXPECT_EQ(handle.Get(), nullptr);
+    EXPECT_EQ(g_GlobalConfig->gameDataPage, 0);
+    EXPECT_FALSE(h.main().modal);
+}
+
 class SettingsScreen : public PictureScreensTest {
 protected:
     // A page "mainconfig" listing every button and slider of ids 1..62 and the master slider
