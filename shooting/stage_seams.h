@@ -17,6 +17,10 @@ struct StageSeams {
     void (*createRanking)() = nullptr;
     // The hand-over to the title screen after a quit outside an episode. Empty: nothing.
     void (*createTitleSave)(bool keepMusic) = nullptr;
+    // The thank-you screen after the game's last stage. Empty: nothing is shown.
+    void (*createThankYou)() = nullptr;
+    // The world map opened on the next stage of a run (stages below 10). Empty: nothing.
+    void (*createFullmap)(int stage) = nullptr;
     // The click burst over a decided button's rectangle. Empty: no burst.
     void (*createClickBurst)(float x, float y, float width, float height) = nullptr;
     // The sliding information banner of a script (the sprite's motion, its start x and the x it

@@ -41,6 +41,8 @@ public:
     virtual void SetBombs(int32_t bombs) = 0;
     // One more option unit: an option item was taken.
     virtual void AddOption() = 0;
+    // The option level the stage-clear bonus counts and the next stage carries.
+    virtual int32_t OptionLevel() const = 0;
 };
 
 // Sprites of the two preload lists (loaded with pre-built frames unless the list says otherwise).
@@ -178,9 +180,9 @@ public:
 
     // The ends of an episode. Each hands the episode back to the scenario while one runs (mode
     // 1) and answers whether it did; otherwise the caller goes on to the shooting front-end.
-    bool EndEpisodeCleared(int stage);  // the stage-clear tally of the target stage
-    bool EndEpisodeQuit();              // the pause menu's quit
-    bool EndEpisodeGameOver(int stage); // the game over on that stage
+    bool EndEpisodeCleared(int stage);   // the stage-clear tally of the target stage
+    bool EndEpisodeQuit();               // the pause menu's quit
+    bool EndEpisodeGameOver(int stage);  // the game over on that stage
 
     // Copies the high score of the score display (or the run's score) into the system save.
     void StoreScore();
@@ -211,7 +213,9 @@ public:
     // Character resources of the current type (null until loaded).
     CSprite* PlayerSprite() const { return playerSprite_.get(); }
     CSprite* OptionSprite() const { return optionSprite_.get(); }
-    CSprite* BombPicture(int i) const { return i >= 0 && i < kBombPictures ? bombPictures_[i].get() : nullptr; }
+    CSprite* BombPicture(int i) const {
+        return i >= 0 && i < kBombPictures ? bombPictures_[i].get() : nullptr;
+    }
     CSprite* CutInSprite() const { return cutInSprite_.get(); }
     CSprite* ExComboSprite() const { return exComboSprite_.get(); }
     CSprite* LifeIcon() const { return lifeIcon_; }

@@ -29,6 +29,7 @@ public:
     int32_t Bombs() const override { return bombs; }
     void SetBombs(int32_t n) override { bombs = n; }
     void AddOption() override {}
+    int32_t OptionLevel() const override { return 0; }
 
     int x = 0;
     int bombs = 0;

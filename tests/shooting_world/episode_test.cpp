@@ -15,6 +15,8 @@
 #include "core/save/global_flag.h"
 #include "core/task/task.h"
 #include "platform/plat.h"
+#include "shooting/hud/score.h"
+#include "shooting/hud/stage_clear.h"
 #include "shooting/world.h"
 #include "shooting/world_resources.h"
 #include "shooting/world_seams.h"
@@ -129,9 +131,10 @@ protected:
 
 TEST_F(ShootingEpisode, ThreeEpisodesHandBackTheirResultsAndOnlyTheFirstLoadsAndRegisters) {
     g_endings = {{Ending::kQuit, 1}, {Ending::kGameOver, 3}, {Ending::kClear, 2}};
-    ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf("TOLVIMAREX 1\nA = _STGCLEAR\n"
-                                                  "TOLVIMAREX 3\nB = _STGCLEAR\n"
-                                                  "TOLVIMAREX 2\nC = _STGCLEAR\nDONE = 1\n")));
+    ASSERT_TRUE(
+        h.Start(vgtest::AdvHarness::Crlf("TOLVIMAREX 1\nA = _STGCLEAR\n"
+                                         "TOLVIMAREX 3\nB = _STGCLEAR\n"
+                                         "TOLVIMAREX 2\nC = _STGCLEAR\nDONE = 1\n")));
     for (int i = 0; i < 40 && Var("DONE") != 1.0; ++i) h.RunFrames(1);
     ASSERT_EQ(Var("DONE"), 1.0);
     EXPECT_EQ(Var("A"), 0.0);  // quit from the pause menu
@@ -144,9 +147,9 @@ TEST_F(ShootingEpisode, ThreeEpisodesHandBackTheirResultsAndOnlyTheFirstLoadsAnd
     EXPECT_EQ(g_registrations, 1);
     EXPECT_EQ(g_ShootingWorld->preloadRuns, 1);
     EXPECT_EQ(g_ShootingWorld->preload2Runs, 1);
-    for (const char* name : {"sound\\MEDAL.WAV", "bullet\\bullet.ssf", "bullet\\ml\\004.xml", "scripts\\script.x",
-                             "text\\result\\equal.png", "sound\\MISSILE1.wav", "player\\tolvimar\\tolvmar.ssf",
-                             "sound\\Tolvimar\\B1260.wav"})
+    for (const char* name : {"sound\\MEDAL.WAV", "bullet\\bullet.ssf", "bullet\\ml\\004.xml",
+                             "scripts\\script.x", "text\\result\\equal.png", "sound\\MISSILE1.wav",
+                             "player\\tolvimar\\tolvmar.ssf", "sound\\Tolvimar\\B1260.wav"})
         EXPECT_EQ(counting_->OpensOf(name), 1) << name;
     EXPECT_EQ(counting_->OpensOf("scripts\\modadv.lua"), 0);
 
@@ -160,8 +163,8 @@ TEST_F(ShootingEpisode, ThreeEpisodesHandBackTheirResultsAndOnlyTheFirstLoadsAnd
     for (int i = 0; i < static_cast<int>(WorldSound::kCount); ++i)
         EXPECT_TRUE(w.Sound(static_cast<WorldSound>(i)).loaded) << "sound " << i;
     for (int slot = 0; slot < CShootingWorld::kBulletSoundSlots; ++slot)
-        EXPECT_EQ(w.BulletSound(slot) != nullptr, slot <= 4 || slot == 7 || slot == 8 || slot == 10 || slot == 11 ||
-                                                      slot == 19 || slot == 25)
+        EXPECT_EQ(w.BulletSound(slot) != nullptr,
+                  slot <= 4 || slot == 7 || slot == 8 || slot == 10 || slot == 11 || slot == 19 || slot == 25)
             << slot;
     for (int slot = 0; slot < CShootingWorld::kBulletDocumentSlots; ++slot)
         EXPECT_EQ(w.BulletDocument(slot) != nullptr, slot < 4) << slot;
@@ -180,6 +183,54 @@ TEST_F(ShootingEpisode, ScoresAreHandedBackWholeAndAClearStoresTheHighScore) {
     EXPECT_EQ(Var("_STGCLEAR"), 1.0);
     EXPECT_EQ(Var("_SCORE"), 5000000001.0);
     EXPECT_EQ(Var("_HISCORE"), 5000000001.0);
+}
+
+// Stands in for the stage that ends with its tally: the displays and 40,000 points, then the
+// tally with its show flag, then (as a stage script does) a fade to black after 700 frames.
+class TallyStage : public Task {
+public:
+    TallyStage() { kind = 50; }  // survives the tally's clean-up
+    void Update() override {
+        CShootingWorld* w = g_ShootingWorld;
+        if (frame_ == 0) {
+            w->PreloadResources();
+            w->PreloadResources2();
+            w->LoadPlayerResources();
+            g_GameData->SetStage(w->targetStage);
+            tolvimar::CreateStageHud(*w).score->AddScore(40000);
+            tally = (new tolvimar::CStageClear(true))->Handle();
+        }
+        if (++frame_ == 700) {
+            g_Main->StartTimedFade(30, -1.0f);
+            delete this;
+        }
+    }
+    void Draw() override {}
+    static inline TaskHandle tally;
+
+private:
+    int frame_ = 0;
+};
+
+TEST_F(ShootingEpisode, TheTargetStagesTallyCountsUpAndHandsItsStageAndScoreBack) {
+    g_ShootingSeams.createStage = [](int, bool) { return new TallyStage != nullptr; };
+    g_GlobalFlag->SetHighScore(0);
+    g_GameData->SetScore(0);
+    ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf("TOLVIMAREX 2\nDONE = 1\n")));
+    h.RunFrames(2);
+    auto* tally = TallyStage::tally.As<tolvimar::CStageClear>();
+    ASSERT_NE(tally, nullptr);
+    EXPECT_EQ(tally->total, 0);  // no player task in this stage
+    h.RunFrames(650);
+    EXPECT_TRUE(TallyStage::tally);
+    EXPECT_EQ(Var("DONE"), 0.0);
+    for (int i = 0; i < 200 && Var("DONE") != 1.0; ++i) h.RunFrames(1);
+    ASSERT_EQ(Var("DONE"), 1.0);
+    EXPECT_FALSE(TallyStage::tally);
+    EXPECT_EQ(Var("_STGCLEAR"), 2.0);
+    EXPECT_EQ(Var("_SCORE"), 40000.0);
+    EXPECT_EQ(Var("_HISCORE"), 40000.0);
+    EXPECT_EQ(g_ShootingWorld->mode, CShootingWorld::kModeEnded);
 }
 
 // After the dark type the common charge glow comes back; a type change releases every voice

@@ -131,7 +131,9 @@ TEST_F(Fever, TheThousandthKillMarksTheCharactersCutInAsSeen) {
             combo->count.SetValueNow(before);
             combo->AddCombo(1);
             EXPECT_EQ(g_GlobalFlag->IsGalleryImageSeen(type, 0), before == 1000) << type;
-            if (type + 1 < 4) EXPECT_FALSE(g_GlobalFlag->IsGalleryImageSeen(type + 1, 0));
+            if (type + 1 < 4) {
+                EXPECT_FALSE(g_GlobalFlag->IsGalleryImageSeen(type + 1, 0));
+            }
         }
     }
 }

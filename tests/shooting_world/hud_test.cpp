@@ -54,6 +54,7 @@ public:
     int32_t Bombs() const override { return bombs_; }
     void SetBombs(int32_t b) override { bombs_ = b; }
     void AddOption() override {}
+    int32_t OptionLevel() const override { return 0; }
 
 private:
     int bombs_;

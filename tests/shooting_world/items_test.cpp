@@ -22,6 +22,7 @@ public:
     int32_t Bombs() const override { return bombs; }
     void SetBombs(int32_t b) override { bombs = b; }
     void AddOption() override { ++options; }
+    int32_t OptionLevel() const override { return options; }
     int32_t bombs = 3;
     int options = 0;
 };

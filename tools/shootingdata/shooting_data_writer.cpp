@@ -269,6 +269,10 @@ bool WriteSampleData(const PutFile& put) {
     w.Named("enemy\\zako\\zako.ssf");
     w.Named("system\\combo\\combo.ssf");
     for (const char* name : tolvimar::kPauseButtonPictures) w.Named(name);
+    // The boss life gauge: a sample frame and the two bar pictures.
+    for (const char* name : {"boss\\lifebar\\bosslifebar01.png", "boss\\lifebar\\bosslifebar_gauge.png",
+                             "boss\\lifebar\\bosslifebar_gauge02.png"})
+        w.Named(name);
     const char* const documents[] = {kAimed, kFan, kStopAndGo, kSpray};
     for (int i = 0; i < 4; ++i) {
         char name[64];

@@ -1,0 +1,336 @@
+// The stage-clear tally: its bonuses, the score added once at frame 600, the stage medal, what
+// follows once the screen is black (scenario, title, ranking board, next stage, world map, end of
+// the game) and the fade it starts itself when a script never fades out; the boss life gauge.
+#include <string>
+#include <vector>
+
+#include "core/config/global_config.h"
+#include "shooting/hud/fever.h"
+#include "shooting/hud/score.h"
+#include "shooting/hud/stage_clear.h"
+#include "shooting/stage_seams.h"
+#include "shooting/world_seams.h"
+#include "tests/support/shooting_stage_fixture.h"
+#include "tests/support/standing_player.h"
+
+namespace {
+
+using stagetest::StageTest;
+using tolvimar::CBossLife;
+using tolvimar::CStageClear;
+
+// A player with 2 bombs and option level 1.
+class StockPlayer : public vgtest::StandingPlayer {
+public:
+    StockPlayer(int b, int o) : StandingPlayer(0, 0) {
+        kind = 1;
+        bombs = b;
+        options = o;
+    }
+};
+
+struct Handed {
+    std::vector<std::string> calls;
+};
+Handed g_handed;
+
+class Tally : public StageTest {
+protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        g_handed = {};
+        g_StageSeams.awardMedal = [](int medal) {
+            g_handed.calls.push_back("medal " + std::to_string(medal));
+            g_GlobalFlag->SetMedal(medal, 2);
+        };
+        g_StageSeams.createTitleSave = [](bool) { g_handed.calls.push_back("title"); };
+        g_StageSeams.createRanking = [] { g_handed.calls.push_back("ranking"); };
+        g_StageSeams.createThankYou = [] { g_handed.calls.push_back("thank you"); };
+        g_StageSeams.createFullmap = [](int s) { g_handed.calls.push_back("map " + std::to_string(s)); };
+        savedCreateStage = g_ShootingSeams.createStage;
+        g_ShootingSeams.createStage = [](int s, bool) {
+            g_handed.calls.push_back("stage " + std::to_string(s));
+            return true;
+        };
+        for (int m = 0; m < 100; ++m) g_GlobalFlag->SetMedal(m, 0);
+        g_GameData->SetScore(0);
+        g_GlobalFlag->SetHighScore(0);
+        g_GameData->SetDifficulty(3);
+        g_GameData->SetLives(3);
+        world->mode = 0;  // a run of the shooting game's own front-end
+        Main().fadeValue = Main().fadeTarget = 0.0f;
+        Main().fadeSpeed = 0.0f;
+        Main().fadeTimedCount = 0;
+    }
+    void TearDown() override {
+        g_StageSeams = StageSeams{};
+        g_ShootingSeams.createStage = savedCreateStage;
+        Main().input.CurrentStream().playback = false;
+        Main().fadeValue = Main().fadeTarget = 0.0f;
+        StageTest::TearDown();
+    }
+    // A stage in play: its displays, a player and the tally.
+    CStageClear* ClearStage(int stage, bool show = true) {
+        g_GameData->SetStage(stage);
+        hud = tolvimar::CreateStageHud(*world);
+        player = new StockPlayer(2, 1);
+        world->player = player->Handle();
+        return new CStageClear(show);
+    }
+    void Black() { Main().fadeValue = -1.0f; }
+
+    bool (*savedCreateStage)(int, bool) = nullptr;
+    tolvimar::StageHud hud;
+    StockPlayer* player = nullptr;
+};
+
+TEST_F(Tally, BonusesAreFiveThousandAPieceScaledByTheDifficulty) {
+    const struct {
+        int difficulty;
+        int bombs, lives, options;
+    } cases[] = {{2, 5000, 7500, 2500}, {3, 10000, 15000, 5000}, {4, 20000, 30000, 10000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.difficulty);
+        g_GameData->SetDifficulty(c.difficulty);
+        CStageClear* t = ClearStage(3);
+        EXPECT_EQ(t->bombsLeft, 2);
+        EXPECT_EQ(t->livesLeft, 3);
+        EXPECT_EQ(t->optionsHeld, 1);
+        EXPECT_EQ(t->bombsBonus, c.bombs);
+        EXPECT_EQ(t->livesBonus, c.lives);
+        EXPECT_EQ(t->optionsBonus, c.options);
+        EXPECT_EQ(t->total, c.bombs + c.lives + c.options);
+        EXPECT_EQ(t->totalFigure.value, t->total);
+        KillTasksOfKind(CStageClear::kTaskKind);
+        KillTasksOfKind(1);
+    }
+    // Without a player nothing is counted; without the show flag nothing is tallied either.
+    g_GameData->SetStage(3);
+    auto* empty = new CStageClear(true);
+    EXPECT_EQ(empty->total, 0);
+    delete empty;
+    player = new StockPlayer(2, 1);
+    world->player = player->Handle();
+    auto* quiet = new CStageClear(false);
+    EXPECT_EQ(quiet->total, 0);
+    delete quiet;
+}
+
+TEST_F(Tally, NextStageTable) {
+    const struct {
+        int stage, difficulty;
+        bool medals;
+        int next;
+    } cases[] = {{1, 3, false, 2},   {6, 2, false, 7},  {7, 2, false, 10}, {7, 3, false, 8},
+                 {7, 4, false, 8},   {8, 3, false, 10}, {8, 4, false, 9},  {9, 2, false, 10},
+                 {10, 3, false, 11}, {11, 4, false, 0}, {11, 3, true, 12}, {12, 3, true, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(tolvimar::NextStageAfter(c.stage, c.difficulty, c.medals), c.next)
+            << c.stage << " on " << c.difficulty;
+}
+
+TEST_F(Tally, AddsTheTotalOnceAtFrameSixHundredThenOpensTheMapOnBlack) {
+    g_GameData->SetScore(1000);
+    CStageClear* t = ClearStage(3);
+    EXPECT_EQ(world->stageClearRunning, 1);
+    EXPECT_EQ(g_handed.calls, std::vector<std::string>{"medal 5"});
+    const TaskHandle tally = t->Handle();
+    const int64_t before = hud.score->Score();
+    Updates(599);
+    EXPECT_EQ(hud.score->Score(), before);
+    EXPECT_LT(t->x1, 0.001f);  // 299 steps of 1/1.1 from 1024
+    EXPECT_GT(t->x1, 0.0f);
+    UpdateAllTasks();
+    EXPECT_EQ(hud.score->Score(), before + 30000);
+    EXPECT_EQ(t->totalFigure.value, 0);
+    EXPECT_EQ(t->x1, 1.0f);
+    EXPECT_EQ(t->x2, -1.0f);
+    Updates(599);  // frame 1199: the rows have slid out
+    EXPECT_EQ(t->x1, 1.0f + 4 * 400);
+    EXPECT_EQ(t->x2, -1.0f - 4 * 400);
+    EXPECT_NEAR(t->pictureAlpha, -1.0f, 1e-3);
+    EXPECT_EQ(hud.score->Score(), before + 30000);
+
+    Black();
+    UpdateAllTasks();
+    EXPECT_FALSE(tally);
+    EXPECT_EQ(world->stageClearRunning, 0);
+    EXPECT_EQ(g_handed.calls, (std::vector<std::string>{"medal 5", "map 4"}));
+    EXPECT_EQ(g_GameData->GetStage(), 4);
+    EXPECT_EQ(g_GameData->GetScore(), 31000);
+    EXPECT_EQ(g_GlobalFlag->GetHighScore(), 31000);
+    EXPECT_EQ(g_GameData->GetInt(gameblock::kCarriedBombs), 2);
+    EXPECT_EQ(g_GameData->GetInt(gameblock::kCarriedOptionLevel), 1);
+    EXPECT_EQ(Count<tolvimar::CScore>(), 0);  // the stage's tasks are gone
+}
+
+TEST_F(Tally, ABlackScreenBeforeFrameSixHundredLeavesWithoutTheBonus) {
+    CStageClear* t = ClearStage(2);
+    const TaskHandle tally = t->Handle();
+    Updates(100);
+    Black();
+    UpdateAllTasks();
+    EXPECT_FALSE(tally);
+    EXPECT_EQ(g_GameData->GetScore(), 0);
+    EXPECT_EQ(g_handed.calls, (std::vector<std::string>{"medal 4", "map 3"}));
+}
+
+TEST_F(Tally, WhatFollowsTheBlackScreen) {
+    const struct {
+        const char* what;
+        int stage, difficulty;
+        bool replay, stageSelect, medals12To15;
+        std::vector<std::string> calls;
+        int stageAfter;
+    } cases[] = {
+        {"next stage through the map", 5, 3, false, false, false, {"medal 7", "map 6"}, 6},
+        {"stage 7 on easy skips to 10", 7, 2, false, false, false, {"medal 9", "stage 10"}, 10},
+        {"stage 11 without medals 12-15 ends the game", 11, 3, false, false, false, {"thank you"}, 13},
+        {"stage 11 with them goes on", 11, 3, false, false, true, {"stage 12"}, 12},
+        {"stage 12 ends the game", 12, 3, false, false, true, {"thank you"}, 13},
+        {"a single stage goes to the title", 4, 3, false, true, false, {"medal 6", "title"}, 4},
+        {"a replay ends at the ranking board without a medal", 4, 3, true, false, false, {"ranking"}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_handed = {};
+        for (int m = 0; m < 100; ++m) g_GlobalFlag->SetMedal(m, c.medals12To15 && m >= 12 && m <= 15 ? 1 : 0);
+        g_GameData->SetDifficulty(c.difficulty);
+        world->stageSelectRun = c.stageSelect;
+        Main().input.CurrentStream().playback = c.replay;
+        Main().fadeValue = 0.0f;
+        ClearStage(c.stage, false);
+        UpdateAllTasks();
+        Black();
+        UpdateAllTasks();
+        EXPECT_EQ(Count<CStageClear>(), 0);
+        EXPECT_EQ(g_handed.calls, c.calls);
+        EXPECT_EQ(g_GameData->GetStage(), c.stageAfter);
+        EXPECT_EQ(world->mode, 0);
+    }
+}
+
+TEST_F(Tally, TheEpisodesLastStageHandsItsScoreBackToTheScenario) {
+    world->mode = CShootingWorld::kModeRunning;
+    world->targetStage = 2;
+    Main().interpreterEnabled = 0;
+    ClearStage(2);
+    g_GlobalFlag->SetHighScore(0);
+    hud.score->AddScore(123456);
+    Updates(600);
+    Black();
+    UpdateAllTasks();
+    EXPECT_EQ(Count<CStageClear>(), 0);
+    EXPECT_EQ(world->mode, CShootingWorld::kModeEnded);
+    EXPECT_EQ(world->stageResult, 2);
+    EXPECT_EQ(Main().interpreterEnabled, 1);
+    EXPECT_EQ(g_GameData->GetScore(), 123456 + 30000);
+    EXPECT_EQ(g_GlobalFlag->GetHighScore(), 123456 + 30000);
+    EXPECT_EQ(g_GameData->GetStage(), 2);
+    EXPECT_EQ(g_handed.calls, std::vector<std::string>{"medal 4"});
+}
+
+TEST_F(Tally, DeletesARunningFeverAndFadesOutItselfWhenNoScriptDoes) {
+    tolvimar::CCombo::StartFever();
+    ASSERT_TRUE(world->fever);
+    CStageClear* t = ClearStage(1);
+    EXPECT_FALSE(world->fever);
+    EXPECT_EQ(world->feverRunning, 0);
+    Updates(1799);
+    EXPECT_EQ(Main().fadeTimedCount, 0);
+    UpdateAllTasks();
+    EXPECT_EQ(Main().fadeTimedCount, CStageClear::kTimeoutFadeFrames);
+    EXPECT_EQ(Main().fadeTo, -1.0f);
+    EXPECT_EQ(t->frame, 1800u);
+
+    // A fade the stage script began is left to run.
+    KillTasksOfKind(CStageClear::kTaskKind);
+    Main().fadeTimedCount = 0;
+    Main().FadeToBlack(0.01f);
+    t = new CStageClear(false);
+    Updates(1800);
+    EXPECT_EQ(Main().fadeTimedCount, 0);
+}
+
+TEST_F(Tally, HoldsStillUnderAModalScreen) {
+    CStageClear* t = ClearStage(1);
+    Main().modal = 1;
+    Black();
+    Updates(10);
+    EXPECT_EQ(t->frame, 0u);
+    EXPECT_EQ(Count<CStageClear>(), 1);
+    Main().modal = 0;
+}
+
+TEST_F(Tally, DrawsTheRowsOnceTheySlideIn) {
+    CStageClear* t = ClearStage(1);
+    Updates(300);
+    ClearScreen();
+    DrawAllTasks();
+    uint64_t early = 0;
+    for (int y = 150; y < 500; y += 4)
+        for (int x = 0; x < 1024; x += 4) early += Pixel(x, y) != 0;
+    Updates(400);
+    ASSERT_EQ(t->x1, 1.0f);
+    ClearScreen();
+    DrawAllTasks();
+    // Row 1's label, its icon and the total's label stand where the rows come to rest.
+    uint64_t late = 0;
+    for (int y = 150; y < 500; y += 4)
+        for (int x = 0; x < 1024; x += 4) late += Pixel(x, y) != 0;
+    EXPECT_GT(late, early);
+    EXPECT_NE(Pixel(400 - 1 + 4, 150 + 4), 0u);  // the lives label at (399, 150)
+    EXPECT_NE(Pixel(400 + 1 + 4, 250 + 4), 0u);  // the bombs label at (401, 250)
+    EXPECT_NE(Pixel(400 - 1 + 4, 450 + 4), 0u);  // the total label at (399, 450)
+}
+
+// ---- the boss gauge ----
+
+TEST_F(Tally, BossGaugeWidthsStayWithinThePictureAndAboveZero) {
+    auto* g = new CBossLife("boss\\lifebar\\bosslifebar01.png", 100, 20);
+    ASSERT_TRUE(g->framePicture.loaded && g->gauge.loaded && g->gauge02.loaded);
+    const int w = g->gauge.width;
+    g->appearance = 1.0f;
+    const struct {
+        float value, maximum;
+        int width;
+    } cases[] = {{1000, 1000, w}, {500, 1000, w / 2}, {0, 1000, 0}, {-300, 1000, 0},
+                 {2000, 1000, w}, {10, 0, 0},         {10, -5, 0}};
+    for (const auto& c : cases) {
+        g->value[2] = c.value;
+        g->maximum[2] = c.maximum;
+        EXPECT_EQ(g->SegmentWidth(2), c.width) << c.value << "/" << c.maximum;
+    }
+    g->value = {1000, 1000, 1000};
+    g->maximum = {1000, 1000, 1000};
+    g->appearance = 0.0f;
+    Updates(50);
+    EXPECT_EQ(g->SegmentWidth(0), static_cast<int>(w * g->appearance));
+    EXPECT_GT(g->SegmentWidth(0), 0);
+    EXPECT_LT(g->SegmentWidth(0), w);
+    Updates(60);
+    EXPECT_EQ(g->SegmentWidth(0), g->gauge02.width);
+}
+
+TEST_F(Tally, BossGaugeShakesWhenHitAndSlidesAwayWhenClosed) {
+    auto* g = new CBossLife("boss\\lifebar\\bosslifebar01.png", 100, 20);
+    const TaskHandle gauge = g->Handle();
+    g->appearance = 1.0f;
+    CRand copy = Main().random;
+    g->hit = 1;
+    ClearScreen();
+    DrawAllTasks();
+    EXPECT_EQ(g->hit, 0);
+    const uint32_t r1 = copy.Next(), r2 = copy.Next();
+    EXPECT_EQ(Main().random.Next(), copy.Next());  // two visual draws, no more
+    const int dx = int(r1 & 15) - 8, dy = int(r2 & 15) - 8;
+    EXPECT_NE(Pixel(100 + dx + 1, 20 + dy + 1), 0u);  // the frame, shaken
+
+    g->closing = 1;
+    Updates(1004);  // y 20 -> 1024
+    EXPECT_TRUE(gauge);
+    UpdateAllTasks();
+    EXPECT_FALSE(gauge);
+}
+
+}  // namespace
