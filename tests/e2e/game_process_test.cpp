@@ -1726,6 +1726,35 @@ TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
 // number shows it), the sound tab brings the sound page under a cross-fade, the back button slides
 // it out and the window comes back. The settings file written at exit holds the speed, and the
 // next run types its first page faster.
+// The title's fourth choice opens the load screen (no slot saved: six empty panels) and its fifth
+// the settings; right-clicking closes either and the title's choices come back.
+TEST(GameProcess, DemoTitleOpensTheLoadAndSettingsScreensAndBothLeadBack) {
+    GameRun game;
+    DemoInput in;
+    in.Click(126, 640, 548).At(230, "mouse 640 400 right").At(232, "mouse 640 400");
+    in.Click(430, 640, 638).At(530, "mouse 640 400 right").At(532, "mouse 640 400");
+    vgtest::WriteBytes(game.path("input.txt"), in.text());
+    const std::vector<int> at = {110, 200, 400, 500, 700};
+    RunResult r = game.Run({"VG_MAX_FRAMES=701", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    const std::vector<plat::gfx::DecodedImage> f = DumpsInOrder(game.path("dumps"), at);
+    ASSERT_EQ(f.size(), at.size());
+    const uint32_t barRim = 0xA0B8E0u, panelRim = 0x505868u, knob = 0xF0D040u;
+    for (size_t i : {size_t(0), size_t(2), size_t(4)}) {  // the title with its five choices
+        SCOPED_TRACE(at[i]);
+        EXPECT_EQ(Rgb(f[i], 551, 530), barRim);
+        EXPECT_EQ(Rgb(f[i], 551, 620), barRim);
+    }
+    EXPECT_EQ(Rgb(f[1], 80, 145), panelRim) << "the load screen's first panel";
+    EXPECT_EQ(Rgb(f[1], 660, 145), panelRim);
+    EXPECT_NE(Rgb(f[1], 551, 530), barRim);
+    EXPECT_EQ(Rgb(f[3], 540, 162), knob) << "the settings' first slider at its default";
+    EXPECT_NE(Rgb(f[3], 551, 620), barRim);
+}
+
 TEST(GameProcess, DemoSettingsScreenChangesTheTextSpeedForTheNextRun) {
     using namespace demoslots;
     GameRun game;
