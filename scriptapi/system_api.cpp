@@ -116,26 +116,9 @@ int System_GetGameoverFlag(lua_State* L) {
     return ReturnBool(L, g_ShootingWorld && g_ShootingWorld->gameOver);
 }
 
-// Files are read when used: the path is prepared and nothing is kept.
-int System_PreloadSurface(lua_State* L) {
-    ScriptArgs a{L};
-    PrepareDataPath(a.Str(1));
-    return 0;
-}
-
-int System_PreloadFile(lua_State* L) {
-    ScriptArgs a{L};
-    PrepareDataPath(a.Str(1));
-    return 0;
-}
-
-int System_LoadFileCache(lua_State* L) {
-    ScriptArgs a{L};
-    PrepareDataPath(a.Str(1));
-    return 0;
-}
-
-int System_LoadSurfaceCache(lua_State* L) {
+// Files are read when used: the path is prepared and nothing is kept. The preload and cache
+// functions of pictures, sounds and files all come here.
+int System_PrepareFile(lua_State* L) {
     ScriptArgs a{L};
     PrepareDataPath(a.Str(1));
     return 0;
@@ -189,12 +172,12 @@ const luaL_Reg kSystemFunctions[] = {
     {"System_GetGlobalFlag", System_GetGlobalFlag},
     {"System_GetMedal", System_GetMedal},
     {"System_GetGameoverFlag", System_GetGameoverFlag},
-    {"System_PreloadSurface", System_PreloadSurface},
+    {"System_PreloadSurface", System_PrepareFile},
     {"System_PreloadSprite", System_PreloadSprite},
-    {"System_PreloadSound", System_PreloadSurface},
-    {"System_PreloadFile", System_PreloadFile},
-    {"System_LoadFileCache", System_LoadFileCache},
-    {"System_LoadSurfaceCache", System_LoadSurfaceCache},
+    {"System_PreloadSound", System_PrepareFile},
+    {"System_PreloadFile", System_PrepareFile},
+    {"System_LoadFileCache", System_PrepareFile},
+    {"System_LoadSurfaceCache", System_PrepareFile},
     {"System_GetCacheLoadWait", System_GetCacheLoadWait},
     {"System_SetFeverFunction", System_SetFeverFunction},
     {"System_SetGravity", System_SetGravity},
