@@ -30,25 +30,11 @@ CEnemy* Current() {
 
 // ---- creation ----
 
-// Creation order: every argument is read first, then the task is made, its body built, and its
+// Creation order: every argument is read first, then the task is made (with its body), and its
 // coroutine set last (it first runs in the enemy's next update).
 int Create(EnemyKind kind, const char* function, int32_t motion, float x, float y, float z, float parameter) {
-    const TaskHandle parent = g_CurrentEnemy;
-    CEnemy* e = tolvimar::MakeEnemy(kind, motion, x, y, z, parameter, parent);
-    if (!e) return 0;
-    switch (kind) {
-        case EnemyKind::kCircleBody:
-        case EnemyKind::kDynamicBody:
-        case EnemyKind::kDynamicBigBody:
-            e->CreateDynamicBody();
-            break;
-        case EnemyKind::kStaticBigBody:
-            e->CreateStaticBody();
-            break;
-        default:
-            break;
-    }
-    e->SetScript(function);
+    CEnemy* e = tolvimar::MakeEnemy(kind, motion, x, y, z, parameter, g_CurrentEnemy);
+    if (e) e->SetScript(function);
     return 0;
 }
 
@@ -345,8 +331,8 @@ int StgEnemy_SetExplosionSize(lua_State* L) {
 
 int StgEnemy_AddTale(lua_State* L) {
     ScriptArgs a{L};
-    const int32_t spacing = a.Int(1), motion = a.Int(2);
-    if (CEnemy* e = Current()) e->AddTale(spacing, motion);
+    const int32_t motion = a.Int(1), spacing = a.Int(2);
+    if (CEnemy* e = Current()) e->AddTale(motion, spacing);
     return 0;
 }
 

@@ -99,6 +99,13 @@ void CEnemy::SetSpriteFromSlot(int32_t slot) {
     SetSprite(s);
 }
 
+void CEnemy::ShareSpriteOf(const CEnemy& other) {
+    sprite = other.sprite;
+    spriteSlot_ = other.spriteSlot_;
+    spriteGeneration_ = other.spriteGeneration_;
+    CheckSpriteSlot();
+}
+
 void CEnemy::CheckSpriteSlot() {
     if (spriteSlot_ < 0) return;
     const CSpriteHandler* handler = g_Main && g_Main->media ? &g_Main->media->spriteHandler : nullptr;
@@ -132,16 +139,7 @@ void CEnemy::Update() {
     prevY = DrawnY();
     prevZ = DrawnZ();
     if (beamHitCountdown > 0) --beamHitCountdown;
-    if (coroutine_) {
-        TaskHandle self = Handle();
-        g_CurrentEnemy = self;
-        const bool yielded = coroutine_->Resume();
-        if (!self) return;  // its own script deleted it
-        if (!yielded) {
-            delete this;
-            return;
-        }
-    }
+    if (!RunScript()) return;
     x += vx;
     y += vy;
     if (attachToStage && g_ShootingWorld) {
@@ -161,6 +159,19 @@ void CEnemy::Update() {
         return;
     }
     WorkOutFrame();
+}
+
+bool CEnemy::RunScript() {
+    if (!coroutine_) return true;
+    TaskHandle self = Handle();
+    g_CurrentEnemy = self;
+    const bool yielded = coroutine_->Resume();
+    if (!self) return false;  // its own script deleted it
+    if (!yielded) {
+        delete this;
+        return false;
+    }
+    return true;
 }
 
 void CEnemy::WorkOutFrame() {
@@ -222,6 +233,11 @@ void CEnemy::Damage(int32_t amount) {
 void CEnemy::Kill() {
     if (deathVoice != -1) ReplayVoiceSlot(deathVoice);
     if (deathSound != -1) PlaySoundEffectSlot(deathSound);
+    ScoreKill();
+    Die();
+}
+
+void CEnemy::ScoreKill() {
     const bool ex = g_GameData && g_GameData->GetExMode() == 1;
     float m = 1.0f;
     int32_t combo = 0;
@@ -235,7 +251,6 @@ void CEnemy::Kill() {
     AddWorldScore(points);
     ShowScorePopup(points, x, y, z);
     if (ex && g_ShootingActorSeams.addCombo) g_ShootingActorSeams.addCombo(1);
-    Die();
 }
 
 void CEnemy::Die() {

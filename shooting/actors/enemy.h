@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shooting/actors/collision.h"
+#include "shooting/actors/life_gauge.h"
 #include "shooting/bullet_runner_base.h"
 #include "shooting/script_coroutine.h"
 
@@ -21,15 +22,6 @@ class CBulletDocument;
 namespace tolvimar {
 
 class CBulletRunner;
-
-// What the enemy functions reach of a boss's life gauge (a task held by handle): the row shown
-// (0 to 2) and the level and maximum of that row.
-class ILifeGauge {
-public:
-    virtual ~ILifeGauge() = default;
-    virtual void SetCurrentRow(int32_t row) = 0;
-    virtual void SetCurrentRowLevel(float level, float maximum) = 0;
-};
 
 class CEnemy : public CCollision {
 public:
@@ -62,15 +54,18 @@ public:
     virtual void Kill();
     virtual void Die();
     virtual void Vanish();
-    virtual void LoadLifeGauge(const char* picture, int32_t a, int32_t b) {}
+    virtual void LoadLifeGauge(const char* picture, int32_t x, int32_t y) {}
     virtual int32_t GetParentStatus() { return 0; }
     virtual void SetSprite(CSprite* s) { sprite = s; }
-    virtual void AddTale(int32_t a, int32_t b) {}
+    // A tail segment showing the motion, `spacing` frames of path behind the one ahead of it.
+    virtual void AddTale(int32_t motion, int32_t spacing) {}
     virtual void CloseLifeBar() {}
 
     // SetSprite with the sprite of a slot of the application's sprite handler; the enemy drops it
     // (draws nothing) once the slot is released.
     void SetSpriteFromSlot(int32_t slot);
+    // Shows the other enemy's sprite (and drops it with that sprite's slot, like the other does).
+    void ShareSpriteOf(const CEnemy& other);
     // The motion shown by the last worked-out frame.
     int32_t ShownMotion() const { return shownMotion_; }
 
@@ -111,11 +106,17 @@ protected:
     void WorkOutFrame();
     // Whether the application holds the shooting tasks still (modal screen or time stop).
     static bool Frozen();
+    // One resume of the coroutine (when there is one) with g_CurrentEnemy naming this enemy; an
+    // ended script deletes the enemy. False when the enemy is gone.
+    bool RunScript();
     // One step of the runner and its movement; false when the enemy was deleted.
     bool StepRunner();
 
     // Forgets a slot sprite whose slot was released since it was set.
     void CheckSpriteSlot();
+    // The kill's score: the value (times the combo's multiplier in EX mode) added to the score and
+    // shown at the enemy, and the combo's tick.
+    void ScoreKill();
 
     ScriptCoroutinePtr coroutine_;
     BulletRunnerPtr<CBulletRunner> runner_;

@@ -280,6 +280,20 @@ void CBossLife::Update() {
     }
 }
 
+void CBossLife::SetCurrentRow(int32_t row) {
+    segment = std::clamp(row, 0, kSegments - 1);
+}
+
+void CBossLife::SetCurrentRowLevel(float level, float max) {
+    value[segment] = level;
+    maximum[segment] = max;
+}
+
+void CBossLife::TakeHit(float damage) {
+    hit = 1;
+    value[segment] = std::max(0.0f, value[segment] - damage);
+}
+
 int32_t CBossLife::SegmentWidth(int s) const {
     const CSurface& picture = s == 2 ? gauge : gauge02;
     if (!picture.loaded || maximum[s] <= 0.0f) return 0;

@@ -13,6 +13,7 @@
 #include "core/task/task.h"
 #include "media/figure/sprite_figure.h"
 #include "media/surface.h"
+#include "shooting/actors/life_gauge.h"
 
 namespace tolvimar {
 
@@ -57,7 +58,7 @@ private:
 // Deletes every stage task but the survivors (kinds 1, 2, 5, 31, 45 and 47 on), keeping `keep`.
 void DeleteStageTasks(Task& keep);
 
-class CBossLife : public Task {
+class CBossLife : public Task, public ILifeGauge {
 public:
     static constexpr int32_t kTaskKind = 13;
     static constexpr float kTaskPriority = 2200.0f;
@@ -70,6 +71,12 @@ public:
     // The drawn width of a segment: its share of the gauge picture's width, grown in by the
     // appearance ratio, never below 0 nor wider than the picture.
     int32_t SegmentWidth(int segment) const;
+
+    // The current row is kept within the three segments.
+    void SetCurrentRow(int32_t row) override;
+    void SetCurrentRowLevel(float level, float maximum) override;
+    void TakeHit(float damage) override;
+    void Close() override { closing = 1; }
 
     int32_t frame = 0;
     CSurface framePicture, gauge, gauge02;

@@ -14,11 +14,11 @@ using tolvimar::CEnemy;
 
 class EnemyApi : public ActorWorld {
 protected:
-    // The last enemy-like task created (kinds 22 and 25).
-    static CEnemy* Newest() {
+    // The last enemy-like task created (kinds 22 and 25) in list order, other than `skip`.
+    static CEnemy* Newest(const CEnemy* skip = nullptr) {
         CEnemy* found = nullptr;
         ForEachTask([&](Task* t) {
-            if (auto* e = dynamic_cast<CEnemy*>(t)) found = e;
+            if (auto* e = dynamic_cast<CEnemy*>(t); e && e != skip) found = e;
         });
         return found;
     }
@@ -31,7 +31,8 @@ protected:
 };
 
 // Each creator makes its kind with the kind's values; the named function receives (motion, x, y,
-// z, parameter) at the enemy's first update, not during the call.
+// z, parameter) at the enemy's first update, not during the call. Children and workers ride on
+// the enemy current at the call.
 TEST_F(EnemyApi, CreatorsTable) {
     ASSERT_TRUE(Run("function spy(m, x, y, z, p) args = {m, x, y, z, p} coroutine.yield() end"));
     struct Case {
@@ -49,8 +50,8 @@ TEST_F(EnemyApi, CreatorsTable) {
         {"StgEnemy_CreateChild3D('spy', 1, 2, 3, 5, 4)", 22, 1002, 16, 1, -1, 1, 2, 3, 5, 4},
         {"StgEnemy_CreateWorker('spy', 1, 2, 3, 4)", 22, 1002, 16, 1, -1, 1, 2, 3, 1024, 4},
         {"StgEnemy_CreateWorker3D('spy', 1, 2, 3, 5, 4)", 22, 1002, 16, 1, -1, 1, 2, 3, 5, 4},
-        {"StgEnemy_CreateSnake('spy', 1, 2, 3, 4)", 22, 1002, 16, 1, -1, 1, 2, 3, 1024, 4},
-        {"StgEnemy_CreateSnake3D('spy', 1, 2, 3, 5, 4)", 22, 1002, 16, 1, -1, 1, 2, 3, 5, 4},
+        {"StgEnemy_CreateSnake('spy', 1, 2, 3, 4)", 22, 1002, 256, 2, -1, 1, 2, 3, 1024, 4},
+        {"StgEnemy_CreateSnake3D('spy', 1, 2, 3, 5, 4)", 22, 1002, 256, 2, -1, 1, 2, 3, 5, 4},
         {"StgEnemy_CreateLarge('spy', 1, 2, 3, 4)", 22, 1002, 256, 2, -1, 1, 2, 3, 1024, 4},
         {"StgEnemy_CreateLarge3D('spy', 1, 2, 3, 5, 4)", 22, 1002, 256, 2, -1, 1, 2, 3, 5, 4},
         {"StgEnemy_CreateBoss('spy', 7, 8)", 25, 995, 16, 1, -1, 0, 7, 8, 1024, 0},
@@ -65,8 +66,9 @@ TEST_F(EnemyApi, CreatorsTable) {
     for (const Case& c : cases) {
         KillTasksOfKind(22);
         KillTasksOfKind(25);
+        const CEnemy* parent = CurrentAt(500, 300);
         ASSERT_TRUE(Run("args = nil " + std::string(c.call))) << c.call;
-        CEnemy* e = Newest();
+        CEnemy* e = Newest(parent);
         ASSERT_NE(e, nullptr) << c.call;
         EXPECT_EQ(e->kind, c.kind) << c.call;
         EXPECT_EQ(e->GetPriority(), c.priority) << c.call;
@@ -278,6 +280,8 @@ TEST_F(EnemyApi, HitPointsReachTheLifeGauge) {
             level = l;
             maximum = m;
         }
+        void TakeHit(float) override {}
+        void Close() override {}
         int32_t row = -1;
         float level = -1, maximum = -1;
     };
