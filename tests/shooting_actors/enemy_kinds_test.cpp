@@ -360,6 +360,11 @@ TEST_F(EnemyKinds, BossPhasesShareOneGaugeAndTheLastStartsTheTally) {
     EXPECT_EQ(boss->lifeGauge.As<tolvimar::CBossLife>(), gauge);
     Frame();
     EXPECT_TRUE(GlobalBool("second"));
+    // A row number beyond the gauge's three keeps to the last one.
+    g_CurrentEnemy = boss->Handle();
+    ASSERT_TRUE(Run("StgEnemy_SetLifeGaugeNo(7) StgEnemy_SetHitPoint(300) StgEnemy_SetLifeGaugeNo(0)"));
+    EXPECT_EQ(gauge->value[2], 300.0f);
+    EXPECT_EQ(gauge->maximum[2], 300.0f);
 
     gauge->value[0] = 50.0f;
     boss->hitPoints = 0;
@@ -462,6 +467,83 @@ TEST_F(EnemyKinds, SpriteGivesTheBodyItsFixture) {
     ASSERT_TRUE(Run("StgEnemy_SetSprite(slot)"));
     ASSERT_NE(e->body->GetFixtureList(), nullptr);
     EXPECT_EQ(e->hitRects[0].left, -12);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample stage's enemies of every kind, made the way its stage functions make them.
+TEST_F(EnemyKinds, SampleStageUsesEveryKind) {
+    LoadSampleData();
+    ASSERT_TRUE(Run(vgshooting::SampleScript()));
+    ASSERT_TRUE(Run("g_zako = Sprite_Load('enemy\\\\zako\\\\zako.ssf')"));
+
+    // A carrier with two turrets riding on it and a launcher sending out sparks (in the test
+    // world's smaller field).
+    ASSERT_TRUE(Run("StgEnemy_Create('Carrier', 0, 400, 288, 0)"));
+    Frame();
+    ASSERT_EQ(CountOf<tolvimar::CChildEnemy>(), 2);
+    ASSERT_EQ(CountOf<tolvimar::CEnemyWorker>(), 1);
+    EXPECT_EQ(FirstOf<tolvimar::CChildEnemy>()->DrawnY(), 288 - 48);
+    Frames(60);
+    EXPECT_EQ(Enemies(), 5);  // a spark is out
+    auto* carrier = dynamic_cast<CEnemy*>(FirstTaskOfKind(CEnemy::kTaskKind));
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(carrier->status, 1);
+    carrier->Damage(1000);
+    Frame();
+    EXPECT_EQ(CountOf<tolvimar::CChildEnemy>() + CountOf<tolvimar::CEnemyWorker>(), 0);
+    KillTasksOfKind(CEnemy::kTaskKind);
+
+    ASSERT_TRUE(Run("StgEnemy_CreateSnake('Snake', 0, 400, 200, 0)"));
+    Frame();
+    auto* snake = FirstOf<tolvimar::CSnakeEnemy>();
+    ASSERT_NE(snake, nullptr);
+    EXPECT_EQ(snake->segmentCount, 8);
+    EXPECT_EQ(Enemies(), 9);
+    KillTasksOfKind(CEnemy::kTaskKind);
+
+    ASSERT_TRUE(Run("StgEnemy_CreateLarge('Rock', 0, 400, 420, 0)"));
+    Frame();
+    dynamic_cast<CEnemy*>(FirstTaskOfKind(CEnemy::kTaskKind))->Damage(1000);
+    Frame();
+    auto* core = FirstOf<tolvimar::CBigEnemy>();
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->hitPoints, 40);
+    KillTasksOfKind(CEnemy::kTaskKind);
+
+    ASSERT_TRUE(Run("StgEnemy_CreateDynamicBody('Crate', 0, 100, 100, 0)"
+                    "StgEnemy_CreateDynamicCircleBody('Crate', 0, 160, 60, 0)"
+                    "StgEnemy_CreateDynamicBigBody('Crate', 0, 220, 120, 0)"
+                    "StgEnemy_CreateStaticBigBody('Crate', 0, 300, 400, 0)"));
+    Frame();
+    int withFixtures = 0;
+    ForEachTaskOfKind(CEnemy::kTaskKind, [&withFixtures](Task* t) {
+        const auto* e = dynamic_cast<CEnemy*>(t);
+        withFixtures += e && e->body && e->body->GetFixtureList();
+    });
+    EXPECT_EQ(withFixtures, 4);
+    KillTasksOfKind(CEnemy::kTaskKind);
+
+    // The boss's two phases fill the gauge's rows 1 and 0; the last one's defeat starts the tally.
+    ASSERT_TRUE(Run("StgEnemy_CreateBoss('Boss', 900, 288)"));
+    Frame();
+    auto* boss = FirstOf<tolvimar::CBossEnemy>();
+    ASSERT_NE(boss, nullptr);
+    auto* gauge = boss->lifeGauge.As<tolvimar::CBossLife>();
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->segment, 1);
+    EXPECT_EQ(gauge->value[1], 600.0f);
+    boss->Damage(600);
+    Frame();
+    boss = FirstOf<tolvimar::CBossEnemy>();
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(gauge->segment, 0);
+    EXPECT_EQ(gauge->value[0], 900.0f);
+    boss->Damage(900);
+    EXPECT_EQ(gauge->closing, 1);
+    EXPECT_EQ(Count(tolvimar::CStageClear::kTaskKind), 1);
 }
 
 }  // namespace

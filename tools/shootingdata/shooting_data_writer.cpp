@@ -209,26 +209,129 @@ constexpr const char* kSpray = R"(<?xml version="1.0" ?>
 }  // namespace
 
 std::string SampleScript() {
-    return R"(-- Sample stage: a few enemies that fire a BulletML pattern, then the stage clears.
+    return R"(-- Sample stage: a few enemies that fire a BulletML pattern, a carrier with its turrets and
+-- launcher, a snake, a rock that cracks open, then the stage clears. The EX stage adds enemies
+-- moved by physics and ends with a two-phase boss whose defeat starts the tally.
 sample_loaded = true
 
 local function wait(n)
   for i = 1, n do coroutine.yield() end
 end
 
-function Zako(motion, x, y, z, param)
+-- The sample enemy's looks, hit points and score for the current enemy.
+local function look(hp, score)
   StgEnemy_SetSprite(g_zako)
-  StgEnemy_SetHitPoint(20)
-  StgEnemy_SetScore(100)
-  Bullet_CreateML(0)
+  StgEnemy_SetHitPoint(hp)
+  if score then StgEnemy_SetScore(score) end
+end
+
+-- Moves the current enemy left by `speed` a frame, forever.
+local function drift(x, y, speed)
   while true do
-    x = x - 2
+    x = x - speed
     StgEnemy_SetPosition(x, y)
     coroutine.yield()
   end
 end
 
-function Stage1()
+function Zako(motion, x, y, z, param)
+  look(20, 100)
+  Bullet_CreateML(0)
+  drift(x, y, 2)
+end
+
+-- Two turrets ride on the carrier (their positions are relative to it) and a launcher sends out
+-- sparks from its middle; all of them end with the carrier.
+function Carrier(motion, x, y, z, param)
+  look(120, 1000)
+  StgEnemy_SetStatus(1)
+  StgEnemy_CreateChild("Turret", 0, 0, -48, 0)
+  StgEnemy_CreateChild("Turret", 0, 0, 48, 0)
+  StgEnemy_CreateWorker("Launcher", 0, 0, 0, 60)
+  drift(x, y, 1)
+end
+
+function Turret(motion, x, y, z, param)
+  look(30, 200)
+  StgEnemy_SetItemType(0)
+  while StgEnemy_GetParentStatus() == 1 do coroutine.yield() end
+end
+
+function Launcher(motion, x, y, z, every)
+  while true do
+    wait(every)
+    StgEnemy_Create("Spark", 0, StgEnemy_GetX(), StgEnemy_GetY(), 0)
+  end
+end
+
+function Spark(motion, x, y, z, param)
+  look(5, 50)
+  StgEnemy_SetItemType(0)
+  drift(x, y, 4)
+end
+
+-- A head with eight segments weaving along its path.
+function Snake(motion, x, y, z, param)
+  look(200, 400)
+  for i = 1, 8 do StgEnemy_AddTale(0, 6) end
+  local t = 0
+  while true do
+    t = t + 1
+    x = x - 2
+    StgEnemy_SetPosition(x, y + 80 * math.sin(t / 20))
+    coroutine.yield()
+  end
+end
+
+-- A large rock whose core carries on after it breaks.
+function Rock(motion, x, y, z, param)
+  look(150)
+  StgEnemy_SetNextFunction("RockCore", true)
+  drift(x, y, 1)
+end
+
+function RockCore(motion, x, y, z, param)
+  look(40, 800)
+  drift(x, y, 3)
+end
+
+-- Crates and stones moved by the physics world; the pillar stands fast.
+function Crate(motion, x, y, z, param)
+  look(60)
+  while true do coroutine.yield() end
+end
+
+-- The boss flies in, then hovers; its second phase takes over the gauge's other row.
+function Boss(motion, x, y, z, param)
+  StgEnemy_LoadLifeGauge("boss\\lifebar\\bosslifebar01.png", 16, 16)
+  StgEnemy_SetLifeGaugeNo(1)
+  look(600, 10000)
+  StgEnemy_SetNextFunction("BossLast", false)
+  while x > 800 do
+    x = x - 4
+    StgEnemy_SetPosition(x, y)
+    coroutine.yield()
+  end
+  local t = 0
+  while true do
+    t = t + 1
+    StgEnemy_SetPosition(x, y + 120 * math.sin(t / 60))
+    coroutine.yield()
+  end
+end
+
+function BossLast(motion, x, y, z, param)
+  StgEnemy_SetLifeGaugeNo(0)
+  look(900, 20000)
+  local t = 0
+  while true do
+    t = t + 1
+    StgEnemy_SetPosition(x + 60 * math.sin(t / 30), y + 160 * math.sin(t / 45))
+    coroutine.yield()
+  end
+end
+
+local function Opening()
   Random_SetSeed("stage1")
   g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
   StgPlayer_Create()
@@ -237,10 +340,31 @@ function Stage1()
     StgEnemy_Create("Zako", 0, 560, -200 + 100 * i, 0)
     wait(30)
   end
+  StgEnemy_Create("Carrier", 0, 1000, 288, 0)
+  wait(180)
+  StgEnemy_CreateSnake("Snake", 0, 1100, 200, 0)
+  wait(120)
+  StgEnemy_CreateLarge("Rock", 0, 1100, 420, 0)
+end
+
+function Stage1()
+  Opening()
   wait(400)
   Shooting_StageClear()
   wait(600)
   Screen_BlackOut()
+  while true do coroutine.yield() end
+end
+
+function Stage1Ex()
+  Opening()
+  wait(120)
+  StgEnemy_CreateDynamicBody("Crate", 0, 700, 100, 0)
+  StgEnemy_CreateDynamicCircleBody("Crate", 0, 760, 60, 0)
+  StgEnemy_CreateDynamicBigBody("Crate", 0, 820, 120, 0)
+  StgEnemy_CreateStaticBigBody("Crate", 0, 900, 500, 0)
+  wait(300)
+  StgEnemy_CreateBoss("Boss", 1200, 288)
   while true do coroutine.yield() end
 end
 )";
