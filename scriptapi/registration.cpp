@@ -20,6 +20,7 @@ const std::vector<ScriptApiFamily>& ScriptApiFamilies() {
         {"GameMath_", kGameMathFunctions},
         {"StgEnemy_", kStgEnemyFunctions},
         {"StgExplosion_", kExplosionFunctions},
+        {"StgPlayer_", kStgPlayerFunctions},
     };
     return families;
 }

@@ -34,3 +34,4 @@ extern const luaL_Reg kRandomFunctions[];
 extern const luaL_Reg kGameMathFunctions[];
 extern const luaL_Reg kStgEnemyFunctions[];
 extern const luaL_Reg kExplosionFunctions[];
+extern const luaL_Reg kStgPlayerFunctions[];

@@ -1,0 +1,172 @@
+// A Lua stage played through the application's frames: keyboard and pad steer the player through
+// the input layer, and a recorded stage played back repeats every frame of play, a death and the
+// return included, whatever the live input and however many frames go undrawn.
+#include <cstdint>
+#include <map>
+
+#include "core/util/random.h"
+#include "platform/input/input.h"
+#include "platform/plat.h"
+#include "platform/plat_test_display.h"
+#include "shooting/stage.h"
+#include "tests/shooting_player/player_fixture.h"
+
+namespace {
+
+using namespace playertest;
+using tolvimar::CStage;
+
+// Enemies fly in along the player's line from frame 100 on; the stage draws their heights from
+// the world's generator.
+constexpr const char* kStage = R"(
+f = 0
+function Mover(motion, x, y, z, param)
+  StgEnemy_SetSprite(g_zako)
+  StgEnemy_SetHitPoint(100000)
+  while true do
+    x = x - 4
+    StgEnemy_SetPosition(x, y)
+    coroutine.yield()
+  end
+end
+function Stage3()
+  Random_SetSeed("player replay")
+  g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
+  StgPlayer_Create()
+  while true do
+    f = f + 1
+    if f % 50 == 0 and f >= 100 then
+      StgEnemy_Create("Mover", 0, 500, Random_Get(-20, 20), 0)
+    end
+    coroutine.yield()
+  end
+end
+)";
+
+// Counts the frames that were drawn.
+class DrawCounter : public Task {
+public:
+    void Update() override {}
+    void Draw() override { ++draws; }
+    int draws = 0;
+};
+
+struct Hold {
+    int key, from, to;
+};
+const Hold kRecordedInput[] = {
+    {plat::key::Z, 95, 180},      {plat::key::Up, 100, 112},     {plat::key::Down, 120, 132},
+    {plat::key::Right, 140, 170}, {plat::key::LShift, 150, 160}, {plat::key::Z, 200, 260},
+    {plat::key::Left, 420, 440},  {plat::key::Z, 450, 480},
+};
+constexpr int kFrames = 560;
+
+class StagePlay : public PlayerTest {
+protected:
+    using Hashes = std::map<int, uint64_t>;
+
+    void Start(bool replay) {
+        world_->Reseed();
+        ASSERT_TRUE(Run(kStage));
+        Data().SetLives(3);
+        Data().SetBombs(3);
+        new CStage(3, replay);
+    }
+    // Kinds and places of every task, the run's lives and the world generator's next value.
+    uint64_t Hash() {
+        uint64_t h = 1469598103934665603ULL;
+        auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ULL; };
+        ForEachTask([&](Task* t) {
+            if (dynamic_cast<DrawCounter*>(t)) return;
+            mix(static_cast<uint64_t>(t->kind));
+            if (auto* c = dynamic_cast<CCollision*>(t)) {
+                mix(static_cast<uint64_t>(static_cast<int64_t>(c->x * 16.0f)));
+                mix(static_cast<uint64_t>(static_cast<int64_t>(c->y * 16.0f)));
+            }
+        });
+        mix(static_cast<uint64_t>(Data().GetLives()));
+        CMt19937 probe = world_->random;
+        mix(probe.Next());
+        return h;
+    }
+    void Play(Hashes& out, bool live) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            if (live) {
+                for (const Hold& hold : kRecordedInput) {
+                    if (frame == hold.from) plat::test::SetKey(hold.key, true);
+                    if (frame == hold.to) plat::test::SetKey(hold.key, false);
+                }
+            } else if (frame % 3 == 2) {
+                plat::SleepMs(80);  // a late frame: the next one goes undrawn
+            }
+            h.RunFrames(1);
+            out[frame] = Hash();
+            if (Data().GetLives() < 3) died = true;
+            if (world_->player.As<CRevivalPlayer>()) returned = true;
+        }
+    }
+    void End() {
+        for (const Hold& hold : kRecordedInput) plat::test::SetKey(hold.key, false);
+        plat::test::SetKey(plat::key::Left, false);
+        if (Task* s = FirstTaskOfKind(CStage::kTaskKind)) delete s;
+        CStage::ClearStageTasks();
+        h.RunFrames(2);
+    }
+
+    bool died = false, returned = false;
+};
+
+TEST_F(StagePlay, RecordedStagePlaysBackEveryFrameWithTheSamePlayer) {
+    Hashes recorded, played;
+    Start(false);
+    Play(recorded, true);
+    EXPECT_TRUE(died);
+    EXPECT_TRUE(returned);
+    EXPECT_GT(calls.shots, 10);
+    End();
+    M().input.replays[3].Finish();
+
+    died = returned = false;
+    Start(true);
+    plat::test::SetKey(plat::key::Left, true);  // live input the playback must not see
+    auto* counter = new DrawCounter;
+    Play(played, false);
+    EXPECT_LT(counter->draws, kFrames - 100);
+    delete counter;
+    End();
+    EXPECT_TRUE(died);
+    EXPECT_TRUE(returned);
+    int compared = 0;
+    for (const auto& [frame, hash] : recorded) {
+        if (frame >= kFrames - 1) break;  // a closed recording keeps its last run one frame short
+        ASSERT_EQ(played.at(frame), hash) << "frame " << frame;
+        ++compared;
+    }
+    EXPECT_EQ(compared, kFrames - 1);
+}
+
+TEST_F(StagePlay, PadAndKeyboardSteerThePlayer) {
+    Start(false);
+    h.RunFrames(95);
+    CPlayer* p = Current();
+    ASSERT_NE(dynamic_cast<CNormalPlayer*>(p), nullptr);
+    const float x0 = p->x, y0 = p->y;
+    plat::test::SetPadConnected(true);
+    plat::test::SetPadDirections(plat::pad::Right | plat::pad::Down);
+    plat::test::SetPadButton(1, true);  // the shot button
+    h.RunFrames(10);
+    EXPECT_GT(p->x, x0);
+    EXPECT_GT(p->y, y0);
+    EXPECT_GT(calls.shots, 0);
+    plat::test::SetPadDirections(0);
+    plat::test::SetPadButton(1, false);
+    plat::test::SetPadConnected(false);
+    const float x1 = p->x;
+    plat::test::SetKey(plat::key::Left, true);
+    h.RunFrames(10);
+    plat::test::SetKey(plat::key::Left, false);
+    EXPECT_LT(p->x, x1);
+    End();
+}
+
+}  // namespace
