@@ -25,8 +25,8 @@ void CBigEnemy::Die() {
     const float px = x, py = y, pz = z;
     const bool handOver = !nextFunction.empty();
     if (!handOver || nextFunctionFlag)
-        new CBigEnemyCrash(px, py, pz, explosionSize, explosionSize, dropType, area.left, area.top, area.right,
-                           area.bottom);
+        new CBigEnemyCrash(px, py, pz, explosionSize, explosionSize, dropType, area.left, area.top,
+                           area.right, area.bottom);
     if (handOver) {
         // Whatever kind this was, the next phase is a plain large enemy.
         if (auto* next = new CBigEnemy(nullptr, motion, px, py, pz, 0.0f)) {
@@ -39,8 +39,8 @@ void CBigEnemy::Die() {
 }
 
 void CBigEnemy::Vanish() {
-    new CBigEnemyCrash(x, y, z, explosionSize, explosionSize, kDropNone, -kMinArea, -kMinArea,
-                       kMinArea, kMinArea);
+    new CBigEnemyCrash(x, y, z, explosionSize, explosionSize, kDropNone, -kMinArea, -kMinArea, kMinArea,
+                       kMinArea);
     delete this;
 }
 
@@ -115,7 +115,8 @@ void CSnakeEnemy::AddTale(int32_t m, int32_t spacing) {
     ++segmentCount;
 }
 
-CSnakeEnemyChild::CSnakeEnemyChild(int32_t m, float px, float py, float pz) : CBigEnemy(nullptr, m, px, py, pz, 0.0f) {}
+CSnakeEnemyChild::CSnakeEnemyChild(int32_t m, float px, float py, float pz)
+    : CBigEnemy(nullptr, m, px, py, pz, 0.0f) {}
 
 // Falls away as a corpse, without score or explosion.
 void CSnakeEnemyChild::Vanish() {

@@ -6,11 +6,13 @@
 namespace tolvimar {
 
 template <class Base>
-CBodyEnemy<Base>::CBodyEnemy(int32_t m, float px, float py, float pz, float parameter, bool dynamic, float push,
-                             SpriteFrame spriteFrame)
+CBodyEnemy<Base>::CBodyEnemy(int32_t m, float px, float py, float pz, float parameter, bool dynamic,
+                             float push, SpriteFrame spriteFrame)
     : Base(nullptr, m, px, py, pz, parameter), push_(push), spriteFrame_(spriteFrame) {
-    if (dynamic) this->CreateDynamicBody();
-    else this->CreateStaticBody();
+    if (dynamic)
+        this->CreateDynamicBody();
+    else
+        this->CreateStaticBody();
 }
 
 template <class Base>
@@ -43,7 +45,8 @@ void CBodyEnemy<Base>::SetSprite(CSprite* s) {
         if (s && s->loaded) s->Step(0.0f, 0.0f, 0, 1.0f, 1.0f, 0.0f);
     } else {
         if (s && s->GetMotion(this->motion)) s->SetMotion(this->motion);
-        if (s && s->loaded) s->Step(0.0f, 0.0f, spriteFrame_ == SpriteFrame::kFrame1 ? 1 : 0, 1.0f, 1.0f, 0.0f);
+        if (s && s->loaded)
+            s->Step(0.0f, 0.0f, spriteFrame_ == SpriteFrame::kFrame1 ? 1 : 0, 1.0f, 1.0f, 0.0f);
         this->CopyHitRects();
     }
     this->CreateBoxFixture();

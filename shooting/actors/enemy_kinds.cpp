@@ -41,7 +41,8 @@ const EnemyMaker g_EnemyMakers[static_cast<int>(EnemyKind::kCount)] = {
     Make<CStaticBigBodyEnemy>,
 };
 
-CEnemy* MakeEnemy(EnemyKind kind, int32_t motion, float x, float y, float z, float parameter, TaskHandle parent) {
+CEnemy* MakeEnemy(EnemyKind kind, int32_t motion, float x, float y, float z, float parameter,
+                  TaskHandle parent) {
     const int index = static_cast<int>(kind);
     if (index < 0 || index >= static_cast<int>(EnemyKind::kCount)) return nullptr;
     return g_EnemyMakers[index](motion, x, y, z, parameter, parent);

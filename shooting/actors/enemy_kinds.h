@@ -37,7 +37,8 @@ enum class EnemyKind : int {
 using EnemyMaker = CEnemy* (*)(int32_t motion, float x, float y, float z, float parameter, TaskHandle parent);
 extern const EnemyMaker g_EnemyMakers[static_cast<int>(EnemyKind::kCount)];
 
-CEnemy* MakeEnemy(EnemyKind kind, int32_t motion, float x, float y, float z, float parameter, TaskHandle parent);
+CEnemy* MakeEnemy(EnemyKind kind, int32_t motion, float x, float y, float z, float parameter,
+                  TaskHandle parent);
 
 // The boss's task kind and priority; the large kinds' off-field margin and explosion size.
 constexpr int32_t kBossTaskKind = 25;

@@ -57,9 +57,10 @@ protected:
 // reads the parent's status. When the parent is killed the child dies on its next update with
 // an explosion and its drop, and no score of its own.
 TEST_F(EnemyKinds, ChildRidesOnItsParentAndDiesWithoutScoreWhenItIsGone) {
-    ASSERT_TRUE(Run("function parent() StgEnemy_SetStatus(7) StgEnemy_CreateChild('kid', 3, 0, 0, 0)\n"
-                    "  while true do coroutine.yield() end end\n"
-                    "function kid(m, x, y) kidArgs = x .. ',' .. y while true do coroutine.yield() end end"));
+    ASSERT_TRUE(
+        Run("function parent() StgEnemy_SetStatus(7) StgEnemy_CreateChild('kid', 3, 0, 0, 0)\n"
+            "  while true do coroutine.yield() end end\n"
+            "function kid() while true do coroutine.yield() end end"));
     auto* parent = new CEnemy(nullptr, 0, 100, 50, 1024, 0);
     parent->SetScript("parent");
     Frame();  // the parent runs and makes the child, which runs in the same walk
@@ -93,8 +94,9 @@ TEST_F(EnemyKinds, ChildRidesOnItsParentAndDiesWithoutScoreWhenItIsGone) {
 
 // A child's BulletML pattern runs twice a frame: twice the distance of a plain enemy's.
 TEST_F(EnemyKinds, ChildsRunnerStepsTwiceAFrame) {
-    ASSERT_TRUE(LoadDocument(0, "<action label=\"top\"><changeSpeed><speed>2</speed><term>1</term></changeSpeed>"
-                                "<wait>1000</wait></action>"));
+    ASSERT_TRUE(LoadDocument(0,
+                             "<action label=\"top\"><changeSpeed><speed>2</speed><term>1</term></changeSpeed>"
+                             "<wait>1000</wait></action>"));
     auto* parent = new CEnemy(nullptr, 0, 0, 0, 1024, 0);
     auto* plain = new CEnemy(nullptr, 0, 0, 0, 1024, 0);
     auto* child = Make(EnemyKind::kChild, 0, 0, parent->Handle());
@@ -112,8 +114,9 @@ TEST_F(EnemyKinds, ChildsRunnerStepsTwiceAFrame) {
 // A worker acts on itself as the current enemy, sits in its parent's frame, cannot be hit and
 // is never culled; it ends with its script or with its parent, without an explosion.
 TEST_F(EnemyKinds, WorkerRunsItsScriptOnItselfAndEndsWithItsParent) {
-    ASSERT_TRUE(Run("function w() StgEnemy_SetStatus(9) wx = StgEnemy_GetX() coroutine.yield()\n"
-                    "  while not stop do coroutine.yield() end end"));
+    ASSERT_TRUE(
+        Run("function w() StgEnemy_SetStatus(9) wx = StgEnemy_GetX() coroutine.yield()\n"
+            "  while not stop do coroutine.yield() end end"));
     auto* parent = new CEnemy(nullptr, 0, 200, 100, 1024, 0);
     g_CurrentEnemy = parent->Handle();
     ASSERT_TRUE(Run("StgEnemy_CreateWorker('w', 0, 5, -5, 0)"));
@@ -329,10 +332,11 @@ TEST_F(EnemyKinds, LargeEnemyExplosionAreaAndNextPhase) {
 // as it stands. The last phase's kill closes the gauge and starts the tally.
 TEST_F(EnemyKinds, BossPhasesShareOneGaugeAndTheLastStartsTheTally) {
     LoadSampleData();
-    ASSERT_TRUE(Run("function one() StgEnemy_LoadLifeGauge('boss\\\\lifebar\\\\bosslifebar01.png', 10, 20)\n"
-                    "  StgEnemy_SetNextFunction('two', true) while true do coroutine.yield() end end\n"
-                    "function two() second = true while true do coroutine.yield() end end\n"
-                    "StgEnemy_CreateBoss('one', 300, 100)"));
+    ASSERT_TRUE(
+        Run("function one() StgEnemy_LoadLifeGauge('boss\\\\lifebar\\\\bosslifebar01.png', 10, 20)\n"
+            "  StgEnemy_SetNextFunction('two', true) while true do coroutine.yield() end end\n"
+            "function two() second = true while true do coroutine.yield() end end\n"
+            "StgEnemy_CreateBoss('one', 300, 100)"));
     auto* boss = FirstOf<tolvimar::CBossEnemy>();
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(boss->glow, 0);
@@ -404,9 +408,12 @@ TEST_F(EnemyKinds, BodiesArePushedAndMoveOnlyInExMode) {
         bool fixture, asleep;
         bool moves;
     } cases[] = {
-        {EnemyKind::kDynamicBody, 1, true, false, true},     {EnemyKind::kCircleBody, 1, true, false, true},
-        {EnemyKind::kDynamicBigBody, 1, true, false, true},  {EnemyKind::kStaticBigBody, 1, true, false, false},
-        {EnemyKind::kDynamicBody, 1, true, true, false},     {EnemyKind::kDynamicBody, 0, true, false, false},
+        {EnemyKind::kDynamicBody, 1, true, false, true},
+        {EnemyKind::kCircleBody, 1, true, false, true},
+        {EnemyKind::kDynamicBigBody, 1, true, false, true},
+        {EnemyKind::kStaticBigBody, 1, true, false, false},
+        {EnemyKind::kDynamicBody, 1, true, true, false},
+        {EnemyKind::kDynamicBody, 0, true, false, false},
         {EnemyKind::kDynamicBody, 1, false, false, false},
     };
     for (const Case& c : cases) {
@@ -513,10 +520,11 @@ TEST_F(EnemyKinds, SampleStageUsesEveryKind) {
     EXPECT_EQ(core->hitPoints, 40);
     KillTasksOfKind(CEnemy::kTaskKind);
 
-    ASSERT_TRUE(Run("StgEnemy_CreateDynamicBody('Crate', 0, 100, 100, 0)"
-                    "StgEnemy_CreateDynamicCircleBody('Crate', 0, 160, 60, 0)"
-                    "StgEnemy_CreateDynamicBigBody('Crate', 0, 220, 120, 0)"
-                    "StgEnemy_CreateStaticBigBody('Crate', 0, 300, 400, 0)"));
+    ASSERT_TRUE(
+        Run("StgEnemy_CreateDynamicBody('Crate', 0, 100, 100, 0)"
+            "StgEnemy_CreateDynamicCircleBody('Crate', 0, 160, 60, 0)"
+            "StgEnemy_CreateDynamicBigBody('Crate', 0, 220, 120, 0)"
+            "StgEnemy_CreateStaticBigBody('Crate', 0, 300, 400, 0)"));
     Frame();
     int withFixtures = 0;
     ForEachTaskOfKind(CEnemy::kTaskKind, [&withFixtures](Task* t) {

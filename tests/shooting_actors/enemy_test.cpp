@@ -2,8 +2,11 @@
 // the hit flash, the frame rules of the damage motion and facing, movement, culling and freezing.
 #include <cmath>
 
+#include "media/sound/sound_objects.h"
 #include "media/sprite.h"
+#include "platform/audio/audio.h"
 #include "tests/shooting_actors/actor_fixture.h"
+#include "tests/support/audio_encode.h"
 
 namespace {
 
@@ -98,6 +101,41 @@ TEST_F(Enemy, KillScoreTable) {
         EXPECT_EQ(Items(), 1);  // the bonus item
         EXPECT_EQ(Enemies(), 0);
     }
+}
+
+// A kill replays the death voice and plays the death sound from its start, the sound at most once
+// in four frames however many enemies die together.
+TEST_F(Enemy, KillPlaysTheDeathVoiceAndTheDeathSoundOnceInFourFrames) {
+    const auto wav = audiotest::MakeWav(1, 44100, 16, std::vector<int>(44100, 1000));
+    h.WriteDataFile("se\\boom.wav", std::string(wav.begin(), wav.end()));
+    const auto ogg = audiotest::EncodeVorbisTone(1, 44100, 44100, 440.0, 0.25);
+    h.WriteDataFile("voice\\ogg\\cry.ogg", std::string(ogg.begin(), ogg.end()));
+    plat::InvalidatePathCache();
+    ASSERT_TRUE(Run("se = SE_Load('se\\\\boom.wav') voice = Voice_Load('voice\\\\ogg\\\\cry.ogg')"));
+    CSoundObjects& sounds = *MainSounds();
+    CSE* se = sounds.seHandler.Get(static_cast<int>(Global("se")));
+    CVoice* voice = sounds.voiceHandler.Get(static_cast<int>(Global("voice")));
+    ASSERT_NE(se, nullptr);
+    ASSERT_NE(voice, nullptr);
+    auto killOne = [&] {
+        auto* e = new CEnemy(nullptr, 0, 0, 0, 1024, 0);
+        e->deathSound = static_cast<int32_t>(Global("se"));
+        e->deathVoice = static_cast<int32_t>(Global("voice"));
+        e->Damage(1000);
+    };
+    std::vector<int16_t> out(200);
+    EXPECT_FALSE(voice->IsPlaying());
+    std::vector<int64_t> positions;
+    for (int frame = 0; frame < 6; ++frame) {
+        if (frame == 0 || frame == 1 || frame == 4) killOne();
+        if (frame == 0) {
+            EXPECT_TRUE(voice->IsPlaying());
+        }
+        plat::AudioPull(out.data(), 100);
+        positions.push_back(plat::SoundGetPosition(se->handle));
+        UpdateAllSounds();
+    }
+    EXPECT_EQ(positions, (std::vector<int64_t>{100, 200, 300, 400, 100, 200}));
 }
 
 TEST_F(Enemy, DamageKnocksBackUntilTheKillWhichComesOnce) {
