@@ -5,6 +5,7 @@
 #include "core/input/replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CheckReplayImage(data, size);
     CReplay streams[kReplayStreams];
     if (!RestoreReplayStreams(data, size, streams)) return 0;
     for (CReplay& s : streams) {

@@ -132,5 +132,14 @@ bool CDefaultSettings::Load() {
     }
     // Optional: the key string of the data archives.
     if (const TiXmlElement* e = doc.FirstChildElement("archivekey")) archiveKey = TextOf(e);
+    // Optional: the ranking server; a missing or empty host and a port outside 1..65535 keep
+    // their defaults.
+    if (const TiXmlElement* e = doc.FirstChildElement("ranking")) {
+        if (const std::string host = AttrOf(e, "host"); !host.empty()) rankingHost = host;
+        if (e->Attribute("port")) {
+            const int32_t port = IntAttrOf(e, "port");
+            if (port >= 1 && port <= 65535) rankingPort = port;
+        }
+    }
     return true;
 }

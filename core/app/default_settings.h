@@ -44,6 +44,11 @@ public:
     // digits) that a downloaded updater must match before it is started.
     std::string archiveKey = "_pimdolaxe_";
     std::string updateFileSha256;
+    // The ranking server (optional element <ranking host="..." port="..."/>). The default host
+    // is a reserved name that never resolves: a game with a board names its own server.
+    static constexpr const char* kDefaultRankingHost = "ranking.vestrigal.invalid";
+    std::string rankingHost = kDefaultRankingHost;
+    int32_t rankingPort = 80;
 };
 
 extern CDefaultSettings* g_DefaultSettings;

@@ -206,6 +206,21 @@ bool RestoreReplayStreams(const uint8_t* image, size_t size, CReplay (&streams)[
     return true;
 }
 
+bool CheckReplayImage(const uint8_t* image, size_t size) {
+    if (!image || size < kReplayHeaderSize || size > kReplayImageSize) return false;
+    if (std::memcmp(image, kReplayMagic, sizeof kReplayMagic) != 0) return false;
+    for (int i = 0; i < kReplayStreams; ++i) {
+        const uint8_t* e = image + kEntryOffset + kEntrySize * static_cast<size_t>(i);
+        const uint64_t offset = GetU32(e);
+        const uint64_t blockSize = GetU32(e + 4);
+        if (offset == 0) continue;
+        if (offset < kReplayHeaderSize || blockSize > size || offset > size - blockSize) return false;
+        CReplay probe;
+        if (!probe.LoadStream(image + offset, static_cast<size_t>(blockSize))) return false;
+    }
+    return true;
+}
+
 bool LoadReplayFile(const std::string& path, CReplay (&streams)[kReplayStreams]) {
     CFile file;
     if (file.Load(path.c_str()) || file.size < static_cast<int32_t>(kReplayHeaderSize) ||

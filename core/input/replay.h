@@ -104,6 +104,11 @@ private:
 // leaves its stream without runs; the other streams load. False, with no stream changed, only for
 // an image shorter than its header.
 bool RestoreReplayStreams(const uint8_t* image, size_t size, CReplay (&streams)[kReplayStreams]);
+// The whole check of an image from outside (a download or a ranking record's file) before any
+// stream is touched: the size (header to image size), the magic text with its NUL, and every
+// entry with a block lying inside the image, after the header, and decoding to runs that fit a
+// recording. An entry with offset 0 is no stream.
+bool CheckReplayImage(const uint8_t* image, size_t size);
 // Reads a replay file through the data-file reader; false for a missing file, another magic
 // text or a file shorter than its header (then no stream changes).
 bool LoadReplayFile(const std::string& path, CReplay (&streams)[kReplayStreams]);

@@ -7,26 +7,52 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Timespan.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <istream>
 #include <ostream>
 
 #include "core/net/http.h"
+#include "platform/plat.h"
 
 namespace {
 
-// Copies the response stream in blocks; false when it is longer than the limit, breaks, or
-// ends before the announced length.
-bool CopyBounded(std::istream& in, const Poco::Net::HTTPResponse& response, std::string& out, size_t limit) {
+constexpr int64_t kNoDeadline = INT64_MAX;
+
+// The real-time millisecond at which an exchange that may last totalMs ends (0: never).
+int64_t DeadlineAfter(int totalMs) {
+    return totalMs > 0 ? plat::RealMs() + totalMs : kNoDeadline;
+}
+
+// Milliseconds left before the deadline, capped at limitMs; throws a time-out once it has passed.
+int RemainingMs(int64_t deadline, int limitMs) {
+    if (deadline == kNoDeadline) return limitMs;
+    const int64_t left = deadline - plat::RealMs();
+    if (left <= 0) throw Poco::TimeoutException("deadline passed");
+    return static_cast<int>(std::min<int64_t>(left, limitMs));
+}
+
+Poco::Timespan Millis(int ms) {
+    return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(ms) * 1000);
+}
+
+// Copies the response stream as it arrives; false when it is longer than the limit, breaks, ends
+// before the announced length or outlasts the deadline. Each wait for data is bounded by the
+// receive time-out and by the time left, so a server sending one byte at a time cannot hold it.
+bool CopyBounded(std::istream& in, Poco::Net::HTTPClientSession& session, const Poco::Net::HTTPResponse& response,
+                 std::string& out, size_t limit, int64_t deadline, int receiveMs) {
     out.clear();
     char block[CHTTP2::kCopyBlock];
-    while (in) {
-        in.read(block, sizeof block);
-        const auto got = static_cast<size_t>(in.gcount());
-        if (out.size() + got > limit) return false;
-        out.append(block, got);
+    for (;;) {
+        session.socket().setReceiveTimeout(Millis(RemainingMs(deadline, receiveMs)));
+        if (in.peek() == std::char_traits<char>::eof()) break;
+        const std::streamsize got = in.readsome(block, sizeof block);
+        if (got <= 0) return false;
+        if (out.size() + static_cast<size_t>(got) > limit) return false;
+        out.append(block, static_cast<size_t>(got));
     }
-    if (!in.eof() || in.bad()) return false;
+    if (in.bad()) return false;
     return !response.hasContentLength() ||
            static_cast<Poco::Int64>(out.size()) == response.getContentLength64();
 }
@@ -59,17 +85,20 @@ std::string CHTTP2::GetString(const std::string& url) {
     SplitUrl(url);
     if (!UsableTarget(host_, path_)) return std::string();
     try {
+        const int64_t deadline = DeadlineAfter(deadlineMs_);
         Poco::Net::HTTPClientSession session(host_, static_cast<Poco::UInt16>(port_));
-        session.setTimeout(Poco::Timespan(0, connectTimeoutMs_ * 1000),
-                           Poco::Timespan(0, receiveTimeoutMs_ * 1000),
-                           Poco::Timespan(0, receiveTimeoutMs_ * 1000));
+        session.setTimeout(Millis(RemainingMs(deadline, connectTimeoutMs_)),
+                           Millis(RemainingMs(deadline, receiveTimeoutMs_)),
+                           Millis(RemainingMs(deadline, receiveTimeoutMs_)));
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path_);
         session.sendRequest(request);
         Poco::Net::HTTPResponse response;
+        session.socket().setReceiveTimeout(Millis(RemainingMs(deadline, receiveTimeoutMs_)));
         std::istream& in = session.receiveResponse(response);
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) return std::string();
         std::string text;
-        if (!CopyBounded(in, response, text, maxResponseSize_)) return std::string();
+        if (!CopyBounded(in, session, response, text, maxResponseSize_, deadline, receiveTimeoutMs_))
+            return std::string();
         response_ = text;
         return text;
     } catch (const Poco::Exception&) {
@@ -83,10 +112,11 @@ bool CHTTP2::Post(const std::string& url, const std::string& body) {
     SplitUrl(url);
     if (!UsableTarget(host_, path_)) return false;
     try {
+        const int64_t deadline = DeadlineAfter(deadlineMs_);
         Poco::Net::HTTPClientSession session(host_, static_cast<Poco::UInt16>(port_));
-        session.setTimeout(Poco::Timespan(0, connectTimeoutMs_ * 1000),
-                           Poco::Timespan(0, receiveTimeoutMs_ * 1000),
-                           Poco::Timespan(0, receiveTimeoutMs_ * 1000));
+        session.setTimeout(Millis(RemainingMs(deadline, connectTimeoutMs_)),
+                           Millis(RemainingMs(deadline, receiveTimeoutMs_)),
+                           Millis(RemainingMs(deadline, receiveTimeoutMs_)));
         session.setKeepAlive(true);
         const std::string sent = body + "\n";
         Poco::Net::HTTPRequest request;
@@ -95,10 +125,12 @@ bool CHTTP2::Post(const std::string& url, const std::string& body) {
         out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
         if (!out) return false;
         Poco::Net::HTTPResponse response;
+        session.socket().setReceiveTimeout(Millis(RemainingMs(deadline, receiveTimeoutMs_)));
         std::istream& in = session.receiveResponse(response);
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) return false;
         std::string text;
-        if (!CopyBounded(in, response, text, maxResponseSize_)) return false;
+        if (!CopyBounded(in, session, response, text, maxResponseSize_, deadline, receiveTimeoutMs_))
+            return false;
         response_ = text;
         return true;
     } catch (const Poco::Exception&) {

@@ -35,6 +35,8 @@ public:
         receiveTimeoutMs_ = receiveMs;
     }
     void SetMaxResponseSize(size_t size) { maxResponseSize_ = size; }
+    // The whole exchange, from connecting to the last byte, ends after totalMs (0: no limit).
+    void SetDeadline(int totalMs) { deadlineMs_ = totalMs; }
 
     const std::string& Host() const { return host_; }
     const std::string& Path() const { return path_; }
@@ -47,4 +49,5 @@ private:
     int connectTimeoutMs_ = 10000;
     int receiveTimeoutMs_ = 15000;
     size_t maxResponseSize_ = size_t(32) << 20;
+    int deadlineMs_ = 0;
 };

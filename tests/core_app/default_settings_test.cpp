@@ -122,6 +122,28 @@ TEST_F(DefinitionTest, FullDefinitionReadsEveryField) {
     EXPECT_EQ(def.archiveKey, "secret");
 }
 
+// The ranking server is optional: without the element, or with an unusable port, the defaults
+// stand.
+TEST_F(DefinitionTest, RankingServerElementIsOptional) {
+    struct Case {
+        std::string extra;
+        std::string host;
+        int port;
+    } cases[] = {
+        {"", CDefaultSettings::kDefaultRankingHost, 80},
+        {"<ranking host=\"127.0.0.1\" port=\"8080\"/>", "127.0.0.1", 8080},
+        {"<ranking host=\"rank.example\"/>", "rank.example", 80},
+        {"<ranking host=\"\" port=\"70000\"/>", CDefaultSettings::kDefaultRankingHost, 80},
+        {"<ranking port=\"0\"/>", CDefaultSettings::kDefaultRankingHost, 80},
+    };
+    for (const auto& c : cases) {
+        Write(std::string(kRequired) + c.extra);
+        CDefaultSettings def("vestrigal.xml");
+        EXPECT_EQ(def.rankingHost, c.host) << c.extra;
+        EXPECT_EQ(def.rankingPort, c.port) << c.extra;
+    }
+}
+
 TEST_F(DefinitionTest, MissingOrBrokenFileNamesTheFile) {
     CDefaultSettings missing("vestrigal.xml");
     EXPECT_EQ(missing.loaded, 0);

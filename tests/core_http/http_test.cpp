@@ -210,6 +210,23 @@ TEST(HttpDeadline, TricklingServerEndsAtTheDeadline) {
     EXPECT_EQ(http.GetString("http://127.0.0.1/ver.txt", server.Port()), "");
     EXPECT_GE(MillisSince(start), 700);
     EXPECT_LT(MillisSince(start), 2500);
+
+    // The form client too, for its GET and its POST.
+    for (bool post : {false, true}) {
+        server.Queue({head + std::string(60, '7'), false, head.size(), 100});
+        const long long start2 = LoopbackServer::NowMs();
+        CHTTP2 http2;
+        http2.SetPort(server.Port());
+        http2.SetTimeouts(2000, 2000);
+        http2.SetDeadline(800);
+        if (post) {
+            EXPECT_FALSE(http2.Post("http://127.0.0.1/p.cgi", "a=1"));
+        } else {
+            EXPECT_EQ(http2.GetString("http://127.0.0.1/r.rep"), "");
+        }
+        EXPECT_GE(MillisSince(start2), 700) << post;
+        EXPECT_LT(MillisSince(start2), 2500) << post;
+    }
 }
 
 TEST(HttpDeadServers, StalledAndRefusedConnectionsFailInBoundedTime) {
