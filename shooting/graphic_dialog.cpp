@@ -30,8 +30,9 @@ CSpriteButtonCtrl* CGraphicDialog::Group() const {
     return control.As<CSpriteButtonCtrl>();
 }
 
-void CGraphicDialog::AddButton(const std::string& normal, const std::string& highlighted, int bx, int by) {
-    if (CSpriteButtonCtrl* ctrl = Group()) ctrl->AddButton(buttonCount, normal, highlighted, bx, by, true);
+void CGraphicDialog::AddButton(const std::string& normal, const std::string& highlighted, int bx, int by,
+                               bool enabled) {
+    if (CSpriteButtonCtrl* ctrl = Group()) ctrl->AddButton(buttonCount, normal, highlighted, bx, by, enabled);
     ++buttonCount;
 }
 

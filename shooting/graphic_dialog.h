@@ -27,8 +27,9 @@ public:
     // world's cursor, decide and cancel sounds.
     CGraphicDialog(const std::string& picture, float x, float y);
 
-    // An enabled button; positions are the group's.
-    void AddButton(const std::string& normal, const std::string& highlighted, int x, int y);
+    // A button, enabled unless said otherwise (a disabled one cannot be chosen); positions are
+    // the group's.
+    void AddButton(const std::string& normal, const std::string& highlighted, int x, int y, bool enabled = true);
     // Every present button is drawn centred on its position.
     void CenterButtons();
     // The cancel path: dialogOpen 0, the group closes, the result keeps its value. Nothing when
