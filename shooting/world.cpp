@@ -17,6 +17,7 @@
 #include "media/layer/object_handlers.h"
 #include "media/media_objects.h"
 #include "shooting/actors/actor_seams.h"
+#include "shooting/actors/bullet.h"
 #include "shooting/bulletml_document.h"
 #include "shooting/effects/effects.h"
 #include "shooting/hud/score.h"
@@ -239,6 +240,9 @@ struct Installer {
         tolvimar::g_ShootingActorSeams.addCombo = [](int32_t amount) {
             if (auto* combo = g_ShootingWorld ? g_ShootingWorld->combo.As<tolvimar::CCombo>() : nullptr)
                 combo->AddCombo(amount);
+        };
+        tolvimar::g_ShootingActorSeams.fireBullet = [](float x, float y, float z, float direction, float speed) {
+            tolvimar::CBullet::Fire(tolvimar::BulletParams::Straight(0, x, y, z, direction, speed));
         };
         tolvimar::g_ShootingActorSeams.comboCount = [](int32_t& count) {
             const auto* combo = g_ShootingWorld ? g_ShootingWorld->combo.As<tolvimar::CCombo>() : nullptr;

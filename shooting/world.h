@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/task/task.h"
 #include "core/util/random.h"
@@ -257,6 +258,9 @@ public:
     std::string feverFunction;
     int32_t playerType = 0;
     uint8_t playerResourcesLoaded = 0;
+    // The two glyph lists of the glyph bullets (format in shooting/actors/bullet.h); nothing in
+    // the game loads them, so they stay empty.
+    std::array<std::vector<uint8_t>, 2> glyphLists;
 
     // Whether the world was built for unit tests without its resources.
     bool TestMode() const { return options_.skipPreload; }
