@@ -18,6 +18,8 @@ const std::vector<ScriptApiFamily>& ScriptApiFamilies() {
         {"Effect_", kEffectFunctions},
         {"Random_", kRandomFunctions},
         {"GameMath_", kGameMathFunctions},
+        {"Shooting_", kShootingFunctions},
+        {"Bullet_", kBulletFunctions},
         {"StgEnemy_", kStgEnemyFunctions},
         {"StgExplosion_", kExplosionFunctions},
         {"StgPlayer_", kStgPlayerFunctions},

@@ -32,6 +32,8 @@ extern const luaL_Reg kSpriteFunctions[];
 extern const luaL_Reg kEffectFunctions[];
 extern const luaL_Reg kRandomFunctions[];
 extern const luaL_Reg kGameMathFunctions[];
+extern const luaL_Reg kShootingFunctions[];
+extern const luaL_Reg kBulletFunctions[];
 extern const luaL_Reg kStgEnemyFunctions[];
 extern const luaL_Reg kExplosionFunctions[];
 extern const luaL_Reg kStgPlayerFunctions[];

@@ -21,6 +21,8 @@ struct StageSeams {
     void (*createThankYou)() = nullptr;
     // The world map opened on the next stage of a run (stages below 10). Empty: nothing.
     void (*createFullmap)(int stage) = nullptr;
+    // The boss warning of a script. Empty: no warning is shown.
+    void (*createWarning)() = nullptr;
     // The click burst over a decided button's rectangle. Empty: no burst.
     void (*createClickBurst)(float x, float y, float width, float height) = nullptr;
     // The sliding information banner of a script (the sprite's motion, its start x and the x it

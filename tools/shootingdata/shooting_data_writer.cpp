@@ -210,7 +210,8 @@ constexpr const char* kSpray = R"(<?xml version="1.0" ?>
 
 std::string SampleScript() {
     return R"(-- Sample stage: a few enemies that fire a BulletML pattern, a carrier with its turrets and
--- launcher, a snake, a rock that cracks open, then the stage clears. The EX stage adds enemies
+-- launcher, a snake, a rock that cracks open, a gunner that fires every kind of bullet, then the
+-- field is cleared and the stage clears. The EX stage adds enemies
 -- moved by physics and ends with a two-phase boss whose defeat starts the tally.
 sample_loaded = true
 
@@ -331,6 +332,28 @@ function BossLast(motion, x, y, z, param)
   end
 end
 
+-- Stands in the field and shows every kind of bullet, one volley every 40 frames.
+function Gunner(motion, x, y, z, param)
+  look(200, 1000)
+  StgEnemy_SetPosition(x, y)
+  local volleys = {
+    function() Bullet_Aiming(3, x, y, 0, 4) end,
+    function() for i = 0, 11 do Bullet_Roll(4, x, y, i / 12, 3, 0.01) end end,
+    function() Bullet_Accel2(10, x, y, 0.5, 0.5, 0.1, 30) end,
+    function() for i = -2, 2 do Bullet_Turn(0, x, y, 0.5 + i * 0.05, 3, 40) end end,
+    function() Bullet_Directional(6, x, y, 0.4, 3) Bullet_Directional(6, x, y, 0.6, 3) end,
+    function() Bullet_Accel(7, x, y, 0.5, 1, 0.05) end,
+    function() Bullet_Missile(25, x, y, 0.35, 3, 0.2, 6, 20, 60) end,
+    function() Bullet_HormingLaser(25, x, y, 0.65, 2, 0.5, 6, 10, 90) end,
+    function() Bullet_HorizonalLaser1(x - 300, y + 80, 0.5) end,
+  }
+  for i, volley in ipairs(volleys) do
+    volley()
+    wait(40)
+  end
+  while true do coroutine.yield() end
+end
+
 local function Opening()
   Random_SetSeed("stage1")
   g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
@@ -349,7 +372,9 @@ end
 
 function Stage1()
   Opening()
+  StgEnemy_Create("Gunner", 0, 300, 0, 0)
   wait(400)
+  Bullet_AllClear()
   Shooting_StageClear()
   wait(600)
   Screen_BlackOut()
