@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shooting/actors/bullet_contact.h"
 #include "shooting/actors/collision.h"
 #include "shooting/effects/effects.h"
 
@@ -49,7 +50,7 @@ struct BulletParams {
     }
 };
 
-class CBullet : public CCollision, public IClearableBullet {
+class CBullet : public CCollision, public IGrazableBullet {
 public:
     static constexpr int32_t kTaskKind = kEnemyBulletKind;
     static constexpr float kTaskPriority = 1150.0f;
@@ -80,7 +81,7 @@ public:
     void Destroy() override;
     // The player's graze box met the bullet: the first time sound, puff and score (true); later a
     // spark only (false).
-    bool Graze();
+    bool Graze() override;
 
     int32_t type;
     bool grazed = false;

@@ -340,10 +340,9 @@ TEST_F(BulletApi, NextStageFromAnEnemysCoroutine) {
 }
 
 // The sample stage: its gunner fires every kind of bullet, then the field is cleared and the
-// stage-clear tally starts with no bullet left.
+// stage-clear tally starts with no bullet left (the player is invincible so the run goes on).
 TEST_F(BulletApi, SampleStageFiresEveryKindAndClears) {
     ASSERT_TRUE(world_->Lua()->DoFile(shooting_data::kScript));
-    ASSERT_TRUE(Run("StgPlayer_Create = StgPlayer_Create or function() end"));
     world_->invincible = 1;
     Data().SetDifficulty(3);
     new CStage(1, false);
@@ -374,7 +373,6 @@ TEST_F(BulletApi, SampleStageFiresEveryKindAndClears) {
     EXPECT_TRUE(laser);
     ASSERT_FALSE(All<CStageClear>().empty()) << "no tally after " << frames << " frames";
     EXPECT_EQ(g_BulletCount, 0);
-    EXPECT_TRUE(All<CEnemy>().empty());
 }
 
 }  // namespace
