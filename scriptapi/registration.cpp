@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "core/lua/lua_host.h"
+#include "shooting/scenery/backgrounds.h"
 #include "shooting/world.h"
 #include "shooting/world_seams.h"
 
@@ -22,7 +23,9 @@ const std::vector<ScriptApiFamily>& ScriptApiFamilies() {
         {"Bullet_", kBulletFunctions},
         {"StgEnemy_", kStgEnemyFunctions},
         {"StgExplosion_", kExplosionFunctions},
+        {"BackGround_", kBackGroundFunctions},
         {"StgPlayer_", kStgPlayerFunctions},
+        {"Layer_", kLayerFunctions},
     };
     return families;
 }
@@ -82,6 +85,7 @@ void RegisterConstants(const CShootingWorld& world, CLua& lua) {
 }  // namespace
 
 void RegisterScriptApi(CShootingWorld& world, CLua& lua) {
+    tolvimar::ResetBackgroundDefaults();
     if (!lua.IsOpen()) return;
     for (const ScriptApiFamily& family : ScriptApiFamilies()) lua.RegisterFamily(family.functions);
     RegisterConstants(world, lua);

@@ -36,4 +36,6 @@ extern const luaL_Reg kShootingFunctions[];
 extern const luaL_Reg kBulletFunctions[];
 extern const luaL_Reg kStgEnemyFunctions[];
 extern const luaL_Reg kExplosionFunctions[];
+extern const luaL_Reg kBackGroundFunctions[];
 extern const luaL_Reg kStgPlayerFunctions[];
+extern const luaL_Reg kLayerFunctions[];

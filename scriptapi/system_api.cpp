@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kLoadingSleepMs = 100;
-
 void SetGravity(float x, float y) {
     if (g_Main && g_Main->physicsWorld) g_Main->physicsWorld->SetGravity(b2Vec2(x, y));
 }
@@ -36,15 +34,13 @@ int System_LogOut(lua_State* L) {
     return 0;
 }
 
-// The banner slides in from the side of the screen the target lies on.
+// The banner of a loaded sprite slot; an empty slot shows nothing.
 int System_CreateInfo(lua_State* L) {
     ScriptArgs a{L};
     const int slot = a.Int(1), motion = a.Int(2), x = a.Int(3), y = a.Int(4);
     if (!g_Main || !g_Main->media) return 0;
-    CSprite* sprite = g_Main->media->spriteHandler.Get(slot);
-    if (!sprite || !g_StageSeams.createSpecialInfo) return 0;
-    const int startX = x < g_Main->screenWidth / 2 ? -200 : g_Main->screenWidth + 200;
-    g_StageSeams.createSpecialInfo(sprite, motion, startX, x, y);
+    if (!g_Main->media->spriteHandler.Get(slot) || !g_StageSeams.createSpecialInfo) return 0;
+    g_StageSeams.createSpecialInfo(slot, motion, x, y);
     return 0;
 }
 
@@ -79,16 +75,12 @@ int System_Exit(lua_State*) {
 // Both sleep only when they change the flag. A script that yields between the two stops the
 // frame loop (it returns at once while the flag is set), so that is reported.
 int System_StartDrawLoaded(lua_State*) {
-    if (g_LoadingFlag) return 0;
-    g_LoadingFlag = 1;
-    plat::SleepMs(kLoadingSleepMs);
+    SetLoadingFlag(true);
     return 0;
 }
 
 int System_StopDrawLoaded(lua_State*) {
-    if (!g_LoadingFlag) return 0;
-    g_LoadingFlag = 0;
-    plat::SleepMs(kLoadingSleepMs);
+    SetLoadingFlag(false);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/plat.h"
 #include "shooting/graphic_dialog.h"
 #include "shooting/scene_change.h"
+#include "shooting/scenery/overlays.h"
 #include "shooting/stage_seams.h"
 #include "shooting/world.h"
 #include "shooting/world_seams.h"
@@ -21,7 +22,6 @@ namespace tolvimar {
 
 namespace {
 
-constexpr uint32_t kLoadingSleepMs = 100;
 constexpr int kPreloadKey = 99;
 constexpr int kInputLockFrames = 30;
 constexpr int kMusicPauseStage = 5;
@@ -36,12 +36,6 @@ constexpr int32_t kStageKinds[] = {3,  6,  7,  10, 11, 22, 23, 24, 25, 26, 8,  1
 
 // The pause menu's button places on the panel (the group's coordinates) when the layout places none.
 constexpr float kPauseButtonX = 40.0f, kPauseButtonY = 60.0f, kPauseButtonStep = 70.0f;
-
-void SetLoading(bool on) {
-    if ((g_LoadingFlag != 0) == on) return;
-    g_LoadingFlag = on ? 1 : 0;
-    plat::SleepMs(kLoadingSleepMs);
-}
 
 void ToggleStageMusic(int number) {
     if (number != kMusicPauseStage) return;
@@ -104,7 +98,7 @@ CStage::CStage(int n, bool playBack) : number(n), replay(playBack ? 1 : 0) {
         g_Main->fadeTarget = 0.0f;
         g_Main->fadeSpeed = 0.02f;
     }
-    SetLoading(true);
+    SetLoadingFlag(true);
     if (world) {
         world->PreloadResources();
         world->PreloadResources2();
@@ -144,7 +138,7 @@ CStage::CStage(int n, bool playBack) : number(n), replay(playBack ? 1 : 0) {
     if (g_StageSeams.createHud) g_StageSeams.createHud();
     if (g_GameData) g_GameData->SetStage(n);
     RaiseFurthestStage(n);
-    SetLoading(false);
+    SetLoadingFlag(false);
     if (world) {
         world->exGrazeCount = 0;
         world->feverRunning = 0;
@@ -170,6 +164,10 @@ void CStage::StartScriptEx(int n) {
 
 void CStage::ClearStageTasks() {
     for (int32_t k : kStageKinds) KillTasksOfKind(k);
+    // Of kind 4 the stages and their banners stay; a boss warning goes with the stage.
+    ForEachTaskOfKind(kTaskKind, [](Task* t) {
+        if (dynamic_cast<CWarning*>(t)) delete t;
+    });
 }
 
 // Medals are awarded only when not yet owned.

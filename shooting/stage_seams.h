@@ -4,8 +4,6 @@
 // in this build; the caller then goes on without it (what each does then is said below).
 #pragma once
 
-class CSprite;
-
 struct StageSeams {
     // The life, bomb, score and combo displays of a stage start (the score and combo displays
     // go into the world's `score` and `combo` and are made visible). Empty: no displays.
@@ -17,6 +15,8 @@ struct StageSeams {
     void (*createRanking)() = nullptr;
     // The hand-over to the title screen after a quit outside an episode. Empty: nothing.
     void (*createTitleSave)(bool keepMusic) = nullptr;
+    // The title screen itself (keepMusic: the music playing goes on). Empty: nothing is shown.
+    void (*createTitle)(bool keepMusic) = nullptr;
     // The thank-you screen after the game's last stage. Empty: nothing is shown.
     void (*createThankYou)() = nullptr;
     // The world map opened on the next stage of a run (stages below 10). Empty: nothing.
@@ -25,9 +25,9 @@ struct StageSeams {
     void (*createWarning)() = nullptr;
     // The click burst over a decided button's rectangle. Empty: no burst.
     void (*createClickBurst)(float x, float y, float width, float height) = nullptr;
-    // The sliding information banner of a script (the sprite's motion, its start x and the x it
-    // slides to, y). Empty: no banner.
-    void (*createSpecialInfo)(CSprite* sprite, int motion, int startX, int x, int y) = nullptr;
+    // The sliding information banner of a script: a motion of the sprite in a slot of the
+    // application's sprite handler, resting at (x, y). Empty: no banner.
+    void (*createSpecialInfo)(int spriteSlot, int motion, int x, int y) = nullptr;
 };
 
 extern StageSeams g_StageSeams;

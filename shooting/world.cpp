@@ -16,11 +16,14 @@
 #include "core/save/global_flag.h"
 #include "media/layer/object_handlers.h"
 #include "media/media_objects.h"
+#include "platform/plat.h"
 #include "shooting/actors/actor_seams.h"
 #include "shooting/actors/bullet.h"
 #include "shooting/bulletml_document.h"
 #include "shooting/effects/effects.h"
 #include "shooting/hud/score.h"
+#include "shooting/scenery/handovers.h"
+#include "shooting/scenery/overlays.h"
 #include "shooting/stage_seams.h"
 #include "shooting/world_seams.h"
 
@@ -79,7 +82,7 @@ void CShootingWorld::ResetRun() {
         d.SetInt(gameblock::kBombPicture, 0);
         d.SetDifficulty(3);
         d.speedFactor = 1.0f;
-        d.SetText(gameblock::kPlayerName, 128, "");
+        d.SetPlayerName("");
         d.SetStage(1);
         d.SetInt(gameblock::kBonusValue, 100);
         for (size_t counter : {gameblock::kGameOvers, gameblock::kBombsUsed, gameblock::kOptionsTaken,
@@ -98,6 +101,7 @@ void CShootingWorld::ResetRun() {
     adventureRunning = 0;
     invincible = 0;
     stageSelectRun = 0;
+    if (g_Main) g_Main->input.ResetReplays();
 }
 
 void CShootingWorld::SetPlayerTypeName(int type) {
@@ -105,7 +109,7 @@ void CShootingWorld::SetPlayerTypeName(int type) {
                        : type == 2 ? "QUESSRA-MAN"
                        : type == 3 ? "DARKTOLVIMAR-MAN"
                                    : "TOLVIMAR-MAN";
-    if (g_GameData) g_GameData->SetText(gameblock::kPlayerTypeName, 128, name);
+    if (g_GameData) g_GameData->SetPlayerTypeName(name);
 }
 
 // ---- the ends of an episode ----
@@ -200,6 +204,16 @@ void CShootingWorld::ReleaseStageSprites() {
     bombRunning = 0;
 }
 
+namespace {
+constexpr uint32_t kLoadingSleepMs = 100;
+}  // namespace
+
+void SetLoadingFlag(bool on) {
+    if ((g_LoadingFlag != 0) == on) return;
+    g_LoadingFlag = on ? 1 : 0;
+    plat::SleepMs(kLoadingSleepMs);
+}
+
 // ---- the seams ----
 
 namespace {
@@ -232,6 +246,14 @@ struct Installer {
         g_AdvShootingSeams.setActive = [](CShootingWorld* w, bool on) { w->active = on ? 1 : 0; };
         g_StageSeams.createHud = [] {
             if (g_ShootingWorld) tolvimar::CreateStageHud(*g_ShootingWorld);
+        };
+        g_StageSeams.createTitleSave = [](bool keepMusic) { new tolvimar::CTitleSave(keepMusic); };
+        g_StageSeams.createThankYou = [] { new tolvimar::CThankYou(); };
+        g_StageSeams.createFullmap = [](int stage) { new tolvimar::CFullmap(stage); };
+        g_StageSeams.createSpecialInfo = [](int slot, int motion, int x, int y) {
+            if (g_Main && g_Main->media)
+                new tolvimar::CSpecialInfo(CSlotSprite(g_Main->media->spriteHandler, slot), motion,
+                                           static_cast<float>(x), static_cast<float>(y));
         };
         g_StageSeams.createClickBurst = [](float x, float y, float width, float height) {
             if (g_ShootingWorld)

@@ -239,6 +239,7 @@ public:
     uint8_t stageSelectRun = 0;
     uint8_t scriptsLoaded = 0;
     std::string stageMusicName;
+    std::string GetStageMusicName() const { return stageMusicName; }
     int32_t stageMusicLoop = 0;
     uint8_t adventureRunning = 0;
     uint8_t gameOver = 0;
@@ -256,6 +257,7 @@ public:
     int32_t exGrazeCount = 0;
     uint8_t feverRunning = 0;
     std::string feverFunction;
+    std::string GetFeverFunctionName() const { return feverFunction; }
     int32_t playerType = 0;
     uint8_t playerResourcesLoaded = 0;
     // The two glyph lists of the glyph bullets (format in shooting/actors/bullet.h); nothing in
@@ -292,3 +294,7 @@ private:
 
 // The world once built (null before); defined with the application object.
 extern CShootingWorld* g_ShootingWorld;
+
+// Sets or clears g_LoadingFlag (the frame loop stops drawing while it is set); a change waits
+// 100 ms so the frame in flight sees it.
+void SetLoadingFlag(bool on);

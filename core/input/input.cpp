@@ -131,3 +131,7 @@ void CMouseCursor::ApplyShape() {
             break;
     }
 }
+
+void CInput::ResetReplays() {
+    for (CReplay& r : replays) r.Reset();
+}

@@ -50,6 +50,8 @@ public:
     bool IsPushedDecideAny() const { return Pushed(inputbit::kDecide) || Pushed(inputbit::kP); }
     bool IsPushedDecideEx() const;
 
+    // Every stream becomes empty: its record buffers freed, its mode, flags and counters 0.
+    void ResetReplays();
     // The start score of a stream (0-19; other indexes are ignored).
     void SetReplayStartScore(int stream, int64_t score);
     CReplay& CurrentStream() {

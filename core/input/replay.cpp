@@ -231,3 +231,9 @@ bool LoadReplayFile(const std::string& path, CReplay (&streams)[kReplayStreams])
     if (strnlen(text, 32) == 32 || std::strcmp(text, kReplayMagic) != 0) return false;
     return RestoreReplayStreams(file.data, static_cast<size_t>(file.size), streams);
 }
+
+void CReplay::Reset() {
+    *this = CReplay();
+    std::vector<ReplayRun>().swap(runs_);
+    std::vector<uint8_t>().swap(block_);
+}

@@ -34,6 +34,8 @@ public:
     // Unpacks a block into the runs; false when it does not decode. The mode stays.
     bool LoadStream(const uint8_t* block, size_t size);
 
+    // Back to a new stream: the record buffers freed, mode, flags, counters and start values 0.
+    void Reset();
     // The stage's helpers: an empty, closed stream; and the start of a playback.
     void Clear();
     void StartPlayback();

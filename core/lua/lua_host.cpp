@@ -473,3 +473,7 @@ int CLuaThread::CurrentLine() {
     lua_settop(thread_, 0);
     return line;
 }
+
+void CLua::CollectGarbage() {
+    if (state_) lua_gc(state_, LUA_GCCOLLECT, 0);
+}

@@ -60,6 +60,9 @@ public:
     void SetGlobalInt(int value, const char* name) { SetGlobalInt(name, value); }
     void SetGlobalNumber(const char* name, float value);
 
+    // A full garbage collection.
+    void CollectGarbage();
+
     // A new coroutine kept alive in the first free slot; nullptr when every slot is taken.
     lua_State* NewThread();
     void ReleaseThread(lua_State* thread);

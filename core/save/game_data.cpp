@@ -145,6 +145,12 @@ void CGameData::SetText(size_t at, size_t fieldSize, const std::string& text, si
 
 // ---- accessors ----
 
+void CGameData::SetStage(int32_t stage) {
+    SetInt(kStage, stage);
+    if (g_GlobalFlag && stage >= g_GlobalFlag->GetFurthestStage()) g_GlobalFlag->SetFurthestStage(stage);
+    if (GetInt(kFurthestStage) < stage) SetInt(kFurthestStage, stage);
+}
+
 void CGameData::SetSceneTitle(const std::string& text) {
     SetText(kSceneTitle, 1024, text, 18);
 }

@@ -251,7 +251,13 @@ public:
 
     // ---- the shooting run ----
     int32_t GetStage() const { return GetInt(gameblock::kStage); }
-    void SetStage(int32_t v) { SetInt(gameblock::kStage, v); }
+    // The current stage; the run's furthest stage and the system-wide one (when a system record
+    // exists) follow it upward.
+    void SetStage(int32_t stage);
+    int32_t GetFurthestStage() const { return GetInt(gameblock::kFurthestStage); }
+    // Names cut to the 128-byte fields (127 bytes, never inside a double-byte character).
+    void SetPlayerName(const std::string& name) { SetText(gameblock::kPlayerName, 128, name); }
+    void SetPlayerTypeName(const std::string& name) { SetText(gameblock::kPlayerTypeName, 128, name); }
     int32_t GetExMode() const { return GetInt(gameblock::kExMode); }
     void SetExMode(int32_t v) { SetInt(gameblock::kExMode, v); }
     int64_t GetScore() const { return GetInt64(gameblock::kScore); }

@@ -30,6 +30,14 @@ int CSpriteHandler::Register(bool bake, bool twoBuffer, const char* name) {
     return -1;
 }
 
+CSlotSprite::CSlotSprite(const CSpriteHandler& handler, int slot)
+    : handler_(&handler), sprite_(handler.Get(slot)), slot_(slot), generation_(handler.Generation(slot)) {}
+
+CSprite* CSlotSprite::Get() const {
+    if (!sprite_ || handler_->Generation(slot_) != generation_) return nullptr;
+    return sprite_;
+}
+
 void CSpriteHandler::ReleaseAll() {
     for (int i = 0; i < kSlots; ++i) Release(i);
 }
@@ -83,6 +91,13 @@ int CLayerHandler::CreateLayer(const char* name) {
 int CLayerHandler::CreateLayerFromSprite(CSprite* sprite) {
     if (FreeSlot() < 0) return -1;
     return Store(new CLayer(sprite), "");
+}
+
+void CLayerHandler::Release(int slot) {
+    if (slot < 0 || slot >= kSlots) return;
+    delete slots_[slot].layer.As<CLayer>();
+    slots_[slot].layer = TaskHandle();
+    slots_[slot].name.clear();
 }
 
 void CLayerHandler::Clear() {

@@ -50,6 +50,23 @@ private:
     Slot slots_[kSlots];
 };
 
+// The sprite of a sprite handler's slot, held with the slot's release count: once the slot has
+// released it, Get answers null instead of a freed sprite. An empty slot gives an empty reference.
+class CSlotSprite {
+public:
+    CSlotSprite() = default;
+    CSlotSprite(const CSpriteHandler& handler, int slot);
+    // The sprite while its slot still holds it; null otherwise.
+    CSprite* Get() const;
+    int Slot() const { return slot_; }
+
+private:
+    const CSpriteHandler* handler_ = nullptr;
+    CSprite* sprite_ = nullptr;
+    int slot_ = -1;
+    uint32_t generation_ = 0;
+};
+
 class CLayerHandler {
 public:
     static constexpr int kSlots = 100;
@@ -63,6 +80,8 @@ public:
     int CreateLayer(const char* name);
     // A layer showing a sprite owned elsewhere, in the first free slot (with an empty name).
     int CreateLayerFromSprite(CSprite* sprite);
+    // Deletes the slot's layer and empties its name; a number out of range does nothing.
+    void Release(int slot);
     // Forgets every slot; the layers stay (the task list deletes them).
     void Clear();
     // The slot's layer while it lives; null for a free slot, a deleted layer or a number out of

@@ -156,27 +156,26 @@ TEST_F(SystemFunctions, WorkerResumesOncePerRunningFrameAndEndsWithItsFunction) 
 }
 
 struct InfoCall {
-    CSprite* sprite;
-    int motion, startX, x, y;
+    int slot, motion, x, y;
 };
 std::vector<InfoCall> g_infos;
 
-TEST_F(SystemFunctions, CreateInfoStartsFromTheSideOfItsTargetAndSkipsEmptySlots) {
+TEST_F(SystemFunctions, CreateInfoPassesTheSlotAndTruncatedPlaceAndSkipsEmptySlots) {
     g_infos.clear();
-    g_StageSeams.createSpecialInfo = [](CSprite* s, int motion, int startX, int x, int y) {
-        g_infos.push_back({s, motion, startX, x, y});
+    g_StageSeams.createSpecialInfo = [](int slot, int motion, int x, int y) {
+        g_infos.push_back({slot, motion, x, y});
     };
     const int slot = static_cast<int>(Value("Sprite_Load('effects\\\\smoke\\\\smoke1.ssf')"));
     ASSERT_GE(slot, 0);
     const std::string s = std::to_string(slot);
     ASSERT_TRUE(Run("System_CreateInfo(" + s + ", 2, 100.7, 40) System_CreateInfo(" + s +
                     ", 1, 900, 50) System_CreateInfo(99, 0, 0, 0) System_CreateInfo(-1, 0, 0, 0)"));
+    g_StageSeams.createSpecialInfo = nullptr;
     ASSERT_EQ(g_infos.size(), 2u);
-    EXPECT_EQ(g_infos[0].sprite, M().media->spriteHandler.Get(slot));
+    EXPECT_EQ(g_infos[0].slot, slot);
     EXPECT_EQ(g_infos[0].motion, 2);
-    EXPECT_EQ(g_infos[0].startX, -200);
     EXPECT_EQ(g_infos[0].x, 100);
-    EXPECT_EQ(g_infos[1].startX, 1024 + 200);
+    EXPECT_EQ(g_infos[1].x, 900);
     EXPECT_EQ(g_infos[1].y, 50);
 }
 

@@ -4,6 +4,8 @@
 #include <set>
 #include <string_view>
 
+#include "shooting/scenery/handovers.h"
+#include "shooting/scenery/overlays.h"
 #include "shooting/stage.h"
 #include "shooting/world.h"
 #include "shooting/world_resources.h"
@@ -421,6 +423,18 @@ bool WriteSampleData(const PutFile& put) {
     // The boss life gauge: a sample frame and the two bar pictures.
     for (const char* name : {"boss\\lifebar\\bosslifebar01.png", "boss\\lifebar\\bosslifebar_gauge.png",
                              "boss\\lifebar\\bosslifebar_gauge02.png"})
+        w.Named(name);
+    // The boss warning, the world map, the thank-you and notice pictures and the menu backdrops.
+    w.Named(tolvimar::CWarning::kSpriteFile);
+    w.Named("stage\\fullmap\\map4.png");
+    w.Named("stage\\fullmap\\flag.png");
+    for (int k = 1; k <= tolvimar::CFullmap2::kStagePictures; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "stage\\fullmap\\%02d.png", k);
+        w.Named(name);
+    }
+    for (const char* name : {"system\\staffroll\\thanks.png", "system\\terop01.png", "system\\back2.png",
+                             "system\\back3.png"})
         w.Named(name);
     const char* const documents[] = {kAimed, kFan, kStopAndGo, kSpray};
     for (int i = 0; i < 4; ++i) {
