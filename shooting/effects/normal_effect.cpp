@@ -11,18 +11,12 @@ CSpriteHandler* Sprites() {
     return g_Main && g_Main->media ? &g_Main->media->spriteHandler : nullptr;
 }
 
-CSprite* SlotSprite(int slot) {
-    return Sprites() ? Sprites()->Get(slot) : nullptr;
-}
-
 }  // namespace
 
 namespace tolvimar {
 
 CNormalEffect::CNormalEffect(int spriteSlot, int motion, float x, float y, float z)
-    : sprite_(SlotSprite(spriteSlot)),
-      slot_(spriteSlot),
-      generation_(Sprites() ? Sprites()->Generation(spriteSlot) : 0),
+    : slotSprite_(Sprites() ? CSlotSprite(*Sprites(), spriteSlot) : CSlotSprite()),
       motion_(motion),
       x_(x),
       y_(y),
@@ -32,14 +26,13 @@ CNormalEffect::CNormalEffect(int spriteSlot, int motion, float x, float y, float
 }
 
 CNormalEffect::CNormalEffect(CSprite* sprite, int motion, float x, float y, float z)
-    : sprite_(sprite), slot_(-1), generation_(0), motion_(motion), x_(x), y_(y), z_(z) {
+    : worldSprite_(sprite), motion_(motion), x_(x), y_(y), z_(z) {
     kind = kTaskKind;
     SetPriority(kCreationPriority);
 }
 
 CSprite* CNormalEffect::LiveSprite() const {
-    if (slot_ < 0) return sprite_;
-    return sprite_ && Sprites() && Sprites()->Generation(slot_) == generation_ ? sprite_ : nullptr;
+    return worldSprite_ ? worldSprite_ : slotSprite_.Get();
 }
 
 void CNormalEffect::Update() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/task/task.h"
+#include "media/layer/object_handlers.h"
 
 class CSprite;
 
@@ -29,9 +30,8 @@ protected:
     // The slot's sprite while it still holds the one the effect was made with.
     CSprite* LiveSprite() const;
 
-    CSprite* sprite_;
-    int slot_;
-    uint32_t generation_;
+    CSlotSprite slotSprite_;          // a slot's sprite, checked
+    CSprite* worldSprite_ = nullptr;  // or a sprite of the world
     int motion_;
     int frame_ = 0;
     float x_, y_, z_;
