@@ -22,7 +22,7 @@ void CBigEnemy::Die() {
         area.right = std::max(area.right, hitRects[i].right);
         area.bottom = std::max(area.bottom, hitRects[i].bottom);
     }
-    const float px = x, py = y, pz = z;
+    const float px = DrawnX(), py = DrawnY(), pz = DrawnZ();
     const bool handOver = !nextFunction.empty();
     if (!handOver || nextFunctionFlag)
         new CBigEnemyCrash(px, py, pz, explosionSize, explosionSize, dropType, area.left, area.top,
@@ -39,7 +39,7 @@ void CBigEnemy::Die() {
 }
 
 void CBigEnemy::Vanish() {
-    new CBigEnemyCrash(x, y, z, explosionSize, explosionSize, kDropNone, -kMinArea, -kMinArea, kMinArea,
+    new CBigEnemyCrash(DrawnX(), DrawnY(), DrawnZ(), explosionSize, explosionSize, kDropNone, -kMinArea, -kMinArea, kMinArea,
                        kMinArea);
     delete this;
 }
@@ -120,7 +120,7 @@ CSnakeEnemyChild::CSnakeEnemyChild(int32_t m, float px, float py, float pz)
 
 // Falls away as a corpse, without score or explosion.
 void CSnakeEnemyChild::Vanish() {
-    new CEnemyDeath2(sprite, motion, x, y, z, angle);
+    new CEnemyDeath2(sprite, motion, DrawnX(), DrawnY(), DrawnZ(), angle);
     delete this;
 }
 

@@ -249,18 +249,20 @@ void CEnemy::ScoreKill() {
                            : product <= -2147483648.0f ? -2147483647 - 1
                                                         : static_cast<int32_t>(product);
     AddWorldScore(points);
-    ShowScorePopup(points, x, y, z);
+    ShowScorePopup(points, DrawnX(), DrawnY(), DrawnZ());
     if (ex && g_ShootingActorSeams.addCombo) g_ShootingActorSeams.addCombo(1);
 }
 
+// Explosions, drops and corpses appear where the enemy is shown: a child's own position is
+// relative to its parent.
 void CEnemy::Die() {
-    new CEnemyCrash(x, y, z, explosionSize, explosionSize, dropType);
-    if (deathMotion != -1) new CEnemyDeath(sprite, deathMotion, x, y, z);
+    new CEnemyCrash(DrawnX(), DrawnY(), DrawnZ(), explosionSize, explosionSize, dropType);
+    if (deathMotion != -1) new CEnemyDeath(sprite, deathMotion, DrawnX(), DrawnY(), DrawnZ());
     delete this;
 }
 
 void CEnemy::Vanish() {
-    new CEnemyCrash(x, y, z, explosionSize, explosionSize, kDropNone);
+    new CEnemyCrash(DrawnX(), DrawnY(), DrawnZ(), explosionSize, explosionSize, kDropNone);
     delete this;
 }
 

@@ -55,7 +55,7 @@ protected:
 
 // A child made at (0, 0) by its parent's script shows at the parent's place and follows it; it
 // reads the parent's status. When the parent is killed the child dies on its next update with
-// an explosion and its drop, and no score of its own.
+// an explosion and its drop where it was shown, and no score of its own.
 TEST_F(EnemyKinds, ChildRidesOnItsParentAndDiesWithoutScoreWhenItIsGone) {
     ASSERT_TRUE(
         Run("function parent() StgEnemy_SetStatus(7) StgEnemy_CreateChild('kid', 3, 0, 0, 0)\n"
@@ -78,6 +78,7 @@ TEST_F(EnemyKinds, ChildRidesOnItsParentAndDiesWithoutScoreWhenItIsGone) {
     EXPECT_EQ(child->DrawnY(), 60);
 
     const TaskHandle kid = child->Handle();
+    child->x = 5;  // now shown at (115, 60)
     const int64_t before = Score();
     parent->Damage(1000);
     EXPECT_EQ(Score() - before, 500);  // the parent's points
@@ -86,7 +87,9 @@ TEST_F(EnemyKinds, ChildRidesOnItsParentAndDiesWithoutScoreWhenItIsGone) {
     const size_t crashes = Crashes().size(), items = Items();
     Frame();
     EXPECT_FALSE(kid);
-    EXPECT_EQ(Crashes().size(), crashes + 1);
+    ASSERT_EQ(Crashes().size(), crashes + 1);
+    EXPECT_EQ(Crashes().back()->x, 115);  // where it was shown, not at its own (5, 0)
+    EXPECT_EQ(Crashes().back()->y, 60);
     EXPECT_EQ(Items(), items + 1);  // the child's drop
     EXPECT_EQ(Score() - before, 500);
     EXPECT_EQ(Enemies(), 0);

@@ -89,7 +89,7 @@ TEST_F(Enemy, KillScoreTable) {
         record.comboCount = c.combo;
         auto* e = new CEnemy(nullptr, 0, 5, 6, 1024, 0);
         e->scoreValue = c.score;
-        e->offsetX = 100;  // the explosion ignores the draw offset
+        e->offsetX = 100;  // the explosion is where the enemy is shown
         const int64_t before = Score();
         const int32_t popups = tolvimar::g_AddScoreCount;
         e->Damage(1000);
@@ -97,7 +97,7 @@ TEST_F(Enemy, KillScoreTable) {
         EXPECT_EQ(tolvimar::g_AddScoreCount, popups + 1);  // the figure shows 0 points too
         EXPECT_EQ(record.combos, c.combosAdded);
         ASSERT_EQ(Crashes().size(), 1u);
-        EXPECT_EQ(Crashes()[0]->x, 5);
+        EXPECT_EQ(Crashes()[0]->x, 105);
         EXPECT_EQ(Items(), 1);  // the bonus item
         EXPECT_EQ(Enemies(), 0);
     }
