@@ -21,7 +21,8 @@ CMain::CMain(int width, int height, int fps, int surface)
         return g_Main && g_Main->input.replays[g_Main->input.currentStream].playback;
     };
     frameTimer.Reset();
-    if (g_GlobalConfig) g_GlobalConfig->ApplyScreenMode();
+    // The screen mode of the last run: a window, full screen or a window covering the monitor.
+    if (g_GlobalConfig) g_GlobalConfig->ApplySavedScreenMode();
     SeamPresentMainScreen(*this);
     quitRequest = 0;
     measuredFps = fps;

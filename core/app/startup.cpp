@@ -18,7 +18,6 @@ namespace {
 int RunWithSettings(CGlobalConfig& config) {
     CDefaultSettings& def = *g_DefaultSettings;
     plat::SetSoftwareRendering(true);
-    config.windowMode = 0;
     plat::SetKeepHandlesOnModeChange(true);
     if (!plat::HasHardwareAcceleration()) config.vsyncWait = 0;
     plat::SetDesktopComposition(config.aero);

@@ -39,7 +39,6 @@ void CGlobalConfig::Init(const std::string& userFolder) {
         ShowInformationOnce("read " + path, "設定ファイルを読み込めなかったため、設定を初期化しました。\n%s",
                             ShownPath(path).c_str());
     }
-    fileWindowMode_ = windowMode;
     RecordMonitorTable();
 }
 
@@ -85,12 +84,7 @@ void CGlobalConfig::Serialize(bool saving) {
         std::snprintf(key, sizeof key, "CHARACTER[%02d]", i);
         i32("VOICE", key, characterVoiceVolume[size_t(i)]);
     }
-    if (saving && !screenModeChosen_) {
-        int32_t kept = fileWindowMode_;
-        i32("SYSTEM", "WINDOW", kept);
-    } else {
-        i32("SYSTEM", "WINDOW", windowMode);
-    }
+    i32("SYSTEM", "WINDOW", windowMode);
     i32("SYSTEM", "VSYNCWAIT", vsyncWait);
     i32("SYSTEM", "ACCELERATOR", accelerator);
     i32("SYSTEM", "USEVRAM", useVram);

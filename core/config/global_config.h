@@ -63,6 +63,9 @@ public:
     // Stores and applies a new mode (nothing when it is the current one); a mode 1 or 2 that
     // fails falls back to 0. Always true.
     bool SetScreenMode(int mode);
+    // Applies the mode the settings hold, as read from the file at start: a mode 1 or 2 that
+    // fails falls back to 0, which is what the file then keeps.
+    void ApplySavedScreenMode();
     // Where the main surface of w x h pixels is presented, in back-buffer pixels.
     plat::Rect PresentRect(int w, int h) const;
 
@@ -133,10 +136,6 @@ private:
     bool ApplyMonitorWindowMode();
 
     CIniFile ini_;
-    // WINDOW as the file gave it: start-up opens every run in a window, but a mode the player
-    // chose in an earlier run is written back unless SetScreenMode changes it in this run.
-    int32_t fileWindowMode_ = 0;
-    bool screenModeChosen_ = false;
 };
 
 // The settings of the run (set by start-up).

@@ -68,13 +68,16 @@ bool CGlobalConfig::ApplyScreenMode() {
 
 bool CGlobalConfig::SetScreenMode(int mode) {
     if (mode == windowMode) return true;
-    screenModeChosen_ = true;
     windowMode = mode;
-    if (!ApplyScreenMode() && (mode == 1 || mode == 2)) {
+    ApplySavedScreenMode();
+    return true;
+}
+
+void CGlobalConfig::ApplySavedScreenMode() {
+    if (!ApplyScreenMode() && (windowMode == 1 || windowMode == 2)) {
         windowMode = 0;
         ApplyScreenMode();
     }
-    return true;
 }
 
 // Mode 0: a window of the game's size, made smaller (keeping the aspect) when the monitor is

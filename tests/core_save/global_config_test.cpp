@@ -318,29 +318,6 @@ TEST_F(ScreenModes, StaleMonitorTableIsReadAgain) {
     EXPECT_EQ(config_->presentScale, 1.0f);
 }
 
-TEST_F(ScreenModes, StartingInAWindowKeepsTheSavedChoice) {
-    struct Case {
-        const char* name;
-        int changeTo;  // -1: no change in this run
-        const char* written;
-    } cases[] = {
-        {"no change: the saved full screen stays", -1, "WINDOW=1\r\n"},
-        {"the player picks a window", 0, "WINDOW=0\r\n"},
-        {"the player picks mode 2", 2, "WINDOW=2\r\n"},
-    };
-    for (const auto& c : cases) {
-        vgtest::WriteBytes(dir_ / "vestrigal.ini", "[SYSTEM]\r\nWINDOW=1\r\n");
-        StartWith({{0, 0, 1920, 1080}});
-        // StartWith sets WINDOW to 0 after loading, as start-up does.
-        EXPECT_TRUE(config_->ApplyScreenMode());
-        EXPECT_TRUE(plat::IsWindowed());
-        if (c.changeTo == 0) config_->SetScreenMode(2);
-        if (c.changeTo >= 0) config_->SetScreenMode(c.changeTo);
-        TearDown();
-        EXPECT_NE(vgtest::ReadBytes(dir_ / "vestrigal.ini").find(c.written), std::string::npos) << c.name;
-    }
-}
-
 // The pad-role setters: a mask given to a role is taken from the first other role (in the
 // setter's own order) that had it, which gets the role's old mask; the cases from the defaults
 // (shot 16, bomb 32, rapid shot 64, skip 128), then random sequences keep the four a permutation.
