@@ -12,23 +12,6 @@
 
 namespace plat::gfx {
 
-// Pixel memory starts on a cache line, so the vector kernels' rows of a picture whose width is a
-// multiple of 16 never straddle two lines (a plain large allocation starts 16 bytes past a page).
-template <typename T>
-struct CacheLineAllocator {
-    using value_type = T;
-    CacheLineAllocator() = default;
-    template <typename U>
-    CacheLineAllocator(const CacheLineAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-    template <typename U>
-    bool operator==(const CacheLineAllocator<U>&) const {
-        return true;
-    }
-};
-using PixelBuffer = std::vector<uint32_t, CacheLineAllocator<uint32_t>>;
-
 // What the renderer keeps beside a picture's pixels, shared by its derived views: a count of the
 // times the pixels were handed out for writing, and the colour weighed by alpha (alpha byte 0),
 // made for pictures drawn additively again and again while their pixels stay as they are.

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -88,12 +90,39 @@ struct Surface {
 // copy of the old pixels.
 const Surface* LookupSurface(int handle);
 
-// Decoded picture: tightly packed 0xAARRGGBB rows.
+// Pixel memory starts on a cache line, so the vector kernels' rows of a picture whose width is a
+// multiple of 16 never straddle two lines (a plain large allocation starts 16 bytes past a page).
+// Growing a buffer without a value (resize(n)) leaves the new pixels unset: a decoder that writes
+// every pixel pays no clearing first; the buffers the image table makes are filled.
+template <typename T>
+struct CacheLineAllocator {
+    using value_type = T;
+    CacheLineAllocator() = default;
+    template <typename U>
+    CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const CacheLineAllocator<U>&) const {
+        return true;
+    }
+};
+using PixelBuffer = std::vector<uint32_t, CacheLineAllocator<uint32_t>>;
+
+// Decoded picture: tightly packed 0xAARRGGBB rows (every pixel written by the decoder).
 struct DecodedImage {
     int width = 0;
     int height = 0;
     bool hasAlpha = false;
-    std::vector<uint32_t> pixels;
+    PixelBuffer pixels;
 };
 // Pictures with a side over 16384 or more than 16M pixels are refused.
 constexpr int kMaxImageSide = 16384;

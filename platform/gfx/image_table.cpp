@@ -98,8 +98,7 @@ int AddDecoded(DecodedImage&& img) {
     if (!SizeOk(img.width, img.height) || img.pixels.size() != size_t(img.width) * size_t(img.height))
         return -1;
     auto e = std::make_unique<ImageEntry>();
-    e->buffer = std::make_shared<PixelBuffer>(img.pixels.begin(), img.pixels.end());
-    img.pixels = {};
+    e->buffer = std::make_shared<PixelBuffer>(std::move(img.pixels));
     e->cache = std::make_shared<PixelCache>();
     e->surf = Surface{e->buffer->data(), img.width, img.height, img.width, img.hasAlpha};
     return Images().Add(std::move(e));

@@ -54,7 +54,7 @@ TEST_F(ImageLoadTest, DecodesEachFormatFromContent) {
         EXPECT_EQ(img.value.width, c.w);
         EXPECT_EQ(img.value.height, c.h);
         EXPECT_EQ(img.value.hasAlpha, c.alpha);
-        EXPECT_EQ(img.value.pixels, c.pixels);
+        EXPECT_EQ(std::vector<uint32_t>(img.value.pixels.begin(), img.value.pixels.end()), c.pixels);
     }
     // JPEG is lossy: opaque and close to the encoded colour (200, 100, 50).
     std::vector<uint8_t> jpg = Fixture("solid.jpg");
