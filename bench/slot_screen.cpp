@@ -1,7 +1,7 @@
 // Opening the save/load screen over 30 pages of saved slots (1 x 3 panels a page, 90 slots, each
 // with its thumbnail) on a 1280x720 headless application: the screen's construction (the layout
-// read, the current page's three slot files unpacked and their thumbnails loaded) and the first
-// frame drawn, then the screen deleted. Reference: one frame of the same application with nothing
+// read, the heads of the current page's three slot files read, their thumbnails loaded) and the
+// first frame drawn, then the screen deleted. Reference: one frame of the same application with nothing
 // on it. The goal is the screen open within 2 frames (33 ms) on one core.
 #include <benchmark/benchmark.h>
 

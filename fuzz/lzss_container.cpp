@@ -1,5 +1,7 @@
 // Save containers and raw LZSS streams from untrusted bytes: every read stays inside the input,
-// and whatever is accepted packs and unpacks back to itself.
+// whatever is accepted packs and unpacks back to itself, and a record's head read from the
+// file's first bytes alone is the start of the whole record.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -13,6 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> again = BuildContainer(r.record.data(), r.record.size());
         ContainerRead back = ParseContainer(again.data(), again.size(), r.record.size());
         if (!back.ok() || back.record != r.record) std::abort();
+    }
+    // A head of up to 4095 bytes (the last two input bytes say how many), from a copy of the file's
+    // first ContainerHeadBytes bytes: it is the start of the whole record when that reads.
+    if (size >= 2) {
+        const size_t head = (size_t(data[size - 2]) | size_t(data[size - 1]) << 8) & 0xFFF;
+        const std::vector<uint8_t> start(data, data + std::min(size, ContainerHeadBytes(head)));
+        ContainerRead h = ParseContainerHead(start.data(), start.size(), size, 0, head);
+        if (r.ok()) {
+            const size_t n = std::min(head, r.record.size());
+            if (!h.ok() || h.record.size() != n || !std::equal(h.record.begin(), h.record.end(), r.record.begin()))
+                std::abort();
+        }
     }
     // The same bytes as a raw stream: the first two bytes give the output size.
     if (size >= 2) {

@@ -1,5 +1,7 @@
 #include "core/codec/container.h"
 
+#include <algorithm>
+
 #include "core/codec/lzss.h"
 
 namespace {
@@ -44,6 +46,18 @@ std::vector<uint8_t> BuildContainer(const uint8_t* record, size_t size) {
 }
 
 ContainerRead ParseContainer(const uint8_t* bytes, size_t size, size_t expectedSize) {
+    return ParseContainerHead(bytes, size, size, expectedSize, kWholeRecord);
+}
+
+size_t ContainerHeadBytes(size_t head) {
+    if (head > kContainerMaxRecord) return kContainerHeaderSize + kContainerMaxRecord;
+    // One flag byte for every eight literals.
+    return kContainerHeaderSize + head + (head + 7) / 8;
+}
+
+ContainerRead ParseContainerHead(const uint8_t* bytes, size_t size, size_t fileSize, size_t expectedSize,
+                                 size_t head) {
+    if (size > fileSize) size = fileSize;
     if (size < kContainerHeaderSize)
         return Fail(ContainerStatus::Damaged, "shorter than the container header");
     if (bytes[0] != 'v' || bytes[1] != 'l' || bytes[2] != 'z' || bytes[3] != 0)
@@ -61,21 +75,23 @@ ContainerRead ParseContainer(const uint8_t* bytes, size_t size, size_t expectedS
     }
     if (h.unpackedSize > kContainerMaxRecord)
         return Fail(ContainerStatus::Damaged, "record size out of range");
-    const size_t available = size - kContainerHeaderSize;
-    if (h.storedSize > available)
+    if (h.storedSize > fileSize - kContainerHeaderSize)
         return Fail(ContainerStatus::Damaged, "stored size beyond the end of the file");
     ContainerRead r;
     r.header = h;
     const uint8_t* data = bytes + kContainerHeaderSize;
+    const size_t have = std::min<size_t>(h.storedSize, size - kContainerHeaderSize);
+    const size_t n = std::min<size_t>(h.unpackedSize, head);
     if (h.packed != 0) {
         if (h.unpackedSize == 0) return Fail(ContainerStatus::Damaged, "packed record of size 0");
-        r.record.resize(h.unpackedSize);
-        if (LzssDecode(data, h.storedSize, r.record.data(), h.unpackedSize) != kLzssOk)
+        r.record.resize(n);
+        if (n != 0 && LzssDecode(data, have, r.record.data(), n) != kLzssOk)
             return Fail(ContainerStatus::Damaged, "packed data ends early");
     } else {
         if (h.unpackedSize > h.storedSize)
             return Fail(ContainerStatus::Damaged, "stored data shorter than the record");
-        r.record.assign(data, data + h.unpackedSize);
+        if (n > have) return Fail(ContainerStatus::Damaged, "stored data shorter than the record");
+        r.record.assign(data, data + n);
     }
     r.status = ContainerStatus::Ok;
     return r;

@@ -42,9 +42,22 @@ std::vector<uint8_t> BuildContainer(const uint8_t* record, size_t size);
 // otherwise a different unpacked size gives SizeMismatch (the header is still filled in).
 ContainerRead ParseContainer(const uint8_t* bytes, size_t size, size_t expectedSize);
 
+// A whole record, as the `head` of the readers below.
+constexpr size_t kWholeRecord = SIZE_MAX;
+
+// The head of a record: its first `head` bytes (all of a shorter record) in `record`, the header
+// checked as ParseContainer checks it. `bytes` may hold only the file's first `size` bytes of its
+// `fileSize`; ContainerHeadBytes(head) of them are always enough, and a record is not unpacked
+// past its head.
+ContainerRead ParseContainerHead(const uint8_t* bytes, size_t size, size_t fileSize, size_t expectedSize,
+                                 size_t head);
+// How many bytes of a file a head of `head` bytes can need: the header and a stream of literals.
+size_t ContainerHeadBytes(size_t head);
+
 // Writes a record as a container file through the atomic whole-file writer; the
 // plat::WriteWholeFile result (0 on success).
 int WriteContainerFile(const plat::SjisString& path, const uint8_t* record, size_t size);
 
-// Loads and reads a container file (plain file through the kit's file layer).
-ContainerRead LoadContainerFile(const plat::SjisString& path, size_t expectedSize);
+// Loads and reads a container file (plain file through the kit's file layer); with a `head`, only
+// the file's first ContainerHeadBytes(head) bytes are read and the record is that head.
+ContainerRead LoadContainerFile(const plat::SjisString& path, size_t expectedSize, size_t head = kWholeRecord);

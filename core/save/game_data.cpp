@@ -480,6 +480,13 @@ bool CGameData::LoadSlotData(const std::string& fileName) {
     return true;
 }
 
+bool CGameData::LoadSlotHead(const std::string& fileName) {
+    const SaveRead load = LoadSaveWithBackup(g_SaveFolder + fileName, kSize, kSlotHead);
+    if (!load.read.ok() || load.read.record.size() != kSlotHead) return false;
+    std::memcpy(block_.data(), load.read.record.data(), kSlotHead);
+    return true;
+}
+
 bool CGameData::LoadSlotWithoutReplay(int slot) {
     return LoadSlotData(SlotFileName(slot));
 }

@@ -38,6 +38,7 @@ constexpr size_t kHiddenSequenceUses = 532;
 constexpr size_t kSceneTitle = 536;    // 1024 bytes, at most 18 characters
 constexpr size_t kMessageText = 1560;  // 1024 bytes
 constexpr size_t kMessageInt = 2584;
+constexpr size_t kSlotHead = kMessageInt;  // what the slot screen shows: date, title, last message
 constexpr size_t kSymbols = 2588;  // 8500 entries of 144 bytes
 constexpr size_t kSymbolCount = 8500;
 constexpr size_t kSymbolSize = 144;
@@ -171,6 +172,10 @@ public:
     // save of the slot); the player is told in an information box. A slot whose symbol table
     // needs more than a few repairs is refused (false) and this record is left as it was.
     bool LoadSlotData(const std::string& fileName);
+    // Only the head of a slot's record (save date, scene title, last message: the first
+    // gameblock::kSlotHead bytes), its file or ".bak" copy checked as far as that head, into the
+    // head of this record: for showing the slot, not for playing it. False when neither has it.
+    bool LoadSlotHead(const std::string& fileName);
     // Deletes the slot file and its ".bak" copy; false when there was neither or one stayed.
     bool DeleteSlot(int slot);
     // The slot's file, or its ".bak" copy, is on disk (whether it reads soundly or not).

@@ -10,15 +10,15 @@ void SaveLog(const char* what, const std::string& path) {
     std::fprintf(stderr, "[save] %s: %s\n", what, ShownPathUtf8(path).c_str());
 }
 
-SaveRead LoadSaveWithBackup(const std::string& path, size_t size) {
+SaveRead LoadSaveWithBackup(const std::string& path, size_t size, size_t head) {
     SaveRead out;
-    out.read = LoadContainerFile(path, size);
+    out.read = LoadContainerFile(path, size, head);
     out.mainStatus = out.read.status;
     if (out.read.ok()) return out;
     const std::string backup = path + ".bak";
     if (out.mainStatus != ContainerStatus::Missing)
         SaveLog(("damaged (" + out.read.error + ")").c_str(), path);
-    ContainerRead bak = LoadContainerFile(backup, size);
+    ContainerRead bak = LoadContainerFile(backup, size, head);
     if (bak.ok()) {
         SaveLog("loaded from the backup", backup);
         out.read = std::move(bak);

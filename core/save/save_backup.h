@@ -15,8 +15,9 @@ struct SaveRead {
 
 // Reads a save file of records of `size` bytes. When the file is missing, damaged or holds a
 // size no version of the record has (any other size), the ".bak" copy is read instead, if it is
-// sound. Each step is logged.
-SaveRead LoadSaveWithBackup(const std::string& path, size_t size);
+// sound. Each step is logged. With a `head`, only the records' first `head` bytes are read (the
+// files' headers checked, the rest neither read nor unpacked).
+SaveRead LoadSaveWithBackup(const std::string& path, size_t size, size_t head = kWholeRecord);
 
 // Before a save replaces the file: the file becomes the ".bak" copy when it loads soundly. A file
 // that does not load never replaces the copy.

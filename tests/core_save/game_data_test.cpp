@@ -367,6 +367,43 @@ TEST_F(GameRecord, SlotRoundTripWithThumbnail) {
     EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot007.jpg")).size(), thumb.size()) << "the thumbnail stays";
 }
 
+// The head of a slot (what the slot screen shows) reads as the whole slot does, from the backup
+// when the file is damaged, and nothing past the head changes in the record that takes it.
+TEST_F(GameRecord, SlotHeadReadsTheTextsOnly) {
+    CGameData g;
+    g.SetSceneTitle("scene");
+    g.SetText(kMessageText, 1024, "last words");
+    g.SetInt(kMessageInt, 5);
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(3));
+    CGameData head;
+    head.SetInt(kMessageInt, 9);
+    ASSERT_TRUE(head.LoadSlotHead(CGameData::SlotFileName(3)));
+    EXPECT_EQ(head.GetSceneTitle(), "scene");
+    EXPECT_EQ(head.GetMessageText(), "last words");
+    EXPECT_EQ(head.GetSaveDateText(), g.GetSaveDateText());
+    EXPECT_TRUE(std::equal(g.block(), g.block() + kSlotHead, head.block()));
+    EXPECT_EQ(head.GetInt(kMessageInt), 9) << "past the head";
+    EXPECT_EQ(head.slotDataFlag, 0) << "not a loaded game";
+
+    g.SetSceneTitle("second");
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(3));  // the first save becomes the backup
+    const std::string second = vgtest::ReadBytes(SaveFile("slot003.vstrgl"));
+    vgtest::WriteBytes(SaveFile("slot003.vstrgl"), second.substr(0, second.size() - 10));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(head.LoadSlotHead(CGameData::SlotFileName(3)));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(head.GetSceneTitle(), "scene") << "from the backup";
+
+    std::vector<uint8_t> shorter(kSize - 1, 0);
+    std::vector<uint8_t> file = BuildContainer(shorter.data(), shorter.size());
+    vgtest::WriteBytes(SaveFile("slot004.vstrgl"), std::string(file.begin(), file.end()));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(head.LoadSlotHead(CGameData::SlotFileName(4))) << "another record size";
+    EXPECT_FALSE(head.LoadSlotHead(CGameData::SlotFileName(5))) << "missing";
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(head.GetSceneTitle(), "scene");
+}
+
 // A table that needs a few repairs is taken (the repairs logged); one that needs more, as random
 // bytes of the right size do, marks the slot damaged: refused, and the record keeps what it held.
 TEST_F(GameRecord, ASlotWhoseSymbolTableNeedsMoreThanAFewRepairsIsRefused) {

@@ -1,6 +1,7 @@
 // The LZSS codec and the save container: exact bytes, round trips and damaged input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -309,6 +310,54 @@ TEST(Container, DamagedContainersAreRefused) {
     // The mismatch still reports what the file holds.
     ContainerRead other = ParseContainer(good.data(), good.size(), 4999);
     EXPECT_EQ(other.header.unpackedSize, 5000u);
+}
+
+// The head of a record comes from the file's first ContainerHeadBytes(head) bytes whatever the
+// record holds (random bytes pack to nothing and are stored; a packed stream of literals needs a
+// flag byte per eight), equals the start of the whole record, and the header is checked against
+// the whole file's size. Damage past the head goes unseen: only a whole read finds it.
+TEST(Container, HeadComesFromTheFilesStartAlone) {
+    const size_t head = 2584;
+    // Packed, its head all literals: the longest stream a head can take.
+    Bytes literals = RandomBytes(3000, 21);
+    literals.resize(100000, 0);
+    for (const Bytes& rec : {SparseRecord(1409972, 6), RandomBytes(6000, 7), literals, Repeat(3, 100)}) {
+        const Bytes file = BuildContainer(rec.data(), rec.size());
+        const size_t read = std::min(file.size(), ContainerHeadBytes(head));
+        ContainerRead r = ParseContainerHead(file.data(), read, file.size(), rec.size(), head);
+        ASSERT_TRUE(r.ok()) << r.error << " (" << rec.size() << " bytes, packed " << int(file[12]) << ")";
+        if (rec.size() == literals.size()) EXPECT_EQ(file[12], 1) << "packed";
+        EXPECT_EQ(r.record, Bytes(rec.begin(), rec.begin() + std::min(rec.size(), head)));
+        EXPECT_EQ(r.header.unpackedSize, rec.size());
+    }
+
+    const Bytes rec = SparseRecord(20000, 8);
+    Bytes good = BuildContainer(rec.data(), rec.size());
+    ASSERT_EQ(good[12], 1);
+    const size_t read = ContainerHeadBytes(head);
+    struct Case {
+        const char* name;
+        size_t fileSize;
+        size_t expected;
+        ContainerStatus status;
+    } cases[] = {
+        {"another record size", good.size(), 19999, ContainerStatus::SizeMismatch},
+        {"file shorter than its stored size", good.size() - 1, 20000, ContainerStatus::Damaged},
+        {"file shorter than a header", 20, 20000, ContainerStatus::Damaged},
+    };
+    for (const Case& c : cases) {
+        ContainerRead r = ParseContainerHead(good.data(), std::min(read, c.fileSize), c.fileSize, c.expected, head);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_TRUE(r.record.empty()) << c.name;
+    }
+    // A stream cut inside the head is damaged; cut past it, only the whole read sees it.
+    Bytes cutEarly = Concat(Header(1, 20000, 40), Bytes(good.begin() + 24, good.begin() + 64));
+    EXPECT_EQ(ParseContainerHead(cutEarly.data(), cutEarly.size(), cutEarly.size(), 20000, head).status,
+              ContainerStatus::Damaged);
+    const uint32_t stored = uint32_t(good.size() - 24);
+    Bytes cutLate = Concat(Header(1, 20000, stored - 50), Bytes(good.begin() + 24, good.end() - 50));
+    EXPECT_TRUE(ParseContainerHead(cutLate.data(), read, cutLate.size(), 20000, head).ok());
+    EXPECT_EQ(ParseContainer(cutLate.data(), cutLate.size(), 20000).status, ContainerStatus::Damaged);
 }
 
 }  // namespace

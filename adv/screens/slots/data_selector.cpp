@@ -343,7 +343,8 @@ void CGameDataSelector::BuildPage(int newPage, bool stepwise) {
     const TaskHandle self = Handle();
     const int perPage = layout.SlotsPerPage();
     const int autosaveNo = g_GlobalConfig ? g_GlobalConfig->autoSaveNo : 48;
-    // One record read slot after slot (a record is large: made once a page).
+    // One record (large: made once a page) takes the head of each slot in turn: the panel's
+    // texts, without reading or unpacking the rest of the slot.
     auto record = std::make_unique<CGameData>();
     for (int r = 0; r < layout.rows; ++r) {
         for (int c = 0; c < layout.columns; ++c) {
@@ -352,7 +353,7 @@ void CGameDataSelector::BuildPage(int newPage, bool stepwise) {
             const int n = index + 1;
             const int px = layout.itemX + c * layout.stepX, py = layout.itemY + r * layout.stepY;
             CGameDataSelectorSub* panel = nullptr;
-            if (CGameData::SlotFileExists(n) && record->LoadSlotData(CGameData::SlotFileName(n))) {
+            if (CGameData::SlotFileExists(n) && record->LoadSlotHead(CGameData::SlotFileName(n))) {
                 const SlotPictures& pictures = n == autosaveNo ? layout.autosave : layout.data;
                 panel = new CGameDataSelectorSub(this, px, py, true, pictures.file, pictures.over);
                 SetUpText(panel->message, layout.message, WithoutNewlines(record->GetMessageText()));
