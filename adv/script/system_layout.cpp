@@ -18,8 +18,7 @@ std::string Text(const TiXmlElement* e, const char* name, size_t limit = SystemL
 
 // "#RRGGBB" as the kit's 0x00RRGGBB (black when absent or malformed).
 uint32_t Colour(const TiXmlElement* e, const char* name) {
-    const uint32_t bgr = ParseHexColor(e ? e->Attribute(name) : nullptr);
-    return plat::MakeColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    return ParseHexColorRgb(e ? e->Attribute(name) : nullptr);
 }
 
 AdvLayoutButton Button(const TiXmlElement* e) {

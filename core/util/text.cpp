@@ -191,6 +191,11 @@ uint32_t ParseHexColor(const char* text) {
     return ParseHexColor(text, value) == 0 ? value : 0;
 }
 
+uint32_t ParseHexColorRgb(const char* text) {
+    const uint32_t bgr = ParseHexColor(text);
+    return (bgr & 0xFFu) << 16 | (bgr & 0xFF00u) | (bgr >> 16 & 0xFFu);
+}
+
 std::string ReadUntilChar(const char*& cursor, char delimiter) {
     const char* p = cursor;
     while (*p != '\0' && *p != delimiter) p += SjisCharLen(p);

@@ -47,6 +47,8 @@ int ParseHexColor(const char*& cursor, uint32_t& out);
 // The colour of a whole colour text ("#RRGGBB", quotes and leading blanks allowed) as 0x00BBGGRR;
 // black (0) for a null, empty or malformed text.
 uint32_t ParseHexColor(const char* text);
+// The same colour as the text renderer and the kit take it: 0x00RRGGBB.
+uint32_t ParseHexColorRgb(const char* text);
 // Characters up to the delimiter byte or the end; the cursor stands on the delimiter.
 std::string ReadUntilChar(const char*& cursor, char delimiter);
 // Skips TAB, LF, CR and spaces; a quoted text up to its closing quote (consumed) or the end, or

@@ -30,6 +30,9 @@ FontCacheEntry& CreateFontHandle(const std::string& face, int size, int thicknes
 int AcquireFont(const std::string& face, int size, int thickness, int type) {
     for (FontCacheEntry& e : Cache()) {
         if (e.size == size && e.thickness == thickness && e.type == type && e.face == face) {
+            // Entries outlive their users; a platform started anew has none of the old fonts.
+            if (e.handle != -1 && plat::FontSize(e.handle) < 0)
+                e.handle = plat::CreateFont(face, size, thickness, type, -1, -1, 0);
             ++e.refCount;
             return e.handle;
         }

@@ -1,12 +1,15 @@
 // The save/load slot screen and the settings screen on a headless game: the checked layout, which
-// slots a page shows and how (data, autosave, empty, damaged), a confirmation without a yes,
-// every settings control to its key, the master volume while muted, and a tab switch.
+// slots a page shows and how (data, autosave, empty, damaged), a confirmation without a yes, the
+// answers and the wait after a save, every settings control to its key, the character rows, a
+// value label's pixels, the master volume while muted, a tab switch and closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "adv/screens/effects/transition.h"
 #include "adv/screens/slots/data_selector.h"
@@ -16,6 +19,8 @@
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "media/button/button_ctrl.h"
+#include "media/sound/sound_objects.h"
+#include "media/sound/voice.h"
 #include "tests/adv_screens/picture_fixture.h"
 
 namespace {
@@ -170,6 +175,49 @@ TEST_F(SlotScreen, AConfirmationWithoutYesNeverConfirms) {
     delete screen;
 }
 
+// A "no" leaves every slot alone, and the next question asked acts on its own slot only; after a
+// confirmed save the page is rebuilt and input waits 30 frames, so a click at once asks nothing.
+TEST_F(SlotScreen, AnswersActOnTheSlotAskedAndInputWaitsAfterASave) {
+    StartWith("<yes x=\"10\" y=\"10\" normal=\"yes.png\"/><no x=\"60\" y=\"10\" normal=\"no.png\"/>");
+    auto* screen = new CGameDataSelector("save");
+    h.RunFrames(70);
+    const auto ask = [&](int panelX, int panelY) {
+        Click(panelX + kPanelW / 2, panelY + kPanelH / 2);
+        h.RunFrames(1);
+        const bool asked = h.main().dialogOpen;
+        if (asked) h.RunFrames(40);  // slid in
+        return asked;
+    };
+    const int yes = 200 + 10 + 20, no = 200 + 60 + 20, buttonsY = 200 + 10 + 10;
+    ASSERT_TRUE(ask(20, 20));  // slot 1
+    Click(no, buttonsY);
+    h.RunFrames(40);
+    EXPECT_FALSE(h.main().dialogOpen);
+    EXPECT_FALSE(std::filesystem::exists(SlotDisk(1)));
+    ASSERT_TRUE(ask(140, 20));  // slot 2
+    Click(yes, buttonsY);
+    h.RunFrames(40);
+    EXPECT_TRUE(std::filesystem::exists(SlotDisk(2)));
+    EXPECT_FALSE(std::filesystem::exists(SlotDisk(1))) << "the earlier no stays a no";
+    ASSERT_NE(screen->Panel(2), nullptr);
+    EXPECT_TRUE(screen->Panel(2)->hasData) << "the page shows the new save";
+    EXPECT_TRUE(h.main().modal);
+
+    // The answer is taken at once and the page rebuilt; input then waits 30 frames, so a click
+    // right after the save asks nothing, and one after the wait does.
+    ASSERT_TRUE(ask(20, 20));  // slot 1
+    Click(yes, buttonsY);
+    h.RunFrames(2);
+    ASSERT_TRUE(std::filesystem::exists(SlotDisk(1)));
+    EXPECT_FALSE(ask(20, 80)) << "slot 3, within the wait";
+    h.RunFrames(30);
+    EXPECT_TRUE(ask(20, 80)) << "slot 3, after it";
+    Click(no, buttonsY);
+    h.RunFrames(40);
+    EXPECT_FALSE(std::filesystem::exists(SlotDisk(3)));
+    delete screen;
+}
+
 // The slide in (60 frames, decelerating; offsets worked out by hand for a 640-wide screen), held
 // up on the first page going to the last and down on the last to the first, a second cancel not
 // restarting the slide out, and the end: the screen gone, the page kept, the game no longer modal.
@@ -282,7 +330,7 @@ TEST_F(SettingsScreen, EveryControlSetsItsKey) {
         {35, "SYSTEM", "UPLOAD", 1},     {36, "SYSTEM", "UPLOAD", 0},     {37, "SYSTEM", "AERO", 0},
         {38, "SYSTEM", "AERO", 1},       {39, "TEXT", "STORYSKIP", 1},    {40, "TEXT", "STORYSKIP", 0},
         {42, "PAD", "SHOTBUTTON", 32},   {48, "PAD", "BOMBBUTTON", 128},  {49, "PAD", "RAPIDSHOTBUTTON", 16},
-        {55, "PAD", "SKIPBUTTON", 64},   {5, "SYSTEM", "WINDOW", 0},
+        {55, "PAD", "SKIPBUTTON", 64},   {6, "SYSTEM", "WINDOW", 1},      {5, "SYSTEM", "WINDOW", 0},
     };
     for (const Case& b : buttons) {
         Decide(*s, b.id);
@@ -292,6 +340,7 @@ TEST_F(SettingsScreen, EveryControlSetsItsKey) {
         const CButton* button = s->Buttons()->Button(b.id);
         ASSERT_NE(button, nullptr) << b.id;
         if (b.id != 12 && b.id != 13) EXPECT_TRUE(button->thirdImageFlag) << b.id << " lit";
+        if (b.id == 5 || b.id == 6) EXPECT_EQ(plat::IsWindowed(), b.id == 5) << "the mode is applied at once";
     }
     c.upload = 1;
     s->Update();
@@ -366,6 +415,137 @@ TEST_F(SettingsScreen, ATabSwitchesPagesAndCancelClosesForGood) {
     EXPECT_FALSE(h.main().modal);
     EXPECT_EQ(h.main().input.shotMask, 64u);
     EXPECT_EQ(h.main().input.rapidMask, 16u);
+}
+
+// The character rows: "on" gives the character's voice volume 100 and "off" 0, each lit by the
+// key; where the row has a slider it is written after the buttons in the same frame, so its value
+// stays, and moving it plays the character's test voice, only on a change. The last row (ids 123
+// to 125) is there too.
+TEST_F(SettingsScreen, CharacterRowsSetTheirVoiceVolumes) {
+    const std::string row = "x=\"10\" y=\"10\" file=\"button.png\" over=\"lit.png\"";
+    const std::string slider = "x=\"10\" y=\"60\" file=\"track.png\" over=\"knob.png\"";
+    Start("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
+          "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n<characterconfig1 base=\"base.png\">"
+          "<charactervoice><voice00><on " + row + "/><off " + row + "/></voice00>"
+          "<voice01><on " + row + "/><off " + row + "/><volume " + slider + " test=\"voice/c1.wav\"/></voice01>"
+          "<voice19><on " + row + "/><off " + row + "/></voice19></charactervoice>"
+          "</characterconfig1>\n</system>\n");
+    Solid("base.png", 640, 480, 0xFF101010u);
+    Solid("button.png", 60, 30, 0xFF304050u);
+    Solid("lit.png", 60, 30, 0xFF6080A0u);
+    Solid("track.png", 60, 10, 0xFF404040u);
+    Solid("knob.png", 10, 10, 0xFFE0E000u);
+    Wav("voice/c1.wav");
+    CGlobalConfig& c = *g_GlobalConfig;
+    c.characterVoiceVolume[0] = 50;
+    c.characterVoiceVolume[1] = 60;
+    c.characterVoiceVolume[19] = 0;
+    auto* s = new CSetting2(false, false, "characterconfig1");
+    CVoice& voice = MainSounds()->voice;
+    const auto heard = [&] {
+        const bool playing = voice.IsPlaying();
+        voice.Stop();
+        return playing;
+    };
+    s->Update();
+    EXPECT_FALSE(heard()) << "no test voice while nothing moves";
+    EXPECT_TRUE(s->Buttons()->Button(66)->thirdImageFlag);
+    EXPECT_FALSE(s->Buttons()->Button(67)->thirdImageFlag);
+    EXPECT_TRUE(s->Buttons()->Button(124)->thirdImageFlag) << "row 19 is off";
+
+    const std::pair<int, int32_t> buttons[] = {{67, 0}, {66, 100}, {123, 100}, {124, 0}};
+    for (const auto& [id, value] : buttons) {
+        Decide(*s, id);
+        const int i = (id - CSetting2::kFirstCharacterId) / 3;
+        EXPECT_EQ(c.characterVoiceVolume[size_t(i)], value) << id;
+        EXPECT_EQ(Saved("VOICE", i == 0 ? "CHARACTER[00]" : "CHARACTER[19]"), value) << id;
+        s->Buttons()->decided = -1;
+        s->Update();
+        EXPECT_TRUE(s->Buttons()->Button(id)->thirdImageFlag) << id << " lit";
+    }
+
+    s->Buttons()->SetButtonValue(71, 40);
+    s->Update();
+    EXPECT_EQ(c.characterVoiceVolume[1], 40);
+    EXPECT_TRUE(heard()) << "the slider moved";
+    s->Update();
+    EXPECT_FALSE(heard()) << "and stood still";
+    Decide(*s, 69);  // "on" of the row with a slider: the slider's value stays
+    EXPECT_EQ(c.characterVoiceVolume[1], 40);
+    EXPECT_FALSE(heard());
+    delete s;
+}
+
+// A value label shows its key's number where the layout puts it, in its size and colour: the
+// label's pixels are those of the number drawn alone there, and follow the key.
+TEST_F(SettingsScreen, AValueLabelShowsItsKeysNumber) {
+    Start("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
+          "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n<mainconfig base=\"base.png\" x=\"20\" y=\"10\">"
+          "<messagespeed><volume x=\"10\" y=\"400\" file=\"track.png\" over=\"knob.png\"/>"
+          "<value x=\"300\" y=\"200\" size=\"24\" color=\"#FFFF00\"/></messagespeed>"
+          "</mainconfig>\n</system>\n");
+    Solid("base.png", 640, 480, 0xFF101010u);
+    Solid("track.png", 60, 10, 0xFF404040u);
+    Solid("knob.png", 10, 10, 0xFFE0E000u);
+    g_GlobalConfig->messageSpeed = 37;
+    auto* s = new CSetting2(false, false, "mainconfig");
+    h.RunFrames(40);  // slid in
+    constexpr int kX = 320, kY = 210, kW = 80, kH = 40;  // the label's place on the screen
+    const auto ink = [&] {
+        std::vector<uint32_t> px;
+        for (int y = kY - 4; y < kY + kH; ++y)
+            for (int x = kX - 4; x < kX + kW; ++x) px.push_back(Pixel(x, y));
+        return px;
+    };
+    const auto alone = [&](const std::string& number) {
+        ClearScreen(0x101010);
+        CText text;
+        text.SetFontSize(24);
+        text.SetColor(0xFFFF00);
+        text.ApplyFont();
+        text.SetText(number);
+        text.Draw(float(kX), float(kY), 1.0f);
+        return ink();
+    };
+    const std::vector<uint32_t> shown37 = ink();
+    const std::vector<uint32_t> expected37 = alone("37");
+    EXPECT_EQ(shown37, expected37);
+    EXPECT_NE(std::count(expected37.begin(), expected37.end(), 0xFFFF00u), 0) << "the number has ink";
+
+    s->Buttons()->SetButtonValue(10, 98);  // read back as 100
+    h.RunFrames(1);
+    EXPECT_EQ(g_GlobalConfig->messageSpeed, 100);
+    const std::vector<uint32_t> shown100 = ink();
+    EXPECT_EQ(shown100, alone("100"));
+    EXPECT_NE(shown100, shown37);
+    delete s;
+}
+
+// While the page slides out, a second cancel does not start the slide again and a tab does not
+// open another page: the screen ends once, 30 frames after the first cancel.
+TEST_F(SettingsScreen, CancelAndTabsAreIgnoredWhileClosing) {
+    StartPages();
+    auto* s = new CSetting2(false, false, "mainconfig");
+    const TaskHandle handle = s->Handle();
+    h.RunFrames(35);
+    plat::test::SetMouse(100, 100, 2);  // the right button: cancel
+    h.RunFrames(1);
+    plat::test::SetMouse(100, 100, 0);
+    h.RunFrames(1);
+    ASSERT_EQ(s->state, CSetting2::kClosing);
+    const int counter = s->frameCounter;
+    plat::test::SetMouse(100, 100, 2);
+    h.RunFrames(1);
+    plat::test::SetMouse(100, 100, 0);
+    h.RunFrames(1);
+    EXPECT_EQ(s->frameCounter, counter + 2) << "the slide out goes on";
+    Decide(*s, 57);
+    EXPECT_EQ(s->nextPage, "");
+    EXPECT_EQ(FirstTaskOfKind(CTransition::kTaskKind), nullptr) << "no cross-fade";
+    h.RunFrames(30);
+    EXPECT_EQ(handle.Get(), nullptr);
+    EXPECT_EQ(FirstTaskOfKind(CSetting2::kKind), nullptr) << "no page opened by the tab";
+    EXPECT_FALSE(h.main().modal);
 }
 
 }  // namespace

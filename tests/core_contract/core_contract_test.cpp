@@ -176,6 +176,7 @@ TEST(CoreContract, TextHelpers) {
          "one|\x83\x41two|three|"},
         {"ParseHexColor text is 0x00BBGGRR", [] { return Hex(ParseHexColor("#FF8000")); }, "000080FF"},
         {"ParseHexColor quoted lower case", [] { return Hex(ParseHexColor(" \"#0000ff\"")); }, "00FF0000"},
+        {"ParseHexColorRgb is 0x00RRGGBB", [] { return Hex(ParseHexColorRgb("#FF8000")); }, "00FF8000"},
         {"ParseHexColor without # is black", [] { return Hex(ParseHexColor("FF8000")); }, "00000000"},
         {"ParseHexColor of # alone is black", [] { return Hex(ParseHexColor("#")); }, "00000000"},
         {"ParseHexColor of no text is black", [] { return Hex(ParseHexColor(nullptr)); }, "00000000"},

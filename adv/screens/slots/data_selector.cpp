@@ -37,7 +37,7 @@ SlotTextLayout ReadText(const TiXmlElement* e) {
     t.height = CLayoutDocument::IntAttr(e, "height");
     t.size = CLayoutDocument::IntAttr(e, "size");
     const std::string color = CLayoutDocument::Attr(e, "color");
-    if (!color.empty()) t.color = ParseHexColor(color.c_str());
+    if (!color.empty()) t.color = ParseHexColorRgb(color.c_str());
     return t;
 }
 

@@ -190,7 +190,7 @@ void SetUpLabel(CSetting2::TextLabel& label, const TiXmlElement* e) {
     const int size = CLayoutDocument::IntAttr(e, "size");
     if (size >= 1 && size <= 255) label.text.SetFontSize(size);
     const std::string color = CLayoutDocument::Attr(e, "color");
-    if (!color.empty()) label.text.SetColor(ParseHexColor(color.c_str()));
+    if (!color.empty()) label.text.SetColor(ParseHexColorRgb(color.c_str()));
     label.text.ApplyFont();
     label.shown = 1;
 }
