@@ -292,6 +292,13 @@ protected:
         Solid("track.png", 60, 10, 0xFF404040u);
         Solid("knob.png", 10, 10, 0xFFE0E000u);
     }
+    // The right mouse button (cancel) down for a frame and up for one.
+    void PressCancel() {
+        plat::test::SetMouse(100, 100, 2);
+        h.RunFrames(1);
+        plat::test::SetMouse(100, 100, 0);
+        h.RunFrames(1);
+    }
     // One update of the page with the control reporting `id` decided.
     static void Decide(CSetting2& s, int id) {
         s.Buttons()->decided = id;
@@ -404,9 +411,7 @@ TEST_F(SettingsScreen, ATabSwitchesPagesAndCancelClosesForGood) {
     g_GlobalConfig->rapidShotButton = 16;
     const TaskHandle second = next->Handle();
     h.RunFrames(5);
-    plat::test::SetMouse(100, 100, 2);  // the right button: cancel
-    h.RunFrames(2);
-    plat::test::SetMouse(100, 100, 0);
+    PressCancel();
     h.RunFrames(25);
     EXPECT_NE(second.Get(), nullptr) << "still sliding out";
     EXPECT_TRUE(h.main().modal);
@@ -528,16 +533,10 @@ TEST_F(SettingsScreen, CancelAndTabsAreIgnoredWhileClosing) {
     auto* s = new CSetting2(false, false, "mainconfig");
     const TaskHandle handle = s->Handle();
     h.RunFrames(35);
-    plat::test::SetMouse(100, 100, 2);  // the right button: cancel
-    h.RunFrames(1);
-    plat::test::SetMouse(100, 100, 0);
-    h.RunFrames(1);
+    PressCancel();
     ASSERT_EQ(s->state, CSetting2::kClosing);
     const int counter = s->frameCounter;
-    plat::test::SetMouse(100, 100, 2);
-    h.RunFrames(1);
-    plat::test::SetMouse(100, 100, 0);
-    h.RunFrames(1);
+    PressCancel();
     EXPECT_EQ(s->frameCounter, counter + 2) << "the slide out goes on";
     Decide(*s, 57);
     EXPECT_EQ(s->nextPage, "");
