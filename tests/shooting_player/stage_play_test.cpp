@@ -10,6 +10,7 @@
 #include "platform/plat_test_display.h"
 #include "shooting/stage.h"
 #include "tests/shooting_player/player_fixture.h"
+#include "tests/support/shooting_stage_fixture.h"
 
 namespace {
 
@@ -167,6 +168,33 @@ TEST_F(StagePlay, PadAndKeyboardSteerThePlayer) {
     plat::test::SetKey(plat::key::Left, false);
     EXPECT_LT(p->x, x1);
     End();
+}
+
+// The sample stage with every resource loaded, steered by the keyboard: the player flies in, the
+// stage's enemies fire at it, and it grazes or loses a life, with no error box on the way.
+class SampleStage : public stagetest::StageTest {};
+
+TEST_F(SampleStage, PlayerFliesThroughTheSampleStageByKeyboard) {
+    h.main().interpreterEnabled = 0;
+    const size_t boxesBefore = h.Boxes().size();
+    new CStage(1, false);
+    bool normal = false, bullets = false;
+    plat::test::SetKey(plat::key::Z, true);
+    for (int frame = 0; frame < 900; ++frame) {
+        const int phase = (frame / 40) % 4;
+        plat::test::SetKey(plat::key::Up, phase == 0);
+        plat::test::SetKey(plat::key::Down, phase == 2);
+        h.RunFrames(1);
+        if (world->player.As<CNormalPlayer>()) normal = true;
+        if (FirstTaskOfKind(kEnemyBulletKind)) bullets = true;
+    }
+    for (int k : {plat::key::Z, plat::key::Up, plat::key::Down}) plat::test::SetKey(k, false);
+    EXPECT_TRUE(normal);
+    EXPECT_TRUE(bullets);
+    EXPECT_GT(g_GameData->GetInt(gameblock::kGrazes) + g_GameData->GetInt(gameblock::kMisses), 0);
+    EXPECT_EQ(h.Boxes().size(), boxesBefore) << (h.Boxes().empty() ? "" : h.Boxes().back());
+    if (Task* s = FirstTaskOfKind(CStage::kTaskKind)) delete s;
+    CStage::ClearStageTasks();
 }
 
 }  // namespace
