@@ -54,3 +54,10 @@ endfunction()
 function(vg_layer_seams target symbol)
   target_link_options(${target} INTERFACE "LINKER:--undefined=${symbol}")
 endfunction()
+
+# vg_test_code(<target>): the test and fuzz programs' own sources compile at -O1 in optimised
+# builds. The engine libraries they link keep the build's level; the test code, mostly
+# GoogleTest's macros, builds in about half the time and runs nearly as fast.
+function(vg_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+endfunction()
