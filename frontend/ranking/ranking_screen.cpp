@@ -27,6 +27,17 @@ constexpr int32_t kMenuBackKind = 6;
 constexpr float kScrollDecay = 0.833333f;
 
 constexpr const char* kTypeStems[4] = {"tolv", "pelz", "qsra", "dark"};
+constexpr const char* kBarOverPicture = "System\\Ranking\\bar_over.png";
+constexpr const char* kWindowPicture = "System\\Ranking\\window.png";
+constexpr const char* kReplayPicture = "System\\Ranking\\replay.png";
+constexpr const char* kReplayOverPicture = "System\\Ranking\\replay_over.png";
+constexpr const char* kRankDigits = "System\\Ranking\\rank_no\\rank_no.ssf";
+constexpr const char* kTopBar = "System\\Ranking\\bar\\bar.ssf";
+constexpr const char* kArrowLeft = "system\\ranking\\SELECT_CUR_LEFT.PNG";
+constexpr const char* kArrowRight = "system\\ranking\\SELECT_CUR_RIGHT.PNG";
+constexpr const char* kInformationPicture = "System\\Ranking\\menu_01.png";
+constexpr const char* kDialogPicture = "System\\Ranking\\DIALOG_R_MAIN.PNG";
+constexpr const char* kDialogButtonFolder = "System\\Ranking\\Dialog\\";
 
 struct StageButton {
     const char* name;
@@ -197,7 +208,7 @@ CRankingSub2::CRankingSub2(int rank, uint64_t value, const std::string& barPictu
     kind = kTaskKind;
     SetPriority(kTaskPriority);
     bar.Load(false, false, true, barPicture);
-    rankDigits.Load(true, false, false, false, "System\\Ranking\\rank_no\\rank_no.ssf");
+    rankDigits.Load(true, false, false, false, kRankDigits);
     const bool first = rank == 1;
     ShowNumber(scoreFigure, WorldSpriteOrNull(WorldSprite::kScoreDigits), score, first ? 1.5f : 1.0f,
                first ? 2.0f : 1.3f);
@@ -228,15 +239,15 @@ CRanking::CRanking() {
     SetPriority(kTaskPriority);
     for (int type = 0; type < 4; ++type)
         for (int v = 0; v < 6; ++v) barPictures[static_cast<size_t>(type * 6 + v)].Load(false, false, true, BarPictureName(type, v));
-    barOver.Load(false, false, true, "System\\Ranking\\bar_over.png");
-    window.Load(false, false, true, "System\\Ranking\\window.png");
-    rankDigits.Load(true, false, false, false, "System\\Ranking\\rank_no\\rank_no.ssf");
-    topBar.Load(true, false, false, false, "System\\Ranking\\bar\\bar.ssf");
-    replayPicture.Load(false, false, true, "System\\Ranking\\replay.png");
-    replayOver.Load(false, false, true, "System\\Ranking\\replay_over.png");
+    barOver.Load(false, false, true, kBarOverPicture);
+    window.Load(false, false, true, kWindowPicture);
+    rankDigits.Load(true, false, false, false, kRankDigits);
+    topBar.Load(true, false, false, false, kTopBar);
+    replayPicture.Load(false, false, true, kReplayPicture);
+    replayOver.Load(false, false, true, kReplayOverPicture);
     for (int b = 0; b < kRankingBoardCount; ++b)
         boardPictures[static_cast<size_t>(b)].Load(false, false, true, kRankingBoards[b].picture);
-    if (auto* panel = new CInformation("System\\Ranking\\menu_01.png", 535.0f)) information = panel->Handle();
+    if (auto* panel = new CInformation(kInformationPicture, 535.0f)) information = panel->Handle();
 
     // The screen opens on board 0, the EX-mode local records: its list is loaded in EX mode.
     LoadRankingBoard(client, 0);
@@ -247,8 +258,8 @@ CRanking::CRanking() {
         g_Main->fadeSpeed = kFadeSpeed;
     }
     if (CSoundObjects* s = MainSounds()) s->bgm.Play("bgm\\menu2.ogg", true, 0);
-    arrowLeft.Load(false, false, true, "system\\ranking\\SELECT_CUR_LEFT.PNG");
-    arrowRight.Load(false, false, true, "system\\ranking\\SELECT_CUR_RIGHT.PNG");
+    arrowLeft.Load(false, false, true, kArrowLeft);
+    arrowRight.Load(false, false, true, kArrowRight);
     // The replay streams of an earlier choice are freed.
     if (g_Main)
         for (CReplay& r : g_Main->input.replays) r.Clear();
@@ -293,7 +304,7 @@ void CRanking::DeleteRows() {
 
 void CRanking::OpenStageDialog() {
     PlayWorldSound(WorldSound::kClick);
-    auto* dialog = new CGraphicDialog("System\\Ranking\\DIALOG_R_MAIN.PNG", 330.0f, 50.0f);
+    auto* dialog = new CGraphicDialog(kDialogPicture, 330.0f, 50.0f);
     if (!dialog) return;
     stageDialog = dialog->Handle();
     const int furthest = g_GlobalFlag ? g_GlobalFlag->GetFurthestStage() : 1;
@@ -301,7 +312,7 @@ void CRanking::OpenStageDialog() {
         const int stage = i + 1;
         if (stage >= 2 && furthest < stage) break;
         const StageButton& b = kStageButtonTable[i];
-        const std::string stem = std::string("System\\Ranking\\Dialog\\") + b.name;
+        const std::string stem = std::string(kDialogButtonFolder) + b.name;
         const bool recorded = g_Main && g_Main->input.replays[stage].RunCount() > 0;
         if (recorded) {
             dialog->AddButton(stem + ".PNG", stem + "_01.PNG", b.x, b.y, true);
@@ -462,6 +473,21 @@ void CRanking::Draw() {
     const float scale = static_cast<float>(64 - mod) / 48.0f;
     if (arrowLeft.loaded) arrowLeft.DrawScaled(250.0f - static_cast<float>(mod), 88.0f, scale, scale, alpha, true);
     if (arrowRight.loaded) arrowRight.DrawScaled(770.0f + static_cast<float>(mod), 88.0f, scale, scale, alpha, true);
+}
+
+std::vector<std::string> RankingScreenFiles() {
+    std::vector<std::string> files;
+    for (int type = 0; type < 4; ++type)
+        for (int v = 0; v < 6; ++v) files.push_back(BarPictureName(type, v));
+    for (const RankingBoard& b : kRankingBoards) files.push_back(b.picture);
+    for (const char* name : {kBarOverPicture, kWindowPicture, kReplayPicture, kReplayOverPicture, kRankDigits,
+                             kTopBar, kArrowLeft, kArrowRight, kInformationPicture, kDialogPicture})
+        files.push_back(name);
+    for (const StageButton& b : kStageButtonTable) {
+        const std::string stem = std::string(kDialogButtonFolder) + b.name;
+        for (const char* tail : {".PNG", "_01.PNG", "_00.PNG"}) files.push_back(stem + tail);
+    }
+    return files;
 }
 
 void OpenRankingScreen() {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/task/task.h"
 #include "frontend/ranking/ranking_client.h"
@@ -140,6 +141,9 @@ private:
     void StartReplay();
     CSurface* BarPicture(const CRankingEntry& entry, int rank);
 };
+
+// Every picture and sprite profile the screen and its stage dialog load (for sample data sets).
+std::vector<std::string> RankingScreenFiles();
 
 // Opens a ranking screen (the title's and the stages' way in).
 void OpenRankingScreen();

@@ -59,7 +59,7 @@ protected:
         CreateDirectoryPath(g_DataFolder + "System\\Ranking\\");
         for (const char* type : {"tolv", "pelz", "qsra", "dark"})
             for (const char* variant : {"", "_easy", "_hard", "_no1", "_no1_easy", "_no1_hard"})
-                vgtest::WritePngFile(h.DataDisk() + "system/Ranking/bar_" + type + variant + ".png", bar, kBarWidth,
+                vgtest::WritePngFile(h.DataDisk() + "system/ranking/bar_" + type + variant + ".png", bar, kBarWidth,
                                      kBarHeight);
         g_GlobalFlag->SetFurthestStage(4);
         plat::InvalidatePathCache();
@@ -116,6 +116,8 @@ protected:
 // to its mode's profile script, and the rows carry the ranks of the answer.
 TEST_F(RankingScreen, BoardsPostTheirQueriesAndListTheAnswer) {
     CRanking* screen = Open();
+    for (const auto& box : plat::test::MessageBoxes())
+        EXPECT_EQ(box.text.find("anking"), std::string::npos) << "every file of the screen exists: " << box.text;
     EXPECT_EQ(screen->board, 0);
     EXPECT_EQ(screen->client.Mode(), 1) << "board 0 lists the EX-mode local records";
     const char* tail = "&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item=4&hor=1&max=100&tpl=view&view=dammy\n";

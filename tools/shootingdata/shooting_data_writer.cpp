@@ -6,6 +6,7 @@
 
 #include "shooting/scenery/handovers.h"
 #include "shooting/scenery/overlays.h"
+#include "frontend/ranking/ranking_screen.h"
 #include "shooting/stage.h"
 #include "shooting/world.h"
 #include "shooting/world_resources.h"
@@ -436,6 +437,13 @@ bool WriteSampleData(const PutFile& put) {
     for (const char* name : {"system\\staffroll\\thanks.png", "system\\terop01.png", "system\\back2.png",
                              "system\\back3.png"})
         w.Named(name);
+    // The ranking screen's pictures and sprites, written in lower case beside the other system
+    // files (names fold case when read).
+    for (std::string name : tolvimar::RankingScreenFiles()) {
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        w.Named(name);
+    }
     const char* const documents[] = {kAimed, kFan, kStopAndGo, kSpray};
     for (int i = 0; i < 4; ++i) {
         char name[64];
