@@ -12,6 +12,7 @@
 #include "platform/plat.h"
 #include "shooting/graphic_dialog.h"
 #include "shooting/hud/banners.h"
+#include "shooting/scenery/backgrounds.h"
 #include "shooting/stage.h"
 #include "shooting/stage_seams.h"
 #include "shooting/world.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kLoadingPauseMs = 100;
 constexpr float kFadeSpeed = 0.02f;
 constexpr int32_t kInformationKind = 34;
-constexpr int32_t kMenuBackKind = 6;
 constexpr float kScrollDecay = 0.833333f;
 
 constexpr const char* kTypeStems[4] = {"tolv", "pelz", "qsra", "dark"};
@@ -258,17 +258,17 @@ CRanking::CRanking() {
         g_Main->fadeSpeed = kFadeSpeed;
     }
     if (CSoundObjects* s = MainSounds()) s->bgm.Play("bgm\\menu2.ogg", true, 0);
+    new CMenuBack();
     arrowLeft.Load(false, false, true, kArrowLeft);
     arrowRight.Load(false, false, true, kArrowRight);
     // The replay streams of an earlier choice are freed.
-    if (g_Main)
-        for (CReplay& r : g_Main->input.replays) r.Clear();
+    if (g_Main) g_Main->input.ResetReplays();
     SetLoading(false);
 }
 
 CRanking::~CRanking() {
     KillTasksOfKind(kInformationKind);
-    KillTasksOfKind(kMenuBackKind);
+    KillTasksOfKind(CMenuBack::kTaskKind);
 }
 
 CSurface* CRanking::BarPicture(const CRankingEntry& entry, int rank) {
@@ -354,7 +354,7 @@ void CRanking::Update() {
     }
     if (leaving && m.fadeValue == -1.0f) {
         KillOthersOfKind(kTaskKind);
-        if (g_StageSeams.createTitleSave) g_StageSeams.createTitleSave(true);
+        if (g_StageSeams.createTitle) g_StageSeams.createTitle(true);
         delete this;
         return;
     }
@@ -440,7 +440,7 @@ void CRanking::StartReplay() {
     DeleteRows();
     delete information.Get();
     information = TaskHandle();
-    KillTasksOfKind(kMenuBackKind);
+    KillTasksOfKind(CMenuBack::kTaskKind);
     done = 1;
     fadingToReplay = 0;
 

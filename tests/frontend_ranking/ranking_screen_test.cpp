@@ -18,6 +18,8 @@
 #include "platform/plat_test.h"
 #include "platform/plat_test_display.h"
 #include "shooting/graphic_dialog.h"
+#include "shooting/hud/banners.h"
+#include "shooting/scenery/backgrounds.h"
 #include "shooting/stage.h"
 #include "shooting/stage_seams.h"
 #include "tests/frontend_ranking/ranking_fixture.h"
@@ -51,7 +53,7 @@ protected:
     RankingScreen() {
         saved_ = g_StageSeams;
         g_titles = 0;
-        g_StageSeams.createTitleSave = [](bool keep) {
+        g_StageSeams.createTitle = [](bool keep) {
             ++g_titles;
             g_keepMusic = keep;
         };
@@ -260,6 +262,7 @@ TEST_F(RankingScreen, ChoosingARowWatchesTheChosenStage) {
     EXPECT_EQ(header->rankFigure.text, "2");
     EXPECT_EQ(header->scoreFigure.text, "9998");
     EXPECT_EQ(First<CRankingSub>(), nullptr);
+    EXPECT_EQ(CountKind(tolvimar::CMenuBack::kTaskKind), 0);
     // The stage took stream 3 in playback with its start values.
     EXPECT_EQ(M().input.currentStream, 3);
     EXPECT_TRUE(M().input.replays[3].playback || M().input.replays[3].GetMode() == CReplay::kPlay);
@@ -271,6 +274,8 @@ TEST_F(RankingScreen, ChoosingARowWatchesTheChosenStage) {
 
 TEST_F(RankingScreen, CancelClosesTheDialogAndThenLeavesForTheTitle) {
     CRanking* screen = Open();
+    EXPECT_EQ(CountKind(tolvimar::CMenuBack::kTaskKind), 1);
+    EXPECT_EQ(CountKind(tolvimar::CInformation::kTaskKind), 1);
     ShowBoard(screen, 10, Records(3));
     server.Queue({Ok(AsText(ReplayImage({1})))});
     Tap(plat::key::Down);
@@ -297,6 +302,8 @@ TEST_F(RankingScreen, CancelClosesTheDialogAndThenLeavesForTheTitle) {
     EXPECT_EQ(First<CRankingSub>(), nullptr);
     EXPECT_EQ(g_titles, 1);
     EXPECT_TRUE(g_keepMusic);
+    EXPECT_EQ(CountKind(tolvimar::CMenuBack::kTaskKind), 0);
+    EXPECT_EQ(CountKind(tolvimar::CInformation::kTaskKind), 0);
 }
 
 // The mouse chooses a shown row by its bar; below the tenth shown row nothing is chosen.

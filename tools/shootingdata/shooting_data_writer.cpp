@@ -4,9 +4,9 @@
 #include <set>
 #include <string_view>
 
+#include "frontend/ranking/ranking_screen.h"
 #include "shooting/scenery/handovers.h"
 #include "shooting/scenery/overlays.h"
-#include "frontend/ranking/ranking_screen.h"
 #include "shooting/stage.h"
 #include "shooting/world.h"
 #include "shooting/world_resources.h"
