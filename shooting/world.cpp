@@ -249,6 +249,7 @@ struct Installer {
         };
         g_StageSeams.createTitleSave = [](bool keepMusic) { new tolvimar::CTitleSave(keepMusic); };
         g_StageSeams.createThankYou = [] { new tolvimar::CThankYou(); };
+        g_StageSeams.createWarning = [] { new tolvimar::CWarning(); };
         g_StageSeams.createFullmap = [](int stage) { new tolvimar::CFullmap(stage); };
         g_StageSeams.createSpecialInfo = [](int slot, int motion, int x, int y) {
             if (g_Main && g_Main->media)

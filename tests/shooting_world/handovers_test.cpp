@@ -26,6 +26,7 @@ class Handovers : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
+        savedSeams_ = g_StageSeams;
         g_calls.clear();
         g_pending = 0;
         g_StageSeams.createTitle = [](bool keep) { g_calls.push_back(keep ? "title keep" : "title"); };
@@ -46,7 +47,7 @@ protected:
         ASSERT_TRUE(world->Lua()->DoBuffer(script.data(), script.size(), "preloads"));
     }
     void TearDown() override {
-        g_StageSeams = StageSeams{};
+        g_StageSeams = savedSeams_;
         g_ShootingSeams.createStage = saved_;
         CFullmap2::pendingPreloads = CountPendingPreloads;
         Release();
@@ -69,6 +70,7 @@ protected:
     }
 
     bool (*saved_)(int, bool) = nullptr;
+    StageSeams savedSeams_;
 };
 
 TEST_F(Handovers, TitleAndMapHandOversWaitFiveFrames) {

@@ -34,13 +34,14 @@ class Overlays : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
+        savedSeams_ = g_StageSeams;
         g_titles.clear();
         g_StageSeams.createTitle = [](bool keep) { g_titles.push_back(keep); };
         Main().fadeValue = Main().fadeTarget = 0.0f;
         Main().fadeSpeed = 0.0f;
     }
     void TearDown() override {
-        g_StageSeams = StageSeams{};
+        g_StageSeams = savedSeams_;
         Main().input.inputWord = Main().input.prevInputWord = 0;
         Main().fadeValue = Main().fadeTarget = 0.0f;
         StageTest::TearDown();
@@ -50,6 +51,7 @@ protected:
         Main().input.inputWord = bit;
     }
     void Release() { Main().input.inputWord = Main().input.prevInputWord = 0; }
+    StageSeams savedSeams_;
 };
 
 TEST_F(Overlays, WarningClearsTheFieldButBossesEndsFeverAndBlocksBombsWhileItShows) {

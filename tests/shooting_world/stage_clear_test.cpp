@@ -38,6 +38,7 @@ class Tally : public StageTest {
 protected:
     void SetUp() override {
         StageTest::SetUp();
+        savedSeams_ = g_StageSeams;
         g_handed = {};
         g_StageSeams.awardMedal = [](int medal) {
             g_handed.calls.push_back("medal " + std::to_string(medal));
@@ -63,7 +64,7 @@ protected:
         Main().fadeTimedCount = 0;
     }
     void TearDown() override {
-        g_StageSeams = StageSeams{};
+        g_StageSeams = savedSeams_;
         g_ShootingSeams.createStage = savedCreateStage;
         Main().input.CurrentStream().playback = false;
         Main().fadeValue = Main().fadeTarget = 0.0f;
@@ -82,6 +83,7 @@ protected:
     bool (*savedCreateStage)(int, bool) = nullptr;
     tolvimar::StageHud hud;
     StockPlayer* player = nullptr;
+    StageSeams savedSeams_;
 };
 
 TEST_F(Tally, BonusesAreFiveThousandAPieceScaledByTheDifficulty) {

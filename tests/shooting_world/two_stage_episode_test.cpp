@@ -25,18 +25,6 @@
 
 namespace {
 
-void (*g_realRegistration)(CShootingWorld&, CLua&) = nullptr;
-
-// The tally and the warning as the stage-flow functions make them.
-int EpisodeClear(lua_State*) {
-    new tolvimar::CStageClear(true);
-    return 0;
-}
-int EpisodeWarning(lua_State*) {
-    new tolvimar::CWarning();
-    return 0;
-}
-
 constexpr const char* kScript = R"(
 local function wait(n) for i = 1, n do coroutine.yield() end end
 preloaded = {}
@@ -47,7 +35,7 @@ local function scenery(far, near)
   BackGround_LoadPicture(near, 0, 400, 2, 2, 2)
 end
 local function clear()
-  EpisodeClear()
+  Shooting_StageClear()
   wait(640)
   Screen_BlackOut()
   while true do coroutine.yield() end
@@ -55,7 +43,7 @@ end
 function Stage1()
   scenery("system\\back2.png", "system\\back3.png")
   wait(20)
-  EpisodeWarning()
+  Shooting_Warning()
   wait(240)
   clear()
 end
@@ -79,12 +67,6 @@ class TwoStageEpisode : public ::testing::Test {
 protected:
     TwoStageEpisode() : h(1024, 576) {
         saved_ = g_ShootingSeams;
-        g_realRegistration = g_ShootingSeams.registerScriptApi;
-        g_ShootingSeams.registerScriptApi = [](CShootingWorld& w, CLua& l) {
-            if (g_realRegistration) g_realRegistration(w, l);
-            l.Register(EpisodeClear, "EpisodeClear");
-            l.Register(EpisodeWarning, "EpisodeWarning");
-        };
         vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
             h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
             return true;

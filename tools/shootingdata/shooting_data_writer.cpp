@@ -384,14 +384,48 @@ function Stage1()
   while true do coroutine.yield() end
 end
 
+-- Far hills that follow only the camera, near ground scrolling with the stage and drifting clouds.
+local function Scenery(far, near)
+  BackGround_SetScrollSpeed(-3, 0, 0)
+  BackGround_LoadPicture2(far, 0, 0, 8)
+  BackGround_LoadPicture(near, 0, 400, 2, 2, 2)
+  BackGround_SetSprite(g_zako)
+  BackGround_SetAreaWidth(700)
+  BackGround_SetMoveVector(-1, 0, 0)
+  for i = 0, 3 do BackGround_Create3D(0, -600 + 400 * i, -200, 2048, 2, 0.5) end
+end
+
 function Stage1Ex()
   Opening()
+  Scenery("system\\back2.png", "system\\back3.png")
   wait(120)
   StgEnemy_CreateDynamicBody("Crate", 0, 700, 100, 0)
   StgEnemy_CreateDynamicCircleBody("Crate", 0, 760, 60, 0)
   StgEnemy_CreateDynamicBigBody("Crate", 0, 820, 120, 0)
   StgEnemy_CreateStaticBigBody("Crate", 0, 900, 500, 0)
   wait(300)
+  Shooting_Warning()
+  wait(240)
+  StgEnemy_CreateBoss("Boss", 1200, 288)
+  while true do coroutine.yield() end
+end
+
+-- The second stage, reached through the world map, whose boss ends the episode.
+function PreloadStage2Ex()
+  System_PreloadSprite("enemy\\zako\\zako.ssf")
+end
+
+function Stage2Ex()
+  g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
+  StgPlayer_Create()
+  Scenery("system\\back3.png", "system\\back2.png")
+  for i = 0, 4 do
+    StgEnemy_Create("Zako", 0, 560, -200 + 100 * i, 0)
+    wait(30)
+  end
+  wait(120)
+  Shooting_Warning()
+  wait(240)
   StgEnemy_CreateBoss("Boss", 1200, 288)
   while true do coroutine.yield() end
 end
