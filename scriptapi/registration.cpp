@@ -26,6 +26,9 @@ const std::vector<ScriptApiFamily>& ScriptApiFamilies() {
         {"BackGround_", kBackGroundFunctions},
         {"StgPlayer_", kStgPlayerFunctions},
         {"Layer_", kLayerFunctions},
+        {"Adventure_", kAdventureFunctions},
+        {"Button_", kButtonFunctions},
+        {"", kMessageFunctions},
     };
     return families;
 }

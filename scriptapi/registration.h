@@ -39,3 +39,6 @@ extern const luaL_Reg kExplosionFunctions[];
 extern const luaL_Reg kBackGroundFunctions[];
 extern const luaL_Reg kStgPlayerFunctions[];
 extern const luaL_Reg kLayerFunctions[];
+extern const luaL_Reg kAdventureFunctions[];
+extern const luaL_Reg kButtonFunctions[];
+extern const luaL_Reg kMessageFunctions[];  // the functions without a prefix

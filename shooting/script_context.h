@@ -12,5 +12,8 @@ extern TaskHandle g_CurrentEnemy;
 // The script menu's button control and the number its next button gets.
 extern TaskHandle g_ScriptButtons;
 extern int32_t g_ScriptButtonCount;
+// The gallery entry the next Adventure_SetPictureData fills: 0 at start, one more every call, for
+// the whole run of the program.
+extern int32_t g_ScriptGalleryCounter;
 // The default screen fade speed per frame of the script functions.
 extern float g_FadeSpeed;

@@ -185,6 +185,17 @@ public:
     bool EndEpisodeQuit();               // the pause menu's quit
     bool EndEpisodeGameOver(int stage);  // the game over on that stage
 
+    // The stage's message box (tolvimar::CMessageWindow and CMessageText): opening creates the box
+    // or opens a closing or closed one again; closing starts its closing motion and deletes the
+    // text. The prompt text replaces the text (the text task is made when there is none); the
+    // name plate is a picture above the text (an empty path removes it). ClosePrompt closes the
+    // text's prompt mark and forgets it.
+    void OpenMessageWindow();
+    void CloseMessageWindow();
+    void SetPromptText(const std::string& text);
+    void AddPromptText(const std::string& namePlate);
+    void ClosePrompt();
+
     // Copies the high score of the score display (or the run's score) into the system save.
     void StoreScore();
     // Direction in turns from (x, y) to the player's drawn position; 0 without a player.

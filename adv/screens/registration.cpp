@@ -51,7 +51,7 @@ CAdvScript* AdvEngine() {
 
 bool AdvScriptOrStoryRunning() {
     const CAdvScript* engine = AdvEngine();
-    if (engine && engine->scriptRunning) return true;
+    if (engine && (engine->scriptRunning || engine->storySequence)) return true;
     return g_AdvScreenHooks.isStorySequence && g_AdvScreenHooks.isStorySequence();
 }
 

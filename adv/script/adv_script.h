@@ -381,6 +381,21 @@ public:
     // behind a waiting message. Both return true.
     bool GotoLabel(const std::string& name);
     bool GosubLabel(const std::string& name);
+    // Where the interpreter reads (the current token included) and its subroutine depth. A story
+    // sequence of the shooting game runs a label of the scenario and then puts the reading back
+    // where it was, so the statement that started the stage goes on waiting for its end.
+    struct ReadingMark {
+        size_t offset = 0;  // of the read pointer in the text
+        char current = 0, next = 0;
+        int32_t token = tok::kEnd;
+        std::string tokenText;
+        double tokenValue = 0.0;
+        int32_t depth = 0;
+        int32_t resultVariable = -1;
+    };
+    ReadingMark MarkReading() const;
+    // Nothing when the mark lies outside the text (another scenario was loaded since).
+    void ReturnToMark(const ReadingMark& mark);
     // Life bars of widget slots 0 .. 15 (another number, or an empty slot, does nothing).
     ILifeBar* LifeBarAt(int32_t n) const;
     void CreateLifeBar(int32_t n, const std::string& caption);  // deletes the old bar first

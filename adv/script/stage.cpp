@@ -1,6 +1,7 @@
 // Routines the commands and the screens share: clearing the whole stage before a restart, a scene
 // replay or a load; jumping to a label from a widget; releasing the layers; the life bars by slot
 // number; and the two operations of the options screen.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -160,6 +161,33 @@ bool CAdvScript::GosubLabel(const std::string& name) {
     SetStackDepth(0, depth);
     StackEntry("GS:", depth)->value = CurrentLineValue() + 2;
     return GotoLabel(upper);
+}
+
+CAdvScript::ReadingMark CAdvScript::MarkReading() const {
+    ReadingMark mark;
+    mark.offset = readPtr_ ? size_t(readPtr_ - text_.data()) : 0;
+    mark.current = current_;
+    mark.next = next_;
+    mark.token = token_;
+    mark.tokenText = tokenText_.data();
+    mark.tokenValue = tokenValue_;
+    mark.depth = StackDepth(0);
+    mark.resultVariable = resultVariable;
+    return mark;
+}
+
+void CAdvScript::ReturnToMark(const ReadingMark& mark) {
+    if (mark.offset >= text_.size()) return;
+    readPtr_ = text_.data() + mark.offset;
+    current_ = mark.current;
+    next_ = mark.next;
+    token_ = mark.token;
+    const size_t n = std::min(mark.tokenText.size(), kTokenTextSize - 1);
+    std::memcpy(tokenText_.data(), mark.tokenText.data(), n);
+    tokenText_[n] = '\0';
+    tokenValue_ = mark.tokenValue;
+    SetStackDepth(0, mark.depth);
+    resultVariable = mark.resultVariable;
 }
 
 // ---------------------------------------------------------------- life bars

@@ -3,6 +3,7 @@
 // (sounds, music, shake) that fire as the reveal reaches them. Text is Shift-JIS.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -110,6 +111,15 @@ public:
     void DrawRuns(float x, float y, int count);
     // The plain typewriter for text without markup: lines grow as count grows.
     void DrawProgressive(float x, float y, int count, float alpha);
+    // The typing of DrawProgressive without drawing: the line strings grow until count; an owner
+    // that types in its update calls this there and draws with DrawLines.
+    void Reveal(int count);
+    // The width of the line the typing stands on.
+    int RevealedLineWidth() const;
+    // Every character has been typed, or the typing filled the last line it may use.
+    bool IsFullyRevealed() const {
+        return done != 0 || readPosition >= textLength || currentLine >= std::min(lineCountLimit, kLineStrings);
+    }
     void DrawLines(float x, float y, float alpha);
     // The whole source text in one line, markup included.
     void Draw(float x, float y, float alpha);

@@ -112,6 +112,11 @@ void CText::DrawRuns(float dx, float dy, int count) {
 }
 
 void CText::DrawProgressive(float dx, float dy, int count, float alpha) {
+    Reveal(count);
+    DrawLines(dx, dy, alpha);
+}
+
+void CText::Reveal(int count) {
     // The line strings hold 20 lines whatever the limit says; a step of 0 or less shows all.
     const int limit = std::min(lineCountLimit, kLineStrings);
     const int64_t st = step;
@@ -144,7 +149,10 @@ void CText::DrawProgressive(float dx, float dy, int count, float alpha) {
         }
         progress += IsProgressivePauseChar(c) ? 4 * st : st;
     }
-    DrawLines(dx, dy, alpha);
+}
+
+int CText::RevealedLineWidth() const {
+    return TextWidth(lines[size_t(std::clamp(currentLine, 0, kLineStrings - 1))], font);
 }
 
 void CText::DrawLines(float dx, float dy, float alpha) {

@@ -90,6 +90,7 @@ int MotionsOf(const std::string& name) {
     if (EndsWith(name, "bullet\\bullet.ssf") || EndsWith(name, "bullet\\laser1.ssf")) return 41;
     if (name.find("spritefigure") != std::string::npos || EndsWith(name, "combo\\figure.ssf")) return 12;
     if (EndsWith(name, "option.ssf")) return 4;
+    if (name.find("messagewindow") != std::string::npos) return 3;  // opening, open, closing
     if (EndsWith(name, "combo\\combo.ssf")) return 2;
     if (EndsWith(name, "comboex.ssf")) return 3;
     if (EndsWith(name, "flash\\glow1.ssf") || EndsWith(name, "smoke\\smoke1.ssf") ||
@@ -373,6 +374,34 @@ local function Opening()
   StgEnemy_CreateLarge("Rock", 0, 1100, 420, 0)
 end
 
+-- A conversation in the stage's message box with the speaker's portrait. It runs as a story
+-- sequence: the stage and the player wait until it ends, and cancel skips it.
+function SampleTalk()
+  NamePlate("text\\face\\navigator.png")
+  Text("Three ships ahead. Keep to the lower lane.")
+  while not GetPrompt() do coroutine.yield() end
+  Text("They fire when they see you. Good luck.")
+  while not GetPrompt() do coroutine.yield() end
+  CloseTextWindow()
+end
+
+function Stage2()
+  Random_SetSeed("stage2")
+  g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
+  StgPlayer_Create()
+  wait(30)
+  Adventure_Create("SampleTalk")
+  coroutine.yield()
+  -- Skipped or read: the box closes and the stage goes on.
+  CloseTextWindow()
+  talk_over = 1
+  for i = 0, 2 do
+    StgEnemy_Create("Zako", 0, 560, -100 + 100 * i, 0)
+    wait(30)
+  end
+  while true do coroutine.yield() end
+end
+
 function Stage1()
   Opening()
   StgEnemy_Create("Gunner", 0, 300, 0, 0)
@@ -453,6 +482,10 @@ bool WriteSampleData(const PutFile& put) {
     }
     w.Named(shooting_data::kDarkChargeGlow);
     w.Named("enemy\\zako\\zako.ssf");
+    // The stage's message box, a story sequence's own skip label and the sample speaker's portrait.
+    for (const char* name :
+         {"text\\messagewindow\\window.ssf", "text\\textskip2.png", "text\\face\\navigator.png"})
+        w.Named(name);
     w.Named("system\\combo\\combo.ssf");
     for (const char* name : tolvimar::kPauseButtonPictures) w.Named(name);
     // The boss life gauge: a sample frame and the two bar pictures.

@@ -91,6 +91,10 @@ public:
     // ---- jumps, the stage, sounds and transitions
     bool GotoLabel(const std::string& name);
     bool GosubLabel(const std::string& name);
+    struct ReadingMark;
+    ReadingMark MarkReading() const;
+    void ReturnToMark(const ReadingMark& mark);
+    bool IsRunFlagSet() const;
     void ClearStage(const CGameData* incoming = nullptr);
     void ReleaseAllLayers();
     void RestoreSounds();

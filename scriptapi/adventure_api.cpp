@@ -1,0 +1,162 @@
+// Adventure_: story sequences inside a stage, and the seen-scene, seen-picture, scene-replay and
+// gallery tables of the system save. Button_: a small script menu of picture buttons.
+#include <lua.hpp>
+
+#include <limits>
+
+#include "core/app/cmain.h"
+#include "core/config/global_config.h"
+#include "core/save/global_flag.h"
+#include "media/button/button_ctrl.h"
+#include "scriptapi/args.h"
+#include "scriptapi/registration.h"
+#include "shooting/adventure.h"
+#include "shooting/script_context.h"
+#include "shooting/stage_seams.h"
+#include "shooting/world.h"
+
+namespace {
+
+bool ReplayPlaysBack() {
+    return g_Main && g_Main->input.CurrentStream().GetMode() == CReplay::kPlay;
+}
+
+int Adventure_Create(lua_State* L) {
+    ScriptArgs a{L};
+    const char* function = a.Str(1);
+    if ((g_GlobalConfig && g_GlobalConfig->storySkip) || ReplayPlaysBack()) return 0;
+    new tolvimar::CAdv(function, false);
+    return 0;
+}
+
+int Adventure_CreateThread(lua_State* L) {
+    ScriptArgs a{L};
+    new tolvimar::CAdvThread(a.Str(1));
+    return 0;
+}
+
+int Adventure_SetScene(lua_State* L) {
+    ScriptArgs a{L};
+    const char* name = a.Str(1);
+    if (g_GlobalFlag) g_GlobalFlag->RegisterScene(name, 1);
+    return 0;
+}
+
+// Complete groups of three only: label, picture, key.
+int Adventure_SetSceneData(lua_State* L) {
+    ScriptArgs a{L};
+    const int groups = a.Count() / 3;
+    for (int g = 0; g < groups; ++g) {
+        const std::string label = a.Str(3 * g + 1), picture = a.Str(3 * g + 2), key = a.Str(3 * g + 3);
+        if (g_GlobalFlag) g_GlobalFlag->AddSceneEntry(label, picture, key);
+    }
+    return 0;
+}
+
+int Adventure_SetPicture(lua_State* L) {
+    ScriptArgs a{L};
+    const char* path = a.Str(1);
+    if (g_GlobalFlag) g_GlobalFlag->RegisterPicture(path);
+    return 0;
+}
+
+// Entries past the gallery's last are not filled (the counter still counts).
+int Adventure_SetPictureData(lua_State* L) {
+    ScriptArgs a{L};
+    const int n = a.Count();
+    for (int i = 1; i <= n; ++i) {
+        const std::string path = a.Str(i);
+        if (g_GlobalFlag) g_GlobalFlag->AddGalleryImage(g_ScriptGalleryCounter, path);
+    }
+    if (g_ScriptGalleryCounter < std::numeric_limits<int32_t>::max()) ++g_ScriptGalleryCounter;
+    return 0;
+}
+
+int Adventure_CreateSystem(lua_State* L) {
+    ScriptArgs a{L};
+    const std::string label = a.Str(1);
+    if (ReplayPlaysBack()) return 0;
+    new tolvimar::CAdvSystem(label, false);
+    return 0;
+}
+
+// ---- the script menu
+
+CSpriteButtonCtrl* Menu() {
+    return g_ScriptButtons.As<CSpriteButtonCtrl>();
+}
+
+int Button_Create(lua_State*) {
+    auto* ctrl = new CSpriteButtonCtrl(false);
+    g_ScriptButtons = ctrl ? ctrl->Handle() : TaskHandle();
+    g_ScriptButtonCount = 0;
+    if (ctrl && g_ShootingWorld) {
+        ctrl->SetCursorSound(&g_ShootingWorld->Sound(WorldSound::kOver));
+        ctrl->SetDecideSound(&g_ShootingWorld->Sound(WorldSound::kClick));
+        ctrl->SetCloseSound(&g_ShootingWorld->Sound(WorldSound::kCancel));
+    }
+    return 0;
+}
+
+int Button_BG(lua_State* L) {
+    ScriptArgs a{L};
+    const int32_t x = a.Int(1), y = a.Int(2);
+    const std::string picture = a.Str(3);
+    if (CSpriteButtonCtrl* ctrl = Menu()) ctrl->LoadBackground(x, y, picture);
+    return 0;
+}
+
+// Without a menu nothing is added and nothing is counted.
+int AddButton(lua_State* L, bool enabled) {
+    ScriptArgs a{L};
+    const int32_t x = a.Int(1), y = a.Int(2);
+    const std::string normal = a.Str(3), over = a.Str(4);
+    CSpriteButtonCtrl* ctrl = Menu();
+    if (!ctrl) return 0;
+    ctrl->AddButton(g_ScriptButtonCount, normal, over, x, y, enabled);
+    for (int i = 0; i < CSpriteButtonCtrl::kSlots; ++i)
+        if (CButton* b = ctrl->Button(i)) b->SetCentred(1);
+    if (g_ScriptButtonCount < std::numeric_limits<int32_t>::max()) ++g_ScriptButtonCount;
+    return 0;
+}
+
+int Button_Add(lua_State* L) {
+    return AddButton(L, true);
+}
+
+int Button_AddDisable(lua_State* L) {
+    return AddButton(L, false);
+}
+
+// A decision is reported once, in the call after the frame it was made.
+int Button_GetSelect(lua_State* L) {
+    CSpriteButtonCtrl* ctrl = Menu();
+    if (!ctrl || !ctrl->decidedLatch || ctrl->decided < 0) return ReturnNumber(L, -1);
+    ctrl->decidedLatch = 0;
+    if (g_StageSeams.createClickBurst)
+        g_StageSeams.createClickBurst(ctrl->decidedX, ctrl->decidedY, ctrl->decidedWidth,
+                                      ctrl->decidedHeight);
+    return ReturnNumber(L, ctrl->decided);
+}
+
+}  // namespace
+
+const luaL_Reg kAdventureFunctions[] = {
+    {"Adventure_Create", Adventure_Create},
+    {"Adventure_CreateThread", Adventure_CreateThread},
+    {"Adventure_SetScene", Adventure_SetScene},
+    {"Adventure_SetSceneData", Adventure_SetSceneData},
+    {"Adventure_SetPicture", Adventure_SetPicture},
+    {"Adventure_SetPictureData", Adventure_SetPictureData},
+    {"Adventure_CreateSystem", Adventure_CreateSystem},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kButtonFunctions[] = {
+    {"Button_Create", Button_Create},
+    {"Button_BG", Button_BG},
+    {"Button_Add", Button_Add},
+    {"Button_AddDisable", Button_AddDisable},
+    {"Button_GetSelect", Button_GetSelect},
+    {nullptr, nullptr},
+};
