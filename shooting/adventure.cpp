@@ -135,18 +135,8 @@ void CAdv::Update() {
     if (PHeld() || Modal() || FindTaskOfKind(CAdvSystem::kTaskKind)) return;
     if (CAdvScript* engine = Engine()) engine->storySequence = 1;
     ++frameCounter;
-    // A coroutine that could not be made ends the sequence (the host reports why).
-    if (!coroutine_) {
-        delete this;
-        return;
-    }
-    TaskHandle self = Handle();
-    const bool yielded = coroutine_->Resume();
-    if (!self) return;  // its own script ended the stage
-    if (!yielded) {
-        delete this;
-        return;
-    }
+    // A coroutine that could not be made, or one that ended, ends the sequence.
+    if (!ResumeOwnedCoroutine(this, coroutine_)) return;
     if (CancelPushed()) {
         SkipStorySequence();
         delete this;
@@ -173,14 +163,7 @@ CAdvThread::~CAdvThread() {
 void CAdvThread::Update() {
     if (Modal()) return;
     ++frameCounter;
-    if (!coroutine_) {
-        delete this;
-        return;
-    }
-    TaskHandle self = Handle();
-    const bool yielded = coroutine_->Resume();
-    if (!self) return;
-    if (!yielded) delete this;
+    ResumeOwnedCoroutine(this, coroutine_);
 }
 
 // ---------------------------------------------------------------- CAdvSystem

@@ -37,3 +37,9 @@ private:
 
 // How an owner holds its coroutine: the owner's destructor releases it (CDeferredRelease::Release).
 using ScriptCoroutinePtr = std::unique_ptr<CScriptCoroutine, DeferredReleaseDeleter>;
+
+class Task;
+// The frame's resume of a task that lives as long as its coroutine: the owner is deleted when it
+// has no coroutine or the coroutine ends or fails. True while the owner lives on (false also when
+// its own script deleted it during the resume).
+bool ResumeOwnedCoroutine(Task* owner, ScriptCoroutinePtr& coroutine);

@@ -21,14 +21,7 @@ void CWorker::Update() {
     if (g_Main && (g_Main->modal || g_Main->timeStop > 0)) return;
     ++frameCounter;
     // A coroutine that could not be made ends the worker (a resume that cannot happen).
-    if (!coroutine_) {
-        delete this;
-        return;
-    }
-    TaskHandle self = Handle();
-    const bool yielded = coroutine_->Resume();
-    if (!self) return;  // its own script deleted it
-    if (!yielded) delete this;
+    ResumeOwnedCoroutine(this, coroutine_);
 }
 
 }  // namespace tolvimar
