@@ -19,6 +19,7 @@
 #include "platform/plat.h"
 #include "shooting/actors/actor_seams.h"
 #include "shooting/actors/bullet.h"
+#include "shooting/actors/volleys.h"
 #include "shooting/bulletml_document.h"
 #include "shooting/effects/effects.h"
 #include "shooting/hud/score.h"
@@ -235,6 +236,7 @@ bool WorldActive(const CShootingWorld* world) {
 struct Installer {
     Installer() {
         g_EngineSeams.createShootingWorld = CreateWorld;
+        tolvimar::InstallPlayerVolleys();
         g_EngineSeams.restartShootingWorld = RestartWorld;
         g_EngineSeams.isShootingWorldActive = WorldActive;
         g_AdvShootingSeams.getState = [](const CShootingWorld* w) {
