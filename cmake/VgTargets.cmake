@@ -32,6 +32,11 @@ function(vg_layer_library target folder)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC vg_options ${ARG_DEPS})
+    if(VG_SANITIZE)
+      # The sanitizer build's engine at -O1: its tests run several times faster than at -O0, and
+      # the reports keep their stacks (frame pointers are kept).
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE vg_options ${ARG_DEPS})

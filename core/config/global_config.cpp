@@ -80,7 +80,7 @@ void CGlobalConfig::Serialize(bool saving) {
     i32("VOICE", "DIGIT", voiceDigit);
     b8("VOICE", "KEEP", voiceKeep);
     for (int i = 0; i < kCharacterVoiceCount; ++i) {
-        char key[16];
+        char key[24];  // room for any int: no truncation for the compiler to warn of
         std::snprintf(key, sizeof key, "CHARACTER[%02d]", i);
         i32("VOICE", key, characterVoiceVolume[size_t(i)]);
     }
