@@ -159,6 +159,7 @@ void DeleteImage(int img) {
     FlushDraws();
     if (!Images().Remove(img)) return;
     if (State().target == img) State().target = -1;
+    plat::detail::MovieImagesDeleted();
 }
 
 void DeleteAllImages() {
@@ -166,6 +167,7 @@ void DeleteAllImages() {
     Images().Clear();
     DeleteAllSoftImages();
     State().target = -1;
+    plat::detail::MovieImagesDeleted();
 }
 
 int SetRenderTarget(int img) {

@@ -241,6 +241,10 @@ void MovieRefresh(int img) {
     }
 }
 
+void MovieImagesDeleted() {
+    if (!Movies().empty()) DropDeleted();
+}
+
 void MovieShutdown() {
     for (auto& [img, m] : Movies())
         if (m.sound > 0) SoundDelete(m.sound);

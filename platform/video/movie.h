@@ -33,6 +33,8 @@ namespace detail {
 int MovieLoadMemory(const uint8_t* bytes, size_t n);
 // Brings a movie image's pixels to the current time (no-op for other images).
 void MovieRefresh(int img);
+// Frees the state and stops the soundtrack of movies whose images were deleted.
+void MovieImagesDeleted();
 void MovieShutdown();
 }  // namespace detail
 

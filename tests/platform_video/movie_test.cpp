@@ -158,6 +158,19 @@ TEST_F(Movie, SoundtrackPlaysWithTheMovie) {
     EXPECT_EQ(plat::SoundCount(), before);
 }
 
+TEST_F(Movie, DeletingAPlayingMovieSilencesItsSoundtrackAtOnce) {
+    int before = plat::SoundCount();
+    std::vector<uint8_t> bytes = SixFrames(26460);
+    int img = plat::LoadImageFromMemory(bytes.data(), bytes.size());
+    ASSERT_GT(img, 0);
+    plat::MoviePlay(img, true);
+    std::vector<int16_t> out(2 * 4410);
+    plat::DeleteImage(img);
+    EXPECT_EQ(plat::SoundCount(), before);
+    plat::AudioPull(out.data(), 4410);
+    for (int16_t s : out) ASSERT_EQ(s, 0);
+}
+
 TEST_F(Movie, NonMoviesAreNotMovies) {
     std::vector<uint8_t> junk = {'O', 'g', 'g', 'S', 1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_EQ(plat::LoadImageFromMemory(junk.data(), junk.size()), -1);
