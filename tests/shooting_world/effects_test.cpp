@@ -217,7 +217,9 @@ TEST_F(Effects, CorpsesExplodeFallAndFade) {
     for (int frame = 1; frame <= 481 && f; ++frame) {
         UpdateAllTasks();
         if (explodedAt < 0 && Count<CEnemyCrash>() > 0) explodedAt = frame;
-        if (frame == 480) EXPECT_TRUE(f);
+        if (frame == 480) {
+            EXPECT_TRUE(f);
+        }
     }
     EXPECT_FALSE(f);
     EXPECT_EQ(explodedAt, 60 + delay);

@@ -195,7 +195,9 @@ TEST_F(Scenery, MenuBackdropByTheExFlag) {
         g_GameData->SetExMode(c.ex);
         auto* back = new CMenuBack();
         EXPECT_EQ(back->picture.loaded, c.loaded);
-        if (c.loaded) EXPECT_NE(back->picture.name.find(c.name), std::string::npos);
+        if (c.loaded) {
+            EXPECT_NE(back->picture.name.find(c.name), std::string::npos);
+        }
         ClearScreen();
         back->Draw();
         EXPECT_EQ(Pixel(16, 16) != 0, c.loaded) << "EX flag 2 draws nothing";

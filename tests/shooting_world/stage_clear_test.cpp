@@ -1,9 +1,11 @@
 // The stage-clear tally: its bonuses, the score added once at frame 600, the stage medal, what
 // follows once the screen is black (scenario, title, ranking board, next stage, world map, end of
 // the game) and the fade it starts itself when a script never fades out; the boss life gauge.
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/base/folders.h"
 #include "core/config/global_config.h"
 #include "shooting/hud/fever.h"
 #include "shooting/hud/score.h"
@@ -209,6 +211,47 @@ TEST_F(Tally, WhatFollowsTheBlackScreen) {
         EXPECT_EQ(g_handed.calls, c.calls);
         EXPECT_EQ(g_GameData->GetStage(), c.stageAfter);
         EXPECT_EQ(world->mode, 0);
+    }
+}
+
+// Inside a scenario episode the game record is the scenario's: an earlier stage of the episode
+// must not write it over the shooting game's own slot; the system save is still written.
+TEST_F(Tally, AnEpisodesEarlierStageLeavesTheShootingSlotAloneButWritesTheSystemSave) {
+    auto disk = [](std::string p) {
+        for (char& c : p)
+            if (c == '\\') c = '/';
+        return std::filesystem::path(p);
+    };
+    const std::filesystem::path slot = disk(g_SaveFolder + "slot005.vstrgl");
+    // The engine names folders without regard to case; on disk the save folder is spelt as made.
+    const std::filesystem::path system = slot.parent_path() / disk(g_GlobalFlag->filePath()).filename();
+    g_GlobalConfig->saveSlot = 5;
+    g_GlobalFlag->setSavingFlag(1);
+    const struct {
+        const char* what;
+        int mode;
+        bool slotWritten;
+    } cases[] = {
+        {"a run of the shooting game's own front-end", 0, true},
+        {"stage 2 of a scenario episode that ends at stage 3", CShootingWorld::kModeRunning, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(slot);
+        std::filesystem::remove(system);
+        g_handed = {};
+        world->mode = c.mode;
+        world->targetStage = 3;
+        Main().fadeValue = 0.0f;
+        ClearStage(2, false);
+        UpdateAllTasks();
+        Black();
+        UpdateAllTasks();
+        EXPECT_EQ(Count<CStageClear>(), 0);
+        ASSERT_FALSE(g_handed.calls.empty());
+        EXPECT_EQ(g_handed.calls.back(), "map 3");
+        EXPECT_EQ(std::filesystem::exists(slot), c.slotWritten);
+        EXPECT_TRUE(std::filesystem::exists(system));
     }
 }
 
