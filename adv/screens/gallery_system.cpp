@@ -10,13 +10,6 @@ constexpr const char* kPictureFolder = "cg\\";
 constexpr const char* kEmptyPicture = "parts\\gallery\\empty.png";
 constexpr const char* kEmptyEventPicture = "parts\\gallery\\ev_empty.png";
 
-// Every ".ogv" of the name becomes ".png" (a movie's thumbnail is a still picture).
-std::string MovieToPicture(std::string name) {
-    for (size_t at = name.find(".ogv"); at != std::string::npos; at = name.find(".ogv", at + 4))
-        name.replace(at, 4, ".png");
-    return name;
-}
-
 // One cell per entry up to the highest filled; `seenImage` is the image whose sighting unlocks an
 // entry (-1: any). An entry without pictures has nothing to show: it stays locked.
 void AddGalleryEntries(CThumbnailSelect& grid, int seenImage, bool movieThumbnails) {
@@ -25,7 +18,10 @@ void AddGalleryEntries(CThumbnailSelect& grid, int seenImage, bool movieThumbnai
     for (int entry = 0; entry <= flags.galleryHighest() && entry < CGlobalFlag::kGalleryEntries; ++entry) {
         if (flags.galleryEntry(entry).count > 0 && (all || flags.IsGalleryImageSeen(entry, seenImage))) {
             const std::string name = flags.GetGalleryEntryName(entry);
-            grid.AddEntry("", CGridScreen::ThumbnailPath(movieThumbnails ? MovieToPicture(name) : name), true);
+            grid.AddEntry(
+                "",
+                movieThumbnails ? CGridScreen::MovieThumbnailPath(name) : CGridScreen::ThumbnailPath(name),
+                true);
         } else {
             grid.AddEntry("", CGridScreen::kEmptyThumbnail, false);
         }

@@ -28,6 +28,23 @@ std::string CGridScreen::ThumbnailPath(const std::string& filePart) {
     return "thumbnail\\" + filePart;
 }
 
+std::string CGridScreen::MovieThumbnailPath(const std::string& filePart) {
+    std::string name = filePart;
+    for (size_t at = name.find(".ogv"); at != std::string::npos; at = name.find(".ogv", at + 4))
+        name.replace(at, 4, ".png");
+    return ThumbnailPath(name);
+}
+
+void CGridScreen::PlaceGrid(const TiXmlElement* e, CThumbnailSelect& grid) {
+    using L = CLayoutDocument;
+    grid.originX = L::IntAttr(e, "x");
+    grid.originY = L::IntAttr(e, "y");
+    grid.columnStep = L::IntAttr(e, "stepx");
+    grid.rowStep = L::IntAttr(e, "stepy");
+    grid.columns = L::IntAttr(e, "column");
+    grid.rows = L::IntAttr(e, "row");
+}
+
 CThumbnailSelect* CGridScreen::MakeGrid(int columnStep, int rowStep, int originX, int originY) {
     auto* grid = new CThumbnailSelect();
     if (!grid) return nullptr;
@@ -47,12 +64,7 @@ CThumbnailSelect* CGridScreen::MakeLaidOutGrid(const char* element, const char* 
     if (!g_Main || !layout.Load(g_Main->GetSettingFilePath())) return nullptr;
     using L = CLayoutDocument;
     const TiXmlElement* e = layout.Top(element);
-    grid->originX = L::IntAttr(e, "x");
-    grid->originY = L::IntAttr(e, "y");
-    grid->columnStep = L::IntAttr(e, "stepx");
-    grid->rowStep = L::IntAttr(e, "stepy");
-    grid->columns = L::IntAttr(e, "column");
-    grid->rows = L::IntAttr(e, "row");
+    PlaceGrid(e, *grid);
     if (folderAttr && folder) *folder = L::Attr(e, folderAttr);
     if (const TiXmlElement* next = L::Child(e, "next"))
         grid->SetNextPageButton(L::Attr(next, "file"), L::IntAttr(next, "x"), L::IntAttr(next, "y"));

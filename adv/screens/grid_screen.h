@@ -9,6 +9,7 @@
 #include "core/task/task.h"
 
 class CThumbnailSelect;
+class TiXmlElement;
 
 class CGridScreen : public Task {
 public:
@@ -32,6 +33,8 @@ public:
     static bool ShowAll();
     // "thumbnail\" + the file part.
     static std::string ThumbnailPath(const std::string& filePart);
+    // The same with every ".ogv" made ".png": a movie's cell shows the still of its name.
+    static std::string MovieThumbnailPath(const std::string& filePart);
 
     int32_t frameCounter = 0;
     int32_t state = 0;
@@ -48,6 +51,9 @@ protected:
     // (reported in the fatal-error box): the screen then keeps an empty grid.
     CThumbnailSelect* MakeLaidOutGrid(const char* element, const char* folderAttr = nullptr,
                                       std::string* folder = nullptr);
+    // The grid's places from a layout element: x, y, stepx, stepy, column, row (each from its
+    // leading digits; missing ones read 0, and no columns or rows shows an empty grid).
+    static void PlaceGrid(const TiXmlElement* e, CThumbnailSelect& grid);
     // The fixed screens: modal from the start (until the screen goes), black at once and fading in.
     void HoldAndFadeIn();
     // The browsing state (0): with `cancelCloses`, a cancel press starts the close (state 3: a

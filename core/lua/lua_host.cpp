@@ -308,6 +308,21 @@ void CLua::SetGlobalInt(const char* name, int value) {
     Protected(state_, SetGlobalNumberValue, &v);
 }
 
+bool CLua::IsScriptFunction(const std::string& name) const {
+    if (!state_ || name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    for (char c : name) {
+        const bool word =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!word) return false;
+    }
+    if (!lua_checkstack(state_, 1)) return false;
+    lua_pushlstring(state_, name.data(), name.size());
+    lua_rawget(state_, LUA_GLOBALSINDEX);
+    const bool script = lua_isfunction(state_, -1) && !lua_iscfunction(state_, -1);
+    lua_pop(state_, 1);
+    return script;
+}
+
 void CLua::SetGlobalNumber(const char* name, float value) {
     GlobalValue v{name, nullptr, static_cast<double>(value)};
     Protected(state_, SetGlobalNumberValue, &v);

@@ -63,6 +63,10 @@ public:
     // A full garbage collection.
     void CollectGarbage();
 
+    // Whether the global of that name (a plain identifier) holds a function written in Lua, i.e.
+    // one the game's scripts defined, not a built-in C function. Read raw: no metamethod runs.
+    bool IsScriptFunction(const std::string& name) const;
+
     // A new coroutine kept alive in the first free slot; nullptr when every slot is taken.
     lua_State* NewThread();
     void ReleaseThread(lua_State* thread);

@@ -12,6 +12,7 @@
 #include "shooting/world_resources.h"
 #include "tests/support/ssad_writer.h"
 #include "tools/democommon/demo_files.h"
+#include "tools/shootingdata/gallery_sample.h"
 
 namespace vgshooting {
 
@@ -458,7 +459,7 @@ function Stage2Ex()
   StgEnemy_CreateBoss("Boss", 1200, 288)
   while true do coroutine.yield() end
 end
-)";
+)" + GallerySampleScript();
 }
 
 bool WriteSampleData(const PutFile& put) {
@@ -511,6 +512,9 @@ bool WriteSampleData(const PutFile& put) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         w.Named(name);
     }
+    // The bonus menu's galleries.
+    for (const std::string& name : GalleryPlaceholderFiles()) w.Named(name);
+    for (const auto& [name, bytes] : GalleryPictures()) w.File(name, bytes);
     const char* const documents[] = {kAimed, kFan, kStopAndGo, kSpray};
     for (int i = 0; i < 4; ++i) {
         char name[64];
