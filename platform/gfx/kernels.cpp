@@ -10,9 +10,7 @@
 namespace plat::gfx {
 
 // kernels_avx2.cpp
-int OverOpaqueAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
-template <bool kAdd>
-int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
+void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                          const int lim[4], uint32_t* out, int n);
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
@@ -275,25 +273,21 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) 
 void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
 #if defined(__SSE2__)
     if (!gFastPaths) return BlendSpanRef(op, src, dst, n);
-    const bool avx2 = HasAvx2();
-    int done = 0;
+    if (HasAvx2()) return BlendSpanAvx2(op, src, dst, n);
     switch (op.mode) {
         case BlendMode::None:
         case BlendMode::Alpha:
             if (op.dstAlpha) return OverAlphaSse(op, false, src, dst, n);
-            if (avx2) done = OverOpaqueAvx2(op, src, dst, n);
-            return OverOpaqueSse(op, src + done, dst + done, n - done);
+            return OverOpaqueSse(op, src, dst, n);
         case BlendMode::InvSrc:
             if (op.dstAlpha) return OverAlphaSse(op, true, src, dst, n);
             break;
         case BlendMode::MulAlpha:
             return MulAlphaSse(op, src, dst, n);
         case BlendMode::Add:
-            if (avx2) done = AddSubAvx2<true>(op, src, dst, n);
-            return AddSubSse<true>(op, src + done, dst + done, n - done);
+            return AddSubSse<true>(op, src, dst, n);
         case BlendMode::Sub:
-            if (avx2) done = AddSubAvx2<false>(op, src, dst, n);
-            return AddSubSse<false>(op, src + done, dst + done, n - done);
+            return AddSubSse<false>(op, src, dst, n);
         default:
             break;
     }

@@ -32,9 +32,8 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 // Multiplies the RGB of n pixels by (r, g, b)/255, rounded.
 void TintSpan(uint32_t* px, int n, int r, int g, int b);
 void TintSpanRef(uint32_t* px, int n, int r, int g, int b);
-// The source tinted by tint[0..2] (red, green, blue) and blended onto dst with op in one pass, for
-// "over" an opaque target, Add and Sub; false, doing nothing, for another rule or without a vector
-// unit for it.
+// The source tinted by tint[0..2] (red, green, blue) and blended onto dst with op in one pass;
+// false, doing nothing, without a vector unit for it.
 bool TintBlendSpan(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
 // Bilinear interpolation with 8-bit fractions, vertical first, each stage rounded:
 // v0 = (c00 (256-fy) + c01 fy + 128) >> 8, v1 likewise from c10/c11,
@@ -93,12 +92,11 @@ bool ClampedStepsFit(ptrdiff_t stride, int rows, int64_t dU, int64_t dV, const i
 bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int n);
 // The samples of BilinearClampedSpan along each span in turn (every span with the steps dU, dV, each
 // having passed the two checks above) tinted by tint[0..2] (red, green, blue) and blended onto its
-// pixels with op in one pass, for "over" an opaque target, Add and Sub. Returns false, doing
-// nothing, for another rule (ClampedBlendTakes says which) or without a vector unit; the caller
-// then samples into a span and blends that. One call serves every row of a polygon: the set-up is done once.
-inline bool ClampedBlendTakes(const BlendOp& op) {
-    return op.mode == BlendMode::Add || op.mode == BlendMode::Sub ||
-           ((op.mode == BlendMode::None || op.mode == BlendMode::Alpha) && !op.dstAlpha);
+// pixels with op in one pass. Returns false, doing nothing, without a vector unit; the caller then
+// samples into a span and blends that. One call serves every row of a polygon: the set-up is done
+// once. Every rule onto either kind of target has a fused form.
+inline bool ClampedBlendTakes(const BlendOp&) {
+    return true;
 }
 // With `pack`, rows shorter than a vector group share groups (the source must then not be the
 // target's memory).
@@ -106,8 +104,7 @@ bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, const Sample
                           int64_t dU, int64_t dV, const int lim[4], bool pack, const BlendOp& op,
                           const int tint[3]);
 // Pixels of colour rgb (0x00RRGGBB) with alpha mask[0..n-1] blended onto dst with op in one pass,
-// as BlendSpan on those pixels would, for "over" an opaque target, Add and Sub; false, doing
-// nothing, for another rule or without a vector unit.
+// as BlendSpan on those pixels would; false, doing nothing, without a vector unit.
 bool CoverageBlendSpan(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n);
 // Turns the vector kernels off (tests compare the plain loops with them); on by default.
 void SetFastPaths(bool on);

@@ -151,9 +151,6 @@ VG_AVX2 int AddSubAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, in
     return n;
 }
 
-template int AddSubAvx2<true>(const BlendOp&, const uint32_t*, uint32_t*, int);
-template int AddSubAvx2<false>(const BlendOp&, const uint32_t*, uint32_t*, int);
-
 // Two samples per step: each 128-bit lane holds one pixel's four texels as 16-bit channels.
 VG_AVX2 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU,
                              int64_t dV, uint32_t* out, int n) {
@@ -341,16 +338,50 @@ VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, 
 
 namespace {
 
+// Multipliers m[t] with (c m[t] + 2^14) >> 15 == Div255(c t) for every channel value c, so one
+// rounding multiply (vpmulhrsw) gives the tinted channel. Each is found next to t 2^15 / 255 and
+// checked against all 256 channel values when the table is built.
+struct TintMultipliers {
+    int16_t m[256];
+    constexpr TintMultipliers() : m{} {
+        for (int t = 0; t < 256; ++t) {
+            const int guess = (t * 32768 + 127) / 255;
+            const int step[] = {0, -1, 1, -2, 2, -3, 3, -64};
+            m[t] = -1;
+            for (int d : step) {
+                const int b = guess + d;
+                if (b < 0 || b > 32767) continue;
+                bool ok = true;
+                for (int c = 0; c < 256 && ok; ++c) {
+                    const int x = c * t + 128;
+                    ok = ((c * b + 16384) >> 15) == ((x + (x >> 8)) >> 8);
+                }
+                if (ok) {
+                    m[t] = int16_t(b);
+                    break;
+                }
+            }
+        }
+    }
+    constexpr bool Complete() const {
+        for (int16_t v : m)
+            if (v < 0) return false;
+        return true;
+    }
+};
+constexpr TintMultipliers kTintMul;
+static_assert(kTintMul.Complete(), "every tint needs an exact multiplier");
+
 // The tint of eight pixels: each colour channel times its tint / 255, rounded; alpha kept.
 // Blue and red (even bytes) and green and alpha (odd bytes) are weighed as 16-bit lanes in place.
 struct Tint {
     __m256i even, odd;
     VG_AVX2 Tint(int r, int g, int b)
-        : even(_mm256_set1_epi32(b | r << 16)), odd(_mm256_set1_epi32(g | 255 << 16)) {}
+        : even(_mm256_set1_epi32(int(uint16_t(kTintMul.m[b])) | int(kTintMul.m[r]) << 16)),
+          odd(_mm256_set1_epi32(int(uint16_t(kTintMul.m[g])) | int(kTintMul.m[255]) << 16)) {}
     VG_AVX2 __m256i operator()(__m256i s) const {
-        const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
-        __m256i e = Div255x16(_mm256_mullo_epi16(_mm256_and_si256(s, lowBytes), even));
-        __m256i o = Div255x16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(s, 8), lowBytes), odd));
+        __m256i e = _mm256_mulhrs_epi16(_mm256_and_si256(s, _mm256_set1_epi32(0x00FF00FF)), even);
+        __m256i o = _mm256_mulhrs_epi16(_mm256_srli_epi16(s, 8), odd);
         return _mm256_or_si256(e, _mm256_slli_epi16(o, 8));
     }
 };
@@ -374,16 +405,21 @@ VG_AVX2 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b) {
 
 namespace {
 
-// "Over" an opaque target (None, Alpha) on a group: false when the target stays as it is.
+// The group rules: each blends eight source pixels onto eight target pixels and returns false
+// when the target stays as it is. Each holds its rule by value, so the loops keep it in
+// registers across their stores.
+
+// "Over" an opaque target (None, Alpha; InvSrc with kInvert, the source's colour inverted first).
+template <bool kInvert>
 struct OverOpaqueBlend {
-    const BlendOp& op;
+    BlendOp op;
     bool full;
     VG_AVX2 bool operator()(__m256i s, __m256i d, __m256i& r) const {
         const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+        if (kInvert) s = _mm256_xor_si256(s, _mm256_set1_epi32(0x00FFFFFF));
         if (op.trans) {
-            __m256i a = _mm256_and_si256(s, amask);
             if (_mm256_testz_si256(s, amask)) return false;  // every pixel clear
-            if (full && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
+            if (full && _mm256_testc_si256(s, amask)) {      // every pixel opaque
                 r = s;
                 return true;
             }
@@ -396,14 +432,121 @@ struct OverOpaqueBlend {
     }
 };
 
+// "Over" a target with alpha (None, Alpha; InvSrc with kInvert): wd = div255(ad (255 - alpha)),
+// ao = alpha + wd (at most 255), channel = (s alpha + d wd + ao / 2) / ao, alpha ao. The quotient
+// comes from one reciprocal per pixel: num (1 / ao) is within 5e-5 of the true quotient, whose
+// fraction is 0 or between 1/255 and 254/255, so adding 2^-10 and truncating gives it exactly.
+template <bool kInvert>
+struct OverAlphaBlend {
+    BlendOp op;
+    bool full;
+    VG_AVX2 bool operator()(__m256i s, __m256i d, __m256i& r) const {
+        const __m256i amask = _mm256_set1_epi32(int(0xFF000000u)), c255 = _mm256_set1_epi32(255);
+        if (kInvert) s = _mm256_xor_si256(s, _mm256_set1_epi32(0x00FFFFFF));
+        if (op.trans) {
+            if (_mm256_testz_si256(s, amask)) return false;  // every pixel clear
+            if (full && _mm256_testc_si256(s, amask)) {      // every pixel opaque: the source
+                r = s;
+                return true;
+            }
+        } else if (full) {
+            r = _mm256_or_si256(s, amask);
+            return true;
+        }
+        // Per pixel as 32-bit lanes (products below 2^16, so 16-bit multiplies serve).
+        __m256i al = op.trans ? _mm256_srli_epi32(s, 24) : _mm256_set1_epi32(op.param);
+        if (op.trans && !full) al = Div255x16(_mm256_mullo_epi16(al, _mm256_set1_epi32(op.param)));
+        const __m256i wd = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(d, 24), _mm256_sub_epi32(c255, al)));
+        const __m256i ao = _mm256_add_epi32(al, wd);
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f),
+                                         _mm256_cvtepi32_ps(_mm256_max_epi32(ao, _mm256_set1_epi32(1))));
+        const __m256 bias = _mm256_set1_ps(1.0f / 1024);
+        const __m256i half = _mm256_srli_epi32(ao, 1);
+        __m256i out = _mm256_slli_epi32(ao, 24);
+        for (int sh = 0; sh < 24; sh += 8) {
+            const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, sh), c255);
+            const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, sh), c255);
+            const __m256i num =
+                _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(sc, al), _mm256_madd_epi16(dc, wd)), half);
+            const __m256i q =
+                _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(num), inv), bias));
+            out = _mm256_or_si256(out, _mm256_slli_epi32(q, sh));
+        }
+        // A pixel of alpha 0 leaves the target as it is.
+        r = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(al, _mm256_setzero_si256()));
+        return true;
+    }
+};
+
 template <bool kAdd>
 struct AddSubBlend {
-    const BlendOp& op;
+    BlendOp op;
     bool full;
     VG_AVX2 bool operator()(__m256i s, __m256i d, __m256i& r) const {
         return AddSubGroup<kAdd>(op, full, s, d, r);
     }
 };
+
+// MulAlpha: d div255(s alpha + 255 (255 - alpha)) / 255 per channel, the target's alpha kept.
+struct MulAlphaBlend {
+    BlendOp op;
+    bool full;
+    VG_AVX2 bool operator()(__m256i s, __m256i d, __m256i& r) const {
+        const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
+        const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+        if (op.trans && _mm256_testz_si256(s, amask)) return false;  // every pixel clear: factor 255
+        __m256i alo, ahi;
+        AlphaLanes(op, s, alo, ahi);
+        auto half = [&](__m256i sh, __m256i dh, __m256i a) VG_AVX2 {
+            const __m256i f = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(sh, a),
+                                                         _mm256_mullo_epi16(c255, _mm256_sub_epi16(c255, a))));
+            return Div255x16(_mm256_mullo_epi16(dh, f));
+        };
+        r = _mm256_packus_epi16(half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), alo),
+                                half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), ahi));
+        r = _mm256_blendv_epi8(r, d, amask);
+        return true;
+    }
+};
+
+// Calls f with the group rule of op (every rule has one).
+template <typename F>
+VG_AVX2 inline void WithBlend(const BlendOp& op, F&& f) {
+    const bool full = op.mode == BlendMode::None || op.param == 255;
+    switch (op.mode) {
+        case BlendMode::None:
+        case BlendMode::Alpha:
+            if (op.dstAlpha) return f(OverAlphaBlend<false>{op, full});
+            return f(OverOpaqueBlend<false>{op, full});
+        case BlendMode::InvSrc:
+            if (op.dstAlpha) return f(OverAlphaBlend<true>{op, full});
+            return f(OverOpaqueBlend<true>{op, full});
+        case BlendMode::Add:
+            return f(AddSubBlend<true>{op, full});
+        case BlendMode::Sub:
+            return f(AddSubBlend<false>{op, full});
+        case BlendMode::MulAlpha:
+            return f(MulAlphaBlend{op, full});
+    }
+}
+
+// Whole groups, then the last one to seven pixels through masked loads and stores.
+template <typename Blend>
+VG_AVX2 void BlendGroups(const Blend& blend, const uint32_t* src, uint32_t* dst, int n) {
+    int i = 0;
+    __m256i r;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (blend(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), r))
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
+    }
+    if (i < n) {  // lanes past the end read as clear pixels and are not stored
+        const __m256i m = TailMask(n - i);
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), m);
+        if (blend(s, _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), m), r))
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), m, r);
+    }
+}
 
 // Each sampled group tinted (when asked) and blended onto the target; the last group through
 // masked loads and stores, its lanes past the end cleared first (so they count as clear pixels).
@@ -414,7 +557,11 @@ struct BlendSink {
     uint32_t* dst;
     int n;
     VG_AVX2 void operator()(int k, __m256i s) const {
-        if (kTinted) s = tint(s);
+        if (kTinted) {
+            // A clear group leaves the target as it is under every rule here: no tint needed.
+            if (blend.op.trans && _mm256_testz_si256(s, _mm256_set1_epi32(int(0xFF000000u)))) return;
+            s = tint(s);
+        }
         uint32_t* d = dst + k;
         __m256i r;
         if (k + 8 <= n) {
@@ -539,72 +686,41 @@ VG_AVX2 void CoverageAndBlend(const uint8_t* mask, uint32_t rgb, const Blend& bl
 
 }  // namespace
 
-// n pixels of colour rgb with the coverage mask as alpha blended onto dst: "over" an opaque target
-// (None, Alpha), Add or Sub; false (nothing done) for the other rules.
+// n pixels of colour rgb with the coverage mask as alpha blended onto dst with op.
 VG_AVX2 bool CoverageBlendSpanAvx2(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst,
                                    int n) {
-    const bool full = op.mode == BlendMode::None || op.param == 255;
-    switch (op.mode) {
-        case BlendMode::None:
-        case BlendMode::Alpha:
-            if (op.dstAlpha) return false;
-            CoverageAndBlend(mask, rgb, OverOpaqueBlend{op, full}, dst, n);
-            return true;
-        case BlendMode::Add:
-            CoverageAndBlend(mask, rgb, AddSubBlend<true>{op, full}, dst, n);
-            return true;
-        case BlendMode::Sub:
-            CoverageAndBlend(mask, rgb, AddSubBlend<false>{op, full}, dst, n);
-            return true;
-        default:
-            return false;
-    }
+    WithBlend(op, [&](const auto& blend) VG_AVX2 { CoverageAndBlend(mask, rgb, blend, dst, n); });
+    return true;
 }
 
-// n source pixels tinted and blended onto dst in one pass, for "over" an opaque target, Add and
-// Sub; false (nothing done) for the other rules.
+// n source pixels tinted and blended onto dst with op in one pass.
 VG_AVX2 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst,
                                int n) {
-    const bool full = op.mode == BlendMode::None || op.param == 255;
-    switch (op.mode) {
-        case BlendMode::None:
-        case BlendMode::Alpha:
-            if (op.dstAlpha) return false;
-            TintAndBlend(src, OverOpaqueBlend{op, full}, tint, dst, n);
-            return true;
-        case BlendMode::Add:
-            TintAndBlend(src, AddSubBlend<true>{op, full}, tint, dst, n);
-            return true;
-        case BlendMode::Sub:
-            TintAndBlend(src, AddSubBlend<false>{op, full}, tint, dst, n);
-            return true;
-        default:
-            return false;
-    }
+    WithBlend(op, [&](const auto& blend) VG_AVX2 { TintAndBlend(src, blend, tint, dst, n); });
+    return true;
 }
 
-// Clamped bilinear spans, tinted when asked, blended straight onto the target: "over" an opaque
-// target (None, Alpha), Add or Sub; false (nothing done) for the other rules.
+// Clamped bilinear spans, tinted when asked, blended straight onto the target with op.
 VG_AVX2 bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
                                       int64_t dU, int64_t dV, const int lim[4], bool pack, const BlendOp& op,
                                       const int tint[3]) {
-    const bool full = op.mode == BlendMode::None || op.param == 255;
-    switch (op.mode) {
-        case BlendMode::None:
-        case BlendMode::Alpha:
-            if (op.dstAlpha) return false;
-            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, pack, OverOpaqueBlend{op, full}, tint);
-            return true;
-        case BlendMode::Add:
-            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, pack, AddSubBlend<true>{op, full},
-                           tint);
-            return true;
-        case BlendMode::Sub:
-            SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, pack, AddSubBlend<false>{op, full},
-                           tint);
-            return true;
-        default:
-            return false;
+    WithBlend(op, [&](const auto& blend) VG_AVX2 {
+        SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, pack, blend, tint);
+    });
+    return true;
+}
+
+// A span of source pixels blended onto dst with op: "over" an opaque target and Add and Sub by
+// their own loops, the other rules group by group.
+VG_AVX2 void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
+    if ((op.mode == BlendMode::None || op.mode == BlendMode::Alpha) && !op.dstAlpha) {
+        OverOpaqueAvx2(op, src, dst, n);
+    } else if (op.mode == BlendMode::Add) {
+        AddSubAvx2<true>(op, src, dst, n);
+    } else if (op.mode == BlendMode::Sub) {
+        AddSubAvx2<false>(op, src, dst, n);
+    } else {
+        WithBlend(op, [&](const auto& blend) VG_AVX2 { BlendGroups(blend, src, dst, n); });
     }
 }
 
@@ -752,15 +868,7 @@ bool CoverageBlendSpanAvx2(const BlendOp&, const uint8_t*, uint32_t, uint32_t*, 
 bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int) {
     return false;
 }
-int OverOpaqueAvx2(const BlendOp&, const uint32_t*, uint32_t*, int) {
-    return 0;
-}
-template <bool kAdd>
-int AddSubAvx2(const BlendOp&, const uint32_t*, uint32_t*, int) {
-    return 0;
-}
-template int AddSubAvx2<true>(const BlendOp&, const uint32_t*, uint32_t*, int);
-template int AddSubAvx2<false>(const BlendOp&, const uint32_t*, uint32_t*, int);
+void BlendSpanAvx2(const BlendOp&, const uint32_t*, uint32_t*, int) {}
 }  // namespace plat::gfx
 
 #endif

@@ -246,6 +246,60 @@ TEST_F(BlendTest, FastKernelsMatchReference) {
                     }
 }
 
+// The tint kernels for every tint value against the plain formula on every channel value: the
+// vector tint's multipliers are exact only if each one is right for all 256 channel values.
+TEST_F(BlendTest, TintKernelsMatchTheReferenceForEveryTintAndChannel) {
+    // Pixel c holds c in red, 255 - c in green, c ^ 0x5A in blue; alphas cover clear, opaque and
+    // translucent runs (259 pixels: whole vector groups and a tail).
+    std::vector<uint32_t> src(259);
+    for (size_t c = 0; c < src.size(); ++c) {
+        const uint32_t v = uint32_t(c) & 255, a = c / 16 % 3 == 0 ? 0 : c / 16 % 3 == 1 ? 255 : v;
+        src[c] = a << 24 | v << 16 | (255 - v) << 8 | (v ^ 0x5A);
+    }
+    std::vector<uint32_t> dst(src.size());
+    for (size_t c = 0; c < dst.size(); ++c) dst[c] = 0xFF000000u | uint32_t(c * 0x9E3779B1u >> 8);
+    const plat::gfx::BlendOp ops[] = {{BlendMode::None, 255, true, false},
+                                      {BlendMode::Alpha, 77, true, false},
+                                      {BlendMode::Add, 255, false, false},
+                                      {BlendMode::Sub, 200, true, false}};
+    for (int t = 0; t < 256; ++t) {
+        const int tint[3] = {t, 255 - t, (t * 7) & 255};
+        std::vector<uint32_t> fast = src, ref = src;
+        plat::gfx::TintSpan(fast.data(), int(fast.size()), tint[0], tint[1], tint[2]);
+        plat::gfx::TintSpanRef(ref.data(), int(ref.size()), tint[0], tint[1], tint[2]);
+        ASSERT_EQ(fast, ref) << "tint " << t;
+        for (const plat::gfx::BlendOp& op : ops) {
+            std::vector<uint32_t> a = dst, b = dst;
+            if (!plat::gfx::TintBlendSpan(op, tint, src.data(), a.data(), int(a.size()))) continue;
+            plat::gfx::BlendSpanRef(op, ref.data(), b.data(), int(b.size()));
+            ASSERT_EQ(a, b) << "tint " << t << " mode " << int(op.mode);
+        }
+    }
+}
+
+// Every pair of source and target alpha through the vector rules against the plain loops: "over"
+// an alpha target divides by the new alpha, which must come out exact for every pair.
+TEST_F(BlendTest, EveryAlphaPairMatchesTheReference) {
+    std::vector<uint32_t> src(256 * 256), dst(src.size());
+    for (uint32_t i = 0; i < src.size(); ++i) {
+        const uint32_t a = i & 255, ad = i >> 8, c = i * 0x9E3779B1u;
+        src[i] = a << 24 | (c & 0xFFFFFF);
+        dst[i] = ad << 24 | ((c >> 7 ^ 0xA5C3E1) & 0xFFFFFF);
+    }
+    for (BlendMode m : {BlendMode::Alpha, BlendMode::InvSrc, BlendMode::MulAlpha})
+        for (int param : {255, 77})
+            for (bool dstAlpha : {true, false}) {
+                const plat::gfx::BlendOp op{m, param, true, dstAlpha};
+                std::vector<uint32_t> a = dst;
+                if (!dstAlpha)  // an opaque target keeps alpha 255
+                    for (uint32_t& p : a) p |= 0xFF000000u;
+                std::vector<uint32_t> b = a;
+                plat::gfx::BlendSpan(op, src.data(), a.data(), int(a.size()));
+                plat::gfx::BlendSpanRef(op, src.data(), b.data(), int(b.size()));
+                ASSERT_EQ(a, b) << "mode " << int(m) << " param " << param << " dstAlpha " << dstAlpha;
+            }
+}
+
 // A picture added again and again is drawn from a copy with its colour already weighed; every
 // way of changing the picture's pixels must be seen by the next draw.
 TEST_F(BlendTest, RepeatedAdditiveDrawsFollowEveryChangeOfThePicture) {
