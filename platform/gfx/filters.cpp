@@ -319,11 +319,7 @@ int FilterReduce(int src, int dst, int n) {
 }
 
 int RuleAlpha(int r, int v, int w) {
-    if (w <= 0) w = 1;
-    w = std::min(w, 255);
-    v = std::clamp(v, 0, 255);
-    int t = v * (255 + w) / 255 - w;
-    return std::clamp((r - t) * 255 / w, 0, 255);
+    return gfx::RuleRamp::At(v, w).Alpha(r);
 }
 
 int ImageBlendMultiply(int dst, int dx, int dy, int src, int ratio) {

@@ -22,6 +22,7 @@ bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, const SampleSp
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
 bool CoverageBlendSpanAvx2(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n);
 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
+int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
 
 namespace {
 
@@ -313,6 +314,28 @@ void TintSpanRef(uint32_t* px, int n, int r, int g, int b) {
         px[i] = (p & 0xFF000000u) | (Div255(Ch(p, 16) * uint32_t(r)) << 16) |
                 (Div255(Ch(p, 8) * uint32_t(g)) << 8) | Div255(Ch(p, 0) * uint32_t(b));
     }
+}
+
+RuleRamp RuleRamp::At(int v, int w) {
+    w = std::clamp(w, 1, 255);
+    return RuleRamp{std::clamp(v, 0, 255) * (255 + w) / 255 - w, w};
+}
+
+int RuleRamp::Alpha(int r) const {
+    return std::clamp((r - t) * 255 / w, 0, 255);
+}
+
+void RuleFadeSpanRef(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n) {
+    for (int k = 0; k < n; ++k) {
+        const uint32_t ra = ramp ? uint32_t(ramp->Alpha(int(out[k] & 255))) : uint32_t(fade);
+        const uint32_t a = trans ? Div255((src[k] >> 24) * ra) : ra;
+        out[k] = (src[k] & 0xFFFFFF) | a << 24;
+    }
+}
+
+void RuleFadeSpan(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n) {
+    const int k = gFastPaths && HasAvx2() ? RuleFadeSpanAvx2(src, ramp, fade, trans, out, n) : 0;
+    RuleFadeSpanRef(src + k, ramp, fade, trans, out + k, n - k);
 }
 
 void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,

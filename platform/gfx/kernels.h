@@ -106,6 +106,20 @@ bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, const Sample
 // Pixels of colour rgb (0x00RRGGBB) with alpha mask[0..n-1] blended onto dst with op in one pass,
 // as BlendSpan on those pixels would; false, doing nothing, without a vector unit.
 bool CoverageBlendSpan(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n);
+// A rule wipe's ramp at one moment: rule value r (0..255) gives alpha
+// clamp((r - t) 255 / w, 0, 255), the division truncating; w in 1..255, t in -w..255.
+struct RuleRamp {
+    int t, w;
+    // At border position v (0..255, clamped) with border width w (below 1 counts as 1, above 255
+    // as 255): t = v (255 + w) / 255 - w.
+    static RuleRamp At(int v, int w);
+    int Alpha(int r) const;
+};
+// The source of a rule cross-fade: out[k] = (src[k] & 0xFFFFFF) | a << 24 with
+// a = trans ? Div255((src[k] >> 24) ra) : ra, where ra = ramp->Alpha(out[k] & 255) (out holds the
+// rule's pixels on entry) or, without a ramp, ra = fade.
+void RuleFadeSpan(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
+void RuleFadeSpanRef(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
 // Turns the vector kernels off (tests compare the plain loops with them); on by default.
 void SetFastPaths(bool on);
 bool FastPaths();

@@ -823,6 +823,32 @@ VG_AVX2 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint3
     return i;
 }
 
+// The rule cross-fade's source alpha on whole groups of eight pixels; the rest is left to the
+// caller. The ramp's quotient (r - t) 255 / w comes from single-precision products: below 256 it
+// is within 4e-5 of the true one, whose fraction is 0 or between 1/255 and 254/255, so adding
+// 2^-10 and truncating gives it exactly; at 256 and above, and below 0, the clamp decides.
+VG_AVX2 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out,
+                             int n) {
+    const __m256i m8 = _mm256_set1_epi32(255), colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i t = _mm256_set1_epi32(ramp ? ramp->t : 0), constant = _mm256_set1_epi32(fade);
+    const __m256 scale = _mm256_set1_ps(ramp ? 255.0f / float(ramp->w) : 0.0f);
+    const __m256 bias = _mm256_set1_ps(1.0f / 1024);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
+        __m256i a = constant;
+        if (ramp) {
+            const __m256i r = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k)), m8);
+            const __m256 q = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(r, t)), scale), bias);
+            a = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(q), _mm256_setzero_si256()), m8);
+        }
+        if (trans) a = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                            _mm256_or_si256(_mm256_and_si256(s, colour), _mm256_slli_epi32(a, 24)));
+    }
+    return k;
+}
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -869,6 +895,9 @@ bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, i
     return false;
 }
 void BlendSpanAvx2(const BlendOp&, const uint32_t*, uint32_t*, int) {}
+int RuleFadeSpanAvx2(const uint32_t*, const RuleRamp*, int, bool, uint32_t*, int) {
+    return 0;
+}
 }  // namespace plat::gfx
 
 #endif

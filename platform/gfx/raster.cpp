@@ -758,10 +758,7 @@ void DrawImageWithRule(int x, int y, int img, bool trans, int rule, int v, int w
     const Surface* r = PeekSurface(rule);
     DrawCtx c;
     if (!s || !Begin(c, true)) return;
-    struct Lut {
-        uint8_t a[256];
-    } lut;
-    for (int k = 0; k < 256; ++k) lut.a[k] = uint8_t(RuleAlpha(k, v, w));
+    const RuleRamp ramp = RuleRamp::At(v, w);
     int fade = 255 - std::clamp(v, 0, 255);  // without a rule: a plain cross-fade
     int i0 = std::max(x, c.cl), i1 = int(std::min<int64_t>(int64_t(x) + s->width, c.cr));
     int j0 = std::max(y, c.ct), j1 = int(std::min<int64_t>(int64_t(y) + s->height, c.cb));
@@ -769,7 +766,7 @@ void DrawImageWithRule(int x, int y, int img, bool trans, int rule, int v, int w
     const Surface src = *s, rs = r ? *r : Surface{};
     const bool hasRule = r != nullptr;
     QueueDraw(queue::Begin(c.dst, s, r), i0, j0, i1, j1,
-              [c, src, rs, hasRule, lut, fade, trans, x, y, i0, i1, j0, j1](Band b) {
+              [c, src, rs, hasRule, ramp, fade, trans, x, y, i0, i1, j0, j1](Band b) {
                   const Surface* s = &src;
                   const Surface* r = hasRule ? &rs : nullptr;
                   int n = i1 - i0;
@@ -787,11 +784,8 @@ void DrawImageWithRule(int x, int y, int img, bool trans, int rule, int v, int w
                                                                      (2 * int64_t(s->height))) *
                                                                r->stride
                                              : nullptr;
-                      for (int k = 0; k < n; ++k) {
-                          uint32_t ra = rp ? lut.a[rp[ruleCols[size_t(k)]] & 255] : uint32_t(fade);
-                          uint32_t sa = trans ? Div255((sp[k] >> 24) * ra) : ra;
-                          tmp[k] = (sp[k] & 0xFFFFFF) | sa << 24;
-                      }
+                      if (rp) PickColumns(rp, r->width, ruleCols.data(), tmp, n);
+                      RuleFadeSpan(sp, rp ? &ramp : nullptr, fade, trans, tmp, n);
                       Emit(c, tmp, i0, j, n);
                   }
               });

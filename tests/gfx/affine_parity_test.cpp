@@ -193,6 +193,44 @@ TEST_F(AffineParityTest, CoverageMasksMatchTheReferenceLoops) {
     }
 }
 
+// Rule cross-fades through the vector kernels against the plain loops: rules of the picture's
+// size and of other sizes (their columns picked apart), no rule (a plain fade), every blend mode,
+// tint, both target kinds, pictures half off the target.
+TEST_F(AffineParityTest, RuleCrossFadesMatchTheReferenceLoops) {
+    std::mt19937 rng(53);
+    const int sprite = SpriteOf(29, 17, rng);
+    std::vector<uint32_t> rulePx(size_t(29 * 17));
+    for (uint32_t& p : rulePx) p = rng();
+    const int rules[] = {gfxtest::MakeImage(29, 17, rulePx), gfxtest::MakeImage(7, 5, rulePx),
+                         gfxtest::MakeImage(23, 13, rulePx), -1};
+    int drawn = 0;  // rounds that changed the target at all
+    for (bool dstAlpha : {false, true}) {
+        const int target = plat::CreateTarget(40, 30, dstAlpha);
+        std::vector<uint32_t> start(size_t(40 * 30));
+        for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
+        for (int round = 0; round < 96; ++round) {
+            const BlendMode mode = kAllModes[round % 6];
+            const int param = round % 4 == 0 ? 255 : int(rng() % 256);
+            const int rule = rules[round / 6 % 4], v = int(rng() % 300) - 20, w = int(rng() % 300) - 20;
+            const bool trans = round % 5 != 0;
+            const int x = int(rng() % 30) - 10, y = int(rng() % 20) - 5;
+            std::vector<uint32_t> out[2];
+            for (int fast = 0; fast < 2; ++fast) {
+                plat::gfx::SetFastPaths(fast == 1);
+                Restart(target, start, 40, 30);
+                plat::SetBlendMode(mode, param);
+                plat::SetTint(255, round % 3 ? 255 : 140, 255);
+                plat::DrawImageWithRule(x, y, sprite, trans, rule, v, w);
+                out[fast] = gfxtest::Pixels(target);
+            }
+            drawn += out[0] != start;
+            ASSERT_EQ(out[0], out[1]) << "round " << round << " mode " << int(mode) << " rule " << rule
+                                      << " dstAlpha " << dstAlpha;
+        }
+    }
+    EXPECT_GT(drawn, 2 * 96 * 2 / 3);
+}
+
 // Axis-aligned stretches through the vector column stages against the plain loops: enlarged by 8
 // (the fast blur's draw), by a fraction, mirrored, shrunk (taps too far apart for one load), from
 // pictures narrower than one vector group and wide ones, with source rectangles reaching past the

@@ -300,6 +300,25 @@ TEST_F(BlendTest, EveryAlphaPairMatchesTheReference) {
             }
 }
 
+// The rule wipe's source alpha through the vector kernel against the plain formula: every border
+// width, with borders that put every difference r - t from -255 to 255 + w under the ramp.
+TEST_F(BlendTest, RuleRampMatchesTheFormulaForEveryWidth) {
+    std::vector<uint32_t> src(256), rule(256);
+    for (uint32_t r = 0; r < 256; ++r) {
+        src[r] = (r * 97 & 255) << 24 | (r * 0x01030507u & 0xFFFFFF);
+        rule[r] = 0xFF000000u | r * 0x010101u;
+    }
+    for (int w = 1; w < 256; ++w)
+        for (int t : {255, 0, -w})
+            for (bool trans : {true, false}) {
+                const plat::gfx::RuleRamp ramp{t, w};
+                std::vector<uint32_t> fast = rule, ref = rule;
+                plat::gfx::RuleFadeSpan(src.data(), &ramp, 0, trans, fast.data(), 256);
+                plat::gfx::RuleFadeSpanRef(src.data(), &ramp, 0, trans, ref.data(), 256);
+                ASSERT_EQ(fast, ref) << "w " << w << " t " << t << " trans " << trans;
+            }
+}
+
 // A picture added again and again is drawn from a copy with its colour already weighed; every
 // way of changing the picture's pixels must be seen by the next draw.
 TEST_F(BlendTest, RepeatedAdditiveDrawsFollowEveryChangeOfThePicture) {
