@@ -185,17 +185,17 @@ VG_AVX2 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U
     return k;
 }
 
+// One bilinear stage on 16-bit channels: a + ((b - a) f + 128) >> 8 (arithmetic shift), which is
+// (a (256 - f) + b f + 128) >> 8 for a, b in 0..255 and f in 0..256, as one rounding multiply:
+// ((b - a) 128 f + 2^14) >> 15.
+VG_AVX2 inline __m256i Lerp16(__m256i a, __m256i b, __m256i f) {
+    return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), f));
+}
+
 // Both bilinear stages on 16-bit channels of two pixels per 128-bit lane: taps a00 (top-left),
-// a10, a01, a11 and the weights spread over each pixel's channels.
-VG_AVX2 inline __m256i Bilerp16(__m256i a00, __m256i a10, __m256i a01, __m256i a11, __m256i fy, __m256i gy,
-                                __m256i fx, __m256i gx) {
-    const __m256i r128 = _mm256_set1_epi16(128);
-    __m256i v0 = _mm256_add_epi16(_mm256_mullo_epi16(a00, gy), _mm256_mullo_epi16(a01, fy));
-    __m256i v1 = _mm256_add_epi16(_mm256_mullo_epi16(a10, gy), _mm256_mullo_epi16(a11, fy));
-    v0 = _mm256_srli_epi16(_mm256_add_epi16(v0, r128), 8);
-    v1 = _mm256_srli_epi16(_mm256_add_epi16(v1, r128), 8);
-    __m256i o = _mm256_add_epi16(_mm256_mullo_epi16(v0, gx), _mm256_mullo_epi16(v1, fx));
-    return _mm256_srli_epi16(_mm256_add_epi16(o, r128), 8);
+// a10, a01, a11 and the fractions spread over each pixel's channels.
+VG_AVX2 inline __m256i Bilerp16(__m256i a00, __m256i a10, __m256i a01, __m256i a11, __m256i fy, __m256i fx) {
+    return Lerp16(Lerp16(a00, a01, fy), Lerp16(a10, a11, fy), fx);
 }
 
 namespace {
@@ -280,16 +280,13 @@ struct ClampedTaps {
         b1 = _mm256_permutevar8x32_epi32(b1, split);
         __m256i c00 = _mm256_permute2x128_si256(t0, t1, 0x20), c10 = _mm256_permute2x128_si256(t0, t1, 0x31);
         __m256i c01 = _mm256_permute2x128_si256(b0, b1, 0x20), c11 = _mm256_permute2x128_si256(b0, b1, 0x31);
-        // Each pixel's weights spread over its four 16-bit channels (pixels 0-1 and 2-3 of a lane).
-        __m256i gy = _mm256_sub_epi32(c256, fy), gx = _mm256_sub_epi32(c256, fx);
+        // Each pixel's fractions spread over its four 16-bit channels (pixels 0-1 and 2-3 of a lane).
         __m256i lo = Bilerp16(_mm256_unpacklo_epi8(c00, zero), _mm256_unpacklo_epi8(c10, zero),
                               _mm256_unpacklo_epi8(c01, zero), _mm256_unpacklo_epi8(c11, zero),
-                              _mm256_shuffle_epi8(fy, spreadLo), _mm256_shuffle_epi8(gy, spreadLo),
-                              _mm256_shuffle_epi8(fx, spreadLo), _mm256_shuffle_epi8(gx, spreadLo));
+                              _mm256_shuffle_epi8(fy, spreadLo), _mm256_shuffle_epi8(fx, spreadLo));
         __m256i hi = Bilerp16(_mm256_unpackhi_epi8(c00, zero), _mm256_unpackhi_epi8(c10, zero),
                               _mm256_unpackhi_epi8(c01, zero), _mm256_unpackhi_epi8(c11, zero),
-                              _mm256_shuffle_epi8(fy, spreadHi), _mm256_shuffle_epi8(gy, spreadHi),
-                              _mm256_shuffle_epi8(fx, spreadHi), _mm256_shuffle_epi8(gx, spreadHi));
+                              _mm256_shuffle_epi8(fy, spreadHi), _mm256_shuffle_epi8(fx, spreadHi));
         return _mm256_packus_epi16(lo, hi);
     }
 };
@@ -730,7 +727,7 @@ VG_AVX2 void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst
 // left to the caller.
 VG_AVX2 int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
                             uint32_t* out, int n) {
-    const __m256i zero = _mm256_setzero_si256(), r128 = _mm256_set1_epi16(128), c256 = _mm256_set1_epi16(256);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i far = _mm256_set1_epi32(~7);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -755,14 +752,8 @@ VG_AVX2 int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, cons
         __m256i w = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i)));
         w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
         const __m256i wlo = _mm256_unpacklo_epi32(w, w), whi = _mm256_unpackhi_epi32(w, w);
-        __m256i lo =
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_sub_epi16(c256, wlo)),
-                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wlo));
-        __m256i hi =
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_sub_epi16(c256, whi)),
-                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), whi));
-        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, r128), 8);
-        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, r128), 8);
+        const __m256i lo = Lerp16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wlo);
+        const __m256i hi = Lerp16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), whi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
     }
     return i;
@@ -772,7 +763,7 @@ VG_AVX2 int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, cons
 __attribute__((target("avx512f,avx512bw"))) int LerpColumnsAvx512(const uint32_t* row, int rowLen,
                                                                   const int* x0, const int* x1,
                                                                   const uint16_t* f, uint32_t* out, int n) {
-    const __m512i zero = _mm512_setzero_si512(), r128 = _mm512_set1_epi16(128), c256 = _mm512_set1_epi16(256);
+    const __m512i zero = _mm512_setzero_si512();
     const __m512i far = _mm512_set1_epi32(~15);
     int i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -792,14 +783,12 @@ __attribute__((target("avx512f,avx512bw"))) int LerpColumnsAvx512(const uint32_t
         __m512i w = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + i)));
         w = _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
         const __m512i wlo = _mm512_unpacklo_epi32(w, w), whi = _mm512_unpackhi_epi32(w, w);
-        __m512i lo =
-            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(a, zero), _mm512_sub_epi16(c256, wlo)),
-                             _mm512_mullo_epi16(_mm512_unpacklo_epi8(b, zero), wlo));
-        __m512i hi =
-            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(a, zero), _mm512_sub_epi16(c256, whi)),
-                             _mm512_mullo_epi16(_mm512_unpackhi_epi8(b, zero), whi));
-        lo = _mm512_srli_epi16(_mm512_add_epi16(lo, r128), 8);
-        hi = _mm512_srli_epi16(_mm512_add_epi16(hi, r128), 8);
+        // The stage as in Lerp16: a + ((b - a) 128 f + 2^14) >> 15.
+        const __m512i al = _mm512_unpacklo_epi8(a, zero), ah = _mm512_unpackhi_epi8(a, zero);
+        const __m512i lo = _mm512_add_epi16(
+            al, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(_mm512_unpacklo_epi8(b, zero), al), 7), wlo));
+        const __m512i hi = _mm512_add_epi16(
+            ah, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(_mm512_unpackhi_epi8(b, zero), ah), 7), whi));
         _mm512_storeu_si512(out + i, _mm512_packus_epi16(lo, hi));
     }
     return i;
