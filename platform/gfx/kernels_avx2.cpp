@@ -12,6 +12,8 @@ namespace plat::gfx {
 namespace {
 
 #define VG_AVX2 __attribute__((target("avx2")))
+// For the per-group steps of the loops, which must not become calls.
+#define VG_AVX2_STEP __attribute__((target("avx2"), always_inline))
 
 VG_AVX2 inline __m256i Div255x16(__m256i x) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
@@ -39,12 +41,17 @@ VG_AVX2 inline __m256i TailMask(int n) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-// The rule on one group of eight pixels (no quick outs).
-VG_AVX2 inline __m256i OverOpaqueMath(const BlendOp& op, __m256i s, __m256i d) {
+// The rule on one group of eight pixels (no quick outs); with `tint`, each 16-bit channel of the
+// source is first weighed by its rounding multiplier there (alpha's keeps it).
+VG_AVX2_STEP inline __m256i OverOpaqueMath(const BlendOp& op, __m256i s, __m256i d, const __m256i* tint = nullptr) {
     const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
     __m256i alo, ahi;
     AlphaLanes(op, s, alo, ahi);
     __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    if (tint) {
+        slo = _mm256_mulhrs_epi16(slo, *tint);
+        shi = _mm256_mulhrs_epi16(shi, *tint);
+    }
     __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
     __m256i rlo =
         _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
@@ -103,7 +110,7 @@ VG_AVX2 inline __m256i WeighedColour(const BlendOp& op, __m256i s) {
 
 // One group of eight pixels; false when the destination stays as it is.
 template <bool kAdd>
-VG_AVX2 inline bool AddSubGroup(const BlendOp& op, bool full, __m256i s, __m256i d, __m256i& r) {
+VG_AVX2_STEP inline bool AddSubGroup(const BlendOp& op, bool full, __m256i s, __m256i d, __m256i& r) {
     const __m256i cmask = _mm256_set1_epi32(0x00FFFFFF), amask = _mm256_set1_epi32(int(0xFF000000u));
     __m256i t;
     if (op.trans && _mm256_testz_si256(s, amask)) return false;  // every pixel clear
@@ -241,7 +248,7 @@ struct ClampedTaps {
           yhi1(_mm256_set1_epi32(lim[3] - 1)),
           vstride(_mm256_set1_epi32(stride)) {}
 
-    VG_AVX2 __m256i operator()(__m256i HU, __m256i HV) const {
+    VG_AVX2_STEP __m256i operator()(__m256i HU, __m256i HV) const {
         const __m256i m8 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256),
                       zero = _mm256_setzero_si256();
         const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
@@ -371,12 +378,15 @@ static_assert(kTintMul.Complete(), "every tint needs an exact multiplier");
 
 // The tint of eight pixels: each colour channel times its tint / 255, rounded; alpha kept.
 // Blue and red (even bytes) and green and alpha (odd bytes) are weighed as 16-bit lanes in place.
+// `lanes` holds the same multipliers for pixels unpacked to 16-bit channels.
 struct Tint {
-    __m256i even, odd;
+    __m256i even, odd, lanes;
     VG_AVX2 Tint(int r, int g, int b)
         : even(_mm256_set1_epi32(int(uint16_t(kTintMul.m[b])) | int(kTintMul.m[r]) << 16)),
-          odd(_mm256_set1_epi32(int(uint16_t(kTintMul.m[g])) | int(kTintMul.m[255]) << 16)) {}
-    VG_AVX2 __m256i operator()(__m256i s) const {
+          odd(_mm256_set1_epi32(int(uint16_t(kTintMul.m[g])) | int(kTintMul.m[255]) << 16)),
+          lanes(_mm256_set1_epi64x(int64_t(uint16_t(kTintMul.m[b])) | int64_t(uint16_t(kTintMul.m[g])) << 16 |
+                                   int64_t(uint16_t(kTintMul.m[r])) << 32 | int64_t(kTintMul.m[255]) << 48)) {}
+    VG_AVX2_STEP __m256i operator()(__m256i s) const {
         __m256i e = _mm256_mulhrs_epi16(_mm256_and_si256(s, _mm256_set1_epi32(0x00FF00FF)), even);
         __m256i o = _mm256_mulhrs_epi16(_mm256_srli_epi16(s, 8), odd);
         return _mm256_or_si256(e, _mm256_slli_epi16(o, 8));
@@ -411,7 +421,7 @@ template <bool kInvert>
 struct OverOpaqueBlend {
     BlendOp op;
     bool full;
-    VG_AVX2 bool operator()(__m256i s, __m256i d, __m256i& r) const {
+    VG_AVX2_STEP bool operator()(__m256i s, __m256i d, __m256i& r) const {
         const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
         if (kInvert) s = _mm256_xor_si256(s, _mm256_set1_epi32(0x00FFFFFF));
         if (op.trans) {
@@ -427,6 +437,25 @@ struct OverOpaqueBlend {
         r = OverOpaqueMath(op, s, d);
         return true;
     }
+    // The group tinted and blended: opaque groups tinted whole, the others tinted on the channels
+    // the blend unpacks anyway.
+    VG_AVX2_STEP bool Tinted(__m256i s, __m256i d, __m256i& r, const Tint& t) const
+        requires(!kInvert)
+    {
+        const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+        if (op.trans) {
+            if (_mm256_testz_si256(s, amask)) return false;
+            if (full && _mm256_testc_si256(s, amask)) {
+                r = t(s);
+                return true;
+            }
+        } else if (full) {
+            r = _mm256_or_si256(t(s), amask);
+            return true;
+        }
+        r = OverOpaqueMath(op, s, d, &t.lanes);
+        return true;
+    }
 };
 
 // "Over" a target with alpha (None, Alpha; InvSrc with kInvert): wd = div255(ad (255 - alpha)),
@@ -437,7 +466,7 @@ template <bool kInvert>
 struct OverAlphaBlend {
     BlendOp op;
     bool full;
-    VG_AVX2 bool operator()(__m256i s, __m256i d, __m256i& r) const {
+    VG_AVX2_STEP bool operator()(__m256i s, __m256i d, __m256i& r) const {
         const __m256i amask = _mm256_set1_epi32(int(0xFF000000u)), c255 = _mm256_set1_epi32(255);
         if (kInvert) s = _mm256_xor_si256(s, _mm256_set1_epi32(0x00FFFFFF));
         if (op.trans) {
@@ -479,7 +508,7 @@ template <bool kAdd>
 struct AddSubBlend {
     BlendOp op;
     bool full;
-    VG_AVX2 bool operator()(__m256i s, __m256i d, __m256i& r) const {
+    VG_AVX2_STEP bool operator()(__m256i s, __m256i d, __m256i& r) const {
         return AddSubGroup<kAdd>(op, full, s, d, r);
     }
 };
@@ -488,7 +517,7 @@ struct AddSubBlend {
 struct MulAlphaBlend {
     BlendOp op;
     bool full;
-    VG_AVX2 bool operator()(__m256i s, __m256i d, __m256i& r) const {
+    VG_AVX2_STEP bool operator()(__m256i s, __m256i d, __m256i& r) const {
         const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
         const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
         if (op.trans && _mm256_testz_si256(s, amask)) return false;  // every pixel clear: factor 255
@@ -545,6 +574,23 @@ VG_AVX2 void BlendGroups(const Blend& blend, const uint32_t* src, uint32_t* dst,
     }
 }
 
+template <typename Blend>
+concept FusesTint = requires(const Blend& b, __m256i v, __m256i& r, const Tint& t) { b.Tinted(v, v, r, t); };
+
+// One group blended, tinted first when asked; false when the target stays as it is.
+template <bool kTinted, typename Blend>
+VG_AVX2_STEP inline bool TintThenBlend(const Blend& blend, const Tint& tint, __m256i s, __m256i d, __m256i& r) {
+    if constexpr (!kTinted) {
+        return blend(s, d, r);
+    } else if constexpr (FusesTint<Blend>) {
+        return blend.Tinted(s, d, r, tint);
+    } else {
+        // A clear group leaves the target as it is under every rule: no tint needed.
+        if (blend.op.trans && _mm256_testz_si256(s, _mm256_set1_epi32(int(0xFF000000u)))) return false;
+        return blend(tint(s), d, r);
+    }
+}
+
 // Each sampled group tinted (when asked) and blended onto the target; the last group through
 // masked loads and stores, its lanes past the end cleared first (so they count as clear pixels).
 template <typename Blend, bool kTinted>
@@ -553,20 +599,16 @@ struct BlendSink {
     Tint tint;
     uint32_t* dst;
     int n;
-    VG_AVX2 void operator()(int k, __m256i s) const {
-        if (kTinted) {
-            // A clear group leaves the target as it is under every rule here: no tint needed.
-            if (blend.op.trans && _mm256_testz_si256(s, _mm256_set1_epi32(int(0xFF000000u)))) return;
-            s = tint(s);
-        }
+    VG_AVX2_STEP void operator()(int k, __m256i s) const {
         uint32_t* d = dst + k;
         __m256i r;
         if (k + 8 <= n) {
-            if (blend(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), r))
+            if (TintThenBlend<kTinted>(blend, tint, s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), r))
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), r);
         } else {
             const __m256i m = TailMask(n - k);
-            if (blend(_mm256_and_si256(s, m), _mm256_maskload_epi32(reinterpret_cast<const int*>(d), m), r))
+            if (TintThenBlend<kTinted>(blend, tint, _mm256_and_si256(s, m),
+                                       _mm256_maskload_epi32(reinterpret_cast<const int*>(d), m), r))
                 _mm256_maskstore_epi32(reinterpret_cast<int*>(d), m, r);
         }
     }
@@ -593,11 +635,10 @@ VG_AVX2 void SpansAndBlend(const ClampedTaps& taps, const SampleSpan* spans, int
         const __m256i m = TailMask(fill);
         __m256i s = taps(_mm256_load_si256(reinterpret_cast<const __m256i*>(hu)),
                          _mm256_load_si256(reinterpret_cast<const __m256i*>(hv)));
-        if (kTinted) s = t(s);
         const __m256i d = _mm256_setr_epi32(int(*dp[0]), int(*dp[1]), int(*dp[2]), int(*dp[3]), int(*dp[4]),
                                             int(*dp[5]), int(*dp[6]), int(*dp[7]));
         __m256i r;
-        if (blend(_mm256_and_si256(s, m), d, r)) {
+        if (TintThenBlend<kTinted>(blend, t, _mm256_and_si256(s, m), d, r)) {
             alignas(32) uint32_t out[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(out), r);
             for (int l = 0; l < fill; ++l) *dp[l] = out[l];
