@@ -93,20 +93,6 @@ protected:
             vgtest::WritePngFile(h.DataDisk() + name, std::vector<uint32_t>(size_t(w * ht), colour), w, ht));
     }
     static CGlobalFlag& Flags() { return *g_GlobalFlag; }
-    template <typename T>
-    static T* First() {
-        T* found = nullptr;
-        ForEachTask([&found](Task* t) {
-            if (!found) found = dynamic_cast<T*>(t);
-        });
-        return found;
-    }
-    void Tap(int key) {
-        plat::test::SetKey(key, true);
-        h.RunFrames(1);
-        plat::test::SetKey(key, false);
-        h.RunFrames(1);
-    }
     // The left button on the grid's first cell.
     void ClickFirstCell() {
         plat::test::SetMouse(40 + 10, 60 + 10, 0);

@@ -82,20 +82,6 @@ protected:
         return screen;
     }
     static CRanking* Screen() { return First<CRanking>(); }
-    template <typename T>
-    static T* First() {
-        T* found = nullptr;
-        ForEachTask([&found](Task* t) {
-            if (!found) found = dynamic_cast<T*>(t);
-        });
-        return found;
-    }
-    void Tap(int key) {
-        plat::test::SetKey(key, true);
-        h.RunFrames(1);
-        plat::test::SetKey(key, false);
-        h.RunFrames(1);
-    }
     // Switches to a board by setting the index the arrows change; the next frame loads it.
     void ShowBoard(CRanking* screen, int board, const std::string& answer) {
         if (!answer.empty()) server.Queue({Ok(answer)});

@@ -10,6 +10,7 @@
 #include "core/lua/lua_host.h"
 #include "core/task/task.h"
 #include "platform/plat.h"
+#include "platform/plat_test.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
 #include "tools/shootingdata/shooting_data_writer.h"
@@ -47,6 +48,22 @@ protected:
         return n;
     }
     CMain& M() { return h.main(); }
+    // The first task of that class, or null.
+    template <typename T>
+    static T* First() {
+        T* found = nullptr;
+        ForEachTask([&found](Task* t) {
+            if (!found) found = dynamic_cast<T*>(t);
+        });
+        return found;
+    }
+    // One frame with the key down (a press), then one with it up.
+    void Tap(int key) {
+        plat::test::SetKey(key, true);
+        h.RunFrames(1);
+        plat::test::SetKey(key, false);
+        h.RunFrames(1);
+    }
 
     vgtest::AdvHarness h;
     std::unique_ptr<CShootingWorld> world_;
