@@ -3,7 +3,7 @@
 #include "adv/script/adv_script.h"
 #include "core/app/startup.h"
 
-int main() {
+int main(int argc, char** argv) {
     RegisterAdvScriptEngine();
-    return RunApplication();
+    return RunApplication(ParseCommandLine(argc, argv));
 }

@@ -1,16 +1,17 @@
 #include "shooting/stage_seams.h"
 
 #include "core/app/cmain.h"
+#include "core/save/global_flag.h"
 
 StageSeams g_StageSeams;
 
-void AwardMedal(int medal) {
-    if (medal < 0) return;  // no flag exists below 0
-    if (g_StageSeams.awardMedal) {
-        if (medal <= 99 && g_Main && g_Main->globalFlag.GetMedal(medal) != 0) return;
-        g_StageSeams.awardMedal(medal);
-        return;
-    }
-    if (medal > 99 || !g_Main || g_Main->globalFlag.GetMedal(medal) != 0) return;
-    g_Main->globalFlag.SetMedal(medal, 2);
+bool AwardMedal(int medal) {
+    if (medal < 0 || medal >= kMedalTableSize || !g_Main) return false;
+    if (g_IsReplayPlaying && g_IsReplayPlaying()) return false;  // a watched run wins nothing
+    CGlobalFlag& flags = g_Main->globalFlag;
+    if (flags.GetMedal(medal) != 0) return false;
+    flags.SetMedal(medal, 2);
+    flags.Save();
+    if (g_StageSeams.awardMedal) g_StageSeams.awardMedal(medal);
+    return true;
 }

@@ -8,8 +8,8 @@ struct StageSeams {
     // The life, bomb, score and combo displays of a stage start (the score and combo displays
     // go into the world's `score` and `combo` and are made visible). Empty: no displays.
     void (*createHud)() = nullptr;
-    // Awards a medal with its banner (the owned flag of a number 0..99 that is not yet owned
-    // becomes 2). Empty: the flag alone is set (see AwardMedal).
+    // Shows the banner of a medal just won (AwardMedal has already set its flag). Empty: the
+    // flag alone is set.
     void (*awardMedal)(int medal) = nullptr;
     // The ranking screen shown after a watched replay is stopped. Empty: nothing is shown.
     void (*createRanking)() = nullptr;
@@ -32,6 +32,11 @@ struct StageSeams {
 
 extern StageSeams g_StageSeams;
 
-// The medal award through the seam; without one, a number 0..99 not yet owned is marked owned
-// and new (flag 2) in the system save record. Negative numbers are ignored.
-void AwardMedal(int medal);
+// The shooting game's medals are numbered 0 to 45.
+constexpr int kMedalTableSize = 46;
+
+// Awards medal `medal`: a number outside 0..45, a medal already owned, or any award while the
+// current input stream plays back changes nothing. Otherwise the medal's flag in the system save
+// record becomes 2 (owned, new), the system save file is written (temporary file and rename,
+// the previous file kept as its backup) and the banner seam shows it. True when it was won now.
+bool AwardMedal(int medal);

@@ -44,6 +44,10 @@ CShootingWorld::CShootingWorld(int target, ShootingWorldOptions options) : optio
         preloaded = preloaded2 = 1;
         scriptsLoaded = 1;
     }
+    if (options_.frontEnd) {
+        StartFrontEnd();
+        return;
+    }
     StartEpisode(target);
 }
 
@@ -69,6 +73,17 @@ void CShootingWorld::StartEpisode(int target) {
         ShowFatalError("%s", "シューティングステージを開始できません");
         EndEpisodeQuit();
     }
+}
+
+// The front-end: the scenario stays stopped and the notice leads through the opening to the title.
+void CShootingWorld::StartFrontEnd() {
+    if (g_Main) g_Main->interpreterEnabled = 0;
+    mode = kModeFrontEnd;
+    stageResult = 0;
+    active = 1;
+    targetStage = 0;
+    ResetRun();
+    new tolvimar::CNotice();
 }
 
 void CShootingWorld::ResetRun() {
@@ -238,6 +253,11 @@ struct Installer {
         g_EngineSeams.createShootingWorld = CreateWorld;
         tolvimar::InstallPlayerVolleys();
         g_EngineSeams.restartShootingWorld = RestartWorld;
+        g_EngineSeams.createShootingFrontEnd = [] {
+            ShootingWorldOptions options;
+            options.frontEnd = true;
+            return new CShootingWorld(0, options);
+        };
         g_EngineSeams.isShootingWorldActive = WorldActive;
         g_AdvShootingSeams.getState = [](const CShootingWorld* w) {
             return w->mode == CShootingWorld::kModeEnded ? kStageEnded : w->mode;

@@ -143,10 +143,13 @@ enum class WorldSound : int {
 struct ShootingWorldOptions {
     bool skipPreload = false;
     bool startStage = true;  // false: no stage task is made (the episode waits for its end)
+    // The shooting game's own front-end: no episode; the notice screen leads to the title.
+    bool frontEnd = false;
 };
 
 class CShootingWorld {
 public:
+    static constexpr int kModeFrontEnd = 0;
     static constexpr int kModeRunning = 1;
     static constexpr int kModeEnded = 2;
     static constexpr int kComboVoices = 20;
@@ -157,7 +160,8 @@ public:
     static constexpr int kPlayerTypes = 4;
 
     // Stores itself in g_ShootingWorld, creates the Lua host, registers the script API, resets the
-    // run and starts stage 1 of an episode whose last stage is targetStage.
+    // run and starts stage 1 of an episode whose last stage is targetStage (in front-end mode: no
+    // episode, the notice screen instead).
     explicit CShootingWorld(int targetStage, ShootingWorldOptions options = {});
     ~CShootingWorld();
     CShootingWorld(const CShootingWorld&) = delete;
@@ -284,6 +288,7 @@ private:
     void LoadEntry(const shooting_data::Entry& entry);
     void RunScripts();
     void StartEpisode(int targetStage);
+    void StartFrontEnd();
     void ReleaseVoices();
 
     ShootingWorldOptions options_;

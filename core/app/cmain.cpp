@@ -56,6 +56,13 @@ CShootingWorld* CMain::StartShootingWorld(int number) {
     return g_ShootingWorld;
 }
 
+CShootingWorld* CMain::StartShootingFrontEnd() {
+    interpreterEnabled = 0;
+    if (!g_ShootingWorld && g_EngineSeams.createShootingFrontEnd)
+        g_ShootingWorld = g_EngineSeams.createShootingFrontEnd();
+    return g_ShootingWorld;
+}
+
 void CMain::DrawLoadingSprite() {
     if (g_EngineSeams.drawLoadingSprite) g_EngineSeams.drawLoadingSprite(*this, loadingX, loadingY, loadingSpriteFrame);
     ++loadingSpriteFrame;

@@ -29,6 +29,8 @@ public:
     void Frame(bool full);
     std::string GetSettingFilePath() const { return settingFilePath; }
     CShootingWorld* StartShootingWorld(int number);
+    // Builds the shooting world in front-end mode; the scenario stays stopped.
+    CShootingWorld* StartShootingFrontEnd();
     void DrawLoadingSprite();
     IScenarioEngine* GetAdvScript() const { return advScript; }
 

@@ -47,6 +47,7 @@ void CMain::Run() {
         advScript = g_EngineSeams.createScenarioEngine();
         engineReady = advScript && advScript->Initialize(settingFilePath);
     }
+    if (engineReady && g_StartOptions.shootingFrontEnd) StartShootingFrontEnd();
     if (engineReady && plat::PumpEvents()) {
         do {
             Frame(true);

@@ -32,6 +32,8 @@ struct EngineSeams {
     CShootingWorld* (*createShootingWorld)(int number) = nullptr;
     void (*restartShootingWorld)(CShootingWorld* world, int number) = nullptr;
     bool (*isShootingWorldActive)(const CShootingWorld* world) = nullptr;
+    // The world built for the shooting game's own front-end (no episode of the scenario).
+    CShootingWorld* (*createShootingFrontEnd)() = nullptr;
 
     // Media objects of the application object (sounds, sprite and layer handlers, materials):
     // created after the core members, destroyed before them.

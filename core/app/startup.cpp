@@ -51,7 +51,22 @@ int RunWithSettings(CGlobalConfig& config) {
 
 }  // namespace
 
-int RunApplication() {
+StartOptions g_StartOptions;
+
+StartOptions ParseCommandLine(int argc, const char* const* argv) {
+    StartOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        if (arg == "--shooting")
+            o.shootingFrontEnd = true;
+        else
+            std::fprintf(stderr, "[startup] unknown argument ignored: %s\n", arg.c_str());
+    }
+    return o;
+}
+
+int RunApplication(const StartOptions& options) {
+    g_StartOptions = options;
     // A write past the file-size limit fails (the old file stays) instead of killing the game.
     std::signal(SIGXFSZ, SIG_IGN);
     plat::SetLogEnabled(false);

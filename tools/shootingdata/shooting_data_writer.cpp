@@ -4,7 +4,6 @@
 #include <set>
 #include <string_view>
 
-#include "frontend/ranking/ranking_screen.h"
 #include "shooting/scenery/handovers.h"
 #include "shooting/scenery/overlays.h"
 #include "shooting/stage.h"
@@ -12,6 +11,7 @@
 #include "shooting/world_resources.h"
 #include "tests/support/ssad_writer.h"
 #include "tools/democommon/demo_files.h"
+#include "tools/shootingdata/frontend_files.h"
 #include "tools/shootingdata/gallery_sample.h"
 
 namespace vgshooting {
@@ -93,6 +93,7 @@ int MotionsOf(const std::string& name) {
     if (EndsWith(name, "option.ssf")) return 4;
     if (name.find("messagewindow") != std::string::npos) return 3;  // opening, open, closing
     if (EndsWith(name, "combo\\combo.ssf")) return 2;
+    if (EndsWith(name, "title\\title2.ssf")) return 2;  // the title and its start prompt
     if (EndsWith(name, "comboex.ssf")) return 3;
     if (EndsWith(name, "flash\\glow1.ssf") || EndsWith(name, "smoke\\smoke1.ssf") ||
         EndsWith(name, "explosion\\debiris.ssf"))
@@ -505,13 +506,9 @@ bool WriteSampleData(const PutFile& put) {
     for (const char* name : {"system\\staffroll\\thanks.png", "system\\terop01.png", "system\\back2.png",
                              "system\\back3.png"})
         w.Named(name);
-    // The ranking screen's pictures and sprites, written in lower case beside the other system
-    // files (names fold case when read).
-    for (std::string name : tolvimar::RankingScreenFiles()) {
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        w.Named(name);
-    }
+    // The front-end screens' pictures, sprites and sounds (written in lower case; names fold
+    // case when read).
+    for (const std::string& name : FrontEndFiles()) w.Named(name);
     // The bonus menu's galleries.
     for (const std::string& name : GalleryPlaceholderFiles()) w.Named(name);
     for (const auto& [name, bytes] : GalleryPictures()) w.File(name, bytes);
