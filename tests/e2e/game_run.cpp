@@ -25,7 +25,8 @@ const std::string& GameBinary() {
 }
 
 RunResult RunGame(const std::string& workDir, std::vector<std::string> env, const std::string& dataHome,
-                  const std::string& home, const std::string& errPath, long fileSizeLimit) {
+                  const std::string& home, const std::string& errPath, long fileSizeLimit,
+                  std::vector<std::string> args) {
     env.push_back("VG_HEADLESS=1");
     env.push_back("XDG_DATA_HOME=" + dataHome);
     env.push_back("HOME=" + home);
@@ -45,8 +46,10 @@ RunResult RunGame(const std::string& workDir, std::vector<std::string> env, cons
             const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
         }
-        char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-        execve(binary.c_str(), argv, envp.data());
+        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     RunResult r;

@@ -17,8 +17,9 @@ struct RunResult {
 // Starts the game in `workDir` with only the environment given plus VG_HEADLESS=1, the XDG data
 // and home folders, PATH, the sanitizer options and the draw threads of this process; its stderr
 // goes to `errPath` and comes back in the result. fileSizeLimit: the RLIMIT_FSIZE of the game's
-// process in bytes (-1: none).
+// process in bytes (-1: none). args: the command-line arguments after the program's name.
 RunResult RunGame(const std::string& workDir, std::vector<std::string> env, const std::string& dataHome,
-                  const std::string& home, const std::string& errPath, long fileSizeLimit = -1);
+                  const std::string& home, const std::string& errPath, long fileSizeLimit = -1,
+                  std::vector<std::string> args = {});
 
 }  // namespace e2e

@@ -1,0 +1,112 @@
+// The game executable started with --shooting in a game folder holding the shooting game's
+// sample data: the notice, then (the opening movie being missing) the title with its prompt, at
+// the frames the screens give; without the switch the scenario starts as before.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/image.h"
+#include "tests/e2e/game_run.h"
+#include "tests/support/test_support.h"
+#include "tools/shootingdata/shooting_data_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ShootingGame {
+public:
+    ShootingGame() {
+        fs::create_directories(root_ / "xdg");
+        fs::create_directories(root_ / "home");
+        vgtest::WriteBytes(work() + "/vestrigal.xml",
+                           "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
+                           "<title>Stg</title>\n<windowtitle>Stg</windowtitle>\n<description>Stg</description>\n"
+                           "<datafolder>data</datafolder>\n"
+                           "<save folder=\"\\Vestrigal\\Stg\\\" extension=\"vss\"/>\n"
+                           "<setting file=\"system.xml\"/>\n"
+                           "<screen width=\"1024\" height=\"576\" bpp=\"32\" fps=\"60\"/>\n"
+                           "<network><information></information><update></update>"
+                           "<updateinformation></updateinformation><updatefile></updatefile></network>\n"
+                           "<version>100</version>\n");
+        vgtest::WriteBytes(work() + "/data/system.xml",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<script><scenario>scenario\\main.txt</scenario></script>\n"
+                           "<name><plate/></name>\n"
+                           "<messagewindow><font x=\"20\" y=\"20\" width=\"600\" height=\"100\" "
+                           "size=\"20\"/></messagewindow>\n");
+        vgtest::WriteBytes(work() + "/data/scenario/main.txt", "WAIT 100000\r\n");
+        fs::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", work() + "/vestrigal.ttf");
+        vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
+            std::string path = name;
+            for (char& c : path)
+                if (c == '\\') c = '/';
+            vgtest::WriteBytes(work() + "/data/" + path, std::string(bytes.begin(), bytes.end()));
+            return true;
+        });
+    }
+    std::string work() const { return root_ / "work"; }
+    std::string path(const std::string& name) const { return root_ / name; }
+    e2e::RunResult Run(std::vector<std::string> env, std::vector<std::string> args) const {
+        return e2e::RunGame(work(), std::move(env), root_ / "xdg", root_ / "home", root_ / "stderr.txt", -1,
+                            std::move(args));
+    }
+
+private:
+    vgtest::TempDir dir_;
+    fs::path root_ = dir_.path();
+};
+
+struct Frame {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu; }
+};
+
+Frame Dump(const std::string& folder, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+    const std::string png = vgtest::ReadBytes(folder + name);
+    auto image = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    EXPECT_TRUE(image.ok()) << image.error << " " << name;
+    Frame f;
+    if (image.ok()) {
+        f.pixels.assign(image.value.pixels.begin(), image.value.pixels.end());
+        f.width = image.value.width;
+    }
+    return f;
+}
+
+TEST(ShootingFrontEnd, ShootingSwitchShowsTheNoticeThenTheTitleInPlaceOfTheScenario) {
+    ShootingGame game;
+    const std::string dumps = game.path("dumps");
+    // The notice shows from the start and fades out from frame 240; the missing opening hands over
+    // to the title at once (about frame 300), which fades in over 50 frames.
+    e2e::RunResult r = game.Run({"VG_MAX_FRAMES=420", "VG_DUMP_FRAMES=120,420", "VG_DUMP_DIR=" + dumps},
+                                {"--shooting"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("unknown argument"), std::string::npos);
+    const Frame notice = Dump(dumps, 120), title = Dump(dumps, 420);
+    ASSERT_FALSE(notice.pixels.empty());
+    ASSERT_FALSE(title.pixels.empty());
+    // Both pictures are 32 x 32 placeholders at the origin, each in its own colour; the start
+    // prompt stands at (512, 450) on the title only.
+    EXPECT_NE(notice.at(10, 10), 0u) << "the notice picture";
+    EXPECT_NE(title.at(10, 10), 0u) << "the title picture";
+    EXPECT_NE(notice.at(10, 10), title.at(10, 10));
+    EXPECT_EQ(notice.at(512, 450), 0u);
+    EXPECT_NE(title.at(512, 450), 0u) << "the start prompt";
+
+    // Without the switch the scenario starts and nothing of the shooting game is shown.
+    const std::string plain = game.path("plain");
+    r = game.Run({"VG_MAX_FRAMES=30", "VG_DUMP_FRAMES=30", "VG_DUMP_DIR=" + plain}, {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Frame scenario = Dump(plain, 30);
+    ASSERT_FALSE(scenario.pixels.empty());
+    EXPECT_EQ(scenario.at(10, 10), 0u);
+}
+
+}  // namespace
