@@ -103,17 +103,19 @@ TEST_F(SystemFunctions, GlobalFlagBytesKeepEightBitsAndReadSigned) {
 
 std::vector<int> g_awarded;
 
-TEST_F(SystemFunctions, GetMedalAwardsOnlyUnownedMedalsAndNeverIndexesOutsideTheFlags) {
+TEST_F(SystemFunctions, GetMedalAwardsOnlyUnownedMedalsOfTheTable) {
     M().globalFlag.SetMedal(5, 1);
-    ASSERT_TRUE(Run("System_GetMedal(5) System_GetMedal(6) System_GetMedal(-1) System_GetMedal(120)"));
-    EXPECT_EQ(M().globalFlag.GetMedal(5), 1);  // owned: unchanged
-    EXPECT_EQ(M().globalFlag.GetMedal(6), 2);  // owned and new
-    // With the banner seam: owned numbers never reach it, negative ones neither, and numbers
-    // above the flags reach it unchanged.
+    ASSERT_TRUE(Run("System_GetMedal(5) System_GetMedal(6) System_GetMedal(-1) System_GetMedal(50) "
+                    "System_GetMedal(120)"));
+    EXPECT_EQ(M().globalFlag.GetMedal(5), 1);   // owned: unchanged
+    EXPECT_EQ(M().globalFlag.GetMedal(6), 2);   // owned and new
+    EXPECT_EQ(M().globalFlag.GetMedal(50), 0);  // beyond the table's 46 medals: refused
+    // With the banner seam: owned numbers never reach it, nor any number outside 0..45.
     g_awarded.clear();
     g_StageSeams.awardMedal = [](int medal) { g_awarded.push_back(medal); };
-    ASSERT_TRUE(Run("System_GetMedal(5) System_GetMedal(7) System_GetMedal(-3) System_GetMedal(120)"));
-    EXPECT_EQ(g_awarded, (std::vector<int>{7, 120}));
+    ASSERT_TRUE(Run("System_GetMedal(5) System_GetMedal(7) System_GetMedal(-3) System_GetMedal(46) "
+                    "System_GetMedal(120)"));
+    EXPECT_EQ(g_awarded, (std::vector<int>{7}));
 }
 
 TEST_F(SystemFunctions, DrawLoadedSleepsOnlyWhenItChangesTheFlag) {
