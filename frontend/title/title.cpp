@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/app/cmain.h"
+#include "core/base/folders.h"
 #include "core/config/global_config.h"
+#include "core/file/cfile.h"
 #include "core/file/file_preload.h"
 #include "core/input/input.h"
 #include "core/lua/lua_host.h"
@@ -122,7 +124,9 @@ CTitle::CTitle(bool keepMusic) {
         else
             s->bgm.Current().Release();
     }
-    if (!keepMusic) movie.Load(false, true, true, kMovieFile);
+    // The title movie is optional: without its file the title picture shows, with no box.
+    if (!keepMusic && FileExists((g_DataFolder + kMovieFile).c_str()))
+        movie.Load(false, true, true, kMovieFile);
     if (g_Main) {
         g_Main->fadeValue = -1.0f;
         FadeIn(kFadeInSpeed);

@@ -1,0 +1,230 @@
+// Writes the demo's pictures of the shooting front-end over the sample placeholders: the title
+// picture (the game's name in block letters over a night sky), the start prompt, the labelled
+// buttons of the title's three menus, the medal gallery's window, its empty cell and the medals
+// (a coloured disc each), the option screen's information band, the notice shown first and a
+// two-second opening movie (the name rising into place). Folders the data already has
+// under another case are reused, so no two folders differ only in case.
+//
+//   vgdemofrontend <data folder>
+#include <dirent.h>
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/medals/medals.h"
+#include "frontend/title/title.h"
+#include "tests/support/ssad_writer.h"
+#include "tests/support/theora_encode.cpp"
+#include "tools/democommon/demo_files.h"
+
+namespace {
+
+using vgdemo::Picture;
+using vgdemo::Save;
+
+// 5 x 7 block letters, one string a row, '#' lit.
+struct Glyph {
+    char c;
+    const char* rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
+    {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+};
+
+// Whether pixel (x, y) of a text drawn at cell size `cell` from (0, 0) is lit.
+bool Lit(const std::string& text, int cell, int x, int y) {
+    const int gx = x / cell, gy = y / cell;
+    if (gy < 0 || gy >= 7 || x < 0) return false;
+    const int index = gx / 6, column = gx % 6;
+    if (index >= int(text.size()) || column == 5) return false;
+    for (const Glyph& g : kGlyphs)
+        if (g.c == text[size_t(index)]) return g.rows[gy][column] == '#';
+    return false;
+}
+
+int TextWidth(const std::string& text, int cell) {
+    return (int(text.size()) * 6 - 1) * cell;
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, double t) {
+    auto channel = [&](int shift) {
+        const double v = ((a >> shift) & 0xFF) * (1 - t) + ((b >> shift) & 0xFF) * t;
+        return uint32_t(std::lround(v)) << shift;
+    };
+    return 0xFF000000u | channel(16) | channel(8) | channel(0);
+}
+
+// The data folder's path of a data name, reusing the case of folders that already exist.
+std::string DiskPath(const std::string& dir, const std::string& name) {
+    std::string path = dir;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = name.find('\\', start);
+        std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        for (char& c : part)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (slash == std::string::npos) return path + part;
+        if (DIR* d = opendir(path.c_str())) {
+            while (const dirent* e = readdir(d))
+                if (strcasecmp(e->d_name, part.c_str()) == 0) {
+                    part = e->d_name;
+                    break;
+                }
+            closedir(d);
+        }
+        path += part + "/";
+        start = slash + 1;
+    }
+}
+
+// The title's scene: the name (its top at `top`) and its rule over a night sky with fixed stars.
+uint32_t TitleScene(int x, int y, int top, bool stars = true) {
+    const int cell = 12, w = TextWidth("VESTRIGAL", cell), left = (1024 - w) / 2;
+    if (Lit("VESTRIGAL", cell, x - left, y - top)) return 0xFFF0D070u;
+    if (y >= top + 7 * cell + 16 && y < top + 7 * cell + 20 && x >= left && x < left + w) return 0xFFA0B8E0u;
+    const uint32_t h = uint32_t(x * 73856093u) ^ uint32_t(y * 19349663u);
+    if (stars && h % 997 == 0) return 0xFFFFFFFFu;
+    return Mix(0xFF060A24u, 0xFF2A3670u, y / 575.0);
+}
+
+std::vector<uint8_t> TitlePicture() {
+    return Picture(1024, 576, [](int x, int y) { return TitleScene(x, y, 120); });
+}
+
+// Sixty frames at 30 a second: the name rises to its place over the sky.
+std::vector<uint8_t> OpeningMovie() {
+    constexpr int kFrames = 60;
+    return videotest::EncodeTheora(1024, 576, kFrames, 30, 1, 30, [](int frame, int x, int y) {
+        const double t = double(frame) / (kFrames - 1);
+        const int top = 120 + int(std::lround(200 * (1 - t) * (1 - t)));
+        const uint32_t c = TitleScene(x, y, top, false);
+        const double r = ((c >> 16) & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = (c & 0xFF) / 255.0;
+        auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
+        return videotest::Yuv{clamp(16 + 65.481 * r + 128.553 * g + 24.966 * b),
+                              clamp(128 - 37.797 * r - 74.203 * g + 112.0 * b),
+                              clamp(128 + 112.0 * r - 93.786 * g - 18.214 * b)};
+    });
+}
+
+// A button of a menu: a rounded bar with its label; `over` lights it.
+std::vector<uint8_t> Button(const std::string& label, bool over) {
+    const int w = 240, h = 32, cell = 3, tx = 14, ty = (h - 7 * cell) / 2;
+    return Picture(w, h, [&](int x, int y) -> uint32_t {
+        const bool corner = (x < 4 || x >= w - 4) && (y < 4 || y >= h - 4) &&
+                            std::hypot(x < 4 ? 4 - x : x - (w - 5), y < 4 ? 4 - y : y - (h - 5)) > 4.0;
+        if (corner) return 0;
+        if (Lit(label, cell, x - tx, y - ty)) return over ? 0xFF202020u : 0xFFF0F0F0u;
+        if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) return over ? 0xFFFFFFFFu : 0xFF8090C0u;
+        return over ? 0xFFF0C040u : 0xC0203060u;
+    });
+}
+
+std::vector<uint8_t> Label(const std::string& text, int cell, uint32_t colour) {
+    const int w = TextWidth(text, cell) + 8, h = 7 * cell + 8;
+    return Picture(w, h, [&](int x, int y) { return Lit(text, cell, x - 4, y - 4) ? colour : 0u; });
+}
+
+// A medal: a disc in the medal's own colour with a rim; the empty cell a grey ring.
+std::vector<uint8_t> Medal(int n, bool empty) {
+    const double hue = n * 0.61803398875;
+    const auto wave = [&](double phase) { return uint32_t(127 + 120 * std::sin(6.2831853 * (hue + phase))); };
+    const uint32_t fill = 0xFF000000u | (wave(0.0) << 16) | (wave(0.33) << 8) | wave(0.67);
+    return Picture(56, 56, [&](int x, int y) -> uint32_t {
+        const double d = std::hypot(x - 27.5, y - 27.5);
+        if (d > 27.5) return 0;
+        if (empty) return d > 23.5 ? 0xFF707070u : 0x60303030u;
+        if (d > 24.5) return 0xFFE0C060u;
+        return Mix(fill, 0xFFFFFFFFu, std::max(0.0, 0.5 - d / 40.0));
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vgdemofrontend <data folder>\n");
+        return 2;
+    }
+    const std::string dir = std::string(argv[1]) + "/";
+    bool ok = true;
+    auto put = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        ok = Save(DiskPath(dir, name), bytes) && ok;
+    };
+    using tolvimar::CTitle;
+    put(CTitle::kPictureFile, TitlePicture());
+    // The start prompt: the picture of the title sprite's profile, and its motion drawing all of
+    // it centred on the sprite's place.
+    const std::vector<uint8_t> prompt = Label("PRESS Z", 4, 0xFFFFFFFFu);
+    const int promptW = TextWidth("PRESS Z", 4) + 8, promptH = 7 * 4 + 8;
+    put("system\\Title\\title2_pic.png", prompt);
+    vgtest::SsadWriter motion(vgtest::SsadWriter::Header{204800, 60, 0, 3u, 30, 1000});
+    motion.Part(1).Ids(-1, -1).Name("root").Flags("HIDE", {{0, 0}});
+    motion.Part(0)
+        .Ids(0, -1, 0)
+        .Name("body")
+        .Area(0, 0, promptW, promptH)
+        .Origin(promptW / 2, promptH / 2)
+        .Flags("HIDE", {{0, 0}});
+    motion.Values("PRIO", {{0, 0}});
+    const std::string ssad = motion.bytes();
+    put("system\\Title\\title2.ssad", std::vector<uint8_t>(ssad.begin(), ssad.end()));
+    const struct {
+        const CTitle::MenuButton* table;
+        int count;
+        const char* labels[5];
+    } menus[] = {
+        {CTitle::kMainMenuButtons,
+         CTitle::kMainButtons,
+         {"NORMAL MODE", "EX MODE", "EXTRA", "BONUS", "EXIT"}},
+        {CTitle::kExtraMenuButtons, CTitle::kExtraButtons, {"STAGE SELECT", "RANKING", "MEDALS", "OPTION"}},
+        {CTitle::kBonusMenuButtons, CTitle::kBonusButtons, {"TUTORIAL", "PICTURES", "SCENES", "GOHAN"}},
+    };
+    for (const auto& m : menus)
+        for (int i = 0; i < m.count; ++i) {
+            put(std::string(CTitle::kButtonFolder) + m.table[i].normal, Button(m.labels[i], false));
+            put(std::string(CTitle::kButtonFolder) + m.table[i].over, Button(m.labels[i], true));
+        }
+    for (int n = 0; n < kMedalTableSize; ++n) {
+        const tolvimar::MedalPictures& p = tolvimar::MedalPicturesOf(n);
+        put(p.medal, Medal(n, false));
+        put(p.hint, Label("NOT YET WON", 3, 0xFFA0A0A0u));
+        put(p.text, Label("WON", 3, 0xFFF0D070u));
+    }
+    put("system\\medalholder\\medal_empty.png", Medal(0, true));
+    put("System\\MedalHolder\\window.png", Picture(994, 420, [](int x, int y) -> uint32_t {
+            return x < 2 || y < 2 || x >= 992 || y >= 418 ? 0xFF8090C0u : 0x90101830u;
+        }));
+    put("System\\Option\\menu.png", Label("OPTION", 3, 0xFFFFFFFFu));
+    // The notice: a line in the middle of a black screen.
+    const std::string notice = "A VESTRIGAL DEMO";
+    const int noticeLeft = (1024 - TextWidth(notice, 5)) / 2;
+    put("system\\TEROP01.PNG", Picture(1024, 576, [&](int x, int y) {
+            return Lit(notice, 5, x - noticeLeft, y - 270) ? 0xFFE0E0E0u : 0xFF000000u;
+        }));
+    put("movie\\opening.ogv", OpeningMovie());
+    if (!ok) std::fprintf(stderr, "vgdemofrontend: some files could not be written under %s\n", argv[1]);
+    return ok ? 0 : 1;
+}
