@@ -39,6 +39,7 @@ TEST_F(OptionScreen, CancelReturnsToTheTitleAfterTheFadeAndWritesBothFiles) {
     EXPECT_EQ(Count<COption2>(), 0);
     EXPECT_EQ(Count<tolvimar::CTitle>(), 1);
     EXPECT_EQ(Count<tolvimar::CInformation>(), 0);
+    EXPECT_EQ(Count<CSetting2>(), 0) << "the same cancel closed the settings screen";
     EXPECT_EQ(SavedMedal(5), 1) << "the system save is written on leaving";
     auto ini = plat::ReadWholeFile(g_UserFolder + "vestrigal.ini");
     ASSERT_TRUE(ini.ok());

@@ -6,20 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "adv/screens/slots/settings_screen.h"
 #include "core/config/global_config.h"
 #include "core/file/file_preload.h"
 #include "core/save/game_data.h"
+#include "frontend/medals/medals.h"
+#include "frontend/option/option_screen.h"
+#include "frontend/ranking/ranking_screen.h"
 #include "frontend/title/title.h"
 #include "media/button/button.h"
 #include "media/button/button_ctrl.h"
 #include "platform/gfx/image.h"
+#include "shooting/adventure.h"
 #include "shooting/scenery/overlays.h"
 #include "tests/frontend_screens/front_end_fixture.h"
 
-namespace {
-
 using frontendtest::g_opened;
 using tolvimar::CTitle;
+
+namespace {
 
 class Title : public frontendtest::FrontEnd {
 protected:
@@ -267,6 +272,71 @@ TEST_F(Title, TheFirstFramesShowTheTitlePictureAndThePromptAt512By450) {
     EXPECT_NE(pixel(512, 450), 0u) << "the prompt";
     EXPECT_EQ(pixel(700, 300), 0u);
     EXPECT_TRUE(h.Boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The title's own destinations, as the front-end installs them: each opens its screen task.
+class TitleToScreens : public frontendtest::FrontEnd {};
+
+TEST_F(TitleToScreens, ExtraAndBonusEntriesOpenTheirScreens) {
+    EXPECT_EQ(tolvimar::g_TitleDestinations.ranking, &tolvimar::OpenRankingScreen);
+    ASSERT_TRUE(
+        Run("function tutorial() for i = 1, 3 do coroutine.yield() end end "
+            "function gohan() for i = 1, 3 do coroutine.yield() end end"));
+    const struct {
+        int menu, entry;  // 2 extra, 3 bonus
+        int kind;
+        const char* name;
+    } screens[] = {
+        {2, 2, tolvimar::CMedalHolder::kTaskKind, "medals"},
+        {2, 3, tolvimar::COption2::kTaskKind, "option"},
+        {3, 0, tolvimar::CTutorial::kTaskKind, "tutorial"},
+        {3, 3, tolvimar::CGohan::kTaskKind, "gohan"},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.name);
+        g_StageSeams.createTitle(true);
+        CTitle* title = First<CTitle>();
+        ASSERT_NE(title, nullptr);
+        const TaskHandle handle = title->Handle();
+        h.RunFrames(CTitle::kMenuInputFrames);
+        Tap(plat::key::Z);
+        h.RunFrames(CSpriteButtonCtrl::kDecideDelay + 1);
+        for (int step = 0; step < s.menu; ++step) Tap(plat::key::Down);
+        Tap(plat::key::Z);
+        h.RunFrames(CSpriteButtonCtrl::kDecideDelay + 1);
+        Tap(plat::key::Down);
+        if (s.entry == 0) Tap(plat::key::Up);
+        for (int step = 1; step < s.entry; ++step) Tap(plat::key::Down);
+        Tap(plat::key::Z);
+        for (int i = 0; i < 200 && handle; ++i) h.RunFrames(1);
+        ASSERT_FALSE(handle);
+        bool found = false;
+        ForEachTaskOfKind(s.kind, [&](Task* t) {
+            found = found ||
+                    (std::string(s.name) == "medals"     ? dynamic_cast<tolvimar::CMedalHolder*>(t) != nullptr
+                     : std::string(s.name) == "option"   ? dynamic_cast<tolvimar::COption2*>(t) != nullptr
+                     : std::string(s.name) == "tutorial" ? dynamic_cast<tolvimar::CTutorial*>(t) != nullptr
+                                                         : dynamic_cast<tolvimar::CGohan*>(t) != nullptr);
+        });
+        EXPECT_TRUE(found);
+        if (s.menu == 3) {
+            // The sequence runs, then the title comes back.
+            EXPECT_EQ(Count<tolvimar::CAdv>(), 1);
+            h.RunFrames(10);
+            EXPECT_EQ(Count<tolvimar::CAdv>(), 0);
+            EXPECT_EQ(Count<CTitle>(), 1);
+        }
+        KillTasksOfKind(tolvimar::CMedalHolder::kTaskKind);
+        KillTasksOfKind(tolvimar::COption2::kTaskKind);
+        KillTasksOfKind(CSetting2::kKind);  // the option screen's settings screen holds the game
+        KillTasksOfKind(CTitle::kTaskKind);
+        M().modal = 0;
+        M().fadeValue = M().fadeTarget = 0.0f;
+    }
 }
 
 }  // namespace
