@@ -79,19 +79,15 @@ constexpr std::array<std::array<const char*, 2>, kMedalTableSize> kMedalNames = 
     {"33_tolvmedalist.png", "33"},
 }};
 
-// The table of medal pictures, built once.
-const std::array<MedalPictures, kMedalTableSize>& MedalTable() {
-    static const std::array<MedalPictures, kMedalTableSize> table = [] {
-        std::array<MedalPictures, kMedalTableSize> t;
-        const std::string folder = kFolder;
-        for (int i = 0; i < kMedalTableSize; ++i) {
-            t[i].medal = folder + kMedalNames[i][0];
-            t[i].hint = folder + kMedalNames[i][1] + "_message_a.png";
-            t[i].text = folder + kMedalNames[i][1] + "_message_b.png";
-        }
-        return t;
-    }();
-    return table;
+std::array<MedalPictures, kMedalTableSize> BuildMedalPictures() {
+    std::array<MedalPictures, kMedalTableSize> t;
+    const std::string folder = kFolder;
+    for (int i = 0; i < kMedalTableSize; ++i) {
+        t[i].medal = folder + kMedalNames[i][0];
+        t[i].hint = folder + kMedalNames[i][1] + "_message_a.png";
+        t[i].text = folder + kMedalNames[i][1] + "_message_b.png";
+    }
+    return t;
 }
 
 void PlayWorldSound(WorldSound which) {
@@ -105,15 +101,17 @@ float Alpha255(double level) {
 
 }  // namespace
 
+const std::array<MedalPictures, kMedalTableSize> g_MedalPictures = BuildMedalPictures();
+
 const MedalPictures& MedalPicturesOf(int medal) {
     static const MedalPictures none;
     if (medal < 0 || medal >= kMedalTableSize) return none;
-    return MedalTable()[size_t(medal)];
+    return g_MedalPictures[size_t(medal)];
 }
 
 std::vector<std::string> MedalFiles() {
     std::vector<std::string> files;
-    for (const MedalPictures& p : MedalTable())
+    for (const MedalPictures& p : g_MedalPictures)
         for (const std::string* name : {&p.medal, &p.hint, &p.text}) files.push_back(*name);
     for (const char* name : {kEmptyPicture, kWindowPicture, kBarSprite, kNewPicture, kFlash1Picture,
                              kFlash2Picture, kLightPicture})

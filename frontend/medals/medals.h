@@ -8,6 +8,7 @@
 // picture and a hint before), marks the new ones, turns them seen and saves when left.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +28,9 @@ struct MedalPictures {
     std::string text;   // shown once it is owned
 };
 
-// The pictures of medal n (0..45); medal n outside the table gets empty names.
+// The pictures of the 46 medals.
+extern const std::array<MedalPictures, kMedalTableSize> g_MedalPictures;
+// The pictures of medal n (0..45); a number outside the table gets empty names.
 const MedalPictures& MedalPicturesOf(int medal);
 // Every picture the medals and the gallery load (for the sample data).
 std::vector<std::string> MedalFiles();
