@@ -22,16 +22,17 @@ public:
     ShootingGame() {
         fs::create_directories(root_ / "xdg");
         fs::create_directories(root_ / "home");
-        vgtest::WriteBytes(work() + "/vestrigal.xml",
-                           "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
-                           "<title>Stg</title>\n<windowtitle>Stg</windowtitle>\n<description>Stg</description>\n"
-                           "<datafolder>data</datafolder>\n"
-                           "<save folder=\"\\Vestrigal\\Stg\\\" extension=\"vss\"/>\n"
-                           "<setting file=\"system.xml\"/>\n"
-                           "<screen width=\"1024\" height=\"576\" bpp=\"32\" fps=\"60\"/>\n"
-                           "<network><information></information><update></update>"
-                           "<updateinformation></updateinformation><updatefile></updatefile></network>\n"
-                           "<version>100</version>\n");
+        vgtest::WriteBytes(
+            work() + "/vestrigal.xml",
+            "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
+            "<title>Stg</title>\n<windowtitle>Stg</windowtitle>\n<description>Stg</description>\n"
+            "<datafolder>data</datafolder>\n"
+            "<save folder=\"\\Vestrigal\\Stg\\\" extension=\"vss\"/>\n"
+            "<setting file=\"system.xml\"/>\n"
+            "<screen width=\"1024\" height=\"576\" bpp=\"32\" fps=\"60\"/>\n"
+            "<network><information></information><update></update>"
+            "<updateinformation></updateinformation><updatefile></updatefile></network>\n"
+            "<version>100</version>\n");
         vgtest::WriteBytes(work() + "/data/system.xml",
                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<script><scenario>scenario\\main.txt</scenario></script>\n"
@@ -80,18 +81,29 @@ Frame Dump(const std::string& folder, int n) {
     return f;
 }
 
-TEST(ShootingFrontEnd, ShootingSwitchShowsTheNoticeThenTheTitleInPlaceOfTheScenario) {
+TEST(ShootingFrontEnd, ShootingSwitchShowsTheNoticeThenTheTitleAndItsMenusLeadToTheMedalGallery) {
     ShootingGame game;
     const std::string dumps = game.path("dumps");
     // The notice shows from the start and fades out from frame 240; the missing opening hands over
-    // to the title at once (about frame 300), which fades in over 50 frames.
-    e2e::RunResult r = game.Run({"VG_MAX_FRAMES=420", "VG_DUMP_FRAMES=120,420", "VG_DUMP_DIR=" + dumps},
-                                {"--shooting"});
+    // to the title at once (about frame 300), which fades in over 50 frames. Then: decide at the
+    // prompt, down twice to "extra", decide, down twice to the medal holder, decide; the title
+    // fades out over 100 frames and the gallery fades in over 50.
+    const std::string input = game.path("input.txt");
+    vgtest::WriteBytes(input,
+                       "@pump 430 key Z down\n@pump 432 key Z up\n"
+                       "@pump 470 key DOWN down\n@pump 472 key DOWN up\n@pump 474 key DOWN down\n"
+                       "@pump 476 key DOWN up\n@pump 480 key Z down\n@pump 482 key Z up\n"
+                       "@pump 520 key DOWN down\n@pump 522 key DOWN up\n@pump 524 key DOWN down\n"
+                       "@pump 526 key DOWN up\n@pump 530 key Z down\n@pump 532 key Z up\n");
+    e2e::RunResult r = game.Run(
+        {"VG_MAX_FRAMES=720", "VG_DUMP_FRAMES=120,420,720", "VG_DUMP_DIR=" + dumps, "VG_INPUT=" + input},
+        {"--shooting"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("unknown argument"), std::string::npos);
-    const Frame notice = Dump(dumps, 120), title = Dump(dumps, 420);
+    const Frame notice = Dump(dumps, 120), title = Dump(dumps, 420), gallery = Dump(dumps, 720);
     ASSERT_FALSE(notice.pixels.empty());
     ASSERT_FALSE(title.pixels.empty());
+    ASSERT_FALSE(gallery.pixels.empty());
     // Both pictures are 32 x 32 placeholders at the origin, each in its own colour; the start
     // prompt stands at (512, 450) on the title only.
     EXPECT_NE(notice.at(10, 10), 0u) << "the notice picture";
@@ -99,6 +111,14 @@ TEST(ShootingFrontEnd, ShootingSwitchShowsTheNoticeThenTheTitleInPlaceOfTheScena
     EXPECT_NE(notice.at(10, 10), title.at(10, 10));
     EXPECT_EQ(notice.at(512, 450), 0u);
     EXPECT_NE(title.at(512, 450), 0u) << "the start prompt";
+    // The gallery: its window at its origin (15, 81) and no medal won, so every cell (at the
+    // origin plus (64 + 75 column, 24 + 79 row)) shows the same empty picture.
+    EXPECT_NE(gallery.at(15 + 8, 81 + 8), 0u) << "the window";
+    const uint32_t empty = gallery.at(15 + 64 + 8, 81 + 24 + 8);
+    EXPECT_NE(empty, 0u);
+    for (int cell : {1, 11, 12, 45})
+        EXPECT_EQ(gallery.at(15 + 64 + 75 * (cell % 12) + 8, 81 + 24 + 79 * (cell / 12) + 8), empty) << cell;
+    EXPECT_NE(gallery.at(10, 10), title.at(10, 10)) << "the title is gone";
 
     // Without the switch the scenario starts and nothing of the shooting game is shown.
     const std::string plain = game.path("plain");
