@@ -10,6 +10,7 @@
 #include "core/input/input.h"
 #include "core/lua/lua_host.h"
 #include "core/save/game_data.h"
+#include "frontend/galleries/galleries.h"
 #include "frontend/ranking/ranking_screen.h"
 #include "media/button/button_ctrl.h"
 #include "media/sound/sound_objects.h"
@@ -411,6 +412,8 @@ struct Installer {
     Installer() {
         g_StageSeams.createTitle = OpenTitle;
         g_TitleDestinations.ranking = OpenRankingScreen;
+        g_TitleDestinations.pictureGallery = OpenPictureGallery;
+        g_TitleDestinations.sceneGallery = OpenSceneGallery;
         g_TitleDestinations.tutorial = [] { new CTutorial(); };
         g_TitleDestinations.gohan = [] { new CGohan(); };
     }

@@ -10,6 +10,7 @@
 #include "core/config/global_config.h"
 #include "core/file/file_preload.h"
 #include "core/save/game_data.h"
+#include "frontend/galleries/galleries.h"
 #include "frontend/medals/medals.h"
 #include "frontend/option/option_screen.h"
 #include "frontend/ranking/ranking_screen.h"
@@ -283,6 +284,8 @@ class TitleToScreens : public frontendtest::FrontEnd {};
 
 TEST_F(TitleToScreens, ExtraAndBonusEntriesOpenTheirScreens) {
     EXPECT_EQ(tolvimar::g_TitleDestinations.ranking, &tolvimar::OpenRankingScreen);
+    EXPECT_EQ(tolvimar::g_TitleDestinations.pictureGallery, &tolvimar::OpenPictureGallery);
+    EXPECT_EQ(tolvimar::g_TitleDestinations.sceneGallery, &tolvimar::OpenSceneGallery);
     ASSERT_TRUE(
         Run("function tutorial() for i = 1, 3 do coroutine.yield() end end "
             "function gohan() for i = 1, 3 do coroutine.yield() end end"));
