@@ -49,12 +49,19 @@ bool SameStamp(const Listing& l, const struct stat& st) {
 }
 
 // The listing of a directory, read again when the directory changed since it was cached.
-// Null when the directory cannot be read.
-const Listing* GetListing(const std::string& dir) {
+// Null when the directory cannot be read. With `racyOk`, a listing read while the folder was
+// still changing is returned as long as its stamp holds: the caller confirms what it finds there
+// on the disk and asks again without `racyOk` when it finds nothing.
+const Listing* GetListing(const std::string& dir, bool racyOk = false) {
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     auto it = g_cache.find(dir);
-    if (it != g_cache.end() && SameStamp(it->second, st)) return &it->second;
+    if (it != g_cache.end()) {
+        Listing& cached = it->second;
+        const bool stampHolds = cached.dev == st.st_dev && cached.ino == st.st_ino &&
+                                cached.mtime.tv_sec == st.st_mtim.tv_sec && cached.mtime.tv_nsec == st.st_mtim.tv_nsec;
+        if (SameStamp(cached, st) || (racyOk && stampHolds)) return &cached;
+    }
     // File-system clocks are coarse (a few ms, or a second on some), so a change in the same tick
     // as the reading would keep the stamp. A listing read within a second of the folder's last
     // change is therefore not trusted for later lookups.
@@ -145,15 +152,34 @@ std::string ToDiskPath(std::string_view enginePath) {
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string name = parts[i];
         if (resolving && name != "." && name != "..") {
-            const Listing* l = GetListing(dir);
-            if (!l) {
-                resolving = false;
-            } else if (l->exact.find(name) == l->exact.end()) {
-                auto f = l->folded.find(FoldUtf8(name));
-                if (f != l->folded.end())
-                    name = f->second;
-                else
+            // A name present as given needs no listing: the folder is read only to fold case.
+            // (A busy folder such as /tmp changes every moment, and its listing is then read
+            // again for every lookup.)
+            std::string exact = out;
+            if (!exact.empty() && exact.back() != '/') exact.push_back('/');
+            exact += name;
+            if (lstat(exact.c_str(), &st) != 0) {
+                // A folder that keeps changing (a busy /tmp) would be read again for every
+                // lookup: its last listing serves while the name it gives is still on the disk.
+                std::string found;
+                const std::string folded = FoldUtf8(name);
+                for (bool racyOk : {true, false}) {
+                    const Listing* l = GetListing(dir, racyOk);
+                    if (!l) break;
+                    auto f = l->folded.find(folded);
+                    if (f == l->folded.end()) continue;
+                    std::string onDisk = out;
+                    if (!onDisk.empty() && onDisk.back() != '/') onDisk.push_back('/');
+                    onDisk += f->second;
+                    if (!racyOk || lstat(onDisk.c_str(), &st) == 0) {
+                        found = f->second;
+                        break;
+                    }
+                }
+                if (found.empty())
                     resolving = false;
+                else
+                    name = found;
             }
         }
         if (!out.empty() && out.back() != '/') out.push_back('/');

@@ -22,26 +22,26 @@ namespace {
 constexpr int kBarWidth = 200, kBarHeight = 40;
 constexpr int kPictureSize = 60;
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_choiceCalls;
 
 class RecordingSelect : public Task, public IAdvSelect {
 public:
     RecordingSelect(int x, int y, bool veil, const std::string& base) {
-        g_calls.push_back("menu " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(veil) +
+        g_choiceCalls.push_back("menu " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(veil) +
                           " " + base);
     }
     void Update() override {}
     void Draw() override {}
     void AddChoice(int id, const std::string& p, const std::string& o, int x, int y) override {
-        g_calls.push_back("choice " + std::to_string(id) + " " + p + " " + o + " " + std::to_string(x) + "," +
+        g_choiceCalls.push_back("choice " + std::to_string(id) + " " + p + " " + o + " " + std::to_string(x) + "," +
                           std::to_string(y));
     }
     void AddPlainChoice(int id, const std::string& p, int x, int y) override {
-        g_calls.push_back("plain " + std::to_string(id) + " " + p + " " + std::to_string(x) + "," +
+        g_choiceCalls.push_back("plain " + std::to_string(id) + " " + p + " " + std::to_string(x) + "," +
                           std::to_string(y));
     }
     void AddButton(const std::string& p, const std::string& o, int x, int y) override {
-        g_calls.push_back("button " + p + " " + o + " " + std::to_string(x) + "," + std::to_string(y));
+        g_choiceCalls.push_back("button " + p + " " + o + " " + std::to_string(x) + "," + std::to_string(y));
     }
     int ChosenId() const override { return chosen; }
     int chosen = -1;
@@ -51,9 +51,9 @@ class RecordingIcons : public Task, public IIconSelect {
 public:
     void Update() override {}
     void Draw() override {}
-    void ClearSlots() override { g_calls.push_back("icons cleared"); }
+    void ClearSlots() override { g_choiceCalls.push_back("icons cleared"); }
     void SetIcon(int slot, const std::string& p, const std::string& tip) override {
-        g_calls.push_back("icon " + std::to_string(slot) + " " + p + " " + tip);
+        g_choiceCalls.push_back("icon " + std::to_string(slot) + " " + p + " " + tip);
     }
     int SelectedIndex() const override { return selected; }
     int selected = -1;
@@ -62,9 +62,9 @@ public:
 // A mask whose region is the x coordinate's tens (so a test can tell where it was asked).
 class RecordingClickMap : public IClickMap {
 public:
-    ~RecordingClickMap() override { g_calls.push_back("map gone"); }
+    ~RecordingClickMap() override { g_choiceCalls.push_back("map gone"); }
     bool Load(int x, int y, const std::string& mask) override {
-        g_calls.push_back("map " + std::to_string(x) + "," + std::to_string(y) + " " + mask);
+        g_choiceCalls.push_back("map " + std::to_string(x) + "," + std::to_string(y) + " " + mask);
         return true;
     }
     int GetRegion(int x, int y) const override { return x / 10 + 1000 * (y / 10); }
@@ -114,7 +114,7 @@ struct SquareLayer : CAdvLayer {
 // The recording screens installed for the life of the object.
 struct ChoiceScreens {
     ChoiceScreens() {
-        g_calls.clear();
+        g_choiceCalls.clear();
         saved_ = g_AdvScreenFactories;
         AdvScreenFactories& f = g_AdvScreenFactories;
         f.createSelect = [](int x, int y, bool veil, const std::string& base) -> Task* {
@@ -361,7 +361,7 @@ TEST_F(ChoiceCommands, ChoiceMenusTakeTheLayoutOrTheirOwnPlaceAndAnswerTheId) {
                      ? dynamic_cast<RecordingSelect*>(h.engine()->choiceMenu.Get())
                      : nullptr;
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"menu 20,30 1 base.png", "button a.png a_on.png 100,50",
+    EXPECT_EQ(g_choiceCalls, (std::vector<std::string>{"menu 20,30 1 base.png", "button a.png a_on.png 100,50",
                                                  "button b.png  100,100"}));
     menu->chosen = 4;
     Run(1);
@@ -372,7 +372,7 @@ TEST_F(ChoiceCommands, ChoiceMenusTakeTheLayoutOrTheirOwnPlaceAndAnswerTheId) {
     Run(1);
     EXPECT_EQ(Var("W"), 0.0);
     EXPECT_EQ(Var("DONE"), 1.0);
-    EXPECT_EQ(g_calls,
+    EXPECT_EQ(g_choiceCalls,
               (std::vector<std::string>{
                   "menu 20,30 1 base.png", "button a.png a_on.png 100,50", "button b.png  100,100",
                   "menu 5,6 0 custom.png", "button c.png c_on.png 70,80", "button d.png d_on.png 70,110",
@@ -428,14 +428,14 @@ TEST(ChoiceCommandTables, OutOfRangeIdsAreReportedAndNothingIsStored) {
                                "ADDSELECT 300, \"e.png\"\n", "SETBUTTONPOSITION 25, 1, 2\n"}) {
         SCOPED_TRACE(script);
         plat::test::ClearMessageBoxes();
-        g_calls.clear();
+        g_choiceCalls.clear();
         vgtest::AdvHarness run;
         ASSERT_TRUE(run.Start(vgtest::AdvHarness::Crlf(script)));
         run.RunFrames(1);
         const std::vector<std::string> boxes = EngineBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find("ボタンIDにその値は指定できません"), std::string::npos);
-        EXPECT_TRUE(g_calls.empty());
+        EXPECT_TRUE(g_choiceCalls.empty());
         for (int i = 0; i < 25; ++i) EXPECT_EQ(g_GameData->GetButtonImage(i), "") << i;
     }
 }
@@ -497,7 +497,7 @@ TEST_F(ChoiceCommands, ClickMapWaitsForAPickAndTellsPlaceLayerColourAndIcon) {
     EXPECT_EQ(Var("_LAYER"), 9.0);  // layers 5 and 9 both hit: the higher one
     EXPECT_EQ(Var("_COLOR"), 48010.0);
     EXPECT_EQ(Var("_SELECT"), 6.0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"icons cleared", "icon 2 icon.png ヒント",
+    EXPECT_EQ(g_choiceCalls, (std::vector<std::string>{"icons cleared", "icon 2 icon.png ヒント",
                                                  "map 3,4 mask.png", "map gone"}));
 }
 

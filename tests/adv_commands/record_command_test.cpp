@@ -12,7 +12,7 @@
 namespace advcmd {
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_recordCalls;
 
 int32_t Money() {
     return g_GameData->GetInt(gameblock::kMoney);
@@ -28,26 +28,26 @@ public:
     explicit RecordingMoney(std::string name) : name_(std::move(name)) {}
     void Update() override {}
     void Draw() override {}
-    void Open() override { g_calls.push_back(name_ + " open"); }
+    void Open() override { g_recordCalls.push_back(name_ + " open"); }
     void Close() override {
-        g_calls.push_back(name_ + " close");
+        g_recordCalls.push_back(name_ + " close");
         delete this;
     }
-    void Refresh() override { g_calls.push_back(name_ + " refresh"); }
+    void Refresh() override { g_recordCalls.push_back(name_ + " refresh"); }
     void AddMoney(int32_t n) override {
-        g_calls.push_back(name_ + " add " + std::to_string(n));
+        g_recordCalls.push_back(name_ + " add " + std::to_string(n));
         g_GameData->AddMoney(n);
     }
     void SubMoney(int32_t n) override {
-        g_calls.push_back(name_ + " sub " + std::to_string(n));
+        g_recordCalls.push_back(name_ + " sub " + std::to_string(n));
         g_GameData->AddMoney(-n);
     }
     void AddRepayment(int32_t n) override {
-        g_calls.push_back(name_ + " addrepay " + std::to_string(n));
+        g_recordCalls.push_back(name_ + " addrepay " + std::to_string(n));
         g_GameData->AddRepayment(n);
     }
     void SubRepayment(int32_t n) override {
-        g_calls.push_back(name_ + " subrepay " + std::to_string(n));
+        g_recordCalls.push_back(name_ + " subrepay " + std::to_string(n));
         g_GameData->AddRepayment(-n);
     }
 
@@ -58,16 +58,16 @@ private:
 // The date display: it advances the record's date by the Gregorian calendar.
 class RecordingDate : public Task, public IDateDisplay {
 public:
-    RecordingDate() { g_calls.push_back("date made"); }
+    RecordingDate() { g_recordCalls.push_back("date made"); }
     void Update() override {}
     void Draw() override {}
-    void Open() override { g_calls.push_back("date open"); }
+    void Open() override { g_recordCalls.push_back("date open"); }
     void Close() override {
-        g_calls.push_back("date close");
+        g_recordCalls.push_back("date close");
         delete this;
     }
     void AdvanceDays(int days) override {
-        g_calls.push_back("date advance " + std::to_string(days));
+        g_recordCalls.push_back("date advance " + std::to_string(days));
         g_GameData->AdvanceDate(days);
     }
     void UpdateWeekday() override {}
@@ -78,9 +78,9 @@ public:
     RecordingShop() { kind = 61; }
     void Update() override {}
     void Draw() override {}
-    void OpenShop() override { g_calls.push_back("shop"); }
-    void OpenItems() override { g_calls.push_back("items"); }
-    void OpenItems2() override { g_calls.push_back("items2"); }
+    void OpenShop() override { g_recordCalls.push_back("shop"); }
+    void OpenItems() override { g_recordCalls.push_back("items"); }
+    void OpenItems2() override { g_recordCalls.push_back("items2"); }
 };
 
 class RecordingSchedule : public Task, public ISchedule {
@@ -95,14 +95,14 @@ class RecordingMonth : public Task, public IMonthCalendar {
 public:
     void Update() override {}
     void Draw() override {}
-    void LoadMonthPicture() override { g_calls.push_back("month picture"); }
-    void Leave() override { g_calls.push_back("month leave"); }
+    void LoadMonthPicture() override { g_recordCalls.push_back("month picture"); }
+    void Leave() override { g_recordCalls.push_back("month leave"); }
 };
 
 // The recording widgets installed for the life of the object.
 struct RecordWidgets {
     RecordWidgets() {
-        g_calls.clear();
+        g_recordCalls.clear();
         saved_ = g_AdvScreenFactories;
         AdvScreenFactories& f = g_AdvScreenFactories;
         f.createMoney = []() -> Task* { return new RecordingMoney("money"); };
@@ -110,7 +110,7 @@ struct RecordWidgets {
         f.createDate = []() -> Task* { return new RecordingDate; };
         f.createShopWindow = []() -> Task* { return new RecordingShop; };
         f.createSchedule = [](int a, int b, int c, int d, int e) -> Task* {
-            g_calls.push_back("schedule " + std::to_string(a) + std::to_string(b) + std::to_string(c) +
+            g_recordCalls.push_back("schedule " + std::to_string(a) + std::to_string(b) + std::to_string(c) +
                               std::to_string(d) + std::to_string(e));
             return new RecordingSchedule;
         };
@@ -159,14 +159,14 @@ TEST(RecordMoney, MoneyGoesThroughTheDisplayBySignOrStraightToTheRecordClamped) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        g_calls.clear();
+        g_recordCalls.clear();
         vgtest::AdvHarness run;
         ASSERT_TRUE(run.Start(vgtest::AdvHarness::Crlf(std::string(c.script) + "\nDONE = 1\n")));
         run.RunFrames(1);
         EXPECT_EQ(run.engine()->GetVariable("DONE"), 1.0);
         EXPECT_EQ(Money(), c.money);
         EXPECT_EQ(Repayment(), c.repayment);
-        EXPECT_EQ(g_calls, c.calls);
+        EXPECT_EQ(g_recordCalls, c.calls);
         const bool repayment = std::string(c.script).find("REPAYMENT") != std::string::npos;
         if (repayment)
             EXPECT_EQ(run.engine()->GetVariable("_REPAYMENT"), c.repayment);
@@ -195,7 +195,7 @@ TEST_F(RecordCommands, DisplaysSetAndClearTheirShownFlags) {
     EXPECT_EQ(block[gameblock::kLifeSimFlags2], 0);
     EXPECT_EQ(block[gameblock::kLifeSimFlags2 + 1], 0);
     // The second MONEY_OPEN refreshes the display it has; the second close finds none.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"money refresh", "mini open", "money refresh", "money close",
+    EXPECT_EQ(g_recordCalls, (std::vector<std::string>{"money refresh", "mini open", "money refresh", "money close",
                                                  "mini close"}));
 }
 
@@ -239,7 +239,7 @@ TEST_F(RecordCommands, DateSetKeepsTheWeekdayAndAddCrossesTheYearThroughAHiddenD
     EXPECT_EQ(Var("_MONTH"), 1.0);
     EXPECT_EQ(Var("_DAY"), 1.0);
     EXPECT_EQ(Var("_WEEK"), 5.0);                                                   // a Friday
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"date made", "date advance 1"}));  // never opened
+    EXPECT_EQ(g_recordCalls, (std::vector<std::string>{"date made", "date advance 1"}));  // never opened
 }
 
 // Without a date card the engine moves the game date itself, by the Gregorian calendar.
@@ -279,7 +279,7 @@ TEST_F(RecordCommands, DateOpenAndCloseSetTheFlagAndTheSceneTitle) {
     Run(2);
     EXPECT_EQ(g_GameData->block()[gameblock::kLifeSimFlag], 0);
     EXPECT_EQ(g_GameData->GetText(gameblock::kSceneTitle, 1024), "");
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"date made", "date open", "date close"}));
+    EXPECT_EQ(g_recordCalls, (std::vector<std::string>{"date made", "date open", "date close"}));
 }
 
 TEST_F(RecordCommands, ShopStatementsWaitWhileAShopWindowIsUp) {
@@ -293,14 +293,14 @@ TEST_F(RecordCommands, ShopStatementsWaitWhileAShopWindowIsUp) {
     ForEachTaskOfKind(61, [](Task* t) { delete t; });
     Run(1);
     EXPECT_EQ(Var("B"), 1.0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"shop", "items2"}));
+    EXPECT_EQ(g_recordCalls, (std::vector<std::string>{"shop", "items2"}));
 }
 
 TEST_F(RecordCommands, ScheduleWaitsForItsScreenThenCopiesTheFiveCommands) {
     Start("SCHEDULE 1, 2, 3, 4, 5\nDONE = 1\n");
     Run(2);
     EXPECT_EQ(Var("DONE"), 0.0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"schedule 12345"}));
+    EXPECT_EQ(g_recordCalls, (std::vector<std::string>{"schedule 12345"}));
     for (int i = 0; i < 5; ++i) g_GameData->SetInt(gameblock::kScheduleCommands + 4 * size_t(i), 10 + i);
     auto* schedule = h.engine()->widgets[17].As<RecordingSchedule>();
     ASSERT_NE(schedule, nullptr);
@@ -319,7 +319,7 @@ TEST_F(RecordCommands, ScheduleWithAScreenUpLeavesItsArgumentsToRunAsStatements)
     h.engine()->widgets[17] = up->Handle();
     Run(1);
     EXPECT_EQ(Var("A"), 5.0);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_recordCalls.empty());
 }
 
 TEST_F(RecordCommands, MonthCalendarsOpenedTwiceAreAllRemovedWhenTheStageIsCleared) {
@@ -328,7 +328,7 @@ TEST_F(RecordCommands, MonthCalendarsOpenedTwiceAreAllRemovedWhenTheStageIsClear
     int alive = 0;
     ForEachTask([&](Task* t) { alive += dynamic_cast<RecordingMonth*>(t) != nullptr; });
     EXPECT_EQ(alive, 2);  // the first stays up, out of the slot's reach
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"month picture", "month picture", "month leave"}));
+    EXPECT_EQ(g_recordCalls, (std::vector<std::string>{"month picture", "month picture", "month leave"}));
     h.engine()->DeleteMonthCalendars();
     alive = 0;
     ForEachTask([&](Task* t) { alive += dynamic_cast<RecordingMonth*>(t) != nullptr; });

@@ -16,18 +16,18 @@
 namespace advcmd {
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_systemCalls;
 
 // A screen that records its creation and its Close (and then goes, as the real ones do).
 class RecordingScreen : public Task, public IClosableScreen {
 public:
     explicit RecordingScreen(std::string what) : what_(std::move(what)) {
-        g_calls.push_back("open " + what_);
+        g_systemCalls.push_back("open " + what_);
     }
     void Update() override {}
     void Draw() override {}
     void Close() override {
-        g_calls.push_back("close " + what_);
+        g_systemCalls.push_back("close " + what_);
         delete this;
     }
 
@@ -37,21 +37,21 @@ private:
 
 class RecordingRoll : public Task, public IStaffRoll {
 public:
-    RecordingRoll() { g_calls.push_back("roll made"); }
-    ~RecordingRoll() override { g_calls.push_back("roll gone"); }
+    RecordingRoll() { g_systemCalls.push_back("roll made"); }
+    ~RecordingRoll() override { g_systemCalls.push_back("roll gone"); }
     void Update() override {}
     void Draw() override {}
     void AddName(const std::string& a, const std::string& b) override {
-        g_calls.push_back("name " + a + "|" + b);
+        g_systemCalls.push_back("name " + a + "|" + b);
     }
-    void AddCategory(const std::string& p) override { g_calls.push_back("category " + p); }
-    void AddSpace(int32_t n) override { g_calls.push_back("space " + std::to_string(n)); }
+    void AddCategory(const std::string& p) override { g_systemCalls.push_back("category " + p); }
+    void AddSpace(int32_t n) override { g_systemCalls.push_back("space " + std::to_string(n)); }
 };
 
 // The recording screens installed for the life of the object.
 struct SystemScreens {
     SystemScreens() {
-        g_calls.clear();
+        g_systemCalls.clear();
         plat::test::ClearOpenedWebAddresses();
         saved_ = g_AdvScreenFactories;
         AdvScreenFactories& f = g_AdvScreenFactories;
@@ -72,7 +72,7 @@ struct SystemScreens {
         f.createMedalSystem = []() -> Task* { return new RecordingScreen("medals"); };
         f.createStaffRoll = []() -> Task* { return new RecordingRoll; };
         f.createMedalPopup = [](int n, const std::string& picture, const std::string& caption) -> Task* {
-            g_calls.push_back("medal " + std::to_string(n) + " " + picture + " " + caption);
+            g_systemCalls.push_back("medal " + std::to_string(n) + " " + picture + " " + caption);
             return nullptr;
         };
     }
@@ -188,7 +188,7 @@ TEST_F(SystemCommands, ScreensOpenWithTheirElementAndPageAndTheLaidOutOnesAreKep
         "LABEL HERE\n");
     Run(1);
     EXPECT_EQ(Var("DONE"), 1.0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{
+    EXPECT_EQ(g_systemCalls, (std::vector<std::string>{
                            "open selector save", "open selector load", "open settings 00 mainconfig",
                            "open gallery2", "close gallery2", "open gallery2", "close gallery2",
                            "open medals", "close medals", "open scene2 15", "close scene2 15"}));
@@ -205,7 +205,7 @@ TEST_F(SystemCommands, GalleryAndSceneReplayScreensEndTheFrameAndTheReturnLineIs
     EXPECT_EQ(Var("D"), 1.0);
     // The first run stands on line 3: 3 + 2 resumes on line 4; the second run hands the same
     // value over.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"open replay 5", "open gallery", "open replay 5"}));
+    EXPECT_EQ(g_systemCalls, (std::vector<std::string>{"open replay 5", "open gallery", "open replay 5"}));
 }
 
 TEST_F(SystemCommands, MedalsShowOnlyDefinedOnesWithTheirCaption) {
@@ -219,7 +219,7 @@ TEST_F(SystemCommands, MedalsShowOnlyDefinedOnesWithTheirCaption) {
     g_GlobalFlag->SetMedal(11, 2);
     Run(1);
     EXPECT_EQ(Var("DONE"), 1.0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"medal 3 medal\\m3.png 「初陣」を手に入れました"}));
+    EXPECT_EQ(g_systemCalls, (std::vector<std::string>{"medal 3 medal\\m3.png 「初陣」を手に入れました"}));
     EXPECT_EQ(Var("N"), 2.0);
     EXPECT_EQ(h.engine()->medalCounter, 1);
     EXPECT_TRUE(h.Boxes().empty());
@@ -237,7 +237,7 @@ TEST_F(SystemCommands, StaffRollIsMadeOnDemandAndNamesSwapTheirTwoTexts) {
         "DONE = 1\n");
     Run(1);
     EXPECT_EQ(Var("DONE"), 1.0);
-    EXPECT_EQ(g_calls,
+    EXPECT_EQ(g_systemCalls,
               (std::vector<std::string>{"roll made", "name 名前|役", "name ひとり|", "category cat.png",
                                         "space 42", "roll gone", "roll made", "space 1"}));
 }

@@ -12,21 +12,21 @@
 namespace advcmd {
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_widgetCalls;
 
-void Log(const std::string& s) {
-    g_calls.push_back(s);
+void WidgetLog(const std::string& s) {
+    g_widgetCalls.push_back(s);
 }
 
 struct RecordingCalendar : Task, IAdvCalendar {
     void Update() override {}
     void Draw() override {}
-    void Show() override { Log("calendar show"); }
-    void Hide() override { Log("calendar hide"); }
-    void Leave() override { Log("calendar leave"); }
-    void Toggle() override { Log("calendar toggle"); }
+    void Show() override { WidgetLog("calendar show"); }
+    void Hide() override { WidgetLog("calendar hide"); }
+    void Leave() override { WidgetLog("calendar leave"); }
+    void Toggle() override { WidgetLog("calendar toggle"); }
     void SetDayPicture(int x, int y, const std::string& p) override {
-        Log("calendar day " + std::to_string(x) + "," + std::to_string(y) + " " + p);
+        WidgetLog("calendar day " + std::to_string(x) + "," + std::to_string(y) + " " + p);
     }
 };
 
@@ -34,38 +34,38 @@ struct RecordingBar : Task, ILifeBar {
     explicit RecordingBar(int n) : n_(std::to_string(n)) {}
     void Update() override {}
     void Draw() override {}
-    void SetName(const std::string& c) override { Log("bar" + n_ + " name " + c); }
-    void Reset() override { Log("bar" + n_ + " reset"); }
-    void Refresh() override { Log("bar" + n_ + " refresh"); }
-    void SetValue(int v) override { Log("bar" + n_ + " value " + std::to_string(v)); }
-    void SetValueDirect(int v) override { Log("bar" + n_ + " direct " + std::to_string(v)); }
-    void SetMax(int v) override { Log("bar" + n_ + " max " + std::to_string(v)); }
-    void SetLevel(int v) override { Log("bar" + n_ + " level " + std::to_string(v)); }
-    void Add(int v) override { Log("bar" + n_ + " add " + std::to_string(v)); }
-    void Sub(int v) override { Log("bar" + n_ + " sub " + std::to_string(v)); }
-    void StartClosing(int f) override { Log("bar" + n_ + " closing " + std::to_string(f)); }
+    void SetName(const std::string& c) override { WidgetLog("bar" + n_ + " name " + c); }
+    void Reset() override { WidgetLog("bar" + n_ + " reset"); }
+    void Refresh() override { WidgetLog("bar" + n_ + " refresh"); }
+    void SetValue(int v) override { WidgetLog("bar" + n_ + " value " + std::to_string(v)); }
+    void SetValueDirect(int v) override { WidgetLog("bar" + n_ + " direct " + std::to_string(v)); }
+    void SetMax(int v) override { WidgetLog("bar" + n_ + " max " + std::to_string(v)); }
+    void SetLevel(int v) override { WidgetLog("bar" + n_ + " level " + std::to_string(v)); }
+    void Add(int v) override { WidgetLog("bar" + n_ + " add " + std::to_string(v)); }
+    void Sub(int v) override { WidgetLog("bar" + n_ + " sub " + std::to_string(v)); }
+    void StartClosing(int f) override { WidgetLog("bar" + n_ + " closing " + std::to_string(f)); }
     std::string n_;
 };
 
 struct RecordingGauge : Task, IAdvGauge {
     void Update() override {}
     void Draw() override {}
-    void Open() override { Log("gauge open"); }
-    void Close() override { Log("gauge close"); }
-    void SwitchOn() override { Log("gauge on"); }
-    void SwitchOff() override { Log("gauge off"); }
-    void Enable() override { Log("gauge enable"); }
-    void Disable() override { Log("gauge disable"); }
-    void SetHigh() override { Log("gauge high"); }
-    void SetMid() override { Log("gauge mid"); }
-    void SetLow() override { Log("gauge low"); }
-    void SetMotion(int m) override { Log("gauge motion " + std::to_string(m)); }
+    void Open() override { WidgetLog("gauge open"); }
+    void Close() override { WidgetLog("gauge close"); }
+    void SwitchOn() override { WidgetLog("gauge on"); }
+    void SwitchOff() override { WidgetLog("gauge off"); }
+    void Enable() override { WidgetLog("gauge enable"); }
+    void Disable() override { WidgetLog("gauge disable"); }
+    void SetHigh() override { WidgetLog("gauge high"); }
+    void SetMid() override { WidgetLog("gauge mid"); }
+    void SetLow() override { WidgetLog("gauge low"); }
+    void SetMotion(int m) override { WidgetLog("gauge motion " + std::to_string(m)); }
     bool SetGotoLabel(int i, const std::string& l) override {
-        Log("gauge goto " + std::to_string(i) + " " + l);
+        WidgetLog("gauge goto " + std::to_string(i) + " " + l);
         return true;
     }
     bool SetGosubLabel(int i, const std::string& l) override {
-        Log("gauge gosub " + std::to_string(i) + " " + l);
+        WidgetLog("gauge gosub " + std::to_string(i) + " " + l);
         return true;
     }
     void StoreState() override {}
@@ -75,54 +75,54 @@ struct RecordingGauge : Task, IAdvGauge {
 struct RecordingMeter : Task, IAdvMeter {
     void Update() override {}
     void Draw() override {}
-    void Open() override { Log("meter open"); }
-    void Show() override { Log("meter show"); }
-    void Hide() override { Log("meter hide"); }
-    void Close() override { Log("meter close"); }
+    void Open() override { WidgetLog("meter open"); }
+    void Show() override { WidgetLog("meter show"); }
+    void Hide() override { WidgetLog("meter hide"); }
+    void Close() override { WidgetLog("meter close"); }
     void SetLevel(float level) override {
         char text[32];
         std::snprintf(text, sizeof text, "meter level %.2f", level);
-        Log(text);
+        WidgetLog(text);
     }
     int32_t GetState() const override { return kShown; }
     float GetLevel() const override { return 0; }
     void StoreState() override {}
-    void RestartShowing() override { Log("meter restart"); }
+    void RestartShowing() override { WidgetLog("meter restart"); }
 };
 
 class WidgetCommands : public CommandsTest {
 protected:
     WidgetCommands() {
-        g_calls.clear();
+        g_widgetCalls.clear();
         saved_ = g_AdvScreenFactories;
         AdvScreenFactories& f = g_AdvScreenFactories;
         f.createCalendar = [](int x, int y, int style, const std::string& p) -> Task* {
-            Log("calendar made " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(style) +
+            WidgetLog("calendar made " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(style) +
                 " " + p);
             return new RecordingCalendar;
         };
         f.createLifeBar = [](int n) -> Task* {
-            Log("bar made " + std::to_string(n));
+            WidgetLog("bar made " + std::to_string(n));
             return new RecordingBar(n);
         };
         f.createGauge = [](int x, int y, const std::string& p, const std::string& e) -> Task* {
-            Log("gauge made " + std::to_string(x) + "," + std::to_string(y) + " " + p + " " + e);
+            WidgetLog("gauge made " + std::to_string(x) + "," + std::to_string(y) + " " + p + " " + e);
             return new RecordingGauge;
         };
         f.createMeter = []() -> Task* {
-            Log("meter made");
+            WidgetLog("meter made");
             return new RecordingMeter;
         };
         g_GlobalConfig->autoSave = 0;
     }
     ~WidgetCommands() override { g_AdvScreenFactories = saved_; }
     std::vector<std::string> CallsOf(const std::string& script) {
-        g_calls.clear();
+        g_widgetCalls.clear();
         Start(script + "DONE = 1\n");
         Run(1);
         EXPECT_EQ(Var("DONE"), 1.0) << script;
         EXPECT_TRUE(h.Boxes().empty()) << script;
-        return g_calls;
+        return g_widgetCalls;
     }
     AdvScreenFactories saved_;
 };
@@ -172,7 +172,7 @@ TEST_F(WidgetCommands, LifeBarLoadWithoutAFileNameReports) {
     const std::vector<std::string> boxes = EngineBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("ファイル名の指定がありません"), std::string::npos);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_widgetCalls.empty());
 }
 
 TEST_F(WidgetCommands, GaugeIsMadeFromTheLayoutBaseAndTakesItsJumpLabels) {
@@ -189,7 +189,7 @@ TEST_F(WidgetCommands, GaugeIsMadeFromTheLayoutBaseAndTakesItsJumpLabels) {
     Run(1);
     EXPECT_EQ(Var("DONE"), 1.0);
     EXPECT_EQ(h.engine()->skipMode, 0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{
+    EXPECT_EQ(g_widgetCalls, (std::vector<std::string>{
                            "gauge made 5,6 gauge.png fx.png", "gauge open", "gauge enable", "gauge disable",
                            "gauge on", "gauge off", "gauge low", "gauge mid", "gauge high", "gauge motion 40",
                            "gauge goto 1 AWAY", "gauge gosub 0 CALLED", "gauge close"}));

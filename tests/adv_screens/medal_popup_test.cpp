@@ -23,7 +23,7 @@ constexpr uint32_t kLeftColour = 0xC03030, kRightColour = 0x3030C0;
 constexpr int kPictureW = 64, kPictureH = 32;
 
 // The stars alive, in the order they were made.
-std::vector<CStarEffect2*> Stars() {
+std::vector<CStarEffect2*> PopupStars() {
     std::vector<CStarEffect2*> out;
     ForEachTaskOfKind(CStarEffect2::kTaskKind, [&](Task* t) {
         if (auto* star = dynamic_cast<CStarEffect2*>(t)) out.push_back(star);
@@ -127,7 +127,7 @@ TEST_F(MedalPopupTest, FallsSettlesFadesAndShedsStarsOnItsTimeline) {
     EXPECT_FALSE(handle) << "gone in the 260th";
 
     // The popup's updates ran alone, so every star is still there.
-    const std::vector<CStarEffect2*> stars = Stars();
+    const std::vector<CStarEffect2*> stars = PopupStars();
     ASSERT_EQ(stars.size(), 65u);
     EXPECT_EQ(stars[0]->sprite, &h.main().media->materials.star);
     // The first star: y from the first number, x from the second, around the picture's centre.
@@ -153,7 +153,7 @@ TEST_F(MedalPopupTest, MissingPictureStillShedsStarsAtThePopupsPlace) {
     EXPECT_EQ(h.main().globalFlag.GetMedal(30), 2);
     EXPECT_TRUE(Heard(popup->jingle));
     for (int i = 0; i < 8; ++i) popup->Update();
-    const std::vector<CStarEffect2*> stars = Stars();
+    const std::vector<CStarEffect2*> stars = PopupStars();
     ASSERT_EQ(stars.size(), 2u);
     EXPECT_FLOAT_EQ(stars[1]->x, popup->x);
     EXPECT_FLOAT_EQ(stars[1]->y, popup->y);

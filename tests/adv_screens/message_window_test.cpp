@@ -31,7 +31,7 @@ using vgtest::WriteSolidPicture;
 
 constexpr int kHalf = vgtest::AdvHarness::kHeight / 2;  // 240
 
-Task* FindTaskOfKind(int32_t kind) {
+Task* TaskOfKind(int32_t kind) {
     TaskNode* n = g_TaskListHead;
     for (int guard = 0; n && guard < 100000; ++guard) {
         if (n->alive && n->task && n->task->kind == kind) return n->task;
@@ -202,7 +202,7 @@ TEST_F(ScreensTest, ModalFromTheButtonStepEndsTheUpdateBeforeTheOpenState) {
         w.chain.pendingAction = CAdvText::kQuickLoadButton;
         h.main().dialogResult = loadMakesModal ? 0 : 1;  // "no" reopens the window, loads nothing
         UpdateWith(inputbit::kCancel);
-        Task* hide = FindTaskOfKind(CCloseTextWindow::kKind);
+        Task* hide = TaskOfKind(CCloseTextWindow::kKind);
         EXPECT_EQ(hide == nullptr, loadMakesModal);
         EXPECT_EQ(w.slideOffset, loadMakesModal ? 7.0f : 0.0f);
         delete hide;
@@ -319,7 +319,7 @@ TEST_F(ScreensTest, CancelHidesTheWindowAndDecideBringsItBack) {
     s_viewing = &viewing;
     g_AdvScreenHooks.setPictureViewing = [](bool on) { *s_viewing = on ? 1 : 0; };
     UpdateWith(inputbit::kCancel);
-    Task* hide = FindTaskOfKind(CCloseTextWindow::kKind);
+    Task* hide = TaskOfKind(CCloseTextWindow::kKind);
     ASSERT_NE(hide, nullptr);
     EXPECT_GT(h.engine()->systemSounds[2].restartGuard, 0) << "the cancel sound played";
     EXPECT_EQ(h.engine()->systemSounds[1].restartGuard, 0);

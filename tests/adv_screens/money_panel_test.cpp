@@ -20,15 +20,15 @@ namespace {
 
 using namespace lifesim;
 
-struct Popup {
+struct MoneyPopup {
     int64_t amount;
     bool red;
     int x, y;
-    bool operator==(const Popup&) const = default;
+    bool operator==(const MoneyPopup&) const = default;
 };
 
-std::vector<Popup> Popups() {
-    std::vector<Popup> out;
+std::vector<MoneyPopup> MoneyPopups() {
+    std::vector<MoneyPopup> out;
     const CMaterials& m = g_Main->media->materials;
     ForEachTaskOfKind(CAdvAddScore::kKind, [&](Task* t) {
         if (auto* p = dynamic_cast<CAdvAddScore*>(t))
@@ -53,7 +53,7 @@ TEST(MoneyCommands, GoThroughThePanelBySignWithTheirPopupsAndTheRiseSound) {
     struct Case {
         const char* script;
         int32_t money, repayment;
-        std::vector<Popup> popups;
+        std::vector<MoneyPopup> popups;
         bool rise;
     } cases[] = {
         {"MONEY_OPEN\nMONEY_SET 999999000, 5\nMONEY_ADD 5000",
@@ -91,7 +91,7 @@ TEST(MoneyCommands, GoThroughThePanelBySignWithTheirPopupsAndTheRiseSound) {
         ASSERT_EQ(run.engine()->GetVariable("DONE"), 1.0);
         EXPECT_EQ(Money(), c.money);
         EXPECT_EQ(Repayment(), c.repayment);
-        EXPECT_EQ(Popups(), c.popups);
+        EXPECT_EQ(MoneyPopups(), c.popups);
         auto* panel = run.engine()->moneyDisplay.As<CMoneyPanelBase>();
         if (!panel) panel = run.engine()->miniMoneyDisplay.As<CMoneyPanelBase>();
         ASSERT_NE(panel, nullptr);

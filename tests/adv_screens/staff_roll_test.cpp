@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kH = vgtest::AdvHarness::kHeight;
-constexpr int kW = vgtest::AdvHarness::kWidth;
+constexpr int kRollH = vgtest::AdvHarness::kHeight;
+constexpr int kRollW = vgtest::AdvHarness::kWidth;
 
 std::vector<CStaffRollSub*> Lines() {
     std::vector<CStaffRollSub*> out;
@@ -49,14 +49,14 @@ TEST_F(StaffRoll, CommandsBuildTheTimeline) {
     const struct {
         int x, y, start, height;
     } expected[] = {
-        {700, kH, 0, 44},            // one string: the main text
-        {700, kH, 60, 44},           // two strings: the second is the main text ...
-        {400, kH + 3, 60, 36},       // ... the first the caption, three pixels lower
-        {700, kH, 120, 44},          // an empty caption makes no entry
-        {kW / 2 - 50, kH, 150, 20},  // cursor 180 - 30 (truncated); a centred heading
-        {700, kH, 150 + 20 + 60, 44},
-        {kW / 2, kH, 290, 1},  // a heading that does not load: 1 x 1, the cursor 61 on
-        {700, kH, 351, 44},
+        {700, kRollH, 0, 44},            // one string: the main text
+        {700, kRollH, 60, 44},           // two strings: the second is the main text ...
+        {400, kRollH + 3, 60, 36},       // ... the first the caption, three pixels lower
+        {700, kRollH, 120, 44},          // an empty caption makes no entry
+        {kRollW / 2 - 50, kRollH, 150, 20},  // cursor 180 - 30 (truncated); a centred heading
+        {700, kRollH, 150 + 20 + 60, 44},
+        {kRollW / 2, kRollH, 290, 1},  // a heading that does not load: 1 x 1, the cursor 61 on
+        {700, kRollH, 351, 44},
     };
     ASSERT_EQ(roll->entryCount, 8);
     EXPECT_EQ(roll->cursor, 411);
@@ -89,20 +89,20 @@ TEST_F(StaffRoll, LinesRiseOnePixelAFrameAndLeaveAboveTheScreen) {
     h.RunFrames(1);
     std::vector<CStaffRollSub*> lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0]->y, float(kH - 1));
-    EXPECT_EQ(lines[1]->y, float(kH + 3 - 1));
+    EXPECT_EQ(lines[0]->y, float(kRollH - 1));
+    EXPECT_EQ(lines[1]->y, float(kRollH + 3 - 1));
     h.RunFrames(59);
     EXPECT_EQ(Lines().size(), 2u) << "the counter reaches 60 in the 61st update";
     h.RunFrames(1);
     lines = Lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0]->y, float(kH - 61));
-    EXPECT_EQ(lines[2]->y, float(kH - 1));
+    EXPECT_EQ(lines[0]->y, float(kRollH - 61));
+    EXPECT_EQ(lines[2]->y, float(kRollH - 1));
     EXPECT_EQ(lines[2]->y - lines[0]->y, 60.0f) << "60 pixels apart";
     CStaffRollSub* first = lines[0];
     const TaskHandle firstHandle = first->Handle();
     // 61 frames so far; the first line goes after H + 44 + 33 frames of its own.
-    h.RunFrames(kH + 44 + 33 - 61 - 1);
+    h.RunFrames(kRollH + 44 + 33 - 61 - 1);
     ASSERT_NE(firstHandle.Get(), nullptr);
     EXPECT_EQ(first->y, float(-44 - 32));
     h.RunFrames(1);
@@ -122,9 +122,9 @@ TEST_F(StaffRoll, LinesRiseOnePixelAFrameAndLeaveAboveTheScreen) {
     // An entry whose start the counter has passed never shows; the roll keeps counting, empty.
     roll->cursor = 10;
     roll->AddName("Late", "");
-    h.RunFrames(kH + 100);
+    h.RunFrames(kRollH + 100);
     EXPECT_TRUE(Lines().empty());
-    EXPECT_EQ(roll->frameCounter, counter + 1 + kH + 100);
+    EXPECT_EQ(roll->frameCounter, counter + 1 + kRollH + 100);
     delete roll;
 }
 

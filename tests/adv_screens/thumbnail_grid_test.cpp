@@ -15,7 +15,7 @@ namespace {
 
 using vgtest::PictureScreensTest;
 
-constexpr uint32_t kThumb = 0xFF40A0E0u, kShadow = 0xFF202020u, kPage = 0xFFE0E000u;
+constexpr uint32_t kGridThumb = 0xFF40A0E0u, kShadow = 0xFF202020u, kPage = 0xFFE0E000u;
 constexpr int kThumbW = 40, kThumbH = 30;
 
 class Grid : public PictureScreensTest {
@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         PictureScreensTest::SetUp();
         Start();
-        Solid("thumb\\t.png", kThumbW, kThumbH, kThumb);
+        Solid("thumb\\t.png", kThumbW, kThumbH, kGridThumb);
         Solid("thumb\\shadow.png", kThumbW, kThumbH, kShadow);
         Solid("thumb\\page.png", 20, 20, kPage);
     }
@@ -257,7 +257,7 @@ TEST_F(Grid, TheLastPageOfTenShowsOneShadowedCell) {
         uint32_t rgb;
         const char* what;
     } probes[] = {
-        {180 + 5, 130 + 5, kThumb & 0xFFFFFF, "the cell"},
+        {180 + 5, 130 + 5, kGridThumb & 0xFFFFFF, "the cell"},
         {180 + kThumbW + 2, 130 + kThumbH + 2, kShadow & 0xFFFFFF, "its shadow"},
         {180 + kThumbW + 6, 130 + 10, 0, "nothing right of the shadow"},
         {180 + 212 + 5, 130 + 5, 0, "no second cell"},

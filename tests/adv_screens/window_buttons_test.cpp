@@ -30,8 +30,8 @@ using vgtest::kWindowY;
 using vgtest::RecordingPictureDialog;
 using vgtest::ScreensTest;
 
-constexpr uint32_t kButtonColor = 0x3040A0;
-constexpr uint32_t kMarkColor = 0xF0E020;
+constexpr uint32_t kWindowButtonColor = 0x3040A0;
+constexpr uint32_t kWindowMarkColor = 0xF0E020;
 constexpr int kButtonW = 40, kButtonH = 20;
 // Buttons of the row at x = 45 x id, y = 0 (relative to the window).
 constexpr int RowX(int id) {
@@ -40,7 +40,7 @@ constexpr int RowX(int id) {
 
 // The window's part of the layout, inside an outer element unless `flat` (then side by side with
 // the other top-level elements, as a game's layout usually is).
-std::string Layout(const std::string& dialog, bool flat = false) {
+std::string DialogLayout(const std::string& dialog, bool flat = false) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
            (flat ? "<advsystem/>\n" : "<system>\n") +
            (flat ? "" : dialog) +
@@ -73,12 +73,12 @@ protected:
                   const std::string& scenario = "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n",
                   bool flatLayout = false) {
         vgtest::WriteDialogPictures();
-        vgtest::WriteSolidPicture("btn.png", kButtonColor, kButtonW, kButtonH);
-        vgtest::WriteSolidPicture("on.png", kMarkColor, kButtonW, kButtonH);
+        vgtest::WriteSolidPicture("btn.png", kWindowButtonColor, kButtonW, kButtonH);
+        vgtest::WriteSolidPicture("on.png", kWindowMarkColor, kButtonW, kButtonH);
         vgtest::WriteSolidPicture("track.png", 0x101010, 16, 100);
         vgtest::WriteSolidPicture("knob.png", 0x808080, 16, 8);
         vgtest::WriteSolidPicture("fill.png", 0x404040, 16, 100);
-        Start(Layout(dialogs, flatLayout), scenario);
+        Start(DialogLayout(dialogs, flatLayout), scenario);
         CAdvText& w = Window();
         w.AddSkipButton(RowX(0), 0, "btn.png", "btn.png", "on.png");
         w.AddAutoModeButton(RowX(1), 0, "btn.png", "btn.png", "on.png");
@@ -472,8 +472,8 @@ TEST_F(WindowButtons, SkipAndAutoMarksBlinkOnlyWhileTheWindowIsOpen) {
         h.engine()->skipMode = r.skip;
         h.engine()->autoMode = r.autoMode;
         DrawWindowAlone();
-        EXPECT_EQ(Pixel(skipX, y) == kMarkColor, r.skipShown);
-        EXPECT_EQ(Pixel(autoX, y) == kMarkColor, r.autoShown);
+        EXPECT_EQ(Pixel(skipX, y) == kWindowMarkColor, r.skipShown);
+        EXPECT_EQ(Pixel(autoX, y) == kWindowMarkColor, r.autoShown);
     }
     h.engine()->skipMode = 0;
     h.engine()->autoMode = 0;
@@ -529,12 +529,12 @@ TEST_F(WindowButtons, RowTakesNoPartWhileAModalDialogIsUp) {
     const int ax = kWindowX + RowX(1) + 20, ay = kWindowY + 10;
     plat::test::SetMouse(ax, ay, 0);
     h.RunFrames(40);  // past the row's first 30 frames
-    ASSERT_EQ(Pixel(ax, ay), kButtonColor);
+    ASSERT_EQ(Pixel(ax, ay), kWindowButtonColor);
 
     auto* question = new CAdvPlainDialog("クイックセーブしますか？");
     plat::test::SetMouse(ax + 1, ay, 0);
     h.RunFrames(2);
-    EXPECT_NE(Pixel(ax, ay), kButtonColor) << "drawn above the question's veil";
+    EXPECT_NE(Pixel(ax, ay), kWindowButtonColor) << "drawn above the question's veil";
     EXPECT_NE(ctrl->Button(CAdvText::kAutoButton)->state, CButton::kOver);
     plat::test::SetMouse(ax, ay, 1);
     h.RunFrames(1);
@@ -570,7 +570,7 @@ TEST_F(WindowButtons, RowGoesWithTheWindowAfterTheScriptEnds) {
     h.RunFrames(2);
     EXPECT_EQ(ctrl->hidden, 1);
     EXPECT_NE(ctrl->Button(CAdvText::kAutoButton)->state, CButton::kOver);
-    EXPECT_NE(Pixel(ax, ay), kButtonColor);
+    EXPECT_NE(Pixel(ax, ay), kWindowButtonColor);
     EXPECT_NE(Pixel(ax, ay), vgtest::kFrameColor);
 }
 

@@ -47,7 +47,7 @@ ArchivePackNode Tree(uint32_t codePage) {
                    });
 }
 
-std::unique_ptr<CDataArchive> OpenBytes(std::vector<uint8_t> bytes,
+std::unique_ptr<CDataArchive> OpenPacked(std::vector<uint8_t> bytes,
                                         const char* key = archive_key::kDefaultKeyString,
                                         std::string* error = nullptr) {
     return CDataArchive::Open(std::make_unique<CMemoryArchiveStream>(std::move(bytes)), key, error);
@@ -87,7 +87,7 @@ TEST(ArchivePackRoundTrip, EveryVersionStoredAndCompressedReadsBackByteIdentical
                 auto packed = PackArchive(tree, opt);
                 ASSERT_TRUE(packed.ok()) << packed.error;
                 std::string error;
-                auto a = OpenBytes(packed.value, archive_key::kDefaultKeyString, &error);
+                auto a = OpenPacked(packed.value, archive_key::kDefaultKeyString, &error);
                 ASSERT_TRUE(a) << error;
                 EXPECT_EQ(a->CodePage(), cp);
                 std::vector<std::pair<std::string, const ArchivePackNode*>> files;
@@ -152,7 +152,7 @@ TEST(ArchiveKeys, FallbackKeyNoKeyAndCodePageRules) {
         opt.flags = c.flags;
         auto packed = PackArchive(tree, opt);
         ASSERT_TRUE(packed.ok()) << c.what;
-        auto a = OpenBytes(packed.value, c.readKey);
+        auto a = OpenPacked(packed.value, c.readKey);
         ASSERT_EQ(bool(a), c.opens) << c.what;
         if (!a) continue;
         EXPECT_EQ(a->CodePage(), c.readsAs) << c.what;
@@ -310,7 +310,7 @@ TEST(ArchiveHostile, DamagedArchivesOpenNothingAndNeverCrash) {
         std::memcpy(plainFile.data(), header.data(), hsize);
         std::memcpy(plainFile.data() + h.nameTableStart, block.data(), block.size());
         std::string err;
-        auto a = OpenBytes(plainFile, archive_key::kDefaultKeyString, &err);
+        auto a = OpenPacked(plainFile, archive_key::kDefaultKeyString, &err);
         EXPECT_EQ(bool(a), d.opens) << d.what << ": " << err;
         if (a) {
             std::vector<uint8_t> got;
@@ -329,9 +329,9 @@ TEST(ArchiveHostile, TruncatedArchivesOpenNothing) {
         for (size_t cut : {size_t(0), size_t(1), size_t(3), size_t(20), ArchiveHeaderSize(version) - 1,
                            ArchiveHeaderSize(version) + 100, n / 2, n - 17, n - 1}) {
             std::vector<uint8_t> v(packed.value.begin(), packed.value.begin() + long(cut));
-            EXPECT_FALSE(OpenBytes(v)) << "version " << version << " cut at " << cut;
+            EXPECT_FALSE(OpenPacked(v)) << "version " << version << " cut at " << cut;
         }
-        EXPECT_TRUE(OpenBytes(packed.value)) << version;
+        EXPECT_TRUE(OpenPacked(packed.value)) << version;
     }
 }
 

@@ -14,12 +14,7 @@
 
 namespace {
 
-std::string EnginePath(const std::string& disk) {
-    std::string s = disk;
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    return s;
-}
+using vgtest::EngineForm;
 
 TEST(CFileLoad, BlockHoldsTheFilePlusAZeroByte) {
     vgtest::TempDir dir;
@@ -29,15 +24,15 @@ TEST(CFileLoad, BlockHoldsTheFilePlusAZeroByte) {
     plat::InvalidatePathCache();
     CFile f;
     EXPECT_EQ(f.Read(nullptr, 1), 2);  // nothing loaded
-    ASSERT_FALSE(f.Load(EnginePath(dir / "empty.bin").c_str()));
+    ASSERT_FALSE(f.Load(EngineForm(dir / "empty.bin").c_str()));
     EXPECT_EQ(f.size, 0);
     ASSERT_NE(f.data, nullptr);
     EXPECT_EQ(f.data[0], 0);
     char c;
     EXPECT_EQ(f.Read(&c, 1), 1);  // at the end
     // Loading again replaces the block (ASan catches a leak or a stale read).
-    ASSERT_FALSE(f.Load(EnginePath(dir / "one.txt").c_str()));
-    ASSERT_FALSE(f.Load(EnginePath(dir / "two.txt").c_str()));
+    ASSERT_FALSE(f.Load(EngineForm(dir / "one.txt").c_str()));
+    ASSERT_FALSE(f.Load(EngineForm(dir / "two.txt").c_str()));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(f.GetData())), "second file");
     EXPECT_EQ(f.handle, 0u);
     char buf[8] = {};
@@ -47,7 +42,7 @@ TEST(CFileLoad, BlockHoldsTheFilePlusAZeroByte) {
     EXPECT_EQ(f.Read(buf, 5), 0);
     EXPECT_EQ(std::string(buf, 5), " file");
     // A missing file fails and leaves the object empty; `loaded` keeps its value.
-    EXPECT_TRUE(f.Load(EnginePath(dir / "none.txt").c_str()));
+    EXPECT_TRUE(f.Load(EngineForm(dir / "none.txt").c_str()));
     EXPECT_EQ(f.data, nullptr);
     EXPECT_EQ(f.loaded, 1);
 }
@@ -75,7 +70,7 @@ TEST(CFileReadLine, LinesEndOnlyAtCrLf) {
         CFile f;
         char buf[CFile::kLineBufferSize];
         EXPECT_EQ(f.ReadLine(buf), 3) << c.what;
-        ASSERT_FALSE(f.Load(EnginePath(dir / "lines.txt").c_str())) << c.what;
+        ASSERT_FALSE(f.Load(EngineForm(dir / "lines.txt").c_str())) << c.what;
         for (size_t i = 0; i < c.lines.size(); ++i) {
             int r = f.ReadLine(buf);
             EXPECT_EQ(r, c.lines[i].first) << c.what << " line " << i;
@@ -88,7 +83,7 @@ TEST(CFileReadLine, LinesEndOnlyAtCrLf) {
 
 TEST(FileOperations, WriteExistsDeleteAndPreloadHooks) {
     vgtest::TempDir dir;
-    const std::string path = EnginePath(dir / "out.dat");
+    const std::string path = EngineForm(dir / "out.dat");
     std::string longer(100, 'L'), shorter = "short";
     EXPECT_EQ(WriteWholeFile(path.c_str(), longer.data(), longer.size()), 0);
     EXPECT_EQ(WriteWholeFile(path.c_str(), shorter.data(), shorter.size()), 0);
@@ -104,9 +99,9 @@ TEST(FileOperations, WriteExistsDeleteAndPreloadHooks) {
     EXPECT_FALSE(FileExists(path.c_str()));
     EXPECT_TRUE(DeleteFileByPath(path.c_str()));  // true: nothing to delete
     EXPECT_FALSE(DeleteFileByPath(""));           // empty path: not tried
-    EXPECT_EQ(WriteWholeFile(EnginePath(dir / "no/such/folder/x").c_str(), "x", 1), 1);
+    EXPECT_EQ(WriteWholeFile(EngineForm(dir / "no/such/folder/x").c_str(), "x", 1), 1);
     // Relative paths are taken from the working folder.
-    SetWorkingDirectoryText(EnginePath(dir.path()));
+    SetWorkingDirectoryText(EngineForm(dir.path()));
     EXPECT_EQ(WriteWholeFile("./rel.dat", "rel", 3), 0);
     EXPECT_EQ(vgtest::ReadBytes(dir / "rel.dat"), "rel");
     plat::InvalidatePathCache();

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string EnginePath(const std::string& diskPath) {
+std::string EngineFolder(const std::string& diskPath) {
     std::string p = diskPath;
     for (char& c : p)
         if (c == '/') c = '\\';
@@ -50,7 +50,7 @@ TEST(GlobalConfig, WithoutAFileWritesEveryKeyWithItsDefault) {
     vgtest::TempDir dir;
     std::string uuid;
     {
-        CGlobalConfig config(EnginePath(dir.path()), 800, 600, 32);
+        CGlobalConfig config(EngineFolder(dir.path()), 800, 600, 32);
         uuid = config.GetUuid();
         EXPECT_TRUE(std::regex_match(
             uuid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
@@ -64,10 +64,10 @@ TEST(GlobalConfig, WithoutAFileWritesEveryKeyWithItsDefault) {
     EXPECT_EQ(vgtest::ReadBytes(dir / "vestrigal.ini"), expected);
 
     // Each run makes a new UUID until one is saved; the saved one is kept from then on.
-    CGlobalConfig other(EnginePath(dir.path()), 800, 600, 32);
+    CGlobalConfig other(EngineFolder(dir.path()), 800, 600, 32);
     EXPECT_EQ(other.GetUuid(), uuid);
     vgtest::TempDir dir2;
-    CGlobalConfig fresh(EnginePath(dir2.path()), 800, 600, 32);
+    CGlobalConfig fresh(EngineFolder(dir2.path()), 800, 600, 32);
     EXPECT_NE(fresh.GetUuid(), uuid);
 }
 
@@ -86,7 +86,7 @@ TEST(GlobalConfig, UnreadableOrUnwritableSettingsAreToldOnce) {
         vgtest::TempDir dir;
         vgtest::WriteBytes(dir / "vestrigal.ini", c.file);
         testing::internal::CaptureStderr();
-        CGlobalConfig config(EnginePath(dir.path()), 800, 600, 32);
+        CGlobalConfig config(EngineFolder(dir.path()), 800, 600, 32);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(config.auxVolume, 100) << c.name;
         EXPECT_NE(err.find(box + plat::SjisToUtf8("設定ファイルを読み込めなかったため")), std::string::npos)
@@ -97,7 +97,7 @@ TEST(GlobalConfig, UnreadableOrUnwritableSettingsAreToldOnce) {
     vgtest::TempDir dir;
     testing::internal::CaptureStderr();
     {
-        CGlobalConfig config(EnginePath(dir.path()) + "missing\\", 800, 600, 32);
+        CGlobalConfig config(EngineFolder(dir.path()) + "missing\\", 800, 600, 32);
         EXPECT_FALSE(config.Save());
         EXPECT_FALSE(config.Save());
     }
@@ -175,7 +175,7 @@ TEST(GlobalConfig, LoadsEveryKeyAndKeepsUnknownOnes) {
     file += "[EXTRA]\r\nLOCAL=keep me\r\n";
     vgtest::WriteBytes(dir / "vestrigal.ini", file);
     {
-        CGlobalConfig config(EnginePath(dir.path()), 800, 600, 32);
+        CGlobalConfig config(EngineFolder(dir.path()), 800, 600, 32);
         for (const auto& k : keys) EXPECT_EQ(k.read(config), std::stoi(k.value)) << k.section << "/" << k.key;
         EXPECT_EQ(config.GetUuid(), "my-id");
         EXPECT_EQ(config.GetMasterVolume(), 0) << "MUTE silences whatever VOLUME holds";
@@ -197,7 +197,7 @@ protected:
         plat::test::SetOptions(o);
         ASSERT_EQ(plat::Init(), 0);
         RecordMonitorTable();
-        config_ = std::make_unique<CGlobalConfig>(EnginePath(dir_.path()), 800, 600, 32);
+        config_ = std::make_unique<CGlobalConfig>(EngineFolder(dir_.path()), 800, 600, 32);
         config_->windowMode = 0;
     }
     void TearDown() override {
@@ -323,7 +323,7 @@ TEST_F(ScreenModes, StaleMonitorTableIsReadAgain) {
 // (shot 16, bomb 32, rapid shot 64, skip 128), then random sequences keep the four a permutation.
 TEST(GlobalConfig, PadRoleSettersExchangeMasksAndKeepThemDistinct) {
     vgtest::TempDir dir;
-    CGlobalConfig config(EnginePath(dir.path()), 800, 600, 32);
+    CGlobalConfig config(EngineFolder(dir.path()), 800, 600, 32);
     using Setter = void (CGlobalConfig::*)(int32_t);
     struct Case {
         Setter set;

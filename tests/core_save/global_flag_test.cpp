@@ -16,18 +16,13 @@ namespace {
 
 using namespace globalflag;
 
-std::string EnginePath(const std::string& diskPath) {
-    std::string p = diskPath;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p;
-}
+using vgtest::EngineForm;
 
 // A user folder with its "SaveData" folder, as start-up leaves it.
 struct UserFolder {
     vgtest::TempDir dir;
     UserFolder() { vgtest::WriteBytes(dir / "SaveData/.keep", ""); }
-    std::string engine() const { return EnginePath(dir.path()) + "\\"; }
+    std::string engine() const { return EngineForm(dir.path()) + "\\"; }
     std::string mainFile() const { return dir / "SaveData/global.vgz"; }
     std::string backupFile() const { return dir / "SaveData/global.vgz.bak"; }
 };

@@ -11,16 +11,11 @@
 namespace {
 
 // Engine-style path of a file in a test folder.
-std::string EnginePath(const std::string& diskPath) {
-    std::string p = diskPath;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p;
-}
+using vgtest::EngineForm;
 
 TEST(IniFile, SavesExactBytesAndReadsThemBack) {
     vgtest::TempDir dir;
-    const std::string path = EnginePath(dir / "vestrigal.ini");
+    const std::string path = EngineForm(dir / "vestrigal.ini");
     CIniFile ini;
     EXPECT_FALSE(ini.Load(path));
     EXPECT_EQ(ini.fileName(), path) << "the name is kept for Save even when the file is missing";
@@ -35,7 +30,7 @@ TEST(IniFile, SavesExactBytesAndReadsThemBack) {
     for (int i = 0; i < 400; ++i) text += "KEY" + std::to_string(i) + "=" + std::to_string(i * 3) + "\r\n";
     vgtest::WriteBytes(dir / "big.ini", text);
     CIniFile big;
-    ASSERT_TRUE(big.Load(EnginePath(dir / "big.ini")));
+    ASSERT_TRUE(big.Load(EngineForm(dir / "big.ini")));
     int32_t v = -1;
     big.GetInt("BIG", "KEY399", v);
     EXPECT_EQ(v, 1197);
@@ -46,7 +41,7 @@ TEST(IniFile, SavesExactBytesAndReadsThemBack) {
 
 TEST(ContainerFile, WritesAndLoadsRecords) {
     vgtest::TempDir dir;
-    const std::string path = EnginePath(dir / "savedata/rec.vgz");
+    const std::string path = EngineForm(dir / "savedata/rec.vgz");
     std::vector<uint8_t> rec(2000, 0);
     rec[5] = 9;
     rec[1999] = 1;

@@ -27,9 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // UTF-8 text whatever the execution character set of this file.
-std::string Utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
+using vgtest::Utf8;
 
 using e2e::RunResult;
 

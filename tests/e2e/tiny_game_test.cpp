@@ -24,9 +24,7 @@ constexpr int kWidth = 640, kHeight = 480;
 constexpr uint32_t kBarColour = 0xFF20C040u;  // the choice bar: green on the black screen
 
 // UTF-8 text whatever the execution character set of this file.
-std::string Utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
+using vgtest::Utf8;
 
 // A game of one scenario file: the definition, a layout with the message window, the name plate
 // and the choice bars, the system font as the game's font, and the scenario the test gives.

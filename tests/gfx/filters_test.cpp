@@ -21,7 +21,7 @@ struct FiltersTest : ::testing::Test {
     }
 };
 
-constexpr uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, K = 0xFF000000;
+using namespace gfxtest::colours;
 
 TEST_F(FiltersTest, MonoAndHsbOfPureColours) {
     const std::vector<uint32_t> in = {R, G, B, W, K, 0xFF808080, 0x20FF0080};

@@ -9,6 +9,11 @@
 
 namespace gfxtest {
 
+// Opaque red, green, blue, white and black, for pixel lists.
+namespace colours {
+constexpr uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, K = 0xFF000000;
+}  // namespace colours
+
 // An image (alpha target) holding the given 0xAARRGGBB pixels, row by row.
 inline int MakeImage(int w, int h, const std::vector<uint32_t>& px, bool alpha = true) {
     int img = plat::CreateTarget(w, h, alpha);

@@ -25,7 +25,7 @@ struct ImageLoadTest : ::testing::Test {
     }
 };
 
-constexpr uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, K = 0xFF000000;
+using namespace gfxtest::colours;
 
 TEST_F(ImageLoadTest, DecodesEachFormatFromContent) {
     struct Case {

@@ -15,7 +15,7 @@ namespace {
 
 using vgtest::SsadWriter;
 
-std::unique_ptr<CMotionData> Parse(const std::string& bytes, int& code) {
+std::unique_ptr<CMotionData> ParseMotion(const std::string& bytes, int& code) {
     return ParseMotionData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), code);
 }
 
@@ -55,7 +55,7 @@ TEST(MotionReader, HandWrittenFileParsesAndTheWriterAgrees) {
     EXPECT_EQ(w.bytes(), golden);
 
     int code = 0;
-    auto data = Parse(golden, code);
+    auto data = ParseMotion(golden, code);
     ASSERT_TRUE(data);
     EXPECT_EQ(code, kMotionAccepted);
     EXPECT_EQ(data->frameCount, 2);
@@ -297,7 +297,7 @@ TEST(MotionReader, AcceptAndRefuseTable) {
         FileSpec spec;
         c.change(spec);
         int code = 99;
-        auto data = Parse(spec.Build(), code);
+        auto data = ParseMotion(spec.Build(), code);
         EXPECT_EQ(code, c.code) << c.name;
         EXPECT_EQ(data != nullptr, c.code == kMotionAccepted) << c.name;
         if (data && c.check) {
@@ -317,7 +317,7 @@ TEST(MotionReader, PartsWithoutOwnFlagsTakeTheNearestAncestors) {
     w.Values("POSX", {{0, 0}}, 0, 77);
     w.Part(0).Ids(2, 1, 0, 0);  // through part 2 to part 1
     int code = 0;
-    auto data = Parse(w.bytes(), code);
+    auto data = ParseMotion(w.bytes(), code);
     ASSERT_TRUE(data);
     for (size_t i : {2u, 3u}) {
         EXPECT_EQ(data->parts[i].values[kTrackPosX].header.inherit, 1) << i;
@@ -350,7 +350,7 @@ TEST(MotionReader, HostileBytesEndCleanly) {
     for (size_t n = 0; n <= full.size(); ++n) {
         const std::string prefix = full.substr(0, n);
         int code = 0;
-        auto data = Parse(prefix, code);
+        auto data = ParseMotion(prefix, code);
         if (!data) continue;
         ++accepted;
         auto baked = BakeMotionFrame(*data, true);
@@ -364,7 +364,7 @@ TEST(MotionReader, HostileBytesEndCleanly) {
     }
     EXPECT_GT(accepted, 0);
     int code = 0;
-    EXPECT_TRUE(Parse(full, code));
+    EXPECT_TRUE(ParseMotion(full, code));
 }
 
 }  // namespace

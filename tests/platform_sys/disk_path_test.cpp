@@ -11,23 +11,17 @@
 
 namespace {
 
-std::string U8(const char8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s));
-}
+using vgtest::Utf8;
 
 // Engine form of a disk folder: '\' separators.
-std::string EngineForm(std::string disk) {
-    for (char& c : disk)
-        if (c == '/') c = '\\';
-    return disk;
-}
+using vgtest::EngineForm;
 
 class MixedCaseTree : public ::testing::Test {
 protected:
     void SetUp() override {
         vgtest::WriteBytes(dir / "Data/Images/Title.PNG", "png");
         vgtest::WriteBytes(dir / "SaveData/global.vgz", "save");
-        vgtest::WriteBytes(dir / U8(u8"データ/ソ表.txt"), "sjis");
+        vgtest::WriteBytes(dir / Utf8(u8"データ/ソ表.txt"), "sjis");
         vgtest::WriteBytes(dir / "Pick/readme.txt", "a");
         vgtest::WriteBytes(dir / "Pick/README.txt", "b");
         root = EngineForm(dir.path());
@@ -49,7 +43,7 @@ TEST_F(MixedCaseTree, ComponentsResolveCaseInsensitivelyAndExactMatchWins) {
         {"\\savedata\\", "/SaveData/"},
         {"\\SAVEDATA\\new.bin", "/SaveData/new.bin"},                 // a new file keeps its given case
         {"\\savedata\\Sub\\Deeper.TXT", "/SaveData/Sub/Deeper.TXT"},  // below a missing folder too
-        {"\\データ\\ソ表.TXT", U8(u8"/データ/ソ表.txt")},             // trail byte 0x5C is no separator
+        {"\\データ\\ソ表.TXT", Utf8(u8"/データ/ソ表.txt")},             // trail byte 0x5C is no separator
         {"\\pick\\readme.txt", "/Pick/readme.txt"},                   // exact match wins
         {"\\pick\\README.txt", "/Pick/README.txt"},
         {"\\pick\\ReadMe.TXT", "/Pick/README.txt"},  // else the first in byte order

@@ -1,15 +1,15 @@
 // CP932 <-> UTF-8 conversion: CP932's own mappings, trail bytes 0x5C and unmappable text.
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
+
 #include <string>
 
 #include "platform/plat.h"
 
 namespace {
 
-std::string U8(const char8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s));
-}
+using vgtest::Utf8;
 
 TEST(Encoding, Cp932AndUtf8RoundTrip) {
     struct Case {
@@ -17,12 +17,12 @@ TEST(Encoding, Cp932AndUtf8RoundTrip) {
         std::string utf8;
     } cases[] = {
         {"plain ASCII \\ ~", "plain ASCII \\ ~"},
-        {"－", U8(u8"\uFF0D")},      // full-width hyphen-minus: CP932, not plain Shift_JIS
-        {"～", U8(u8"\uFF5E")},      // full-width tilde (plain Shift_JIS would give U+301C)
-        {"ソ表示", U8(u8"ソ表示")},  // trail bytes 0x5C
-        {"ｱｲｳ", U8(u8"ｱｲｳ")},        // half-width katakana, one byte each
-        {"①ⅰ", U8(u8"①ⅰ")},          // NEC and IBM extension rows
-        {"データ\\セーブ", U8(u8"データ\\セーブ")},
+        {"－", Utf8(u8"\uFF0D")},      // full-width hyphen-minus: CP932, not plain Shift_JIS
+        {"～", Utf8(u8"\uFF5E")},      // full-width tilde (plain Shift_JIS would give U+301C)
+        {"ソ表示", Utf8(u8"ソ表示")},  // trail bytes 0x5C
+        {"ｱｲｳ", Utf8(u8"ｱｲｳ")},        // half-width katakana, one byte each
+        {"①ⅰ", Utf8(u8"①ⅰ")},          // NEC and IBM extension rows
+        {"データ\\セーブ", Utf8(u8"データ\\セーブ")},
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -37,8 +37,8 @@ TEST(Encoding, UnmappableAndBrokenInputBecomesQuestionMark) {
         std::string in;
         std::string out;
     } cases[] = {
-        {false, U8(u8"a\U0001F600b"), "a?b"},  // no CP932 code for an emoji
-        {false, U8(u8"x\u00E9y"), "x?y"},      // nor for e-acute
+        {false, Utf8(u8"a\U0001F600b"), "a?b"},  // no CP932 code for an emoji
+        {false, Utf8(u8"x\u00E9y"), "x?y"},      // nor for e-acute
         {false,
          "a\xFF"
          "b",
@@ -81,7 +81,7 @@ TEST(Encoding, WellFormedSjisAndUtf8) {
         {"ASCII is both", "LABEL START\r\n", true, true},
         {"empty is both", "", true, true},
         {"CP932 text", "【アオイ】こんにちは、ｱｲｳ。\r\n", true, false},
-        {"UTF-8 text", U8(u8"【アオイ】\r\nこんにちは。\r\n"), false, true},
+        {"UTF-8 text", Utf8(u8"【アオイ】\r\nこんにちは。\r\n"), false, true},
         {"lead byte at the end", "ab\x81", false, false},
         {"unassigned double-byte code", "a\x85\x40", false, false},
         {"UTF-8 cut inside a character (a CP932 kanji)", "ab\xE3\x81", true, false},

@@ -11,11 +11,7 @@
 
 namespace {
 
-std::string EngineForm(std::string disk) {
-    for (char& c : disk)
-        if (c == '/') c = '\\';
-    return disk;
-}
+using vgtest::EngineForm;
 
 // Each source serves the same ten bytes "0123456789" under "Data\Ten.bin".
 struct SourceUnderTest {

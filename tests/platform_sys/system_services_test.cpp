@@ -17,15 +17,9 @@
 
 namespace {
 
-std::string U8(const char8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s));
-}
+using vgtest::Utf8;
 
-std::string EngineForm(std::string disk) {
-    for (char& c : disk)
-        if (c == '/') c = '\\';
-    return disk;
-}
+using vgtest::EngineForm;
 
 // Sets environment variables for one test and puts the old values back.
 class ScopedEnv {
@@ -80,11 +74,11 @@ TEST_F(Headless, MessageBoxesWriteOneStderrLineAndAnswerAsConfigured) {
         std::string keptText;
     } cases[] = {
         {"%s 読み込みに失敗しました", "致命的エラー", plat::MsgButtons::Ok, plat::MsgResult::Yes,
-         U8(u8"[msgbox] 致命的エラー: %s 読み込みに失敗しました\n"), plat::MsgResult::Ok,
+         Utf8(u8"[msgbox] 致命的エラー: %s 読み込みに失敗しました\n"), plat::MsgResult::Ok,
          "%s 読み込みに失敗しました"},
         {"新しいバージョンがあります\r\n更新しますか？\nはい", "アップデート確認", plat::MsgButtons::YesNo,
          plat::MsgResult::Yes,
-         U8(u8"[msgbox] アップデート確認: 新しいバージョンがあります\\n更新しますか？\\nはい\n"),
+         Utf8(u8"[msgbox] アップデート確認: 新しいバージョンがあります\\n更新しますか？\\nはい\n"),
          plat::MsgResult::Yes, "新しいバージョンがあります\r\n更新しますか？\nはい"},
         {"question", "", plat::MsgButtons::YesNo, plat::MsgResult::No, "[msgbox] : question\n",
          plat::MsgResult::No, "question"},
@@ -148,7 +142,7 @@ TEST_F(Headless, ErrorLogOnlyWhileEnabledAndScreenLogKeepsTheLastLines) {
     struct Case {
         bool enabled;
         std::string expected;
-    } cases[] = {{true, U8(u8"[log] 開けません: a.bin (2)\n")}, {false, ""}};
+    } cases[] = {{true, Utf8(u8"[log] 開けません: a.bin (2)\n")}, {false, ""}};
     for (const auto& c : cases) {
         plat::SetLogEnabled(c.enabled);
         testing::internal::CaptureStderr();
@@ -159,7 +153,7 @@ TEST_F(Headless, ErrorLogOnlyWhileEnabledAndScreenLogKeepsTheLastLines) {
     testing::internal::CaptureStderr();
     for (int i = 0; i < 12; ++i) plat::ScreenLog("レコードバッファが溢れました " + std::to_string(i));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.substr(0, err.find('\n') + 1), U8(u8"[screen] レコードバッファが溢れました 0\n"));
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), Utf8(u8"[screen] レコードバッファが溢れました 0\n"));
     std::vector<plat::SjisString> lines = plat::ScreenLogLines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines.front(), "レコードバッファが溢れました 4");
@@ -173,7 +167,7 @@ TEST(UserFolders, FollowXdgVariablesAndUserDirs) {
     vgtest::WriteBytes(config + "/user-dirs.dirs",
                        "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                        "XDG_DOCUMENTS_DIR=\"$HOME/" +
-                           U8(u8"ドキュメント") + "\"\n");
+                           Utf8(u8"ドキュメント") + "\"\n");
     vgtest::WriteBytes(dir / "abs/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
     struct Case {
         std::optional<std::string> home, dataHome, configHome;
@@ -199,7 +193,7 @@ TEST(UserFolders, FollowXdgVariablesAndUserDirs) {
 
 TEST(UserFolders, TempAndWorkingFolderEndWithASeparatorAndMapBack) {
     vgtest::TempDir dir;
-    std::string jp = dir / U8(u8"作業ソ");
+    std::string jp = dir / Utf8(u8"作業ソ");
     ASSERT_TRUE(std::filesystem::create_directory(jp));
     {
         ScopedEnv env;

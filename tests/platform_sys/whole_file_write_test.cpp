@@ -14,11 +14,7 @@
 
 namespace {
 
-std::string EngineForm(std::string disk) {
-    for (char& c : disk)
-        if (c == '/') c = '\\';
-    return disk;
-}
+using vgtest::EngineForm;
 
 class ExistingSave : public ::testing::Test {
 protected:

@@ -27,14 +27,12 @@ constexpr int kFrames = 10;
 
 // Frame k: the left half a grey whose luma steps by 20 a frame; the right half the grey that
 // converts to RGB 128.
-Yuv Pattern(int frame, int x, int) {
+Yuv GreyStepPattern(int frame, int x, int) {
     if (x < 32) return Yuv{static_cast<uint8_t>(30 + 20 * frame), 128, 128};
     return Yuv{126, 128, 128};
 }
 
-int Green(uint32_t argb) {
-    return (argb >> 8) & 255;
-}
+using videotest::Green;
 
 // The frame whose picture a pixel of the left half shows.
 int FrameOfPixel(uint32_t argb) {
@@ -64,7 +62,7 @@ TEST(AvMovie, RandomAccessShowsEachFramesPictureInEveryContainer) {
     if (videotest::HaveEncoder("libvpx")) clips.push_back(Clip("webm", "libvpx"));
     for (const AvClip& clip : clips) {
         SCOPED_TRACE(clip.container + "/" + clip.codec + " b=" + std::to_string(clip.bFrames));
-        auto bytes = EncodeAv(clip, Pattern);
+        auto bytes = EncodeAv(clip, GreyStepPattern);
         ASSERT_FALSE(bytes.empty());
         ASSERT_TRUE(plat::video::LooksLikeMovie(bytes.data(), bytes.size()));
         auto opened = AvMovie::Open(bytes.data(), bytes.size(), false);
@@ -97,7 +95,7 @@ TEST(AvMovie, LoopsDecodeEachFrameOnce) {
     if (videotest::HaveEncoder("libx264")) clips.push_back(Clip("mp4", "libx264", 2));
     for (const AvClip& clip : clips) {
         SCOPED_TRACE(clip.codec);
-        auto bytes = EncodeAv(clip, Pattern);
+        auto bytes = EncodeAv(clip, GreyStepPattern);
         auto opened = AvMovie::Open(bytes.data(), bytes.size(), false);
         ASSERT_TRUE(opened.ok()) << opened.error;
         AvMovie& m = *opened.value;
@@ -129,7 +127,7 @@ TEST(AvMovie, RightHalfAlphaHalvesWidthAndTakesLuminance) {
 TEST(AvMovie, SoundtrackIsDecodedWhole) {
     AvClip clip = Clip("mp4", "mpeg4");
     clip.audioFrames = 44100;
-    auto bytes = EncodeAv(clip, Pattern);
+    auto bytes = EncodeAv(clip, GreyStepPattern);
     auto m = AvMovie::Open(bytes.data(), bytes.size(), false);
     ASSERT_TRUE(m.ok()) << m.error;
     auto src = m.value->OpenSound();
@@ -146,7 +144,7 @@ TEST(AvMovie, SoundtrackIsDecodedWhole) {
     EXPECT_NEAR(loud, 0.3 * 32767, 1500);
 
     // A clip without sound has none.
-    auto silent = EncodeAv(Clip("mp4", "mpeg4"), Pattern);
+    auto silent = EncodeAv(Clip("mp4", "mpeg4"), GreyStepPattern);
     auto s = AvMovie::Open(silent.data(), silent.size(), false);
     ASSERT_TRUE(s.ok());
     EXPECT_FALSE(s.value->OpenSound().ok());
@@ -157,7 +155,7 @@ TEST(AvMovie, SoundtrackIsDecodedWhole) {
 TEST(AvMovie, DamagedFilesFailCleanly) {
     AvClip clip = Clip("mp4", "mpeg4", 2);
     clip.audioFrames = 8000;
-    auto good = EncodeAv(clip, Pattern);
+    auto good = EncodeAv(clip, GreyStepPattern);
     ASSERT_FALSE(good.empty());
     for (size_t cut : {size_t(8), size_t(40), good.size() / 4, good.size() / 2, good.size() - 9}) {
         std::vector<uint8_t> part(good.begin(), good.begin() + cut);
@@ -207,7 +205,7 @@ TEST_F(AvPlayback, LoadImagePlaysAnMp4ThroughTheFileLayer) {
     AvClip clip = Clip("mp4", "mpeg4");
     clip.audioFrames = 44100;
     plat::MemoryFileSource files;
-    files.Add("movie\\clip.mp4", EncodeAv(clip, Pattern));
+    files.Add("movie\\clip.mp4", EncodeAv(clip, GreyStepPattern));
     plat::SetFileSource(&files);
     int before = plat::SoundCount();
     int img = plat::LoadImage("Movie\\Clip.MP4");

@@ -14,16 +14,7 @@ namespace {
 
 using videotest::Yuv;
 
-// Six 64x32 frames at 10 fps: the left half's luma steps with the frame number, the right half
-// is the grey that converts to RGB 128.
-std::vector<uint8_t> SixFrames(int audioFrames = 0) {
-    return videotest::EncodeTheora(
-        64, 32, 6, 10, 1, 3,
-        [](int f, int x, int) {
-            return x < 32 ? Yuv{static_cast<uint8_t>(40 + 30 * f), 90, 200} : Yuv{126, 128, 128};
-        },
-        audioFrames);
-}
+using videotest::SixFrames;
 
 class Movie : public ::testing::Test {
 protected:

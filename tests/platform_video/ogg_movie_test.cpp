@@ -14,20 +14,8 @@ using plat::video::OggMovie;
 using videotest::EncodeTheora;
 using videotest::Yuv;
 
-// Frame k: the left half is a red whose luma steps by 30 per frame; the right half is the grey
-// that converts to RGB 128.
-Yuv Pattern(int frame, int x, int) {
-    if (x < 32) return Yuv{static_cast<uint8_t>(40 + 30 * frame), 90, 200};
-    return Yuv{126, 128, 128};
-}
-
-std::vector<uint8_t> SixFrames(int audioFrames = 0) {
-    return EncodeTheora(64, 32, 6, 10, 1, 3, Pattern, audioFrames);
-}
-
-int Green(uint32_t argb) {
-    return (argb >> 8) & 255;
-}
+using videotest::Green;
+using videotest::SixFrames;
 
 TEST(OggMovie, RandomAccessShowsEachFramesPicture) {
     auto bytes = SixFrames();

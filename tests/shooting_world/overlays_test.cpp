@@ -22,9 +22,9 @@ using tolvimar::COpening;
 using tolvimar::CSpecialInfo;
 using tolvimar::CWarning;
 
-class StandInBullet : public tolvimar::CCollision, public tolvimar::IClearableBullet {
+class OverlayBullet : public tolvimar::CCollision, public tolvimar::IClearableBullet {
 public:
-    StandInBullet() : CCollision(0, 0, nullptr, 1024.0f) { kind = tolvimar::kEnemyBulletKind; }
+    OverlayBullet() : CCollision(0, 0, nullptr, 1024.0f) { kind = tolvimar::kEnemyBulletKind; }
     void Destroy() override { delete this; }
 };
 
@@ -59,8 +59,8 @@ TEST_F(Overlays, WarningClearsTheFieldButBossesEndsFeverAndBlocksBombsWhileItSho
     auto* boss = new CEnemy(nullptr, 0, 0, 0, 1024.0f, 0);
     boss->kind = 25;
     const TaskHandle bossHandle = boss->Handle();
-    new StandInBullet();
-    new StandInBullet();
+    new OverlayBullet();
+    new OverlayBullet();
     new tolvimar::CEnemyDeath(nullptr, 0, 0, 0, 1024.0f);
     tolvimar::CCombo::StartFever();
     ASSERT_TRUE(world->fever);
@@ -69,7 +69,7 @@ TEST_F(Overlays, WarningClearsTheFieldButBossesEndsFeverAndBlocksBombsWhileItSho
     auto* warning = new CWarning();
     EXPECT_EQ(Count<CEnemy>(), 1) << "only the boss stays";
     EXPECT_TRUE(bossHandle);
-    EXPECT_EQ(Count<StandInBullet>(), 0);
+    EXPECT_EQ(Count<OverlayBullet>(), 0);
     EXPECT_EQ(Count<tolvimar::CEnemyDeath>(), 0);
     EXPECT_EQ(Count<tolvimar::CEnemyCrash>(), crashesBefore + 3) << "each enemy explodes";
     EXPECT_FALSE(world->fever);

@@ -22,9 +22,9 @@ using tolvimar::CBossLife;
 using tolvimar::CStageClear;
 
 // A player with 2 bombs and option level 1.
-class StockPlayer : public vgtest::StandingPlayer {
+class ClearStockPlayer : public vgtest::StandingPlayer {
 public:
-    StockPlayer(int b, int o) : StandingPlayer(0, 0) {
+    ClearStockPlayer(int b, int o) : StandingPlayer(0, 0) {
         kind = 1;
         bombs = b;
         options = o;
@@ -76,7 +76,7 @@ protected:
     CStageClear* ClearStage(int stage, bool show = true) {
         g_GameData->SetStage(stage);
         hud = tolvimar::CreateStageHud(*world);
-        player = new StockPlayer(2, 1);
+        player = new ClearStockPlayer(2, 1);
         world->player = player->Handle();
         return new CStageClear(show);
     }
@@ -84,7 +84,7 @@ protected:
 
     bool (*savedCreateStage)(int, bool) = nullptr;
     tolvimar::StageHud hud;
-    StockPlayer* player = nullptr;
+    ClearStockPlayer* player = nullptr;
     StageSeams savedSeams_;
 };
 
@@ -113,7 +113,7 @@ TEST_F(Tally, BonusesAreFiveThousandAPieceScaledByTheDifficulty) {
     auto* empty = new CStageClear(true);
     EXPECT_EQ(empty->total, 0);
     delete empty;
-    player = new StockPlayer(2, 1);
+    player = new ClearStockPlayer(2, 1);
     world->player = player->Handle();
     auto* quiet = new CStageClear(false);
     EXPECT_EQ(quiet->total, 0);

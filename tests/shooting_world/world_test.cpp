@@ -68,11 +68,11 @@ TEST_F(ShootingWorldAlone, PlayerTypeNames) {
     }
 }
 
-using StandInPlayer = vgtest::StandingPlayer;
+using WorldPlayer = vgtest::StandingPlayer;
 
 TEST_F(ShootingWorldAlone, DirectionToThePlayerIsInTurnsAndZeroWithoutOne) {
     EXPECT_EQ(world_->GetPlayerDirection(10, 10), 0.0f);
-    auto* player = new StandInPlayer(100, 50);
+    auto* player = new WorldPlayer(100, 50);
     world_->player = player->Handle();
     const struct {
         float x, y, turns;

@@ -30,4 +30,14 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 // Writes 0xAARRGGBB pixels, row by row, as a PNG file; false on failure.
 bool WritePngFile(const std::string& path, const std::vector<uint32_t>& px, int w, int h);
 
+// UTF-8 text written as a u8"" literal, as plain bytes (u8 literals are char8_t in C++20).
+inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A disk path in the engine's internal form: every '/' becomes '\'.
+inline std::string EngineForm(std::string disk) {
+    for (char& c : disk)
+        if (c == '/') c = '\\';
+    return disk;
+}
+
 }  // namespace vgtest
