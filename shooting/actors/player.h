@@ -26,8 +26,14 @@ class CPlayer;
 class CPlayerEffect;
 
 // An option unit flying beside the player. The player keeps two; `optionCount` says how many
-// are in use, from the first.
+// are in use, from the first. Its behaviour lives in shooting/actors/options.cpp and volleys.cpp.
 struct OptionUnit {
+    // One frame of the unit: its own fight (by the player's type) and one step toward the place.
+    void MoveToward(float targetX, float targetY, float speed);
+    void Draw() const;
+    // The unit's shot (nothing without a player in the world).
+    void Fire() const;
+
     float x = 0, y = 0, z = 0;
     int32_t flash = 0;
     float heat = 0;

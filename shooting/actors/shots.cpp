@@ -1,5 +1,6 @@
 #include "shooting/actors/shots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -257,6 +258,136 @@ void CBeam1::Burst(CBeam1* beam) {
 
 void CBeam1::BurstAll() {
     ForEachTaskOfKind(kTaskKind, [](Task* t) { Burst(dynamic_cast<CBeam1*>(t)); });
+}
+
+// ---- the lock-on laser ----
+
+namespace {
+
+constexpr float kMarkerShrink = 1.0f / 1.1f;
+constexpr float kMarkerFade = 0.1f;
+constexpr int32_t kTrailAlphaStep = 5;  // hundredths
+constexpr float kSegmentLength = 32.0f;
+constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
+
+}  // namespace
+
+bool Lockable(const CEnemy& e) {
+    if (!e.collidable || e.hitPoints <= 0 || e.DrawnZ() != CCollision::kGamePlaneZ || !g_ShootingWorld)
+        return false;
+    const auto& r = g_ShootingWorld->screenRect;
+    return static_cast<float>(r.top) < e.DrawnY() && e.DrawnY() < static_cast<float>(r.bottom);
+}
+
+CEnemy* CBeam6::FindTarget() {
+    CEnemy* found = nullptr;
+    ForEachTask([&found](Task* t) {
+        if (found) return;
+        CEnemy* e = AsEnemy(t);
+        if (e && e->beamHitCountdown == 0 && Lockable(*e)) found = e;
+    });
+    return found;
+}
+
+CBeam6* CBeam6::Create(CSprite* s, int32_t m, float px, float py, float pz) {
+    if (Refused()) return nullptr;
+    CEnemy* target = FindTarget();
+    return target ? new CBeam6(s, m, px, py, pz, *target) : nullptr;
+}
+
+CBeam6::CBeam6(CSprite* s, int32_t m, float px, float py, float pz, CEnemy& locked)
+    : CPlayerShot(s, m, px, py, pz, kIdleSpeed, 0, {-10, -10, 10, 10}, kTaskPriority),
+      target(locked.Handle()),
+      start{px, py},
+      goal{locked.DrawnX(), locked.DrawnY()} {
+    checkOutside = false;
+    locked.beamHitCountdown = kLockFrames;
+    if (g_ShootingWorld) {
+        g_ShootingWorld->Sound(WorldSound::kLockOn).Play(false, 0);
+        g_ShootingWorld->Sound(WorldSound::kLaser).Play(false, 0);
+    }
+}
+
+CBeam6::Point CBeam6::CurveAt(float t) const {
+    const Point control{start.x - kSwingBack, (start.y + goal.y) * 0.5f};
+    const float u = 1.0f - t;
+    return {u * u * start.x + 2.0f * t * u * control.x + t * t * goal.x,
+            u * u * start.y + 2.0f * t * u * control.y + t * t * goal.y};
+}
+
+// Back along the curve from the head in steps of 1/30, one step for each frame lived; the first
+// segment is opaque (fading after the arrival), each further one 0.05 fainter.
+template <typename F>
+void CBeam6::ForEachTrailSegment(F&& fn) const {
+    const int32_t lived = std::max(frame, 0);
+    const int32_t head = std::min(lived, kFlightFrames);
+    int32_t alpha = 100 - std::max(lived - kFlightFrames, 0) * 10;
+    Point from = CurveAt(static_cast<float>(head) / kFlightFrames);
+    for (int32_t k = 1; k <= head && alpha > 0; ++k, alpha -= kTrailAlphaStep) {
+        const Point to = CurveAt(static_cast<float>(head - k) / kFlightFrames);
+        fn(from, Point{to.x - from.x, to.y - from.y}, alpha);
+        from = to;
+    }
+}
+
+void CBeam6::Update() {
+    hit = false;
+    if (g_Main && g_Main->modal) return;
+    ++frame;
+    if (frame > kFlightFrames) markerAlpha -= kMarkerFade;
+    if (auto* t = target.As<CCollision>()) {
+        goal = {t->DrawnX(), t->DrawnY()};
+    } else {
+        target = {};
+    }
+    const Point p = CurveAt(static_cast<float>(std::min(frame, kFlightFrames)) / kFlightFrames);
+    x = p.x;
+    y = p.y;
+    markerScale *= kMarkerShrink;
+
+    ForEachTask([this](Task* t) {
+        if (CEnemy* e = AsEnemy(t)) {
+            if (!HitTest(*e)) return;
+            e->Damage(1);
+            Spark(-0.25f * vx, 0, false);
+            hit = true;
+        } else if (CBullet* b = AsShootableBullet(t); b && HitTestFirstRect(*b)) {
+            b->Damage(1);
+            Spark(-0.25f * vx, 0, false);
+        }
+    });
+
+    // The step of the trail's last segment, and the glow's size for this frame.
+    ForEachTrailSegment([this](Point, Point step, int32_t) {
+        vx = step.x;
+        vy = step.y;
+        angle = 2.0f * std::numbers::pi_v<float> - std::atan2(step.y, step.x);
+    });
+    if (hit || frame >= kFlightFrames) {
+        glowScaleX = static_cast<float>(VisualRandom() % 9 + 1) * 0.1f;
+        glowScaleY = static_cast<float>(VisualRandom() % 9 + 1) * 0.1f;
+    }
+    if (frame > kFlightFrames + kGlowFrames) delete this;
+}
+
+void CBeam6::Draw() {
+    if (sprite) {
+        sprite->SetMotion(kMarkerMotion);
+        const float marker = markerScale + 1.0f;
+        sprite->Draw3D(goal.x, goal.y, 0, z, markerAlpha, marker, marker,
+                       static_cast<float>(frame) / kFlightFrames * kRadiansToDegrees, 0);
+        sprite->SetMotion(motion);
+        ForEachTrailSegment([this](Point from, Point step, int32_t alpha) {
+            const float scale = std::hypot(step.x, step.y) / kSegmentLength;
+            sprite->Draw3D(from.x, from.y, frame, z, static_cast<float>(alpha) * 0.01f, scale, scale,
+                           std::atan2(step.y, step.x) * kRadiansToDegrees, 1);
+        });
+    }
+    if ((hit || frame >= kFlightFrames) && g_ShootingWorld) {
+        CSprite& glow = g_ShootingWorld->Sprite(WorldSprite::kGlow);
+        glow.SetMotion(0);
+        glow.Draw3D(x, y, std::max(frame - kFlightFrames, 0), z, 1.0f, glowScaleX, glowScaleY, 0.0f, 1);
+    }
 }
 
 }  // namespace tolvimar

@@ -1,7 +1,8 @@
 // The player's shots: the straight shot of the fans and rows, the option units' shot, the piercing
-// shot and its option twin. Each is a task on the collision base that counts its frames (also
-// while paused), tests the task list for enemies, bosses and shootable enemy bullets, damages what
-// it meets, leaves a spark and flies until it hits or leaves the field.
+// shot and its option twin, the charged beam and the lock-on laser. Each is a task on the
+// collision base that counts its frames (also while paused), tests the task list for enemies,
+// bosses and shootable enemy bullets, damages what it meets, leaves a spark and flies until it
+// hits or leaves the field.
 //
 // A shot is never made while the game is paused or a time stop runs: the factories refuse it
 // before anything is allocated and return null.
@@ -9,11 +10,18 @@
 
 #include <cstdint>
 
+#include "core/task/task.h"
 #include "shooting/actors/collision.h"
 
 class CSprite;
 
 namespace tolvimar {
+
+class CEnemy;
+
+// Whether an enemy can be locked onto: collidable, with hit points left, on the playing plane and
+// with its drawn height strictly inside the field.
+bool Lockable(const CEnemy& enemy);
 
 class CPlayerShot : public CCollision {
 public:
@@ -113,6 +121,48 @@ public:
 private:
     CBeam1(CSprite* sprite, int32_t motion, float x, float y, float z);
     void HitSpark(float sparkVx, float sparkVyFactor);
+};
+
+// The lock-on laser: it locks onto the first enemy or boss on the playing plane inside the field's
+// height that no other laser locked during the last 15 frames, swings back 256 behind its start
+// and curves onto the target in 30 frames, then glows for 10 more. It damages everything it
+// overlaps every frame, also during a time stop (only the pause holds it); a target deleted on the
+// way is forgotten and the laser ends where the target was last seen. The trail's last step (kept
+// in the velocity, its angle in radians) and the glow's size are worked out in the update, so a
+// frame left undrawn changes nothing.
+class CBeam6 : public CPlayerShot {
+public:
+    static constexpr int32_t kMarkerMotion = 39;
+    static constexpr int32_t kLockFrames = 15;
+    static constexpr int32_t kFlightFrames = 30;
+    static constexpr int32_t kGlowFrames = 10;
+    static constexpr float kSwingBack = 256.0f;
+    static constexpr float kIdleSpeed = 60.4f;
+
+    // Null when refused, or when no enemy can be locked (then nothing is heard either).
+    static CBeam6* Create(CSprite* sprite, int32_t motion, float x, float y, float z);
+    // The first enemy or boss a new laser would lock onto, or null.
+    static CEnemy* FindTarget();
+    void Update() override;
+    void Draw() override;
+
+    // A point of the curve from the start through the swing-back point to the target point.
+    struct Point {
+        float x, y;
+    };
+    Point CurveAt(float t) const;
+
+    TaskHandle target;
+    Point start, goal;
+    float markerScale = 2.0f, markerAlpha = 1.0f;
+    bool hit = false;
+    float glowScaleX = 0, glowScaleY = 0;
+
+private:
+    CBeam6(CSprite* sprite, int32_t motion, float x, float y, float z, CEnemy& target);
+    // Calls fn(from, step, alpha in hundredths) for each segment of the trail, from the head back.
+    template <typename F>
+    void ForEachTrailSegment(F&& fn) const;
 };
 
 }  // namespace tolvimar

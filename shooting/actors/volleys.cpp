@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "shooting/actors/options.h"
 #include "shooting/actors/player.h"
 #include "shooting/actors/shots.h"
 #include "shooting/world.h"
@@ -9,6 +10,9 @@
 namespace tolvimar {
 
 namespace {
+
+constexpr int32_t kLaserMotion = 38;
+constexpr int32_t kFeverLaserMotion = 32;
 
 CSprite* ShotSprite() {
     return g_ShootingWorld ? &g_ShootingWorld->Sprite(WorldSprite::kBullet) : nullptr;
@@ -36,8 +40,12 @@ void Piercing(const CPlayer& p) {
     CShot5::Create(ShotSprite(), p.x + 96, p.y, p.z);
 }
 
+void LockOnLaser(const CPlayer& p, int32_t motion) {
+    CBeam6::Create(ShotSprite(), motion, p.x - 64, p.y, p.z);
+}
+
 void UnitsFire(const CPlayer& p) {
-    for (int32_t i = 0; i < p.optionCount && i < CPlayer::kMaxOptions; ++i) FireOptionUnit(p.options[i], Type());
+    for (int32_t i = 0; i < p.optionCount && i < CPlayer::kMaxOptions; ++i) p.options[i].Fire();
 }
 
 }  // namespace
@@ -65,9 +73,17 @@ void FirePlayerShot(CPlayer& p, bool withOptions) {
             Fan(p, 28, {2.9f, 3.0f, 3.1f});
         break;
     case 2:
-        // The lock-on laser of the powered volley is not part of this build: the piercing shot
-        // flies alone.
-        Piercing(p);
+        // The lock-on laser joins the piercing shot when powered; in EX mode a graze fires it
+        // first, fever after the shot and with another look.
+        if (p.IsEx() && p.grazeTimer <= 0 && powered) {
+            Piercing(p);
+            LockOnLaser(p, kFeverLaserMotion);
+        } else if (powered) {
+            LockOnLaser(p, kLaserMotion);
+            Piercing(p);
+        } else {
+            Piercing(p);
+        }
         break;
     case 3:
         if (powered)
@@ -108,9 +124,10 @@ void FirePlayerChargedVolley(CPlayer& p, bool withOptions) {
     if (withOptions) UnitsFire(p);
 }
 
-void FireOptionUnit(const OptionUnit& u, int32_t playerType) {
+void OptionUnit::Fire() const {
     if (!g_ShootingWorld || !g_ShootingWorld->player.Get()) return;
-    switch (playerType) {
+    const OptionUnit& u = *this;
+    switch (Type()) {
     case 0:
     case 1:
         COptionShot1::Create(ShotSprite(), u.x + 32, u.y, u.z);
@@ -131,6 +148,13 @@ void InstallPlayerVolleys() {
     g_PlayerSeams.fireShot = FirePlayerShot;
     g_PlayerSeams.fireChargedVolley = FirePlayerChargedVolley;
     g_PlayerSeams.burstChargedBeams = CBeam1::BurstAll;
+    g_PlayerSeams.formOptions = [](CPlayer& player, bool charged) {
+        if (charged)
+            FormOptionsCharged(player);
+        else
+            FormOptions(player);
+    };
+    g_PlayerSeams.drawOptions = DrawOptions;
 }
 
 }  // namespace tolvimar

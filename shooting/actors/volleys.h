@@ -1,5 +1,6 @@
 // The player's volleys by type, powered state and EX mode, and the option units' own shot. The
-// player reaches them through its seams; InstallPlayerVolleys fills those seams.
+// player reaches them and its option units through its seams; InstallPlayerVolleys fills those
+// seams.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +8,12 @@
 namespace tolvimar {
 
 class CPlayer;
-struct OptionUnit;
 
 // One shot volley of the player's type (the EX rows when the player is an EX state); with options
 // the units in use fire too (type 2's units only on every third frame of the player).
 void FirePlayerShot(CPlayer& player, bool withOptions);
 // One charged volley: beams for types 0 to 2, a row of shots for type 3.
 void FirePlayerChargedVolley(CPlayer& player, bool withOptions);
-// The shot of one option unit of the player type, from the unit's position (nothing without a
-// player in the world).
-void FireOptionUnit(const OptionUnit& unit, int32_t playerType);
 // Whether a volley is powered: the player grazed lately or fever runs.
 bool VolleyPowered(const CPlayer& player);
 

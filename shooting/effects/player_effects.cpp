@@ -13,6 +13,8 @@ constexpr float kStarFade = 0.04f;
 constexpr float kStarTurn = 0.01f;
 constexpr float kStarScale = 0.1f;
 constexpr float kDegreesPerTurn = 360.0f;
+constexpr float kTumbleGrowth = 0.01f;
+constexpr float kTumbleTurn = 0.1f;
 
 const CCollision* WorldPlayer() {
     return g_ShootingWorld ? g_ShootingWorld->player.As<CCollision>() : nullptr;
@@ -78,6 +80,29 @@ void CStarEffect3D::Update() {
 
 void CStarEffect3D::Draw() {
     Draw3D(alpha, angle * kDegreesPerTurn, 0);
+}
+
+// ---- the lost option unit ----
+
+COptionDeadEffect::COptionDeadEffect(CSprite* s, float x, float y, float z)
+    : CEffectTask(s, x, y, z, kTaskPriority) {
+    motion = kMotion;
+}
+
+void COptionDeadEffect::Update() {
+    if (Frozen()) return;
+    ++frame;
+    x += vx;
+    y += vy;
+    z += vz;
+    scaleX += kTumbleGrowth;
+    scaleY += kTumbleGrowth;
+    angle += kTumbleTurn;
+    if (frame > kFrames) delete this;
+}
+
+void COptionDeadEffect::Draw() {
+    Draw3D(1.0f, angle * kDegreesPerTurn, 0);
 }
 
 }  // namespace tolvimar

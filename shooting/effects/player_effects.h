@@ -1,6 +1,6 @@
 // The small effects around the player: the glows that ride on the player (the half-charge flash,
-// the full-charge glow, the hit-area marker of an entry) and the fading stars the player leaves
-// while it flies in.
+// the full-charge glow, the hit-area marker of an entry), the fading stars the player leaves
+// while it flies in and the tumbling picture of a lost option unit.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,20 @@ public:
     float alpha = 1.0f;
     float angle = 0.0f;  // turns
     float vx = 0.0f, vy = 0.0f;
+};
+
+// A lost option unit tumbling down and back while it grows, for 120 frames.
+class COptionDeadEffect : public CEffectTask {
+public:
+    static constexpr float kTaskPriority = 1100.0f;
+    static constexpr int32_t kMotion = 2;
+    static constexpr int32_t kFrames = 120;
+    COptionDeadEffect(CSprite* sprite, float x, float y, float z);
+    void Update() override;
+    void Draw() override;
+
+    float angle = 0.0f;  // turns
+    float vx = -3.0f, vy = 3.0f, vz = 0.0f;
 };
 
 }  // namespace tolvimar

@@ -1,12 +1,17 @@
 // The player's volleys and shots: what each type fires, powered and not, normal and EX; the
-// option units' shots; shots refused in a pause or time stop; what a shot, a piercing shot and a
-// charged beam do to the enemies they meet; the burst of the charged beams.
+// option units' shots; shots refused in a pause or time stop; what a shot, a piercing shot, a
+// charged beam and the lock-on laser do to the enemies and shootable bullets they meet; the
+// burst of the charged beams.
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "core/config/global_config.h"
+#include "shooting/actors/bullet.h"
 #include "shooting/actors/enemy.h"
+#include "shooting/actors/enemy_kinds.h"
 #include "shooting/actors/shots.h"
 #include "shooting/actors/volleys.h"
 #include "shooting/effects/effects.h"
@@ -105,18 +110,198 @@ TEST_F(VolleyTest, EachTypeFiresItsRowOfTheTable) {
         EXPECT_TRUE(Shots<CShot5>().empty());
         ClearShots();
     }
-    // Type 2: the piercing shot 96 ahead, powered or not.
-    for (bool powered : {false, true}) {
-        CPlayer* p = Ready(2, powered);
+}
+
+// Type 2: the piercing shot 96 ahead, with the lock-on laser 64 behind when powered; in EX mode a
+// graze fires the laser first, fever after the shot with motion 32. Listed in the order made.
+TEST_F(VolleyTest, TypeTwoAddsTheLockOnLaserWhenPowered) {
+    struct Row {
+        bool ex;
+        int graze;
+        bool fever;
+        std::vector<int> made;  // motions in list order; 0 for the piercing shot
+    };
+    const std::vector<Row> table = {
+        {false, 0, false, {0}},    {false, 1, false, {38, 0}}, {false, 0, true, {38, 0}},
+        {true, 1, false, {38, 0}}, {true, 1, true, {38, 0}},   {true, 0, true, {0, 32}},
+        {true, 0, false, {0}},
+    };
+    for (const Row& r : table) {
+        SCOPED_TRACE(testing::Message() << "ex " << r.ex << " graze " << r.graze << " fever " << r.fever);
+        auto* enemy = new CEnemy(nullptr, 0, 300, 50, CCollision::kGamePlaneZ, 0);
+        CPlayer* p = Ready(2, false, r.ex);
+        p->grazeTimer = r.graze;
+        world_->feverRunning = r.fever ? 1 : 0;
         FirePlayerShot(*p, false);
-        const auto shots = Shots<CShot5>();
-        ASSERT_EQ(shots.size(), 1u);
-        EXPECT_EQ(shots[0].motion, CShot5::kMotion);
-        EXPECT_FLOAT_EQ(shots[0].x, p->x + 96);
-        EXPECT_FLOAT_EQ(shots[0].vx, 40.4f);
+        world_->feverRunning = 0;
+        std::vector<int> made;
+        ForEachTask([&](Task* t) {
+            if (auto* laser = dynamic_cast<CBeam6*>(t)) {
+                made.push_back(laser->motion);
+                EXPECT_FLOAT_EQ(laser->x, p->x - 64);
+                EXPECT_FLOAT_EQ(laser->y, p->y);
+            } else if (auto* shot = dynamic_cast<CShot5*>(t)) {
+                made.push_back(0);
+                EXPECT_EQ(shot->motion, CShot5::kMotion);
+                EXPECT_FLOAT_EQ(shot->x, p->x + 96);
+                EXPECT_FLOAT_EQ(shot->vx, 40.4f);
+            }
+        });
+        EXPECT_EQ(made, r.made);
         EXPECT_TRUE(Shots<CShot1>().empty());
         ClearShots();
+        delete enemy;
     }
+}
+
+// A laser locks the first enemy or boss in list order that is collidable, has hit points, lies on
+// the playing plane strictly inside the field's height and was not locked in the last 15 frames.
+TEST_F(VolleyTest, LockOnLaserPicksTheFirstEligibleTargetOrIsNeverMade) {
+    const float z = CCollision::kGamePlaneZ;
+    std::vector<CEnemy*> refused = {
+        new CEnemy(nullptr, 0, 100, 0, z - 1, 0),  // behind the plane
+        new CEnemy(nullptr, 0, 100, -352, z, 0),   // on the field's top edge
+        new CEnemy(nullptr, 0, 100, 352, z, 0),    // on its bottom edge
+        new CEnemy(nullptr, 0, 100, 0, z, 0),      // locked lately
+        new CEnemy(nullptr, 0, 100, 0, z, 0),      // no hit points
+        new CEnemy(nullptr, 0, 100, 0, z, 0),      // not collidable
+    };
+    refused[3]->beamHitCountdown = 1;
+    refused[4]->hitPoints = 0;
+    refused[5]->collidable = false;
+    auto* drawnIn = new CEnemy(nullptr, 0, 100, -400, z, 0);  // its drawn height is inside
+    drawnIn->offsetY = 100;
+    drawnIn->collidable = false;
+    EXPECT_EQ(CBeam6::Create(nullptr, 38, 0, 0, z), nullptr);
+    EXPECT_EQ(Count<CBeam6>(), 0);
+
+    drawnIn->collidable = true;
+    auto* boss = new CEnemy(nullptr, 0, 200, 0, z, 0);
+    boss->kind = kBossTaskKind;
+    CBeam6* first = CBeam6::Create(nullptr, 38, 0, 0, z);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->target.Get(), drawnIn);
+    EXPECT_FLOAT_EQ(first->goal.y, -300);
+    EXPECT_EQ(drawnIn->beamHitCountdown, CBeam6::kLockFrames);
+    CBeam6* second = CBeam6::Create(nullptr, 38, 0, 0, z);  // the next picks the boss
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->target.Get(), boss);
+    EXPECT_EQ(CBeam6::Create(nullptr, 38, 0, 0, z), nullptr);
+    // No laser in a pause or a time stop.
+    boss->beamHitCountdown = 0;
+    M().timeStop = 1;
+    EXPECT_EQ(CBeam6::Create(nullptr, 38, 0, 0, z), nullptr);
+    M().timeStop = 0;
+}
+
+// The laser swings back 256 behind its start and reaches its target after 30 frames, damaging
+// whatever it overlaps every frame, also in a time stop; only the pause holds it. It ends in the
+// update in which its frame counter reaches 41.
+TEST_F(VolleyTest, LockOnLaserCurvesOntoItsTargetInThirtyFramesAndGlowsTen) {
+    const float z = CCollision::kGamePlaneZ;
+    auto* enemy = new CEnemy(nullptr, 0, 300, 100, z, 0);
+    const int hp = enemy->hitPoints;
+    CBeam6* laser = CBeam6::Create(nullptr, 38, -200, -100, z);
+    ASSERT_NE(laser, nullptr);
+    TaskHandle alive = laser->Handle();
+    float leftmost = laser->x;
+    M().timeStop = 30;  // a bomb's time stop does not hold it
+    for (int f = 1; f <= 30; ++f) {
+        laser->Update();
+        leftmost = std::min(leftmost, laser->x);
+        if (f == 15) {  // the middle of the curve: a quarter start, half control point, a quarter goal
+            EXPECT_FLOAT_EQ(laser->x, 0.25f * -200 + 0.5f * (-200 - 256) + 0.25f * 300);
+            EXPECT_FLOAT_EQ(laser->y, 0.25f * -100 + 0.5f * 0 + 0.25f * 100);
+        }
+    }
+    M().timeStop = 0;
+    EXPECT_LT(leftmost, -250.0f);
+    EXPECT_FLOAT_EQ(laser->x, 300);
+    EXPECT_FLOAT_EQ(laser->y, 100);
+    EXPECT_EQ(hp - enemy->hitPoints, 1);  // it met the enemy on its arrival
+    EXPECT_TRUE(laser->hit);
+    // The pause holds it: no frame counted, no damage.
+    M().modal = 1;
+    laser->Update();
+    M().modal = 0;
+    EXPECT_EQ(laser->frame, 30);
+    EXPECT_FALSE(laser->hit);
+    for (int f = 31; f <= 40; ++f) laser->Update();
+    EXPECT_TRUE(alive);
+    EXPECT_NEAR(laser->markerAlpha, 0.0f, 1e-5f);
+    EXPECT_EQ(hp - enemy->hitPoints, 11);
+    laser->Update();
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(hp - enemy->hitPoints, 12);  // its last update still hits
+}
+
+// A target deleted on the way is forgotten: the laser ends at the target's last position and still
+// damages what it meets there.
+TEST_F(VolleyTest, LockOnLaserWhoseTargetDiesEndsWhereTheTargetWasSeenLast) {
+    const float z = CCollision::kGamePlaneZ;
+    auto* enemy = new CEnemy(nullptr, 0, 300, 0, z, 0);
+    CBeam6* laser = CBeam6::Create(nullptr, 38, -200, 0, z);
+    ASSERT_NE(laser, nullptr);
+    for (int f = 0; f < 5; ++f) {
+        enemy->y += 10;
+        laser->Update();
+    }
+    delete enemy;
+    auto* other = new CEnemy(nullptr, 0, 300, 50, z, 0);
+    const int hp = other->hitPoints;
+    for (int f = 5; f < 30; ++f) laser->Update();
+    EXPECT_FALSE(laser->target);
+    EXPECT_FLOAT_EQ(laser->x, 300);
+    EXPECT_FLOAT_EQ(laser->y, 50);
+    EXPECT_EQ(hp - other->hitPoints, 1);
+}
+
+// Which shots shoot down an enemy bullet with hit points, and how much each hit takes.
+TEST_F(VolleyTest, ShotsDamageShootableBulletsByTheirRules) {
+    Ready(0, false);  // the beams need a player
+    const float z = CCollision::kGamePlaneZ;
+    struct Row {
+        const char* shot;
+        int damage;  // 0: flies through
+        bool shotEnds;
+    };
+    const Row table[] = {{"shot", 1, true},      {"option shot", 1, true},      {"beam", 3, true},
+                         {"piercing", 0, false}, {"option piercing", 0, false}, {"laser", 1, false}};
+    for (const Row& r : table) {
+        SCOPED_TRACE(r.shot);
+        CBullet* bullet = CBullet::Create(nullptr, BulletParams::Straight(0, 100, 0, z, 0, 0));
+        ASSERT_NE(bullet, nullptr);
+        bullet->hitPoints = 10;
+        CEnemy* lockable = nullptr;
+        CPlayerShot* shot = nullptr;
+        const std::string name = r.shot;
+        if (name == "shot") shot = CShot1::Create(nullptr, 20, 100, 0, z, 3.0f);
+        if (name == "option shot") shot = COptionShot1::Create(nullptr, 80, 0, z);
+        if (name == "beam") shot = CBeam1::Create(nullptr, 22, 100, 0, z);
+        if (name == "piercing") shot = CShot5::Create(nullptr, 100, 0, z);
+        if (name == "option piercing") shot = CShot5option::Create(nullptr, 100, 0, z);
+        if (name == "laser") {
+            // Its first step swings it 16.5 back from its start onto the bullet.
+            lockable = new CEnemy(nullptr, 0, 116.5f, 0, z, 0);
+            shot = CBeam6::Create(nullptr, 38, 116.5f, 0, z);
+            lockable->collidable = false;  // only the bullet is there to meet
+        }
+        ASSERT_NE(shot, nullptr);
+        TaskHandle handle = shot->Handle();
+        shot->Update();
+        EXPECT_EQ(10 - bullet->hitPoints, r.damage);
+        EXPECT_EQ(!handle, r.shotEnds);
+        ClearShots();
+        delete bullet;
+        delete lockable;
+        Ready(0, false);
+    }
+    // A bullet shot down to no hit points is destroyed.
+    CBullet* bullet = CBullet::Create(nullptr, BulletParams::Straight(0, 100, 0, z, 0, 0));
+    bullet->hitPoints = 2;
+    TaskHandle handle = bullet->Handle();
+    CBeam1::Create(nullptr, 22, 100, 0, z)->Update();
+    EXPECT_FALSE(handle);
 }
 
 TEST_F(VolleyTest, FeverPowersTheVolleyLikeAGraze) {
@@ -218,7 +403,7 @@ TEST_F(VolleyTest, OptionUnitsFireByType) {
 TEST_F(VolleyTest, UnitsFireNothingWithoutAPlayerOrUnits) {
     OptionUnit unit;
     world_->player = {};
-    FireOptionUnit(unit, 0);
+    unit.Fire();
     EXPECT_TRUE(Shots<COptionShot1>().empty());
     CPlayer* p = Ready(0, false);
     p->optionCount = 0;
