@@ -10,12 +10,12 @@
 #include "core/save/game_data.h"
 #include "core/task/task.h"
 #include "scriptapi/args.h"
+#include "scriptapi/emitter_api.h"
 #include "scriptapi/registration.h"
 #include "shooting/actors/bullet.h"
 #include "shooting/actors/enemy.h"
 #include "shooting/hud/banners.h"
 #include "shooting/hud/stage_clear.h"
-#include "shooting/items/items.h"
 #include "shooting/stage_flow.h"
 #include "shooting/stage_seams.h"
 #include "shooting/world.h"
@@ -215,13 +215,7 @@ int Bullet_CreateML(lua_State* L) {
 // Every enemy bullet goes with its puff and leaves a bonus item where it was; items made during
 // the walk are visited too and are no bullets.
 int Bullet_AllClear(lua_State*) {
-    ForEachTaskOfKind(CBullet::kTaskKind, [](Task* t) {
-        auto* bullet = dynamic_cast<CBullet*>(t);
-        if (!bullet) return;
-        const float x = bullet->x, y = bullet->y, z = bullet->z;
-        bullet->Destroy();
-        CreateItem(ItemKind::kBonus, x, y, z);
-    });
+    ForEachTaskOfKind(CBullet::kTaskKind, [](Task* t) { ClearIntoBonusItem(t); });
     return 0;
 }
 
@@ -233,7 +227,7 @@ const luaL_Reg kShootingFunctions[] = {
     {"Shooting_NextStage", Shooting_NextStage},   {nullptr, nullptr},
 };
 
-// The emitters of the family join between Bullet_Font and Bullet_HorizonalLaser1.
+// The emitters (emitter_api.cpp) sit between Bullet_Font and Bullet_HorizonalLaser1.
 const luaL_Reg kBulletFunctions[] = {
     {"Bullet_Directional", Bullet_Directional},
     {"Bullet_Directional3D", Bullet_Directional3D},
@@ -251,6 +245,25 @@ const luaL_Reg kBulletFunctions[] = {
     {"Bullet_Missile", Bullet_Missile},
     {"Bullet_HormingLaser", Bullet_HormingLaser},
     {"Bullet_Font", Bullet_Font},
+    {"Bullet_StarPlaced", emitterapi::Bullet_StarPlaced},
+    {"Bullet_StarPlaced2", emitterapi::Bullet_StarPlaced2},
+    {"Bullet_StarPlacedTwice", emitterapi::Bullet_StarPlacedTwice},
+    {"Bullet_StarPlacedTwice2", emitterapi::Bullet_StarPlacedTwice2},
+    {"Bullet_Pattern1", emitterapi::Bullet_Pattern1},
+    {"Bullet_Pattern2", emitterapi::Bullet_Pattern2},
+    {"Bullet_Pattern3", emitterapi::Bullet_Pattern3},
+    {"Bullet_Pattern4", emitterapi::Bullet_Pattern4},
+    {"Bullet_Pattern5", emitterapi::Bullet_Pattern5},
+    {"Bullet_Pattern6", emitterapi::Bullet_Pattern6},
+    {"Bullet_Placed", emitterapi::Bullet_Placed},
+    {"Bullet_BiDirectionalSpiral", emitterapi::Bullet_BiDirectionalSpiral},
+    {"Bullet_BiDirectionalSpiral2", emitterapi::Bullet_BiDirectionalSpiral2},
+    {"Bullet_BiDirectionalSpiral3", emitterapi::Bullet_BiDirectionalSpiral3},
+    {"Bullet_BiDirectionalSpiral4", emitterapi::Bullet_BiDirectionalSpiral4},
+    {"Bullet_EvenOvertaking", emitterapi::Bullet_EvenOvertaking},
+    {"Bullet_EvenOvertaking2", emitterapi::Bullet_EvenOvertaking2},
+    {"Bullet_EvenOvertaking3", emitterapi::Bullet_EvenOvertaking3},
+    {"Bullet_EvenOvertaking4", emitterapi::Bullet_EvenOvertaking4},
     {"Bullet_HorizonalLaser1", Bullet_HorizonalLaser1},
     {"Bullet_CreateML", Bullet_CreateML},
     {"Bullet_AllClear", Bullet_AllClear},

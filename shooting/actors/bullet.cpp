@@ -12,6 +12,7 @@
 #include "media/sprite.h"
 #include "shooting/hud/banners.h"
 #include "shooting/hud/score.h"
+#include "shooting/items/items.h"
 #include "shooting/world.h"
 
 namespace tolvimar {
@@ -546,8 +547,12 @@ void CLaserEffect::Draw() {
 
 CBullet2* CBullet2::Create(int32_t type, float x, float y, float z, float direction, float speed) {
     const BulletParams p = BulletParams::Straight(type, x, y, z, direction, speed);
-    if (CapReached() || RefusedNearPlayer(p)) return nullptr;
+    if (Refuses(p)) return nullptr;
     return new CBullet2(WorldSpriteOrNull(WorldSprite::kBullet), p);
+}
+
+bool CBullet2::Refuses(const BulletParams& p) {
+    return CapReached() || RefusedNearPlayer(p);
 }
 
 CBullet2::CBullet2(CSprite* s, const BulletParams& p) : CBullet(s, p) {}
@@ -577,6 +582,15 @@ void FireBullet2Fan(int32_t count, float x, float y, float z, float centre, floa
         const float d = (static_cast<float>(i) / static_cast<float>(count - 1) - 0.5f) * spread + centre;
         CBullet2::Create(1, x, y, z, d, speed);
     }
+}
+
+bool ClearIntoBonusItem(Task* task) {
+    auto* bullet = task->kind == CBullet::kTaskKind ? dynamic_cast<CBullet*>(task) : nullptr;
+    if (!bullet) return false;
+    const float x = bullet->x, y = bullet->y, z = bullet->z;
+    bullet->Destroy();
+    CreateItem(ItemKind::kBonus, x, y, z);
+    return true;
 }
 
 int32_t FireFontBullets(const uint8_t* list, size_t size, float x, float y) {

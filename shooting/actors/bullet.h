@@ -199,6 +199,9 @@ class CBullet2 : public CBullet {
 public:
     // The world's bullet sprite; null when refused.
     static CBullet2* Create(int32_t type, float x, float y, float z, float direction, float speed);
+    // Whether a bullet of these parameters is refused now: by the cap, or by the near-player rule
+    // (its firing sound and puffs then show).
+    static bool Refuses(const BulletParams& p);
     void Update() override;
 
     float turnSpeed = 0;
@@ -211,6 +214,10 @@ protected:
 // n polar bullets of type 1 spread evenly over `spread` turns around `centre`; one at the centre
 // for n = 1, none for n <= 0.
 void FireBullet2Fan(int32_t count, float x, float y, float z, float centre, float spread, float speed);
+
+// An enemy bullet goes through its own destroy and leaves a bonus item where it was (a missile's
+// explosion adds its own); false, and nothing done, for any other task.
+bool ClearIntoBonusItem(Task* task);
 
 // One bullet per record of a glyph list around (x, y): a 32-bit count, then 20-byte records
 // {int32 type, 8 unused bytes, float px, float py}, little-endian. Each bullet flies outward from
