@@ -18,6 +18,7 @@
 #include "media/media_objects.h"
 #include "platform/plat.h"
 #include "shooting/actors/actor_seams.h"
+#include "shooting/actors/bombs.h"
 #include "shooting/actors/bullet.h"
 #include "shooting/actors/volleys.h"
 #include "shooting/bulletml_document.h"
@@ -252,6 +253,7 @@ struct Installer {
     Installer() {
         g_EngineSeams.createShootingWorld = CreateWorld;
         tolvimar::InstallPlayerVolleys();
+        tolvimar::InstallPlayerBombs();
         g_EngineSeams.restartShootingWorld = RestartWorld;
         g_EngineSeams.createShootingFrontEnd = [] {
             ShootingWorldOptions options;
