@@ -145,6 +145,14 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
     if (data.form == CMotionData::kBaked &&
         motion.poses.size() == static_cast<size_t>(data.frameCount + 1) * parts) {
         poses = &motion.poses[static_cast<size_t>(frame) * parts];
+        // The frame's poses and the parts' heads are read in draw order, not one after another:
+        // ask for all of that memory at once rather than waiting for each part in turn.
+        const char* bytes = reinterpret_cast<const char*>(poses);
+        for (size_t at = 0; at < parts * sizeof(PartPose); at += 64) __builtin_prefetch(bytes + at);
+        for (const MotionPart& part : data.parts) {
+            __builtin_prefetch(&part.type);
+            __builtin_prefetch(&part.blendType);
+        }
     } else {
         std::unique_ptr<CMotionData> single = EvaluateMotionFrame(data, frame);
         if (!single) return;

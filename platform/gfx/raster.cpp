@@ -264,6 +264,109 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
+// One edge of a polygon from (x, y) to (x + ex, y + ey) in 1/256 pixels, as a bound on the
+// span of each row from `row` on (see RasterPolygon).
+struct EdgeWalk {
+    int kind;  // 1 lower bound, -1 upper bound, 0 horizontal
+    int64_t k, e, q, r, B, t, D;
+
+    // The next row of a lower bound: t' = t - D, so A k' - t' = e + D + A (k' - k).
+    void Down() {
+        const int64_t x = e + r;
+        const bool s = x >= B;
+        k -= q + s;
+        e = s ? x - B : x;
+    }
+    // The next row of an upper bound: -t' = -t + D.
+    void Up() {
+        const int64_t x = e + r;
+        const bool s = x >= B;
+        k += q + s;
+        e = s ? x - B : x;
+    }
+    // Bounds [lo, hi] by this row's k (or empties it), then steps to the next row.
+    void Step(int64_t& lo, int64_t& hi) {
+        if (kind > 0) {
+            lo = std::max(lo, k);
+            Down();
+        } else if (kind < 0) {
+            hi = std::min(hi, k);
+            Up();
+        } else {
+            if (t > 0) lo = hi + 1;
+            t -= D;
+        }
+    }
+};
+
+EdgeWalk EdgeAt(int64_t x, int64_t y, int64_t ex, int64_t ey, int64_t bias, int row) {
+    EdgeWalk w;
+    int64_t C = ex * (int64_t(row) * 256 + 128 - y) - ey * (128 - x);
+    int64_t A = -ey * 256;
+    w.t = bias - C;
+    w.D = ex * 256;
+    if (A > 0) {
+        w.kind = 1;
+        w.B = A;
+        w.k = -FloorDiv(-w.t, A);  // ceil(t / A)
+        w.e = A * w.k - w.t;
+        w.q = FloorDiv(w.D, A);
+        w.r = w.D - w.q * A;
+    } else if (A < 0) {
+        w.kind = -1;
+        w.B = -A;
+        w.k = FloorDiv(-w.t, w.B);
+        w.e = -w.t - w.B * w.k;
+        w.q = FloorDiv(w.D, w.B);
+        w.r = w.D - w.q * w.B;
+    } else {
+        w.kind = 0;
+        w.k = w.e = w.q = w.r = w.B = 0;
+    }
+    return w;
+}
+
+// The span [lo, hi] of each of `rows` rows within [lo0, hi0] by NL lower and NU upper bounds,
+// stepped side by side, into bounds[2 r], bounds[2 r + 1].
+template <int NL, int NU>
+void WalkRowsOf(EdgeWalk* lower, EdgeWalk* upper, int64_t lo0, int64_t hi0, int64_t* bounds, int rows) {
+    EdgeWalk l[NL], u[NU];
+    std::copy_n(lower, NL, l);
+    std::copy_n(upper, NU, u);
+    for (int r = 0; r < rows; ++r) {
+        int64_t lo = lo0, hi = hi0;
+        for (EdgeWalk& w : l) {
+            lo = std::max(lo, w.k);
+            w.Down();
+        }
+        for (EdgeWalk& w : u) {
+            hi = std::min(hi, w.k);
+            w.Up();
+        }
+        bounds[2 * r] = lo;
+        bounds[2 * r + 1] = hi;
+    }
+}
+
+void WalkRows(int nl, int nu, EdgeWalk* lower, EdgeWalk* upper, int64_t lo0, int64_t hi0, int64_t* bounds,
+              int rows) {
+    if (nl == 1 && nu == 1) WalkRowsOf<1, 1>(lower, upper, lo0, hi0, bounds, rows);
+    if (nl == 1 && nu == 2) WalkRowsOf<1, 2>(lower, upper, lo0, hi0, bounds, rows);
+    if (nl == 2 && nu == 1) WalkRowsOf<2, 1>(lower, upper, lo0, hi0, bounds, rows);
+    if (nl == 2 && nu == 2) WalkRowsOf<2, 2>(lower, upper, lo0, hi0, bounds, rows);
+}
+
+// Limits the rows [from, to) to those a horizontal edge allows: row j when t - D (j - row) <= 0.
+void RowsAllowed(int64_t t, int64_t D, int row, int& from, int& to) {
+    if (D > 0) {
+        if (t > 0) from = int(std::min<int64_t>(to, std::max<int64_t>(from, row - FloorDiv(-t, D))));
+    } else if (D < 0 && t <= 0) {
+        to = int(std::max<int64_t>(from, std::min<int64_t>(to, row + FloorDiv(-t, -D) + 1)));
+    } else if (t > 0) {
+        to = from;
+    }
+}
+
 // Rasterises a triangle or a parallelogram (nv 3 or 4) with the top-left rule; each covered pixel
 // centre samples the image (clamped to the source rectangle) and, when hasColor, multiplies by
 // the vertex colour.
@@ -349,34 +452,40 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     // The bound k and its remainder e step from row to row without division (t falls by
     // D = 256 ex per row): A > 0 keeps the least k with A k >= t, 0 <= A k - t < A; A < 0 keeps
     // the greatest k with B k <= -t (B = -A), 0 <= -t - B k < B; A == 0 tests t <= 0.
-    struct EdgeWalk {
-        int kind;  // 1 lower bound, -1 upper bound, 0 horizontal
-        int64_t k, e, q, r, B, t, D;
-    } walk[4];
-    for (int e = 0; e < nv; ++e) {
-        EdgeWalk& w = walk[e];
-        int64_t C = ex[e] * (int64_t(js) * 256 + 128 - Y[e]) - ey[e] * (128 - X[e]);
-        int64_t A = -ey[e] * 256;
-        w.t = bias[e] - C;
-        w.D = ex[e] * 256;
-        if (A > 0) {
-            w.kind = 1;
-            w.B = A;
-            w.k = -FloorDiv(-w.t, A);  // ceil(t / A)
-            w.e = A * w.k - w.t;
-            w.q = FloorDiv(w.D, A);
-            w.r = w.D - w.q * A;
-        } else if (A < 0) {
-            w.kind = -1;
-            w.B = -A;
-            w.k = FloorDiv(-w.t, w.B);
-            w.e = -w.t - w.B * w.k;
-            w.q = FloorDiv(w.D, w.B);
-            w.r = w.D - w.q * w.B;
+    EdgeWalk walk[4];
+    for (int e = 0; e < nv; ++e) walk[e] = EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], js);
+    // The fast walk: the rows a horizontal edge allows found once, then the span of every row
+    // from the other edges, stepped side by side (a convex shape has one or two lower and one or
+    // two upper bounds).
+    int rowFrom = js, rowTo = je;
+    int lowerEdge[2], upperEdge[2], nl = 0, nu = 0;
+    bool fastWalk = FastPaths();
+    for (int e = 0; e < nv && fastWalk; ++e) {
+        const EdgeWalk& w = walk[e];
+        if (w.kind == 0) {
+            RowsAllowed(w.t, w.D, js, rowFrom, rowTo);
+        } else if ((w.kind > 0 ? nl : nu) == 2) {
+            fastWalk = false;  // not convex: the reference walk
         } else {
-            w.kind = 0;
+            (w.kind > 0 ? lowerEdge[nl++] : upperEdge[nu++]) = e;
         }
     }
+    fastWalk = fastWalk && nl > 0 && nu > 0;
+    thread_local std::vector<int64_t> rowBounds;
+    int64_t* rowSpans = nullptr;  // [lo, hi] of each row from rowFrom
+    if (fastWalk && rowFrom < rowTo) {
+        const int rows = rowTo - rowFrom;
+        if (rowBounds.size() < 2 * size_t(rows)) rowBounds.resize(2 * size_t(rows));
+        rowSpans = rowBounds.data();
+        auto start = [&](int e) {
+            return rowFrom > js ? EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], rowFrom) : walk[e];
+        };
+        EdgeWalk lower[2], upper[2];
+        for (int k = 0; k < nl; ++k) lower[k] = start(lowerEdge[k]);
+        for (int k = 0; k < nu; ++k) upper[k] = start(upperEdge[k]);
+        WalkRows(nl, nu, lower, upper, i0, int64_t(i1) - 1, rowSpans, rows);
+    }
+    if (!fastWalk) rowFrom = js, rowTo = je;
     // Rows the fused sampler and blend takes are gathered and drawn in one call; a row drawn
     // another way first draws those gathered before it, so rows are drawn in order (a picture
     // drawn onto itself reads rows already drawn).
@@ -384,41 +493,50 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     const int tint[3] = {c.tr, c.tg, c.tb};
     const bool fused = bil && !hasColor && ClampedBlendTakes(c.op) &&
                        ClampedStepsFit(img.stride, img.height, dQ[0], dQ[1], lim);
+    // When the rows' first and last samples (and the vector groups' padding past them) stay in
+    // the fused kernel's range on the first and last rows drawn, at the band's first and last
+    // columns, they do on every row between: the positions are affine in column and row.
+    constexpr int64_t kStepMax = int64_t(1) << 40;
+    const bool allInRange =
+        fused && FastPaths() && rowFrom < rowTo && dQy[0] > -kStepMax && dQy[0] < kStepMax &&
+        dQy[1] > -kStepMax && dQy[1] < kStepMax &&
+        ClampedSpanInRange(base[0] + dQy[0] * (rowFrom - j0) - kHalf,
+                           base[1] + dQy[1] * (rowFrom - j0) - kHalf, dQ[0], dQ[1], i1 - i0 + 7) &&
+        ClampedSpanInRange(base[0] + dQy[0] * (rowTo - 1 - j0) - kHalf,
+                           base[1] + dQy[1] * (rowTo - 1 - j0) - kHalf, dQ[0], dQ[1], i1 - i0 + 7);
     // Short rows share vector groups unless the picture is the target's own memory.
     const bool pack = !Overlaps(img, *c.dst);
-    thread_local std::vector<SampleSpan> spans;
-    spans.clear();
+    thread_local std::vector<SampleSpan> spanRows;
+    if (fused && rowFrom < rowTo && spanRows.size() < size_t(rowTo - rowFrom))
+        spanRows.resize(size_t(rowTo - rowFrom));
+    SampleSpan* const spans = spanRows.data();
+    int nSpans = 0;
     auto drawSpans = [&] {
-        if (!spans.empty())
-            BilinearClampedBlend(img.pixels, img.stride, spans.data(), int(spans.size()), dQ[0], dQ[1], lim,
-                                 pack, c.op, tint);
-        spans.clear();
+        if (nSpans)
+            BilinearClampedBlend(img.pixels, img.stride, spans, nSpans, dQ[0], dQ[1], lim, pack, c.op, tint);
+        nSpans = 0;
     };
-    for (int j = js; j < je; ++j) {
+    uint32_t* const dstPixels = c.dst->pixels;
+    const ptrdiff_t dstStride = c.dst->stride;
+    for (int j = rowFrom; j < rowTo; ++j) {
         int64_t lo = i0, hi = int64_t(i1) - 1;
-        for (int e = 0; e < nv; ++e) {
-            EdgeWalk& w = walk[e];
-            if (w.kind > 0) {
-                lo = std::max(lo, w.k);
-                // Next row: t' = t - D, so A k' - t' = e + D + A (k' - k).
-                int64_t x = w.e + w.r;
-                int64_t s = x >= w.B;
-                w.k -= w.q + s;
-                w.e = x - s * w.B;
-            } else if (w.kind < 0) {
-                hi = std::min(hi, w.k);
-                // Next row: -t' = -t + D.
-                int64_t x = w.e + w.r;
-                int64_t s = x >= w.B;
-                w.k += w.q + s;
-                w.e = x - s * w.B;
-            } else {
-                if (w.t > 0) lo = hi + 1;
-                w.t -= w.D;
-            }
+        if (fastWalk) {
+            lo = rowSpans[2 * (j - rowFrom)];
+            hi = rowSpans[2 * (j - rowFrom) + 1];
+        } else {
+            for (int e = 0; e < nv; ++e) walk[e].Step(lo, hi);
         }
         if (lo > hi) continue;
         int a = int(lo), n = int(hi - lo + 1);
+        // The whole row in one vector pass, edge samples clamped lane by lane.
+        if (fused) {
+            const int64_t U = base[0] + dQ[0] * (a - i0) + dQy[0] * (j - j0) - kHalf,
+                          V = base[1] + dQ[1] * (a - i0) + dQy[1] * (j - j0) - kHalf;
+            if (allInRange || ClampedSpanInRange(U, V, dQ[0], dQ[1], n)) {
+                spans[nSpans++] = SampleSpan{dstPixels + ptrdiff_t(j) * dstStride + a, U, V, n};
+                continue;
+            }
+        }
         int64_t Q[6];
         for (int k = 0; k < nAttr; ++k) Q[k] = base[k] + dQ[k] * (a - i0) + dQy[k] * (j - j0);
         // General sample at span index k (clamped to the source rectangle, vertex colour).
@@ -453,12 +571,6 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
             }
             return px;
         };
-        // The whole row in one vector pass, edge samples clamped lane by lane.
-        if (fused && ClampedSpanInRange(Q[0] - kHalf, Q[1] - kHalf, dQ[0], dQ[1], n)) {
-            spans.push_back(
-                {c.dst->pixels + ptrdiff_t(j) * c.dst->stride + a, Q[0] - kHalf, Q[1] - kHalf, n});
-            continue;
-        }
         drawSpans();
         if (hasColor || !FastPaths()) {
             for (int k = 0; k < n; ++k) tmp[k] = sample(k);

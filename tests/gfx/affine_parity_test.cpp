@@ -158,6 +158,62 @@ TEST_F(AffineParityTest, APictureDrawnOntoItselfReadsItsRowsInOrder) {
     EXPECT_EQ(out[0], out[1]);
 }
 
+// Small triangles (mesh-sized, with and without vertex colours), quads and quarter-turned sprites
+// whose corners sit on a quarter-pixel grid: horizontal and vertical edges, corners on pixel
+// centres and edges on them, where the fast row walk must pick exactly the reference's pixels.
+TEST_F(AffineParityTest, SmallShapesOnTheGridMatchTheReferenceWalk) {
+    std::mt19937 rng(71);
+    const int sprite = SpriteOf(19, 17, rng);
+    auto grid = [&](int lo, int hi) { return lo + int(rng() % uint32_t(4 * (hi - lo))) / 4.0; };
+    const int target = plat::CreateTarget(40, 36, false);
+    std::vector<uint32_t> start(size_t(40 * 36));
+    for (uint32_t& p : start) p = rng() | 0xFF000000u;
+    int drawn = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int kind = round % 3;  // 0 triangle list, 1 quad, 2 quarter turn
+        std::vector<plat::Vertex> tris;
+        for (int t = 0; t < 6; ++t) {
+            const double x = grid(-4, 40), y = grid(-4, 36);
+            for (int k = 0; k < 3; ++k) {
+                // Mostly shared rows and columns: axis-aligned edges and right angles.
+                const double vx = rng() % 3 == 0 ? x : grid(int(x) - 6, int(x) + 7);
+                const double vy = rng() % 3 == 0 ? y : grid(int(y) - 6, int(y) + 7);
+                const bool white = rng() % 2 == 0;
+                tris.push_back(plat::Vertex{float(vx), float(vy), uint8_t(white ? 255 : rng()),
+                                            uint8_t(white ? 255 : rng()), uint8_t(white ? 255 : rng()),
+                                            uint8_t(white ? 255 : rng()), float(rng() % 9 / 8.0),
+                                            float(rng() % 9 / 8.0)});
+            }
+        }
+        const double qx = grid(-6, 36), qy = grid(-6, 32), qw = grid(-8, 12), qh = grid(-8, 12);
+        const double angle = (int(rng() % 8) - 4) * M_PI / 2, scale = grid(1, 3) / 2;
+        const BlendMode mode = kAllModes[rng() % 6];
+        const bool bil = rng() % 3 != 0;
+        const int cx1 = int(rng() % 12), cy1 = int(rng() % 12), cx2 = 28 + int(rng() % 13),
+                  cy2 = 24 + int(rng() % 13);
+        std::vector<uint32_t> out[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            plat::gfx::SetFastPaths(fast == 1);
+            Restart(target, start, 40, 36);
+            plat::SetBlendMode(mode, 255);
+            plat::SetSampling(bil ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
+            plat::SetClipRect(cx1, cy1, cx2, cy2);
+            if (kind == 0) {
+                plat::DrawTriangles(tris.data(), int(tris.size()), sprite, true);
+            } else if (kind == 1) {
+                plat::DrawImageQuad(qx, qy, qx + qw, qy, qx + qw, qy + qh, qx, qy + qh, sprite,
+                                    plat::SrcRect{0, 0, 19, 17}, true);
+            } else {
+                plat::DrawImageRotated(qx, qy, scale, angle, sprite, true);
+            }
+            out[fast] = gfxtest::Pixels(target);
+        }
+        drawn += out[0] != start;
+        ASSERT_EQ(out[0], out[1]) << "round " << round << " kind " << kind;
+    }
+    EXPECT_GT(drawn, 300 * 2 / 3);
+}
+
 // Coverage masks (glyphs) blended by the vector kernel against the plain loops: masks with empty
 // and full groups of eight and soft ones, every width around the vector group, every blend mode,
 // tint, both target kinds, masks half off the target.
