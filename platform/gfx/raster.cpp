@@ -126,6 +126,33 @@ inline AxisSample SampleAt(double u, const Axis& a, bool bilinear) {
     return r;
 }
 
+// Nearest sampling of `count` destination indices from k0 on (as SampleAt with u from the
+// formula above, s0 = start, n = dest) by exact integer steps, into out; false (nothing done)
+// outside the sizes where the two agree. With m = floor(p / q), p = (2k + 1) len, q = 2 n, the
+// double quotient lies within 2^-22 of p / q, which (when not whole) is at least 1 / q from a
+// whole number, so for q < 2^20 neither it nor its sum with s0 rounds across one: floor(u) is
+// s0 + m, mirrored s0 + len - ceil(p / q).
+bool NearestSteps(int64_t start, int64_t len, int64_t dest, bool mirror, int64_t k0, int count, const Axis& a,
+                  int* out) {
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    if (!FastPaths() || dest <= 0 || dest >= (int64_t(1) << 19) || len <= 0 || len >= kLimit ||
+        start <= -kLimit || start >= kLimit || k0 < 0 || k0 >= kLimit)
+        return false;
+    const int64_t q = 2 * dest, p = (2 * k0 + 1) * len, dm = 2 * len / q, dr = 2 * len % q;
+    int64_t m = p / q, r = p % q;
+    for (int k = 0; k < count; ++k) {
+        const int64_t at = mirror ? start + len - m - (r != 0) : start + m;
+        out[k] = int(std::clamp<int64_t>(at, a.lo, a.hi));
+        m += dm;
+        r += dr;
+        if (r >= q) {
+            r -= q;
+            ++m;
+        }
+    }
+    return true;
+}
+
 // The rows of the current band of an axis-aligned draw (below).
 void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1, int x2, int y2,
                      const uint32_t* weighed) {
@@ -169,7 +196,13 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
     colX1.resize(size_t(n));
     colF.resize(size_t(n));
     int lo = ax.hi, hi = ax.lo;
-    for (int i = i0; i < i1; ++i) {
+    // Nearest columns and rows by integer steps where they give the double formula's indices.
+    thread_local std::vector<int> rowY;
+    if (!bil) rowY.resize(size_t(j1 - j0));
+    const bool stepped = !bil &&
+                         NearestSteps(src.x, src.w, W, mirrorX, int64_t(i0) - dx1, n, ax, colX0.data()) &&
+                         NearestSteps(src.y, src.h, H, mirrorY, int64_t(j0) - dy1, j1 - j0, ay, rowY.data());
+    for (int i = stepped ? i1 : i0; i < i1; ++i) {
         double t = (double(i - dx1) * 2 + 1) * src.w / (2.0 * double(W));
         double u = mirrorX ? src.x + src.w - t : src.x + t;
         AxisSample sm = SampleAt(u, ax, bil);
@@ -187,9 +220,14 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
         }
     }
     for (int j = j0; j < j1; ++j) {
-        double t = (double(j - dy1) * 2 + 1) * src.h / (2.0 * double(H));
-        double v = mirrorY ? src.y + src.h - t : src.y + t;
-        AxisSample ys = SampleAt(v, ay, bil);
+        AxisSample ys{};
+        if (stepped) {
+            ys.i0 = rowY[size_t(j - j0)];
+        } else {
+            double t = (double(j - dy1) * 2 + 1) * src.h / (2.0 * double(H));
+            double v = mirrorY ? src.y + src.h - t : src.y + t;
+            ys = SampleAt(v, ay, bil);
+        }
         const uint32_t* r0 = img.pixels + ptrdiff_t(ys.i0) * img.stride;
         if (!bil) {
             PickColumns(r0, ax.hi + 1, colX0.data(), tmp, n);

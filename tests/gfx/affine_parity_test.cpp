@@ -214,6 +214,34 @@ TEST_F(AffineParityTest, SmallShapesOnTheGridMatchTheReferenceWalk) {
     EXPECT_GT(drawn, 300 * 2 / 3);
 }
 
+// Nearest stretched draws, whose columns and rows are found by integer steps, against the
+// per-pixel formula: sizes from a pixel to larger than the target, both mirrors, sources
+// reaching past the picture, destinations half off the target.
+TEST_F(AffineParityTest, NearestStretchesPickTheReferenceTexels) {
+    std::mt19937 rng(83);
+    const int picture = gfxtest::MakeCoordImage(61, 47);
+    const int target = plat::CreateTarget(90, 70, false);
+    const std::vector<uint32_t> start(size_t(90 * 70), 0xFF203040u);
+    for (int round = 0; round < 400; ++round) {
+        const int sx = int(rng() % 70) - 5, sy = int(rng() % 56) - 5;
+        const int sw = 1 + int(rng() % (round % 2 ? 9 : 70)), sh = 1 + int(rng() % (round % 2 ? 9 : 56));
+        const int dx = int(rng() % 100) - 20, dy = int(rng() % 80) - 15;
+        int dw = 1 + int(rng() % (round % 3 ? 40 : 130)), dh = 1 + int(rng() % (round % 3 ? 40 : 100));
+        if (rng() % 2) dw = -dw;  // mirrored
+        if (rng() % 2) dh = -dh;
+        std::vector<uint32_t> out[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            plat::gfx::SetFastPaths(fast == 1);
+            Restart(target, start, 90, 70);
+            plat::SetSampling(plat::Sampling::Nearest);
+            plat::DrawImageRegionStretched(dx, dy, dx + dw, dy + dh, sx, sy, sw, sh, picture, false);
+            out[fast] = gfxtest::Pixels(target);
+        }
+        ASSERT_EQ(out[0], out[1]) << "round " << round << " source " << sx << "," << sy << " " << sw << "x"
+                                  << sh << " to " << dx << "," << dy << " " << dw << "x" << dh;
+    }
+}
+
 // Coverage masks (glyphs) blended by the vector kernel against the plain loops: masks with empty
 // and full groups of eight and soft ones, every width around the vector group, every blend mode,
 // tint, both target kinds, masks half off the target.
