@@ -1,6 +1,7 @@
 // Skeletal animation: 50 skeletons of 30 bones and 300 weighted mesh vertices each, animated,
 // posed and drawn at 1280 x 720 per frame (the aim is under 4 ms a frame); the posing alone; and,
-// as the reference of the same run, the same frame's triangles drawn from ready lists.
+// as the reference of the same run, the same frame's triangles drawn from ready lists, white and
+// with every slot coloured.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -140,9 +141,9 @@ void BM_SkeletonsPoseOnly(benchmark::State& st) {
 }
 BENCHMARK(BM_SkeletonsPoseOnly)->Unit(benchmark::kMicrosecond);
 
-// Reference: the same frame's triangles, built once, only cleared and drawn.
-void BM_SameTrianglesDrawnOnly(benchmark::State& st) {
-    Scene& s = TheScene();
+// The same frame's triangles, built once; with `tint`, every corner in that one opaque colour (a
+// slot coloured by its animation).
+std::vector<std::vector<plat::Vertex>> FrameTriangles(Scene& s, const uint8_t* tint = nullptr) {
     s.Pose();
     std::vector<std::vector<plat::Vertex>> lists;
     plat::skel::TriangleBuilder builder;
@@ -150,6 +151,19 @@ void BM_SameTrianglesDrawnOnly(benchmark::State& st) {
         builder.ForEachSlot(*sk, *s.atlas, [&](const plat::skel::SlotTriangles& t) {
             lists.emplace_back(t.vertices, t.vertices + t.count);
         });
+    if (tint)
+        for (auto& l : lists)
+            for (plat::Vertex& v : l) {
+                v.r = tint[0];
+                v.g = tint[1];
+                v.b = tint[2];
+                v.a = 255;
+            }
+    return lists;
+}
+
+// Clears and draws ready triangle lists as the game draws its skeletons.
+void DrawLists(benchmark::State& st, Scene& s, const std::vector<std::vector<plat::Vertex>>& lists) {
     int page = s.atlas->pages[0].image;
     for (auto _ : st) {
         plat::SetRenderTarget(s.screen);
@@ -159,7 +173,21 @@ void BM_SameTrianglesDrawnOnly(benchmark::State& st) {
         for (const auto& l : lists) plat::DrawTriangles(l.data(), int(l.size()), page, true);
     }
 }
+
+// Reference: the same frame's triangles, built once, only cleared and drawn.
+void BM_SameTrianglesDrawnOnly(benchmark::State& st) {
+    Scene& s = TheScene();
+    DrawLists(st, s, FrameTriangles(s));
+}
 BENCHMARK(BM_SameTrianglesDrawnOnly)->Unit(benchmark::kMillisecond);
+
+// The same, every slot coloured light red.
+void BM_SameTrianglesColouredDrawnOnly(benchmark::State& st) {
+    Scene& s = TheScene();
+    const uint8_t red[3] = {255, 150, 150};
+    DrawLists(st, s, FrameTriangles(s, red));
+}
+BENCHMARK(BM_SameTrianglesColouredDrawnOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ClearOnly(benchmark::State& st) {
     Scene& s = TheScene();

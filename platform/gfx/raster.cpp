@@ -784,6 +784,12 @@ void DrawImageQuad(double x1, double y1, double x2, double y2, double x3, double
     DrawQuadImpl(*s, src, px, py, trans, false);
 }
 
+namespace {
+bool SameColor(const Vertex& a, const Vertex& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+}  // namespace
+
 void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
     const Surface* s = PeekSurface(img);
     DrawCtx c;
@@ -825,7 +831,23 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
             if (bottom < float(cb.bt) - 1 || top > float(cb.bb) + 1) continue;
             TriVert t[3] = {tv(v[i]), tv(v[i + 1]), tv(v[i + 2])};
             // A white triangle multiplies by 255/255: the plain sampling paths give the same pixels.
-            RasterPolygon(cb, im, src, t, 3, !(white(v[i]) && white(v[i + 1]) && white(v[i + 2])));
+            if (white(v[i]) && white(v[i + 1]) && white(v[i + 2])) {
+                RasterPolygon(cb, im, src, t, 3, false);
+                continue;
+            }
+            // One opaque colour on all three corners of an untinted draw multiplies every texel's
+            // red, green and blue by it with the tint's rounding: the triangle is drawn tinted.
+            const Vertex& p = v[i];
+            if (FastPaths() && !cb.tinted && p.a == 255 && SameColor(p, v[i + 1]) && SameColor(p, v[i + 2])) {
+                DrawCtx tinted = cb;
+                tinted.tr = p.r;
+                tinted.tg = p.g;
+                tinted.tb = p.b;
+                tinted.tinted = true;
+                RasterPolygon(tinted, im, src, t, 3, false);
+                continue;
+            }
+            RasterPolygon(cb, im, src, t, 3, true);
         }
     });
 }

@@ -158,9 +158,10 @@ TEST_F(AffineParityTest, APictureDrawnOntoItselfReadsItsRowsInOrder) {
     EXPECT_EQ(out[0], out[1]);
 }
 
-// Small triangles (mesh-sized, with and without vertex colours), quads and quarter-turned sprites
-// whose corners sit on a quarter-pixel grid: horizontal and vertical edges, corners on pixel
-// centres and edges on them, where the fast row walk must pick exactly the reference's pixels.
+// Small triangles (mesh-sized; white, of one colour, or coloured per corner), quads and
+// quarter-turned sprites whose corners sit on a quarter-pixel grid: horizontal and vertical edges,
+// corners on pixel centres and edges on them, where the fast row walk must pick exactly the
+// reference's pixels.
 TEST_F(AffineParityTest, SmallShapesOnTheGridMatchTheReferenceWalk) {
     std::mt19937 rng(71);
     const int sprite = SpriteOf(19, 17, rng);
@@ -174,14 +175,16 @@ TEST_F(AffineParityTest, SmallShapesOnTheGridMatchTheReferenceWalk) {
         std::vector<plat::Vertex> tris;
         for (int t = 0; t < 6; ++t) {
             const double x = grid(-4, 40), y = grid(-4, 36);
+            // Corners white, of one colour (drawn as a tint when opaque), or each of its own colour.
+            const int colours = int(rng() % 3);
+            const uint32_t one = rng() % 2 ? rng() | 0xFF000000u : rng();
             for (int k = 0; k < 3; ++k) {
                 // Mostly shared rows and columns: axis-aligned edges and right angles.
                 const double vx = rng() % 3 == 0 ? x : grid(int(x) - 6, int(x) + 7);
                 const double vy = rng() % 3 == 0 ? y : grid(int(y) - 6, int(y) + 7);
-                const bool white = rng() % 2 == 0;
-                tris.push_back(plat::Vertex{float(vx), float(vy), uint8_t(white ? 255 : rng()),
-                                            uint8_t(white ? 255 : rng()), uint8_t(white ? 255 : rng()),
-                                            uint8_t(white ? 255 : rng()), float(rng() % 9 / 8.0),
+                const uint32_t c = colours == 0 ? 0xFFFFFFFFu : colours == 1 ? one : rng();
+                tris.push_back(plat::Vertex{float(vx), float(vy), uint8_t(c >> 16), uint8_t(c >> 8),
+                                            uint8_t(c), uint8_t(c >> 24), float(rng() % 9 / 8.0),
                                             float(rng() % 9 / 8.0)});
             }
         }
