@@ -129,4 +129,43 @@ TEST(ShootingFrontEnd, ShootingSwitchShowsTheNoticeThenTheTitleAndItsMenusLeadTo
     EXPECT_EQ(scenario.at(10, 10), 0u);
 }
 
+// The bonus menu opens the picture gallery; cancel leads back to the title, whose bonus menu then
+// opens the scene gallery. A fresh system save has seen nothing: the sample's two picture entries
+// and its one scene are locked cells, 195 pixels apart from (32, 100).
+TEST(ShootingFrontEnd, BonusMenuOpensBothGalleries) {
+    ShootingGame game;
+    const std::string dumps = game.path("dumps");
+    const std::string input = game.path("input.txt");
+    vgtest::WriteBytes(
+        input,
+        "@pump 430 key Z down\n@pump 432 key Z up\n"
+        "@pump 470 key DOWN down\n@pump 472 key DOWN up\n@pump 474 key DOWN down\n"
+        "@pump 476 key DOWN up\n@pump 478 key DOWN down\n@pump 480 key DOWN up\n"
+        "@pump 484 key Z down\n@pump 486 key Z up\n"
+        "@pump 520 key DOWN down\n@pump 522 key DOWN up\n@pump 530 key Z down\n@pump 532 key Z up\n"
+        "@pump 720 key X down\n@pump 722 key X up\n"
+        "@pump 880 key Z down\n@pump 882 key Z up\n"
+        "@pump 920 key DOWN down\n@pump 922 key DOWN up\n@pump 924 key DOWN down\n"
+        "@pump 926 key DOWN up\n@pump 928 key DOWN down\n@pump 930 key DOWN up\n"
+        "@pump 934 key Z down\n@pump 936 key Z up\n"
+        "@pump 970 key DOWN down\n@pump 972 key DOWN up\n@pump 974 key DOWN down\n"
+        "@pump 976 key DOWN up\n@pump 980 key Z down\n@pump 982 key Z up\n");
+    e2e::RunResult r = game.Run(
+        {"VG_MAX_FRAMES=1160", "VG_DUMP_FRAMES=700,1160", "VG_DUMP_DIR=" + dumps, "VG_INPUT=" + input},
+        {"--shooting"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Frame pictures = Dump(dumps, 700), scenes = Dump(dumps, 1160);
+    ASSERT_FALSE(pictures.pixels.empty());
+    ASSERT_FALSE(scenes.pixels.empty());
+    const uint32_t locked = pictures.at(48, 116);
+    EXPECT_NE(locked, pictures.at(600, 400)) << "the first cell";
+    EXPECT_EQ(pictures.at(32 + 195 + 16, 116), locked) << "the second entry is locked too";
+    EXPECT_NE(pictures.at(32 + 2 * 195 + 16, 116), locked) << "two entries only";
+    // The scene gallery's own shadow shows under its locked cell.
+    const uint32_t background = scenes.at(600, 400);
+    EXPECT_NE(scenes.at(48, 116), background) << "the scene's cell";
+    EXPECT_EQ(scenes.at(32 + 195 + 16, 116), background) << "one scene only";
+    EXPECT_EQ(r.err.find("gallery"), std::string::npos) << r.err;
+}
+
 }  // namespace

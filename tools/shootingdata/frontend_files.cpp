@@ -1,5 +1,6 @@
 #include "tools/shootingdata/frontend_files.h"
 
+#include "frontend/galleries/galleries.h"
 #include "frontend/medals/medals.h"
 #include "frontend/option/option_screen.h"
 #include "frontend/ranking/ranking_screen.h"
@@ -9,8 +10,9 @@ namespace vgshooting {
 
 std::vector<std::string> FrontEndFiles() {
     std::vector<std::string> files;
-    for (const auto& list : {tolvimar::RankingScreenFiles(), tolvimar::TitleScreenFiles(),
-                             tolvimar::MedalFiles(), tolvimar::OptionScreenFiles()})
+    for (const auto& list :
+         {tolvimar::RankingScreenFiles(), tolvimar::TitleScreenFiles(), tolvimar::MedalFiles(),
+          tolvimar::OptionScreenFiles(), tolvimar::GalleryScreenFiles()})
         files.insert(files.end(), list.begin(), list.end());
     return files;
 }

@@ -1,13 +1,8 @@
 #include "tools/shootingdata/gallery_sample.h"
 
-#include "frontend/galleries/galleries.h"
 #include "tools/democommon/demo_files.h"
 
 namespace vgshooting {
-
-std::vector<std::string> GalleryPlaceholderFiles() {
-    return tolvimar::GalleryScreenFiles();
-}
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> GalleryPictures() {
     const int w = kGalleryPictureWidth, h = kGalleryPictureHeight;

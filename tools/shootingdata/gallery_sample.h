@@ -9,8 +9,6 @@
 
 namespace vgshooting {
 
-// Files any placeholder serves (profiles, the locked cell, shadows), by name.
-std::vector<std::string> GalleryPlaceholderFiles();
 // The entries' pictures and the cells' thumbnails: name and PNG bytes.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> GalleryPictures();
 // Lua added to the sample script: fills the gallery and scene tables once and defines the scene.

@@ -509,8 +509,7 @@ bool WriteSampleData(const PutFile& put) {
     // The front-end screens' pictures, sprites and sounds (written in lower case; names fold
     // case when read).
     for (const std::string& name : FrontEndFiles()) w.Named(name);
-    // The bonus menu's galleries.
-    for (const std::string& name : GalleryPlaceholderFiles()) w.Named(name);
+    // The galleries' sample pictures and thumbnails.
     for (const auto& [name, bytes] : GalleryPictures()) w.File(name, bytes);
     const char* const documents[] = {kAimed, kFan, kStopAndGo, kSpray};
     for (int i = 0; i < 4; ++i) {
