@@ -5,12 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "media/surface.h"
 #include "shooting/actors/enemy.h"
 #include "shooting/actors/enemy_kinds.h"
 #include "shooting/actors/options.h"
 #include "shooting/actors/volleys.h"
 #include "shooting/effects/player_effects.h"
 #include "tests/shooting_player/player_fixture.h"
+#include "tests/support/shooting_stage_fixture.h"
 
 namespace playertest {
 namespace {
@@ -233,6 +235,51 @@ TEST_F(OptionTest, UnitJumpsOntoAPlaceCloserThanItsSpeed) {
     EXPECT_EQ(u.x, 1.5f);
     u.MoveToward(101.5f, 0, 2);
     EXPECT_NEAR(u.x, 3.5f, 1e-4f);
+}
+
+// The type-3 unit's heat bar over the sample pictures: the filling covers the frame from the left
+// over the share of heat left, and the bar fades out once the unit has not been hit for a while.
+class OptionDraw : public stagetest::StageTest {};
+
+TEST_F(OptionDraw, HeatBarShowsTheHeatLeft) {
+    world->playerType = 3;
+    world->LoadPlayerResources();
+    auto* p =
+        new CNormalPlayer(0, 0, kPlane, PlayerFields{&Main().input, world->PlayerSprite(), 1, 3, true, 0});
+    world->player = p->Handle();
+    OptionUnit& u = p->options[0];
+    u.x = 100;
+    u.y = 50;
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(ProjectToScreen(u.x, u.y, u.z, &sx, &sy, nullptr));
+    CSurface& frame = world->Picture(WorldPicture::kLifeBarFrame);
+    CSurface& fill = world->Picture(WorldPicture::kLifeBarFill);
+    ASSERT_TRUE(frame.loaded && fill.loaded);
+    const int left = sx - 64, top = sy - 48, w = frame.width, mid = frame.height / 2;
+    uint32_t frameColour = 0, fillColour = 0;
+    ASSERT_TRUE(frame.GetPixel(w / 2, mid, &frameColour));
+    ASSERT_TRUE(fill.GetPixel(w / 2, mid, &fillColour));
+    frameColour &= 0xFFFFFFu;
+    fillColour &= 0xFFFFFFu;
+    ASSERT_NE(frameColour, fillColour);
+    const int nearEnd = left + w * 7 / 8, nearStart = left + w / 8;
+    const uint32_t black = 0;
+    struct Case {
+        float heat, alpha;
+        uint32_t atStart, atEnd;
+    } const cases[] = {{0, 4, fillColour, fillColour},
+                       {250, 1, fillColour, frameColour},
+                       {499.5f, 1, frameColour, frameColour},
+                       {0, 0, black, black}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heat);
+        u.heat = c.heat;
+        u.alpha = c.alpha;
+        ClearScreen();
+        DrawOptions(*p);
+        EXPECT_EQ(Pixel(nearStart, top + mid), c.atStart);
+        EXPECT_EQ(Pixel(nearEnd, top + mid), c.atEnd);
+    }
 }
 
 }  // namespace
