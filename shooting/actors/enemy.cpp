@@ -176,6 +176,7 @@ bool CEnemy::RunScript() {
 
 void CEnemy::WorkOutFrame() {
     flashThisFrame_ = overlayThisFrame_ = false;
+    shakeX_ = shakeY_ = 0.0f;
     if (!visible || !sprite) return;  // the flash stays until a frame is shown
     if (autoLeftRight) {
         const float d = DrawnX() - prevX;
@@ -197,6 +198,13 @@ void CEnemy::WorkOutFrame() {
     }
     CopyHitRects();
     flashThisFrame_ = hitFlash != 0;
+    // The flash's shake is drawn from the visual generator here, drawn or not, so a skipped draw
+    // leaves the generator where a shown one does.
+    shakeX_ = shakeY_ = 0.0f;
+    if (flashThisFrame_ && g_Main) {
+        shakeX_ = static_cast<float>(static_cast<int>(g_Main->random.Next() & 7) - 4);
+        shakeY_ = static_cast<float>(static_cast<int>(g_Main->random.Next() & 7) - 4);
+    }
     overlayThisFrame_ = hitFlash && !flashDrawn;
     flashDrawn = overlayThisFrame_ ? 1 : 0;
     if (hitFlash) hitFlag = 1;
@@ -206,13 +214,8 @@ void CEnemy::WorkOutFrame() {
 void CEnemy::Draw() {
     CheckSpriteSlot();
     if (!visible || !sprite) return;
-    float sx = 0, sy = 0;
-    if (flashThisFrame_ && g_Main) {
-        sx = static_cast<float>(static_cast<int>(g_Main->random.Next() & 7) - 4);
-        sy = static_cast<float>(static_cast<int>(g_Main->random.Next() & 7) - 4);
-    }
     sprite->SetMotion(shownMotion_);
-    const float dx = DrawnX() + sx, dy = DrawnY() + sy, dz = DrawnZ();
+    const float dx = DrawnX() + shakeX_, dy = DrawnY() + shakeY_, dz = DrawnZ();
     const float degrees = angle * 360.0f;
     sprite->Draw3D(dx, dy, frame, dz, alpha, static_cast<float>(facing) * scaleX, scaleY, degrees, 0);
     if (overlayThisFrame_) sprite->Draw3D(dx, dy, frame, dz, 0.5f, static_cast<float>(facing) * scaleX, scaleY, degrees, 1);

@@ -123,6 +123,7 @@ protected:
     int32_t shownMotion_;
     bool flashThisFrame_ = false;
     bool overlayThisFrame_ = false;
+    float shakeX_ = 0.0f, shakeY_ = 0.0f;  // the flash's shake of the worked-out frame
     int32_t spriteSlot_ = -1;
     uint32_t spriteGeneration_ = 0;
 };

@@ -273,6 +273,15 @@ CBossLife::CBossLife(const char* picture, float px, float py) : x(px), y(py) {
 
 void CBossLife::Update() {
     ++frame;
+    // A hit shows on the frame worked out next, with its shake drawn from the visual generator
+    // here, so skipped draws neither keep a hit for later nor move the generator.
+    shownHit = hit;
+    hit = 0;
+    shakeX = shakeY = 0;
+    if (shownHit && g_Main) {
+        shakeX = static_cast<int>(g_Main->random.Next() & 15) - 8;
+        shakeY = static_cast<int>(g_Main->random.Next() & 15) - 8;
+    }
     if (appearance < 1.0f) appearance += 0.01f;
     if (closing) {
         y += 1.0f;
@@ -303,11 +312,7 @@ int32_t CBossLife::SegmentWidth(int s) const {
 }
 
 void CBossLife::Draw() {
-    int dx = 0, dy = 0;
-    if (hit && g_Main) {
-        dx = static_cast<int>(g_Main->random.Next() & 15) - 8;
-        dy = static_cast<int>(g_Main->random.Next() & 15) - 8;
-    }
+    const int dx = shakeX, dy = shakeY;
     if (framePicture.loaded) framePicture.Draw(x + dx, y + dy, 1.0f, 0);
     const struct {
         int segment;
@@ -322,9 +327,8 @@ void CBossLife::Draw() {
         const plat::Rect dst{static_cast<int>(bx), static_cast<int>(by), static_cast<int>(bx) + width,
                              static_cast<int>(by) + b.picture->height};
         b.picture->DrawRect(1.0f, dst, src, 0);
-        if (hit) b.picture->DrawRect(1.0f, dst, src, 1);
+        if (shownHit) b.picture->DrawRect(1.0f, dst, src, 1);
     }
-    hit = 0;
 }
 
 }  // namespace tolvimar

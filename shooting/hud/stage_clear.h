@@ -84,7 +84,9 @@ public:
     std::array<float, kSegments> value{1000.0f, 1000.0f, 1000.0f};
     std::array<float, kSegments> maximum{1000.0f, 1000.0f, 1000.0f};
     float appearance = 0.0f;
-    uint8_t hit = 0;
+    uint8_t hit = 0;       // hit since the last update
+    uint8_t shownHit = 0;  // the worked-out frame shows a hit, shaken by (shakeX, shakeY)
+    int shakeX = 0, shakeY = 0;
     int32_t segment = 0;
     uint8_t closing = 0;
 };

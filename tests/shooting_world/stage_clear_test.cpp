@@ -361,15 +361,23 @@ TEST_F(Tally, BossGaugeShakesWhenHitAndSlidesAwayWhenClosed) {
     auto* g = new CBossLife("boss\\lifebar\\bosslifebar01.png", 100, 20);
     const TaskHandle gauge = g->Handle();
     g->appearance = 1.0f;
+    g->TakeHit(10);
     CRand copy = Main().random;
-    g->hit = 1;
+    UpdateAllTasks();
+    EXPECT_EQ(g->hit, 0);
+    EXPECT_EQ(g->shownHit, 1);
+    const uint32_t r1 = copy.Next(), r2 = copy.Next();
+    EXPECT_EQ(Main().random.Next(), copy.Next());  // two visual draws in the update, no more
+    copy = Main().random;
     ClearScreen();
     DrawAllTasks();
-    EXPECT_EQ(g->hit, 0);
-    const uint32_t r1 = copy.Next(), r2 = copy.Next();
-    EXPECT_EQ(Main().random.Next(), copy.Next());  // two visual draws, no more
+    EXPECT_EQ(Main().random.Next(), copy.Next()) << "drawing draws nothing";
     const int dx = int(r1 & 15) - 8, dy = int(r2 & 15) - 8;
     EXPECT_NE(Pixel(100 + dx + 1, 20 + dy + 1), 0u);  // the frame, shaken
+    // The hit is shown once: the next update without a hit calms the gauge, drawn or not.
+    UpdateAllTasks();
+    EXPECT_EQ(g->shownHit, 0);
+    EXPECT_EQ(g->shakeX, 0);
 
     g->closing = 1;
     Updates(1004);  // y 20 -> 1024
