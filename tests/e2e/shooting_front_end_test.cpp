@@ -10,8 +10,8 @@
 
 #include "platform/gfx/image.h"
 #include "tests/e2e/game_run.h"
+#include "tests/support/sample_data.h"
 #include "tests/support/test_support.h"
-#include "tools/shootingdata/shooting_data_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -41,13 +41,7 @@ public:
                            "size=\"20\"/></messagewindow>\n");
         vgtest::WriteBytes(work() + "/data/scenario/main.txt", "WAIT 100000\r\n");
         fs::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", work() + "/vestrigal.ttf");
-        vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
-            std::string path = name;
-            for (char& c : path)
-                if (c == '\\') c = '/';
-            vgtest::WriteBytes(work() + "/data/" + path, std::string(bytes.begin(), bytes.end()));
-            return true;
-        });
+        vgtest::WriteSampleDataUnder(work() + "/data/");
     }
     std::string work() const { return root_ / "work"; }
     std::string path(const std::string& name) const { return root_ / name; }

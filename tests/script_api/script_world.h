@@ -13,18 +13,14 @@
 #include "platform/plat_test.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
-#include "tools/shootingdata/shooting_data_writer.h"
+#include "tests/support/sample_data.h"
 
 namespace scriptworld {
 
 class ScriptWorld : public ::testing::Test {
 protected:
     explicit ScriptWorld(int width = 1024, int height = 576) : h(width, height) {
-        vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
-            h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
-            return true;
-        });
-        plat::InvalidatePathCache();
+        vgtest::WriteSampleData(h);
         InitTaskSystem();
         world_ = std::make_unique<CShootingWorld>(1, ShootingWorldOptions{true, false});
     }

@@ -15,18 +15,14 @@
 #include "shooting/effects/normal_effect.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
-#include "tools/shootingdata/shooting_data_writer.h"
+#include "tests/support/sample_data.h"
 
 namespace {
 
 class SpriteAndEffect : public ::testing::Test {
 protected:
     SpriteAndEffect() {
-        vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
-            h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
-            return true;
-        });
-        plat::InvalidatePathCache();
+        vgtest::WriteSampleData(h);
         InitTaskSystem();
         world_ = std::make_unique<CShootingWorld>(1, ShootingWorldOptions{true, false});
     }

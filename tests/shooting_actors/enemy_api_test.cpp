@@ -4,7 +4,7 @@
 
 #include "shooting/actors/enemy_kinds.h"
 #include "tests/shooting_actors/actor_fixture.h"
-#include "tools/shootingdata/shooting_data_writer.h"
+#include "tests/support/sample_data.h"
 
 namespace {
 
@@ -351,11 +351,7 @@ namespace {
 // An enemy drawn with a part-animation sprite takes the hit box of the shown frame (the sample
 // sprites carry a 24 x 24 box around the origin), drawn or not, and is hit through it.
 TEST_F(EnemyApi, HitRectanglesComeFromTheSpritesFrame) {
-    vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
-        h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
-        return true;
-    });
-    plat::InvalidatePathCache();
+    vgtest::WriteSampleData(h);
     ASSERT_TRUE(Run("slot = Sprite_Load('enemy\\\\zako\\\\zako.ssf')\n"
                     "function zako() StgEnemy_SetSprite(slot) while true do coroutine.yield() end end\n"
                     "StgEnemy_Create('zako', 0, 100, 50, 0)"));

@@ -7,7 +7,7 @@
 #include "shooting/actors/enemy_kinds.h"
 #include "shooting/hud/stage_clear.h"
 #include "tests/shooting_actors/actor_fixture.h"
-#include "tools/shootingdata/shooting_data_writer.h"
+#include "tests/support/sample_data.h"
 
 namespace {
 
@@ -44,13 +44,7 @@ protected:
         });
         return found;
     }
-    void LoadSampleData() {
-        vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
-            h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
-            return true;
-        });
-        plat::InvalidatePathCache();
-    }
+    void LoadSampleData() { vgtest::WriteSampleData(h); }
 };
 
 // A child made at (0, 0) by its parent's script shows at the parent's place and follows it; it

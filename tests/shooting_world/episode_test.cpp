@@ -21,7 +21,7 @@
 #include "shooting/world_resources.h"
 #include "shooting/world_seams.h"
 #include "tests/support/adv_harness.h"
-#include "tools/shootingdata/shooting_data_writer.h"
+#include "tests/support/sample_data.h"
 
 namespace {
 
@@ -108,11 +108,7 @@ protected:
             if (g_realRegistration) g_realRegistration(w, l);
         };
         g_ShootingSeams.createStage = [](int, bool) { return new StandInStage != nullptr; };
-        vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
-            h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
-            return true;
-        });
-        plat::InvalidatePathCache();  // the folders were listed before these files were written
+        vgtest::WriteSampleData(h);  // also forgets the folder listings made before
         counting_ = std::make_unique<CountingSource>(plat::CurrentFileSource());
         plat::SetFileSource(counting_.get());
     }

@@ -21,7 +21,7 @@
 #include "shooting/world.h"
 #include "shooting/world_seams.h"
 #include "tests/support/adv_harness.h"
-#include "tools/shootingdata/shooting_data_writer.h"
+#include "tests/support/sample_data.h"
 
 namespace {
 
@@ -67,10 +67,7 @@ class TwoStageEpisode : public ::testing::Test {
 protected:
     TwoStageEpisode() : h(1024, 576) {
         saved_ = g_ShootingSeams;
-        vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
-            h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
-            return true;
-        });
+        vgtest::WriteSampleData(h);
         h.WriteDataFile("scripts\\script.x", kScript);
         plat::InvalidatePathCache();
     }

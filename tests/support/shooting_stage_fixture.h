@@ -17,18 +17,14 @@
 #include "platform/plat.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
-#include "tools/shootingdata/shooting_data_writer.h"
+#include "tests/support/sample_data.h"
 
 namespace stagetest {
 
 class StageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vgshooting::WriteSampleData([this](const std::string& name, const std::vector<uint8_t>& bytes) {
-            h.WriteDataFile(name, std::string(bytes.begin(), bytes.end()));
-            return true;
-        });
-        plat::InvalidatePathCache();
+        vgtest::WriteSampleData(h);
         InitTaskSystem();
         world = std::make_unique<CShootingWorld>(1, ShootingWorldOptions{false, false});
         world->PreloadResources();
