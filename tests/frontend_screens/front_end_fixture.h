@@ -17,6 +17,7 @@
 #include "platform/plat_test.h"
 #include "shooting/stage_seams.h"
 #include "tests/script_api/script_world.h"
+#include "tests/support/task_scan.h"
 
 namespace frontendtest {
 
@@ -59,17 +60,11 @@ protected:
     }
     template <typename T>
     static int Count() {
-        int n = 0;
-        ForEachTask([&n](Task* t) { n += dynamic_cast<T*>(t) != nullptr; });
-        return n;
+        return vgtest::CountTasks<T>();
     }
     template <typename T>
     static T* First() {
-        T* found = nullptr;
-        ForEachTask([&found](Task* t) {
-            if (!found) found = dynamic_cast<T*>(t);
-        });
-        return found;
+        return vgtest::FirstTask<T>();
     }
     // The system save record as the file on disk holds it.
     static std::vector<uint8_t> SavedRecord() {

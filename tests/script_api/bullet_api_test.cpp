@@ -66,11 +66,7 @@ protected:
     static CGameData& Data() { return *g_GameData; }
     template <typename T>
     static std::vector<T*> All() {
-        std::vector<T*> v;
-        ForEachTask([&v](Task* t) {
-            if (auto* x = dynamic_cast<T*>(t)) v.push_back(x);
-        });
-        return v;
+        return vgtest::AllTasks<T>();
     }
     void PlacePlayer(float x, float y) { world_->player = (new vgtest::StandingPlayer(x, y))->Handle(); }
 

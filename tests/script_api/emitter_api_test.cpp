@@ -34,11 +34,7 @@ protected:
     }
     template <typename T>
     static std::vector<T*> All() {
-        std::vector<T*> v;
-        ForEachTask([&v](Task* t) {
-            if (auto* x = dynamic_cast<T*>(t)) v.push_back(x);
-        });
-        return v;
+        return vgtest::AllTasks<T>();
     }
     static void ClearEmitters() {
         for (auto* e : All<CBulletEmitter>()) delete e;

@@ -14,6 +14,7 @@
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
 #include "tests/support/sample_data.h"
+#include "tests/support/task_scan.h"
 
 namespace scriptworld {
 
@@ -47,11 +48,7 @@ protected:
     // The first task of that class, or null.
     template <typename T>
     static T* First() {
-        T* found = nullptr;
-        ForEachTask([&found](Task* t) {
-            if (!found) found = dynamic_cast<T*>(t);
-        });
-        return found;
+        return vgtest::FirstTask<T>();
     }
     // One frame with the key down (a press), then one with it up.
     void Tap(int key) {

@@ -8,6 +8,7 @@
 #include "shooting/hud/stage_clear.h"
 #include "tests/shooting_actors/actor_fixture.h"
 #include "tests/support/sample_data.h"
+#include "tests/support/task_scan.h"
 
 namespace {
 
@@ -25,17 +26,11 @@ protected:
     }
     template <class T>
     static int CountOf() {
-        int n = 0;
-        ForEachTask([&n](Task* t) { n += dynamic_cast<T*>(t) != nullptr; });
-        return n;
+        return vgtest::CountTasks<T>();
     }
     template <class T>
     static T* FirstOf() {
-        T* found = nullptr;
-        ForEachTask([&found](Task* t) {
-            if (!found) found = dynamic_cast<T*>(t);
-        });
-        return found;
+        return vgtest::FirstTask<T>();
     }
     static std::vector<tolvimar::CBigEnemyCrash*> BigCrashes() {
         std::vector<tolvimar::CBigEnemyCrash*> found;

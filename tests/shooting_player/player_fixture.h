@@ -18,6 +18,7 @@
 #include "shooting/actors/player.h"
 #include "shooting/stage_seams.h"
 #include "tests/script_api/script_world.h"
+#include "tests/support/task_scan.h"
 
 namespace playertest {
 
@@ -132,19 +133,11 @@ protected:
     }
     template <typename T>
     static int Count() {
-        int n = 0;
-        ForEachTask([&n](Task* t) {
-            if (dynamic_cast<T*>(t)) ++n;
-        });
-        return n;
+        return vgtest::CountTasks<T>();
     }
     template <typename T>
     static T* First() {
-        T* found = nullptr;
-        ForEachTask([&found](Task* t) {
-            if (!found) found = dynamic_cast<T*>(t);
-        });
-        return found;
+        return vgtest::FirstTask<T>();
     }
 
     Calls calls;

@@ -18,6 +18,7 @@
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
 #include "tests/support/sample_data.h"
+#include "tests/support/task_scan.h"
 
 namespace stagetest {
 
@@ -41,19 +42,11 @@ protected:
 
     template <typename T>
     static int Count() {
-        int n = 0;
-        ForEachTask([&n](Task* t) {
-            if (dynamic_cast<T*>(t)) ++n;
-        });
-        return n;
+        return vgtest::CountTasks<T>();
     }
     template <typename T>
     static std::vector<T*> All() {
-        std::vector<T*> v;
-        ForEachTask([&v](Task* t) {
-            if (auto* x = dynamic_cast<T*>(t)) v.push_back(x);
-        });
-        return v;
+        return vgtest::AllTasks<T>();
     }
     static void Updates(int n) {
         for (int i = 0; i < n; ++i) UpdateAllTasks();
