@@ -493,12 +493,16 @@ bool CGameData::LoadSlotWithoutReplay(int slot) {
 
 bool CGameData::LoadSlot(int slot) {
     if (!LoadSlotData(SlotFileName(slot))) return false;
-    if (g_ReplayStreams) {
-        char name[40];
-        std::snprintf(name, sizeof name, "replay_slot%03d.vstrgl", slot);
-        LoadReplayFile(g_SaveFolder + name, *g_ReplayStreams);
-    }
+    LoadSlotReplay(slot);
     return true;
+}
+
+bool CGameData::LoadSlotReplay(int slot) {
+    if (!g_ReplayStreams) return false;
+    for (CReplay& stream : *g_ReplayStreams) stream.Reset();
+    char name[40];
+    std::snprintf(name, sizeof name, "replay_slot%03d.vstrgl", slot);
+    return LoadReplayFile(g_SaveFolder + name, *g_ReplayStreams);
 }
 
 bool CGameData::SlotFileExists(int slot) {

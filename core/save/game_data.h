@@ -168,6 +168,9 @@ public:
     bool SaveSlot(int slot);
     bool LoadSlotWithoutReplay(int slot);
     bool LoadSlot(int slot);
+    // The slot's replay file into the input streams, every stream emptied first: a slot without
+    // a readable replay file leaves no other slot's recordings behind. False when none was read.
+    bool LoadSlotReplay(int slot);
     // A missing, damaged or other-size slot file falls back to its ".bak" copy (the previous
     // save of the slot); the player is told in an information box. A slot whose symbol table
     // needs more than a few repairs is refused (false) and this record is left as it was.
@@ -252,6 +255,7 @@ public:
     void RemoveReplaceText(const std::string& from);
     std::string GetReplaceFrom(int i) const;
     std::string GetReplaceTo(int i) const;
+    std::string GetPlayerName() const { return GetText(gameblock::kPlayerName, 128); }
     std::string GetPlayerTypeName() const { return GetText(gameblock::kPlayerTypeName, 128); }
 
     // ---- the shooting run ----

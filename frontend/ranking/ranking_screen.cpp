@@ -8,6 +8,7 @@
 #include "core/save/global_flag.h"
 #include "core/util/fastmath.h"
 #include "core/util/text.h"
+#include "frontend/common/screen_helpers.h"
 #include "media/sound/sound_objects.h"
 #include "platform/plat.h"
 #include "shooting/graphic_dialog.h"
@@ -21,7 +22,6 @@ namespace tolvimar {
 
 namespace {
 
-constexpr int kLoadingPauseMs = 100;
 constexpr float kFadeSpeed = 0.02f;
 constexpr int32_t kInformationKind = 34;
 constexpr float kScrollDecay = 0.833333f;
@@ -47,20 +47,6 @@ constexpr StageButton kStageButtonTable[CRanking::kStageButtons] = {
     {"ST01", 80, 190},  {"ST02", 180, 190}, {"ST03", 280, 190}, {"ST04", 80, 250},  {"ST05", 180, 250},
     {"ST06", 280, 250}, {"ST07", 80, 310},  {"STEX", 180, 310}, {"STHL", 280, 310},
 };
-
-void SetLoading(bool on) {
-    if ((g_LoadingFlag != 0) == on) return;
-    g_LoadingFlag = on ? 1 : 0;
-    plat::SleepMs(kLoadingPauseMs);
-}
-
-void PlayWorldSound(WorldSound which) {
-    if (g_ShootingWorld) g_ShootingWorld->Sound(which).Play(false, 0);
-}
-
-CSprite* WorldSpriteOrNull(WorldSprite which) {
-    return g_ShootingWorld ? &g_ShootingWorld->Sprite(which) : nullptr;
-}
 
 // The variant of the bar table: 0 other, 1 "EASY", 2 "HARD", plus 3 for rank 1.
 int BarVariant(const CRankingEntry& entry, int rank) {

@@ -4,6 +4,7 @@
 #include "frontend/medals/medals.h"
 #include "frontend/option/option_screen.h"
 #include "frontend/ranking/ranking_screen.h"
+#include "frontend/slots/save_slot.h"
 #include "frontend/title/title.h"
 
 namespace vgshooting {
@@ -12,7 +13,7 @@ std::vector<std::string> FrontEndFiles() {
     std::vector<std::string> files;
     for (const auto& list :
          {tolvimar::RankingScreenFiles(), tolvimar::TitleScreenFiles(), tolvimar::MedalFiles(),
-          tolvimar::OptionScreenFiles(), tolvimar::GalleryScreenFiles()})
+          tolvimar::OptionScreenFiles(), tolvimar::GalleryScreenFiles(), tolvimar::SlotScreensFiles()})
         files.insert(files.end(), list.begin(), list.end());
     return files;
 }

@@ -94,6 +94,7 @@ int MotionsOf(const std::string& name) {
     if (name.find("messagewindow") != std::string::npos) return 3;  // opening, open, closing
     if (EndsWith(name, "combo\\combo.ssf")) return 2;
     if (EndsWith(name, "title\\title2.ssf")) return 2;  // the title and its start prompt
+    if (EndsWith(name, "characterselect.ssf")) return 6;  // the character select's decorations
     if (EndsWith(name, "comboex.ssf")) return 3;
     if (EndsWith(name, "flash\\glow1.ssf") || EndsWith(name, "smoke\\smoke1.ssf") ||
         EndsWith(name, "explosion\\debiris.ssf"))
