@@ -25,9 +25,10 @@ using tolvimar::CThankYou;
 
 class SaveSlotRing : public SlotTest {
 protected:
-    CSaveSlot* Open() {
+    // The ring after `frames` frames (60: slid in and faded in; the ring answers from the first).
+    CSaveSlot* Open(int frames = 60) {
         tolvimar::OpenSaveSlotRing();
-        Frames(60);  // slid in and faded in
+        Frames(frames);
         return First<CSaveSlot>();
     }
     // Turns the ring (at rest: R stays at 5T) so that entry n stands at the front.
@@ -163,7 +164,7 @@ TEST_F(SaveSlotRing, ContinueEntersTheRunWhereItWasSaved) {
         stream.Finish();
         g_GameData->SetExMode(0);
 
-        CSaveSlot* ring = Open();
+        Open(2);
         Decide();
         Frames(31);
         Answer(0);
@@ -188,7 +189,6 @@ TEST_F(SaveSlotRing, ContinueEntersTheRunWhereItWasSaved) {
         }
         ShutdownTaskSystem();
         InitTaskSystem();
-        (void)ring;
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(SaveSlotRing, NewGameStoresTheDifficultyAndOpensTheNameEntryAtWhite) {
     } cases[] = {{0, 2, 0.8f}, {1, 3, 1.0f}, {2, 4, 1.1f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        CSaveSlot* ring = Open();
+        CSaveSlot* ring = Open(2);
         TurnTo(ring, 4);
         Frames(2);
         ASSERT_EQ(ring->selected, 4);
