@@ -59,17 +59,10 @@ std::string StagePicture(const char* prefix, int stage) {
 
 }  // namespace
 
-const std::array<CStageSelect::Point, 11> CStageSelect::kStagePoints = {{{0, 2200},
-                                                                         {460, 1509},
-                                                                         {838, 1521},
-                                                                         {1400, 1383},
-                                                                         {1181, 1278},
-                                                                         {583, 1077},
-                                                                         {860, 1050},
-                                                                         {1170, 450},
-                                                                         {1619, 429},
-                                                                         {368, 635},
-                                                                         {837, 436}}};
+CStageSelect::Point CStageSelect::StagePoint(int stage) {
+    const MapPoint& p = CFullmap2::kRoute[static_cast<size_t>(std::clamp(stage, 0, CFullmap2::kPoints - 1))];
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
 
 int CStageSelect::HighestSelectable(int furthest, bool flag199, bool flag200, bool showAll) {
     if (showAll) return kStages;
@@ -128,7 +121,7 @@ CStageSelect::CStageSelect() {
         labels[static_cast<size_t>(s)].Load(false, false, true, StagePicture("", s));
         headings[static_cast<size_t>(s)].Load(false, false, true, StagePicture("F", s));
     }
-    cameraStart = cameraTarget = kStagePoints[1];
+    cameraStart = cameraTarget = StagePoint(1);
     if (g_Main) {
         g_Main->FadeToClear(kFadeSpeed);
         g_Main->dialogOpen = 0;
@@ -184,7 +177,7 @@ void CStageSelect::Update() {
             if (selected != previous) {
                 PlayWorldSound(WorldSound::kOver);
                 cameraStart = cameraTarget;
-                cameraTarget = kStagePoints[static_cast<size_t>(selected)];
+                cameraTarget = StagePoint(selected);
                 frame = 0;
             }
             if (in.IsPushedDecideAny()) {
@@ -253,7 +246,7 @@ void CStageSelect::Draw() {
     if (map.loaded) map.Draw(at.x, at.y, 1.0f, 0);
     for (int s = 1; s <= highest; ++s) {
         CSurface& label = labels[static_cast<size_t>(s)];
-        const Point p = kStagePoints[static_cast<size_t>(s)];
+        const Point p = StagePoint(s);
         if (label.loaded)
             label.Draw(at.x + p.x, at.y + p.y - static_cast<float>(label.height) * 5.0f / 6.0f, 1.0f, 0);
     }

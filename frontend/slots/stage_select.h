@@ -33,7 +33,8 @@ public:
     struct Point {
         float x, y;
     };
-    static const std::array<Point, 11> kStagePoints;
+    // The stage's point on the map (the world map's route points).
+    static Point StagePoint(int stage);
 
     CStageSelect();
     // Every picture and sprite profile it loads.
