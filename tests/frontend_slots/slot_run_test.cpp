@@ -28,7 +28,7 @@ using tolvimar::CStage;
 using tolvimar::CStageSelect;
 
 // The colour of a sample placeholder picture inside its rim (the sample data tints each picture
-// by its lower-case name).
+// by its name as the screen spells it).
 uint32_t PlaceholderColour(const std::string& name) {
     uint32_t h = 2166136261u;
     for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
@@ -60,7 +60,7 @@ TEST_F(SlotRun, ANewRunGoesFromTheRingToStage1) {
     tolvimar::OpenSaveSlotRing();
     Frames(60);
     ASSERT_NE(First<CSaveSlot>(), nullptr);
-    ExpectPicture("system\\slot\\fukidasi.png", 32, 320);
+    ExpectPicture("System\\Slot\\fukidasi.png", 32, 320);
     Tap(plat::key::Z);  // slot 0 is empty: the new-game dialog
     Frames(30);
     Answer(0);
@@ -72,7 +72,7 @@ TEST_F(SlotRun, ANewRunGoesFromTheRingToStage1) {
     ASSERT_NE(entry, nullptr);
     SettleFade();
     Frames(1);
-    ExpectPicture("system\\nameentry\\nameentry.png", 37, 188);
+    ExpectPicture("System\\NameEntry\\NameEntry.png", 37, 188);
     plat::detail::AppendText(std::string(8, '\x08'));
     plat::test::TypeText("PILOT");
     Frames(1);
@@ -86,7 +86,7 @@ TEST_F(SlotRun, ANewRunGoesFromTheRingToStage1) {
     ASSERT_NE(select, nullptr);
     SettleFade();
     Frames(1);
-    ExpectPicture("system\\characterselect\\tolvimar\\back.png", 32, 64);
+    ExpectPicture("system\\CharacterSelect\\tolvimar\\back.png", 32, 64);
     Tap(plat::key::Z);
     ASSERT_EQ(select->phase, CCharacterSelect::kLaunching);
     Frames(200);
