@@ -14,6 +14,7 @@
 #include "frontend/slots/character_select.h"
 #include "frontend/slots/name_entry.h"
 #include "frontend/slots/stage_select.h"
+#include "frontend/title/title.h"
 #include "media/sound/sound_objects.h"
 #include "shooting/graphic_dialog.h"
 #include "shooting/hud/banners.h"
@@ -514,4 +515,20 @@ void OpenSaveSlotRing() {
     new CSaveSlot();
 }
 
+namespace {
+
+// The title's normal and EX mode entries open the ring, its extra menu the stage select.
+struct Installer {
+    Installer() {
+        g_TitleDestinations.saveSlots = OpenSaveSlotRing;
+        g_TitleDestinations.stageSelect = OpenStageSelect;
+    }
+};
+const Installer g_installer;
+
+}  // namespace
+
 }  // namespace tolvimar
+
+// Named by the layer's link options, so every program that links the front-end keeps the ring.
+extern "C" const int vg_frontend_slots_installed = 1;

@@ -11,6 +11,7 @@
 #include "frontend/slots/prologue.h"
 #include "frontend/slots/save_slot.h"
 #include "frontend/slots/stage_select.h"
+#include "frontend/title/title.h"
 #include "shooting/scenery/handovers.h"
 #include "shooting/stage.h"
 #include "tests/frontend_slots/slot_fixture.h"
@@ -49,6 +50,11 @@ protected:
         EXPECT_EQ(Pixel(x + 16, y + 16), PlaceholderColour(name)) << name;
     }
 };
+
+TEST(SlotScreens, TheTitleOpensTheRingAndTheStageSelect) {
+    EXPECT_EQ(tolvimar::g_TitleDestinations.saveSlots, &tolvimar::OpenSaveSlotRing);
+    EXPECT_EQ(tolvimar::g_TitleDestinations.stageSelect, &tolvimar::OpenStageSelect);
+}
 
 TEST_F(SlotRun, ANewRunGoesFromTheRingToStage1) {
     const std::vector<uint8_t> movie = videotest::EncodeTheora(32, 32, 240, 30, 1, 30, [](int, int, int) {
