@@ -220,8 +220,7 @@ TEST(GameProcess, ScriptedRunsDumpIdenticalFrames) {
                        "@pump 42 mouse 120 60\n"
                        "@pump 44 wheel -1\n");
     const std::vector<int> frames = {1, 32, 50, 60};
-    std::string list;
-    for (int f : frames) list += (list.empty() ? "" : ",") + std::to_string(f);
+    const std::string list = FrameList(frames);
 
     std::vector<std::string> dumps[2];
     for (int run = 0; run < 2; ++run) {
@@ -315,18 +314,13 @@ TEST(GameProcess, DemoFigureSceneAnimatesWalkerMascotAndMovie) {
 TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
     GameRun game;
     const std::vector<int> at = {31, 96, 211, 239, 286, 311, 336, 367, 401, 433, 471};
-    std::string list;
-    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    const std::string list = FrameList(at);
     RunResult r = game.Run({"VG_START_LABEL=PICTURES", "VG_MAX_FRAMES=471", "VG_DUMP_FRAMES=" + list,
                             "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> f;
-    for (int n : at) {
-        auto one = ReadDumps(game.path("dumps"), {n});
-        ASSERT_EQ(one.size(), 1u) << n;
-        f.push_back(std::move(one[0]));
-    }
+    const std::vector<plat::gfx::DecodedImage> f = DumpsInOrder(game.path("dumps"), at);
+    ASSERT_EQ(f.size(), at.size());
     // The pictures' own rules (tools/demo): day (40 + 160y/359, 60 + 100x/639, 160 - 100y/359),
     // night (20 + 20y/359, 30 + 50y/359, 80 + 100x/639), the character's dress.
     const auto day = DayPicture;
@@ -378,18 +372,13 @@ TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
 TEST(GameProcess, DemoScreenEffectSceneFiltersAndWipesTheBackground) {
     GameRun game;
     const std::vector<int> at = {18, 61, 94, 124, 153, 193, 228};
-    std::string list;
-    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    const std::string list = FrameList(at);
     RunResult r = game.Run({"VG_START_LABEL=ScreenEffects", "VG_MAX_FRAMES=228", "VG_DUMP_FRAMES=" + list,
                             "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> f;
-    for (int n : at) {
-        auto one = ReadDumps(game.path("dumps"), {n});
-        ASSERT_EQ(one.size(), 1u) << n;
-        f.push_back(std::move(one[0]));
-    }
+    const std::vector<plat::gfx::DecodedImage> f = DumpsInOrder(game.path("dumps"), at);
+    ASSERT_EQ(f.size(), at.size());
     const auto day = DayPicture;
     const auto night = NightPicture;
     const auto ch = [](uint32_t p, int shift) { return int(p >> shift & 255); };
@@ -1242,8 +1231,7 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
     vgtest::WriteBytes(game.path("input.txt"),
                        "@pump 210 mouse 640 368\n@pump 240 mouse 640 368 left\n@pump 242 mouse 640 368\n");
     const std::vector<int> at = {80, 150, 236, 292, 306, 600};
-    std::string list;
-    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    const std::string list = FrameList(at);
     std::vector<plat::gfx::DecodedImage> f;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -1253,11 +1241,9 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
                                 "VG_AUDIO_DUMP=" + game.path("mix" + n + ".wav")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-        for (int frame : at) {
-            auto one = ReadDumps(game.path("dumps" + n), {frame});
-            ASSERT_EQ(one.size(), 1u) << frame;
-            f.push_back(std::move(one[0]));
-        }
+        std::vector<plat::gfx::DecodedImage> runFrames = DumpsInOrder(game.path("dumps" + n), at);
+        ASSERT_EQ(runFrames.size(), at.size());
+        for (auto& frame : runFrames) f.push_back(std::move(frame));
     }
     const auto& opening = f[0];
     const auto& open = f[1];
@@ -1653,8 +1639,7 @@ TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
     // Dumps count presents: a page rebuilt panel by panel and the load's fade present frames of
     // their own, so the later dumps run ahead of the input's pumps.
     const std::initializer_list<int> dumps = {65, 392, 490, 600, 660, 1110, 1527, 1750, 1860};
-    std::string list;
-    for (int d : dumps) list += (list.empty() ? "" : ",") + std::to_string(d);
+    const std::string list = FrameList(dumps);
     RunResult r = game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=1861", "VG_INPUT=" + game.path("input.txt"),
                             "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
