@@ -1,5 +1,8 @@
 #include "tools/democommon/demo_files.h"
 
+#include <dirent.h>
+#include <strings.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -33,6 +36,26 @@ std::vector<uint8_t> Box(int w, int h, int rim, uint32_t fill, uint32_t edge) {
     return Picture(w, h, [=](int x, int y) {
         return (x < rim || y < rim || x >= w - rim || y >= h - rim) ? edge : fill;
     });
+}
+
+std::string OnDisk(const std::string& dir, const std::string& name) {
+    std::string path = dir;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = name.find('\\', start);
+        std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (slash == std::string::npos) return path + part;
+        if (DIR* d = opendir(path.c_str())) {
+            while (const dirent* e = readdir(d))
+                if (strcasecmp(e->d_name, part.c_str()) == 0) {
+                    part = e->d_name;
+                    break;
+                }
+            closedir(d);
+        }
+        path += part + "/";
+        start = slash + 1;
+    }
 }
 
 }  // namespace vgdemo

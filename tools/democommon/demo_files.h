@@ -14,6 +14,10 @@ namespace vgdemo {
 bool Save(const std::string& path, std::string_view bytes);
 bool Save(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// `dir` + `name` ('\\'-separated) with each folder named as the disk already names it, ignoring
+// case; folders not on the disk and the file name keep the case given.
+std::string OnDisk(const std::string& dir, const std::string& name);
+
 // A w x h PNG whose pixel (x, y) is colour(x, y), 0xAARRGGBB.
 std::vector<uint8_t> Picture(int w, int h, const std::function<uint32_t(int, int)>& colour);
 

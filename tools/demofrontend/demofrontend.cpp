@@ -6,8 +6,6 @@
 // under another case are reused, so no two folders differ only in case.
 //
 //   vgdemofrontend <data folder>
-#include <dirent.h>
-#include <strings.h>
 
 #include <cmath>
 #include <cstdio>
@@ -77,27 +75,12 @@ uint32_t Mix(uint32_t a, uint32_t b, double t) {
     return 0xFF000000u | channel(16) | channel(8) | channel(0);
 }
 
-// The data folder's path of a data name, reusing the case of folders that already exist.
-std::string DiskPath(const std::string& dir, const std::string& name) {
-    std::string path = dir;
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = name.find('\\', start);
-        std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        for (char& c : part)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (slash == std::string::npos) return path + part;
-        if (DIR* d = opendir(path.c_str())) {
-            while (const dirent* e = readdir(d))
-                if (strcasecmp(e->d_name, part.c_str()) == 0) {
-                    part = e->d_name;
-                    break;
-                }
-            closedir(d);
-        }
-        path += part + "/";
-        start = slash + 1;
-    }
+// The data folder's path of a data name in lower case, reusing the case of folders that already
+// exist.
+std::string DiskPath(const std::string& dir, std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return vgdemo::OnDisk(dir, name);
 }
 
 // The title's scene: the name (its top at `top`) and its rule over a night sky with fixed stars.

@@ -6,8 +6,6 @@
 // the existing folder, so the data never holds two folders that differ only in case.
 //
 //   vgdemoshooting <data folder>
-#include <dirent.h>
-#include <strings.h>
 
 #include <cmath>
 #include <cstdio>
@@ -165,26 +163,6 @@ std::vector<uint8_t> ViewFrame() {
     });
 }
 
-// `dir` + `name` with each folder named as the disk already names it, ignoring case.
-std::string OnDisk(const std::string& dir, const std::string& name) {
-    std::string path = dir;
-    size_t start = 0;
-    while (true) {
-        const size_t slash = name.find('\\', start);
-        std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (slash == std::string::npos) return path + part;
-        if (DIR* d = opendir(path.c_str())) {
-            while (const dirent* e = readdir(d))
-                if (strcasecmp(e->d_name, part.c_str()) == 0) {
-                    part = e->d_name;
-                    break;
-                }
-            closedir(d);
-        }
-        path += part + "/";
-        start = slash + 1;
-    }
-}
 
 }  // namespace
 
@@ -196,10 +174,10 @@ int main(int argc, char** argv) {
     const std::string dir = std::string(argv[1]) + "/";
     const std::string script = vgshooting::SampleScript() + kDemoStages;
     bool ok = vgshooting::WriteSampleData([&](const std::string& name, const std::vector<uint8_t>& bytes) {
-        if (name == "scripts\\script.x") return Save(OnDisk(dir, name), script);
-        return Save(OnDisk(dir, name), bytes);
+        if (name == "scripts\\script.x") return Save(vgdemo::OnDisk(dir, name), script);
+        return Save(vgdemo::OnDisk(dir, name), bytes);
     });
-    const std::string own = OnDisk(dir, "demo\\shooting\\");
+    const std::string own = vgdemo::OnDisk(dir, "demo\\shooting\\");
     ok = ok && Save(own + "hangar.png", Hangar());
     ok = ok && Save(own + "frame.png", ViewFrame());
     ok = ok && Save(own + "sky1.png", Sky(1280, 576, 0xFF3068B0u, 0xFFA8D0F0u, 0xFFFFFFFFu));
