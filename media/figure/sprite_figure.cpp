@@ -1,5 +1,6 @@
 #include "media/figure/sprite_figure.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -50,26 +51,44 @@ void CSpriteFigure::DrawMotion(int motion, int x, int y, float drawAlpha, float 
     sprite->Draw(0, x, y, drawAlpha, drawScale, drawScale, 0.0f, 0);
 }
 
+std::string CSpriteFigure::ShownText() const {
+    return remainder != 0.0f ? FigureText(value, remainder) : text;
+}
+
+void CSpriteFigure::Advance() {
+    // The pop runs down by one a character shown.
+    if (popCounter > 0) popCounter -= std::min(popCounter, static_cast<int32_t>(ShownText().size()));
+    if (remainder != 0.0f) remainder *= kFigureCountFactor;
+}
+
 void CSpriteFigure::Draw(int x, int y) {
     if (!visible) return;
-    if (remainder != 0.0f) {
-        text = FigureText(value, remainder);
-        remainder *= kFigureCountFactor;
-    }
+    if (remainder != 0.0f) text = FigureText(value, remainder);
+    DrawText(text, x, y);
+    Advance();
+}
+
+void CSpriteFigure::DrawStill(int x, int y) {
+    if (!visible) return;
+    DrawText(ShownText(), x, y);
+}
+
+void CSpriteFigure::DrawText(const std::string& shown, int x, int y) {
     float pen = static_cast<float>(rightX);
     const int drawY = offsetY + offsetY2 + y;
     const float drawAlpha = alpha / 255.0f;
-    const int count = static_cast<int>(text.size());
+    const int count = static_cast<int>(shown.size());
+    int32_t pop = popCounter;
     for (int i = count - 1, drawn = 1; i >= 0; --i, ++drawn) {
         float drawnScale = firstDigitScaled && i == 0 ? firstDigitScale : scale;
-        if (popCounter > 0) {
-            float h = 1.0f - popCounter / 30.0f;
+        if (pop > 0) {
+            float h = 1.0f - pop / 30.0f;
             drawnScale *= 1.0f + 2.0f * h * (1.0f - h);
-            --popCounter;
+            --pop;
         }
         int motion = kMinusMotion;
-        if (text[i] != '-') {
-            motion = text[i] - '0';
+        if (shown[i] != '-') {
+            motion = shown[i] - '0';
             if (motion < 0) motion = 0;
             if (motion > 9) motion = 9;
         }

@@ -24,8 +24,15 @@ public:
     // Sets v showing value - 1 for one draw (none in sign mode).
     void SetValueNow(int64_t v);
     // Draws the number right-aligned at rightX (plus offsets and (x, y)) with the sprite at frame
-    // 0, alpha / 255, blend kind 0; nothing unless visible.
+    // 0, alpha / 255, blend kind 0; nothing unless visible. Counts one step as it draws.
     void Draw(int x, int y);
+    // Draws what the count shows now and changes nothing: for owners that count in their update
+    // (Advance), so that a frame left undrawn changes nothing later frames show.
+    void DrawStill(int x, int y);
+    // One frame of counting and of the pop, as a draw would have done it.
+    void Advance();
+    // The text the count shows now.
+    std::string ShownText() const;
     // With fade on: alpha moves by alphaStep; below 0 it stays 0 and the figure turns invisible.
     void StepFade();
 
@@ -54,4 +61,7 @@ public:
 protected:
     // Selects the motion (when the sprite holds it) and draws the sprite there.
     virtual void DrawMotion(int motion, int x, int y, float drawAlpha, float drawScale);
+
+private:
+    void DrawText(const std::string& shown, int x, int y);
 };

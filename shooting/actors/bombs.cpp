@@ -190,16 +190,22 @@ CBomb1B::CBomb1B(CSprite* p) : CBombStage(p, 30, 465, 0.01f) {
     if (picture) picture->centred = 1;
 }
 
-// The additive flash fades and grows by drawn frame: it only shows.
-void CBomb1B::Draw() {
-    CBombStage::Draw();
-    if (frame < 31 && flashAlpha > 0.0f) {
-        if (picture)
-            picture->Draw(static_cast<int>(frame), 512, 288, flashAlpha, flashScale, flashScale,
-                          angle * kDegreesPerTurn, kAdditive);
+// The additive flash fades and grows a frame at a time, also under a modal screen, from the
+// frame after the one it was first shown in. It steps in the update, so that a frame left
+// undrawn changes nothing later frames show.
+void CBomb1B::Update() {
+    if (FlashShown()) {
         flashAlpha -= 0.05f;
         flashScale += 0.05f;
     }
+    CBombStage::Update();
+}
+
+void CBomb1B::Draw() {
+    CBombStage::Draw();
+    if (FlashShown() && picture)
+        picture->Draw(static_cast<int>(frame), 512, 288, flashAlpha, flashScale, flashScale,
+                      angle * kDegreesPerTurn, kAdditive);
 }
 
 void CBomb1B::Finished() {

@@ -92,12 +92,16 @@ private:
 class CBomb1B : public CBombStage {
 public:
     explicit CBomb1B(CSprite* picture);
+    void Update() override;
     void Draw() override;
 
     float flashAlpha = 1.0f, flashScale = 1.0f;
 
 protected:
     void Finished() override;
+
+private:
+    bool FlashShown() const { return frame < 31 && flashAlpha > 0.0f; }
 };
 
 // The script's bomb with a picture file of its own (seen in the gallery from now on).

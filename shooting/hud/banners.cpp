@@ -91,6 +91,7 @@ void CAddScore::Update() {
         delete this;
         return;
     }
+    figure.Advance();
     ++frame;
     y += riseSpeed;
     riseSpeed *= 1.0f / 1.1f;
@@ -103,7 +104,7 @@ void CAddScore::Draw() {
     figure.x = x;
     figure.y = y;
     figure.z = z;
-    figure.Draw(0, 0);
+    figure.DrawStill(0, 0);
 }
 
 void CAddScore::Figure::DrawMotion(int motion, int offset, int, float drawAlpha, float drawScale) {

@@ -76,16 +76,23 @@ void CScore::AddScore(int32_t amount) {
     if (medal >= 0) AwardMedal(medal);  // an owned bracket stops here: nothing lower is tried
 }
 
+// The figures count in the update, so that a frame left undrawn changes nothing later frames show.
+void CScore::Update() {
+    if (!visible) return;
+    score_.Advance();
+    hiscore_.Advance();
+}
+
 void CScore::Draw() {
     if (!visible) return;
-    score_.Draw(0, 0);
+    score_.DrawStill(0, 0);
     if (g_ShootingWorld) {
         CSurface& label = g_ShootingWorld->Picture(WorldPicture::kScoreLabel);
         if (label.loaded) label.Draw(16, 4, 1.0f, 0);
         CSurface& hiLabel = g_ShootingWorld->Picture(WorldPicture::kHiscoreLabel);
         if (hiLabel.loaded) hiLabel.Draw(350, 4, 1.0f, 0);
     }
-    hiscore_.Draw(0, 0);
+    hiscore_.DrawStill(0, 0);
 }
 
 CIconRow::CIconRow(CSprite* icon, int32_t x, int32_t y, int32_t step)
@@ -126,6 +133,7 @@ void CCombo::Show() {
 }
 
 void CCombo::Update() {
+    if (visible && comboState != kHidden) count.Advance();
     if (Modal()) return;
     ++frame;
     constexpr int kSlideSum = kSlideFrames * (kSlideFrames + 1) / 2;  // 465
@@ -182,7 +190,7 @@ void CCombo::Draw() {
     label.Draw(0, x, y, 1.0f, 1.0f, 1.0f, 0.0f, 0);
     count.rightX = x;
     count.offsetY = y;
-    count.Draw(0, 0);
+    count.DrawStill(0, 0);
 }
 
 StageHud CreateStageHud(CShootingWorld& world) {

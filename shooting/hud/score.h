@@ -21,7 +21,7 @@ public:
 
     // Starts at the run's score and the saved high score, shown without counting.
     CScore(CSprite* scoreDigits, CSprite* hiscoreDigits);
-    void Update() override {}
+    void Update() override;
     void Draw() override;
 
     // Adds points (negative amounts lower the score); caps the score, raises the high score and

@@ -140,6 +140,13 @@ CStageClear::~CStageClear() {
 }
 
 void CStageClear::Update() {
+    // The figures count in the update, as far as the last frame showed them.
+    if (show && frame > 300) {
+        for (CSpriteFigure* f : {&bombsBonusFigure, &bombsLeftFigure, &livesBonusFigure, &livesLeftFigure,
+                                 &optionsBonusFigure, &optionsHeldFigure})
+            f->Advance();
+    }
+    if (show && frame > 400) totalFigure.Advance();
     if (Modal()) return;
     const uint32_t n = ++frame;
     if (show) {
@@ -237,27 +244,27 @@ void CStageClear::Draw() {
         DrawPicture(WorldPicture::kTallyLifeBonus, 400 + r1, 150);
         DrawIcon(w.LifeIcon(), 0, 450 + r1, 210);
         DrawSign(WorldPicture::kTallyMul, 500 + r1, 210);
-        livesLeftFigure.Draw(static_cast<int>(550 + r1), 210);
+        livesLeftFigure.DrawStill(static_cast<int>(550 + r1), 210);
         DrawSign(WorldPicture::kTallyEqual, 600 + r1, 210);
-        livesBonusFigure.Draw(static_cast<int>(850 + r1), 210);
+        livesBonusFigure.DrawStill(static_cast<int>(850 + r1), 210);
 
         DrawPicture(WorldPicture::kTallyBombBonus, 400 + r2, 250);
         DrawIcon(w.BombIcon(), 0, 450 + r2, 310);
         DrawSign(WorldPicture::kTallyMul, 500 + r2, 310);
-        bombsLeftFigure.Draw(static_cast<int>(550 + r2), 310);
+        bombsLeftFigure.DrawStill(static_cast<int>(550 + r2), 310);
         DrawSign(WorldPicture::kTallyEqual, 600 + r2, 310);
-        bombsBonusFigure.Draw(static_cast<int>(850 + r2), 310);
+        bombsBonusFigure.DrawStill(static_cast<int>(850 + r2), 310);
 
         DrawPicture(WorldPicture::kTallyOptionBonus, 400 + r1, 350);
         DrawIcon(w.OptionSprite(), static_cast<int>(frame), 450 + r1, 410);
         DrawSign(WorldPicture::kTallyMul, 500 + r1, 410);
-        optionsHeldFigure.Draw(static_cast<int>(550 + r1), 410);
+        optionsHeldFigure.DrawStill(static_cast<int>(550 + r1), 410);
         DrawSign(WorldPicture::kTallyEqual, 600 + r1, 410);
-        optionsBonusFigure.Draw(static_cast<int>(850 + r1), 410);
+        optionsBonusFigure.DrawStill(static_cast<int>(850 + r1), 410);
     }
     if (frame > 400) {
         DrawPicture(WorldPicture::kTallyTotal, x2 + 400, 450);
-        totalFigure.Draw(static_cast<int>(x2 + 850), 480);
+        totalFigure.DrawStill(static_cast<int>(x2 + 850), 480);
     }
 }
 

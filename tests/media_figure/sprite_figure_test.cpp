@@ -144,6 +144,38 @@ TEST(SpriteFigure, PopSwellsEachCharacterWhileTheCounterRunsDown) {
     EXPECT_EQ(f.popCounter, 0);
 }
 
+// An owner that counts in its update and draws with DrawStill sees, frame by frame, what a
+// figure counting as it draws shows; drawing twice, or not at all, changes nothing.
+TEST(SpriteFigure, AdvanceAndDrawStillShowWhatCountingDrawsShow) {
+    RecordingFigure drawn, still;
+    for (RecordingFigure* f : {&drawn, &still}) {
+        f->SetValue(250);
+        f->popCounter = 7;
+    }
+    for (int frame = 0; frame < 6; ++frame) {
+        drawn.calls.clear();
+        drawn.Draw(0, 0);
+        still.calls.clear();
+        still.DrawStill(0, 0);
+        const std::vector<DrawCall> once = still.calls;
+        still.DrawStill(0, 0);
+        ASSERT_EQ(still.calls.size(), 2 * once.size()) << frame;
+        ASSERT_EQ(once.size(), drawn.calls.size()) << frame;
+        for (size_t i = 0; i < once.size(); ++i) {
+            EXPECT_EQ(once[i].motion, drawn.calls[i].motion) << frame;
+            EXPECT_EQ(once[i].x, drawn.calls[i].x) << frame;
+            EXPECT_FLOAT_EQ(once[i].scale, drawn.calls[i].scale) << frame;
+            EXPECT_EQ(still.calls[once.size() + i].motion, once[i].motion) << frame;
+            EXPECT_FLOAT_EQ(still.calls[once.size() + i].scale, once[i].scale) << frame;
+        }
+        EXPECT_EQ(still.ShownText(), drawn.text) << frame;
+        still.Advance();
+        EXPECT_EQ(still.popCounter, drawn.popCounter) << frame;
+        EXPECT_EQ(still.remainder, drawn.remainder) << frame;
+    }
+    EXPECT_EQ(drawn.text, "80");  // 250 - 250 x 0.926^5 (170.2, truncated): still counting
+}
+
 TEST(SpriteFigure, FadeStepsOnlyWhenOnAndHidesBelowZero) {
     RecordingFigure f;
     f.alpha = 5;

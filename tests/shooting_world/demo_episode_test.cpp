@@ -2,7 +2,8 @@
 // the scene that hands over to the shooting game, one input stream playing both stages (keyboard
 // in the first, pad in the second), and the result read back by the scenario. The same stream
 // played again gives the same state of play and the same picture every frame; played with late
-// frames whose draws are skipped, the same state of play every frame.
+// frames whose draws are skipped, the same state of play every frame and the same picture in
+// every frame that is drawn.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -166,10 +167,18 @@ TEST(DemoEpisode, BothStagesPlayThroughAndReplayTheSameWithSkippedDraws) {
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(lateDiffering, 0);
 
-
     EXPECT_EQ(again.pictures, first.pictures);
-    // Late frames were not drawn.
+    // Late frames were not drawn; those drawn in both runs show the same picture.
     EXPECT_LT(late.pictures.size(), first.pictures.size() * 3 / 4);
+    int drawnInBoth = 0, lateDrawnDiffering = 0;
+    for (const auto& [frame, picture] : late.pictures) {
+        const auto drawn = first.pictures.find(frame);
+        if (drawn == first.pictures.end()) continue;
+        ++drawnInBoth;
+        lateDrawnDiffering += drawn->second != picture;
+    }
+    EXPECT_GT(drawnInBoth, kFrames / 4);
+    EXPECT_EQ(lateDrawnDiffering, 0);
 }
 
 }  // namespace

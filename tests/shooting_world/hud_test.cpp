@@ -1,13 +1,18 @@
 // The stage's displays: the score with its cap, high score and medals, the life and bomb icons,
 // the combo counter's slides, the score popups, the ticker and the start banner.
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "media/sound/sound.h"
+#include "shooting/actors/bombs.h"
 #include "shooting/hud/banners.h"
 #include "shooting/hud/score.h"
+#include "shooting/hud/stage_clear.h"
 #include "shooting/stage_seams.h"
 #include "tests/support/shooting_stage_fixture.h"
 #include "tests/support/ssad_writer.h"
@@ -253,6 +258,69 @@ TEST_F(Hud, PopupsAreCappedThinnedAndFade) {
     EXPECT_EQ(popup->figure.alpha, 1);
     Updates(1);
     EXPECT_EQ(tolvimar::g_AddScoreCount, 0);
+}
+
+// Figures that count toward a new value (score, high score, popups, combo with its pop, the
+// tally) and the bomb's flash show the same picture in a frame whether or not the frames before
+// it were drawn: a slow machine that skips draws never changes what later frames show.
+TEST_F(Hud, CountsAndFlashesShowTheSameAfterSkippedDraws) {
+    const struct {
+        const char* what;
+        int frames;
+        std::function<void()> start;
+    } scenes[] = {
+        // Counting down through five digit counts: the sample digits differ only in number.
+        {"score", 130, [this] { NewScore(99999, 0)->AddScore(-99999); }},
+        {"popup", 40, [] { tolvimar::ShowScorePopup(1234, 0, -100, 1024); }},
+        {"combo with pop", 40,
+         [this] {
+             tolvimar::CreateStageHud(*world);
+             auto* combo = world->combo.As<CCombo>();
+             combo->count.SetValue(123);
+             combo->count.popCounter = 30;
+             combo->Show();
+         }},
+        {"tally", 130,
+         [this] {
+             world->player = (new StockPlayer(2))->Handle();
+             (new tolvimar::CStageClear(true))->frame = 290;  // its rows show from 300, the total from 400
+         }},
+        {"bomb flash", 40, [this] { new tolvimar::CBomb1B(world->BombPicture(0)); }},
+    };
+    for (const auto& scene : scenes) {
+        SCOPED_TRACE(scene.what);
+        // Pictures by frame, drawing every `every` frames.
+        auto run = [&](int every) {
+            ShutdownTaskSystem();
+            InitTaskSystem();
+            const CRand visual = Main().random;
+            const CMt19937 play = world->random;
+            scene.start();
+            std::map<int, uint64_t> pictures;
+            for (int frame = 0; frame < scene.frames; ++frame) {
+                UpdateAllTasks();
+                if (frame % every != 0) continue;
+                ClearScreen();
+                DrawAllTasks();
+                const plat::gfx::Surface* screen = plat::gfx::LookupSurface(Main().mainSurface);
+                uint64_t h = 1469598103934665603ULL;
+                for (int y = 0; y < screen->height; ++y)
+                    for (int x = 0; x < screen->width; ++x) h = (h ^ screen->pixels[y * screen->stride + x]) * 1099511628211ULL;
+                pictures[frame] = h;
+            }
+            Main().random = visual;
+            world->random = play;
+            return pictures;
+        };
+        const std::map<int, uint64_t> every = run(1), skipping = run(3);
+        ASSERT_EQ(skipping.size(), static_cast<size_t>((scene.frames + 2) / 3));
+        std::set<uint64_t> distinct;
+        for (const auto& [frame, picture] : skipping) {
+            EXPECT_EQ(picture, every.at(frame)) << "frame " << frame;
+            distinct.insert(picture);
+        }
+        EXPECT_GT(distinct.size(), 3u) << "the scene shows no change";
+    }
 }
 
 // A 400-pixel picture: -432 stays, the update that reaches -434 wraps to -2.
