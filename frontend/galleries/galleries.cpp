@@ -325,7 +325,7 @@ void CPictureReplaySub::Draw() {
 
 std::vector<std::string> GalleryScreenFiles() {
     std::vector<std::string> files = {kPictureBar, kSceneBar, kPictureShadow, kSceneShadow,
-                                      CGalleryScreen::kLockedPicture};
+                                      CGalleryScreen::kLockedPicture, CGalleryScreen::kMusic};
     for (const char* profile : CSceneReplay::kActorProfiles) files.emplace_back(profile);
     return files;
 }

@@ -113,7 +113,7 @@ private:
     static std::unique_ptr<CSprite> Load(const std::string& path, bool loop);
 };
 
-// Every picture and sprite profile the galleries load themselves (for sample data sets).
+// Every picture, sprite profile and music the galleries load themselves (for sample data sets).
 std::vector<std::string> GalleryScreenFiles();
 
 // The bonus menu's ways in.

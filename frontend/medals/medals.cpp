@@ -114,7 +114,7 @@ std::vector<std::string> MedalFiles() {
     for (const MedalPictures& p : g_MedalPictures)
         for (const std::string* name : {&p.medal, &p.hint, &p.text}) files.push_back(*name);
     for (const char* name : {kEmptyPicture, kWindowPicture, kBarSprite, kNewPicture, kFlash1Picture,
-                             kFlash2Picture, kLightPicture})
+                             kFlash2Picture, kLightPicture, CMedalHolder::kMusic})
         files.push_back(name);
     return files;
 }

@@ -32,7 +32,7 @@ struct MedalPictures {
 extern const std::array<MedalPictures, kMedalTableSize> g_MedalPictures;
 // The pictures of medal n (0..45); a number outside the table gets empty names.
 const MedalPictures& MedalPicturesOf(int medal);
-// Every picture the medals and the gallery load (for the sample data).
+// Every picture the medals and the gallery load, and the gallery's music (for the sample data).
 std::vector<std::string> MedalFiles();
 
 class CGetMedal : public Task {

@@ -67,7 +67,7 @@ void OpenOptionScreen() {
 }
 
 std::vector<std::string> OptionScreenFiles() {
-    return {COption2::kBarSprite, COption2::kInformationPicture};
+    return {COption2::kBarSprite, COption2::kInformationPicture, COption2::kMusic, COption2::kVoice};
 }
 
 namespace {

@@ -40,7 +40,7 @@ public:
 
 void OpenOptionScreen();
 
-// The pictures and sprites the option screen loads (for the sample data).
+// The pictures, sprites, music and voice the option screen loads (for the sample data).
 std::vector<std::string> OptionScreenFiles();
 
 }  // namespace tolvimar

@@ -490,8 +490,8 @@ void CSaveSlot::Draw() {
 }
 
 std::vector<std::string> SlotScreensFiles() {
-    std::vector<std::string> files = {kBar,  kNeko,       kBalloon,     kHighlight, kEmpty,
-                                      kMenu, kOfferVoice, kDeleteVoice, kLeaveVoice};
+    std::vector<std::string> files = {kBar,  kNeko,       kBalloon,     kHighlight,  kEmpty,
+                                      kMenu, kOfferVoice, kDeleteVoice, kLeaveVoice, kMusic};
     for (const char* p : kCharacterPictures) files.push_back(std::string("System\\Slot\\") + p);
     for (const char* p : kStageLabels)
         if (p) files.push_back(p);

@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kDialogs = "System\\Dialog\\";
 constexpr const char* kShip = "player\\tolvimar\\tolvmar.ssf";
+constexpr const char* kMusic = "bgm\\menu3.ogg";
 
 struct Button {
     const char* normal;
@@ -94,7 +95,7 @@ CStageSelect::Point CStageSelect::MapPosition() const {
 }
 
 std::vector<std::string> CStageSelect::Files() {
-    std::vector<std::string> files = {kShip, "stage\\fullmap\\map4.png",
+    std::vector<std::string> files = {kShip, kMusic, "stage\\fullmap\\map4.png",
                                       std::string(kDialogs) + "modeSelect\\modeSELECT_MAIN.PNG",
                                       std::string(kDialogs) + "CharacterSelect\\CHARASELECT_MAIN.PNG"};
     for (int s = 1; s <= kStages; ++s) {
@@ -126,7 +127,7 @@ CStageSelect::CStageSelect() {
         g_Main->FadeToClear(kFadeSpeed);
         g_Main->dialogOpen = 0;
     }
-    if (CSoundObjects* s = MainSounds()) s->bgm.Play("bgm\\menu3.ogg", true, 0);
+    if (CSoundObjects* s = MainSounds()) s->bgm.Play(kMusic, true, 0);
     SetLoading(false);
 }
 

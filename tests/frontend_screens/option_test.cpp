@@ -8,6 +8,8 @@
 #include "adv/screens/slots/settings_screen.h"
 #include "core/config/global_config.h"
 #include "frontend/option/option_screen.h"
+#include "media/sound/players.h"
+#include "media/sound/sound_objects.h"
 #include "platform/files/files.h"
 #include "shooting/hud/banners.h"
 #include "shooting/scenery/backgrounds.h"
@@ -26,6 +28,11 @@ TEST_F(OptionScreen, CancelReturnsToTheTitleAfterTheFadeAndWritesBothFiles) {
     EXPECT_EQ(Count<tolvimar::CMenuBack>(), 1);
     EXPECT_EQ(Count<tolvimar::CInformation>(), 1);
     EXPECT_EQ(M().fadeValue, -1.0f);
+    // The sample data holds its music and its voice (a bare name, no folder or extension).
+    EXPECT_EQ(option->voice.voice.loaded, 1);
+    ASSERT_NE(MainSounds(), nullptr);
+    EXPECT_EQ(MainSounds()->bgm.currentName, COption2::kMusic);
+    EXPECT_TRUE(MainSounds()->bgm.IsPlaying());
     h.RunFrames(60);
     // A setting changed on the screen and a medal flag changed in memory only.
     g_GlobalConfig->bgmVolume = 37;

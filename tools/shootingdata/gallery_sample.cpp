@@ -34,6 +34,19 @@ function SampleScene()
   while not GetPrompt() do coroutine.yield() end
   CloseTextWindow()
 end
+
+-- The bonus menu's tutorial and "gohan" entries: one line each in the stage's message box.
+function tutorial()
+  Text("Arrow keys move, Z shoots, X bombs.")
+  while not GetPrompt() do coroutine.yield() end
+  CloseTextWindow()
+end
+
+function gohan()
+  Text("Time for a meal before the next flight.")
+  while not GetPrompt() do coroutine.yield() end
+  CloseTextWindow()
+end
 )";
 }
 

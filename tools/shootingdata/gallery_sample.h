@@ -11,7 +11,8 @@ namespace vgshooting {
 
 // The entries' pictures and the cells' thumbnails: name and PNG bytes.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> GalleryPictures();
-// Lua added to the sample script: fills the gallery and scene tables once and defines the scene.
+// Lua added to the sample script: fills the gallery and scene tables once and defines the scene
+// and the bonus menu's tutorial and gohan sequences.
 std::string GallerySampleScript();
 
 // The sample pictures' colours (opaque), so frames can be checked.

@@ -9,6 +9,7 @@
 #include "shooting/stage.h"
 #include "shooting/world.h"
 #include "shooting/world_resources.h"
+#include "tests/support/audio_encode.h"
 #include "tests/support/ssad_writer.h"
 #include "tools/democommon/demo_files.h"
 #include "tools/shootingdata/frontend_files.h"
@@ -67,6 +68,13 @@ std::vector<uint8_t> SilentWav() {
 }
 
 // A 32 x 32 placeholder tinted by the name, so pictures differ.
+// A tenth of a second of mono Ogg Vorbis silence, the music's placeholder (encoded once).
+const std::vector<uint8_t>& SilentMusic() {
+    static const std::vector<uint8_t> bytes =
+        audiotest::EncodeVorbis(1, 22050, 2205, [](int, int) { return 0.0f; });
+    return bytes;
+}
+
 std::vector<uint8_t> Placeholder(const std::string& name) {
     uint32_t h = 2166136261u;
     for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
@@ -117,9 +125,12 @@ public:
         return ok_;
     }
 
-    // Any file the world names, by its extension.
+    // Any file the world names, by its extension; a name without one is a voice loaded by its bare
+    // name, a WAV like the other sounds.
     bool Named(const std::string& name) {
-        if (EndsWith(name, ".wav")) return File(name, SilentWav());
+        if (EndsWith(name, ".wav") || name.find('.', name.rfind('\\') + 1) == std::string::npos)
+            return File(name, SilentWav());
+        if (EndsWith(name, ".ogg")) return File(name, SilentMusic());
         if (EndsWith(name, ".png")) return File(name, Placeholder(name));
         if (EndsWith(name, ".ssf")) return Profile(name);
         return ok_;
