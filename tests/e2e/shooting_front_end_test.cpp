@@ -1,17 +1,23 @@
 // The game executable started with --shooting in a game folder holding the shooting game's
 // sample data: the notice, then (the opening movie being missing) the title with its prompt, at
-// the frames the screens give; without the switch the scenario starts as before.
+// the frames the screens give, and the screens its menus lead to, as far as stage 1; without the
+// switch the scenario starts as before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "core/base/folders.h"
+#include "core/save/game_data.h"
 #include "platform/gfx/image.h"
 #include "tests/e2e/game_run.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theora_encode.h"
+#include "tools/shootingdata/shooting_data_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +64,12 @@ private:
 struct Frame {
     std::vector<uint32_t> pixels;
     int width = 0;
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu; }
+    static constexpr uint32_t kNone = 0xFF000000u;  // outside the frame (or no frame): no colour
+    uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || size_t(y) * size_t(width) + size_t(x) >= pixels.size())
+            return kNone;
+        return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu;
+    }
 };
 
 Frame Dump(const std::string& folder, int n) {
@@ -73,6 +84,65 @@ Frame Dump(const std::string& folder, int n) {
         f.width = image.value.width;
     }
     return f;
+}
+
+// A scripted input: keys tapped (down, then up two pumps later) and text typed at the event pumps
+// given.
+class InputScript {
+public:
+    InputScript& Tap(int pump, const std::string& key) {
+        text_ += "@pump " + std::to_string(pump) + " key " + key + " down\n@pump " +
+                 std::to_string(pump + 2) + " key " + key + " up\n";
+        return *this;
+    }
+    InputScript& Type(int pump, const std::string& utf8) {
+        text_ += "@pump " + std::to_string(pump) + " text \"" + utf8 + "\"\n";
+        return *this;
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// A sample placeholder picture that stands in a frame, fully opaque, with its top-left corner at
+// (x, y).
+struct Shown {
+    const Frame* frame;
+    const char* picture;
+    int x, y;
+};
+
+void ExpectPictures(std::initializer_list<Shown> pictures) {
+    for (const Shown& p : pictures)
+        EXPECT_EQ(p.frame->at(p.x + 16, p.y + 16), vgshooting::PlaceholderColour(p.picture))
+            << p.picture << " at " << p.x << ", " << p.y;
+}
+
+// Plays the game with --shooting and the scripted input for `frames` frames; the frames dumped at
+// `at`, in that order, each one checked to be there.
+std::vector<Frame> PlayFrontEnd(const ShootingGame& game, const InputScript& in, int frames,
+                                const std::vector<int>& at, e2e::RunResult& run) {
+    const std::string input = game.path("input.txt"), dumps = game.path("dumps");
+    vgtest::WriteBytes(input, in.text());
+    std::string list;
+    for (int n : at) list += (list.empty() ? "" : ",") + std::to_string(n);
+    run = game.Run({"VG_MAX_FRAMES=" + std::to_string(frames), "VG_DUMP_FRAMES=" + list,
+                    "VG_DUMP_DIR=" + dumps, "VG_INPUT=" + input},
+                   {"--shooting"});
+    std::vector<Frame> dumped;
+    for (int n : at) {
+        dumped.push_back(Dump(dumps, n));
+        EXPECT_FALSE(dumped.back().pixels.empty()) << "frame " << n;
+    }
+    return dumped;
+}
+
+// No box came up once the title was there (the missing opening movie is the last one before it).
+void ExpectNoBoxAfterTheTitle(const std::string& err) {
+    const size_t opening = err.find("opening.ogv");
+    ASSERT_NE(opening, std::string::npos) << err;
+    EXPECT_EQ(err.find("[msgbox]", opening), std::string::npos) << err.substr(opening);
 }
 
 TEST(ShootingFrontEnd, ShootingSwitchShowsTheNoticeThenTheTitleAndItsMenusLeadToTheMedalGallery) {
@@ -160,6 +230,100 @@ TEST(ShootingFrontEnd, BonusMenuOpensBothGalleries) {
     EXPECT_NE(scenes.at(48, 116), background) << "the scene's cell";
     EXPECT_EQ(scenes.at(32 + 195 + 16, 116), background) << "one scene only";
     EXPECT_EQ(r.err.find("gallery"), std::string::npos) << r.err;
+}
+
+// A new run from the title: the normal game, an empty slot of the ring and the normal
+// difficulty, a typed name, the first character, its prologue movie skipped, the world map and
+// stage 1, each screen checked in its own frame. The slot keeps the name and no box is shown once
+// the title is up.
+TEST(ShootingFrontEnd, ANewRunGoesFromTheTitleThroughTheSlotScreensIntoStage1) {
+    ShootingGame game;
+    const std::vector<uint8_t> movie = videotest::EncodeTheora(32, 32, 240, 30, 1, 30, [](int, int, int) {
+        return videotest::Yuv{128, 128, 128};
+    });
+    vgtest::WriteBytes(game.work() + "/data/movie/prologue_tolv.ogv",
+                       std::string(movie.begin(), movie.end()));
+    InputScript in;
+    in.Tap(430, "Z").Tap(470, "DOWN").Tap(474, "UP").Tap(480, "Z");     // the prompt, then "normal"
+    in.Tap(640, "Z").Tap(650, "RIGHT").Tap(654, "LEFT").Tap(720, "Z");  // slot 0: a new game
+    in.Tap(760, "DOWN").Tap(770, "Z");                                  // normal difficulty
+    for (int i = 0; i < 6; ++i) in.Tap(876 + 4 * i, "BACKSPACE");       // the default name erased
+    in.Type(906, "PILOT").Tap(910, "RETURN");
+    in.Tap(926, "RIGHT").Tap(930, "LEFT").Tap(976, "Z");  // yes
+    in.Tap(1116, "Z");                                    // the first character
+    in.Tap(1356, "Z");                                    // skips the prologue
+    in.Tap(1476, "Z");                                    // the map starts the stage
+    e2e::RunResult r;
+    const std::vector<Frame> f =
+        PlayFrontEnd(game, in, 1520, {450, 680, 745, 950, 1080, 1320, 1440, 1520}, r);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Frame &title = f[0], &ring = f[1], &difficulty = f[2], &name = f[3], &character = f[4],
+                &prologue = f[5], &map = f[6], &stage = f[7];
+    ExpectPictures({
+        {&title, "system\\Title\\button\\menu_15_OLMODE.png", 50, 290},  // the normal and EX entries
+        {&title, "system\\Title\\button\\menu_16_EXMODE.png", 50, 330},
+        // The ring with the new-game question of the empty slot in front, then the difficulties.
+        {&ring, "System\\Slot\\fukidasi.png", 32, 320},
+        {&ring, "System\\Dialog\\YesNo\\slot2_main_mini.png", 250, 120},
+        {&difficulty, "System\\Dialog\\Difficulty\\difficulty_main.png", 250, 80},
+        {&difficulty, "System\\Dialog\\Difficulty\\difficulty_hard.png", 364, 379},
+        // The name field asks to confirm the typed name (an empty one would be refused).
+        {&name, "System\\NameEntry\\NameEntry.png", 37, 188},
+        {&name, "System\\Dialog\\YesNo\\yes_or_no_main.png", 600, 100},
+        {&character, "system\\CharacterSelect\\tolvimar\\back.png", 32, 64},
+        // The first character's figure on its walk from the map's start toward stage 1's point,
+        // then flying into the stage under its two spare lives.
+        {&map, "player\\tolvimar\\tolvmar.ssf", 164, 443},
+        {&stage, "player\\tolvimar\\tolvmar.ssf", 226, 272},
+        {&stage, "player\\tolvimar\\life_icon.png", 32, 48},
+        {&stage, "player\\tolvimar\\life_icon.png", 80, 48},
+    });
+    // The prologue movie: 32 x 32 of grey at the origin, nothing beside it.
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(double((prologue.at(16, 16) >> shift) & 255), 130.0, 8.0) << shift;
+    EXPECT_EQ(prologue.at(100, 100), 0u);
+    ExpectNoBoxAfterTheTitle(r.err);
+
+    // The new run stands in slot 0 with its name, character and difficulty.
+    const std::string saved = g_SaveFolder;
+    g_SaveFolder = game.path("xdg") + "/Vestrigal/Stg/SaveData/";
+    CGameData stored;
+    const bool loaded = stored.LoadSlotHead(CGameData::SlotFileName(0));
+    g_SaveFolder = saved;
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(stored.GetPlayerName(), "PILOT");
+    EXPECT_EQ(stored.GetPlayerTypeName(), "TOLVIMAR-MAN");
+    EXPECT_EQ(stored.GetDifficulty(), 3);
+}
+
+// The title's extra menu opens the stage select, which on a fresh save offers stage 1 alone; its
+// mode, character and difficulty questions lead over the world map into stage 1.
+TEST(ShootingFrontEnd, TheStageSelectLeadsFromTheTitleIntoStage1) {
+    ShootingGame game;
+    InputScript in;
+    in.Tap(430, "Z").Tap(470, "DOWN").Tap(474, "DOWN").Tap(480, "Z");  // the prompt, then "extra"
+    in.Tap(520, "DOWN").Tap(524, "UP").Tap(530, "Z");                  // the stage select
+    in.Tap(660, "RIGHT").Tap(680, "Z");                                // no stage 2: stage 1
+    in.Tap(690, "DOWN").Tap(694, "UP").Tap(720, "Z");                  // normal mode
+    in.Tap(756, "DOWN").Tap(760, "UP").Tap(770, "Z");                  // the first character
+    in.Tap(806, "DOWN").Tap(816, "Z");                                 // normal difficulty
+    in.Tap(960, "Z");                                                  // the map starts the stage
+    e2e::RunResult r;
+    const std::vector<Frame> f = PlayFrontEnd(game, in, 1010, {690, 700, 745, 795, 920, 1010}, r);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Frame &select = f[0], &mode = f[1], &character = f[2], &difficulty = f[3], &map = f[4],
+                &stage = f[5];
+    ExpectPictures({
+        {&select, "stage\\fullmap\\01.png", 460, 1509 - 1189 - 27},  // stage 1's label at its route point
+        {&mode, "System\\Dialog\\modeSelect\\modeSELECT_MAIN.PNG", 600, 50},
+        {&character, "System\\Dialog\\CharacterSelect\\CHARASELECT_MAIN.PNG", 600, 50},
+        {&difficulty, "System\\Dialog\\Difficulty\\difficulty_main.png", 600, 50},
+        {&map, "player\\tolvimar\\tolvmar.ssf", 199, 390},
+        {&stage, "player\\tolvimar\\tolvmar.ssf", 226, 272},
+        {&stage, "player\\tolvimar\\life_icon.png", 32, 48},
+    });
+    EXPECT_EQ(select.at(838 + 16, 1521 - 1189 - 27 + 16), 0u) << "stage 2 was never reached";
+    ExpectNoBoxAfterTheTitle(r.err);
 }
 
 }  // namespace

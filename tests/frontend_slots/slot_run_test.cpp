@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "core/lua/lua_host.h"
 #include "frontend/slots/character_select.h"
 #include "frontend/slots/name_entry.h"
 #include "frontend/slots/prologue.h"
@@ -16,6 +15,7 @@
 #include "shooting/stage.h"
 #include "tests/frontend_slots/slot_fixture.h"
 #include "tests/support/theora_encode.h"
+#include "tools/shootingdata/shooting_data_writer.h"
 
 namespace {
 
@@ -28,26 +28,15 @@ using tolvimar::CSaveSlot;
 using tolvimar::CStage;
 using tolvimar::CStageSelect;
 
-// The colour of a sample placeholder picture inside its rim (the sample data tints each picture
-// by its name as the screen spells it).
-uint32_t PlaceholderColour(const std::string& name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    return h & 0x00FFFFFFu;
-}
-
 class SlotRun : public SlotTest {
 protected:
     void SetUp() override {
         SlotTest::SetUp();
         g_ShootingSeams.createStage = savedShooting_.createStage;
-        // The world map runs the stage's preload function while it walks.
-        const std::string preloads = "function PreloadStage1() end function PreloadStage2() end";
-        ASSERT_TRUE(world->Lua()->DoBuffer(preloads.data(), preloads.size(), "preloads"));
     }
     // The picture stands in the last drawn frame with its top-left corner at (x, y).
     void ExpectPicture(const std::string& name, int x, int y) {
-        EXPECT_EQ(Pixel(x + 16, y + 16), PlaceholderColour(name)) << name;
+        EXPECT_EQ(Pixel(x + 16, y + 16), vgshooting::PlaceholderColour(name)) << name;
     }
 };
 

@@ -76,10 +76,7 @@ const std::vector<uint8_t>& SilentMusic() {
 }
 
 std::vector<uint8_t> Placeholder(const std::string& name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    const uint32_t colour = 0xFF000000u | (h & 0x00FFFFFFu);
-    return vgdemo::Box(32, 32, 2, colour, 0xFF202020u);
+    return vgdemo::Box(32, 32, 2, 0xFF000000u | PlaceholderColour(name), 0xFF202020u);
 }
 
 // One motion of `frames` frames: a picture part over the whole source and a hit-box part of
@@ -225,6 +222,12 @@ constexpr const char* kSpray = R"(<?xml version="1.0" ?>
 )";
 
 }  // namespace
+
+uint32_t PlaceholderColour(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h & 0x00FFFFFFu;
+}
 
 std::string SampleScript() {
     return R"(-- Sample stage: a few enemies that fire a BulletML pattern, a carrier with its turrets and
@@ -414,6 +417,15 @@ function Stage2()
     wait(30)
   end
   while true do coroutine.yield() end
+end
+
+-- The world map runs the next stage's preload while it walks there.
+function PreloadStage1()
+  System_PreloadSprite("enemy\\zako\\zako.ssf")
+end
+
+function PreloadStage2()
+  System_PreloadSprite("enemy\\zako\\zako.ssf")
 end
 
 function Stage1()

@@ -16,6 +16,10 @@ namespace vgshooting {
 using PutFile = std::function<bool(const std::string& name, const std::vector<uint8_t>& bytes)>;
 bool WriteSampleData(const PutFile& put);
 
+// The colour (0xRRGGBB) inside the rim of the placeholder picture written for `name`, the data
+// name as the game spells it.
+uint32_t PlaceholderColour(const std::string& name);
+
 // The stage script written as "scripts\script.x".
 std::string SampleScript();
 
