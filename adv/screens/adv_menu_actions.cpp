@@ -137,17 +137,7 @@ void CAdvMenu::ReadButtons(const TiXmlElement* row) {
         else
             AddAlphaVolumeButton(pos(e, "x"), pos(e, "y"), str(e, "normal"), str(e, "over"));
         ReadTip(ctrl, s.button, e);
-        const TiXmlElement* slider = Layout::Child(e, "slider");
-        if (!slider || !ctrl) continue;
-        CButton* b = ctrl->AddVVolumeButton(s.slider, str(slider, "normal"), str(slider, "cursor"),
-                                            str(slider, "bar"), pos(slider, "x"), pos(slider, "y"), true);
-        if (!b) continue;
-        const int32_t value = !g_GlobalConfig              ? 0
-                              : s.slider == kVolumeSlider ? g_GlobalConfig->auxVolume
-                                                          : g_GlobalConfig->windowAlpha;
-        b->SetValue(float(value));
-        b->Deactivate();
-        b->SetMargin(pos(slider, "margin"));
+        CAdvButtonRow::AddSlider(ctrl, s.slider, Layout::Child(e, "slider"), s.slider == kAlphaSlider);
     }
 }
 

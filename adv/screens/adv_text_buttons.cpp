@@ -37,19 +37,9 @@ void CAdvText::ReadSliders(const TiXmlElement* window) {
     };
     for (const SliderSource s :
          {SliderSource{"soundvolume", kVolumeSlider}, SliderSource{"alphavolume", kAlphaSlider}}) {
-        const TiXmlElement* slider = CLayoutDocument::Child(CLayoutDocument::Child(row, s.element), "slider");
-        if (!slider) continue;
-        CButton* b = ctrl->AddVVolumeButton(
-            s.id, CLayoutDocument::Attr(slider, "normal"), CLayoutDocument::Attr(slider, "cursor"),
-            CLayoutDocument::Attr(slider, "bar"), CLayoutDocument::IntAttr(slider, "x"),
-            CLayoutDocument::IntAttr(slider, "y"), true);
-        if (!b) continue;
-        const int32_t value = !g_GlobalConfig         ? 0
-                              : s.id == kVolumeSlider ? g_GlobalConfig->auxVolume
-                                                      : g_GlobalConfig->windowAlpha;
-        b->SetValue(float(value));
-        b->Deactivate();
-        b->SetMargin(CLayoutDocument::IntAttr(slider, "margin"));
+        CAdvButtonRow::AddSlider(ctrl, s.id,
+                                 CLayoutDocument::Child(CLayoutDocument::Child(row, s.element), "slider"),
+                                 s.id == kAlphaSlider);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "adv/screens/button_row.h"
 
+#include "adv/script/layout_reader.h"
 #include "core/app/cmain.h"
+#include "core/config/global_config.h"
 #include "media/button/button_ctrl.h"
 
 TaskHandle CAdvButtonRow::NewControl() {
@@ -51,6 +53,21 @@ void CAdvButtonRow::AddMarked(CSpriteButtonCtrl* ctrl, int id, int x, int y, con
     mark.y = y;
     mark.sprite.ReleaseAll();
     if (!on.empty()) mark.sprite.Load(false, false, true, false, on.c_str());
+}
+
+void CAdvButtonRow::AddSlider(CSpriteButtonCtrl* ctrl, int id, const TiXmlElement* slider, bool editsAlpha) {
+    if (!ctrl || !slider) return;
+    using Layout = CLayoutDocument;
+    CButton* b = ctrl->AddVVolumeButton(id, Layout::Attr(slider, "normal"), Layout::Attr(slider, "cursor"),
+                                        Layout::Attr(slider, "bar"), Layout::IntAttr(slider, "x"),
+                                        Layout::IntAttr(slider, "y"), true);
+    if (!b) return;
+    const int32_t value = !g_GlobalConfig ? 0
+                          : editsAlpha    ? g_GlobalConfig->windowAlpha
+                                          : g_GlobalConfig->auxVolume;
+    b->SetValue(float(value));
+    b->Deactivate();
+    b->SetMargin(Layout::IntAttr(slider, "margin"));
 }
 
 void CAdvButtonRow::SetSounds(CSpriteButtonCtrl* ctrl, const std::string& click, const std::string& over,

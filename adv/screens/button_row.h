@@ -12,6 +12,7 @@
 #include "media/sprite.h"
 
 class CSpriteButtonCtrl;
+class TiXmlElement;
 
 class CAdvButtonRow {
 public:
@@ -40,6 +41,10 @@ public:
     // Shows or hides the row with its owner (a hidden row neither updates nor draws); a row that
     // goes leaves no button lit.
     static void ShowWithOwner(CSpriteButtonCtrl* ctrl, bool shown);
+    // Adds hover slider `id` from the layout's `slider` element: hidden, at the setting it edits
+    // (the message window's alpha when `editsAlpha`, else the auxiliary volume). Nothing without
+    // a control or an element.
+    static void AddSlider(CSpriteButtonCtrl* ctrl, int id, const TiXmlElement* slider, bool editsAlpha);
     // Loads the row's sounds and gives them to the control.
     void SetSounds(CSpriteButtonCtrl* ctrl, const std::string& click, const std::string& over,
                    const std::string& cancel);
