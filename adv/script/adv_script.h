@@ -705,6 +705,12 @@ public:
     int32_t ReadIntArgument();
     // The current token must be ","; otherwise "','がありません" is reported. True when it was.
     bool ExpectComma();
+    // Scans one argument into `text`, which must be a string: otherwise `missing` is reported.
+    // True when it was a string.
+    bool ReadStringArgument(const char* missing, std::string& text);
+    // Takes the current token's text and, after a ",", the next token's as `second` (left as it was
+    // without); the token after them is current. True when the second was given.
+    bool TakeTextPair(std::string& first, std::string& second);
     // The line value of the current line (the line of the byte before the read pointer).
     int32_t CurrentLineValue() const { return GetLineNumber(readPtr_ - 1); }
     // Continues at the start of the line a resume number stands for.
@@ -776,7 +782,6 @@ private:
     std::string savedTokenText_;
     double savedTokenValue_ = 0.0;
     StepResult PictureCommand(bool eventPicture, bool setCounter);
-    bool ReadSoundName(const char* message, std::string& name);
     StepResult BgmCommand(bool loop);
     StepResult SingleSoundCommand(bool loop, bool hSound);
     void ReadPlacement(IAdvLayer* layer, bool withAngle);

@@ -233,15 +233,8 @@ StepResult CAdvScript::CmdButtonRecord() {
     switch (keyword) {
         case kAddTextSelect: {
             Scan();
-            const std::string text = tokenText_.data();
-            Scan();
-            std::string second;
-            const bool two = token_ == tok::kComma;
-            if (two) {
-                Scan();
-                second = tokenText_.data();
-                Scan();
-            }
+            std::string text, second;
+            const bool two = TakeTextPair(text, second);
             if (!valid || !record) break;
             const int32_t x = two ? choiceLayout.baseX + choiceLayout.textX : SelectOffsetX();
             const int32_t y = two ? choiceLayout.baseY + choiceLayout.textY : SelectOffsetY();
@@ -255,14 +248,8 @@ StepResult CAdvScript::CmdButtonRecord() {
             const int32_t x = ReadIntArgument();
             const int32_t y = ReadIntArgument();
             Scan();
-            const std::string picture = tokenText_.data();
-            Scan();
-            std::string pointed;
-            if (token_ == tok::kComma) {
-                Scan();
-                pointed = tokenText_.data();
-                Scan();
-            }
+            std::string picture, pointed;
+            TakeTextPair(picture, pointed);
             if (valid && record)
                 record->SetButtonRecord(i, kPictureButton, keyword == kAddDisableButton ? kInactive : kActive,
                                         picture, pointed, x, y);
@@ -291,15 +278,8 @@ StepResult CAdvScript::CmdButtonRecord() {
 StepResult CAdvScript::CmdAddSelect() {
     const int32_t id = ReadIntArgument();
     Scan();
-    const std::string picture = tokenText_.data();
-    Scan();
-    std::string pointed;
-    const bool two = token_ == tok::kComma;
-    if (two) {
-        Scan();
-        pointed = tokenText_.data();
-        Scan();
-    }
+    std::string picture, pointed;
+    const bool two = TakeTextPair(picture, pointed);
     if (id < 0 || id >= kChoiceIds) {
         ReportError(kBadButtonId);
         return StepResult::kFinish;
@@ -366,14 +346,8 @@ StepResult CAdvScript::CmdGSelect() {
     for (int k = 0;; ++k) {
         Scan();
         if (token_ != tok::kString) break;
-        const std::string picture = tokenText_.data();
-        Scan();
-        std::string pointed;
-        if (token_ == tok::kComma) {
-            Scan();
-            pointed = tokenText_.data();
-            Scan();
-        }
+        std::string picture, pointed;
+        TakeTextPair(picture, pointed);
         if (group) group->AddButton(k, picture, pointed, kGSelectX, kGSelectStepY * (k + 1), true);
         if (token_ != tok::kComma) break;
     }
@@ -393,23 +367,16 @@ StepResult CAdvScript::CmdButtonGroup() {
     for (int k = 0;; ++k) {
         Scan();
         if (token_ != tok::kString) break;
-        const std::string picture = tokenText_.data();
-        std::string pointed;
+        std::string picture, pointed;
         int32_t x = 0, y = 0;
-        Scan();
-        if (token_ == tok::kComma) {
+        if (TakeTextPair(picture, pointed) && token_ == tok::kComma) {
             Scan();
-            pointed = tokenText_.data();
+            x = literal();
             Scan();
             if (token_ == tok::kComma) {
                 Scan();
-                x = literal();
+                y = literal();
                 Scan();
-                if (token_ == tok::kComma) {
-                    Scan();
-                    y = literal();
-                    Scan();
-                }
             }
         }
         if (group) KeepChoosable(group->AddButton(k, picture, pointed, x, y, true), picture);
@@ -542,20 +509,12 @@ StepResult CAdvScript::CmdSelectIcon() {
     }
     const int32_t slot = ReadIntArgument();
     ExpectComma();
-    Scan();
-    if (token_ != tok::kString) {
-        ReportError(kNoFileName);
-        return StepResult::kFinish;
-    }
-    const std::string picture = tokenText_.data();
+    std::string picture;
+    if (!ReadStringArgument(kNoFileName, picture)) return StepResult::kFinish;
     Scan();
     ExpectComma();
-    Scan();
-    if (token_ != tok::kString) {
-        ReportError(kNoFileName);
-        return StepResult::kFinish;
-    }
-    const std::string tip = tokenText_.data();
+    std::string tip;
+    if (!ReadStringArgument(kNoFileName, tip)) return StepResult::kFinish;
     Scan();
     if (IIconSelect* picker = IconPicker(true)) picker->SetIcon(slot, picture, tip);
     return StepResult::kFinish;

@@ -46,12 +46,8 @@ StepResult CAdvScript::CmdCharacterLoad() {
     const bool overlap = token_ == 4391;
     const int32_t n = ReadIntArgument();
     if (!CheckLayerNumber(n) || !ExpectComma()) return StepResult::kFinish;
-    Scan();
-    if (token_ != tok::kString) {
-        ReportError("ファイル名の指定がありません");
-        return StepResult::kFinish;
-    }
-    const std::string file = tokenText_.data();
+    std::string file;
+    if (!ReadStringArgument("ファイル名の指定がありません", file)) return StepResult::kFinish;
     if (overlap) StartTransition(kTransitionFrames, kTransitionBorder, false, "");
     if (IAdvLayer* layer = LayerAt(n))
         layer->LoadAnimatedCharacter(file);
@@ -67,12 +63,8 @@ StepResult CAdvScript::CmdCharacterPaste() {
     const bool scanAfter = token_ == 4392;
     const int32_t n = ReadIntArgument();
     if (!CheckLayerNumber(n) || !ExpectComma()) return StepResult::kFinish;
-    Scan();
-    if (token_ != tok::kString) {
-        ReportError("ファイル名の指定がありません");
-        return StepResult::kFinish;
-    }
-    const std::string file = tokenText_.data();
+    std::string file;
+    if (!ReadStringArgument("ファイル名の指定がありません", file)) return StepResult::kFinish;
     Scan();
     if (!ExpectComma()) return StepResult::kFinish;
     const int32_t x = ReadIntArgument();
@@ -89,12 +81,8 @@ StepResult CAdvScript::CmdCharacterParts() {
     if (!CheckLayerNumber(n) || !ExpectComma()) return StepResult::kFinish;
     const int32_t k = ReadIntArgument();
     if (!ExpectComma()) return StepResult::kFinish;
-    Scan();
-    if (token_ != tok::kString) {
-        ReportError("ファイル名の指定がありません");
-        return StepResult::kFinish;
-    }
-    const std::string file = tokenText_.data();
+    std::string file;
+    if (!ReadStringArgument("ファイル名の指定がありません", file)) return StepResult::kFinish;
     if (IAdvLayerCharacter* character = CharacterAt(n)) character->LoadPart(k, file);
     Scan();
     return StepResult::kFinish;

@@ -408,12 +408,8 @@ StepResult CAdvScript::CmdCharaText() {
     const int32_t keyword = token_;
     const int32_t n = ReadIntArgument();
     if (!CheckLayerNumber(n) || !ExpectComma()) return StepResult::kFinish;
-    Scan();
-    if (token_ != tok::kString) {
-        ReportError("ファイル名の指定がありません");
-        return StepResult::kFinish;
-    }
-    const std::string text = tokenText_.data();
+    std::string text;
+    if (!ReadStringArgument("ファイル名の指定がありません", text)) return StepResult::kFinish;
     if (keyword == 4309)
         g_GameData->SetCharaName(n, text);
     else if (keyword == 4310)
@@ -428,12 +424,8 @@ StepResult CAdvScript::CmdCharaText() {
 StepResult CAdvScript::CmdCharaSize() {
     const int32_t n = ReadIntArgument();
     if (!CheckLayerNumber(n) || !ExpectComma()) return StepResult::kFinish;
-    Scan();
-    if (token_ != tok::kString) {
-        ReportError("ファイル名の指定がありません");
-        return StepResult::kFinish;
-    }
-    const std::string text = tokenText_.data();
+    std::string text;
+    if (!ReadStringArgument("ファイル名の指定がありません", text)) return StepResult::kFinish;
     Scan();
     if (!ExpectComma()) return StepResult::kFinish;
     const int32_t x = ReadIntArgument();

@@ -171,19 +171,9 @@ void CAdvScript::RestoreSounds() {
 
 // ---------------------------------------------------------------- the commands
 
-// Reads the file-name argument. True with the name when it is a string; otherwise the message is
-// reported and the name is the token text.
-bool CAdvScript::ReadSoundName(const char* message, std::string& name) {
-    Scan();
-    name = tokenText();
-    if (token_ == tok::kString) return true;
-    ReportError(message);
-    return false;
-}
-
 StepResult CAdvScript::BgmCommand(bool loop) {
     std::string name;
-    if (!ReadSoundName("BGM命令にファイル名の指定がありません", name)) {
+    if (!ReadStringArgument("BGM命令にファイル名の指定がありません", name)) {
         Scan();
         return StepResult::kFinish;
     }
@@ -207,7 +197,7 @@ StepResult CAdvScript::CmdBgmOnce() {
 
 StepResult CAdvScript::SingleSoundCommand(bool loop, bool hSound) {
     std::string name;
-    ReadSoundName(hSound ? "HSE命令にファイル名の指定がありません" : "SE命令にファイル名の指定がありません", name);
+    ReadStringArgument(hSound ? "HSE命令にファイル名の指定がありません" : "SE命令にファイル名の指定がありません", name);
     if (hSound) {
         if (name.empty())
             StopHseFile();
@@ -237,7 +227,7 @@ StepResult CAdvScript::CmdHse() {
 
 StepResult CAdvScript::CmdBgse() {
     std::string name;
-    ReadSoundName("BGSE命令にファイル名の指定がありません", name);
+    ReadStringArgument("BGSE命令にファイル名の指定がありません", name);
     if (name.empty())
         StopBgse();
     else
@@ -248,7 +238,7 @@ StepResult CAdvScript::CmdBgse() {
 
 StepResult CAdvScript::CmdBghse() {
     std::string name;
-    ReadSoundName("BGHSE命令にファイル名の指定がありません", name);
+    ReadStringArgument("BGHSE命令にファイル名の指定がありません", name);
     if (name.empty())
         StopBghse();
     else
@@ -259,7 +249,7 @@ StepResult CAdvScript::CmdBghse() {
 
 StepResult CAdvScript::CmdVoice() {
     std::string name;
-    ReadSoundName("VOICE命令にファイル名の指定がありません", name);
+    ReadStringArgument("VOICE命令にファイル名の指定がありません", name);
     if (name.empty()) {
         StopVoiceFile();
     } else {
@@ -272,7 +262,7 @@ StepResult CAdvScript::CmdVoice() {
 
 StepResult CAdvScript::CmdBackgroundVoice() {
     std::string name;
-    ReadSoundName("BGVOICE命令にファイル名の指定がありません", name);
+    ReadStringArgument("BGVOICE命令にファイル名の指定がありません", name);
     if (name.empty()) {
         StopBackgroundVoiceRemembered();
     } else {

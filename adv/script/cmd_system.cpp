@@ -256,12 +256,8 @@ StepResult CAdvScript::CmdSceneData() {
 // SCENE name: the scene is recorded as seen with the line value of its line + 1 and the system
 // save is written at once; the scene title becomes the name.
 StepResult CAdvScript::CmdSceneMark() {
-    Scan();
-    if (token_ != tok::kString) {
-        ReportError(kNoSceneName);
-        return StepResult::kFinish;
-    }
-    const std::string name = tokenText_.data();
+    std::string name;
+    if (!ReadStringArgument(kNoSceneName, name)) return StepResult::kFinish;
     if (CGlobalFlag* flags = g_GlobalFlag) {
         flags->RegisterScene(name, CurrentLineValue() + 1);
         flags->Save();

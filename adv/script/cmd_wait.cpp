@@ -48,6 +48,25 @@ bool CAdvScript::ExpectComma() {
     return false;
 }
 
+// On failure the text is the token's text all the same (the sound commands read it as no name).
+bool CAdvScript::ReadStringArgument(const char* missing, std::string& text) {
+    Scan();
+    text = tokenText();
+    if (token_ == tok::kString) return true;
+    ReportError(missing);
+    return false;
+}
+
+bool CAdvScript::TakeTextPair(std::string& first, std::string& second) {
+    first = tokenText_.data();
+    Scan();
+    if (token_ != tok::kComma) return false;
+    Scan();
+    second = tokenText_.data();
+    Scan();
+    return true;
+}
+
 // RAND name, a, b: an integer from a to b drawn from the application's generator (the one the
 // screen shake draws from). Reversed bounds are taken the other way round.
 StepResult CAdvScript::CmdRand() {

@@ -131,12 +131,8 @@ StepResult CAdvScript::CmdLifeBar() {
     }
     ExpectComma();
     if (keyword == kLifeBarLoad) {
-        Scan();
-        if (token_ != tok::kString) {
-            ReportError(kNoFileName);
-            return StepResult::kFinish;
-        }
-        const std::string picture = tokenText_.data();
+        std::string picture;
+        if (!ReadStringArgument(kNoFileName, picture)) return StepResult::kFinish;
         Scan();
         LoadLifeBar(n, picture);
         return StepResult::kFinish;

@@ -76,12 +76,8 @@ StepResult CAdvScript::CmdRemoveReplaceText() {
 
 // FACE file: the window's face picture ("" removes it), remembered in the game record.
 StepResult CAdvScript::CmdFace() {
-    Scan();
-    if (token_ != tok::kString) {
-        ReportError("FACE命令にファイル名の指定がありません");
-        return StepResult::kFinish;
-    }
-    const std::string file(tokenText_.data());
+    std::string file;
+    if (!ReadStringArgument("FACE命令にファイル名の指定がありません", file)) return StepResult::kFinish;
     if (textWindow) textWindow->SetFaceSprite(file);
     if (g_GameData) g_GameData->SetText(gameblock::kFaceName, kFaceField, file);
     Scan();
@@ -110,12 +106,8 @@ StepResult CAdvScript::CmdClearNText() {
 
 // MOUSECURSOR_SET file, x, y: one picture cursor whose hot spot is (x, y) inside the picture.
 StepResult CAdvScript::CmdMouseCursorSet() {
-    Scan();
-    if (token_ != tok::kString) {
-        ReportError("ファイル名の指定がありません");
-        return StepResult::kFinish;
-    }
-    const std::string file(tokenText_.data());
+    std::string file;
+    if (!ReadStringArgument("ファイル名の指定がありません", file)) return StepResult::kFinish;
     Scan();
     if (!ExpectComma()) return StepResult::kFinish;
     const int32_t x = ReadIntArgument();
