@@ -1,6 +1,9 @@
 #include "tests/adv_screens/chain_recorder.h"
 
+#include "adv/screens/dialog_chain.h"
+#include "adv/screens/plain_dialog.h"
 #include "core/app/cmain.h"
+#include "tests/support/task_scan.h"
 
 namespace vgtest {
 
@@ -89,6 +92,21 @@ ChainRecorder::~ChainRecorder() {
 
 RecordingPictureDialog* ChainRecorder::LastDialog() const {
     return lastDialog.As<RecordingPictureDialog>();
+}
+
+void AnswerChain(CAdvDialogChain& chain, int32_t pending, int32_t result) {
+    chain.pendingAction = pending;
+    g_Main->dialogResult = result;
+    g_Main->dialogOpen = 0;
+    g_Main->modal = 0;
+}
+
+void ClearChainDialogs() {
+    if (ChainRecorder::current)
+        if (RecordingPictureDialog* d = ChainRecorder::current->LastDialog()) delete d;
+    DeleteTasks<CAdvPlainDialog>();
+    g_Main->modal = 0;
+    g_Main->dialogOpen = 0;
 }
 
 }  // namespace vgtest

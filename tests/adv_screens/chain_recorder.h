@@ -10,6 +10,8 @@
 #include "adv/script/screen_seams.h"
 #include "core/task/task.h"
 
+class CAdvDialogChain;
+
 namespace vgtest {
 
 struct RecordedButton {
@@ -56,5 +58,12 @@ private:
     AdvScreenFactories savedFactories_;
     AdvScreenHooks savedHooks_;
 };
+
+// The chain's pending action and the dialog's answer, as an answered dialog leaves them (the
+// owner's next update follows them up).
+void AnswerChain(CAdvDialogChain& chain, int32_t pending, int32_t result);
+// Takes down the dialogs a chain opened (the recorded picture dialog, the engine's plain
+// questions) and the flags they set.
+void ClearChainDialogs();
 
 }  // namespace vgtest

@@ -26,10 +26,13 @@
 #include "tests/adv_screens/chain_recorder.h"
 #include "tests/adv_screens/screens_fixture.h"
 #include "tests/support/audio_encode.h"
+#include "tests/support/task_scan.h"
 
 namespace {
 
 using vgtest::ChainRecorder;
+using vgtest::CountTasks;
+using vgtest::DeleteTasks;
 using vgtest::RecordingPictureDialog;
 
 constexpr uint32_t kBarColor = 0x206020;
@@ -91,24 +94,6 @@ std::string Layout(const std::string& bars) {
            "  <messagewindow file=\"win.png\" x=\"40\" y=\"300\" alpha=\"100\" width=\"400\" height=\"100\">"
            "<facewindow x=\"10\" y=\"5\"/></messagewindow>\n" +
            bars + "\n</system>\n";
-}
-
-template <typename T>
-int CountTasks() {
-    int n = 0;
-    for (TaskNode* t = g_TaskListHead; t; t = t->next) {
-        if (t->alive && dynamic_cast<T*>(t->task)) ++n;
-        if (t->next == g_TaskListHead) break;
-    }
-    return n;
-}
-
-template <typename T>
-void DeleteTasks() {
-    for (TaskNode* t = g_TaskListHead; t; t = t->next) {
-        if (t->alive && dynamic_cast<T*>(t->task)) delete t->task;
-        if (t->next == g_TaskListHead) break;
-    }
 }
 
 struct RecordingCalendar : Task, IAdvCalendar {
@@ -174,19 +159,12 @@ protected:
         Quiet();
     }
     void FollowUp(int32_t pending, int32_t result) {
-        Bar().chain.pendingAction = pending;
-        h.main().dialogResult = result;
-        h.main().dialogOpen = 0;
-        h.main().modal = 0;
+        vgtest::AnswerChain(Bar().chain, pending, result);
         Quiet();
     }
     void ClearDialogs() {
-        if (ChainRecorder::current)
-            if (RecordingPictureDialog* d = ChainRecorder::current->LastDialog()) delete d;
-        DeleteTasks<CAdvPlainDialog>();
+        vgtest::ClearChainDialogs();
         DeleteTasks<CCloseTextWindow>();
-        h.main().modal = 0;
-        h.main().dialogOpen = 0;
     }
     void DrawBarAlone() {
         plat::SetRenderTarget(h.main().mainSurface);

@@ -21,6 +21,7 @@
 #include "platform/plat_test_display.h"
 #include "tests/adv_screens/chain_recorder.h"
 #include "tests/adv_screens/screens_fixture.h"
+#include "tests/support/task_scan.h"
 
 namespace {
 
@@ -115,33 +116,14 @@ protected:
 
     // The chain's pending action and the dialog answer, then one update.
     void FollowUp(int32_t pending, int32_t result) {
-        Window().chain.pendingAction = pending;
-        h.main().dialogResult = result;
-        h.main().dialogOpen = 0;
-        h.main().modal = 0;
+        vgtest::AnswerChain(Window().chain, pending, result);
         Quiet();
     }
 
     // Takes down the dialogs a row opened and the flags they set.
-    void ClearDialogs() {
-        if (ChainRecorder::current)
-            if (RecordingPictureDialog* d = ChainRecorder::current->LastDialog()) delete d;
-        for (TaskNode* t = g_TaskListHead; t; t = t->next) {
-            if (t->alive && dynamic_cast<CAdvPlainDialog*>(t->task)) delete t->task;
-            if (t->next == g_TaskListHead) break;
-        }
-        h.main().modal = 0;
-        h.main().dialogOpen = 0;
-    }
+    static void ClearDialogs() { vgtest::ClearChainDialogs(); }
 
-    int PlainDialogs() const {
-        int n = 0;
-        for (TaskNode* t = g_TaskListHead; t; t = t->next) {
-            if (t->alive && dynamic_cast<CAdvPlainDialog*>(t->task)) ++n;
-            if (t->next == g_TaskListHead) break;
-        }
-        return n;
-    }
+    static int PlainDialogs() { return vgtest::CountTasks<CAdvPlainDialog>(); }
 };
 
 TEST_F(WindowButtons, FollowUpOfEachChainByAnswer) {
@@ -497,11 +479,7 @@ TEST_F(WindowButtons, QuickSaveThroughThePlainQuestionWithTheMouse) {
     EXPECT_EQ(h.main().dialogOpen, 1);
     EXPECT_EQ(w.chain.pendingAction, 2);
 
-    CAdvPlainDialog* dialog = nullptr;
-    for (TaskNode* t = g_TaskListHead; t && !dialog; t = t->next) {
-        if (t->alive) dialog = dynamic_cast<CAdvPlainDialog*>(t->task);
-        if (t->next == g_TaskListHead) break;
-    }
+    CAdvPlainDialog* dialog = vgtest::FirstTask<CAdvPlainDialog>();
     ASSERT_NE(dialog, nullptr);
     const int yx = dialog->Left() + CAdvPlainDialog::kButtonX[0] + 30;
     const int yy = dialog->Top() + CAdvPlainDialog::kButtonY + 10;
@@ -622,12 +600,8 @@ TEST_F(WindowButtons, ConfirmationWithAMissingPictureAsksThePlainQuestion) {
     h.RunFrames(2);
     ASSERT_EQ(PlainDialogs(), 1);
     int pictureDialogs = 0;
-    CAdvPlainDialog* question = nullptr;
-    for (TaskNode* t = g_TaskListHead; t; t = t->next) {
-        if (t->alive && t->task->kind == 50 && !dynamic_cast<CAdvPlainDialog*>(t->task)) ++pictureDialogs;
-        if (t->alive && !question) question = dynamic_cast<CAdvPlainDialog*>(t->task);
-        if (t->next == g_TaskListHead) break;
-    }
+    ForEachTaskOfKind(50, [&](Task* t) { pictureDialogs += dynamic_cast<CAdvPlainDialog*>(t) == nullptr; });
+    CAdvPlainDialog* question = vgtest::FirstTask<CAdvPlainDialog>();
     EXPECT_EQ(pictureDialogs, 0);
     ASSERT_NE(question, nullptr);
     const int yx = question->Left() + CAdvPlainDialog::kButtonX[0] + 30;

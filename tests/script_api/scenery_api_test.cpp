@@ -19,6 +19,7 @@ using tolvimar::CStageBackground2;
 using tolvimar::CStageBackgroundSprite;
 using tolvimar::CStageBG;
 using tolvimar::g_BackgroundDefaults;
+using tolvimar::ParallaxValues;
 
 int g_messageCount = 0;
 
@@ -29,6 +30,17 @@ T* Last() {
         if (auto* x = dynamic_cast<T*>(t)) last = x;
     });
     return last;
+}
+
+// The place, depth, scale and speeds a parallax layer was built with.
+void ExpectValues(const tolvimar::CParallaxLayer& layer, const ParallaxValues& want) {
+    EXPECT_EQ(layer.x, want.x);
+    EXPECT_EQ(layer.y, want.y);
+    EXPECT_EQ(layer.depth, want.depth);
+    EXPECT_EQ(layer.scaleX, want.scaleX);
+    EXPECT_EQ(layer.scaleY, want.scaleY);
+    EXPECT_EQ(layer.ownSpeed, want.ownSpeed);
+    EXPECT_EQ(layer.verticalBase, want.verticalBase);
 }
 
 class SceneryApi : public scriptworld::ScriptWorld {
@@ -61,15 +73,15 @@ TEST_F(SceneryApi, RegistrationResetsTheDefaultsAndTheyCarryOverOtherwise) {
 TEST_F(SceneryApi, LoadPictureReadsAsManyValuesAsItsArgumentCountSays) {
     const struct {
         const char* args;
-        float x, y, depth, scaleX, scaleY, speed, base;
+        ParallaxValues values;  // x, y, depth, scale x and y, own speed, vertical base
         int messages;
     } cases[] = {
-        {"'system\\\\back2.png'", 0, 0, 0, 1, 1, 0, 0, 0},
-        {"'system\\\\back2.png', 10.9, 20, 2", 10, 20, 2, 1, 1, 0, 0, 0},
-        {"'system\\\\back2.png', 10, 20, 2, 1.5, 0.5", 10, 20, 2, 1.5f, 0.5f, 0, 0, 0},
-        {"'system\\\\back2.png', 10, 20, 2, 1.5, 0.5, -1, 7", 10, 20, 2, 1.5f, 0.5f, -1, 7, 0},
+        {"'system\\\\back2.png'", {0, 0, 0, 1, 1, 0, 0}, 0},
+        {"'system\\\\back2.png', 10.9, 20, 2", {10, 20, 2, 1, 1, 0, 0}, 0},
+        {"'system\\\\back2.png', 10, 20, 2, 1.5, 0.5", {10, 20, 2, 1.5f, 0.5f, 0, 0}, 0},
+        {"'system\\\\back2.png', 10, 20, 2, 1.5, 0.5, -1, 7", {10, 20, 2, 1.5f, 0.5f, -1, 7}, 0},
         // Five arguments read all eight: three missing ones reported and read as 0.
-        {"'system\\\\back2.png', 10, 20, 2, 1.5", 10, 20, 2, 1.5f, 0, 0, 0, 3},
+        {"'system\\\\back2.png', 10, 20, 2, 1.5", {10, 20, 2, 1.5f, 0, 0, 0}, 3},
     };
     for (const char* fn : {"BackGround_LoadPicture", "BackGround_LoadPicture2"}) {
         for (const auto& c : cases) {
@@ -81,13 +93,7 @@ TEST_F(SceneryApi, LoadPictureReadsAsManyValuesAsItsArgumentCountSays) {
             ASSERT_NE(layer, nullptr);
             EXPECT_EQ(dynamic_cast<CStageBackground2*>(layer) != nullptr, std::string(fn).back() == '2');
             EXPECT_TRUE(layer->picture.loaded);
-            EXPECT_EQ(layer->x, c.x);
-            EXPECT_EQ(layer->y, c.y);
-            EXPECT_EQ(layer->depth, c.depth);
-            EXPECT_EQ(layer->scaleX, c.scaleX);
-            EXPECT_EQ(layer->scaleY, c.scaleY);
-            EXPECT_EQ(layer->ownSpeed, c.speed);
-            EXPECT_EQ(layer->verticalBase, c.base);
+            ExpectValues(*layer, c.values);
             EXPECT_EQ(layer->kind, 7);
             EXPECT_EQ(layer->GetPriority(), 100.0f);
             delete layer;
@@ -101,12 +107,12 @@ TEST_F(SceneryApi, CreateBuildsASpriteLayerFromTheDefaultsByArgumentCount) {
     const struct {
         const char* args;
         int motion, tile;
-        float x, y, depth, scaleX, scaleY, speed, base;
+        ParallaxValues values;
     } cases[] = {
-        {"2, 64, 9", 2, 64, 0, 0, 0, 1, 1, 0, 0},
-        {"2, 64, 9, 5, 6, 3", 2, 64, 5, 6, 3, 1, 1, 0, 0},
-        {"2, 64, 9, 5, 6, 3, 2, 0.5", 2, 64, 5, 6, 3, 2, 0.5f, 0, 0},
-        {"2, 64, 9, 5, 6, 3, 2, 0.5, 1.5, -4", 2, 64, 5, 6, 3, 2, 0.5f, 1.5f, -4},
+        {"2, 64, 9", 2, 64, {0, 0, 0, 1, 1, 0, 0}},
+        {"2, 64, 9, 5, 6, 3", 2, 64, {5, 6, 3, 1, 1, 0, 0}},
+        {"2, 64, 9, 5, 6, 3, 2, 0.5", 2, 64, {5, 6, 3, 2, 0.5f, 0, 0}},
+        {"2, 64, 9, 5, 6, 3, 2, 0.5, 1.5, -4", 2, 64, {5, 6, 3, 2, 0.5f, 1.5f, -4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -116,13 +122,7 @@ TEST_F(SceneryApi, CreateBuildsASpriteLayerFromTheDefaultsByArgumentCount) {
         EXPECT_EQ(layer->sprite.Get(), M().media->spriteHandler.Get(slot));
         EXPECT_EQ(layer->motion, c.motion);
         EXPECT_EQ(layer->tileWidth, c.tile);
-        EXPECT_EQ(layer->x, c.x);
-        EXPECT_EQ(layer->y, c.y);
-        EXPECT_EQ(layer->depth, c.depth);
-        EXPECT_EQ(layer->scaleX, c.scaleX);
-        EXPECT_EQ(layer->scaleY, c.scaleY);
-        EXPECT_EQ(layer->ownSpeed, c.speed);
-        EXPECT_EQ(layer->verticalBase, c.base);
+        ExpectValues(*layer, c.values);
         delete layer;
     }
 }

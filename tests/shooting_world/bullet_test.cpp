@@ -152,11 +152,7 @@ TEST_F(Bullets, TypeRowSetsAngleHitPointsBounceAndPuff) {
 // factor; a spin widens the culling margin.
 TEST_F(Bullets, ConstructionScalesVelocityAndAcceleration) {
     data().speedFactor = 0.8f;
-    BulletParams p;
-    p.type = 5;
-    p.direction = 0.125f;
-    p.speed = 4.0f;
-    p.acceleration = 0.5f;
+    BulletParams p{.type = 5, .direction = 0.125f, .speed = 4.0f, .acceleration = 0.5f};
     CBullet* b = CBullet::Fire(p);
     const float a = 0.125f * kTwoPi;
     EXPECT_FLOAT_EQ(b->vx, 4.0f * FastCos(a) * 0.8f);
@@ -173,11 +169,7 @@ TEST_F(Bullets, ConstructionScalesVelocityAndAcceleration) {
 // ignored), then flies toward where the player was in the last of them.
 TEST_F(Bullets, AimDelayHoldsAndReaims) {
     auto* player = PlacePlayer(0, 100);
-    BulletParams p;
-    p.type = 5;
-    p.x = 200;
-    p.speed = 2;
-    p.aimDelay = 30;
+    const BulletParams p{.type = 5, .x = 200, .speed = 2, .aimDelay = 30};
     CBullet* b = CBullet::Fire(p);
     b->offsetX = 50;
     for (int i = 0; i < 30; ++i) {
@@ -199,11 +191,7 @@ TEST_F(Bullets, AimDelayHoldsAndReaims) {
 TEST_F(Bullets, HomingDelayTurnsOnceOnAWholeFrame) {
     PlacePlayer(0, 300);
     for (const float delay : {20.0f, 20.5f}) {
-        BulletParams p;
-        p.type = 5;
-        p.speed = 1;
-        p.homingDelay = delay;
-        p.spin = 0.001f;
+        const BulletParams p{.type = 5, .speed = 1, .spin = 0.001f, .homingDelay = delay};
         CBullet* b = CBullet::Fire(p);
         Updates(19);
         EXPECT_GT(b->vx, 0.9f);
@@ -226,11 +214,7 @@ TEST_F(Bullets, HomingDelayTurnsOnceOnAWholeFrame) {
 // A spin turns the flight and shrinks by 1/1.05 a frame; a negative spin acts once. The
 // acceleration vector keeps its first direction.
 TEST_F(Bullets, SpinDecaysAndNegativeSpinActsOnce) {
-    BulletParams p;
-    p.type = 5;
-    p.speed = 1;
-    p.spin = 0.01f;
-    p.acceleration = 0.1f;
+    BulletParams p{.type = 5, .speed = 1, .acceleration = 0.1f, .spin = 0.01f};
     CBullet* b = CBullet::Fire(p);
     Updates(1);
     EXPECT_FLOAT_EQ(b->direction, 0.01f);

@@ -25,6 +25,14 @@ int CountTasks() {
     return n;
 }
 
+// Deletes every live task of class T.
+template <typename T>
+void DeleteTasks() {
+    ForEachTask([](Task* t) {
+        if (dynamic_cast<T*>(t)) delete t;
+    });
+}
+
 // The first live task of class T, or null.
 template <typename T>
 T* FirstTask() {
