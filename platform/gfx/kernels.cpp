@@ -16,9 +16,8 @@ void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t 
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                      uint32_t* out, int n);
 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
-bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
-                              int64_t dU, int64_t dV, const int lim[4], bool pack, const BlendOp& op,
-                              const int tint[3]);
+bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
+                      const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
 bool CoverageBlendSpanAvx2(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n);
 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
@@ -385,11 +384,10 @@ bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int
     return true;
 }
 
-bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
-                          int64_t dU, int64_t dV, const int lim[4], bool pack, const BlendOp& op,
-                          const int tint[3]) {
+bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
+                  const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]) {
     return gFastPaths && HasAvx2() &&
-           BilinearClampedBlendAvx2(pixels, int(stride), spans, count, dU, dV, lim, pack, op, tint);
+           ClampedBlendAvx2(bilinear, pixels, int(stride), spans, count, steps, lim, pack, op, tint);
 }
 
 bool CoverageBlendSpan(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n) {

@@ -79,30 +79,32 @@ void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V
 // row, or the coordinates leave its range; the caller then samples one pixel at a time.
 bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
                          int64_t dV, const int lim[4], uint32_t* out, int n);
-// One row of samples for BilinearClampedBlend: n pixels at dst, the first read at (U, V) in 32.32
-// fixed point (already including the -0.5).
+// One row of samples for ClampedBlend: n pixels at dst, the first read at (U, V) in 32.32 fixed
+// point (for bilinear sampling already including the -0.5), stepping by the polygon's steps.
 struct SampleSpan {
     uint32_t* dst;
     int64_t U, V;
     int n;
+    int steps;  // index of the row's polygon in the steps table
 };
-// Whether BilinearClampedBlend takes steps (dU, dV) over an image of `rows` rows of `stride` pixels
+// A polygon's steps (dU, dV) from one pixel of a row to the next.
+struct SampleSteps {
+    int64_t dU, dV;
+};
+// Whether ClampedBlend takes steps (dU, dV) over an image of `rows` rows of `stride` pixels
 // clamped to lim (as in BilinearClampedSpan), and a span of n pixels from (U, V) with them.
 bool ClampedStepsFit(ptrdiff_t stride, int rows, int64_t dU, int64_t dV, const int lim[4]);
 bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int n);
-// The samples of BilinearClampedSpan along each span in turn (every span with the steps dU, dV, each
-// having passed the two checks above) tinted by tint[0..2] (red, green, blue) and blended onto its
-// pixels with op in one pass. Returns false, doing nothing, without a vector unit; the caller then
-// samples into a span and blends that. One call serves every row of a polygon: the set-up is done
-// once. Every rule onto either kind of target has a fused form.
-inline bool ClampedBlendTakes(const BlendOp&) {
-    return true;
-}
-// With `pack`, rows shorter than a vector group share groups (the source must then not be the
-// target's memory).
-bool BilinearClampedBlend(const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
-                          int64_t dU, int64_t dV, const int lim[4], bool pack, const BlendOp& op,
-                          const int tint[3]);
+// The samples along each span in turn (every span's steps having passed the two checks above):
+// bilinear as BilinearClampedSpan, or nearest (the texel at floor(U / 2^32), floor(V / 2^32), its
+// column clamped to [lim[0], lim[1]] and its row to [lim[2], lim[3]]), tinted by tint[0..2] (red,
+// green, blue) and blended onto the span's pixels with op in one pass. Returns false, doing
+// nothing, without a vector unit; the caller then samples into a span and blends that. One call
+// serves every row of several polygons: the set-up is done once. Every rule onto either kind of
+// target has a fused form. With `pack`, rows shorter than a vector group share groups (the source
+// must then not be the target's memory); pixels drawn twice are drawn in order.
+bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
+                  const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]);
 // Pixels of colour rgb (0x00RRGGBB) with alpha mask[0..n-1] blended onto dst with op in one pass,
 // as BlendSpan on those pixels would; false, doing nothing, without a vector unit.
 bool CoverageBlendSpan(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n);

@@ -2,6 +2,7 @@
 // stretch's column stage, chosen at run time on processors that have them (the build itself targets
 // the x86-64 baseline). The blend kernels take whole spans (the last group through masked loads and
 // stores) and return how many pixels they did.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/kernels.h"
@@ -207,46 +208,58 @@ VG_AVX2 inline __m256i Bilerp16(__m256i a00, __m256i a10, __m256i a01, __m256i a
 
 namespace {
 
-// The lane offsets l dU and l dV (l = 0..7) and the eight-lane steps of the clamped sampler, each
-// split as (W >> 24, W & 0xFFFFFF); one set serves every row of a polygon.
+// The lane offsets l dU and l dV (l = 0..7) and the eight-lane steps of the clamped samplers, each
+// kept as (l (W >> 24), l (W & 0xFFFFFF)); the loops carry the low part's overflow into the high
+// part, so 32-bit lanes track the 64-bit positions exactly. One set serves every row of a polygon.
 struct LaneSteps {
     __m256i oHU, oLU, oHV, oLV, sHU, sLU, sHV, sLV;
-    VG_AVX2 LaneSteps(int64_t dU, int64_t dV) {
-        alignas(32) int off[4][8];
-        for (int l = 0; l < 8; ++l) {
-            off[0][l] = int((dU * l) >> 24);
-            off[1][l] = int((dU * l) & 0xFFFFFF);
-            off[2][l] = int((dV * l) >> 24);
-            off[3][l] = int((dV * l) & 0xFFFFFF);
-        }
-        oHU = _mm256_load_si256(reinterpret_cast<const __m256i*>(off[0]));
-        oLU = _mm256_load_si256(reinterpret_cast<const __m256i*>(off[1]));
-        oHV = _mm256_load_si256(reinterpret_cast<const __m256i*>(off[2]));
-        oLV = _mm256_load_si256(reinterpret_cast<const __m256i*>(off[3]));
-        sHU = _mm256_set1_epi32(int((dU * 8) >> 24));
-        sLU = _mm256_set1_epi32(int((dU * 8) & 0xFFFFFF));
-        sHV = _mm256_set1_epi32(int((dV * 8) >> 24));
-        sLV = _mm256_set1_epi32(int((dV * 8) & 0xFFFFFF));
+    VG_AVX2_STEP LaneSteps(int64_t dU, int64_t dV) {
+        const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i hu = _mm256_set1_epi32(int(dU >> 24)), lu = _mm256_set1_epi32(int(dU & 0xFFFFFF));
+        const __m256i hv = _mm256_set1_epi32(int(dV >> 24)), lv = _mm256_set1_epi32(int(dV & 0xFFFFFF));
+        oHU = _mm256_mullo_epi32(iota, hu);
+        oLU = _mm256_mullo_epi32(iota, lu);
+        oHV = _mm256_mullo_epi32(iota, hv);
+        oLV = _mm256_mullo_epi32(iota, lv);
+        sHU = _mm256_slli_epi32(hu, 3);
+        sLU = _mm256_slli_epi32(lu, 3);
+        sHV = _mm256_slli_epi32(hv, 3);
+        sLV = _mm256_slli_epi32(lv, 3);
     }
 };
 
+// Lane l's position P + l d as (W >> 24) in the result and (W & 0xFFFFFF) in low. P's high part
+// wraps to 32 bits (lanes whose own position fits come out exact).
+VG_AVX2_STEP inline __m256i LanesFrom(int64_t P, __m256i oH, __m256i oL, __m256i& low) {
+    const __m256i l = _mm256_add_epi32(_mm256_set1_epi32(int(P & 0xFFFFFF)), oL);
+    low = _mm256_and_si256(l, _mm256_set1_epi32(0xFFFFFF));
+    return _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(uint32_t(uint64_t(P) >> 24))), oH),
+                            _mm256_srli_epi32(l, 24));
+}
+
 }  // namespace
+
+// The picture and the clamp of a sampler's taps as lanes: columns [xlo, xhi], rows [ylo, yhi],
+// where the limits' last column and row less `pairs` (a bilinear tap pair starts one before).
+struct TapBounds {
+    const uint32_t* pixels;
+    __m256i xlo, xhi, ylo, yhi, vstride;
+    VG_AVX2 TapBounds(const uint32_t* px, int stride, const int lim[4], int pairs)
+        : pixels(px),
+          xlo(_mm256_set1_epi32(lim[0])),
+          xhi(_mm256_set1_epi32(lim[1] - pairs)),
+          ylo(_mm256_set1_epi32(lim[2])),
+          yhi(_mm256_set1_epi32(lim[3] - pairs)),
+          vstride(_mm256_set1_epi32(stride)) {}
+};
 
 // Eight clamped bilinear samples at the lane coordinates HU, HV (each W >> 24 of a 32.32 position
 // already including the -0.5). Each sample reads two adjacent pixels from two adjacent rows,
 // starting at the tap clamped to one before the last column (row); a tap clamped onto one side
 // becomes a weight of 0 or 256, which gives the same channel values as repeating that pixel. Needs
 // at least two columns and rows.
-struct ClampedTaps {
-    const uint32_t* pixels;
-    __m256i xlo, xhi1, ylo, yhi1, vstride;
-    VG_AVX2 ClampedTaps(const uint32_t* px, int stride, const int lim[4])
-        : pixels(px),
-          xlo(_mm256_set1_epi32(lim[0])),
-          xhi1(_mm256_set1_epi32(lim[1] - 1)),
-          ylo(_mm256_set1_epi32(lim[2])),
-          yhi1(_mm256_set1_epi32(lim[3] - 1)),
-          vstride(_mm256_set1_epi32(stride)) {}
+struct ClampedTaps : TapBounds {
+    VG_AVX2 ClampedTaps(const uint32_t* px, int stride, const int lim[4]) : TapBounds(px, stride, lim, 1) {}
 
     VG_AVX2_STEP __m256i operator()(__m256i HU, __m256i HV) const {
         const __m256i m8 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256),
@@ -259,15 +272,15 @@ struct ClampedTaps {
         __m256i xi = _mm256_srai_epi32(HU, 8), yi = _mm256_srai_epi32(HV, 8);
         __m256i fx = _mm256_and_si256(HU, m8), fy = _mm256_and_si256(HV, m8);
         // Before the first column: weight 0 (left tap only); past the last: 256 (right only).
-        __m256i before = _mm256_cmpgt_epi32(xlo, xi), past = _mm256_cmpgt_epi32(xi, xhi1);
+        __m256i before = _mm256_cmpgt_epi32(xlo, xi), past = _mm256_cmpgt_epi32(xi, xhi);
         fx = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(before, past), fx),
                              _mm256_and_si256(past, c256));
         before = _mm256_cmpgt_epi32(ylo, yi);
-        past = _mm256_cmpgt_epi32(yi, yhi1);
+        past = _mm256_cmpgt_epi32(yi, yhi);
         fy = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(before, past), fy),
                              _mm256_and_si256(past, c256));
-        __m256i xs = _mm256_min_epi32(_mm256_max_epi32(xi, xlo), xhi1);
-        __m256i ys = _mm256_min_epi32(_mm256_max_epi32(yi, ylo), yhi1);
+        __m256i xs = _mm256_min_epi32(_mm256_max_epi32(xi, xlo), xhi);
+        __m256i ys = _mm256_min_epi32(_mm256_max_epi32(yi, ylo), yhi);
         __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(ys, vstride), xs);
         __m256i bot = _mm256_add_epi32(top, vstride);
         alignas(32) int it[8], ib[8];
@@ -298,21 +311,26 @@ struct ClampedTaps {
     }
 };
 
-// Eight clamped samples per step along a row. Each lane keeps its coordinate as (W >> 24,
-// W & 0xFFFFFF) and steps by 8 dU with an explicit carry, so 32-bit lanes track the 64-bit
-// positions exactly.
-template <typename Sink>
-VG_AVX2 inline void BilinearClampedLoop(const ClampedTaps& taps, int64_t U, int64_t V, const LaneSteps& ls,
-                                        int n, Sink sink) {
+// Eight nearest samples at the lane coordinates HU, HV (each W >> 24 of a 32.32 position): the
+// texel at floor(W / 2^32), its column clamped to [lim[0], lim[1]] and its row to [lim[2], lim[3]].
+struct NearestTaps : TapBounds {
+    VG_AVX2 NearestTaps(const uint32_t* px, int stride, const int lim[4]) : TapBounds(px, stride, lim, 0) {}
+
+    VG_AVX2_STEP __m256i operator()(__m256i HU, __m256i HV) const {
+        const __m256i xs = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(HU, 8), xlo), xhi);
+        const __m256i ys = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(HV, 8), ylo), yhi);
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pixels),
+                                      _mm256_add_epi32(_mm256_mullo_epi32(ys, vstride), xs), 4);
+    }
+};
+
+// Eight clamped samples per step along a row, from (U, V) on.
+template <typename Taps, typename Sink>
+VG_AVX2_STEP inline void ClampedLoop(const Taps& taps, int64_t U, int64_t V, const LaneSteps& ls, int n,
+                                     Sink sink) {
     const __m256i m24 = _mm256_set1_epi32(0xFFFFFF);
-    __m256i LU = _mm256_add_epi32(_mm256_set1_epi32(int(U & 0xFFFFFF)), ls.oLU);
-    __m256i HU = _mm256_add_epi32(_mm256_set1_epi32(int(U >> 24)), ls.oHU);
-    HU = _mm256_add_epi32(HU, _mm256_srli_epi32(LU, 24));
-    LU = _mm256_and_si256(LU, m24);
-    __m256i LV = _mm256_add_epi32(_mm256_set1_epi32(int(V & 0xFFFFFF)), ls.oLV);
-    __m256i HV = _mm256_add_epi32(_mm256_set1_epi32(int(V >> 24)), ls.oHV);
-    HV = _mm256_add_epi32(HV, _mm256_srli_epi32(LV, 24));
-    LV = _mm256_and_si256(LV, m24);
+    __m256i LU, LV;
+    __m256i HU = LanesFrom(U, ls.oHU, ls.oLU, LU), HV = LanesFrom(V, ls.oHV, ls.oLV, LV);
     for (int k = 0; k < n; k += 8) {
         sink(k, taps(HU, HV));
         LU = _mm256_add_epi32(LU, ls.sLU);
@@ -337,7 +355,7 @@ struct StoreSink {
 
 VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU,
                                  int64_t dV, const int lim[4], uint32_t* out, int n) {
-    BilinearClampedLoop(ClampedTaps(pixels, stride, lim), U, V, LaneSteps(dU, dV), n, StoreSink{out});
+    ClampedLoop(ClampedTaps(pixels, stride, lim), U, V, LaneSteps(dU, dV), n, StoreSink{out});
 }
 
 namespace {
@@ -614,66 +632,120 @@ struct BlendSink {
     }
 };
 
-// Every span sampled, tinted when asked and blended, in order. With `pack`, rows shorter than a
-// group share groups: their pixels fill eight lanes from as many rows as it takes, each lane
-// reading and writing its own target pixel (the source must not be the target's memory, as a
-// group then reads rows before the earlier ones in it are written).
-template <typename Blend, bool kTinted>
-VG_AVX2 void SpansAndBlend(const ClampedTaps& taps, const SampleSpan* spans, int count, int64_t dU,
-                           int64_t dV, bool pack, const Blend& blend, const Tint& t) {
-    const LaneSteps ls(dU, dV);
-    alignas(32) int hu[8], hv[8];
-    uint32_t* dp[8];
-    int fill = 0;
-    auto drawPack = [&]() VG_AVX2 {
-        if (fill == 0) return;
-        for (int l = fill; l < 8; ++l) {  // idle lanes sample the first one's place, then count as clear
-            hu[l] = hu[0];
-            hv[l] = hv[0];
-            dp[l] = dp[0];
-        }
-        const __m256i m = TailMask(fill);
-        __m256i s = taps(_mm256_load_si256(reinterpret_cast<const __m256i*>(hu)),
-                         _mm256_load_si256(reinterpret_cast<const __m256i*>(hv)));
-        const __m256i d = _mm256_setr_epi32(int(*dp[0]), int(*dp[1]), int(*dp[2]), int(*dp[3]), int(*dp[4]),
-                                            int(*dp[5]), int(*dp[6]), int(*dp[7]));
-        __m256i r;
-        if (TintThenBlend<kTinted>(blend, t, _mm256_and_si256(s, m), d, r)) {
-            alignas(32) uint32_t out[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out), r);
-            for (int l = 0; l < fill; ++l) *dp[l] = out[l];
-        }
-        fill = 0;
-    };
-    for (int i = 0; i < count; ++i) {
-        const SampleSpan& sp = spans[i];
-        if (!pack || sp.n >= 8) {
-            drawPack();
-            BilinearClampedLoop(taps, sp.U, sp.V, ls, sp.n,
-                                BlendSink<Blend, kTinted>{blend, t, sp.dst, sp.n});
-            continue;
-        }
-        int64_t U = sp.U, V = sp.V;
-        for (int k = 0; k < sp.n; ++k, U += dU, V += dV) {
-            hu[fill] = int(U >> 24);
-            hv[fill] = int(V >> 24);
-            dp[fill] = sp.dst + k;
-            if (++fill == 8) drawPack();
-        }
-    }
-    drawPack();
+// Lanes [from, to) as a mask.
+VG_AVX2_STEP inline __m256i LaneRange(int from, int to) {
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(from), iota),
+                               _mm256_cmpgt_epi32(_mm256_set1_epi32(to), iota));
 }
 
-template <typename Blend>
-VG_AVX2 void SampleAndBlend(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
-                            int64_t dU, int64_t dV, const int lim[4], bool pack, const Blend& blend,
-                            const int tint[3]) {
+// A group of eight lanes filled from short runs of pixels (pieces of rows, of one polygon or of
+// several), sampled and blended at once. Lane L of a piece reads and writes base[c][L]: a piece in
+// lanes [from, to) is a run of to - from target pixels. A pixel is in a group at most once: a run
+// that meets one of another polygon's runs in the group first draws the group.
+template <typename Taps, typename Blend, bool kTinted>
+struct Pack {
+    const Taps& taps;
+    const Blend& blend;
+    const Tint& tint;
+    __m256i hu = _mm256_setzero_si256(), hv = _mm256_setzero_si256(), d = _mm256_setzero_si256();
+    // Pieces: lanes [from[c], to[c]) of piece c belong to base[c].
+    uint32_t* base[8];
+    int from[8], to[8];
+    int fill = 0, pieces = 0;
+    int own = 0;  // pieces [own, pieces) are the current polygon's
+
+    VG_AVX2 Pack(const Taps& ta, const Blend& b, const Tint& ti) : taps(ta), blend(b), tint(ti) {}
+
+    VG_AVX2_STEP void Draw() {
+        if (fill == 0) return;
+        __m256i r;
+        // Idle lanes sample somewhere inside the picture (the taps clamp) and count as clear.
+        const __m256i s = _mm256_and_si256(taps(hu, hv), TailMask(fill));
+        if (TintThenBlend<kTinted>(blend, tint, s, d, r))
+            for (int c = 0; c < pieces; ++c)
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(base[c]), LaneRange(from[c], to[c]), r);
+        d = _mm256_setzero_si256();
+        fill = pieces = own = 0;
+    }
+    // Whether any of the pixels [p, p + n) is in the group from another polygon.
+    VG_AVX2_STEP bool Meets(const uint32_t* p, int n) const {
+        const uintptr_t lo = reinterpret_cast<uintptr_t>(p), hi = lo + 4 * uintptr_t(n);
+        for (int c = 0; c < own; ++c) {
+            const uintptr_t b = reinterpret_cast<uintptr_t>(base[c]);
+            if (lo < b + 4 * uintptr_t(to[c]) && b + 4 * uintptr_t(from[c]) < hi) return true;
+        }
+        return false;
+    }
+    // n pixels from px (sampled from (U, V) on) into the next lanes; draws the group once full.
+    VG_AVX2_STEP void Add(uint32_t* px, int64_t U, int64_t V, int n, const LaneSteps& ls, int64_t dU, int64_t dV) {
+        const __m256i m = LaneRange(fill, fill + n);
+        __m256i low;
+        hu = _mm256_blendv_epi8(hu, LanesFrom(U - dU * fill, ls.oHU, ls.oLU, low), m);
+        hv = _mm256_blendv_epi8(hv, LanesFrom(V - dV * fill, ls.oHV, ls.oLV, low), m);
+        // Lane L reads px[L - fill]; the lanes before fill are masked off and not read.
+        uint32_t* b = reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(px) - 4 * uintptr_t(fill));
+        d = _mm256_or_si256(d, _mm256_maskload_epi32(reinterpret_cast<const int*>(b), m));
+        base[pieces] = b;
+        from[pieces] = fill;
+        to[pieces] = fill + n;
+        ++pieces;
+        fill += n;
+        if (fill == 8) Draw();
+    }
+};
+
+// Every span sampled, tinted when asked and blended, in order. With `pack`, the rows' whole groups
+// are drawn as they come and the rest of each row fills groups shared with the next rows and
+// polygons (the source must not be the target's memory, as a group then reads rows before the
+// earlier ones in it are written).
+constexpr int kAhead = 4;  // rows whose target pixels are fetched ahead
+
+template <bool kTinted, typename Taps, typename Blend>
+VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count, const SampleSteps* steps,
+                           bool pack, const Blend& blend, const Tint& t) {
+    Pack<Taps, Blend, kTinted> group(taps, blend, t);
+    int current = -1;
+    int64_t dU = 0, dV = 0;
+    LaneSteps ls(0, 0);
+    for (int i = 0; i < count; ++i) {
+        const SampleSpan& sp = spans[i];
+        if (i + kAhead < count) {  // target rows are mostly outside the first-level caches
+            const SampleSpan& next = spans[i + kAhead];
+            _mm_prefetch(reinterpret_cast<const char*>(next.dst), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(next.dst + next.n - 1), _MM_HINT_T0);
+        }
+        if (sp.steps != current) {  // the next polygon
+            current = sp.steps;
+            dU = steps[current].dU;
+            dV = steps[current].dV;
+            ls = LaneSteps(dU, dV);
+            group.own = group.pieces;
+        }
+        if (!pack) {
+            ClampedLoop(taps, sp.U, sp.V, ls, sp.n, BlendSink<Blend, kTinted>{blend, t, sp.dst, sp.n});
+            continue;
+        }
+        if (group.own && group.Meets(sp.dst, sp.n)) group.Draw();
+        int k = sp.n & ~7;
+        if (k) ClampedLoop(taps, sp.U, sp.V, ls, k, BlendSink<Blend, kTinted>{blend, t, sp.dst, k});
+        while (k < sp.n) {
+            const int n = std::min(sp.n - k, 8 - group.fill);
+            group.Add(sp.dst + k, sp.U + dU * k, sp.V + dV * k, n, ls, dU, dV);
+            k += n;
+        }
+    }
+    group.Draw();
+}
+
+template <typename Taps, typename Blend>
+VG_AVX2 void SampleAndBlend(const Taps& taps, const SampleSpan* spans, int count, const SampleSteps* steps,
+                            bool pack, const Blend& blend, const int tint[3]) {
     const Tint t(tint[0], tint[1], tint[2]);
-    const ClampedTaps taps(pixels, stride, lim);
     if ((tint[0] & tint[1] & tint[2]) != 255)
-        SpansAndBlend<Blend, true>(taps, spans, count, dU, dV, pack, blend, t);
+        SpansAndBlend<true>(taps, spans, count, steps, pack, blend, t);
     else
-        SpansAndBlend<Blend, false>(taps, spans, count, dU, dV, pack, blend, t);
+        SpansAndBlend<false>(taps, spans, count, steps, pack, blend, t);
 }
 
 template <typename Blend>
@@ -738,12 +810,15 @@ VG_AVX2 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint3
     return true;
 }
 
-// Clamped bilinear spans, tinted when asked, blended straight onto the target with op.
-VG_AVX2 bool BilinearClampedBlendAvx2(const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
-                                      int64_t dU, int64_t dV, const int lim[4], bool pack, const BlendOp& op,
-                                      const int tint[3]) {
+// Clamped bilinear or nearest spans, tinted when asked, blended straight onto the target with op.
+VG_AVX2 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const SampleSpan* spans,
+                              int count, const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op,
+                              const int tint[3]) {
     WithBlend(op, [&](const auto& blend) VG_AVX2 {
-        SampleAndBlend(pixels, stride, spans, count, dU, dV, lim, pack, blend, tint);
+        if (bilinear)
+            SampleAndBlend(ClampedTaps(pixels, stride, lim), spans, count, steps, pack, blend, tint);
+        else
+            SampleAndBlend(NearestTaps(pixels, stride, lim), spans, count, steps, pack, blend, tint);
     });
     return true;
 }
@@ -911,8 +986,8 @@ int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
 }
 void BilinearClampedAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*, uint32_t*,
                          int) {}
-bool BilinearClampedBlendAvx2(const uint32_t*, int, const SampleSpan*, int, int64_t, int64_t, const int*,
-                              bool, const BlendOp&, const int*) {
+bool ClampedBlendAvx2(bool, const uint32_t*, int, const SampleSpan*, int, const SampleSteps*, const int*, bool,
+                      const BlendOp&, const int*) {
     return false;
 }
 int TintSpanAvx2(uint32_t*, int, int, int, int) {

@@ -405,11 +405,68 @@ void RowsAllowed(int64_t t, int64_t D, int row, int& from, int& to) {
     }
 }
 
+// Rows for the fused sampler and blend, gathered over the polygons of one draw and drawn in one
+// call. The polygons of a batch share the picture, clamp, sampling, rule and tint; a polygon that
+// differs, a row drawn another way and the end of the draw first draw the rows gathered.
+class SpanBatch {
+public:
+    SpanBatch() = default;
+    SpanBatch(const SpanBatch&) = delete;
+    SpanBatch& operator=(const SpanBatch&) = delete;
+    ~SpanBatch() { Draw(); }
+
+    // Starts a polygon with steps (dU, dV).
+    void Begin(const DrawCtx& c, const Surface& img, const int lim[4], bool bilinear, bool pack, int64_t dU,
+               int64_t dV) {
+        const Key key{img.pixels, img.stride, {lim[0], lim[1], lim[2], lim[3]}, bilinear, pack, c.op.mode,
+                      c.op.param, c.op.trans, c.op.dstAlpha, {c.tr, c.tg, c.tb}};
+        if (Steps().empty() || !(key == key_)) {
+            Draw();
+            key_ = key;
+        }
+        Steps().push_back(SampleSteps{dU, dV});
+    }
+    void Add(uint32_t* dst, int64_t U, int64_t V, int n) {
+        Spans().push_back(SampleSpan{dst, U, V, n, int(Steps().size()) - 1});
+    }
+    void Draw() {
+        if (!Spans().empty()) {
+            const BlendOp op{key_.mode, key_.param, key_.trans, key_.dstAlpha};
+            ClampedBlend(key_.bilinear, key_.pixels, key_.stride, Spans().data(), int(Spans().size()),
+                         Steps().data(), key_.lim, key_.pack, op, key_.tint);
+        }
+        Spans().clear();
+        Steps().clear();
+    }
+
+private:
+    struct Key {
+        const uint32_t* pixels = nullptr;
+        ptrdiff_t stride = 0;
+        int lim[4] = {};
+        bool bilinear = false, pack = false;
+        BlendMode mode = BlendMode::None;
+        int param = 0;
+        bool trans = false, dstAlpha = false;
+        int tint[3] = {};
+        bool operator==(const Key&) const = default;
+    };
+    static std::vector<SampleSpan>& Spans() {
+        thread_local std::vector<SampleSpan> spans;
+        return spans;
+    }
+    static std::vector<SampleSteps>& Steps() {
+        thread_local std::vector<SampleSteps> steps;
+        return steps;
+    }
+    Key key_;
+};
+
 // Rasterises a triangle or a parallelogram (nv 3 or 4) with the top-left rule; each covered pixel
 // centre samples the image (clamped to the source rectangle) and, when hasColor, multiplies by
 // the vertex colour.
 void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, const TriVert* vin, int nv,
-                   bool hasColor) {
+                   bool hasColor, SpanBatch& batch) {
     TriVert v[4];
     int64_t X[4], Y[4];
     for (int k = 0; k < nv; ++k) {
@@ -524,13 +581,12 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
         WalkRows(nl, nu, lower, upper, i0, int64_t(i1) - 1, rowSpans, rows);
     }
     if (!fastWalk) rowFrom = js, rowTo = je;
-    // Rows the fused sampler and blend takes are gathered and drawn in one call; a row drawn
-    // another way first draws those gathered before it, so rows are drawn in order (a picture
-    // drawn onto itself reads rows already drawn).
+    // Rows the fused sampler and blend takes are gathered (with other polygons of the draw) and
+    // drawn in one call; a row drawn another way first draws those gathered before it, so rows are
+    // drawn in order (a picture drawn onto itself reads rows already drawn).
     const int64_t kHalf = int64_t(1) << 31;
-    const int tint[3] = {c.tr, c.tg, c.tb};
-    const bool fused = bil && !hasColor && ClampedBlendTakes(c.op) &&
-                       ClampedStepsFit(img.stride, img.height, dQ[0], dQ[1], lim);
+    const int64_t off = bil ? kHalf : 0;  // bilinear samples read from the pixel's corner
+    const bool fused = !hasColor && ClampedStepsFit(img.stride, img.height, dQ[0], dQ[1], lim);
     // When the rows' first and last samples (and the vector groups' padding past them) stay in
     // the fused kernel's range on the first and last rows drawn, at the band's first and last
     // columns, they do on every row between: the positions are affine in column and row.
@@ -538,22 +594,12 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     const bool allInRange =
         fused && FastPaths() && rowFrom < rowTo && dQy[0] > -kStepMax && dQy[0] < kStepMax &&
         dQy[1] > -kStepMax && dQy[1] < kStepMax &&
-        ClampedSpanInRange(base[0] + dQy[0] * (rowFrom - j0) - kHalf,
-                           base[1] + dQy[1] * (rowFrom - j0) - kHalf, dQ[0], dQ[1], i1 - i0 + 7) &&
-        ClampedSpanInRange(base[0] + dQy[0] * (rowTo - 1 - j0) - kHalf,
-                           base[1] + dQy[1] * (rowTo - 1 - j0) - kHalf, dQ[0], dQ[1], i1 - i0 + 7);
+        ClampedSpanInRange(base[0] + dQy[0] * (rowFrom - j0) - off, base[1] + dQy[1] * (rowFrom - j0) - off,
+                           dQ[0], dQ[1], i1 - i0 + 7) &&
+        ClampedSpanInRange(base[0] + dQy[0] * (rowTo - 1 - j0) - off,
+                           base[1] + dQy[1] * (rowTo - 1 - j0) - off, dQ[0], dQ[1], i1 - i0 + 7);
     // Short rows share vector groups unless the picture is the target's own memory.
-    const bool pack = !Overlaps(img, *c.dst);
-    thread_local std::vector<SampleSpan> spanRows;
-    if (fused && rowFrom < rowTo && spanRows.size() < size_t(rowTo - rowFrom))
-        spanRows.resize(size_t(rowTo - rowFrom));
-    SampleSpan* const spans = spanRows.data();
-    int nSpans = 0;
-    auto drawSpans = [&] {
-        if (nSpans)
-            BilinearClampedBlend(img.pixels, img.stride, spans, nSpans, dQ[0], dQ[1], lim, pack, c.op, tint);
-        nSpans = 0;
-    };
+    if (fused && rowFrom < rowTo) batch.Begin(c, img, lim, bil, !Overlaps(img, *c.dst), dQ[0], dQ[1]);
     uint32_t* const dstPixels = c.dst->pixels;
     const ptrdiff_t dstStride = c.dst->stride;
     for (int j = rowFrom; j < rowTo; ++j) {
@@ -568,10 +614,10 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
         int a = int(lo), n = int(hi - lo + 1);
         // The whole row in one vector pass, edge samples clamped lane by lane.
         if (fused) {
-            const int64_t U = base[0] + dQ[0] * (a - i0) + dQy[0] * (j - j0) - kHalf,
-                          V = base[1] + dQ[1] * (a - i0) + dQy[1] * (j - j0) - kHalf;
+            const int64_t U = base[0] + dQ[0] * (a - i0) + dQy[0] * (j - j0) - off,
+                          V = base[1] + dQ[1] * (a - i0) + dQy[1] * (j - j0) - off;
             if (allInRange || ClampedSpanInRange(U, V, dQ[0], dQ[1], n)) {
-                spans[nSpans++] = SampleSpan{dstPixels + ptrdiff_t(j) * dstStride + a, U, V, n};
+                batch.Add(dstPixels + ptrdiff_t(j) * dstStride + a, U, V, n);
                 continue;
             }
         }
@@ -609,7 +655,7 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
             }
             return px;
         };
-        drawSpans();
+        batch.Draw();
         if (hasColor || !FastPaths()) {
             for (int k = 0; k < n; ++k) tmp[k] = sample(k);
             Emit(c, tmp, a, j, n);
@@ -652,7 +698,6 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
         }
         Emit(c, tmp, a, j, n);
     }
-    drawSpans();
 }
 
 // Draws the rectangle src of img mapped onto the quad p[0..3] (top-left, top-right,
@@ -689,13 +734,14 @@ void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const doubl
     QueueDraw(queue::Begin(c.dst, &img), int(std::floor(x0)) - 1, int(std::floor(y0)) - 1,
               int(std::floor(x1)) + 2, int(std::floor(y1)) + 2, [c, im, src, t, parallelogram](Band band) {
                   const DrawCtx cb = c.In(band);
+                  SpanBatch batch;
                   if (parallelogram) {
-                      RasterPolygon(cb, im, src, t, 4, false);
+                      RasterPolygon(cb, im, src, t, 4, false, batch);
                       return;
                   }
                   TriVert a[3] = {t[0], t[1], t[2]}, b[3] = {t[0], t[2], t[3]};
-                  RasterPolygon(cb, im, src, a, 3, false);
-                  RasterPolygon(cb, im, src, b, 3, false);
+                  RasterPolygon(cb, im, src, a, 3, false, batch);
+                  RasterPolygon(cb, im, src, b, 3, false, batch);
               });
 }
 
@@ -823,6 +869,7 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
                            double(p.a)};
         };
         auto white = [](const Vertex& p) { return (p.r & p.g & p.b & p.a) == 255; };
+        SpanBatch batch;
         for (int i = 0; i < count; i += 3) {
             // Triangles wholly above or below the band are passed over (NaN ones are drawn by
             // none anyway).
@@ -832,7 +879,7 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
             TriVert t[3] = {tv(v[i]), tv(v[i + 1]), tv(v[i + 2])};
             // A white triangle multiplies by 255/255: the plain sampling paths give the same pixels.
             if (white(v[i]) && white(v[i + 1]) && white(v[i + 2])) {
-                RasterPolygon(cb, im, src, t, 3, false);
+                RasterPolygon(cb, im, src, t, 3, false, batch);
                 continue;
             }
             // One opaque colour on all three corners of an untinted draw multiplies every texel's
@@ -844,10 +891,10 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
                 tinted.tg = p.g;
                 tinted.tb = p.b;
                 tinted.tinted = true;
-                RasterPolygon(tinted, im, src, t, 3, false);
+                RasterPolygon(tinted, im, src, t, 3, false, batch);
                 continue;
             }
-            RasterPolygon(cb, im, src, t, 3, true);
+            RasterPolygon(cb, im, src, t, 3, true, batch);
         }
     });
 }

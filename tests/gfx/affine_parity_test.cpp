@@ -36,6 +36,13 @@ int SpriteOf(int w, int h, std::mt19937& rng) {
     return gfxtest::MakeImage(w, h, px);
 }
 
+// Random target pixels (opaque unless the target keeps alpha).
+std::vector<uint32_t> StartPixels(int w, int h, bool dstAlpha, std::mt19937& rng) {
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (uint32_t& p : px) p = dstAlpha ? rng() : rng() | 0xFF000000u;
+    return px;
+}
+
 // Puts `start` (w x h) back into the target's pixels and makes it the render target.
 void Restart(int target, const std::vector<uint32_t>& start, int w, int h) {
     const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
@@ -59,8 +66,7 @@ TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
         const int target = plat::CreateTarget(71, 53, dstAlpha);
         for (const Shape& shape : shapes)
             for (int round = 0; round < 150; ++round) {
-                std::vector<uint32_t> start(size_t(71 * 53));
-                for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
+                const std::vector<uint32_t> start = StartPixels(71, 53, dstAlpha, rng);
                 const BlendMode mode = kAllModes[rng() % 6];
                 const int param = rng() % 4 == 0 ? 255 : int(rng() % 256);
                 const bool trans = rng() % 4 != 0, bil = rng() % 5 != 0, tint = rng() % 4 == 0;
@@ -110,8 +116,7 @@ TEST_F(AffineParityTest, TintedDrawsMatchTheReferenceLoops) {
     const int sprite = SpriteOf(23, 19, rng);
     for (bool dstAlpha : {false, true}) {
         const int target = plat::CreateTarget(40, 30, dstAlpha);
-        std::vector<uint32_t> start(size_t(40 * 30));
-        for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
+        const std::vector<uint32_t> start = StartPixels(40, 30, dstAlpha, rng);
         for (int round = 0; round < 120; ++round) {
             const BlendMode mode = kAllModes[round % 6];
             const int param = round % 4 == 0 ? 255 : int(rng() % 256);
@@ -217,6 +222,56 @@ TEST_F(AffineParityTest, SmallShapesOnTheGridMatchTheReferenceWalk) {
     EXPECT_GT(drawn, 300 * 2 / 3);
 }
 
+// Triangle lists whose triangles overlap (a mesh folded onto itself, triangles repeated): short
+// rows of several triangles share vector groups, yet a pixel covered twice is blended twice, in
+// list order. Tiny and row-wide triangles, both samplings, every blend mode, tint and one-colour
+// corners, both target kinds.
+TEST_F(AffineParityTest, OverlappingTrianglesBlendEachPixelInListOrder) {
+    std::mt19937 rng(97);
+    const int sprite = SpriteOf(21, 18, rng);
+    auto uni = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
+    int drawn = 0;  // rounds that changed the target at all
+    for (bool dstAlpha : {false, true}) {
+        const int target = plat::CreateTarget(48, 40, dstAlpha);
+        const std::vector<uint32_t> start = StartPixels(48, 40, dstAlpha, rng);
+        for (int round = 0; round < 120; ++round) {
+            std::vector<plat::Vertex> tris;
+            const uint32_t one = rng() | 0xFF000000u;
+            for (int t = 0; t < 40; ++t) {
+                if (t && rng() % 5 == 0) {  // the previous triangle again
+                    tris.insert(tris.end(), tris.end() - 3, tris.end());
+                    continue;
+                }
+                const double size = rng() % 6 == 0 ? uni(10, 34) : uni(0.5, 9);
+                const double x = uni(4, 24), y = uni(4, 20);
+                const bool coloured = rng() % 4 == 0;
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t c = coloured ? one : 0xFFFFFFFFu;
+                    tris.push_back(plat::Vertex{float(x + uni(0, size)), float(y + uni(0, size)), uint8_t(c >> 16),
+                                                uint8_t(c >> 8), uint8_t(c), 255, float(uni(-0.1, 1.1)),
+                                                float(uni(-0.1, 1.1))});
+                }
+            }
+            const BlendMode mode = kAllModes[round % 6];
+            const int param = round % 4 == 0 ? 255 : int(rng() % 256);
+            const bool trans = round % 5 != 0, bil = round % 3 != 0, tint = round % 7 == 0;
+            std::vector<uint32_t> out[2];
+            for (int fast = 0; fast < 2; ++fast) {
+                plat::gfx::SetFastPaths(fast == 1);
+                Restart(target, start, 48, 40);
+                plat::SetBlendMode(mode, param);
+                plat::SetSampling(bil ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
+                plat::SetTint(tint ? 180 : 255, 255, tint ? 70 : 255);
+                plat::DrawTriangles(tris.data(), int(tris.size()), sprite, trans);
+                out[fast] = gfxtest::Pixels(target);
+            }
+            drawn += out[0] != start;
+            ASSERT_EQ(out[0], out[1]) << "round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
+        }
+    }
+    EXPECT_GT(drawn, 2 * 120 * 9 / 10);
+}
+
 // Nearest stretched draws, whose columns and rows are found by integer steps, against the
 // per-pixel formula: sizes from a pixel to larger than the target, both mirrors, sources
 // reaching past the picture, destinations half off the target.
@@ -252,8 +307,7 @@ TEST_F(AffineParityTest, CoverageMasksMatchTheReferenceLoops) {
     std::mt19937 rng(47);
     for (bool dstAlpha : {false, true}) {
         const int target = plat::CreateTarget(40, 30, dstAlpha);
-        std::vector<uint32_t> start(size_t(40 * 30));
-        for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
+        const std::vector<uint32_t> start = StartPixels(40, 30, dstAlpha, rng);
         for (int round = 0; round < 150; ++round) {
             const BlendMode mode = kAllModes[round % 6];
             const int param = round % 4 == 0 ? 255 : int(rng() % 256);
@@ -293,8 +347,7 @@ TEST_F(AffineParityTest, RuleCrossFadesMatchTheReferenceLoops) {
     int drawn = 0;  // rounds that changed the target at all
     for (bool dstAlpha : {false, true}) {
         const int target = plat::CreateTarget(40, 30, dstAlpha);
-        std::vector<uint32_t> start(size_t(40 * 30));
-        for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
+        const std::vector<uint32_t> start = StartPixels(40, 30, dstAlpha, rng);
         for (int round = 0; round < 96; ++round) {
             const BlendMode mode = kAllModes[round % 6];
             const int param = round % 4 == 0 ? 255 : int(rng() % 256);
