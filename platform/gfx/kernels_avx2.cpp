@@ -42,57 +42,48 @@ VG_AVX2 inline __m256i TailMask(int n) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-// The rule on one group of eight pixels (no quick outs); with `tint`, each 16-bit channel of the
-// source is first weighed by its rounding multiplier there (alpha's keeps it).
-VG_AVX2_STEP inline __m256i OverOpaqueMath(const BlendOp& op, __m256i s, __m256i d, const __m256i* tint = nullptr) {
-    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
-    __m256i alo, ahi;
-    AlphaLanes(op, s, alo, ahi);
-    __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-    if (tint) {
-        slo = _mm256_mulhrs_epi16(slo, *tint);
-        shi = _mm256_mulhrs_epi16(shi, *tint);
+// "Over" an opaque target on one group of eight pixels (no quick outs): per channel
+// div255(s alpha + d (255 - alpha)). With source and target bytes offset to signed (c - 128) and
+// interleaved, one unsigned-by-signed multiply-add weighs each pair by (alpha, 255 - alpha):
+// alpha (s - 128) + (255 - alpha) (d - 128) = s alpha + d (255 - alpha) - 32640, which lies in
+// -32640..32385, so the 16-bit sums never saturate; adding 32640 back restores the reference's
+// numerator exactly.
+struct OverWeights {
+    bool trans, scaled;
+    __m256i param, fixed;
+    VG_AVX2 explicit OverWeights(const BlendOp& op)
+        : trans(op.trans),
+          scaled(op.mode != BlendMode::None && op.param != 255),
+          param(_mm256_set1_epi32(op.param)),
+          fixed(_mm256_set1_epi32(Pair(op.mode == BlendMode::None ? 255 : op.param))) {}
+    static constexpr int Pair(int a) { return a | (255 - a) << 8; }
+    // Each pixel's weights as bytes (alpha, 255 - alpha) at the bottom of its 32-bit lane.
+    VG_AVX2_STEP __m256i operator()(__m256i s) const {
+        if (!trans) return fixed;
+        __m256i a = _mm256_srli_epi32(s, 24);
+        if (scaled) a = Div255x16(_mm256_mullo_epi16(a, param));
+        return _mm256_xor_si256(_mm256_mullo_epi16(a, _mm256_set1_epi32(0x0101)), _mm256_set1_epi32(0xFF00));
     }
-    __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-    __m256i rlo =
-        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
-    __m256i rhi =
-        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
-    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(rlo), Div255x16(rhi)),
-                           _mm256_set1_epi32(int(0xFF000000u)));
+};
+
+VG_AVX2_STEP inline __m256i OverOpaqueMath(const OverWeights& weights, __m256i s, __m256i d) {
+    const __m256i w = weights(s);
+    // The weights spread over the four channel pairs of pixels 0-1 (4-5) and 2-3 (6-7).
+    const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1,
+                                              0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8,
+                                              9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const __m256i bias = _mm256_set1_epi8(char(0x80)), back = _mm256_set1_epi16(32640 + 128);
+    const __m256i sb = _mm256_xor_si256(s, bias), db = _mm256_xor_si256(d, bias);
+    __m256i lo = _mm256_maddubs_epi16(_mm256_shuffle_epi8(w, spreadLo), _mm256_unpacklo_epi8(sb, db));
+    __m256i hi = _mm256_maddubs_epi16(_mm256_shuffle_epi8(w, spreadHi), _mm256_unpackhi_epi8(sb, db));
+    // div255 of the restored numerator: its 128 is already added with the 32640.
+    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, back), _mm256_set1_epi16(257));
+    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, back), _mm256_set1_epi16(257));
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
 }
 
 }  // namespace
-
-// Whole groups, then the last one to seven pixels through masked loads and stores.
-VG_AVX2 int OverOpaqueAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
-    const __m256i zero = _mm256_setzero_si256(), amask = _mm256_set1_epi32(int(0xFF000000u));
-    const bool full = op.mode == BlendMode::None || op.param == 255;
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (op.trans) {  // opaque and clear groups without reading the destination
-            __m256i a = _mm256_and_si256(s, amask);
-            if (full && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, amask)) == -1) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-                continue;
-            }
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
-        }
-        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), OverOpaqueMath(op, s, d));
-    }
-    if (i < n) {  // the same steps on the last one to seven pixels, masked
-        __m256i m = TailMask(n - i);
-        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), m);
-        // Lanes past the end read as clear pixels, so a fully opaque group never includes them.
-        __m256i a = _mm256_and_si256(s, amask);
-        if (op.trans && _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) return n;
-        __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), m);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), m, OverOpaqueMath(op, s, d));
-    }
-    return n;
-}
 
 // The colour channels of eight pixels weighed by their alpha (times the blend parameter), alpha
 // byte cleared. Even bytes (blue, red) and odd bytes (green, alpha) are weighed as 16-bit lanes
@@ -396,14 +387,11 @@ static_assert(kTintMul.Complete(), "every tint needs an exact multiplier");
 
 // The tint of eight pixels: each colour channel times its tint / 255, rounded; alpha kept.
 // Blue and red (even bytes) and green and alpha (odd bytes) are weighed as 16-bit lanes in place.
-// `lanes` holds the same multipliers for pixels unpacked to 16-bit channels.
 struct Tint {
-    __m256i even, odd, lanes;
+    __m256i even, odd;
     VG_AVX2 Tint(int r, int g, int b)
         : even(_mm256_set1_epi32(int(uint16_t(kTintMul.m[b])) | int(kTintMul.m[r]) << 16)),
-          odd(_mm256_set1_epi32(int(uint16_t(kTintMul.m[g])) | int(kTintMul.m[255]) << 16)),
-          lanes(_mm256_set1_epi64x(int64_t(uint16_t(kTintMul.m[b])) | int64_t(uint16_t(kTintMul.m[g])) << 16 |
-                                   int64_t(uint16_t(kTintMul.m[r])) << 32 | int64_t(kTintMul.m[255]) << 48)) {}
+          odd(_mm256_set1_epi32(int(uint16_t(kTintMul.m[g])) | int(kTintMul.m[255]) << 16)) {}
     VG_AVX2_STEP __m256i operator()(__m256i s) const {
         __m256i e = _mm256_mulhrs_epi16(_mm256_and_si256(s, _mm256_set1_epi32(0x00FF00FF)), even);
         __m256i o = _mm256_mulhrs_epi16(_mm256_srli_epi16(s, 8), odd);
@@ -439,6 +427,7 @@ template <bool kInvert>
 struct OverOpaqueBlend {
     BlendOp op;
     bool full;
+    OverWeights weights;
     VG_AVX2_STEP bool operator()(__m256i s, __m256i d, __m256i& r) const {
         const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
         if (kInvert) s = _mm256_xor_si256(s, _mm256_set1_epi32(0x00FFFFFF));
@@ -452,26 +441,7 @@ struct OverOpaqueBlend {
             r = _mm256_or_si256(s, amask);
             return true;
         }
-        r = OverOpaqueMath(op, s, d);
-        return true;
-    }
-    // The group tinted and blended: opaque groups tinted whole, the others tinted on the channels
-    // the blend unpacks anyway.
-    VG_AVX2_STEP bool Tinted(__m256i s, __m256i d, __m256i& r, const Tint& t) const
-        requires(!kInvert)
-    {
-        const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
-        if (op.trans) {
-            if (_mm256_testz_si256(s, amask)) return false;
-            if (full && _mm256_testc_si256(s, amask)) {
-                r = t(s);
-                return true;
-            }
-        } else if (full) {
-            r = _mm256_or_si256(t(s), amask);
-            return true;
-        }
-        r = OverOpaqueMath(op, s, d, &t.lanes);
+        r = OverOpaqueMath(weights, s, d);
         return true;
     }
 };
@@ -561,10 +531,10 @@ VG_AVX2 inline void WithBlend(const BlendOp& op, F&& f) {
         case BlendMode::None:
         case BlendMode::Alpha:
             if (op.dstAlpha) return f(OverAlphaBlend<false>{op, full});
-            return f(OverOpaqueBlend<false>{op, full});
+            return f(OverOpaqueBlend<false>{op, full, OverWeights(op)});
         case BlendMode::InvSrc:
             if (op.dstAlpha) return f(OverAlphaBlend<true>{op, full});
-            return f(OverOpaqueBlend<true>{op, full});
+            return f(OverOpaqueBlend<true>{op, full, OverWeights(op)});
         case BlendMode::Add:
             return f(AddSubBlend<true>{op, full});
         case BlendMode::Sub:
@@ -592,16 +562,11 @@ VG_AVX2 void BlendGroups(const Blend& blend, const uint32_t* src, uint32_t* dst,
     }
 }
 
-template <typename Blend>
-concept FusesTint = requires(const Blend& b, __m256i v, __m256i& r, const Tint& t) { b.Tinted(v, v, r, t); };
-
 // One group blended, tinted first when asked; false when the target stays as it is.
 template <bool kTinted, typename Blend>
 VG_AVX2_STEP inline bool TintThenBlend(const Blend& blend, const Tint& tint, __m256i s, __m256i d, __m256i& r) {
     if constexpr (!kTinted) {
         return blend(s, d, r);
-    } else if constexpr (FusesTint<Blend>) {
-        return blend.Tinted(s, d, r, tint);
     } else {
         // A clear group leaves the target as it is under every rule: no tint needed.
         if (blend.op.trans && _mm256_testz_si256(s, _mm256_set1_epi32(int(0xFF000000u)))) return false;
@@ -823,12 +788,10 @@ VG_AVX2 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride,
     return true;
 }
 
-// A span of source pixels blended onto dst with op: "over" an opaque target and Add and Sub by
-// their own loops, the other rules group by group.
+// A span of source pixels blended onto dst with op: Add and Sub by their own loops, the other
+// rules group by group.
 VG_AVX2 void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
-    if ((op.mode == BlendMode::None || op.mode == BlendMode::Alpha) && !op.dstAlpha) {
-        OverOpaqueAvx2(op, src, dst, n);
-    } else if (op.mode == BlendMode::Add) {
+    if (op.mode == BlendMode::Add) {
         AddSubAvx2<true>(op, src, dst, n);
     } else if (op.mode == BlendMode::Sub) {
         AddSubAvx2<false>(op, src, dst, n);

@@ -300,6 +300,33 @@ TEST_F(BlendTest, EveryAlphaPairMatchesTheReference) {
             }
 }
 
+// "Over" an opaque target for every alpha, whether from the source, the parameter or both, against
+// the plain loop on every source channel value paired with the extreme target values and some
+// between (the vector form's 16-bit sums peak at those extremes), each channel in its own place.
+TEST_F(BlendTest, OverAnOpaqueTargetMatchesTheReferenceForEveryAlphaAndChannel) {
+    std::vector<uint32_t> targets = {0, 1, 2, 126, 127, 128, 129, 253, 254, 255};
+    std::mt19937 rng(3);
+    while (targets.size() < 16) targets.push_back(rng() & 255);
+    std::vector<uint32_t> src(256 * targets.size()), dst(src.size());
+    for (int a = 0; a < 256; ++a) {
+        for (size_t i = 0; i < src.size(); ++i) {
+            const uint32_t s = uint32_t(i & 255), d = targets[i >> 8];
+            src[i] = uint32_t(a) << 24 | (s ^ 0x5A) << 16 | d << 8 | s;
+            dst[i] = 0xFF000000u | (d ^ 0xA5) << 16 | s << 8 | d;
+        }
+        const plat::gfx::BlendOp ops[] = {{BlendMode::None, 255, true, false},
+                                          {BlendMode::Alpha, 77, true, false},
+                                          {BlendMode::Alpha, a, false, false},
+                                          {BlendMode::InvSrc, 255, true, false}};
+        for (const plat::gfx::BlendOp& op : ops) {
+            std::vector<uint32_t> fast = dst, ref = dst;
+            plat::gfx::BlendSpan(op, src.data(), fast.data(), int(fast.size()));
+            plat::gfx::BlendSpanRef(op, src.data(), ref.data(), int(ref.size()));
+            ASSERT_EQ(fast, ref) << "alpha " << a << " mode " << int(op.mode) << " param " << op.param;
+        }
+    }
+}
+
 // The rule wipe's source alpha through the vector kernel against the plain formula: every border
 // width, with borders that put every difference r - t from -255 to 255 + w under the ramp.
 TEST_F(BlendTest, RuleRampMatchesTheFormulaForEveryWidth) {
