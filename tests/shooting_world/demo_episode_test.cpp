@@ -24,6 +24,7 @@
 #include "platform/plat.h"
 #include "platform/plat_test.h"
 #include "shooting/actors/collision.h"
+#include "shooting/actors/emitters.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
 
@@ -59,6 +60,7 @@ struct EpisodeRun {
     std::map<int, uint64_t> pictures;  // by frame, for the frames that were drawn: the presented pixels
     double cleared = -1, score = -1, sceneCleared = -1, sceneScore = -1;
     int64_t runScore = -1;
+    int emitterFrames = 0;  // frames in which one of the guardian's bullet emitters ran
     std::vector<std::string> boxes;
 };
 
@@ -126,6 +128,9 @@ EpisodeRun Play(int lateEvery) {
             const int presents = plat::PresentCount();
             if (h.RunFrames(1) != 1) break;
             run.states[frame] = StateHash(h.main());
+            bool emitting = false;
+            ForEachTask([&emitting](Task* t) { emitting |= dynamic_cast<tolvimar::CBulletEmitter*>(t) != nullptr; });
+            run.emitterFrames += emitting;
             if (plat::PresentCount() != presents) run.pictures[frame] = PictureHash(h.main().mainSurface);
         }
         CAdvScript* engine = h.engine();
@@ -152,6 +157,7 @@ TEST(DemoEpisode, BothStagesPlayThroughAndReplayTheSameWithSkippedDraws) {
     EXPECT_GE(first.score, 5000.0) << "the guardian alone scores 5000";
     EXPECT_EQ(first.sceneScore, first.score);
     EXPECT_EQ(first.score, static_cast<double>(first.runScore));
+    EXPECT_GT(first.emitterFrames, 60) << "the guardian's emitters never ran";
     ASSERT_EQ(first.states.size(), static_cast<size_t>(kFrames));
 
     const EpisodeRun again = Play(0);

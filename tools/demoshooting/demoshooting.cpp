@@ -47,8 +47,10 @@ function DemoScout(motion, x, y, z, pattern)
   drift(x, y, 3)
 end
 
--- The guardian of the second stage: its life gauge fills, it sways and fires the fan. Shot down,
--- it starts the tally itself; `demo_guardian_beat` counts its frames so the stage sees it gone.
+-- The guardian of the second stage: its life gauge fills, it sways and fires the fan, and once in
+-- place its emitters throw lettered walls of bullets, by turns above and below the way ahead.
+-- Shot down, it starts the tally itself; `demo_guardian_beat` counts its frames so the stage
+-- sees it gone.
 demo_guardian_beat = 0
 function DemoGuardian(motion, x, y, z, param)
   StgEnemy_LoadLifeGauge("boss\\lifebar\\bosslifebar01.png", 16, 16)
@@ -58,7 +60,13 @@ function DemoGuardian(motion, x, y, z, param)
   local t = 0
   while true do
     demo_guardian_beat = demo_guardian_beat + 1
-    if x > 300 then x = x - 4 end
+    if x > 300 then
+      x = x - 4
+    elseif t % 120 == 0 then
+      Bullet_Pattern1(0, 0, 0.6, 0.08)
+    elseif t % 120 == 60 then
+      Bullet_Pattern2(0, 0, 0.4, 0.08)
+    end
     t = t + 1
     StgEnemy_SetPosition(x, 60 * math.sin(t / 40))
     coroutine.yield()
