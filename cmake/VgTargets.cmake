@@ -25,12 +25,53 @@ if(VG_LIBFUZZER)
   target_link_options(vg_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# ON: each engine library compiles its sources in unity groups of up to 16 (one translation unit
+# per group), about half the compile time; the test command turns it on. A developer build keeps
+# it off, so one edited file rebuilds alone. Files are grouped so that no two sharing a file-level
+# name meet (tools/check-unity-names.py), and regrouped whenever a source changes.
+option(VG_UNITY_ENGINE "Compile each engine library's sources in unity groups" OFF)
+if(VG_UNITY_ENGINE)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+endif()
+
+# vg_unity_groups(<target> <sources-var>): orders <sources-var> by unity group and tags each source.
+function(vg_unity_groups target sources_var)
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check-unity-names.py groups 16 ${${sources_var}}
+    OUTPUT_VARIABLE lines RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "unity groups of ${target} failed")
+  endif()
+  string(REPLACE "\n" ";" lines "${lines}")
+  set(ordered)
+  foreach(line ${lines})
+    if(line MATCHES "^([0-9]+) (.+)$")
+      set_source_files_properties(${CMAKE_MATCH_2} PROPERTIES UNITY_GROUP ${target}_${CMAKE_MATCH_1})
+      list(APPEND ordered ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  # Sources in no group compile alone.
+  set(alone ${${sources_var}})
+  list(REMOVE_ITEM alone ${ordered})
+  # An edit can add a shared name: configure again to regroup.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${${sources_var}}
+    ${PROJECT_SOURCE_DIR}/tools/check-unity-names.py)
+  set(${sources_var} ${ordered} ${alone} PARENT_SCOPE)
+endfunction()
+
 # vg_layer_library(<target> <folder> [DEPS ...]): one static library made of every .cpp under <folder>.
 function(vg_layer_library target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   if(sources)
+    list(SORT sources)
+    if(VG_UNITY_ENGINE)
+      vg_unity_groups(${target} sources)
+    endif()
     add_library(${target} STATIC ${sources})
+    if(VG_UNITY_ENGINE)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    endif()
     target_link_libraries(${target} PUBLIC vg_options ${ARG_DEPS})
     if(VG_SANITIZE)
       # The sanitizer build's engine at -O1: its tests run several times faster than at -O0, and

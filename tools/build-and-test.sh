@@ -18,6 +18,8 @@ TEST_OPTIONS=-DVG_TEST_SHARDS=4
 # The test programs compile in unity batches (several sources in one translation unit): about a
 # third of their compile time.
 TEST_OPTIONS="$TEST_OPTIONS -DVG_UNITY_TESTS=ON"
+# The engine libraries compile in unity groups too: about half of their compile time.
+TEST_OPTIONS="$TEST_OPTIONS -DVG_UNITY_ENGINE=ON"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" $TEST_OPTIONS
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
