@@ -58,15 +58,21 @@ void ResetBlend() {
 namespace {
 // Draws into an off-screen picture are placed in that picture's own pixels.
 int g_OffscreenDepth = 0;
+
+// Draws into the game view's target are placed in the view's pixels: the present adds the
+// letterbox offset when it copies the view onto the screen.
+bool DrawingIntoView() {
+    return g_OffscreenDepth > 0 || (g_Main && g_Main->viewTarget >= 0);
+}
 }  // namespace
 
 int DrawOffsetX() {
-    if (g_OffscreenDepth > 0) return 0;
+    if (DrawingIntoView()) return 0;
     return g_GlobalConfig ? g_GlobalConfig->letterboxX : 0;
 }
 
 int DrawOffsetY() {
-    if (g_OffscreenDepth > 0) return 0;
+    if (DrawingIntoView()) return 0;
     return g_GlobalConfig ? g_GlobalConfig->letterboxY : 0;
 }
 
@@ -110,6 +116,27 @@ bool IsShootingWorldActive() {
            g_EngineSeams.isShootingWorldActive(g_ShootingWorld);
 }
 
+namespace {
+
+// The game view copied centred onto the main surface, the margin round it black; width and height
+// become the main surface's size.
+void CopyViewOntoScreen(const CMain& main, int& width, int& height) {
+    plat::SetRenderTarget(main.mainSurface);
+    plat::GetImageSize(main.mainSurface, &width, &height);
+    int viewW = 0, viewH = 0;
+    plat::GetImageSize(main.viewTarget, &viewW, &viewH);
+    const int x = main.viewX + (g_GlobalConfig ? g_GlobalConfig->letterboxX : 0);
+    const int y = main.viewY + (g_GlobalConfig ? g_GlobalConfig->letterboxY : 0);
+    const uint32_t black = plat::MakeColor(0, 0, 0);
+    plat::FillRect(0, 0, width, y, black);
+    plat::FillRect(0, y + viewH, width, height, black);
+    plat::FillRect(0, y, x, y + viewH, black);
+    plat::FillRect(x + viewW, y, width, y + viewH, black);
+    plat::DrawImage(x, y, main.viewTarget, false);
+}
+
+}  // namespace
+
 void PresentMainScreen() {
     CMain* main = g_Main;
     if (!main) return;
@@ -117,14 +144,15 @@ void PresentMainScreen() {
     float scale = g_GlobalConfig ? g_GlobalConfig->presentScale : 1.0f;
     int px = g_GlobalConfig ? g_GlobalConfig->presentX : 0;
     int py = g_GlobalConfig ? g_GlobalConfig->presentY : 0;
+    int width = main->screenWidth, height = main->screenHeight;
+    if (main->viewTarget >= 0) CopyViewOntoScreen(*main, width, height);
     // The destination starts at the present offsets on both axes.
-    plat::Rect dst{px, py, px + static_cast<int>(main->screenWidth * scale),
-                   py + static_cast<int>(main->screenHeight * scale)};
-    plat::Rect src = IsShootingWorldActive() ? plat::Rect{0, 0, 1024, 576}
-                                             : plat::Rect{0, 0, main->screenWidth, main->screenHeight};
+    plat::Rect dst{px, py, px + static_cast<int>(width * scale), py + static_cast<int>(height * scale)};
+    plat::Rect src = IsShootingWorldActive() && main->viewTarget < 0 ? plat::Rect{0, 0, 1024, 576}
+                                                                     : plat::Rect{0, 0, width, height};
     // The platform clips a source rectangle reaching outside the surface.
     plat::PresentSurface(main->mainSurface, src, dst);
-    plat::SetRenderTarget(main->mainSurface);
+    plat::SetRenderTarget(main->DrawTarget());
     plat::Flip();
 }
 

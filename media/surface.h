@@ -55,7 +55,9 @@ bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, floa
 void FadeScreen(uint32_t color, float alpha);
 
 // Stretches CMain's main surface into the back buffer at the present scale and offsets
-// (cropped to its top-left 1024 x 576 while the shooting world is active), then shows it.
+// (cropped to its top-left 1024 x 576 while the shooting world is active), then shows it. With a
+// game view (CMain::CentreView) the view is first copied centred onto the main surface, whose
+// whole is shown.
 void PresentMainScreen();
 
 // Whether the shooting world exists and is active (false until the shooting game fills the

@@ -5,6 +5,7 @@
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "core/task/task.h"
+#include "platform/plat.h"
 
 CMain* g_Main = nullptr;
 uint8_t g_LoadingFlag = 0;
@@ -35,6 +36,7 @@ CMain::CMain(int width, int height, int fps, int surface)
 }
 
 CMain::~CMain() {
+    if (viewTarget >= 0) plat::DeleteImage(viewTarget);
     delete g_GameData;
     g_GameData = nullptr;
     if (g_EngineSeams.destroyMediaObjects) g_EngineSeams.destroyMediaObjects(*this);
@@ -56,8 +58,24 @@ CShootingWorld* CMain::StartShootingWorld(int number) {
     return g_ShootingWorld;
 }
 
+bool CMain::CentreView(int width, int height) {
+    if (viewTarget >= 0 || width <= 0 || height <= 0 || width > screenWidth || height > screenHeight ||
+        (width == screenWidth && height == screenHeight))
+        return false;
+    const int target = plat::CreateTarget(width, height, false);
+    if (target < 0) return false;
+    viewTarget = target;
+    viewX = (screenWidth - width) / 2;
+    viewY = (screenHeight - height) / 2;
+    screenWidth = width;
+    screenHeight = height;
+    SyncInputSettings(false);
+    return true;
+}
+
 CShootingWorld* CMain::StartShootingFrontEnd() {
     interpreterEnabled = 0;
+    CentreView(kShootingScreenWidth, kShootingScreenHeight);
     if (!g_ShootingWorld && g_EngineSeams.createShootingFrontEnd)
         g_ShootingWorld = g_EngineSeams.createShootingFrontEnd();
     return g_ShootingWorld;
@@ -69,6 +87,8 @@ void CMain::DrawLoadingSprite() {
 }
 
 void CMain::SyncInputSettings(bool masks) {
+    input.viewX = viewX;
+    input.viewY = viewY;
     const CGlobalConfig* config = g_GlobalConfig;
     if (!config) return;
     if (masks) {

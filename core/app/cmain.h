@@ -20,6 +20,10 @@ struct CMediaObjects;
 
 class CMain {
 public:
+    // The shooting game's own screen, which its front-end and stages are placed for.
+    static constexpr int kShootingScreenWidth = 1024;
+    static constexpr int kShootingScreenHeight = 576;
+
     CMain(int width, int height, int fps, int mainSurface);
     virtual ~CMain();
     CMain(const CMain&) = delete;
@@ -29,8 +33,16 @@ public:
     void Frame(bool full);
     std::string GetSettingFilePath() const { return settingFilePath; }
     CShootingWorld* StartShootingWorld(int number);
-    // Builds the shooting world in front-end mode; the scenario stays stopped.
+    // Builds the shooting world in front-end mode, in the game view centred on a larger screen;
+    // the scenario stays stopped.
     CShootingWorld* StartShootingFrontEnd();
+    // The game view: on a screen larger than width x height, every later frame is drawn into a
+    // target of that size, which the present copies centred onto the screen (the margin black).
+    // screenWidth and screenHeight then give the view's size, and the mouse is read in its pixels.
+    // Nothing changes (false) on a screen of that size, or narrower or lower, or once a view is set.
+    bool CentreView(int width, int height);
+    // Where a frame is drawn: the view's target, else the main surface.
+    int DrawTarget() const { return viewTarget >= 0 ? viewTarget : mainSurface; }
     void DrawLoadingSprite();
     IScenarioEngine* GetAdvScript() const { return advScript; }
 
@@ -44,6 +56,8 @@ public:
     void ShakeScreen(int frames, int amplitude);
 
     int mainSurface;
+    int viewTarget = -1;            // the game view's target, -1 without one
+    int32_t viewX = 0, viewY = 0;  // the view's top-left on the main surface
     IScenarioEngine* advScript = nullptr;
     CInput input;
     CGlobalFlag globalFlag;
@@ -98,7 +112,7 @@ public:
 
 private:
     // Copies the settings CInput reads: pad masks (with masks) and, every frame, the pad switch
-    // and the present placement used to map the mouse.
+    // and the present placement and view used to map the mouse.
     void SyncInputSettings(bool masks);
     void StepFade();
     void DrawFrame();

@@ -98,7 +98,7 @@ void CMain::StepFade() {
 }
 
 void CMain::DrawFrame() {
-    plat::SetRenderTarget(mainSurface);
+    plat::SetRenderTarget(DrawTarget());
     SeamFadeScreen(plat::MakeColor(0, 0, 0), 1.0f);
     DrawAllTasks();
     if (fadeValue > 0) {

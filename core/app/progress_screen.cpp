@@ -15,7 +15,7 @@ bool ShowProgressScreen(float progress, const char* animation) {
     main->progressTime = now;
     if (!plat::PumpEvents()) return false;
 
-    plat::SetRenderTarget(main->mainSurface);
+    plat::SetRenderTarget(main->DrawTarget());
     SeamFadeScreen(plat::MakeColor(255, 255, 255), 1.0f);
     int offsetX = g_GlobalConfig ? g_GlobalConfig->letterboxX : 0;
     int offsetY = g_GlobalConfig ? g_GlobalConfig->letterboxY : 0;

@@ -78,8 +78,8 @@ void CInput::Update() {
     int mx = 0, my = 0;
     plat::GetMousePosition(&mx, &my);
     const float scale = presentScale > 0 ? presentScale : 1.0f;
-    const int gx = static_cast<int>(static_cast<float>(mx - presentX) / scale);
-    const int gy = static_cast<int>(static_cast<float>(my - presentY) / scale);
+    const int gx = static_cast<int>(static_cast<float>(mx - presentX) / scale) - viewX;
+    const int gy = static_cast<int>(static_cast<float>(my - presentY) / scale) - viewY;
     mouseMoveX = mouseX - gx;
     mouseMoveY = mouseY - gy;
     mouseX = gx;

@@ -87,6 +87,9 @@ public:
     int presentX = 0;
     int presentY = 0;
     float presentScale = 1.0f;
+    // The game view's top-left on the screen (CMain::CentreView): the mouse is read in its pixels.
+    int viewX = 0;
+    int viewY = 0;
 
 private:
     bool Pushed(uint32_t bit) const { return ((inputWord ^ prevInputWord) & inputWord & bit) != 0; }

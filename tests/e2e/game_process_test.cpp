@@ -48,9 +48,11 @@ public:
     std::string userFolder() const { return root_ / "xdg/Vestrigal/Demo"; }
     std::string path(const std::string& name) const { return root_ / name; }
 
-    // fileSizeLimit: the RLIMIT_FSIZE of the game's process in bytes (-1: none).
-    RunResult Run(std::vector<std::string> env, long fileSizeLimit = -1) const {
-        return e2e::RunGame(work(), std::move(env), dataHome(), home(), root_ / "stderr.txt", fileSizeLimit);
+    // fileSizeLimit: the RLIMIT_FSIZE of the game's process in bytes (-1: none); args: the
+    // command-line arguments.
+    RunResult Run(std::vector<std::string> env, long fileSizeLimit = -1, std::vector<std::string> args = {}) const {
+        return e2e::RunGame(work(), std::move(env), dataHome(), home(), root_ / "stderr.txt", fileSizeLimit,
+                            std::move(args));
     }
 
 private:
@@ -241,6 +243,70 @@ TEST(GameProcess, ScriptedRunsDumpIdenticalFrames) {
     EXPECT_NE(dumps[0][0], dumps[0][1]);  // the overlay appeared
     EXPECT_NE(dumps[0][1], dumps[0][2]);  // and followed the mouse
     EXPECT_EQ(dumps[0][2], dumps[0][3]);  // nothing changed after the last event
+}
+
+// The demo's own front-end (--shooting): the notice and the opening skipped by Z, the title, then
+// two clicks on the title's menus (main menu at (50, 290 + 40i), 240 x 32, of the 1024 x 576 view)
+// to one of its screens. The view is centred on the demo's 1280 x 720 screen, 128 x 72 of black
+// margin round it, and clicks are read in the view's pixels. Pictures by their generators'
+// rules (tools/demofrontend; the galleries' locked cells are the sample data's placeholders on
+// the demo's grid at (100, 100), 260 apart).
+TEST(GameProcess, DemoFrontEndIsCentredAndItsMenusOpenTheMedalsAndBothGalleries) {
+    constexpr int kLeft = 128, kTop = 72;  // the view on the screen
+    const int extra = kTop + 290 + 2 * 40 + 16, bonus = kTop + 290 + 3 * 40 + 16;
+    const struct {
+        const char* screen;
+        int firstRow, secondRow;  // screen y of the two buttons clicked at x 278
+    } cases[] = {{"medals", extra, kTop + 290 + 2 * 40 + 18},
+                 {"pictures", bonus, kTop + 290 + 1 * 40 + 16},
+                 {"scenes", bonus, kTop + 290 + 2 * 40 + 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        GameRun game;
+        std::string input = "@pump 5 key Z down\n@pump 7 key Z up\n@pump 70 key Z down\n@pump 72 key Z up\n"
+                            "@pump 190 key Z down\n@pump 192 key Z up\n";
+        for (const auto& [pump, y] : {std::pair{230, c.firstRow}, std::pair{270, c.secondRow}})
+            for (int i = 0; i < 3; ++i)
+                input += "@pump " + std::to_string(pump + 2 * i) + " mouse 278 " + std::to_string(y) +
+                         (i == 1 ? " left\n" : "\n");
+        vgtest::WriteBytes(game.path("input.txt"), input);
+        const std::string dir = game.path("dumps");
+        RunResult r = game.Run({"VG_MAX_FRAMES=460", "VG_INPUT=" + game.path("input.txt"), "VG_DUMP_FRAMES=180,460",
+                                "VG_DUMP_DIR=" + dir},
+                               -1, {"--shooting"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+        const auto frames = ReadDumps(dir, {180, 460});
+        ASSERT_EQ(frames.size(), 2u);
+        const auto& title = frames[0];
+        const auto& screen = frames[1];
+        ASSERT_EQ(title.width, 1280);
+        for (const auto& f : frames)
+            for (auto [x, y] : {std::pair{10, 10}, {1270, 710}, {kLeft - 1, 360}, {kLeft + 1024, 360}, {640, kTop - 1},
+                                {640, kTop + 576}})
+                EXPECT_EQ(Rgb(f, x, y), 0u) << "the margin at " << x << "," << y;
+        // The title: the name's first letter from (194, 120) of the view, 12-pixel blocks, and the
+        // start prompt centred on (512, 450).
+        EXPECT_EQ(Rgb(title, kLeft + 200, kTop + 126), 0xF0D070u);
+        EXPECT_NE(Rgb(title, 200, 126), 0xF0D070u);
+        EXPECT_EQ(Rgb(title, kLeft + 512, kTop + 450), 0xFFFFFFu);
+        const std::string screenName = c.screen;
+        if (screenName == "medals") {
+            // The window's rim at (15, 81) and the grey rings of the 46 empty cells, 12 a row, the
+            // cell n at (79 + 75 (n % 12), 105 + 79 (n / 12)), its ring's top 27 pixels in.
+            EXPECT_EQ(Rgb(screen, kLeft + 15, kTop + 81), 0x8090C0u);
+            for (int n : {0, 11, 12, 45})
+                EXPECT_EQ(Rgb(screen, kLeft + 79 + 75 * (n % 12) + 27, kTop + 105 + 79 * (n / 12) + 1), 0x707070u) << n;
+            EXPECT_NE(Rgb(screen, kLeft + 79 + 75 * 10 + 27, kTop + 105 + 79 * 3 + 1), 0x707070u) << "46 cells";
+        } else {
+            // Locked cells from (100, 100), 260 apart: two picture entries, one scene.
+            const uint32_t first = Rgb(screen, kLeft + 116, kTop + 116);
+            EXPECT_NE(first, 0u);
+            EXPECT_EQ(Rgb(screen, kLeft + 116 + 260, kTop + 116), screenName == "pictures" ? first : 0u);
+            EXPECT_EQ(Rgb(screen, kLeft + 116 + 520, kTop + 116), 0u);
+            EXPECT_EQ(Rgb(screen, 116, 116), 0u) << "nothing at the screen's own corner";
+        }
+    }
 }
 
 // The fixture: the file-size limit is hit while the settings are written at exit. The game ends

@@ -129,6 +129,52 @@ TEST_F(PresentTest, ShootingWorldCropsToTheGameAreaClippedToTheSurface) {
     plat::DeleteImage(big);
 }
 
+// On a screen larger than the game's view (the shooting front-end's 1024 x 576 on a 1280 x 720
+// screen) frames are drawn into the view's own target, in its pixels, and presented centred (the
+// letterbox offset added), the margin black and nothing cropped; the mouse is read in the view's
+// pixels. A screen of the view's size, or narrower or lower, gets no view.
+TEST_F(PresentTest, ACentredViewIsDrawnInItsOwnPixelsAndShownCentredInABlackMargin) {
+    EXPECT_FALSE(main_->CentreView(640, 480));
+    EXPECT_FALSE(main_->CentreView(700, 400));
+    EXPECT_EQ(main_->DrawTarget(), main_->mainSurface);
+    EXPECT_EQ(main_->screenWidth, 640);
+
+    config_->letterboxX = 4;
+    config_->letterboxY = 2;
+    ASSERT_TRUE(main_->CentreView(320, 240));
+    EXPECT_FALSE(main_->CentreView(100, 100)) << "one view a run";
+    EXPECT_EQ((std::array<int, 4>{main_->screenWidth, main_->screenHeight, main_->viewX, main_->viewY}),
+              (std::array<int, 4>{320, 240, 160, 120}));
+    EXPECT_NE(main_->DrawTarget(), main_->mainSurface);
+    // What the screen held before the view is covered by the margin.
+    plat::SetRenderTarget(main_->mainSurface);
+    plat::FillRect(0, 0, 640, 480, plat::MakeColor(255, 255, 255));
+    plat::SetRenderTarget(main_->DrawTarget());
+    EXPECT_EQ(DrawOffsetX(), 0);
+    EXPECT_EQ(DrawOffsetY(), 0);
+    FadeScreen(plat::MakeColor(200, 0, 0), 1.0f);  // the whole view
+    int world = 0;
+    g_ShootingWorld = reinterpret_cast<CShootingWorld*>(&world);
+    g_EngineSeams.isShootingWorldActive = [](const CShootingWorld*) { return true; };
+    PresentMainScreen();
+    Expect(plat::Rect{0, 0, 640, 480}, plat::Rect{0, 0, 640, 480});
+    EXPECT_EQ(plat::GetRenderTarget(), main_->DrawTarget());
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(main_->mainSurface);
+    ASSERT_NE(s, nullptr);
+    const struct {
+        int x, y;
+        uint32_t rgb;
+    } pixels[] = {{164, 122, 0xC80000u}, {164 + 319, 122 + 239, 0xC80000u}, {163, 122, 0u},  {164, 121, 0u},
+                  {164 + 320, 122, 0u},  {164, 122 + 240, 0u},               {0, 0, 0u},     {639, 479, 0u}};
+    for (const auto& p : pixels)
+        EXPECT_EQ(s->pixels[size_t(p.y) * size_t(s->stride) + size_t(p.x)] & 0xFFFFFFu, p.rgb) << p.x << "," << p.y;
+
+    plat::test::SetMouse(160 + 30, 120 + 20, 0);
+    main_->input.Update();
+    EXPECT_EQ(main_->input.mouseX, 30);
+    EXPECT_EQ(main_->input.mouseY, 20);
+}
+
 TEST_F(MediaTest, CaptureCopiesTheDrawTargetFromTheOffset) {
     config_->letterboxX = 4;
     config_->letterboxY = 2;
