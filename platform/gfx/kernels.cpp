@@ -19,7 +19,8 @@ int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out
 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
                       const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
-bool CoverageBlendSpanAvx2(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n);
+bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb, uint32_t* dst,
+                           ptrdiff_t stride, int n, int rows);
 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
 
@@ -390,8 +391,9 @@ bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const
            ClampedBlendAvx2(bilinear, pixels, int(stride), spans, count, steps, lim, pack, op, tint);
 }
 
-bool CoverageBlendSpan(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n) {
-    return gFastPaths && HasAvx2() && CoverageBlendSpanAvx2(op, mask, rgb, dst, n);
+bool CoverageBlendRows(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb, uint32_t* dst,
+                       ptrdiff_t stride, int n, int rows) {
+    return gFastPaths && HasAvx2() && CoverageBlendRowsAvx2(op, mask, pitch, rgb, dst, stride, n, rows);
 }
 
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n) {

@@ -105,9 +105,11 @@ bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int n);
 // must then not be the target's memory); pixels drawn twice are drawn in order.
 bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
                   const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]);
-// Pixels of colour rgb (0x00RRGGBB) with alpha mask[0..n-1] blended onto dst with op in one pass,
-// as BlendSpan on those pixels would; false, doing nothing, without a vector unit.
-bool CoverageBlendSpan(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst, int n);
+// Rows of pixels of colour rgb (0x00RRGGBB) with alpha from a mask blended onto dst with op in one
+// pass, as BlendSpan on those pixels would: row r takes mask[r pitch ..] for its n pixels at
+// dst[r stride ..]. False, doing nothing, without a vector unit.
+bool CoverageBlendRows(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb, uint32_t* dst,
+                       ptrdiff_t stride, int n, int rows);
 // A rule wipe's ramp at one moment: rule value r (0..255) gives alpha
 // clamp((r - t) 255 / w, 0, 255), the division truncating; w in 1..255, t in -w..255.
 struct RuleRamp {

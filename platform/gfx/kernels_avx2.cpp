@@ -761,10 +761,13 @@ VG_AVX2 void CoverageAndBlend(const uint8_t* mask, uint32_t rgb, const Blend& bl
 
 }  // namespace
 
-// n pixels of colour rgb with the coverage mask as alpha blended onto dst with op.
-VG_AVX2 bool CoverageBlendSpanAvx2(const BlendOp& op, const uint8_t* mask, uint32_t rgb, uint32_t* dst,
-                                   int n) {
-    WithBlend(op, [&](const auto& blend) VG_AVX2 { CoverageAndBlend(mask, rgb, blend, dst, n); });
+// Rows of n pixels of colour rgb with the coverage mask as alpha blended onto dst with op; the rule
+// is chosen once for every row.
+VG_AVX2 bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb,
+                                   uint32_t* dst, ptrdiff_t stride, int n, int rows) {
+    WithBlend(op, [&](const auto& blend) VG_AVX2 {
+        for (int r = 0; r < rows; ++r) CoverageAndBlend(mask + r * pitch, rgb, blend, dst + r * stride, n);
+    });
     return true;
 }
 
@@ -956,7 +959,7 @@ bool ClampedBlendAvx2(bool, const uint32_t*, int, const SampleSpan*, int, const 
 int TintSpanAvx2(uint32_t*, int, int, int, int) {
     return 0;
 }
-bool CoverageBlendSpanAvx2(const BlendOp&, const uint8_t*, uint32_t, uint32_t*, int) {
+bool CoverageBlendRowsAvx2(const BlendOp&, const uint8_t*, ptrdiff_t, uint32_t, uint32_t*, ptrdiff_t, int, int) {
     return false;
 }
 bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int) {

@@ -961,11 +961,15 @@ void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch
         pitch = n;
     }
     QueueDraw(record, i0, j0, i1, j1, [c, m0, pitch, i0, j0, j1, n, rgb](Band b) {
+        const int top = std::max(j0, b.top), bottom = std::min(j1, b.bottom);
+        if (top >= bottom ||
+            CoverageBlendRows(c.op, m0 + ptrdiff_t(top - j0) * pitch, pitch, rgb,
+                              c.dst->pixels + ptrdiff_t(top) * c.dst->stride + i0, c.dst->stride, n, bottom - top))
+            return;
         uint32_t* tmp = Scratch(size_t(n));
-        for (int j = std::max(j0, b.top); j < std::min(j1, b.bottom); ++j) {
+        for (int j = top; j < bottom; ++j) {
             const uint8_t* m = m0 + ptrdiff_t(j - j0) * pitch;
             uint32_t* d = c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0;
-            if (CoverageBlendSpan(c.op, m, rgb, d, n)) continue;
             for (int k = 0; k < n; ++k) tmp[k] = (uint32_t(m[k]) << 24) | rgb;
             BlendSpan(c.op, tmp, d, n);
         }
