@@ -157,6 +157,9 @@ TEST_F(AffineParityTest, APictureDrawnOntoItselfReadsItsRowsInOrder) {
         for (double angle : {0.3, 1.9, -2.4, 0.05})
             plat::DrawImageRotatedPivot(23.3, 18.6, 3.5, 3.5, 1.0, angle, target, plat::SrcRect{20, 15, 7, 7},
                                         false);
+        // Stretched across along rows it reads whole (no vertical blending), both ways.
+        plat::DrawImageRegionStretched(4, 2, 44, 12, 10, 2, 20, 10, target, false);
+        plat::DrawImageRegionStretched(30, 20, 2, 30, 6, 20, 20, 10, target, false);
         out[fast] = gfxtest::Pixels(target);
     }
     EXPECT_NE(out[0], start);
@@ -385,12 +388,12 @@ TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
                      {"mirrored", 29, 11, -3, 1.5},        {"shrunk by 3", 150, 60, 1.0 / 3, 0.4},
                      {"narrow picture", 3, 5, 11, 6},      {"one column", 1, 7, 9, 2},
                      {"nearly one to one", 64, 16, 1.1, 1}};
-    const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha, BlendMode::Add};
     for (const auto& st : stretches) {
         std::vector<uint32_t> px(size_t(st.w * st.h));
         for (uint32_t& p : px) p = rng();
         const int picture = gfxtest::MakeImage(st.w, st.h, px);
-        const int target = plat::CreateTarget(160, 90, false);
+        const bool dstAlpha = (&st - stretches) % 2 == 1;
+        const int target = plat::CreateTarget(160, 90, dstAlpha);
         const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
         int drawn = 0;  // rounds that changed the target at all
         for (int round = 0; round < 40; ++round) {
@@ -401,11 +404,12 @@ TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
             const int dx = int(rng() % 60) - 20, dy = int(rng() % 40) - 15;
             const int dw = int(std::lround(sw * st.sx)), dh = int(std::lround(sh * st.sy));
             const bool bil = round % 4 != 3, trans = round % 3 != 0;
-            const BlendMode mode = modes[round % 3];
+            const BlendMode mode = kAllModes[round % 6];
+            const bool tinted = round % 5 == 2;
             const int cx1 = int(rng() % 20), cy1 = int(rng() % 10), cx2 = 100 + int(rng() % 70),
                       cy2 = 50 + int(rng() % 50);
             std::vector<uint32_t> start(size_t(160 * 90));
-            for (uint32_t& p : start) p = rng() | 0xFF000000u;
+            for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
             std::vector<uint32_t> out[2];
             for (int fast = 0; fast < 2; ++fast) {
                 plat::gfx::SetFastPaths(fast == 1);
@@ -413,6 +417,7 @@ TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
                     std::copy_n(start.data() + row * 160, 160, t->pixels + ptrdiff_t(row) * t->stride);
                 plat::SetRenderTarget(target);
                 plat::SetBlendMode(mode, 200);
+                plat::SetTint(255, tinted ? 90 : 255, tinted ? 200 : 255);
                 plat::SetSampling(bil ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
                 plat::SetClipRect(cx1, cy1, cx2, cy2);
                 plat::DrawImageRegionStretched(dx, dy, dx + dw, dy + dh, sx, sy, sw, sh, picture, trans);
