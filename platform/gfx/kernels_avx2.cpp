@@ -83,6 +83,23 @@ VG_AVX2_STEP inline __m256i OverOpaqueMath(const OverWeights& weights, __m256i s
     return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
 }
 
+// The same rule on a source tinted first: the channels are unpacked to 16 bits for the tint
+// (`lanes`: each channel's rounding multiplier), so the blend weighs them there.
+VG_AVX2_STEP inline __m256i OverOpaqueTintedMath(const BlendOp& op, __m256i s, __m256i d, __m256i lanes) {
+    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
+    __m256i alo, ahi;
+    AlphaLanes(op, s, alo, ahi);
+    const __m256i slo = _mm256_mulhrs_epi16(_mm256_unpacklo_epi8(s, zero), lanes);
+    const __m256i shi = _mm256_mulhrs_epi16(_mm256_unpackhi_epi8(s, zero), lanes);
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i rlo =
+        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
+    const __m256i rhi =
+        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
+    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(rlo), Div255x16(rhi)),
+                           _mm256_set1_epi32(int(0xFF000000u)));
+}
+
 }  // namespace
 
 // The colour channels of eight pixels weighed by their alpha (times the blend parameter), alpha
@@ -387,11 +404,14 @@ static_assert(kTintMul.Complete(), "every tint needs an exact multiplier");
 
 // The tint of eight pixels: each colour channel times its tint / 255, rounded; alpha kept.
 // Blue and red (even bytes) and green and alpha (odd bytes) are weighed as 16-bit lanes in place.
+// `lanes` holds the same multipliers for pixels unpacked to 16-bit channels.
 struct Tint {
-    __m256i even, odd;
+    __m256i even, odd, lanes;
     VG_AVX2 Tint(int r, int g, int b)
         : even(_mm256_set1_epi32(int(uint16_t(kTintMul.m[b])) | int(kTintMul.m[r]) << 16)),
-          odd(_mm256_set1_epi32(int(uint16_t(kTintMul.m[g])) | int(kTintMul.m[255]) << 16)) {}
+          odd(_mm256_set1_epi32(int(uint16_t(kTintMul.m[g])) | int(kTintMul.m[255]) << 16)),
+          lanes(_mm256_set1_epi64x(int64_t(uint16_t(kTintMul.m[b])) | int64_t(uint16_t(kTintMul.m[g])) << 16 |
+                                   int64_t(uint16_t(kTintMul.m[r])) << 32 | int64_t(kTintMul.m[255]) << 48)) {}
     VG_AVX2_STEP __m256i operator()(__m256i s) const {
         __m256i e = _mm256_mulhrs_epi16(_mm256_and_si256(s, _mm256_set1_epi32(0x00FF00FF)), even);
         __m256i o = _mm256_mulhrs_epi16(_mm256_srli_epi16(s, 8), odd);
@@ -442,6 +462,25 @@ struct OverOpaqueBlend {
             return true;
         }
         r = OverOpaqueMath(weights, s, d);
+        return true;
+    }
+    // The group tinted and blended: opaque groups tinted whole, the others tinted on the channels
+    // the blend unpacks.
+    VG_AVX2_STEP bool Tinted(__m256i s, __m256i d, __m256i& r, const Tint& t) const
+        requires(!kInvert)
+    {
+        const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+        if (op.trans) {
+            if (_mm256_testz_si256(s, amask)) return false;
+            if (full && _mm256_testc_si256(s, amask)) {
+                r = t(s);
+                return true;
+            }
+        } else if (full) {
+            r = _mm256_or_si256(t(s), amask);
+            return true;
+        }
+        r = OverOpaqueTintedMath(op, s, d, t.lanes);
         return true;
     }
 };
@@ -562,11 +601,16 @@ VG_AVX2 void BlendGroups(const Blend& blend, const uint32_t* src, uint32_t* dst,
     }
 }
 
+template <typename Blend>
+concept FusesTint = requires(const Blend& b, __m256i v, __m256i& r, const Tint& t) { b.Tinted(v, v, r, t); };
+
 // One group blended, tinted first when asked; false when the target stays as it is.
 template <bool kTinted, typename Blend>
 VG_AVX2_STEP inline bool TintThenBlend(const Blend& blend, const Tint& tint, __m256i s, __m256i d, __m256i& r) {
     if constexpr (!kTinted) {
         return blend(s, d, r);
+    } else if constexpr (FusesTint<Blend>) {
+        return blend.Tinted(s, d, r, tint);
     } else {
         // A clear group leaves the target as it is under every rule: no tint needed.
         if (blend.op.trans && _mm256_testz_si256(s, _mm256_set1_epi32(int(0xFF000000u)))) return false;
