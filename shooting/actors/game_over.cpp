@@ -20,7 +20,6 @@ namespace tolvimar {
 
 namespace {
 
-constexpr const char* kMusic = "bgm\\gameover.ogg";
 constexpr int kPreloadKey = 99;
 constexpr int32_t kStartBombs = 3;
 
@@ -43,7 +42,7 @@ CGameOver::CGameOver() {
         w->fever = {};
         w->feverRunning = 0;
     }
-    if (CSoundObjects* s = MainSounds()) s->bgm.Play(kMusic, false, 0);
+    if (CSoundObjects* s = MainSounds()) s->bgm.Play(CGameOver::kMusicFile, false, 0);
     if (w) {
         if (CSpriteMotion* m = w->Sprite(WorldSprite::kGameOver).GetCurrentMotion()) m->SetFrame(0);
     }

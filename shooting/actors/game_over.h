@@ -14,6 +14,7 @@ class CGameOver : public Task {
 public:
     static constexpr int32_t kTaskKind = 30;
     static constexpr float kTaskPriority = 2200.0f;
+    static constexpr const char* kMusicFile = "bgm\\gameover.ogg";
     static constexpr int32_t kFadeFrame = 300;
     static constexpr int32_t kEndFrame = 500;
     static constexpr float kDarknessStep = 0.01f;

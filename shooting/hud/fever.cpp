@@ -17,7 +17,6 @@ namespace {
 
 constexpr int64_t kMaxCombo = 9999999999LL;
 constexpr int32_t kPopFrames = 30;
-constexpr const char* kFeverMusic = "bgm\\fever.ogg";
 
 constexpr ComboMilestone kMilestones[] = {
     {10, 0, -1, -1, 0},    {50, 1, -1, -1, 0},  {100, 2, 36, 0, 200}, {200, 3, -1, -1, 0},
@@ -95,7 +94,7 @@ CFever::CFever() {
     kind = kTaskKind;
     SetPriority(kTaskPriority);
     PlayWorldSound(WorldSound::kPlayerBomb);
-    PlayMusic(kFeverMusic, 0);
+    PlayMusic(CFever::kMusicFile, 0);
     PlayWorldSound(WorldSound::kFever);
     if (!g_ShootingWorld) return;
     CShootingWorld& w = *g_ShootingWorld;

@@ -31,6 +31,7 @@ public:
     static constexpr int32_t kTaskKind = 20;
     static constexpr float kTaskPriority = 800.0f;
     static constexpr int32_t kLength = 3600;
+    static constexpr const char* kMusicFile = "bgm\\fever.ogg";
     static constexpr int32_t kSlideFrames = 30;
 
     // Plays the bomb and fever sounds, starts the fever music and the stage's fever function, and

@@ -98,7 +98,7 @@ CStageClear::CStageClear(bool showTally) : show(showTally ? 1 : 0) {
     CShootingWorld& w = *g_ShootingWorld;
     if (Task* fever = w.fever.Get()) delete fever;
     if (show) {
-        if (CSoundObjects* s = MainSounds()) s->bgm.Play("bgm\\stageclear.ogg", false, 0);
+        if (CSoundObjects* s = MainSounds()) s->bgm.Play(kMusicFile, false, 0);
     }
     CSprite& picture = w.Sprite(WorldSprite::kStageClear);
     if (show) picture.SetMotion(w.playerType);

@@ -30,6 +30,7 @@ class CStageClear : public Task {
 public:
     static constexpr int32_t kTaskKind = 31;
     static constexpr float kTaskPriority = 2200.0f;
+    static constexpr const char* kMusicFile = "bgm\\stageclear.ogg";
     static constexpr uint32_t kScoreFrame = 600;
     // With no fade begun by this frame (600 after the slide-out), the tally fades out itself.
     static constexpr uint32_t kFadeTimeout = 1800;

@@ -4,6 +4,9 @@
 #include <set>
 #include <string_view>
 
+#include "shooting/actors/game_over.h"
+#include "shooting/hud/fever.h"
+#include "shooting/hud/stage_clear.h"
 #include "shooting/scenery/handovers.h"
 #include "shooting/scenery/overlays.h"
 #include "shooting/stage.h"
@@ -527,6 +530,11 @@ bool WriteSampleData(const PutFile& put) {
         std::snprintf(name, sizeof name, "stage\\fullmap\\%02d.png", k);
         w.Named(name);
     }
+    // The stages' music: the tally, the fever, the game over, the world map and the thank-you.
+    for (const char* name : {tolvimar::CStageClear::kMusicFile, tolvimar::CFever::kMusicFile,
+                             tolvimar::CGameOver::kMusicFile, tolvimar::CFullmap2::kMusicFile,
+                             tolvimar::CThankYou::kMusicFile})
+        w.Named(name);
     for (const char* name : {"system\\staffroll\\thanks.png", "system\\terop01.png", "system\\back2.png",
                              "system\\back3.png"})
         w.Named(name);
