@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/circling_bullets.h"
 #include "bench/headless_app.h"
 #include "core/base/folders.h"
 #include "core/lua/lua_host.h"
@@ -31,17 +32,6 @@ namespace {
 
 constexpr int kW = 1024, kH = 576;
 constexpr int kEnemies = 200, kSprites = 200;
-
-// Each bullet circles slowly for ever, firing nothing, so the count holds while it is measured.
-const std::string kDocument =
-    "<?xml version=\"1.0\" ?>\n<bulletml><action label=\"top\">"
-    "<changeSpeed><speed>1 + $rand</speed><term>10</term></changeSpeed>"
-    "<repeat><times>100000</times><action>"
-    "<changeDirection><direction type=\"relative\">12</direction><term>6</term></changeDirection>"
-    "<wait>6</wait>"
-    "<changeSpeed><speed>0.5 + $rank</speed><term>4</term></changeSpeed>"
-    "<wait>4</wait>"
-    "</action></repeat></action></bulletml>";
 
 // Enemies weave round their start with a coroutine each; the scenery drifts and wraps.
 const char* const kScript = R"(
@@ -100,9 +90,7 @@ public:
         world_->PreloadResources();
         world_->PreloadResources2();
         g_GameData->SetDifficulty(3);
-        std::string error;
-        document_ = CBulletDocument::Parse(kDocument.data(), kDocument.size(), "bench.xml", &error);
-        if (!document_) std::abort();
+        document_ = shootingbench::CirclingDocument();
         const std::string script = "BENCH_ENEMIES = " + std::to_string(kEnemies) +
                                    " BENCH_SPRITES = " + std::to_string(kSprites) + "\n" + kScript;
         if (!world_->Lua()->DoBuffer(script.data(), script.size(), "bench")) std::abort();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/circling_bullets.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
 #include "shooting/actors/bullet_runner.h"
@@ -21,23 +22,8 @@ namespace {
 
 constexpr int kBullets = 2000;
 
-// Each bullet turns and speeds up and down for ever, firing nothing: the runner's own cost.
-const std::string kDocument =
-    "<?xml version=\"1.0\" ?>\n<bulletml><action label=\"top\">"
-    "<changeSpeed><speed>1 + $rand</speed><term>10</term></changeSpeed>"
-    "<repeat><times>100000</times><action>"
-    "<changeDirection><direction type=\"relative\">12</direction><term>6</term></changeDirection>"
-    "<wait>6</wait>"
-    "<changeSpeed><speed>0.5 + $rank</speed><term>4</term></changeSpeed>"
-    "<wait>4</wait>"
-    "</action></repeat></action></bulletml>";
-
-std::unique_ptr<CBulletDocument> Document() {
-    std::string error;
-    auto d = CBulletDocument::Parse(kDocument.data(), kDocument.size(), "bench.xml", &error);
-    if (!d) std::abort();
-    return d;
-}
+// Each bullet of the circling document runs for ever, firing nothing: the runner's own cost.
+using shootingbench::CirclingDocument;
 
 // The bare reference: a runner with a position, speed and heading, nothing else.
 class BareRunner : public BulletMLRunner {
@@ -67,7 +53,7 @@ public:
 };
 
 void BM_BareLibraryRunners(benchmark::State& state) {
-    auto document = Document();
+    auto document = CirclingDocument();
     std::vector<std::unique_ptr<BareRunner>> runners;
     for (int i = 0; i < kBullets; ++i) runners.push_back(std::make_unique<BareRunner>(document.get()));
     for (auto _ : state)
@@ -82,7 +68,7 @@ void BM_EnemyRunners(benchmark::State& state) {
         CGameData data;
         g_GameData = &data;
         CShootingWorld world(1, ShootingWorldOptions{true, false});
-        auto document = Document();
+        auto document = CirclingDocument();
         for (int i = 0; i < kBullets; ++i) {
             auto* e = new tolvimar::CEnemy(nullptr, 3, 0, 0, 1024, 0);
             e->checkOutside = false;

@@ -120,26 +120,24 @@ int Layer_Slide(lua_State* L) {
     return 0;
 }
 
-int Layer_FadeIn(lua_State* L) {
+// Layer_FadeIn and Layer_FadeOut: from one alpha to the other by the step a frame.
+int Fade(lua_State* L, float from, float to) {
     ScriptArgs a{L};
     const float step = a.Float(2);
     if (CLayer* layer = LayerAt(a)) {
-        layer->alpha = 0.0f;
-        layer->alphaTarget = 1.0f;
+        layer->alpha = from;
+        layer->alphaTarget = to;
         layer->alphaStep = step;
     }
     return 0;
 }
 
+int Layer_FadeIn(lua_State* L) {
+    return Fade(L, 0.0f, 1.0f);
+}
+
 int Layer_FadeOut(lua_State* L) {
-    ScriptArgs a{L};
-    const float step = a.Float(2);
-    if (CLayer* layer = LayerAt(a)) {
-        layer->alpha = 1.0f;
-        layer->alphaTarget = 0.0f;
-        layer->alphaStep = step;
-    }
-    return 0;
+    return Fade(L, 1.0f, 0.0f);
 }
 
 }  // namespace

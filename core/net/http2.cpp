@@ -65,6 +65,29 @@ bool UsableTarget(const std::string& host, const std::string& path) {
     return true;
 }
 
+// One exchange with host:port before the deadline: send(session) sends the request (false when it
+// could not), then an answer of 200 is read whole into `text`, at most `limit` bytes. False on any
+// failure, a thrown one included.
+template <typename Send>
+bool Exchange(const std::string& host, int port, int64_t deadline, int connectMs, int receiveMs, size_t limit,
+              Send&& send, std::string& text) {
+    try {
+        Poco::Net::HTTPClientSession session(host, static_cast<Poco::UInt16>(port));
+        session.setTimeout(Millis(RemainingMs(deadline, connectMs)), Millis(RemainingMs(deadline, receiveMs)),
+                           Millis(RemainingMs(deadline, receiveMs)));
+        if (!send(session)) return false;
+        Poco::Net::HTTPResponse response;
+        session.socket().setReceiveTimeout(Millis(RemainingMs(deadline, receiveMs)));
+        std::istream& in = session.receiveResponse(response);
+        if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) return false;
+        return CopyBounded(in, session, response, text, limit, deadline, receiveMs);
+    } catch (const Poco::Exception&) {
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    return false;
+}
+
 }  // namespace
 
 void CHTTP2::SplitUrl(const std::string& url) {
@@ -84,58 +107,35 @@ void CHTTP2::BuildPostRequest(Poco::Net::HTTPRequest& request, const std::string
 std::string CHTTP2::GetString(const std::string& url) {
     SplitUrl(url);
     if (!UsableTarget(host_, path_)) return std::string();
-    try {
-        const int64_t deadline = DeadlineAfter(deadlineMs_);
-        Poco::Net::HTTPClientSession session(host_, static_cast<Poco::UInt16>(port_));
-        session.setTimeout(Millis(RemainingMs(deadline, connectTimeoutMs_)),
-                           Millis(RemainingMs(deadline, receiveTimeoutMs_)),
-                           Millis(RemainingMs(deadline, receiveTimeoutMs_)));
+    const auto send = [this](Poco::Net::HTTPClientSession& session) {
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path_);
         session.sendRequest(request);
-        Poco::Net::HTTPResponse response;
-        session.socket().setReceiveTimeout(Millis(RemainingMs(deadline, receiveTimeoutMs_)));
-        std::istream& in = session.receiveResponse(response);
-        if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) return std::string();
-        std::string text;
-        if (!CopyBounded(in, session, response, text, maxResponseSize_, deadline, receiveTimeoutMs_))
-            return std::string();
-        response_ = text;
-        return text;
-    } catch (const Poco::Exception&) {
-    } catch (const std::exception&) {
-    } catch (...) {
-    }
-    return std::string();
+        return true;
+    };
+    std::string text;
+    if (!Exchange(host_, port_, DeadlineAfter(deadlineMs_), connectTimeoutMs_, receiveTimeoutMs_,
+                  maxResponseSize_, send, text))
+        return std::string();
+    response_ = text;
+    return text;
 }
 
 bool CHTTP2::Post(const std::string& url, const std::string& body) {
     SplitUrl(url);
     if (!UsableTarget(host_, path_)) return false;
-    try {
-        const int64_t deadline = DeadlineAfter(deadlineMs_);
-        Poco::Net::HTTPClientSession session(host_, static_cast<Poco::UInt16>(port_));
-        session.setTimeout(Millis(RemainingMs(deadline, connectTimeoutMs_)),
-                           Millis(RemainingMs(deadline, receiveTimeoutMs_)),
-                           Millis(RemainingMs(deadline, receiveTimeoutMs_)));
+    const auto send = [&](Poco::Net::HTTPClientSession& session) {
         session.setKeepAlive(true);
         const std::string sent = body + "\n";
         Poco::Net::HTTPRequest request;
         BuildPostRequest(request, host_, port_, path_, sent.size());
         std::ostream& out = session.sendRequest(request);
         out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
-        if (!out) return false;
-        Poco::Net::HTTPResponse response;
-        session.socket().setReceiveTimeout(Millis(RemainingMs(deadline, receiveTimeoutMs_)));
-        std::istream& in = session.receiveResponse(response);
-        if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) return false;
-        std::string text;
-        if (!CopyBounded(in, session, response, text, maxResponseSize_, deadline, receiveTimeoutMs_))
-            return false;
-        response_ = text;
-        return true;
-    } catch (const Poco::Exception&) {
-    } catch (const std::exception&) {
-    } catch (...) {
-    }
-    return false;
+        return static_cast<bool>(out);
+    };
+    std::string text;
+    if (!Exchange(host_, port_, DeadlineAfter(deadlineMs_), connectTimeoutMs_, receiveTimeoutMs_,
+                  maxResponseSize_, send, text))
+        return false;
+    response_ = text;
+    return true;
 }

@@ -134,30 +134,29 @@ int ReadUntilBracket(const char*& cursor, std::string& out) {
     return 1;
 }
 
-int ParseQuotedInt(const char*& cursor, int32_t& out) {
+namespace {
+// ParseQuotedInt, the quotes taken only when `quoted`.
+int ParseInt(const char*& cursor, int32_t& out, bool quoted) {
     const char* p = cursor;
     SkipBlanks(p);
     if (*p == '\0') {
         cursor = p;
         return -1;
     }
-    if (*p == '"') ++p;
+    if (quoted && *p == '"') ++p;
     int result = ReadSignedDigits(p, out);
-    if (*p == '"') ++p;
+    if (quoted && *p == '"') ++p;
     cursor = p;
     return result;
 }
+}  // namespace
+
+int ParseQuotedInt(const char*& cursor, int32_t& out) {
+    return ParseInt(cursor, out, true);
+}
 
 int ParseSignedInt(const char*& cursor, int32_t& out) {
-    const char* p = cursor;
-    SkipBlanks(p);
-    if (*p == '\0') {
-        cursor = p;
-        return -1;
-    }
-    int result = ReadSignedDigits(p, out);
-    cursor = p;
-    return result;
+    return ParseInt(cursor, out, false);
 }
 
 int ParseHexColor(const char*& cursor, uint32_t& out) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/support/vorbis_stream.h"
+
 namespace audiotest {
 
 namespace {
@@ -69,38 +71,7 @@ std::vector<uint8_t> EncodeVorbis(int channels, int rate, int frames,
         out.insert(out.end(), p.body, p.body + p.body_len);
     };
     while (ogg_stream_flush(&os, &og)) emit(og);
-    int done = 0;
-    bool eos = false;
-    while (!eos) {
-        int n = frames - done < 1024 ? frames - done : 1024;
-        if (n > 0) {
-            float** buf = vorbis_analysis_buffer(&vd, n);
-            for (int i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c) buf[c][i] = sample(done + i, c);
-            vorbis_analysis_wrote(&vd, n);
-            done += n;
-        } else {
-            vorbis_analysis_wrote(&vd, 0);
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og)) {
-                    emit(og);
-                    if (ogg_page_eos(&og)) eos = true;
-                }
-            }
-        }
-        if (n <= 0 && !eos) {
-            while (ogg_stream_flush(&os, &og)) {
-                emit(og);
-                if (ogg_page_eos(&og)) eos = true;
-            }
-        }
-    }
+    EncodeVorbisFrames(vd, vb, os, channels, frames, sample, emit);
     ogg_stream_clear(&os);
     vorbis_block_clear(&vb);
     vorbis_dsp_clear(&vd);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "tests/support/vorbis_stream.h"
+
 namespace videotest {
 
 namespace {
@@ -94,29 +96,10 @@ std::vector<uint8_t> EncodeTheora(int w, int h, int frames, int fpsNum, int fpsD
     while (ogg_stream_flush(&vs, &og)) Emit(out, og);
 
     if (audio) {
-        int done = 0;
-        bool eos = false;
-        while (!eos) {
-            int n = audioFrames - done < 1024 ? audioFrames - done : 1024;
-            if (n > 0) {
-                float** b = vorbis_analysis_buffer(&vd, n);
-                for (int i = 0; i < n; ++i) b[0][i] = static_cast<float>(0.3 * std::sin((done + i) * 0.0627));
-                vorbis_analysis_wrote(&vd, n);
-                done += n;
-            } else {
-                vorbis_analysis_wrote(&vd, 0);
-            }
-            while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-                vorbis_analysis(&vb, nullptr);
-                vorbis_bitrate_addblock(&vb);
-                while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                    ogg_stream_packetin(&as, &op);
-                    while (ogg_stream_pageout(&as, &og)) Emit(out, og), eos = eos || ogg_page_eos(&og);
-                }
-            }
-            if (n <= 0)
-                while (ogg_stream_flush(&as, &og)) Emit(out, og), eos = eos || ogg_page_eos(&og);
-        }
+        audiotest::EncodeVorbisFrames(
+            vd, vb, as, 1, audioFrames,
+            [](int frame, int) { return static_cast<float>(0.3 * std::sin(frame * 0.0627)); },
+            [&out](const ogg_page& page) { Emit(out, page); });
         vorbis_block_clear(&vb);
         vorbis_dsp_clear(&vd);
         vorbis_comment_clear(&vc);
