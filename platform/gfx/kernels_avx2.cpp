@@ -660,6 +660,7 @@ struct Pack {
     __m256i hu = _mm256_setzero_si256(), hv = _mm256_setzero_si256(), d = _mm256_setzero_si256();
     // Pieces: lanes [from[c], to[c]) of piece c belong to base[c].
     uint32_t* base[8];
+    __m256i lanes[8];
     int from[8], to[8];
     int fill = 0, pieces = 0;
     int own = 0;  // pieces [own, pieces) are the current polygon's
@@ -672,8 +673,7 @@ struct Pack {
         // Idle lanes sample somewhere inside the picture (the taps clamp) and count as clear.
         const __m256i s = _mm256_and_si256(taps(hu, hv), TailMask(fill));
         if (TintThenBlend<kTinted>(blend, tint, s, d, r))
-            for (int c = 0; c < pieces; ++c)
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(base[c]), LaneRange(from[c], to[c]), r);
+            for (int c = 0; c < pieces; ++c) _mm256_maskstore_epi32(reinterpret_cast<int*>(base[c]), lanes[c], r);
         d = _mm256_setzero_si256();
         fill = pieces = own = 0;
     }
@@ -696,6 +696,7 @@ struct Pack {
         uint32_t* b = reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(px) - 4 * uintptr_t(fill));
         d = _mm256_or_si256(d, _mm256_maskload_epi32(reinterpret_cast<const int*>(b), m));
         base[pieces] = b;
+        lanes[pieces] = m;
         from[pieces] = fill;
         to[pieces] = fill + n;
         ++pieces;

@@ -365,9 +365,9 @@ EdgeWalk EdgeAt(int64_t x, int64_t y, int64_t ex, int64_t ey, int64_t bias, int 
 }
 
 // The span [lo, hi] of each of `rows` rows within [lo0, hi0] by NL lower and NU upper bounds,
-// stepped side by side, into bounds[2 r], bounds[2 r + 1].
-template <int NL, int NU>
-void WalkRowsOf(EdgeWalk* lower, EdgeWalk* upper, int64_t lo0, int64_t hi0, int64_t* bounds, int rows) {
+// stepped side by side, given to row(r, lo, hi).
+template <int NL, int NU, typename Row>
+void WalkRowsOf(const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0, int64_t hi0, int rows, Row&& row) {
     EdgeWalk l[NL], u[NU];
     std::copy_n(lower, NL, l);
     std::copy_n(upper, NU, u);
@@ -381,17 +381,17 @@ void WalkRowsOf(EdgeWalk* lower, EdgeWalk* upper, int64_t lo0, int64_t hi0, int6
             hi = std::min(hi, w.k);
             w.Up();
         }
-        bounds[2 * r] = lo;
-        bounds[2 * r + 1] = hi;
+        row(r, lo, hi);
     }
 }
 
-void WalkRows(int nl, int nu, EdgeWalk* lower, EdgeWalk* upper, int64_t lo0, int64_t hi0, int64_t* bounds,
-              int rows) {
-    if (nl == 1 && nu == 1) WalkRowsOf<1, 1>(lower, upper, lo0, hi0, bounds, rows);
-    if (nl == 1 && nu == 2) WalkRowsOf<1, 2>(lower, upper, lo0, hi0, bounds, rows);
-    if (nl == 2 && nu == 1) WalkRowsOf<2, 1>(lower, upper, lo0, hi0, bounds, rows);
-    if (nl == 2 && nu == 2) WalkRowsOf<2, 2>(lower, upper, lo0, hi0, bounds, rows);
+template <typename Row>
+void WalkRows(int nl, int nu, const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0, int64_t hi0, int rows,
+              Row&& row) {
+    if (nl == 1 && nu == 1) WalkRowsOf<1, 1>(lower, upper, lo0, hi0, rows, row);
+    if (nl == 1 && nu == 2) WalkRowsOf<1, 2>(lower, upper, lo0, hi0, rows, row);
+    if (nl == 2 && nu == 1) WalkRowsOf<2, 1>(lower, upper, lo0, hi0, rows, row);
+    if (nl == 2 && nu == 2) WalkRowsOf<2, 2>(lower, upper, lo0, hi0, rows, row);
 }
 
 // Limits the rows [from, to) to those a horizontal edge allows: row j when t - D (j - row) <= 0.
@@ -410,7 +410,7 @@ void RowsAllowed(int64_t t, int64_t D, int row, int& from, int& to) {
 // differs, a row drawn another way and the end of the draw first draw the rows gathered.
 class SpanBatch {
 public:
-    SpanBatch() = default;
+    SpanBatch() : spans_(Spans()), steps_(Steps()) {}
     SpanBatch(const SpanBatch&) = delete;
     SpanBatch& operator=(const SpanBatch&) = delete;
     ~SpanBatch() { Draw(); }
@@ -420,23 +420,23 @@ public:
                int64_t dV) {
         const Key key{img.pixels, img.stride, {lim[0], lim[1], lim[2], lim[3]}, bilinear, pack, c.op.mode,
                       c.op.param, c.op.trans, c.op.dstAlpha, {c.tr, c.tg, c.tb}};
-        if (Steps().empty() || !(key == key_)) {
+        if (steps_.empty() || !(key == key_)) {
             Draw();
             key_ = key;
         }
-        Steps().push_back(SampleSteps{dU, dV});
+        steps_.push_back(SampleSteps{dU, dV});
     }
     void Add(uint32_t* dst, int64_t U, int64_t V, int n) {
-        Spans().push_back(SampleSpan{dst, U, V, n, int(Steps().size()) - 1});
+        spans_.push_back(SampleSpan{dst, U, V, n, int(steps_.size()) - 1});
     }
     void Draw() {
-        if (!Spans().empty()) {
+        if (!spans_.empty()) {
             const BlendOp op{key_.mode, key_.param, key_.trans, key_.dstAlpha};
-            ClampedBlend(key_.bilinear, key_.pixels, key_.stride, Spans().data(), int(Spans().size()),
-                         Steps().data(), key_.lim, key_.pack, op, key_.tint);
+            ClampedBlend(key_.bilinear, key_.pixels, key_.stride, spans_.data(), int(spans_.size()), steps_.data(),
+                         key_.lim, key_.pack, op, key_.tint);
         }
-        Spans().clear();
-        Steps().clear();
+        spans_.clear();
+        steps_.clear();
     }
 
 private:
@@ -459,6 +459,8 @@ private:
         thread_local std::vector<SampleSteps> steps;
         return steps;
     }
+    std::vector<SampleSpan>& spans_;
+    std::vector<SampleSteps>& steps_;
     Key key_;
 };
 
@@ -541,7 +543,7 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     const int syHi = int(std::min<int64_t>(int64_t(src.y) + src.h, img.height)) - 1;
     const bool bil = c.sampling == Sampling::Bilinear;
     const int lim[4] = {sxLo, sxHi, syLo, syHi};
-    uint32_t* tmp = Scratch(size_t(i1 - i0) + 8);  // room for the vector kernels' last group
+    uint32_t* tmp = nullptr;  // rows drawn another way: room for the vector kernels' last group
 
     // Each edge bounds the span: E(i) = C + A i (px = 256 i + 128) must reach t = bias - C0.
     // The bound k and its remainder e step from row to row without division (t falls by
@@ -566,20 +568,6 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
         }
     }
     fastWalk = fastWalk && nl > 0 && nu > 0;
-    thread_local std::vector<int64_t> rowBounds;
-    int64_t* rowSpans = nullptr;  // [lo, hi] of each row from rowFrom
-    if (fastWalk && rowFrom < rowTo) {
-        const int rows = rowTo - rowFrom;
-        if (rowBounds.size() < 2 * size_t(rows)) rowBounds.resize(2 * size_t(rows));
-        rowSpans = rowBounds.data();
-        auto start = [&](int e) {
-            return rowFrom > js ? EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], rowFrom) : walk[e];
-        };
-        EdgeWalk lower[2], upper[2];
-        for (int k = 0; k < nl; ++k) lower[k] = start(lowerEdge[k]);
-        for (int k = 0; k < nu; ++k) upper[k] = start(upperEdge[k]);
-        WalkRows(nl, nu, lower, upper, i0, int64_t(i1) - 1, rowSpans, rows);
-    }
     if (!fastWalk) rowFrom = js, rowTo = je;
     // Rows the fused sampler and blend takes are gathered (with other polygons of the draw) and
     // drawn in one call; a row drawn another way first draws those gathered before it, so rows are
@@ -602,6 +590,35 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     if (fused && rowFrom < rowTo) batch.Begin(c, img, lim, bil, !Overlaps(img, *c.dst), dQ[0], dQ[1]);
     uint32_t* const dstPixels = c.dst->pixels;
     const ptrdiff_t dstStride = c.dst->stride;
+    EdgeWalk lower[2], upper[2];
+    if (fastWalk && rowFrom < rowTo) {
+        auto start = [&](int e) {
+            return rowFrom > js ? EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], rowFrom) : walk[e];
+        };
+        for (int k = 0; k < nl; ++k) lower[k] = start(lowerEdge[k]);
+        for (int k = 0; k < nu; ++k) upper[k] = start(upperEdge[k]);
+    }
+    // Every row fused: each row's span goes to the batch as the walk finds it.
+    if (fastWalk && allInRange) {
+        const int64_t U0 = base[0] + dQy[0] * (rowFrom - j0) - off, V0 = base[1] + dQy[1] * (rowFrom - j0) - off;
+        WalkRows(nl, nu, lower, upper, i0, int64_t(i1) - 1, rowTo - rowFrom, [&](int r, int64_t lo, int64_t hi) {
+            if (lo > hi) return;
+            batch.Add(dstPixels + ptrdiff_t(rowFrom + r) * dstStride + lo, U0 + dQ[0] * (lo - i0) + dQy[0] * r,
+                      V0 + dQ[1] * (lo - i0) + dQy[1] * r, int(hi - lo + 1));
+        });
+        return;
+    }
+    thread_local std::vector<int64_t> rowBounds;
+    int64_t* rowSpans = nullptr;  // [lo, hi] of each row from rowFrom
+    if (fastWalk && rowFrom < rowTo) {
+        const int rows = rowTo - rowFrom;
+        if (rowBounds.size() < 2 * size_t(rows)) rowBounds.resize(2 * size_t(rows));
+        rowSpans = rowBounds.data();
+        WalkRows(nl, nu, lower, upper, i0, int64_t(i1) - 1, rows, [&](int r, int64_t lo, int64_t hi) {
+            rowSpans[2 * r] = lo;
+            rowSpans[2 * r + 1] = hi;
+        });
+    }
     for (int j = rowFrom; j < rowTo; ++j) {
         int64_t lo = i0, hi = int64_t(i1) - 1;
         if (fastWalk) {
@@ -656,6 +673,7 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
             return px;
         };
         batch.Draw();
+        if (!tmp) tmp = Scratch(size_t(i1 - i0) + 8);
         if (hasColor || !FastPaths()) {
             for (int k = 0; k < n; ++k) tmp[k] = sample(k);
             Emit(c, tmp, a, j, n);
