@@ -173,18 +173,26 @@ TEST(DemoEpisode, BothStagesPlayThroughAndReplayTheSameWithSkippedDraws) {
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(lateDiffering, 0);
 
-    EXPECT_EQ(again.pictures, first.pictures);
+    // The frame loop may skip a draw whenever a frame runs late in real time (stage loads on a
+    // slow machine too), so pictures are compared for the frames drawn in both runs.
+    const auto compareDrawn = [&first](const EpisodeRun& other, int& drawnInBoth) {
+        int differing = 0;
+        drawnInBoth = 0;
+        for (const auto& [frame, picture] : other.pictures) {
+            const auto drawn = first.pictures.find(frame);
+            if (drawn == first.pictures.end()) continue;
+            ++drawnInBoth;
+            differing += drawn->second != picture;
+        }
+        return differing;
+    };
+    int drawnInBoth = 0;
+    EXPECT_EQ(compareDrawn(again, drawnInBoth), 0);
+    EXPECT_GT(drawnInBoth, kFrames / 4);
     // Late frames were not drawn; those drawn in both runs show the same picture.
     EXPECT_LT(late.pictures.size(), first.pictures.size() * 3 / 4);
-    int drawnInBoth = 0, lateDrawnDiffering = 0;
-    for (const auto& [frame, picture] : late.pictures) {
-        const auto drawn = first.pictures.find(frame);
-        if (drawn == first.pictures.end()) continue;
-        ++drawnInBoth;
-        lateDrawnDiffering += drawn->second != picture;
-    }
+    EXPECT_EQ(compareDrawn(late, drawnInBoth), 0);
     EXPECT_GT(drawnInBoth, kFrames / 4);
-    EXPECT_EQ(lateDrawnDiffering, 0);
 }
 
 }  // namespace
