@@ -8,6 +8,7 @@
 #include "core/file/file_preload.h"
 #include "core/lua/lua_host.h"
 #include "core/save/global_flag.h"
+#include "frontend/common/screen_helpers.h"
 #include "media/button/button_ctrl.h"
 #include "media/sound/sound_objects.h"
 #include "shooting/adventure.h"
@@ -25,14 +26,6 @@ constexpr const char* kSceneBar = "System\\SceneReplay\\bar\\bar.ssf";
 constexpr const char* kPictureShadow = "system\\picturereplay\\shadow.png";
 constexpr const char* kSceneShadow = "system\\scenereplay\\shadow.png";
 constexpr const char* kAlphaMark = "(a)";
-
-CSprite* StarSprite() {
-    return g_ShootingWorld ? &g_ShootingWorld->Sprite(WorldSprite::kStar) : nullptr;
-}
-
-void PlayWorldSound(WorldSound which) {
-    if (g_ShootingWorld) g_ShootingWorld->Sound(which).Play(false, 0);
-}
 
 void CreateTitle() {
     if (g_StageSeams.createTitle) g_StageSeams.createTitle(true);
@@ -88,7 +81,7 @@ void CGalleryScreen::PlayMusic() {
 }
 
 void CGalleryScreen::Wipe(float speed) {
-    new CSceneChange(speed, StarSprite());
+    new CSceneChange(speed, WorldSpriteOrNull(WorldSprite::kStar));
 }
 
 void CGalleryScreen::Browse() {
@@ -293,7 +286,7 @@ void CPictureReplaySub::Update() {
         ++current;
     if (input.IsPushedDecide() || input.IsPushedP()) ++current;
     if (input.IsPushedCancel()) {
-        new CSceneChange(kCancelWipeSpeed, StarSprite());
+        new CSceneChange(kCancelWipeSpeed, WorldSpriteOrNull(WorldSprite::kStar));
         delete this;
         return;
     }

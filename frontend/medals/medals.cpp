@@ -10,6 +10,7 @@
 #include "core/input/input.h"
 #include "core/save/global_flag.h"
 #include "core/util/fastmath.h"
+#include "frontend/common/screen_helpers.h"
 #include "frontend/title/title.h"
 #include "media/button/button_ctrl.h"
 #include "media/sound/sound_objects.h"
@@ -88,10 +89,6 @@ std::array<MedalPictures, kMedalTableSize> BuildMedalPictures() {
         t[i].text = folder + kMedalNames[i][1] + "_message_b.png";
     }
     return t;
-}
-
-void PlayWorldSound(WorldSound which) {
-    if (g_ShootingWorld) g_ShootingWorld->Sound(which).Play(false, 0);
 }
 
 // Alpha 0..1 from a level in 0..255 terms, clamped.

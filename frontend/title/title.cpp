@@ -10,6 +10,7 @@
 #include "core/input/input.h"
 #include "core/lua/lua_host.h"
 #include "core/save/game_data.h"
+#include "frontend/common/screen_helpers.h"
 #include "frontend/galleries/galleries.h"
 #include "frontend/ranking/ranking_screen.h"
 #include "media/button/button_ctrl.h"
@@ -57,10 +58,6 @@ constexpr int32_t kUnusedKinds[] = {32, 33};
 
 CSound* WorldSoundOrNull(WorldSound which) {
     return g_ShootingWorld ? &g_ShootingWorld->Sound(which) : nullptr;
-}
-
-void PlayWorldSound(WorldSound which) {
-    if (CSound* s = WorldSoundOrNull(which)) s->Play(false, 0);
 }
 
 bool Black() {
