@@ -20,7 +20,8 @@ TEST_OPTIONS=-DVG_TEST_SHARDS=4
 TEST_OPTIONS="$TEST_OPTIONS -DVG_UNITY_TESTS=ON"
 # The engine libraries compile in unity groups too: about half of their compile time.
 TEST_OPTIONS="$TEST_OPTIONS -DVG_UNITY_ENGINE=ON"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" $TEST_OPTIONS
+# The normal build also compiles the benchmarks (not run here), so none stops compiling unseen.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" $TEST_OPTIONS -DVG_BUILD_BENCH=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
 
