@@ -68,12 +68,20 @@ bool DrawingIntoView() {
 
 int DrawOffsetX() {
     if (DrawingIntoView()) return 0;
-    return g_GlobalConfig ? g_GlobalConfig->letterboxX : 0;
+    return (g_GlobalConfig ? g_GlobalConfig->letterboxX : 0) + TaskViewOffsetX();
 }
 
 int DrawOffsetY() {
     if (DrawingIntoView()) return 0;
-    return g_GlobalConfig ? g_GlobalConfig->letterboxY : 0;
+    return (g_GlobalConfig ? g_GlobalConfig->letterboxY : 0) + TaskViewOffsetY();
+}
+
+int TaskViewOffsetX() {
+    return g_Main && g_OffscreenDepth == 0 ? g_Main->taskViewX : 0;
+}
+
+int TaskViewOffsetY() {
+    return g_Main && g_OffscreenDepth == 0 ? g_Main->taskViewY : 0;
 }
 
 bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, float* scale) {
@@ -148,9 +156,7 @@ void PresentMainScreen() {
     if (main->viewTarget >= 0) CopyViewOntoScreen(*main, width, height);
     // The destination starts at the present offsets on both axes.
     plat::Rect dst{px, py, px + static_cast<int>(width * scale), py + static_cast<int>(height * scale)};
-    plat::Rect src = IsShootingWorldActive() && main->viewTarget < 0 ? plat::Rect{0, 0, 1024, 576}
-                                                                     : plat::Rect{0, 0, width, height};
-    // The platform clips a source rectangle reaching outside the surface.
+    const plat::Rect src{0, 0, width, height};
     plat::PresentSurface(main->mainSurface, src, dst);
     plat::SetRenderTarget(main->DrawTarget());
     plat::Flip();
@@ -158,6 +164,7 @@ void PresentMainScreen() {
 
 CDrawIntoSurface::CDrawIntoSurface(CSurface& surface) {
     savedTarget_ = plat::GetRenderTarget();
+    plat::GetClipRect(&savedClip_[0], &savedClip_[1], &savedClip_[2], &savedClip_[3]);
     const int image = surface.CurrentImage();
     if (!surface.loaded || image < 0 || plat::SetRenderTarget(image) != 0) return;
     active_ = true;
@@ -170,4 +177,5 @@ CDrawIntoSurface::~CDrawIntoSurface() {
     --g_OffscreenDepth;
     ResetBlend();
     plat::SetRenderTarget(savedTarget_);
+    plat::SetClipRect(savedClip_[0], savedClip_[1], savedClip_[2], savedClip_[3]);
 }

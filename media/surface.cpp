@@ -144,7 +144,8 @@ void CSurface::CaptureScreen() {
     Release();
     int ox = DrawOffsetX();
     int oy = DrawOffsetY();
-    int w = (g_Main ? g_Main->screenWidth : 0) - ox;
+    // In the task view the capture is the view's picture.
+    int w = (g_Main ? g_Main->screenWidth : 0) - (ox - TaskViewOffsetX());
     int h = g_Main ? g_Main->screenHeight : 0;
     int img = plat::CreateImage(w, h);
     if (img < 0) return;
@@ -243,5 +244,7 @@ void CSurface::DrawQuad(float x1, float y1, float x2, float y2, float x3, float 
     if (!loaded || CurrentImage() == -1) return;
     SetBlend(kind, static_cast<int>(alpha * 255.0));
     plat::SrcRect part{src.left, src.top, src.Width(), src.Height()};
-    plat::DrawImageQuad(x1, y1, x2, y2, x3, y3, x4, y4, images[0], part, true);
+    const double ox = TaskViewOffsetX(), oy = TaskViewOffsetY();
+    plat::DrawImageQuad(x1 + ox, y1 + oy, x2 + ox, y2 + oy, x3 + ox, y3 + oy, x4 + ox, y4 + oy, images[0], part,
+                        true);
 }

@@ -41,9 +41,13 @@ inline int AlphaToBlend(float alpha) {
 }
 
 // The screen draw offset every draw adds to its destination (the letterbox offset of the user
-// settings; 0 without settings).
+// settings, 0 without settings, plus the task view's offset).
 int DrawOffsetX();
 int DrawOffsetY();
+// The current task view's top-left on the screen (CMain::kShootingView); 0 outside it and for
+// draws into an off-screen picture.
+int TaskViewOffsetX();
+int TaskViewOffsetY();
 
 // Projects the game-space point with CMain's camera: d = z - camera z + shake z; false, (0, 0)
 // and scale 1 when d is not above 0; else s = focal length / d, screen = int((p - camera +
@@ -54,10 +58,9 @@ bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, floa
 // through SetBlend(0, alpha): nothing when alpha is not above 0, above 1 counts as 1.
 void FadeScreen(uint32_t color, float alpha);
 
-// Stretches CMain's main surface into the back buffer at the present scale and offsets
-// (cropped to its top-left 1024 x 576 while the shooting world is active), then shows it. With a
-// game view (CMain::CentreView) the view is first copied centred onto the main surface, whose
-// whole is shown.
+// Stretches CMain's whole main surface into the back buffer at the present scale and offsets,
+// then shows it. With a game view (CMain::CentreView) the view is first copied centred onto the
+// main surface.
 void PresentMainScreen();
 
 // Whether the shooting world exists and is active (false until the shooting game fills the
@@ -65,7 +68,8 @@ void PresentMainScreen();
 bool IsShootingWorldActive();
 
 // One picture or movie of the platform, loaded from the data folder, with the draw forms of
-// every screen. Every draw adds the screen draw offset to its destination, except DrawQuad.
+// every screen. Every draw adds the screen draw offset to its destination, except DrawQuad, which
+// adds only the task view's.
 // Coordinates given as floats are truncated toward zero.
 class CSurface {
 public:
@@ -121,7 +125,7 @@ public:
     void DrawRotatedSub(float x, float y, const plat::Rect& src, float angle, float centreX, float centreY,
                         float scale, float alpha, int kind);
     // The src part of the first image onto the quadrilateral of the corners top-left, top-right,
-    // bottom-right, bottom-left; transparency on, no draw offset.
+    // bottom-right, bottom-left; transparency on, no letterbox offset (the task view's applies).
     void DrawQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                   const plat::Rect& src, double alpha, int kind);
 
@@ -161,5 +165,6 @@ public:
 
 private:
     int savedTarget_ = -1;
+    int savedClip_[4] = {};  // the target's clip rectangle, which a change of target resets
     bool active_ = false;
 };

@@ -22,6 +22,9 @@ CMain::CMain(int width, int height, int fps, int surface)
         return g_Main && g_Main->input.replays[g_Main->input.currentStream].playback;
     };
     frameTimer.Reset();
+    g_TaskViewHook = [](uint8_t from, uint8_t to) {
+        if (g_Main) g_Main->SwitchTaskView(from, to);
+    };
     // The screen mode of the last run: a window, full screen or a window covering the monitor.
     if (g_GlobalConfig) g_GlobalConfig->ApplySavedScreenMode();
     SeamPresentMainScreen(*this);
@@ -43,6 +46,7 @@ CMain::~CMain() {
     if (g_Main == this) {
         g_ReplayStreams = nullptr;
         g_IsReplayPlaying = nullptr;
+        g_TaskViewHook = nullptr;
         g_Main = nullptr;
     }
     // Members are destroyed in reverse order; destroying globalFlag writes the system save.
@@ -50,6 +54,8 @@ CMain::~CMain() {
 
 CShootingWorld* CMain::StartShootingWorld(int number) {
     if (g_GlobalConfig) g_GlobalConfig->storySkip = 1;
+    // The world and what it makes live in the shooting view.
+    TaskViewScope view(kShootingView);
     if (!g_ShootingWorld) {
         if (g_EngineSeams.createShootingWorld) g_ShootingWorld = g_EngineSeams.createShootingWorld(number);
     } else if (g_EngineSeams.restartShootingWorld) {
@@ -71,6 +77,37 @@ bool CMain::CentreView(int width, int height) {
     screenHeight = height;
     SyncInputSettings(false);
     return true;
+}
+
+void CMain::SwitchTaskView(uint8_t, uint8_t to) {
+    const bool entering = to == kShootingView;
+    if (entering == inShootingView_) return;
+    if (entering) {
+        if (viewTarget >= 0 || screenWidth < kShootingScreenWidth || screenHeight < kShootingScreenHeight ||
+            (screenWidth == kShootingScreenWidth && screenHeight == kShootingScreenHeight))
+            return;
+        inShootingView_ = true;
+        outerSize_[0] = screenWidth;
+        outerSize_[1] = screenHeight;
+        taskViewX = (screenWidth - kShootingScreenWidth) / 2;
+        taskViewY = (screenHeight - kShootingScreenHeight) / 2;
+        screenWidth = kShootingScreenWidth;
+        screenHeight = kShootingScreenHeight;
+        input.mouseX -= taskViewX;
+        input.mouseY -= taskViewY;
+        plat::GetClipRect(&outerClip_[0], &outerClip_[1], &outerClip_[2], &outerClip_[3]);
+        const int32_t left = taskViewX + (g_GlobalConfig ? g_GlobalConfig->letterboxX : 0);
+        const int32_t top = taskViewY + (g_GlobalConfig ? g_GlobalConfig->letterboxY : 0);
+        plat::SetClipRect(left, top, left + kShootingScreenWidth, top + kShootingScreenHeight);
+    } else {
+        inShootingView_ = false;
+        screenWidth = outerSize_[0];
+        screenHeight = outerSize_[1];
+        input.mouseX += taskViewX;
+        input.mouseY += taskViewY;
+        taskViewX = taskViewY = 0;
+        plat::SetClipRect(outerClip_[0], outerClip_[1], outerClip_[2], outerClip_[3]);
+    }
 }
 
 CShootingWorld* CMain::StartShootingFrontEnd() {

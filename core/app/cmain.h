@@ -23,6 +23,12 @@ public:
     // The shooting game's own screen, which its front-end and stages are placed for.
     static constexpr int kShootingScreenWidth = 1024;
     static constexpr int kShootingScreenHeight = 576;
+    // The task view (core/task/task.h) of the shooting world's tasks. On a screen larger than the
+    // shooting screen (and without a game view) they live in a shooting screen centred on it:
+    // while one of them runs, screenWidth and screenHeight give that screen's size, the mouse is
+    // read and every draw placed in its pixels (taskViewX/Y), and drawing is clipped to it. The
+    // margin is left to the other tasks. Elsewhere the view changes nothing.
+    static constexpr uint8_t kShootingView = 1;
 
     CMain(int width, int height, int fps, int mainSurface);
     virtual ~CMain();
@@ -58,6 +64,7 @@ public:
     int mainSurface;
     int viewTarget = -1;            // the game view's target, -1 without one
     int32_t viewX = 0, viewY = 0;  // the view's top-left on the main surface
+    int32_t taskViewX = 0, taskViewY = 0;  // the current task view's top-left on the screen
     IScenarioEngine* advScript = nullptr;
     CInput input;
     CGlobalFlag globalFlag;
@@ -114,6 +121,11 @@ private:
     // Copies the settings CInput reads: pad masks (with masks) and, every frame, the pad switch
     // and the present placement and view used to map the mouse.
     void SyncInputSettings(bool masks);
+    // g_TaskViewHook: enters or leaves the shooting view.
+    void SwitchTaskView(uint8_t from, uint8_t to);
+    bool inShootingView_ = false;
+    int32_t outerSize_[2] = {};  // the screen's size and clip rectangle outside the shooting view
+    int32_t outerClip_[4] = {};
     void StepFade();
     void DrawFrame();
     void StepShake();

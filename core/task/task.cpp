@@ -15,6 +15,15 @@ int32_t g_TaskBytes = 0;
 int32_t g_TaskFrameParity = 0;
 std::vector<TaskNode*> g_DeferredFreeLists[2];
 void (*g_TaskMemoryFreedHook)(void* object) = nullptr;
+uint8_t g_TaskView = 0;
+void (*g_TaskViewHook)(uint8_t from, uint8_t to) = nullptr;
+
+void SetTaskView(uint8_t view) {
+    if (view == g_TaskView) return;
+    const uint8_t from = g_TaskView;
+    g_TaskView = view;
+    if (g_TaskViewHook) g_TaskViewHook(from, view);
+}
 
 static_assert(sizeof(TaskNode) <= Task::kNodeBytes);
 
@@ -211,6 +220,7 @@ Task::Task() {
     }
     if (node == nullptr || g_TaskHeap == nullptr) return;  // not made by Task::operator new: never linked
     node->handleSlot = TakeSlot(this);                     // may throw: then nothing else has changed
+    view = g_TaskView;
     node_ = node;
     node->task = this;
     node->alive = 1;
@@ -360,8 +370,21 @@ void WalkTasks(void (*fn)(Task* task, void* context), void* context) {
     }
 }
 
+namespace {
+// Calls fn for every task with the task's own view current; the walk ends in the view it began in.
+void WalkInOwnViews(void (*fn)(Task* task)) {
+    TaskViewScope scope(g_TaskView);
+    WalkTasks(
+        [](Task* t, void* c) {
+            SetTaskView(t->view);
+            (*static_cast<void (**)(Task*)>(c))(t);
+        },
+        &fn);
+}
+}  // namespace
+
 void UpdateAllTasks() {
-    WalkTasks([](Task* t, void*) { t->Update(); }, nullptr);
+    WalkInOwnViews([](Task* t) { t->Update(); });
 }
 
 int32_t g_TaskDrawDepth = 0;
@@ -375,14 +398,17 @@ struct DrawWalk {
 
 void DrawAllTasks() {
     DrawWalk walk;
-    WalkTasks([](Task* t, void*) { t->Draw(); }, nullptr);
+    WalkInOwnViews([](Task* t) { t->Draw(); });
 }
 
 void DrawTasksOfKind(int32_t kind) {
     DrawWalk walk;
+    TaskViewScope scope(g_TaskView);
     WalkTasks(
         [](Task* t, void* c) {
-            if (t->kind == *static_cast<int32_t*>(c)) t->Draw();
+            if (t->kind != *static_cast<int32_t*>(c)) return;
+            SetTaskView(t->view);
+            t->Draw();
         },
         &kind);
 }

@@ -87,6 +87,7 @@ public:
     Task* NextInList() const;
 
     int32_t kind = 0;  // group number; 0 for a new task
+    uint8_t view = 0;  // the view the task lives in (g_TaskView when it was made)
 
 private:
     float priority_ = kDefaultPriority;
@@ -123,6 +124,26 @@ Task* FirstTaskOfKind(int32_t kind);
 // Once per frame, before the updates: returns the memory of the tasks deleted two frames before.
 void FreeDeferredTasks();
 void QueueDeferredFree(TaskNode* node);
+
+// Views. A task is placed, drawn and reads the mouse in its view: 0 is the whole screen, other
+// numbers belong to whoever installs g_TaskViewHook (CMain: the shooting world's view). A new task
+// takes the current view; the update and draw walks make each task's own view current while it
+// runs, so what a task makes lives in its view.
+extern uint8_t g_TaskView;
+// Called with the old and the new view whenever the current view changes; null: nothing to do.
+extern void (*g_TaskViewHook)(uint8_t from, uint8_t to);
+void SetTaskView(uint8_t view);
+// Makes a view current for its lifetime and then restores the one before.
+class TaskViewScope {
+public:
+    explicit TaskViewScope(uint8_t view) : saved_(g_TaskView) { SetTaskView(view); }
+    ~TaskViewScope() { SetTaskView(saved_); }
+    TaskViewScope(const TaskViewScope&) = delete;
+    TaskViewScope& operator=(const TaskViewScope&) = delete;
+
+private:
+    uint8_t saved_;
+};
 
 // Calls fn for every task in list order with the same rules as the update walk: tasks deleted
 // during the walk are stepped over, a task created behind the current position is visited, and a

@@ -563,3 +563,46 @@ TEST_F(TaskSystem, TaskMovingItselfDuringTheWalkIsVisitedOnceAndSkipsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A task lives in the view current when it was made: a scope's, or during the walks the view of
+// the task being updated or drawn. The hook hears every change of the current view, and each
+// walk ends in the view it began in.
+TEST_F(TaskSystem, TasksLiveInTheViewTheyWereMadeInAndTheWalksSwitchToIt) {
+    std::string switches;
+    static std::string* g_Switches;
+    g_Switches = &switches;
+    g_TaskViewHook = [](uint8_t from, uint8_t to) { *g_Switches += std::to_string(from) + ">" + std::to_string(to) + " "; };
+    auto* a = new Probe('a', 0, 1.0f);
+    Probe* b = nullptr;
+    {
+        TaskViewScope view(1);
+        b = new Probe('b', 0, 2.0f);
+    }
+    new Probe('c', 0, 3.0f);
+    Probe* made = nullptr;
+    b->onUpdate = [&made](Probe* self) {
+        if (!made) made = new Probe('m', 0, 4.0f);
+        self->onUpdate = nullptr;
+    };
+    EXPECT_EQ(switches, "0>1 1>0 ");
+    switches.clear();
+    Frame();  // a, b (makes m behind the cursor), c, m
+    EXPECT_EQ(g_Log, "UaUbUcUm");
+    EXPECT_EQ((std::vector<int>{a->view, b->view, made->view}), (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ(switches, "0>1 1>0 0>1 1>0 ");
+    switches.clear();
+    DrawTasksOfKind(0);
+    EXPECT_EQ(switches, "0>1 1>0 0>1 1>0 ");
+    switches.clear();
+    {
+        TaskViewScope view(1);  // a walk begun in a view returns to it
+        DrawAllTasks();
+    }
+    EXPECT_EQ(switches, "0>1 1>0 0>1 1>0 0>1 1>0 ");
+    EXPECT_EQ(g_TaskView, 0);
+    g_TaskViewHook = nullptr;
+}
+
+}  // namespace

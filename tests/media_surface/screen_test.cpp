@@ -1,4 +1,4 @@
-// The whole-screen operations: fade cover, camera projection, present with its crop, capture and
+// The whole-screen operations: fade cover, camera projection, present, capture and
 // off-screen copies.
 #include <array>
 
@@ -97,7 +97,7 @@ TEST_F(PresentTest, PresentsTheMainSurfaceAtTheSettingsPlacementAndResetsTheBlen
     EXPECT_EQ(plat::GetRenderTarget(), main_->mainSurface);
 }
 
-TEST_F(PresentTest, ShootingWorldCropsToTheGameAreaClippedToTheSurface) {
+TEST_F(PresentTest, AnActiveShootingWorldStillPresentsTheWholeScreen) {
     int world = 0;
     EXPECT_FALSE(IsShootingWorldActive());  // no world, no seam
     g_EngineSeams.isShootingWorldActive = [](const CShootingWorld*) { return g_active; };
@@ -108,24 +108,24 @@ TEST_F(PresentTest, ShootingWorldCropsToTheGameAreaClippedToTheSurface) {
     g_active = true;
     EXPECT_TRUE(IsShootingWorldActive());
 
-    // A main surface larger than the game area shows its top-left 1024 x 576.
+    // A main surface larger than the world's 1024 x 576 (which draws in a view centred on it)
+    // is shown whole, unstretched.
     int big = plat::CreateTarget(1280, 720, false);
     int ownSurface = main_->mainSurface;
     main_->mainSurface = big;
     main_->screenWidth = 1280;
     main_->screenHeight = 720;
     PresentMainScreen();
-    Expect(plat::Rect{0, 0, 1024, 576}, plat::Rect{0, 0, 1280, 720});
+    Expect(plat::Rect{0, 0, 1280, 720}, plat::Rect{0, 0, 1280, 720});
 
-    // A smaller one (640 x 480) is never read outside: the crop keeps its scale, the rest of
-    // the window stays clear.
+    // A smaller one (640 x 480) keeps the present's scale and offset.
     main_->mainSurface = ownSurface;
     main_->screenWidth = 640;
     main_->screenHeight = 480;
     config_->presentScale = 1.5f;
     config_->presentX = 10;
     PresentMainScreen();
-    Expect(plat::Rect{0, 0, 640, 480}, plat::Rect{10, 0, 610, 600});
+    Expect(plat::Rect{0, 0, 640, 480}, plat::Rect{10, 0, 970, 720});
     plat::DeleteImage(big);
 }
 
@@ -247,6 +247,7 @@ TEST_F(MediaTest, OffscreenPicturesIgnoreTheScreenOffsetUntilDrawnOntoTheScreen)
     uint32_t px = 1;
     ASSERT_TRUE(made.GetPixel(5, 5, &px));
     EXPECT_EQ(px, 0u) << "a made picture starts transparent";
+    plat::SetClipRect(3, 1, 200, 100);
     {
         CDrawIntoSurface into(made);
         ASSERT_TRUE(into.Active());
@@ -255,6 +256,10 @@ TEST_F(MediaTest, OffscreenPicturesIgnoreTheScreenOffsetUntilDrawnOntoTheScreen)
     }
     EXPECT_EQ(DrawOffsetX(), 4);
     EXPECT_EQ(plat::GetRenderTarget(), target_);
+    std::array<int, 4> clip{};
+    plat::GetClipRect(&clip[0], &clip[1], &clip[2], &clip[3]);
+    EXPECT_EQ(clip, (std::array<int, 4>{3, 1, 200, 100})) << "the screen's clip comes back with it";
+    plat::SetClipRect(0, 0, kTargetW, kTargetH);
     ASSERT_TRUE(made.GetPixel(10, 2, &px));
     EXPECT_EQ(px, Coord(0, 0));
     ASSERT_TRUE(made.GetPixel(9, 2, &px));
