@@ -23,6 +23,8 @@ bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pit
                            ptrdiff_t stride, int n, int rows);
 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
+void CoverBoxAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
+                  uint64_t* masks);
 
 namespace {
 
@@ -389,6 +391,13 @@ bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const
                   const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]) {
     return gFastPaths && HasAvx2() &&
            ClampedBlendAvx2(bilinear, pixels, int(stride), spans, count, steps, lim, pack, op, tint);
+}
+
+bool CoverBox(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
+              uint64_t* masks) {
+    if (!gFastPaths || !HasAvx2()) return false;
+    CoverBoxAvx2(e0, dx, dy, edges, w, rows, masks);
+    return true;
 }
 
 bool CoverageBlendRows(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb, uint32_t* dst,

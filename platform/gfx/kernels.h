@@ -105,6 +105,12 @@ bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int n);
 // must then not be the target's memory); pixels drawn twice are drawn in order.
 bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
                   const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]);
+// Which pixels of a box of w (1..64) columns and `rows` rows a convex polygon covers: bit c of
+// masks[r] is set when every edge value e0[k] + c dx[k] + r dy[k] (k < edges, 3 or 4) is >= 0.
+// Every such value, also for the columns up to seven past the box, must fit in 32 bits. False,
+// writing nothing, without a vector unit for it.
+bool CoverBox(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
+              uint64_t* masks);
 // Rows of pixels of colour rgb (0x00RRGGBB) with alpha from a mask blended onto dst with op in one
 // pass, as BlendSpan on those pixels would: row r takes mask[r pitch ..] for its n pixels at
 // dst[r stride ..]. False, doing nothing, without a vector unit.
@@ -127,6 +133,9 @@ void RuleFadeSpanRef(const uint32_t* src, const RuleRamp* ramp, int fade, bool t
 // Turns the vector kernels off (tests compare the plain loops with them); on by default.
 void SetFastPaths(bool on);
 bool FastPaths();
+// Turns the rasteriser's coverage test of small shapes off (tests compare it with the edge walk);
+// on by default. Fast paths off turn it off too.
+void SetSmallShapes(bool on);
 // out[i] = vertical stage of rows a and b with fraction fy, for n pixels.
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n);
 // out[k] = horizontal stage of row[x0[k]] and row[x1[k]] with fraction f[k]; every index lies in

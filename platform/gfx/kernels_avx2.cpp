@@ -836,6 +836,45 @@ VG_AVX2 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride,
     return true;
 }
 
+// The box's rows eight columns at a time: a lane is outside when any edge value is negative, so
+// the sign bits of the values OR-ed together mark the pixels left out.
+template <int kEdges>
+VG_AVX2 void CoverRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, int w, int rows,
+                       uint64_t* masks) {
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i row[kEdges], down[kEdges], across[kEdges];
+    for (int k = 0; k < kEdges; ++k) {
+        row[k] =
+            _mm256_add_epi32(_mm256_set1_epi32(e0[k]), _mm256_mullo_epi32(iota, _mm256_set1_epi32(dx[k])));
+        down[k] = _mm256_set1_epi32(dy[k]);
+        across[k] = _mm256_set1_epi32(dx[k] * 8);
+    }
+    const uint64_t keep = w >= 64 ? ~uint64_t(0) : (uint64_t(1) << w) - 1;
+    const int groups = (w + 7) >> 3;
+    for (int r = 0; r < rows; ++r) {
+        __m256i v[kEdges];
+        for (int k = 0; k < kEdges; ++k) v[k] = row[k];
+        uint64_t out = 0;
+        for (int g = 0;;) {
+            __m256i s = v[0];
+            for (int k = 1; k < kEdges; ++k) s = _mm256_or_si256(s, v[k]);
+            out |= uint64_t(~_mm256_movemask_ps(_mm256_castsi256_ps(s)) & 0xFF) << (8 * g);
+            if (++g == groups) break;
+            for (int k = 0; k < kEdges; ++k) v[k] = _mm256_add_epi32(v[k], across[k]);
+        }
+        masks[r] = out & keep;
+        for (int k = 0; k < kEdges; ++k) row[k] = _mm256_add_epi32(row[k], down[k]);
+    }
+}
+
+VG_AVX2 void CoverBoxAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
+                          uint64_t* masks) {
+    if (edges == 3)
+        CoverRows<3>(e0, dx, dy, w, rows, masks);
+    else
+        CoverRows<4>(e0, dx, dy, w, rows, masks);
+}
+
 // A span of source pixels blended onto dst with op: Add and Sub by their own loops, the other
 // rules group by group.
 VG_AVX2 void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
@@ -992,6 +1031,7 @@ int LerpColumnsAvx512(const uint32_t*, int, const int*, const int*, const uint16
 int LerpColumnsAvx2(const uint32_t*, int, const int*, const int*, const uint16_t*, uint32_t*, int) {
     return 0;
 }
+void CoverBoxAvx2(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint64_t*) {}
 int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
     return 0;
 }

@@ -464,6 +464,57 @@ private:
     Key key_;
 };
 
+bool gSmallShapes = true;
+
+// A small triangle or parallelogram whose rows all go to the fused sampler: the pixels it covers
+// are found by testing its edges on the pixel centres of its box in 32-bit vector lanes (the same
+// values and ties as the edge walk, so the same pixels), its rows then handed to the batch as the
+// walk would. False, doing nothing, when the shape is too large or a row may leave the fused
+// kernel's range: the caller walks the edges.
+bool SmallShape(const DrawCtx& c, const Surface& img, const int64_t* X, const int64_t* Y, const int64_t* ex,
+                const int64_t* ey, const int64_t* bias, int nv, int64_t minX, int64_t maxX, int64_t minY,
+                int64_t maxY, int i0, int i1, int js, int je, int j0, const int64_t* base, const int64_t* dQ,
+                const int64_t* dQy, int64_t off, const int lim[4], bool bil, SpanBatch& batch) {
+    // Edges shorter than 2^14 (64 pixels) and centres within 2^15 of every corner keep each edge
+    // value below 2^30 in magnitude. Past two vector groups a row, testing every pixel costs more
+    // than stepping the edges.
+    constexpr int64_t kBox = 64 * 256;
+    constexpr int kWidest = 16;
+    constexpr int64_t kStepMax = int64_t(1) << 40;
+    if (!gSmallShapes || !FastPaths() || maxX - minX >= kBox || maxY - minY >= kBox || i1 - i0 > kWidest ||
+        je - js > 64)
+        return false;
+    if (dQy[0] <= -kStepMax || dQy[0] >= kStepMax || dQy[1] <= -kStepMax || dQy[1] >= kStepMax) return false;
+    const int64_t U0 = base[0] + dQy[0] * (js - j0) - off, V0 = base[1] + dQy[1] * (js - j0) - off;
+    const int rows = je - js;
+    if (!ClampedSpanInRange(U0, V0, dQ[0], dQ[1], i1 - i0 + 7) ||
+        !ClampedSpanInRange(U0 + dQy[0] * (rows - 1), V0 + dQy[1] * (rows - 1), dQ[0], dQ[1], i1 - i0 + 7))
+        return false;
+    // Edge e at the centre (256 i + 128, 256 j + 128): ex (py - Y) - ey (px - X), inside when it
+    // reaches bias.
+    int32_t e0[4], sx[4], sy[4];
+    for (int e = 0; e < nv; ++e) {
+        e0[e] = int32_t(ex[e] * (int64_t(js) * 256 + 128 - Y[e]) - ey[e] * (int64_t(i0) * 256 + 128 - X[e]) -
+                        bias[e]);
+        sx[e] = int32_t(-ey[e] * 256);
+        sy[e] = int32_t(ex[e] * 256);
+    }
+    uint64_t masks[64];
+    if (!CoverBox(e0, sx, sy, nv, i1 - i0, rows, masks)) return false;
+    uint32_t* const row0 = c.dst->pixels + ptrdiff_t(js) * c.dst->stride + i0;
+    bool begun = false;
+    for (int r = 0; r < rows; ++r) {
+        const uint64_t m = masks[r];
+        if (!m) continue;
+        if (!begun) batch.Begin(c, img, lim, bil, !Overlaps(img, *c.dst), dQ[0], dQ[1]);
+        begun = true;
+        const int lo = __builtin_ctzll(m), hi = 63 - __builtin_clzll(m);
+        batch.Add(row0 + ptrdiff_t(r) * c.dst->stride + lo, U0 + dQ[0] * lo + dQy[0] * r,
+                  V0 + dQ[1] * lo + dQy[1] * r, hi - lo + 1);
+    }
+    return true;
+}
+
 // Rasterises a triangle or a parallelogram (nv 3 or 4) with the top-left rule; each covered pixel
 // centre samples the image (clamped to the source rectangle) and, when hasColor, multiplies by
 // the vertex colour.
@@ -544,6 +595,12 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     const bool bil = c.sampling == Sampling::Bilinear;
     const int lim[4] = {sxLo, sxHi, syLo, syHi};
     uint32_t* tmp = nullptr;  // rows drawn another way: room for the vector kernels' last group
+    const int64_t kHalf = int64_t(1) << 31;
+    const int64_t off = bil ? kHalf : 0;  // bilinear samples read from the pixel's corner
+    const bool fused = !hasColor && ClampedStepsFit(img.stride, img.height, dQ[0], dQ[1], lim);
+    if (fused && SmallShape(c, img, X, Y, ex, ey, bias, nv, minX, maxX, minY, maxY, i0, i1, js, je, j0, base,
+                            dQ, dQy, off, lim, bil, batch))
+        return;
 
     // Each edge bounds the span: E(i) = C + A i (px = 256 i + 128) must reach t = bias - C0.
     // The bound k and its remainder e step from row to row without division (t falls by
@@ -572,9 +629,6 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     // Rows the fused sampler and blend takes are gathered (with other polygons of the draw) and
     // drawn in one call; a row drawn another way first draws those gathered before it, so rows are
     // drawn in order (a picture drawn onto itself reads rows already drawn).
-    const int64_t kHalf = int64_t(1) << 31;
-    const int64_t off = bil ? kHalf : 0;  // bilinear samples read from the pixel's corner
-    const bool fused = !hasColor && ClampedStepsFit(img.stride, img.height, dQ[0], dQ[1], lim);
     // When the rows' first and last samples (and the vector groups' padding past them) stay in
     // the fused kernel's range on the first and last rows drawn, at the band's first and last
     // columns, they do on every row between: the positions are affine in column and row.
@@ -787,6 +841,11 @@ void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y,
 }
 
 }  // namespace
+
+void SetSmallShapes(bool on) {
+    gSmallShapes = on;
+}
+
 }  // namespace plat::gfx
 
 namespace plat {

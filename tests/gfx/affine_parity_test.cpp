@@ -18,6 +18,7 @@ using plat::BlendMode;
 struct AffineParityTest : ::testing::Test {
     void TearDown() override {
         plat::gfx::SetFastPaths(true);
+        plat::gfx::SetSmallShapes(true);
         gfxtest::ResetState();
         plat::DeleteAllImages();
     }
@@ -273,6 +274,109 @@ TEST_F(AffineParityTest, OverlappingTrianglesBlendEachPixelInListOrder) {
         }
     }
     EXPECT_GT(drawn, 2 * 120 * 9 / 10);
+}
+
+// Small triangles and rotated sprites, whose covered pixels come from testing their edges over
+// their boxes, against the edge walk (both through the vector kernels): sizes from under a pixel to
+// past the box test's limit, slivers, meshes sharing edges, corners and edges on pixel centres,
+// degenerate triangles, shapes off the target and clipped; every rule, tint and one-colour corners,
+// both samplings, both target kinds.
+TEST_F(AffineParityTest, SmallShapesCoverTheWalksPixels) {
+    std::mt19937 rng(43);
+    const int sprite = SpriteOf(23, 19, rng);
+    auto uni = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
+    // Half the corners on a quarter-pixel grid, so corners and edges meet pixel centres.
+    auto at = [&](double x) { return rng() % 2 ? std::round(x * 4) / 4 : x; };
+    enum Kind { kFree, kSliver, kMesh, kDegenerate, kOffTarget, kKinds };
+    const double kSizes[] = {0.7, 2, 5, 9, 15.5, 16.5, 33, 63.9, 64.1, 80};
+    int drawn = 0;
+    for (bool dstAlpha : {false, true}) {
+        const int target = plat::CreateTarget(96, 80, dstAlpha);
+        const std::vector<uint32_t> start = StartPixels(96, 80, dstAlpha, rng);
+        for (int round = 0; round < 150; ++round) {
+            std::vector<plat::Vertex> tris;
+            const uint32_t one = rng() | 0xFF000000u;
+            auto corner = [&](double x, double y, bool coloured) {
+                const uint32_t c = coloured ? one : 0xFFFFFFFFu;
+                tris.push_back(plat::Vertex{float(x), float(y), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c),
+                                            255, float(uni(-0.1, 1.1)), float(uni(-0.1, 1.1))});
+            };
+            for (int t = 0; t < 12; ++t) {
+                const double size = kSizes[rng() % std::size(kSizes)];
+                const double x = uni(0, 96 - size), y = uni(0, 80 - size);
+                const bool coloured = rng() % 4 == 0;
+                switch (Kind(rng() % kKinds)) {
+                    case kFree:
+                        for (int k = 0; k < 3; ++k)
+                            corner(at(x + uni(0, size)), at(y + uni(0, size)), coloured);
+                        break;
+                    case kSliver: {  // long and under a pixel wide
+                        const double a = uni(0, 2 * M_PI), w = uni(0.01, 0.8);
+                        const double ex = std::cos(a) * size, ey = std::sin(a) * size;
+                        corner(at(x), at(y), coloured);
+                        corner(at(x + ex), at(y + ey), coloured);
+                        corner(at(x + ex / 2 - ey / size * w), at(y + ey / 2 + ex / size * w), coloured);
+                        break;
+                    }
+                    case kMesh: {  // a jittered 3 x 2 grid of cells, two triangles each
+                        const double cell = std::max(size / 3, 1.0);
+                        double gx[4][3], gy[4][3];
+                        for (int i = 0; i < 4; ++i)
+                            for (int j = 0; j < 3; ++j) {
+                                gx[i][j] = at(x + cell * (i + uni(-0.3, 0.3)));
+                                gy[i][j] = at(y + cell * (j + uni(-0.3, 0.3)));
+                            }
+                        for (int i = 0; i < 3; ++i)
+                            for (int j = 0; j < 2; ++j) {
+                                corner(gx[i][j], gy[i][j], coloured);
+                                corner(gx[i + 1][j], gy[i + 1][j], coloured);
+                                corner(gx[i][j + 1], gy[i][j + 1], coloured);
+                                corner(gx[i + 1][j], gy[i + 1][j], coloured);
+                                corner(gx[i + 1][j + 1], gy[i + 1][j + 1], coloured);
+                                corner(gx[i][j + 1], gy[i][j + 1], coloured);
+                            }
+                        break;
+                    }
+                    case kDegenerate: {  // on one line, or two corners the same
+                        const double ex = uni(-size, size), ey = uni(-size, size),
+                                     f = rng() % 2 ? 0 : uni(0, 1);
+                        corner(x, y, coloured);
+                        corner(x + ex, y + ey, coloured);
+                        corner(x + ex * f, y + ey * f, coloured);
+                        break;
+                    }
+                    default:  // across or past the target's edges
+                        for (int k = 0; k < 3; ++k)
+                            corner(at(uni(-size, size) + (rng() % 2 ? 0 : 96)),
+                                   at(uni(-size, size) + (rng() % 2 ? 0 : 80)), coloured);
+                        break;
+                }
+            }
+            const BlendMode mode = kAllModes[round % 6];
+            const int param = round % 4 == 0 ? 255 : int(rng() % 256);
+            const bool trans = round % 5 != 0, bil = round % 3 != 0, tint = round % 7 == 0;
+            const int cx1 = int(rng() % 20) - 4, cy1 = int(rng() % 20) - 4, cx2 = 60 + int(rng() % 40),
+                      cy2 = 50 + int(rng() % 34);
+            const double rx = uni(-10, 100), ry = uni(-10, 90), angle = uni(-7, 7), scale = uni(-4, 4);
+            std::vector<uint32_t> out[2];
+            for (int small = 0; small < 2; ++small) {
+                plat::gfx::SetSmallShapes(small == 1);
+                Restart(target, start, 96, 80);
+                plat::SetBlendMode(mode, param);
+                plat::SetSampling(bil ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
+                plat::SetTint(tint ? 180 : 255, 255, tint ? 70 : 255);
+                plat::SetClipRect(cx1, cy1, cx2, cy2);
+                plat::DrawTriangles(tris.data(), int(tris.size()), sprite, trans);
+                plat::DrawImageRotated(rx, ry, scale, angle, sprite, trans);
+                out[small] = gfxtest::Pixels(target);
+            }
+            plat::gfx::SetSmallShapes(true);
+            drawn += out[0] != start;
+            ASSERT_EQ(out[0], out[1])
+                << "round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
+        }
+    }
+    EXPECT_GT(drawn, 2 * 150 * 9 / 10);
 }
 
 // Nearest stretched draws, whose columns and rows are found by integer steps, against the
