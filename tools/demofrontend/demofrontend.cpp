@@ -1,9 +1,9 @@
 // Writes the demo's pictures of the shooting front-end over the sample placeholders: the title
 // picture (the game's name in block letters over a night sky), the start prompt, the labelled
 // buttons of the title's three menus, the medal gallery's window, its empty cell and the medals
-// (a coloured disc each), the option screen's information band, the notice shown first and a
-// two-second opening movie (the name rising into place). Folders the data already has
-// under another case are reused, so no two folders differ only in case.
+// (a coloured disc each), the option screen's information band, the notice shown first, a
+// two-second opening movie (the name rising into place) and the characters' prologues. Folders
+// the data already has under another case are reused, so no two folders differ only in case.
 //
 //   vgdemofrontend <data folder>
 
@@ -99,18 +99,44 @@ std::vector<uint8_t> TitlePicture() {
     return Picture(1024, 576, [](int x, int y) { return TitleScene(x, y, 120); });
 }
 
+// A colour 0xAARRGGBB as the movie encoder takes it (video-range YCbCr).
+videotest::Yuv ToYuv(uint32_t c) {
+    const double r = ((c >> 16) & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = (c & 0xFF) / 255.0;
+    auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
+    return videotest::Yuv{clamp(16 + 65.481 * r + 128.553 * g + 24.966 * b),
+                          clamp(128 - 37.797 * r - 74.203 * g + 112.0 * b),
+                          clamp(128 + 112.0 * r - 93.786 * g - 18.214 * b)};
+}
+
 // Sixty frames at 30 a second: the name rises to its place over the sky.
 std::vector<uint8_t> OpeningMovie() {
     constexpr int kFrames = 60;
     return videotest::EncodeTheora(1024, 576, kFrames, 30, 1, 30, [](int frame, int x, int y) {
         const double t = double(frame) / (kFrames - 1);
         const int top = 120 + int(std::lround(200 * (1 - t) * (1 - t)));
-        const uint32_t c = TitleScene(x, y, top, false);
-        const double r = ((c >> 16) & 0xFF) / 255.0, g = ((c >> 8) & 0xFF) / 255.0, b = (c & 0xFF) / 255.0;
-        auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
-        return videotest::Yuv{clamp(16 + 65.481 * r + 128.553 * g + 24.966 * b),
-                              clamp(128 - 37.797 * r - 74.203 * g + 112.0 * b),
-                              clamp(128 + 112.0 * r - 93.786 * g - 18.214 * b)};
+        return ToYuv(TitleScene(x, y, top, false));
+    });
+}
+
+// A prologue: "PROLOGUE" over a sky from `low` (bottom) to `high` (top), with the character's
+// craft (a bar in `craft`) crossing it from left to right in three seconds.
+std::vector<uint8_t> PrologueMovie(uint32_t high, uint32_t low, uint32_t craft) {
+    constexpr int kFrames = 90;
+    const std::string text = "PROLOGUE";
+    const int cell = 8, left = (1024 - TextWidth(text, cell)) / 2;
+    return videotest::EncodeTheora(1024, 576, kFrames, 30, 1, 30, [&](int frame, int x, int y) {
+        const int craftX = -96 + (1024 + 96) * frame / (kFrames - 1);
+        if (x >= craftX && x < craftX + 96 && y >= 360 && y < 384) return ToYuv(craft);
+        if (Lit(text, cell, x - left, y - 160)) return ToYuv(0xFFF0F0F0u);
+        return ToYuv(Mix(high, low, y / 575.0));
+    });
+}
+
+// The still behind a prologue told in the story's own words: its title over a sky.
+std::vector<uint8_t> ProloguePicture(const std::string& title, uint32_t high, uint32_t low) {
+    const int cell = 8, left = (1024 - TextWidth(title, cell)) / 2;
+    return Picture(1024, 576, [&](int x, int y) {
+        return Lit(title, cell, x - left, y - 120) ? 0xFFF0F0F0u : Mix(high, low, y / 575.0);
     });
 }
 
@@ -210,6 +236,12 @@ int main(int argc, char** argv) {
             return Lit(notice, 5, x - noticeLeft, y - 270) ? 0xFFE0E0E0u : 0xFF000000u;
         }));
     put("movie\\opening.ogv", OpeningMovie());
+    // The prologues of the four characters: movies for the first two, stills behind the scenario's
+    // labels (scenario\\prologue.txt) for the other two.
+    put("movie\\prologue_tolv.ogv", PrologueMovie(0xFF101838u, 0xFF5878B0u, 0xFFE06040u));
+    put("movie\\prologue_pelz.ogv", PrologueMovie(0xFF281030u, 0xFFC08058u, 0xFF40A0E0u));
+    put("demo\\prologue\\qsra.png", ProloguePicture("PROLOGUE", 0xFF102030u, 0xFF70A070u));
+    put("demo\\prologue\\dark.png", ProloguePicture("PROLOGUE", 0xFF080808u, 0xFF402848u));
     if (!ok) std::fprintf(stderr, "vgdemofrontend: some files could not be written under %s\n", argv[1]);
     return ok ? 0 : 1;
 }
