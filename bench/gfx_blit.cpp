@@ -1,12 +1,14 @@
 // Software renderer throughput against pixman and SDL2's software blit on the same operations
 // (1280x720): alpha blit, additive blit, bilinear 1.5x stretch, rotated sprite, and a heavy frame
 // (background, four full-screen alpha layers, 2,000 rotated sprites, a 1/8 blur) on one thread and
-// in bands on four. Prints megapixels per second and the ratios at the end. Everything but the
-// heavy frame's four-thread run draws on one thread, whatever VG_DRAW_THREADS says.
+// in bands on four, also timed in its phases. Prints megapixels per second and the ratios at the
+// end. Everything but the heavy frame's four-thread runs draws on one thread, whatever
+// VG_DRAW_THREADS says.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <time.h>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -203,6 +205,46 @@ void Ours_HeavyFrame(benchmark::State& st) {
     plat::gfx::SetDrawThreads(1);
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
+
+// The heavy frame again, timed in its phases (ms per frame, wall clock): recording the background
+// and layers, recording the sprites (with several threads, replay runs meanwhile), finishing the
+// queue, the reduction, the small blur, and the stretched draw back with its finish.
+void Ours_HeavyFrameParts(benchmark::State& st) {
+    Scene& s = S();
+    plat::gfx::SetDrawThreads(int(st.range(0)));
+    auto now = [] {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
+    static const char* const kPhases[] = {"layers", "sprites", "finish", "reduce", "blur", "back"};
+    double sum[6] = {};
+    for (auto _ : st) {
+        double t[7];
+        t[0] = now();
+        plat::SetRenderTarget(s.screen);
+        plat::SetBlendMode(plat::BlendMode::None, 255);
+        plat::DrawImage(0, 0, s.bg, false);
+        for (int i = 0; i < 4; ++i) plat::DrawImage(0, 0, s.layer, true);
+        t[1] = now();
+        DrawSprites(s);
+        t[2] = now();
+        plat::gfx::FlushDraws();
+        t[3] = now();
+        plat::FilterReduce(s.screen, s.small1, 8);
+        t[4] = now();
+        plat::FilterGauss(s.small1, s.small2, 8, 100);
+        t[5] = now();
+        plat::SetBlendMode(plat::BlendMode::Alpha, 128);
+        plat::DrawImageStretched(0, 0, kW, kH, s.small2, false);
+        plat::gfx::FlushDraws();
+        t[6] = now();
+        for (int i = 0; i < 6; ++i) sum[i] += t[i + 1] - t[i];
+    }
+    for (int i = 0; i < 6; ++i) st.counters[kPhases[i]] = sum[i] / double(st.iterations());
+    plat::gfx::SetDrawThreads(1);
+}
+BENCHMARK(Ours_HeavyFrameParts)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 #if defined(VG_HAVE_PIXMAN)
 struct PixScene {

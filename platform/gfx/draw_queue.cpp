@@ -73,6 +73,26 @@ int DefaultThreads() {
     return std::clamp(int(cores) - 1, 1, 8);
 }
 
+// Bands per thread: more bands than threads, taken from a shared pool, keep every thread busy
+// however unevenly the draws fall over the target.
+constexpr int kBandsPerThread = 2;
+constexpr int kMaxBands = 64 * kBandsPerThread;
+// Turns a waiting thread spins before it sleeps (about a tenth of a millisecond).
+constexpr int kSpins = 2000;
+
+// One turn of a waiting thread's spin: a pause, and now and then the processor given up to any
+// other thread ready to run (a loaded machine), which costs little when there is none.
+inline void Spin(int turn) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    if (turn % 16 == 15) std::this_thread::yield();
+}
+
+// Once the queued draws cover enough pixels the workers start replaying them, each band
+// following the recording, while the calling thread goes on recording; finishing the queue
+// then only waits for what is left. Each band replays the draws in recorded order and is held
+// by one thread at a time, so the bytes are those of drawing on one thread.
 class Queue {
 public:
     ~Queue() { StopWorkers(); }
@@ -89,7 +109,7 @@ public:
 
     bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2) {
         if (stopped_ || Threads() <= 1) return false;
-        if (!cmds_.empty() && (dst != dst_ || cmds_.size() >= kMaxCommands)) Flush();
+        if (count_ && (dst != dst_ || count_ >= kMaxCommands)) Flush();
         dst_ = dst;
         if ((reads && Overlap(*reads, *dst)) || (reads2 && Overlap(*reads2, *dst))) {
             Flush();
@@ -105,12 +125,17 @@ public:
         left = std::max(left, 0);
         right = std::min(right, dst_->width);
         if (top >= bottom || left >= right) return;
+        if (!cmds_) cmds_ = std::make_unique<Command[]>(kMaxCommands);
         void* p = arena_.Alloc(size, align);
         std::memcpy(p, cmd, size);
-        cmds_.push_back(Command{run, p, top, bottom});
+        cmds_[count_++] = Command{run, p, top, bottom};
         pixels_ += int64_t(right - left) * (bottom - top);
-        top_ = cmds_.size() == 1 ? top : std::min(top_, top);
-        bottom_ = cmds_.size() == 1 ? bottom : std::max(bottom_, bottom);
+        top_ = count_ == 1 ? top : std::min(top_, top);
+        bottom_ = count_ == 1 ? bottom : std::max(bottom_, bottom);
+        if (streaming_)
+            Publish();
+        else if (pixels_ >= kThreadedPixels)
+            StartBands(0, dst_->height);
     }
 
     const void* Keep(const void* bytes, size_t n) {
@@ -120,17 +145,19 @@ public:
     }
 
     void Flush() {
-        if (cmds_.empty()) return;
-        const int rows = bottom_ - top_;
-        int bands = std::min(Threads(), rows / kMinBandRows);
-        if (pixels_ < kThreadedPixels || bands <= 1 || stopped_) {
-            for (const Command& c : cmds_) c.run(c.data, Band{});
+        if (!count_) return;
+        if (!streaming_ && !stopped_ && pixels_ >= kThreadedPixels) StartBands(top_, bottom_);
+        if (streaming_) {
+            Publish();
+            closed_.store(true, std::memory_order_seq_cst);
+            WakeSleepers();
+            Drive(0, false);
+            WaitForWorkers();
+            streaming_ = false;
         } else {
-            StartWorkers();
-            bands_ = bands;
-            RunBands();
+            for (size_t i = 0; i < count_; ++i) cmds_[i].run(cmds_[i].data, Band{});
         }
-        cmds_.clear();
+        count_ = 0;
         arena_.Reset();
         pixels_ = 0;
     }
@@ -148,13 +175,43 @@ public:
 
     // The program is ending: draws still queued can no longer be shown, and the calling thread's
     // scratch memory is already gone (thread-local objects end before static ones), so they are
-    // dropped, not run. Draws run on the calling thread from now on.
+    // dropped, not run; bands being replayed stop before their next draw. Draws run on the calling
+    // thread from now on.
     void Retire() {
-        cmds_.clear();
+        if (streaming_) {
+            abandon_.store(true);
+            closed_.store(true, std::memory_order_seq_cst);
+            WakeSleepers();
+            WaitForWorkers();
+            streaming_ = false;
+        }
+        count_ = 0;
         arena_.Reset();
         pixels_ = 0;
         StopWorkers();
         stopped_ = true;
+    }
+
+    void RunParts(int n, queue::PartFn fn, void* ctx) {
+        Flush();
+        if (n <= 1 || Threads() <= 1 || stopped_) {
+            for (int i = 0; i < n; ++i) fn(ctx, i);
+            return;
+        }
+        StartWorkers();
+        partFn_ = fn;
+        partCtx_ = ctx;
+        nextPart_.store(0, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> lk(m_);
+            parts_ = n;
+            busy_.store(int(workers_.size()), std::memory_order_relaxed);
+            generation_.fetch_add(1, std::memory_order_release);
+        }
+        wake_.notify_all();
+        TakeParts();
+        WaitForWorkers();
+        parts_ = 0;
     }
 
 private:
@@ -163,66 +220,191 @@ private:
         return a.pixels < end(b) && b.pixels < end(a);
     }
 
+    // Splits rows [top, bottom) into bands and sets the workers replaying them; false (nothing
+    // started) when there are too few rows for two bands.
+    void StartBands(int top, int bottom) {
+        const int rows = bottom - top;
+        const int bands = std::min({Threads() * kBandsPerThread, rows / kMinBandRows, kMaxBands});
+        if (bands <= 1 || Threads() <= 1) return;
+        StartWorkers();
+        if (!bands_) bands_ = std::make_unique<BandState[]>(kMaxBands);
+        for (int b = 0; b < bands; ++b) {
+            BandState& s = bands_[b];
+            s.band = Band{top + int(int64_t(rows) * b / bands), top + int(int64_t(rows) * (b + 1) / bands)};
+            s.next.store(0, std::memory_order_relaxed);
+            s.finished.store(false, std::memory_order_relaxed);
+            s.held.store(false, std::memory_order_relaxed);
+        }
+        nbands_ = bands;
+        finished_.store(0, std::memory_order_relaxed);
+        closed_.store(false, std::memory_order_relaxed);
+        abandon_.store(false, std::memory_order_relaxed);
+        published_.store(count_, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> lk(m_);
+            busy_.store(int(workers_.size()), std::memory_order_relaxed);
+            generation_.fetch_add(1, std::memory_order_release);
+        }
+        streaming_ = true;
+        wake_.notify_all();
+    }
+
+    void Publish() {
+        published_.store(count_, std::memory_order_seq_cst);
+        WakeSleepers();
+    }
+    void WakeSleepers() {
+        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+        { std::lock_guard<std::mutex> lk(m_); }
+        wake_.notify_all();
+    }
+
     void StartWorkers() {
         int want = Threads() - 1;
         // A new worker waits for the next generation of bands, not one begun before it runs.
-        const uint64_t now = generation_;
-        while (int(workers_.size()) < want) workers_.emplace_back([this, now] { Work(now); });
-    }
-
-    void RunBand(int b) {
-        const int rows = bottom_ - top_;
-        Band band{top_ + int(int64_t(rows) * b / bands_), top_ + int(int64_t(rows) * (b + 1) / bands_)};
-        for (const Command& c : cmds_)
-            if (c.top < band.bottom && c.bottom > band.top) c.run(c.data, band);
-    }
-
-    void TakeBands() {
-        for (int b; (b = next_.fetch_add(1, std::memory_order_relaxed)) < bands_;) RunBand(b);
-    }
-
-    void RunBands() {
-        {
-            std::lock_guard<std::mutex> lk(m_);
-            next_.store(0, std::memory_order_relaxed);
-            busy_ = int(workers_.size());
-            ++generation_;
+        const uint64_t now = generation_.load(std::memory_order_relaxed);
+        while (int(workers_.size()) < want) {
+            const int index = int(workers_.size()) + 1;
+            workers_.emplace_back([this, now, index] { Work(now, index); });
         }
-        wake_.notify_all();
-        TakeBands();
-        std::unique_lock<std::mutex> lk(m_);
-        done_.wait(lk, [this] { return busy_ == 0; });
     }
 
-    void Work(uint64_t seen) {
+    // Replays what is recorded on any band no other thread holds, starting the search at band
+    // `first`. A worker goes on until every band is done, sleeping while there is nothing to do
+    // until more is recorded; the calling thread (recording over) leaves when every band left is
+    // held by another thread.
+    void Drive(int first, bool worker) {
+        int idle = 0;
         for (;;) {
+            bool did = false, waiting = false;
+            int resume = first;
+            for (int k = 0; k < nbands_; ++k) {
+                const int b = (first + k) % nbands_;
+                BandState& s = bands_[b];
+                if (s.finished.load(std::memory_order_relaxed)) continue;
+                waiting = true;
+                if (s.held.load(std::memory_order_relaxed) ||
+                    (s.next.load(std::memory_order_relaxed) >= published_.load(std::memory_order_relaxed) &&
+                     !closed_.load(std::memory_order_relaxed)))
+                    continue;
+                if (s.held.exchange(true, std::memory_order_acquire)) continue;
+                // Read in this order, a closed queue's count is final.
+                const bool closed = closed_.load(std::memory_order_seq_cst);
+                const size_t n = published_.load(std::memory_order_seq_cst);
+                if (s.finished.load(std::memory_order_relaxed)) {
+                    s.held.store(false, std::memory_order_release);
+                    continue;
+                }
+                const size_t from = s.next.load(std::memory_order_relaxed);
+                size_t i = from;
+                for (; i < n && !abandon_.load(std::memory_order_relaxed); ++i) {
+                    const Command& c = cmds_[i];
+                    if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
+                }
+                did |= i != from;
+                s.next.store(i, std::memory_order_relaxed);
+                if (closed) {
+                    s.finished.store(true, std::memory_order_relaxed);
+                    did = true;
+                    finished_.fetch_add(1, std::memory_order_acq_rel);
+                }
+                s.held.store(false, std::memory_order_release);
+                resume = b + 1;
+            }
+            first = resume;
+            if (!waiting || finished_.load(std::memory_order_acquire) == nbands_) return;
+            if (did) {
+                idle = 0;
+                continue;
+            }
+            if (!worker) return;  // the rest is held by workers, which finish it
+            if (++idle < kSpins) {
+                Spin(idle);
+                continue;
+            }
+            idle = 0;
             std::unique_lock<std::mutex> lk(m_);
-            wake_.wait(lk, [&] { return stop_ || generation_ != seen; });
-            if (stop_) return;
-            seen = generation_;
-            lk.unlock();
-            TakeBands();
-            lk.lock();
-            if (--busy_ == 0) done_.notify_one();
+            const size_t seen = published_.load(std::memory_order_seq_cst);
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            wake_.wait_for(lk, std::chrono::microseconds(200), [&] {
+                return stop_ || closed_.load(std::memory_order_seq_cst) ||
+                       published_.load(std::memory_order_seq_cst) != seen;
+            });
+            sleepers_.fetch_sub(1, std::memory_order_seq_cst);
         }
     }
+
+    // Waits (a short spin, then asleep) until every worker is done with the current job.
+    void WaitForWorkers() {
+        for (int i = 0; i < kSpins && busy_.load(std::memory_order_acquire) != 0; ++i) Spin(i);
+        if (busy_.load(std::memory_order_acquire) == 0) return;
+        std::unique_lock<std::mutex> lk(m_);
+        done_.wait(lk, [this] { return busy_.load(std::memory_order_acquire) == 0; });
+    }
+
+    void Work(uint64_t seen, int index) {
+        for (;;) {
+            // A new job usually follows soon (the next barrier of the frame): spin a little first.
+            for (int i = 0; i < kSpins && generation_.load(std::memory_order_acquire) == seen; ++i) Spin(i);
+            std::unique_lock<std::mutex> lk(m_);
+            wake_.wait(lk, [&] { return stop_ || generation_.load(std::memory_order_acquire) != seen; });
+            if (stop_) return;
+            seen = generation_.load(std::memory_order_acquire);
+            lk.unlock();
+            if (parts_) {
+                TakeParts();
+            } else {
+                // Each worker starts at its own share of the bands.
+                Drive(index * nbands_ / Threads(), true);
+            }
+            if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                lk.lock();
+                done_.notify_one();
+            }
+        }
+    }
+
+    void TakeParts() {
+        for (int i; (i = nextPart_.fetch_add(1, std::memory_order_relaxed)) < parts_;) partFn_(partCtx_, i);
+    }
+
+    struct alignas(64) BandState {
+        Band band;
+        std::atomic<size_t> next{0};        // the first command not yet replayed on the band
+        std::atomic<bool> finished{false};  // replayed to the end of a closed queue
+        std::atomic<bool> held{false};
+    };
 
     int threads_ = 0;
     bool stopped_ = false;
     const Surface* dst_ = nullptr;
-    std::vector<Command> cmds_;
+    std::unique_ptr<Command[]> cmds_;
+    size_t count_ = 0;
     Arena arena_;
     int64_t pixels_ = 0;
     int top_ = 0, bottom_ = 0;
-    int bands_ = 0;
+
+    // The bands being replayed while streaming_.
+    bool streaming_ = false;
+    std::unique_ptr<BandState[]> bands_;
+    int nbands_ = 0;
+    std::atomic<int> finished_{0};
+    std::atomic<size_t> published_{0};
+    std::atomic<bool> closed_{false}, abandon_{false};
+    std::atomic<int> sleepers_{0};
+
+    // The parts being run by RunParts while parts_ > 0.
+    int parts_ = 0;
+    queue::PartFn partFn_ = nullptr;
+    void* partCtx_ = nullptr;
+    std::atomic<int> nextPart_{0};
 
     std::vector<std::thread> workers_;
     std::mutex m_;
     std::condition_variable wake_, done_;
-    uint64_t generation_ = 0;
-    int busy_ = 0;
+    std::atomic<uint64_t> generation_{0};
+    std::atomic<int> busy_{0};
     bool stop_ = false;
-    std::atomic<int> next_{0};
 };
 
 // Made on first use and never freed, so draws from other static objects' destructors still find
@@ -255,6 +437,14 @@ const void* Keep(const void* bytes, size_t n) {
 
 }  // namespace queue
 
+namespace queue {
+
+void RunParts(int parts, PartFn fn, void* ctx) {
+    Q().RunParts(parts, fn, ctx);
+}
+
+}  // namespace queue
+
 void FlushDraws() {
     Q().Flush();
 }
@@ -265,6 +455,10 @@ int DrawThreads() {
 
 void SetDrawThreads(int n) {
     Q().SetThreads(n);
+}
+
+void RetireDraws() {
+    Q().Retire();
 }
 
 void StopDrawThreads() {

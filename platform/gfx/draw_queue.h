@@ -4,7 +4,9 @@
 // given and reads only pictures that are not being drawn onto. Whatever else touches pixels (a
 // lookup for reading or writing, a filter, a capture, a deletion) first finishes what is queued.
 //
-// With one thread (VG_DRAW_THREADS=1) every draw runs at once on the calling thread.
+// Once the queued draws cover enough pixels, the workers start replaying them while the calling
+// thread goes on recording. With one thread (VG_DRAW_THREADS=1) every draw runs at once on the
+// calling thread.
 #pragma once
 
 #include <climits>
@@ -41,6 +43,9 @@ void Invoke(const void* cmd, Band band) {
     (*static_cast<const F*>(cmd))(band);
 }
 
+using PartFn = void (*)(void* ctx, int part);
+void RunParts(int parts, PartFn fn, void* ctx);
+
 }  // namespace queue
 
 // Runs draw(Band) now, or queues it when `record` (queue::Begin's answer). draw must be trivially
@@ -55,6 +60,15 @@ void QueueDraw(bool record, int left, int top, int right, int bottom, const F& d
     queue::Record(left, top, right, bottom, &queue::Invoke<F>, &draw, sizeof(F), alignof(F));
 }
 
+// Finishes the queue, then runs part(i) for every i in [0, parts), shared among the drawing threads
+// and the calling thread, and returns once all are done. Parts must not draw.
+template <typename F>
+void RunParts(int parts, const F& part) {
+    queue::RunParts(
+        parts, [](void* ctx, int i) { (*static_cast<const F*>(ctx))(i); },
+        const_cast<void*>(static_cast<const void*>(&part)));
+}
+
 // Finishes every queued draw (the pixels are then final). Cheap when nothing is queued.
 void FlushDraws();
 // The number of threads that draw: VG_DRAW_THREADS, or by default the processor's cores less one,
@@ -64,5 +78,8 @@ int DrawThreads();
 void SetDrawThreads(int n);
 // Finishes the queue and stops the workers (platform shutdown); later draws start them again.
 void StopDrawThreads();
+// The program is ending: drops what is queued, stops the workers, and draws on the calling thread
+// from then on. Called before the pictures the queued draws use are freed.
+void RetireDraws();
 
 }  // namespace plat::gfx

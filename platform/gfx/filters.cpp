@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/filters_internal.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
@@ -21,6 +22,22 @@ inline uint32_t Ch(uint32_t p, int sh) {
 }
 inline uint32_t Clamp8(int v) {
     return uint32_t(std::clamp(v, 0, 255));
+}
+
+// Below this many pixels a filter runs on the calling thread alone.
+constexpr int64_t kSplitPixels = 64 * 1024;
+
+// Runs rows(y0, y1) over rows [0, h) of w pixels, in pieces shared among the drawing threads when
+// the image is big enough to be worth it.
+template <typename F>
+void SplitRows(int w, int h, const F& rows) {
+    const int parts =
+        int64_t(w) * h < kSplitPixels || DrawThreads() <= 1 ? 1 : std::min(h, DrawThreads() * 4);
+    if (parts <= 1) {
+        rows(0, h);
+        return;
+    }
+    RunParts(parts, [&](int i) { rows(int(int64_t(h) * i / parts), int(int64_t(h) * (i + 1) / parts)); });
 }
 
 // A packed copy of a surface, so that source and destination may be one image.
@@ -49,7 +66,10 @@ int PerRow(int src, int dst, F&& row) {
     }
     int w = std::min(s->width, d->width), h = std::min(s->height, d->height);
     if (w <= 0) return 0;
-    for (int y = 0; y < h; ++y) row(in + ptrdiff_t(y) * inStride, d->pixels + ptrdiff_t(y) * d->stride, w);
+    SplitRows(w, h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            row(in + ptrdiff_t(y) * inStride, d->pixels + ptrdiff_t(y) * d->stride, w);
+    });
     return 0;
 }
 
@@ -137,7 +157,8 @@ std::vector<uint16_t> BlurWeights(int radius, double sigma) {
 }
 
 template <typename Acc>
-void ReduceRows(const uint32_t* in, int inW, int ow, int oh, int n, const Surface* d) {
+void ReduceRows(const uint32_t* in, ptrdiff_t inW, int ow, int oh, int n, uint32_t* out,
+                ptrdiff_t outStride) {
     const uint32_t nn = uint32_t(n) * uint32_t(n);
     // Blocks of a power of two (the usual 8 x 8) divide by a shift.
     const int shift = (nn & (nn - 1)) == 0 ? std::countr_zero(nn) : -1;
@@ -146,7 +167,7 @@ void ReduceRows(const uint32_t* in, int inW, int ow, int oh, int n, const Surfac
     for (int oy = 0; oy < oh; ++oy) {
         std::fill(acc.begin(), acc.end(), Acc(0));
         for (int y = oy * n; y < oy * n + n; ++y) {
-            const uint8_t* r = reinterpret_cast<const uint8_t*>(in + size_t(y) * inW);
+            const uint8_t* r = reinterpret_cast<const uint8_t*>(in + y * inW);
             Acc* ap = acc.data();
             size_t i = 0;
 #if defined(__SSE2__)
@@ -163,7 +184,7 @@ void ReduceRows(const uint32_t* in, int inW, int ow, int oh, int n, const Surfac
 #endif
             for (; i < nb; ++i) ap[i] = Acc(ap[i] + r[i]);
         }
-        uint32_t* o = d->pixels + ptrdiff_t(oy) * d->stride;
+        uint32_t* o = out + oy * outStride;
         for (int ox = 0; ox < ow; ++ox) {
             uint64_t sum[4] = {0, 0, 0, 0};
             const Acc* block = acc.data() + size_t(ox) * n * 4;
@@ -268,25 +289,31 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
     // frame does not fetch and clear fresh memory each time.
     static std::vector<uint32_t> across;
     if (across.size() < size_t(w) * h) across.resize(size_t(w) * h);
-    std::vector<uint32_t> padded(size_t(w) + 2 * size_t(radius));
-    std::vector<const uint8_t*> rows(static_cast<size_t>(taps), nullptr);
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* in = s->pixels + ptrdiff_t(y) * s->stride;
-        std::fill_n(padded.begin(), radius, in[0]);
-        std::copy_n(in, w, padded.begin() + radius);
-        std::fill_n(padded.begin() + radius + w, radius, in[w - 1]);
-        for (int k = 0; k < taps; ++k) rows[size_t(k)] = reinterpret_cast<const uint8_t*>(padded.data() + k);
-        WeightedBytes(rows.data(), wts.data(), taps,
-                      reinterpret_cast<uint8_t*>(across.data() + size_t(y) * w), size_t(w) * 4);
-    }
+    SplitRows(w, h, [&](int y0, int y1) {
+        std::vector<uint32_t> padded(size_t(w) + 2 * size_t(radius));
+        std::vector<const uint8_t*> rows(static_cast<size_t>(taps), nullptr);
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* in = s->pixels + ptrdiff_t(y) * s->stride;
+            std::fill_n(padded.begin(), radius, in[0]);
+            std::copy_n(in, w, padded.begin() + radius);
+            std::fill_n(padded.begin() + radius + w, radius, in[w - 1]);
+            for (int k = 0; k < taps; ++k)
+                rows[size_t(k)] = reinterpret_cast<const uint8_t*>(padded.data() + k);
+            WeightedBytes(rows.data(), wts.data(), taps,
+                          reinterpret_cast<uint8_t*>(across.data() + size_t(y) * w), size_t(w) * 4);
+        }
+    });
     const int cw = std::min(w, d->width), ch = std::min(h, d->height);
-    for (int y = 0; y < ch; ++y) {
-        for (int k = 0; k < taps; ++k)
-            rows[size_t(k)] = reinterpret_cast<const uint8_t*>(
-                across.data() + size_t(std::clamp(y + k - radius, 0, h - 1)) * w);
-        WeightedBytes(rows.data(), wts.data(), taps,
-                      reinterpret_cast<uint8_t*>(d->pixels + ptrdiff_t(y) * d->stride), size_t(cw) * 4);
-    }
+    SplitRows(cw, ch, [&](int y0, int y1) {
+        std::vector<const uint8_t*> rows(static_cast<size_t>(taps), nullptr);
+        for (int y = y0; y < y1; ++y) {
+            for (int k = 0; k < taps; ++k)
+                rows[size_t(k)] = reinterpret_cast<const uint8_t*>(
+                    across.data() + size_t(std::clamp(y + k - radius, 0, h - 1)) * w);
+            WeightedBytes(rows.data(), wts.data(), taps,
+                          reinterpret_cast<uint8_t*>(d->pixels + ptrdiff_t(y) * d->stride), size_t(cw) * 4);
+        }
+    });
     return 0;
 }
 
@@ -308,12 +335,19 @@ int FilterReduce(int src, int dst, int n) {
     // Column sums of n rows per channel byte (16-bit sums while n * 255 fits), then sums of
     // n columns.
     if (ow > 0 && oh > 0) {
-        if (n == 8 && FiltersHaveAvx2())
-            ReduceBy8Avx2(in, inStride, ow, oh, d->pixels, d->stride);
-        else if (n <= 257)
-            ReduceRows<uint16_t>(in, inStride, ow, oh, n, d);
-        else
-            ReduceRows<uint32_t>(in, inStride, ow, oh, n, d);
+        // Pieces of output rows, each reading its own n source rows per output row.
+        SplitRows(ow * n, oh * n, [&](int y0, int y1) {
+            const int o0 = y0 / n, o1 = y1 / n;
+            if (o0 >= o1) return;
+            const uint32_t* at = in + ptrdiff_t(o0) * n * inStride;
+            uint32_t* out = d->pixels + ptrdiff_t(o0) * d->stride;
+            if (n == 8 && FiltersHaveAvx2())
+                ReduceBy8Avx2(at, inStride, ow, o1 - o0, out, d->stride);
+            else if (n <= 257)
+                ReduceRows<uint16_t>(at, inStride, ow, o1 - o0, n, out, d->stride);
+            else
+                ReduceRows<uint32_t>(at, inStride, ow, o1 - o0, n, out, d->stride);
+        });
     }
     return 0;
 }

@@ -13,8 +13,15 @@ namespace {
 
 constexpr int kImageKind = 1;
 
+// The table ends with the program; draws still being replayed from the queue would read its
+// pictures, so they stop first.
+struct ImageTable : HandleTable<ImageEntry> {
+    ImageTable() : HandleTable<ImageEntry>(kImageKind) {}
+    ~ImageTable() { RetireDraws(); }
+};
+
 HandleTable<ImageEntry>& Images() {
-    static HandleTable<ImageEntry> table(kImageKind);
+    static ImageTable table;
     return table;
 }
 

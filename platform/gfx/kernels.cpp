@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/gfx/draw_queue.h"
+
 namespace plat::gfx {
 
 // kernels_avx2.cpp
@@ -353,6 +355,7 @@ void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V
 }
 
 void SetFastPaths(bool on) {
+    FlushDraws();  // queued draws replay with the paths they were recorded under
     gFastPaths = on;
 }
 bool FastPaths() {

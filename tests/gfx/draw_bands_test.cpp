@@ -134,12 +134,27 @@ std::vector<uint32_t> DrawFrame(uint32_t seed, int draws, int threads, const std
                                         pick(256));
                 break;
             case 11: {
-                // The target read while it is drawn onto, and a filter of it: both finish the queue.
-                const int self = plat::GetRenderTarget();
-                if (pick(2))
-                    plat::DrawImageStretched(coord(kW), coord(kH), coord(kW), coord(kH), self, trans);
-                else
-                    plat::FilterHsb(self, self == screen ? layer : screen, 1, pick(360), pick(100) - 50, 0);
+                // The target read while it is drawn onto, and filters of it (split in rows among the
+                // threads; onto the other target or itself): all finish the queue.
+                const int self = plat::GetRenderTarget(), other = self == screen ? layer : screen;
+                const int to = pick(3) ? other : self;
+                switch (pick(5)) {
+                    case 0:
+                        plat::DrawImageStretched(coord(kW), coord(kH), coord(kW), coord(kH), self, trans);
+                        break;
+                    case 1:
+                        plat::FilterHsb(self, to, 1, pick(360), pick(100) - 50, 0);
+                        break;
+                    case 2:
+                        plat::FilterMono(self, to, pick(511) - 255, pick(511) - 255);
+                        break;
+                    case 3:
+                        plat::FilterGauss(self, to, 1 + pick(12), 20 + pick(400));
+                        break;
+                    case 4:
+                        plat::FilterReduce(self, other, 1 + pick(5));
+                        break;
+                }
                 break;
             }
         }
