@@ -18,6 +18,9 @@ void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t 
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                      uint32_t* out, int n);
 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
+bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride,
+                       int rowLen, const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride,
+                       int rows);
 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
                       const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
@@ -460,6 +463,12 @@ void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, 
 void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n) {
     int i = gFastPaths && HasAvx2() ? PickColumnsAvx2(row, rowLen, x, out, n) : 0;
     for (; i < n; ++i) out[i] = row[x[i]];
+}
+
+bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride, int rowLen,
+                   const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows) {
+    return gFastPaths && HasAvx2() &&
+           PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, dst, dstStride, rows);
 }
 
 }  // namespace plat::gfx

@@ -152,5 +152,11 @@ int LerpColumnsAvx512(const uint32_t* row, int rowLen, const int* x0, const int*
                       uint32_t* out, int n);
 // out[k] = row[x[k]], every index in 0..rowLen-1.
 void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
+// Row r (of `rows`) of a nearest stretch in one pass: the picture row rowY[r] (rows of `stride`
+// pixels) picked at the columns x[0..n) (running one way, each in 0..rowLen-1), tinted by
+// tint[0..2] and blended onto dst + r dstStride with op, as PickColumns, TintSpan and BlendSpan
+// would. The picture must not be the target's memory. False, doing nothing, without a vector unit.
+bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride, int rowLen,
+                   const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows);
 
 }  // namespace plat::gfx

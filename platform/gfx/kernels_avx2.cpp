@@ -804,7 +804,69 @@ VG_AVX2 void CoverageAndBlend(const uint8_t* mask, uint32_t rgb, const Blend& bl
     }
 }
 
+// Nearest samples of one picture row at the columns x[0..n) tinted (when asked) and blended onto
+// dst. The columns run one way (a stretch, mirrored or not), so a group's lowest column is at one of
+// its ends: where the group's columns lie within eight columns of the row that start at or before
+// it, they come from one load and a lane permute, otherwise from a gather. The last group's lanes
+// past n read the lowest column again.
+template <bool kTinted, typename Blend>
+VG_AVX2_STEP inline void PickRowAndBlend(const Blend& blend, const Tint& t, const uint32_t* row, int rowLen,
+                                         const int* x, int n, uint32_t* dst) {
+    const __m256i far = _mm256_set1_epi32(~7);
+    const BlendSink<Blend, kTinted> sink{blend, t, dst, n};
+    for (int k = 0; k < n; k += 8) {
+        const int last = std::min(n - k, 8) - 1;
+        const int b = std::min(x[k], x[k + last]);
+        __m256i ix;
+        if (last == 7) {
+            ix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + k));
+        } else {
+            const __m256i m = TailMask(last + 1);
+            ix = _mm256_blendv_epi8(_mm256_set1_epi32(b), _mm256_maskload_epi32(x + k, m), m);
+        }
+        const int at = std::min(b, rowLen - 8);  // the eight columns loaded stay inside the row
+        const __m256i d = _mm256_sub_epi32(ix, _mm256_set1_epi32(at));
+        __m256i p;
+        if (at >= 0 && _mm256_testz_si256(d, far))
+            p = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at)),
+                                            d);
+        else
+            p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), ix, 4);
+        sink(k, p);
+    }
+}
+
+template <bool kTinted, typename Blend>
+VG_AVX2 void PickRowsAndBlend(const Blend& blend, const Tint& t, const uint32_t* pixels, ptrdiff_t stride,
+                              int rowLen, const int* rowY, const int* x, int n, uint32_t* dst,
+                              ptrdiff_t dstStride, int rows) {
+    for (int r = 0; r < rows; ++r) {
+        if (r + kAhead < rows) {  // target rows are mostly outside the first-level caches
+            const uint32_t* next = dst + ptrdiff_t(r + kAhead) * dstStride;
+            _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(next + n - 1), _MM_HINT_T0);
+        }
+        PickRowAndBlend<kTinted>(blend, t, pixels + ptrdiff_t(rowY[r]) * stride, rowLen, x, n,
+                                 dst + ptrdiff_t(r) * dstStride);
+    }
+}
+
 }  // namespace
+
+// Nearest stretched rows picked, tinted when asked and blended onto the target with op in one pass.
+VG_AVX2 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride,
+                               int rowLen, const int* rowY, const int* x, int n, uint32_t* dst,
+                               ptrdiff_t dstStride, int rows) {
+    const Tint t(tint[0], tint[1], tint[2]);
+    const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
+    WithBlend(op, [&](const auto& blend) VG_AVX2 {
+        if (tinted)
+            PickRowsAndBlend<true>(blend, t, pixels, stride, rowLen, rowY, x, n, dst, dstStride, rows);
+        else
+            PickRowsAndBlend<false>(blend, t, pixels, stride, rowLen, rowY, x, n, dst, dstStride, rows);
+    });
+    return true;
+}
 
 // Rows of n pixels of colour rgb with the coverage mask as alpha blended onto dst with op; the rule
 // is chosen once for every row.
@@ -1034,6 +1096,10 @@ int LerpColumnsAvx2(const uint32_t*, int, const int*, const int*, const uint16_t
 void CoverBoxAvx2(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint64_t*) {}
 int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
     return 0;
+}
+bool PickBlendRowsAvx2(const BlendOp&, const int*, const uint32_t*, ptrdiff_t, int, const int*, const int*,
+                       int, uint32_t*, ptrdiff_t, int) {
+    return false;
 }
 void BilinearClampedAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*, uint32_t*,
                          int) {}

@@ -153,6 +153,8 @@ bool NearestSteps(int64_t start, int64_t len, int64_t dest, bool mirror, int64_t
     return true;
 }
 
+bool Overlaps(const Surface& a, const Surface& b);
+
 // The rows of the current band of an axis-aligned draw (below).
 void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1, int x2, int y2,
                      const uint32_t* weighed) {
@@ -202,6 +204,13 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
     const bool stepped = !bil &&
                          NearestSteps(src.x, src.w, W, mirrorX, int64_t(i0) - dx1, n, ax, colX0.data()) &&
                          NearestSteps(src.y, src.h, H, mirrorY, int64_t(j0) - dy1, j1 - j0, ay, rowY.data());
+    // Picked and blended in one pass, unless the picture is the target's own memory (each row is
+    // then read whole before it is written).
+    const int tint[3] = {c.tr, c.tg, c.tb};
+    if (stepped && !Overlaps(img, *c.dst) &&
+        PickBlendRows(c.op, tint, img.pixels, img.stride, img.width, rowY.data(), colX0.data(), n,
+                      c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride, j1 - j0))
+        return;
     for (int i = stepped ? i1 : i0; i < i1; ++i) {
         double t = (double(i - dx1) * 2 + 1) * src.w / (2.0 * double(W));
         double u = mirrorX ? src.x + src.w - t : src.x + t;

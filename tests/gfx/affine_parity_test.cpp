@@ -407,6 +407,58 @@ TEST_F(AffineParityTest, NearestStretchesPickTheReferenceTexels) {
     }
 }
 
+// Nearest stretches, picked and blended in one pass, against the plain loops: every rule and
+// parameter, tint, both target kinds, enlarged and shrunk (columns too far apart for one load),
+// mirrored, cut by the clip rectangle and the target on every side, from parts of a picture
+// ending at its last column, and a picture stretched onto itself (drawn row by row instead).
+TEST_F(AffineParityTest, NearestStretchesBlendAsThePlainLoops) {
+    std::mt19937 rng(89);
+    const int picture = SpriteOf(40, 24, rng);
+    const struct {
+        const char* what;
+        double sx, sy;  // destination size over source size; negative mirrors
+    } stretches[] = {{"enlarged by 1.3", 1.3, 1.2}, {"shrunk to 0.7", 0.7, 0.8},    {"shrunk by 3", 0.33, 0.5},
+                     {"mirrored", -1.7, -1.1},      {"enlarged by 5", 5, 3},         {"one to one across", 1, 2}};
+    for (bool dstAlpha : {false, true}) {
+        const int target = plat::CreateTarget(64, 48, dstAlpha);
+        const std::vector<uint32_t> start = StartPixels(64, 48, dstAlpha, rng);
+        for (const auto& st : stretches) {
+            int drawn = 0;  // rounds that changed the target at all
+            for (int round = 0; round < 36; ++round) {
+                const BlendMode mode = kAllModes[round % 6];
+                const int param = round % 4 == 0 ? 255 : int(rng() % 256);
+                const bool trans = round % 7 != 3, tinted = round % 5 == 1, self = round == 35 && !dstAlpha;
+                // Source rectangles often end at the picture's last column or reach past it.
+                const int sw = 1 + int(rng() % 24), sh = 1 + int(rng() % 16);
+                const int sx = rng() % 3 == 0 ? 40 - sw : int(rng() % 44) - 2, sy = int(rng() % 26) - 2;
+                const int dw = int(std::lround(sw * st.sx)), dh = int(std::lround(sh * st.sy));
+                // Centred from just off the target's left and top to just off its right and bottom.
+                const int dx = int(rng() % 76) - 6 - dw / 2, dy = int(rng() % 60) - 6 - dh / 2;
+                const int cx1 = int(rng() % 12), cy1 = int(rng() % 10), cx2 = 52 + int(rng() % 20),
+                          cy2 = 38 + int(rng() % 14);
+                SCOPED_TRACE(testing::Message() << st.what << " round " << round << " dstAlpha " << dstAlpha
+                                                << " source " << sx << "," << sy << " " << sw << "x" << sh
+                                                << " to " << dx << "," << dy << " " << dw << "x" << dh);
+                std::vector<uint32_t> out[2];
+                for (int fast = 0; fast < 2; ++fast) {
+                    plat::gfx::SetFastPaths(fast == 1);
+                    Restart(target, start, 64, 48);
+                    plat::SetBlendMode(mode, param);
+                    plat::SetTint(tinted ? 200 : 255, 255, tinted ? 70 : 255);
+                    plat::SetSampling(plat::Sampling::Nearest);
+                    plat::SetClipRect(cx1, cy1, cx2, cy2);
+                    plat::DrawImageRegionStretched(dx, dy, dx + dw, dy + dh, sx, sy, sw, sh, self ? target : picture,
+                                                   trans);
+                    out[fast] = gfxtest::Pixels(target);
+                }
+                drawn += out[1] != start;
+                ASSERT_EQ(out[0], out[1]);
+            }
+            EXPECT_GT(drawn, 36 / 4) << st.what;
+        }
+    }
+}
+
 // Coverage masks (glyphs) blended by the vector kernel against the plain loops: masks with empty
 // and full groups of eight and soft ones, every width around the vector group, every blend mode,
 // tint, both target kinds, masks half off the target.
