@@ -17,8 +17,16 @@ void DrawString(float x, float y, const std::string& text, uint32_t color, int f
     plat::DrawText(static_cast<int>(x), static_cast<int>(y), text, color, font, edgeColor, vertical != 0);
 }
 
-void DrawEdge(float x, float y, const std::string& text, uint32_t color, int font, int vertical) {
-    for (const auto& o : kEdgeOffsets) DrawString(x + o[0], y + o[1], text, color, font, 0, vertical);
+// The copies of a string that make its edge: eight at two pixels around (x, y), in turn.
+int EdgeCopies(float x, float y, uint32_t color, plat::TextCopy* out) {
+    for (const auto& o : kEdgeOffsets)
+        *out++ = plat::TextCopy{static_cast<int>(x + o[0]), static_cast<int>(y + o[1]), color, 0};
+    return 8;
+}
+
+void DrawEdge(float x, float y, const std::string& text, uint32_t color, int font) {
+    plat::TextCopy copies[8];
+    plat::DrawTextCopies(text, font, copies, EdgeCopies(x, y, color, copies));
 }
 
 int TextWidth(const std::string& text, int font) {
@@ -78,12 +86,16 @@ void CText::FireCue(TextRun& run) {
 }
 
 void CText::DrawGlyphRun(const TextRun& run, float px, float py) {
+    // Shadow, edge and face in one blend: drawn as copies of the run.
+    plat::TextCopy copies[10];
+    int n = 0;
     if (run.shadow) {
         int d = run.edge ? 4 : 1;
-        DrawString(px + d, py + d, run.text, run.shadowColor, run.font, 0, vertical);
+        copies[n++] = plat::TextCopy{static_cast<int>(px + d), static_cast<int>(py + d), run.shadowColor, 0};
     }
-    if (run.edge) DrawEdge(px, py, run.text, run.edgeColor, run.font, vertical);
-    DrawString(px, py, run.text, run.color, run.font, 0, vertical);
+    if (run.edge) n += EdgeCopies(px, py, run.edgeColor, copies + n);
+    copies[n++] = plat::TextCopy{static_cast<int>(px), static_cast<int>(py), run.color, 0};
+    plat::DrawTextCopies(run.text, run.font, copies, n);
 }
 
 void CText::DrawRuns(float dx, float dy, int count) {
@@ -165,7 +177,7 @@ void CText::DrawLines(float dx, float dy, float alpha) {
     for (int i = 0; i <= last; ++i) {
         const float ly = oy + static_cast<float>(i * lineHeight);
         SetBlend(kBlendNormal, a);
-        if (edge) DrawEdge(ox, ly, lines[i], edgeColor, font, vertical);
+        if (edge) DrawEdge(ox, ly, lines[i], edgeColor, font);
         if (shadow) {
             SetBlend(kBlendNormal, static_cast<int>(a * 0.5));
             DrawString(ox + shadowOffset, ly + shadowOffset, lines[i], shadowColor, font, shadowColor,
@@ -190,7 +202,7 @@ void CText::Draw(float dx, float dy, float alpha) {
     }
     if (edge) {
         SetBlend(kBlendNormal, a);
-        DrawEdge(ox, oy, sourceText, edgeColor, font, vertical);
+        DrawEdge(ox, oy, sourceText, edgeColor, font);
     }
     SetBlend(kBlendNormal, a);
     DrawString(ox, oy, sourceText, textColor, font, edgeColor, vertical);

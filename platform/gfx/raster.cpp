@@ -1026,6 +1026,27 @@ void FillCircle(int cx, int cy, int r, uint32_t color) {
     });
 }
 
+namespace {
+
+// Rows [j0, j1) of the band of a coverage draw: n pixels from column i0, mask rows from m0.
+void CoverageRows(const DrawCtx& c, const uint8_t* m0, ptrdiff_t pitch, uint32_t rgb, int i0, int j0, int j1,
+                  int n, Band b) {
+    const int top = std::max(j0, b.top), bottom = std::min(j1, b.bottom);
+    if (top >= bottom || CoverageBlendRows(c.op, m0 + ptrdiff_t(top - j0) * pitch, pitch, rgb,
+                                           c.dst->pixels + ptrdiff_t(top) * c.dst->stride + i0, c.dst->stride,
+                                           n, bottom - top))
+        return;
+    uint32_t* tmp = Scratch(size_t(n));
+    for (int j = top; j < bottom; ++j) {
+        const uint8_t* m = m0 + ptrdiff_t(j - j0) * pitch;
+        uint32_t* d = c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0;
+        for (int k = 0; k < n; ++k) tmp[k] = (uint32_t(m[k]) << 24) | rgb;
+        BlendSpan(c.op, tmp, d, n);
+    }
+}
+
+}  // namespace
+
 void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch, uint32_t color) {
     DrawCtx c;
     if (!mask || w <= 0 || h <= 0 || !Begin(c, true)) return;
@@ -1047,17 +1068,58 @@ void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch
         pitch = n;
     }
     QueueDraw(record, i0, j0, i1, j1, [c, m0, pitch, i0, j0, j1, n, rgb](Band b) {
-        const int top = std::max(j0, b.top), bottom = std::min(j1, b.bottom);
-        if (top >= bottom ||
-            CoverageBlendRows(c.op, m0 + ptrdiff_t(top - j0) * pitch, pitch, rgb,
-                              c.dst->pixels + ptrdiff_t(top) * c.dst->stride + i0, c.dst->stride, n, bottom - top))
-            return;
-        uint32_t* tmp = Scratch(size_t(n));
-        for (int j = top; j < bottom; ++j) {
-            const uint8_t* m = m0 + ptrdiff_t(j - j0) * pitch;
-            uint32_t* d = c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0;
-            for (int k = 0; k < n; ++k) tmp[k] = (uint32_t(m[k]) << 24) | rgb;
-            BlendSpan(c.op, tmp, d, n);
+        CoverageRows(c, m0, pitch, rgb, i0, j0, j1, n, b);
+    });
+}
+
+void DrawCoverageMaskCopies(int x, int y, const uint8_t* mask, int w, int h, int pitch,
+                            const MaskCopy* copies, int count) {
+    constexpr int kMaxCopies = 16;  // more are drawn in several calls
+    for (; count > kMaxCopies; count -= kMaxCopies, copies += kMaxCopies)
+        DrawCoverageMaskCopies(x, y, mask, w, h, pitch, copies, kMaxCopies);
+    DrawCtx c;
+    if (!mask || !copies || w <= 0 || h <= 0 || count <= 0 || !Begin(c, true)) return;
+    // Each copy's pixels, as DrawCoverageMask finds them; `at` is its first pixel's coverage.
+    struct Copy {
+        int i0, j0, j1, n;
+        ptrdiff_t at;
+        uint32_t rgb;
+    };
+    struct Copies {
+        Copy list[kMaxCopies];
+        int count = 0;
+    } cp;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    const bool record = queue::Begin(c.dst, nullptr);
+    const ptrdiff_t keptPitch = record ? w : pitch;  // a queued draw keeps its own copy of the mask
+    for (int k = 0; k < count; ++k) {
+        const int64_t cx = int64_t(x) + copies[k].dx, cy = int64_t(y) + copies[k].dy;
+        const int i0 = int(std::clamp<int64_t>(cx, c.cl, c.cr)),
+                  i1 = int(std::clamp<int64_t>(cx + w, c.cl, c.cr));
+        const int j0 = int(std::clamp<int64_t>(cy, c.ct, c.cb)),
+                  j1 = int(std::clamp<int64_t>(cy + h, c.ct, c.cb));
+        if (i0 >= i1 || j0 >= j1) continue;
+        Copy& o = cp.list[cp.count++];
+        o = Copy{i0, j0, j1, i1 - i0, (j0 - cy) * keptPitch + (i0 - cx), copies[k].color & 0xFFFFFF};
+        if (c.tinted) TintSpan(&o.rgb, 1, c.tr, c.tg, c.tb);
+        left = std::min(left, i0);
+        right = std::max(right, i1);
+        top = std::min(top, j0);
+        bottom = std::max(bottom, j1);
+    }
+    if (cp.count == 0) return;
+    const uint8_t* m = mask;
+    if (record) {
+        std::vector<uint8_t>& rows = MaskRows();
+        rows.resize(size_t(w) * size_t(h));
+        for (int r = 0; r < h; ++r)
+            std::memcpy(rows.data() + size_t(r) * w, mask + ptrdiff_t(r) * pitch, size_t(w));
+        m = static_cast<const uint8_t*>(queue::Keep(rows.data(), rows.size()));
+    }
+    QueueDraw(record, left, top, right, bottom, [c, m, keptPitch, cp](Band b) {
+        for (int k = 0; k < cp.count; ++k) {
+            const Copy& o = cp.list[k];
+            CoverageRows(c, m + o.at, keptPitch, o.rgb, o.i0, o.j0, o.j1, o.n, b);
         }
     });
 }

@@ -74,5 +74,14 @@ void FillCircle(int cx, int cy, int r, uint32_t color);
 // Composites an 8-bit coverage mask (a glyph) in a solid colour 0x00RRGGBB at (x, y): the
 // coverage acts as source alpha, through the current blend, tint and clip.
 void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch, uint32_t color);
+// One coverage mask drawn several times over in one draw, copy k at (x + copies[k].dx,
+// y + copies[k].dy) in its own colour: the same pixels as DrawCoverageMask for each copy in turn
+// (a text's shadow, edges and face).
+struct MaskCopy {
+    int dx, dy;
+    uint32_t color;
+};
+void DrawCoverageMaskCopies(int x, int y, const uint8_t* mask, int w, int h, int pitch,
+                            const MaskCopy* copies, int count);
 
 }  // namespace plat

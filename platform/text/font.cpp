@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -527,36 +528,104 @@ int GetTextWidth(const char* sjis, int byteLen, int font) {
     return std::max(width, line);
 }
 
+namespace {
+
+// Each glyph of a string laid out from (x, y), the top of the first line: fn(glyph, pen x, baseline).
+template <typename F>
+void ForEachGlyph(Font& f, const SjisString& sjis, int x, int y, F&& fn) {
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(sjis.data());
+    const int n = static_cast<int>(sjis.size());
+    int penX = x, penY = y + f.ascent, i = 0, len = 0;
+    while (true) {
+        uint32_t cp = NextChar(s + i, n - i, &len);
+        if (len == 0) break;
+        i += len;
+        if (cp == '\n') {
+            penX = x;
+            penY += f.size;
+            continue;
+        }
+        if (cp < 0x20) continue;
+        const Glyph& g = LoadGlyph(f, cp);
+        fn(g, penX, penY);
+        penX += g.advance;
+    }
+}
+
+}  // namespace
+
 int DrawText(int x, int y, const SjisString& sjis, uint32_t color, int font, uint32_t edgeColor,
              bool vertical) {
     Font* f = FindFont(font);
     if (!f) return -1;
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(sjis.data());
-    int n = static_cast<int>(sjis.size());
     // Edges first for the whole string, so no edge covers a neighbouring glyph's body.
-    for (int pass = f->edged ? 0 : 1; pass < 2; ++pass) {
-        int penX = x, penY = y + f->ascent, i = 0, len = 0;
-        while (true) {
-            uint32_t cp = NextChar(s + i, n - i, &len);
-            if (len == 0) break;
-            i += len;
-            if (cp == '\n') {
-                penX = x;
-                penY += f->size;
-                continue;
+    if (f->edged)
+        ForEachGlyph(*f, sjis, x, y, [&](const Glyph& g, int penX, int penY) {
+            if (g.edge.empty()) return;
+            int e = f->edgeSize;
+            DrawCoverageMask(penX + g.left - e, penY - g.top - e, g.edge.data(), g.w + 2 * e, g.h + 2 * e,
+                             g.w + 2 * e, edgeColor);
+        });
+    ForEachGlyph(*f, sjis, x, y, [&](const Glyph& g, int penX, int penY) {
+        if (!g.mask.empty())
+            DrawCoverageMask(penX + g.left, penY - g.top, g.mask.data(), g.w, g.h, g.w, color);
+    });
+    return 0;
+}
+
+int DrawTextCopies(const SjisString& sjis, int font, const TextCopy* copies, int count) {
+    Font* f = FindFont(font);
+    if (!f) return -1;
+    // The glyphs' coverage gathered into one mask, when no two glyphs share a pixel: each copy of
+    // that mask then blends every pixel as the copy's glyphs would one after another.
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    constexpr int kMaxGlyphs = 64;  // a longer text is drawn copy by copy
+    Box boxes[kMaxGlyphs];
+    int glyphs = 0;
+    Box all{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    bool apart = !f->edged && count <= 16;
+    if (apart)
+        ForEachGlyph(*f, sjis, 0, 0, [&](const Glyph& g, int penX, int penY) {
+            if (g.mask.empty() || !apart) return;
+            const Box b{penX + g.left, penY - g.top, penX + g.left + g.w, penY - g.top + g.h};
+            for (int k = 0; k < glyphs && apart; ++k) {
+                const Box& o = boxes[k];
+                apart = !(b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1);
             }
-            if (cp < 0x20) continue;
-            const Glyph& g = LoadGlyph(*f, cp);
-            if (pass == 0 && !g.edge.empty()) {
-                int e = f->edgeSize;
-                DrawCoverageMask(penX + g.left - e, penY - g.top - e, g.edge.data(), g.w + 2 * e, g.h + 2 * e,
-                                 g.w + 2 * e, edgeColor);
-            } else if (pass == 1 && !g.mask.empty()) {
-                DrawCoverageMask(penX + g.left, penY - g.top, g.mask.data(), g.w, g.h, g.w, color);
-            }
-            penX += g.advance;
-        }
+            if (glyphs == kMaxGlyphs) apart = false;
+            if (!apart) return;
+            boxes[glyphs++] = b;
+            all = Box{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
+                      std::max(all.y1, b.y1)};
+        });
+    if (!apart) {
+        for (int k = 0; k < count; ++k)
+            DrawText(copies[k].x, copies[k].y, sjis, copies[k].color, font, copies[k].edgeColor);
+        return 0;
     }
+    MaskCopy at[16];
+    for (int k = 0; k < count; ++k) at[k] = MaskCopy{copies[k].x, copies[k].y, copies[k].color};
+    if (glyphs == 1) {  // the glyph's own mask
+        ForEachGlyph(*f, sjis, 0, 0, [&](const Glyph& g, int penX, int penY) {
+            if (!g.mask.empty())
+                DrawCoverageMaskCopies(penX + g.left, penY - g.top, g.mask.data(), g.w, g.h, g.w, at, count);
+        });
+        return 0;
+    }
+    if (glyphs == 0) return 0;
+    const int w = all.x1 - all.x0, h = all.y1 - all.y0;
+    thread_local std::vector<uint8_t> mask;
+    mask.assign(static_cast<size_t>(w) * h, 0);
+    ForEachGlyph(*f, sjis, 0, 0, [&](const Glyph& g, int penX, int penY) {
+        if (g.mask.empty()) return;
+        for (int r = 0; r < g.h; ++r)
+            std::copy_n(
+                g.mask.data() + static_cast<size_t>(r) * g.w, g.w,
+                mask.data() + static_cast<size_t>(penY - g.top - all.y0 + r) * w + (penX + g.left - all.x0));
+    });
+    DrawCoverageMaskCopies(all.x0, all.y0, mask.data(), w, h, w, at, count);
     return 0;
 }
 

@@ -33,6 +33,14 @@ int FontLineHeight(int font);  // the size; LF moves down by this much
 // Glyph coverage times the blend parameter is the alpha; the tint applies. 0, or -1 on a bad font.
 int DrawText(int x, int y, const SjisString& sjis, uint32_t color, int font, uint32_t edgeColor = 0,
              bool vertical = false);
+// One string drawn several times over in one blend (a shadow, edges and face): the same pixels as
+// DrawText for each copy in turn (at most 16), laid out once and drawn as one mask where no two
+// glyphs share a pixel. 0, or -1 on a bad font.
+struct TextCopy {
+    int x, y;
+    uint32_t color, edgeColor;
+};
+int DrawTextCopies(const SjisString& sjis, int font, const TextCopy* copies, int count);
 // The sum of the glyphs' integer advances up to byteLen bytes (or a NUL): the drawn width of
 // one line. -1 on a bad font.
 int GetTextWidth(const char* sjis, int byteLen, int font);

@@ -37,6 +37,12 @@ int SpriteOf(int w, int h, std::mt19937& rng) {
     return gfxtest::MakeImage(w, h, px);
 }
 
+// Round r's blend rule: every rule in turn, a quarter of them at full strength, the others at a
+// random parameter.
+std::pair<BlendMode, int> RuleOfRound(int round, std::mt19937& rng) {
+    return {kAllModes[round % 6], round % 4 == 0 ? 255 : int(rng() % 256)};
+}
+
 // Random target pixels (opaque unless the target keeps alpha).
 std::vector<uint32_t> StartPixels(int w, int h, bool dstAlpha, std::mt19937& rng) {
     std::vector<uint32_t> px(size_t(w) * h);
@@ -417,16 +423,15 @@ TEST_F(AffineParityTest, NearestStretchesBlendAsThePlainLoops) {
     const struct {
         const char* what;
         double sx, sy;  // destination size over source size; negative mirrors
-    } stretches[] = {{"enlarged by 1.3", 1.3, 1.2}, {"shrunk to 0.7", 0.7, 0.8},    {"shrunk by 3", 0.33, 0.5},
-                     {"mirrored", -1.7, -1.1},      {"enlarged by 5", 5, 3},         {"one to one across", 1, 2}};
+    } stretches[] = {{"enlarged by 1.3", 1.3, 1.2}, {"shrunk to 0.7", 0.7, 0.8}, {"shrunk by 3", 0.33, 0.5},
+                     {"mirrored", -1.7, -1.1},      {"enlarged by 5", 5, 3},     {"one to one across", 1, 2}};
     for (bool dstAlpha : {false, true}) {
         const int target = plat::CreateTarget(64, 48, dstAlpha);
         const std::vector<uint32_t> start = StartPixels(64, 48, dstAlpha, rng);
         for (const auto& st : stretches) {
             int drawn = 0;  // rounds that changed the target at all
             for (int round = 0; round < 36; ++round) {
-                const BlendMode mode = kAllModes[round % 6];
-                const int param = round % 4 == 0 ? 255 : int(rng() % 256);
+                const auto [mode, param] = RuleOfRound(round, rng);
                 const bool trans = round % 7 != 3, tinted = round % 5 == 1, self = round == 35 && !dstAlpha;
                 // Source rectangles often end at the picture's last column or reach past it.
                 const int sw = 1 + int(rng() % 24), sh = 1 + int(rng() % 16);
@@ -447,8 +452,8 @@ TEST_F(AffineParityTest, NearestStretchesBlendAsThePlainLoops) {
                     plat::SetTint(tinted ? 200 : 255, 255, tinted ? 70 : 255);
                     plat::SetSampling(plat::Sampling::Nearest);
                     plat::SetClipRect(cx1, cy1, cx2, cy2);
-                    plat::DrawImageRegionStretched(dx, dy, dx + dw, dy + dh, sx, sy, sw, sh, self ? target : picture,
-                                                   trans);
+                    plat::DrawImageRegionStretched(dx, dy, dx + dw, dy + dh, sx, sy, sw, sh,
+                                                   self ? target : picture, trans);
                     out[fast] = gfxtest::Pixels(target);
                 }
                 drawn += out[1] != start;
@@ -490,6 +495,85 @@ TEST_F(AffineParityTest, CoverageMasksMatchTheReferenceLoops) {
             ASSERT_EQ(out[0], out[1])
                 << "round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
         }
+    }
+}
+
+// A mask drawn several times over in one draw against one coverage draw per copy in turn, with the
+// vector kernels and with the plain loops: a text's shadow, eight edges and face, copies on the
+// same place, seventeen copies (more than one draw holds) and copies far apart, every blend mode,
+// tint, both target kinds, masks cut by the clip rectangle and the target on every side.
+TEST_F(AffineParityTest, MaskCopiesMatchOneCoverageDrawPerCopy) {
+    std::mt19937 rng(61);
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> at;
+    } layouts[] = {
+        {"shadow, edges and face",
+         {{4, 4}, {-2, 0}, {2, 0}, {0, 2}, {0, -2}, {-2, -2}, {-2, 2}, {2, 2}, {2, -2}, {0, 0}}},
+        {"one copy", {{0, 0}}},
+        {"the same place three times", {{1, 1}, {1, 1}, {1, 1}}},
+        {"seventeen copies",
+         {{0, 0},
+          {1, 0},
+          {2, 0},
+          {3, 0},
+          {4, 0},
+          {5, 0},
+          {6, 0},
+          {7, 0},
+          {8, 0},
+          {0, 1},
+          {1, 1},
+          {2, 1},
+          {3, 1},
+          {4, 1},
+          {5, 1},
+          {6, 1},
+          {7, 1}}},
+        {"far apart", {{-40, 3}, {45, -2}}},
+    };
+    for (const auto& layout : layouts) {
+        int drawn = 0;  // rounds that changed the target at all
+        for (bool dstAlpha : {false, true}) {
+            const int target = plat::CreateTarget(48, 36, dstAlpha);
+            const std::vector<uint32_t> start = StartPixels(48, 36, dstAlpha, rng);
+            for (int round = 0; round < 48; ++round) {
+                const auto [mode, param] = RuleOfRound(round, rng);
+                const int w = 1 + round % 29, h = 1 + int(rng() % 14), pitch = w + int(rng() % 3);
+                const int x = int(rng() % 56) - 8 - w / 2, y = int(rng() % 44) - 6 - h / 2;
+                std::vector<uint8_t> mask(size_t(pitch) * h);
+                for (size_t i = 0; i < mask.size(); ++i) {
+                    const size_t group = (i + round) / 5 % 3;  // runs of empty, full and soft coverage
+                    mask[i] = uint8_t(group == 0 ? 0 : group == 1 ? 255 : rng() & 255);
+                }
+                std::vector<plat::MaskCopy> copies;
+                for (const auto& [dx, dy] : layout.at) copies.push_back({dx, dy, uint32_t(rng())});
+                const int cx1 = int(rng() % 8), cy1 = int(rng() % 6), cx2 = 40 + int(rng() % 10),
+                          cy2 = 30 + int(rng() % 8);
+                SCOPED_TRACE(testing::Message() << layout.what << " round " << round << " mode " << int(mode)
+                                                << " dstAlpha " << dstAlpha << " at " << x << "," << y);
+                std::vector<uint32_t> out[3];
+                for (int way = 0; way < 3; ++way) {  // copy by copy plain and vector, then in one pass
+                    plat::gfx::SetFastPaths(way > 0);
+                    Restart(target, start, 48, 36);
+                    plat::SetBlendMode(mode, param);
+                    plat::SetTint(255, round % 3 ? 255 : 120, round % 3 ? 255 : 230);
+                    plat::SetClipRect(cx1, cy1, cx2, cy2);
+                    if (way < 2) {
+                        for (const plat::MaskCopy& c : copies)
+                            plat::DrawCoverageMask(x + c.dx, y + c.dy, mask.data(), w, h, pitch, c.color);
+                    } else {
+                        plat::DrawCoverageMaskCopies(x, y, mask.data(), w, h, pitch, copies.data(),
+                                                     int(copies.size()));
+                    }
+                    out[way] = gfxtest::Pixels(target);
+                }
+                drawn += out[2] != start;
+                ASSERT_EQ(out[0], out[1]);
+                ASSERT_EQ(out[0], out[2]);
+            }
+        }
+        EXPECT_GT(drawn, 2 * 48 / 4) << layout.what;
     }
 }
 

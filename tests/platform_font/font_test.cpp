@@ -188,6 +188,78 @@ TEST_F(Text, EdgedTypesDrawTheEdgeColourAroundTheGlyph) {
     }
 }
 
+// A string drawn as copies (a shadow, eight edges and the face, as message text is) against DrawText
+// for each copy in turn: one glyph, a line, two lines, glyphs whose boxes overlap (italic, drawn
+// copy by copy), an edged type (its edge pass first in each copy), translucent blends, tint and
+// a target with alpha, copies cut by the clip rectangle.
+TEST_F(Text, CopiesOfAStringDrawAsEachCopyInTurn) {
+    const int gothic = Font("IPAGothic", 28, plat::kFontTypeAntialiased);
+    const int italic = plat::CreateFont("DejaVu Sans", 26, 4, plat::kFontTypeAntialiased, -1, -1, 1);
+    fonts_.push_back(italic);
+    const int edged = Font("IPAGothic", 22, plat::kFontTypeAntialiasedEdge);
+    // The italic fixture's glyph boxes do overlap, so it shows the copy-by-copy fallback.
+    const std::string overlapping = "fffj";
+    {
+        plat::detail::GlyphView f, j;
+        ASSERT_TRUE(plat::detail::GetGlyph(italic, 'f', &f));
+        ASSERT_TRUE(plat::detail::GetGlyph(italic, 'j', &j));
+        EXPECT_GT(f.left + f.width, f.advance);  // 'f' reaches into the next glyph's box
+    }
+    const struct {
+        const char* what;
+        int font;
+        std::string text;
+    } cases[] = {{"one glyph", gothic, "吾"},
+                 {"a line", gothic, "吾輩は猫である。"},
+                 {"two lines", gothic, "名前は\nまだ無い"},
+                 {"overlapping glyphs", italic, overlapping},
+                 {"edged type", edged, "見当がつかぬ"},
+                 {"nothing to draw", gothic, " \x01"}};
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (bool alphaTarget : {false, true}) {
+        const int target = plat::CreateTarget(200, 110, alphaTarget);
+        images_.push_back(target);
+        for (const auto& c : cases) {
+            for (int round = 0; round < 4; ++round) {
+                SCOPED_TRACE(testing::Message() << c.what << " round " << round << " alpha " << alphaTarget);
+                const int x = int(next() % 60) - 10, y = int(next() % 40) - 8;
+                std::vector<plat::TextCopy> copies{{x + 4, y + 4, next() & 0xFFFFFF, next() & 0xFFFFFF}};
+                for (auto [dx, dy] :
+                     {std::pair{-2, 0}, {2, 0}, {0, 2}, {0, -2}, {-2, -2}, {-2, 2}, {2, 2}, {2, -2}})
+                    copies.push_back({x + dx, y + dy, 0x203040, 0xFF00FF});
+                copies.push_back({x, y, next() & 0xFFFFFF, 0x00FF00});
+                const int param = round == 0 ? 255 : int(next() % 256);
+                std::vector<uint32_t> out[2];
+                for (int way = 0; way < 2; ++way) {
+                    plat::SetRenderTarget(target);
+                    plat::SetClipRect(0, 0, 200, 110);
+                    plat::SetClearColor(30, 60, 90);
+                    plat::ClearTarget();
+                    plat::SetBlendMode(plat::BlendMode::Alpha, param);
+                    plat::SetTint(255, round == 2 ? 100 : 255, 255);
+                    plat::SetClipRect(round == 3 ? 30 : 0, round == 3 ? 20 : 0, 190, round == 3 ? 60 : 110);
+                    if (way == 0) {
+                        for (const plat::TextCopy& k : copies)
+                            plat::DrawText(k.x, k.y, c.text, k.color, c.font, k.edgeColor);
+                    } else {
+                        EXPECT_EQ(plat::DrawTextCopies(c.text, c.font, copies.data(), int(copies.size())), 0);
+                    }
+                    const plat::gfx::Surface* s = plat::gfx::LookupSurface(target);
+                    for (int row = 0; row < s->height; ++row)
+                        out[way].insert(out[way].end(), s->pixels + row * s->stride,
+                                        s->pixels + row * s->stride + s->width);
+                }
+                EXPECT_EQ(out[0], out[1]);
+            }
+        }
+    }
+    plat::SetTint(255, 255, 255);
+    plat::SetClipRect(0, 0, 1 << 20, 1 << 20);
+    const plat::TextCopy one{0, 0, 0, 0};
+    EXPECT_EQ(plat::DrawTextCopies("a", 9999, &one, 1), -1);
+}
+
 TEST_F(Text, BoldThicknessWidensGlyphs) {
     int regular = Font("IPAGothic", 32, plat::kFontTypeAntialiased, 4);
     int bold = Font("IPAGothic", 32, plat::kFontTypeAntialiased, 9);
