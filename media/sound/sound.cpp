@@ -69,6 +69,8 @@ void CSound::Release() {
 
 bool CSound::Load(const std::string& name) {
     Release();
+    // No name (a layout attribute left out): no sound, which is no failure to report.
+    if (name.empty()) return false;
     int mode = name.find(".ogg") != std::string::npos ? plat::kSoundCompressed : plat::kSoundDecoded;
     std::string relative = name;
     ToLowerSjis(relative);

@@ -18,7 +18,8 @@ public:
 
     // Releases what is loaded, then loads data folder + name (lower-cased; a name holding ".ogg"
     // is kept compressed and decoded while it plays). A missing file under "se\" is looked for
-    // under "se2\". True when a handle was made; a failure is logged once per path.
+    // under "se2\". True when a handle was made; a failure is logged once per path. An empty name
+    // is no sound: false, nothing logged.
     bool Load(const std::string& name);
     // Starts from the top, looping from `loopPosition` (a sample frame; 0 keeps the loop start)
     // when `loop` is set. Refused while not loaded or while the restart guard runs.

@@ -3,14 +3,11 @@
 // PLAYEND; each then opens the map of stage 1, and no file is reported missing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
-#include "core/app/engine_seams.h"
-#include "core/base/folders.h"
 #include "core/task/task.h"
 #include "frontend/slots/prologue.h"
 #include "platform/plat.h"
@@ -24,22 +21,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using tolvimar::CAdvSystem;
 using tolvimar::CFullmap;
 using tolvimar::CPrologue;
 
 TEST(DemoPrologues, EveryCharactersPrologueIsInTheDemoDataAndEndsInTheMap) {
     vgtest::AdvHarness h(1280, 720);
-    fs::remove_all(fs::path(h.DataDisk()) / "system");
-    fs::copy(fs::path(VG_SOURCE_DIR) / "demo" / "data", h.DataDisk(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    plat::InvalidatePathCache();
-    plat::test::ClearMessageBoxes();
-    RegisterAdvScriptEngine();
+    ASSERT_TRUE(h.StartDemo());
     CMain& m = h.main();
-    m.advScript = g_EngineSeams.createScenarioEngine();
-    ASSERT_TRUE(m.advScript->Initialize(g_DataFolder + "system.xml"));
     m.interpreterEnabled = 0;  // as in the front-end
     auto world = std::make_unique<CShootingWorld>(1, ShootingWorldOptions{false, false});
     world->PreloadResources();

@@ -151,5 +151,29 @@ TEST_F(Players, HandlersFillHundredSlotsThenRefuse) {
     EXPECT_EQ(effects.slots[1].name, "");
 }
 
+// A layout attribute left out gives an empty name: no sound, and nothing reported. A named file
+// that is missing is reported once.
+TEST_F(Players, AnEmptyNameIsNoSoundAndOnlyAMissingFileIsReported) {
+    WriteLevel("se/tick.wav", 10, 10);
+    const struct {
+        const char* name;
+        bool loaded;
+        bool reported;
+    } cases[] = {
+        {"", false, false},
+        {"se\\not_there.wav", false, true},
+        {"se\\not_there.wav", false, false},  // once only
+        {"se\\tick.wav", true, false},
+    };
+    for (const auto& c : cases) {
+        CSound sound;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(sound.Load(c.name), c.loaded) << c.name;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(sound.loaded != 0, c.loaded) << c.name;
+        EXPECT_EQ(log.find("cannot load") != std::string::npos, c.reported) << c.name << ": " << log;
+    }
+}
+
 }  // namespace
 }  // namespace soundtest

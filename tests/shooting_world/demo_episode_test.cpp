@@ -8,15 +8,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
-#include "core/app/engine_seams.h"
-#include "core/base/folders.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
 #include "platform/display/display.h"
@@ -29,8 +26,6 @@
 #include "tests/support/adv_harness.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Held from frame `from` until frame `to` (excluded); pad > 0 is a pad button, pad < 0 d-pad down.
 struct Hold {
@@ -101,16 +96,7 @@ EpisodeRun Play(int lateEvery) {
     EpisodeRun run;
     {
         vgtest::AdvHarness h(1280, 720);
-        // The demo's own system files take the place of those the harness wrote.
-        fs::remove_all(fs::path(h.DataDisk()) / "system");
-        fs::copy(fs::path(VG_SOURCE_DIR) / "demo" / "data", h.DataDisk(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        plat::InvalidatePathCache();
-        plat::test::ClearMessageBoxes();
-        plat::Options.startLabel = "SHOOTING";
-        RegisterAdvScriptEngine();
-        h.main().advScript = g_EngineSeams.createScenarioEngine();
-        if (!h.main().advScript->Initialize(g_DataFolder + "system.xml")) {
+        if (!h.StartDemo("SHOOTING")) {
             ADD_FAILURE() << "the demo's scenario did not start";
             return run;
         }

@@ -1,5 +1,6 @@
 #include "tests/support/adv_harness.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "core/base/folders.h"
@@ -89,6 +90,19 @@ bool AdvHarness::StartFiles(const std::vector<std::string>& files) {
     main_->advScript = g_EngineSeams.createScenarioEngine();
     engine()->scenarioFiles = files;
     return main_->advScript->Initialize("");
+}
+
+bool AdvHarness::StartDemo(const std::string& startLabel) {
+    namespace fs = std::filesystem;
+    fs::remove_all(fs::path(dataDisk_) / "system");
+    fs::copy(fs::path(VG_SOURCE_DIR) / "demo" / "data", dataDisk_,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    plat::InvalidatePathCache();
+    plat::test::ClearMessageBoxes();
+    plat::Options.startLabel = startLabel;
+    RegisterAdvScriptEngine();
+    main_->advScript = g_EngineSeams.createScenarioEngine();
+    return main_->advScript->Initialize(g_DataFolder + "system.xml");
 }
 
 CAdvScript* AdvHarness::engine() const {

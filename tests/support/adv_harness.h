@@ -40,6 +40,10 @@ public:
     // listed files are taken as they were written. False when the engine refused to start.
     bool Start(std::string_view scenario);
     bool StartFiles(const std::vector<std::string>& files);
+    // The demo's own data (demo/data) in place of the system files the harness wrote, and the
+    // engine started on its game definition, at `startLabel` when one is given. False when the
+    // engine refused to start.
+    bool StartDemo(const std::string& startLabel = "");
 
     // Called before each frame with the number of the frame about to run (from 0): the place to
     // press keys (plat::test::SetKey) or move the mouse.
