@@ -576,6 +576,7 @@ int DrawText(int x, int y, const SjisString& sjis, uint32_t color, int font, uin
 int DrawTextCopies(const SjisString& sjis, int font, const TextCopy* copies, int count) {
     Font* f = FindFont(font);
     if (!f) return -1;
+    if (!copies || count <= 0) return 0;
     // The glyphs' coverage gathered into one mask, when no two glyphs share a pixel: each copy of
     // that mask then blends every pixel as the copy's glyphs would one after another.
     struct Box {

@@ -258,6 +258,7 @@ TEST_F(Text, CopiesOfAStringDrawAsEachCopyInTurn) {
     plat::SetClipRect(0, 0, 1 << 20, 1 << 20);
     const plat::TextCopy one{0, 0, 0, 0};
     EXPECT_EQ(plat::DrawTextCopies("a", 9999, &one, 1), -1);
+    EXPECT_EQ(plat::DrawTextCopies("a", gothic, nullptr, 3), 0);
 }
 
 TEST_F(Text, BoldThicknessWidensGlyphs) {
