@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace plat::gfx {
 namespace {
 
@@ -63,14 +67,23 @@ struct Command {
     int top, bottom;
 };
 
+// The cores this process may run on: a process held to fewer cores than the machine has (a
+// container's or a launcher's CPU set) would otherwise start workers that only take turns.
+int UsableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    return int(std::thread::hardware_concurrency());
+}
+
 int DefaultThreads() {
     if (const char* v = std::getenv("VG_DRAW_THREADS")) {
         char* end = nullptr;
         long n = std::strtol(v, &end, 10);
         if (end != v && *end == 0 && n >= 1 && n <= 64) return int(n);
     }
-    unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(int(cores) - 1, 1, 8);
+    return std::clamp(UsableCores() - 1, 1, 8);
 }
 
 // Bands per thread: more bands than threads, taken from a shared pool, keep every thread busy

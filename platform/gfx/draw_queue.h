@@ -71,8 +71,8 @@ void RunParts(int parts, const F& part) {
 
 // Finishes every queued draw (the pixels are then final). Cheap when nothing is queued.
 void FlushDraws();
-// The number of threads that draw: VG_DRAW_THREADS, or by default the processor's cores less one,
-// at most 8; at least 1.
+// The number of threads that draw: VG_DRAW_THREADS, or by default the cores the process may run
+// on less one, at most 8; at least 1.
 int DrawThreads();
 // Sets it (tests, benchmarks); 0 goes back to the default. Finishes the queue first.
 void SetDrawThreads(int n);

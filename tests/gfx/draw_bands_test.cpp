@@ -3,8 +3,13 @@
 // with several, and the targets compared.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/draw_queue.h"
@@ -209,6 +214,36 @@ TEST_F(DrawBandsTest, ReadingThePixelsFinishesTheQueuedDraws) {
     plat::DrawImage(0, 0, src, false);
     EXPECT_EQ(gfxtest::Pixel(screen, 320, 240), 0xFFFFFFFFu);
     EXPECT_EQ(gfxtest::Pixel(screen, 321, 240), 0xFF000000u);
+}
+
+// A process held to a few cores (a CPU set) starts only as many workers as those cores allow, not
+// one per core of the machine: workers beyond them would only take turns with the game's thread.
+TEST_F(DrawBandsTest, TheDefaultCountFollowsTheCoresTheProcessMayRunOn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) cpus.push_back(c);
+    const char* env = std::getenv("VG_DRAW_THREADS");
+    const std::string saved = env ? env : "";
+    unsetenv("VG_DRAW_THREADS");
+    struct Case {
+        int cores, threads;
+    };
+    for (Case c : {Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{12, 8}}) {
+        if (c.cores > int(cpus.size())) continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int i = 0; i < c.cores; ++i) CPU_SET(cpus[size_t(i)], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        plat::gfx::SetDrawThreads(0);
+        EXPECT_EQ(plat::gfx::DrawThreads(), c.threads) << c.cores << " cores";
+    }
+    sched_setaffinity(0, sizeof all, &all);
+    if (env) setenv("VG_DRAW_THREADS", saved.c_str(), 1);
+    plat::gfx::SetDrawThreads(0);
+    EXPECT_EQ(plat::gfx::DrawThreads(),
+              env ? std::atoi(saved.c_str()) : std::clamp(int(cpus.size()) - 1, 1, 8));
 }
 
 }  // namespace
