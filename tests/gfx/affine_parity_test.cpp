@@ -43,6 +43,13 @@ std::pair<BlendMode, int> RuleOfRound(int round, std::mt19937& rng) {
     return {kAllModes[round % 6], round % 4 == 0 ? 255 : int(rng() % 256)};
 }
 
+// The blend rule, the sampling and (when tinted) an orange tint for the next draws.
+void SetDrawState(BlendMode mode, int param, bool bilinear, bool tint) {
+    plat::SetBlendMode(mode, param);
+    plat::SetSampling(bilinear ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
+    plat::SetTint(tint ? 180 : 255, 255, tint ? 70 : 255);
+}
+
 // Random target pixels (opaque unless the target keeps alpha).
 std::vector<uint32_t> StartPixels(int w, int h, bool dstAlpha, std::mt19937& rng) {
     std::vector<uint32_t> px(size_t(w) * h);
@@ -262,16 +269,13 @@ TEST_F(AffineParityTest, OverlappingTrianglesBlendEachPixelInListOrder) {
                                                 float(uni(-0.1, 1.1))});
                 }
             }
-            const BlendMode mode = kAllModes[round % 6];
-            const int param = round % 4 == 0 ? 255 : int(rng() % 256);
+            const auto [mode, param] = RuleOfRound(round, rng);
             const bool trans = round % 5 != 0, bil = round % 3 != 0, tint = round % 7 == 0;
             std::vector<uint32_t> out[2];
             for (int fast = 0; fast < 2; ++fast) {
                 plat::gfx::SetFastPaths(fast == 1);
                 Restart(target, start, 48, 40);
-                plat::SetBlendMode(mode, param);
-                plat::SetSampling(bil ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
-                plat::SetTint(tint ? 180 : 255, 255, tint ? 70 : 255);
+                SetDrawState(mode, param, bil, tint);
                 plat::DrawTriangles(tris.data(), int(tris.size()), sprite, trans);
                 out[fast] = gfxtest::Pixels(target);
             }
@@ -358,8 +362,7 @@ TEST_F(AffineParityTest, SmallShapesCoverTheWalksPixels) {
                         break;
                 }
             }
-            const BlendMode mode = kAllModes[round % 6];
-            const int param = round % 4 == 0 ? 255 : int(rng() % 256);
+            const auto [mode, param] = RuleOfRound(round, rng);
             const bool trans = round % 5 != 0, bil = round % 3 != 0, tint = round % 7 == 0;
             const int cx1 = int(rng() % 20) - 4, cy1 = int(rng() % 20) - 4, cx2 = 60 + int(rng() % 40),
                       cy2 = 50 + int(rng() % 34);
@@ -368,9 +371,7 @@ TEST_F(AffineParityTest, SmallShapesCoverTheWalksPixels) {
             for (int small = 0; small < 2; ++small) {
                 plat::gfx::SetSmallShapes(small == 1);
                 Restart(target, start, 96, 80);
-                plat::SetBlendMode(mode, param);
-                plat::SetSampling(bil ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
-                plat::SetTint(tint ? 180 : 255, 255, tint ? 70 : 255);
+                SetDrawState(mode, param, bil, tint);
                 plat::SetClipRect(cx1, cy1, cx2, cy2);
                 plat::DrawTriangles(tris.data(), int(tris.size()), sprite, trans);
                 plat::DrawImageRotated(rx, ry, scale, angle, sprite, trans);
