@@ -927,14 +927,16 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
     DrawCtx c;
     if (!s || !v || count < 3 || !Begin(c, trans)) return;
     count -= count % 3;
-    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
-    for (int i = 1; i < count; ++i) {
-        x0 = std::min(x0, v[i].x);
-        x1 = std::max(x1, v[i].x);
-        y0 = std::min(y0, v[i].y);
-        y1 = std::max(y1, v[i].y);
+    // The box of the corners, NaN ones left out (their triangles are not drawn; a NaN first
+    // corner must not empty the box of the others).
+    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < count; ++i) {
+        x0 = v[i].x < x0 ? v[i].x : x0;
+        x1 = v[i].x > x1 ? v[i].x : x1;
+        y0 = v[i].y < y0 ? v[i].y : y0;
+        y1 = v[i].y > y1 ? v[i].y : y1;
     }
-    // Outside the drawable range (or NaN): each triangle is left out by the rasteriser anyway.
+    // Outside the drawable range: each triangle is left out by the rasteriser anyway.
     auto bound = [](float f, int extra) {
         return f > -kMaxCoord && f < kMaxCoord ? int(std::floor(f)) + extra : f > 0 ? INT_MAX : INT_MIN;
     };

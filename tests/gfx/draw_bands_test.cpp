@@ -117,6 +117,12 @@ std::vector<uint32_t> DrawFrame(uint32_t seed, int draws, int threads, const std
                                      pick(1000) / 999.0f,
                                      pick(1000) / 999.0f};
                 }
+                // Now and then a corner (often the first) off any target or not a number: only
+                // its own triangle is left out.
+                if (pick(6) == 0) {
+                    plat::Vertex& bad = v[size_t(pick(2) ? 0 : pick(int(v.size())))];
+                    (pick(2) ? bad.x : bad.y) = pick(2) ? NAN : 1e30f;
+                }
                 plat::DrawTriangles(v.data(), int(v.size()), img, trans);
                 break;
             }
