@@ -375,16 +375,6 @@ bool ClampedStepsFit(ptrdiff_t stride, int rows, int64_t dU, int64_t dV, const i
     return dU > -kStepMax && dU < kStepMax && dV > -kStepMax && dV < kStepMax;
 }
 
-bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int n) {
-    constexpr int64_t kPosMax = int64_t(1) << 61, kLane = int64_t(1) << 30;
-    if (n >= (1 << 20)) return false;
-    if (U <= -kPosMax || U >= kPosMax || V <= -kPosMax || V >= kPosMax) return false;
-    const int64_t last = ((int64_t(n) + 7) & ~int64_t(7)) - 1;
-    for (int64_t w : {U, U + dU * last, V, V + dV * last})
-        if ((w >> 24) <= -kLane || (w >> 24) >= kLane) return false;
-    return true;
-}
-
 bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
                          int64_t dV, const int lim[4], uint32_t* out, int n) {
     if (n <= 0) return true;

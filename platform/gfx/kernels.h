@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,7 +95,15 @@ struct SampleSteps {
 // Whether ClampedBlend takes steps (dU, dV) over an image of `rows` rows of `stride` pixels
 // clamped to lim (as in BilinearClampedSpan), and a span of n pixels from (U, V) with them.
 bool ClampedStepsFit(ptrdiff_t stride, int rows, int64_t dU, int64_t dV, const int lim[4]);
-bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int n);
+inline bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int n) {
+    constexpr int64_t kPosMax = int64_t(1) << 61, kLane = int64_t(1) << 30;
+    if (n >= (1 << 20)) return false;
+    if (U <= -kPosMax || U >= kPosMax || V <= -kPosMax || V >= kPosMax) return false;
+    const int64_t last = ((int64_t(n) + 7) & ~int64_t(7)) - 1;
+    for (int64_t w : {U, U + dU * last, V, V + dV * last})
+        if ((w >> 24) <= -kLane || (w >> 24) >= kLane) return false;
+    return true;
+}
 // The samples along each span in turn (every span's steps having passed the two checks above):
 // bilinear as BilinearClampedSpan, or nearest (the texel at floor(U / 2^32), floor(V / 2^32), its
 // column clamped to [lim[0], lim[1]] and its row to [lim[2], lim[3]]), tinted by tint[0..2] (red,

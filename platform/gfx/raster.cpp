@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gfx/draw_queue.h"
@@ -287,11 +290,13 @@ const uint32_t* WeighedFor(int img, const Surface& s, bool trans) {
 
 // ---- triangles ----
 
-struct TriVert {
+// A corner of a polygon: its place on the target and in the picture (source pixels).
+struct Corner {
     double x, y;
-    double u, v;        // source pixels
-    double r, g, b, a;  // vertex colour 0..255
+    double u, v;
 };
+// A corner's colour 0..255: red, green, blue, alpha.
+using CornerColour = double[4];
 
 constexpr double kMaxCoord = 1 << 21;
 
@@ -303,7 +308,13 @@ bool Overlaps(const Surface& a, const Surface& b) {
 
 // Rounds half away from zero, like llround, without the library call.
 inline int64_t RoundI64(double x) {
-    return int64_t(x < 0 ? x - 0.5 : x + 0.5);
+    return int64_t(x + std::copysign(0.5, x));  // x - 0.5 below zero, x + 0.5 otherwise
+}
+
+// std::clamp's result (NaN stays NaN) without branches.
+inline double ClampD(double x, double lo, double hi) {
+    x = lo > x ? lo : x;
+    return x > hi ? hi : x;
 }
 
 inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
@@ -395,8 +406,8 @@ void WalkRowsOf(const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0, int64
 }
 
 template <typename Row>
-void WalkRows(int nl, int nu, const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0, int64_t hi0, int rows,
-              Row&& row) {
+void WalkRows(int nl, int nu, const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0, int64_t hi0,
+              int rows, Row&& row) {
     if (nl == 1 && nu == 1) WalkRowsOf<1, 1>(lower, upper, lo0, hi0, rows, row);
     if (nl == 1 && nu == 2) WalkRowsOf<1, 2>(lower, upper, lo0, hi0, rows, row);
     if (nl == 2 && nu == 1) WalkRowsOf<2, 1>(lower, upper, lo0, hi0, rows, row);
@@ -419,47 +430,71 @@ void RowsAllowed(int64_t t, int64_t D, int row, int& from, int& to) {
 // differs, a row drawn another way and the end of the draw first draw the rows gathered.
 class SpanBatch {
 public:
+    // What the polygons of a batch share (no padding: compared as bytes).
+    struct Key {
+        const uint32_t* pixels;
+        ptrdiff_t stride;
+        int32_t lim[4];
+        int32_t bilinear, pack, mode, param, trans, dstAlpha;
+        int32_t tint[3], unused;
+
+        static Key Of(const DrawCtx& c, const Surface& img, const int lim[4], bool bilinear, bool pack) {
+            return Key{img.pixels,         img.stride, {lim[0], lim[1], lim[2], lim[3]},
+                       bilinear,           pack,       int32_t(c.op.mode),
+                       c.op.param,         c.op.trans, c.op.dstAlpha,
+                       {c.tr, c.tg, c.tb}, 0};
+        }
+    };
+    static_assert(std::has_unique_object_representations_v<Key> && sizeof(Key) % 8 == 0);
+    static bool Same(const Key& a, const Key& b) {
+        const char *p = reinterpret_cast<const char*>(&a), *q = reinterpret_cast<const char*>(&b);
+        uint64_t diff = 0;
+        for (size_t k = 0; k < sizeof(Key); k += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, p + k, 8);
+            std::memcpy(&y, q + k, 8);
+            diff |= x ^ y;
+        }
+        return diff == 0;
+    }
+
     SpanBatch() : spans_(Spans()), steps_(Steps()) {}
     SpanBatch(const SpanBatch&) = delete;
     SpanBatch& operator=(const SpanBatch&) = delete;
     ~SpanBatch() { Draw(); }
 
     // Starts a polygon with steps (dU, dV).
-    void Begin(const DrawCtx& c, const Surface& img, const int lim[4], bool bilinear, bool pack, int64_t dU,
-               int64_t dV) {
-        const Key key{img.pixels, img.stride, {lim[0], lim[1], lim[2], lim[3]}, bilinear, pack, c.op.mode,
-                      c.op.param, c.op.trans, c.op.dstAlpha, {c.tr, c.tg, c.tb}};
-        if (steps_.empty() || !(key == key_)) {
+    [[gnu::always_inline]] void Begin(const Key& key, int64_t dU, int64_t dV) {
+        if (nSteps_ == 0 || !Same(key, key_)) {
             Draw();
             key_ = key;
         }
-        steps_.push_back(SampleSteps{dU, dV});
+        if (size_t(nSteps_) == steps_.size()) steps_.resize(steps_.size() * 2 + 64);
+        steps_[size_t(nSteps_++)] = SampleSteps{dU, dV};
     }
-    void Add(uint32_t* dst, int64_t U, int64_t V, int n) {
-        spans_.push_back(SampleSpan{dst, U, V, n, int(steps_.size()) - 1});
+    [[gnu::always_inline]] void Add(uint32_t* dst, int64_t U, int64_t V, int n) {
+        Room(1)[0] = SampleSpan{dst, U, V, n, Polygon()};
+        Added(1);
     }
+    // Room for n rows after those gathered, to be written there and then counted by Added.
+    [[gnu::always_inline]] SampleSpan* Room(int n) {
+        if (size_t(nSpans_) + size_t(n) > spans_.size()) spans_.resize(2 * (size_t(nSpans_) + size_t(n)));
+        return spans_.data() + nSpans_;
+    }
+    void Added(int n) { nSpans_ += n; }
+    // The current polygon's index in the steps table.
+    int Polygon() const { return nSteps_ - 1; }
     void Draw() {
-        if (!spans_.empty()) {
-            const BlendOp op{key_.mode, key_.param, key_.trans, key_.dstAlpha};
-            ClampedBlend(key_.bilinear, key_.pixels, key_.stride, spans_.data(), int(spans_.size()), steps_.data(),
-                         key_.lim, key_.pack, op, key_.tint);
+        if (nSpans_) {
+            const BlendOp op{BlendMode(key_.mode), key_.param, key_.trans != 0, key_.dstAlpha != 0};
+            ClampedBlend(key_.bilinear != 0, key_.pixels, key_.stride, spans_.data(), nSpans_, steps_.data(),
+                         key_.lim, key_.pack != 0, op, key_.tint);
         }
-        spans_.clear();
-        steps_.clear();
+        nSpans_ = nSteps_ = 0;
     }
 
 private:
-    struct Key {
-        const uint32_t* pixels = nullptr;
-        ptrdiff_t stride = 0;
-        int lim[4] = {};
-        bool bilinear = false, pack = false;
-        BlendMode mode = BlendMode::None;
-        int param = 0;
-        bool trans = false, dstAlpha = false;
-        int tint[3] = {};
-        bool operator==(const Key&) const = default;
-    };
+    // Each thread's buffers, kept from draw to draw (their sizes are the room, not the rows held).
     static std::vector<SampleSpan>& Spans() {
         thread_local std::vector<SampleSpan> spans;
         return spans;
@@ -470,31 +505,99 @@ private:
     }
     std::vector<SampleSpan>& spans_;
     std::vector<SampleSteps>& steps_;
-    Key key_;
+    int nSpans_ = 0, nSteps_ = 0;
+    Key key_{};
 };
 
 bool gSmallShapes = true;
+
+// What the polygons of one draw share, worked out once: the target and state, the picture and its
+// clamp, the sampling, and whether its rows may go to the fused sampler.
+struct PolyDraw {
+    const DrawCtx& c;
+    const Surface& img;
+    int lim[4];  // the columns and rows sampled: the source rectangle within the picture
+    bool bil;
+    int64_t off;       // bilinear samples read from the pixel's corner
+    bool fast, small;  // the vector paths; the coverage test of small shapes
+    bool fusable;      // the fused sampler takes this picture and clamp (given steps that fit)
+    SpanBatch::Key key;
+
+    PolyDraw(const DrawCtx& ctx, const Surface& im, const SrcRect& src)
+        : c(ctx),
+          img(im),
+          lim{std::max(src.x, 0), int(std::min<int64_t>(int64_t(src.x) + src.w, im.width)) - 1,
+              std::max(src.y, 0), int(std::min<int64_t>(int64_t(src.y) + src.h, im.height)) - 1},
+          bil(ctx.sampling == Sampling::Bilinear),
+          off(bil ? int64_t(1) << 31 : 0),
+          fast(FastPaths()),
+          small(fast && gSmallShapes),
+          fusable(ClampedStepsFit(im.stride, im.height, 0, 0, lim)),
+          // Short rows share vector groups unless the picture is the target's own memory.
+          key(SpanBatch::Key::Of(ctx, im, lim, bil, !Overlaps(im, *ctx.dst))) {}
+    // Whether the fused sampler takes steps (dU, dV) over the picture.
+    bool Fused(int64_t dU, int64_t dV) const {
+        constexpr int64_t kStepMax = int64_t(1) << 40;
+        return fusable && dU > -kStepMax && dU < kStepMax && dV > -kStepMax && dV < kStepMax;
+    }
+};
+
+// The rows of a shape's coverage masks as spans: row r starts at row + r stride and samples from
+// (U + r dQy[0], V + r dQy[1]) on; lo, the first column covered, adds lo steps dQ. Every row is
+// written to out and the count moves past those with pixels (no branch a row); returns the count.
+int MaskSpans(const uint64_t* masks, int rows, uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V,
+              const int64_t* dQ, const int64_t* dQy, int steps, SampleSpan* out) {
+    int n = 0;
+#if defined(__SSE2__)
+    static_assert(offsetof(SampleSpan, V) == offsetof(SampleSpan, U) + 8);
+    // (U, V) in one register; lo dQ (mod 2^64) from the halves of dQ: lo dQlow + (lo dQhigh) 2^32.
+    __m128i uv = _mm_set_epi64x(V, U);
+    const __m128i q = _mm_set_epi64x(dQ[1], dQ[0]), qHigh = _mm_srli_epi64(q, 32),
+                  down = _mm_set_epi64x(dQy[1], dQy[0]);
+    for (int r = 0; r < rows; ++r, row += stride, uv = _mm_add_epi64(uv, down)) {
+        const uint64_t m = masks[r];
+        const int lo = __builtin_ctzll(m | uint64_t(1) << 63), hi = 63 - __builtin_clzll(m | 1);
+        const __m128i l = _mm_set1_epi64x(lo);
+        const __m128i at = _mm_add_epi64(
+            uv, _mm_add_epi64(_mm_mul_epu32(l, q), _mm_slli_epi64(_mm_mul_epu32(l, qHigh), 32)));
+        SampleSpan& s = out[n];
+        s.dst = row + lo;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&s.U), at);
+        s.n = hi - lo + 1;
+        s.steps = steps;
+        n += m != 0;
+    }
+#else
+    for (int r = 0; r < rows; ++r, row += stride, U += dQy[0], V += dQy[1]) {
+        const uint64_t m = masks[r];
+        const int lo = __builtin_ctzll(m | uint64_t(1) << 63), hi = 63 - __builtin_clzll(m | 1);
+        out[n] = SampleSpan{row + lo, U + dQ[0] * lo, V + dQ[1] * lo, hi - lo + 1, steps};
+        n += m != 0;
+    }
+#endif
+    return n;
+}
 
 // A small triangle or parallelogram whose rows all go to the fused sampler: the pixels it covers
 // are found by testing its edges on the pixel centres of its box in 32-bit vector lanes (the same
 // values and ties as the edge walk, so the same pixels), its rows then handed to the batch as the
 // walk would. False, doing nothing, when the shape is too large or a row may leave the fused
 // kernel's range: the caller walks the edges.
-bool SmallShape(const DrawCtx& c, const Surface& img, const int64_t* X, const int64_t* Y, const int64_t* ex,
-                const int64_t* ey, const int64_t* bias, int nv, int64_t minX, int64_t maxX, int64_t minY,
-                int64_t maxY, int i0, int i1, int js, int je, int j0, const int64_t* base, const int64_t* dQ,
-                const int64_t* dQy, int64_t off, const int lim[4], bool bil, SpanBatch& batch) {
+template <int NV>
+bool SmallShape(const PolyDraw& d, const int64_t* X, const int64_t* Y, const int64_t* ex, const int64_t* ey,
+                const int64_t* bias, int64_t minX, int64_t maxX, int64_t minY, int64_t maxY, int i0, int i1,
+                int js, int je, int j0, const int64_t* base, const int64_t* dQ, const int64_t* dQy,
+                SpanBatch& batch) {
     // Edges shorter than 2^14 (64 pixels) and centres within 2^15 of every corner keep each edge
     // value below 2^30 in magnitude. Past two vector groups a row, testing every pixel costs more
     // than stepping the edges.
     constexpr int64_t kBox = 64 * 256;
     constexpr int kWidest = 16;
     constexpr int64_t kStepMax = int64_t(1) << 40;
-    if (!gSmallShapes || !FastPaths() || maxX - minX >= kBox || maxY - minY >= kBox || i1 - i0 > kWidest ||
-        je - js > 64)
+    if (!d.small || maxX - minX >= kBox || maxY - minY >= kBox || i1 - i0 > kWidest || je - js > 64)
         return false;
     if (dQy[0] <= -kStepMax || dQy[0] >= kStepMax || dQy[1] <= -kStepMax || dQy[1] >= kStepMax) return false;
-    const int64_t U0 = base[0] + dQy[0] * (js - j0) - off, V0 = base[1] + dQy[1] * (js - j0) - off;
+    const int64_t U0 = base[0] + dQy[0] * (js - j0) - d.off, V0 = base[1] + dQy[1] * (js - j0) - d.off;
     const int rows = je - js;
     if (!ClampedSpanInRange(U0, V0, dQ[0], dQ[1], i1 - i0 + 7) ||
         !ClampedSpanInRange(U0 + dQy[0] * (rows - 1), V0 + dQy[1] * (rows - 1), dQ[0], dQ[1], i1 - i0 + 7))
@@ -502,54 +605,55 @@ bool SmallShape(const DrawCtx& c, const Surface& img, const int64_t* X, const in
     // Edge e at the centre (256 i + 128, 256 j + 128): ex (py - Y) - ey (px - X), inside when it
     // reaches bias.
     int32_t e0[4], sx[4], sy[4];
-    for (int e = 0; e < nv; ++e) {
+    for (int e = 0; e < NV; ++e) {
         e0[e] = int32_t(ex[e] * (int64_t(js) * 256 + 128 - Y[e]) - ey[e] * (int64_t(i0) * 256 + 128 - X[e]) -
                         bias[e]);
         sx[e] = int32_t(-ey[e] * 256);
         sy[e] = int32_t(ex[e] * 256);
     }
     uint64_t masks[64];
-    if (!CoverBox(e0, sx, sy, nv, i1 - i0, rows, masks)) return false;
-    uint32_t* const row0 = c.dst->pixels + ptrdiff_t(js) * c.dst->stride + i0;
-    bool begun = false;
-    for (int r = 0; r < rows; ++r) {
-        const uint64_t m = masks[r];
-        if (!m) continue;
-        if (!begun) batch.Begin(c, img, lim, bil, !Overlaps(img, *c.dst), dQ[0], dQ[1]);
-        begun = true;
-        const int lo = __builtin_ctzll(m), hi = 63 - __builtin_clzll(m);
-        batch.Add(row0 + ptrdiff_t(r) * c.dst->stride + lo, U0 + dQ[0] * lo + dQy[0] * r,
-                  V0 + dQ[1] * lo + dQy[1] * r, hi - lo + 1);
-    }
+    if (!CoverBox(e0, sx, sy, NV, i1 - i0, rows, masks)) return false;
+    uint64_t any = 0;
+    for (int r = 0; r < rows; ++r) any |= masks[r];
+    if (!any) return true;
+    batch.Begin(d.key, dQ[0], dQ[1]);
+    const ptrdiff_t stride = d.c.dst->stride;
+    const int n = MaskSpans(masks, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride, U0, V0, dQ, dQy,
+                            batch.Polygon(), batch.Room(rows));
+    batch.Added(n);
     return true;
 }
 
-// Rasterises a triangle or a parallelogram (nv 3 or 4) with the top-left rule; each covered pixel
-// centre samples the image (clamped to the source rectangle) and, when hasColor, multiplies by
-// the vertex colour.
-void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, const TriVert* vin, int nv,
-                   bool hasColor, SpanBatch& batch) {
-    TriVert v[4];
-    int64_t X[4], Y[4];
-    for (int k = 0; k < nv; ++k) {
-        v[k] = vin[k];
-        if (!(std::fabs(v[k].x) < kMaxCoord && std::fabs(v[k].y) < kMaxCoord)) return;  // also NaN
-        X[k] = RoundI64(v[k].x * 256);
-        Y[k] = RoundI64(v[k].y * 256);
+// Rasterises a triangle or a parallelogram (NV 3 or 4) with the top-left rule; each covered pixel
+// centre samples the image (clamped to the source rectangle) and, with corner colours, multiplies by
+// the colour.
+template <int NV>
+void RasterPolygon(const PolyDraw& d, const Corner* vin, const CornerColour* colour, SpanBatch& batch) {
+    static_assert(NV == 3 || NV == 4);
+    const DrawCtx& c = d.c;
+    const Surface& img = d.img;
+    const bool hasColor = colour != nullptr;
+    int64_t X[NV], Y[NV];
+    for (int k = 0; k < NV; ++k) {
+        if (!(std::fabs(vin[k].x) < kMaxCoord && std::fabs(vin[k].y) < kMaxCoord)) return;  // also NaN
+        X[k] = RoundI64(vin[k].x * 256);
+        Y[k] = RoundI64(vin[k].y * 256);
     }
     int64_t area = 0;  // twice the signed area (shoelace)
-    for (int k = 0; k < nv; ++k) {
-        int f = (k + 1) % nv;
+    for (int k = 0; k < NV; ++k) {
+        const int f = k + 1 == NV ? 0 : k + 1;
         area += X[k] * Y[f] - X[f] * Y[k];
     }
     if (area == 0) return;
-    if (area < 0) {  // one winding for all: reverse the order
-        std::reverse(v + 1, v + nv);
-        std::reverse(X + 1, X + nv);
-        std::reverse(Y + 1, Y + nv);
+    // One winding for all: corner k is vin[at[k]] (the order reversed after the first corner).
+    int at[NV];
+    for (int k = 0; k < NV; ++k) at[k] = area < 0 && k ? NV - k : k;
+    if (area < 0) {
+        std::reverse(X + 1, X + NV);
+        std::reverse(Y + 1, Y + NV);
     }
     int64_t minX = X[0], maxX = X[0], minY = Y[0], maxY = Y[0];
-    for (int k = 1; k < nv; ++k) {
+    for (int k = 1; k < NV; ++k) {
         minX = std::min(minX, X[k]);
         maxX = std::max(maxX, X[k]);
         minY = std::min(minY, Y[k]);
@@ -566,8 +670,8 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
 
     // Edge e runs from vertex e to e+1; inside when E >= bias (0 on top and left edges).
     int64_t ex[4], ey[4], bias[4];
-    for (int e = 0; e < nv; ++e) {
-        int f = (e + 1) % nv;
+    for (int e = 0; e < NV; ++e) {
+        const int f = e + 1 == NV ? 0 : e + 1;
         ex[e] = X[f] - X[e];
         ey[e] = Y[f] - Y[e];
         bool topLeft = (ey[e] == 0 && ex[e] > 0) || ey[e] < 0;
@@ -581,34 +685,36 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
                  dy2 = Y[2] / 256.0 - y0;
     const double det = dx1 * dy2 - dy1 * dx2;
     if (det == 0) return;
-    const TriVert &v0 = v[0], &v1 = v[1], &v2 = v[2];
-    double q0[6] = {v0.u, v0.v, v0.r, v0.g, v0.b, v0.a};
-    double q1[6] = {v1.u, v1.v, v1.r, v1.g, v1.b, v1.a};
-    double q2[6] = {v2.u, v2.v, v2.r, v2.g, v2.b, v2.a};
-    int nAttr = hasColor ? 6 : 2;
+    const Corner &v0 = vin[at[0]], &v1 = vin[at[1]], &v2 = vin[at[2]];
+    double q0[6] = {v0.u, v0.v}, q1[6] = {v1.u, v1.v}, q2[6] = {v2.u, v2.v};
+    if (hasColor)
+        for (int ch = 0; ch < 4; ++ch) {
+            q0[2 + ch] = colour[at[0]][ch];
+            q1[2 + ch] = colour[at[1]][ch];
+            q2[2 + ch] = colour[at[2]][ch];
+        }
+    const int nAttr = hasColor ? 6 : 2;
     const double kFix = 4294967296.0;  // 32.32 fixed point
     // Q(i, j) = base + dQ * i + dQy * j at the centre of pixel (i, j).
     int64_t base[6], dQ[6], dQy[6];
     for (int k = 0; k < nAttr; ++k) {
         double ddx = ((q1[k] - q0[k]) * dy2 - (q2[k] - q0[k]) * dy1) / det;
         double ddy = ((q2[k] - q0[k]) * dx1 - (q1[k] - q0[k]) * dx2) / det;
-        double at = q0[k] + ddx * (i0 + 0.5 - x0) + ddy * (j0 + 0.5 - y0);
-        base[k] = RoundI64(std::clamp(at, -1e9, 1e9) * kFix);
-        dQ[k] = RoundI64(std::clamp(ddx, -1e6, 1e6) * kFix);
-        dQy[k] = RoundI64(std::clamp(ddy, -1e6, 1e6) * kFix);
+        double q = q0[k] + ddx * (i0 + 0.5 - x0) + ddy * (j0 + 0.5 - y0);
+        base[k] = RoundI64(ClampD(q, -1e9, 1e9) * kFix);
+        dQ[k] = RoundI64(ClampD(ddx, -1e6, 1e6) * kFix);
+        dQy[k] = RoundI64(ClampD(ddy, -1e6, 1e6) * kFix);
     }
 
-    const int sxLo = std::max(src.x, 0), syLo = std::max(src.y, 0);
-    const int sxHi = int(std::min<int64_t>(int64_t(src.x) + src.w, img.width)) - 1;
-    const int syHi = int(std::min<int64_t>(int64_t(src.y) + src.h, img.height)) - 1;
-    const bool bil = c.sampling == Sampling::Bilinear;
-    const int lim[4] = {sxLo, sxHi, syLo, syHi};
+    const int* const lim = d.lim;
+    const int sxLo = lim[0], sxHi = lim[1], syLo = lim[2], syHi = lim[3];
+    const bool bil = d.bil;
     uint32_t* tmp = nullptr;  // rows drawn another way: room for the vector kernels' last group
     const int64_t kHalf = int64_t(1) << 31;
-    const int64_t off = bil ? kHalf : 0;  // bilinear samples read from the pixel's corner
-    const bool fused = !hasColor && ClampedStepsFit(img.stride, img.height, dQ[0], dQ[1], lim);
-    if (fused && SmallShape(c, img, X, Y, ex, ey, bias, nv, minX, maxX, minY, maxY, i0, i1, js, je, j0, base,
-                            dQ, dQy, off, lim, bil, batch))
+    const int64_t off = d.off;
+    const bool fused = !hasColor && d.Fused(dQ[0], dQ[1]);
+    if (fused && SmallShape<NV>(d, X, Y, ex, ey, bias, minX, maxX, minY, maxY, i0, i1, js, je, j0, base, dQ,
+                                dQy, batch))
         return;
 
     // Each edge bounds the span: E(i) = C + A i (px = 256 i + 128) must reach t = bias - C0.
@@ -616,14 +722,14 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     // D = 256 ex per row): A > 0 keeps the least k with A k >= t, 0 <= A k - t < A; A < 0 keeps
     // the greatest k with B k <= -t (B = -A), 0 <= -t - B k < B; A == 0 tests t <= 0.
     EdgeWalk walk[4];
-    for (int e = 0; e < nv; ++e) walk[e] = EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], js);
+    for (int e = 0; e < NV; ++e) walk[e] = EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], js);
     // The fast walk: the rows a horizontal edge allows found once, then the span of every row
     // from the other edges, stepped side by side (a convex shape has one or two lower and one or
     // two upper bounds).
     int rowFrom = js, rowTo = je;
     int lowerEdge[2], upperEdge[2], nl = 0, nu = 0;
-    bool fastWalk = FastPaths();
-    for (int e = 0; e < nv && fastWalk; ++e) {
+    bool fastWalk = d.fast;
+    for (int e = 0; e < NV && fastWalk; ++e) {
         const EdgeWalk& w = walk[e];
         if (w.kind == 0) {
             RowsAllowed(w.t, w.D, js, rowFrom, rowTo);
@@ -643,14 +749,14 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     // columns, they do on every row between: the positions are affine in column and row.
     constexpr int64_t kStepMax = int64_t(1) << 40;
     const bool allInRange =
-        fused && FastPaths() && rowFrom < rowTo && dQy[0] > -kStepMax && dQy[0] < kStepMax &&
-        dQy[1] > -kStepMax && dQy[1] < kStepMax &&
+        fused && d.fast && rowFrom < rowTo && dQy[0] > -kStepMax && dQy[0] < kStepMax && dQy[1] > -kStepMax &&
+        dQy[1] < kStepMax &&
         ClampedSpanInRange(base[0] + dQy[0] * (rowFrom - j0) - off, base[1] + dQy[1] * (rowFrom - j0) - off,
                            dQ[0], dQ[1], i1 - i0 + 7) &&
         ClampedSpanInRange(base[0] + dQy[0] * (rowTo - 1 - j0) - off,
                            base[1] + dQy[1] * (rowTo - 1 - j0) - off, dQ[0], dQ[1], i1 - i0 + 7);
     // Short rows share vector groups unless the picture is the target's own memory.
-    if (fused && rowFrom < rowTo) batch.Begin(c, img, lim, bil, !Overlaps(img, *c.dst), dQ[0], dQ[1]);
+    if (fused && rowFrom < rowTo) batch.Begin(d.key, dQ[0], dQ[1]);
     uint32_t* const dstPixels = c.dst->pixels;
     const ptrdiff_t dstStride = c.dst->stride;
     EdgeWalk lower[2], upper[2];
@@ -663,12 +769,15 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
     }
     // Every row fused: each row's span goes to the batch as the walk finds it.
     if (fastWalk && allInRange) {
-        const int64_t U0 = base[0] + dQy[0] * (rowFrom - j0) - off, V0 = base[1] + dQy[1] * (rowFrom - j0) - off;
-        WalkRows(nl, nu, lower, upper, i0, int64_t(i1) - 1, rowTo - rowFrom, [&](int r, int64_t lo, int64_t hi) {
-            if (lo > hi) return;
-            batch.Add(dstPixels + ptrdiff_t(rowFrom + r) * dstStride + lo, U0 + dQ[0] * (lo - i0) + dQy[0] * r,
-                      V0 + dQ[1] * (lo - i0) + dQy[1] * r, int(hi - lo + 1));
-        });
+        const int64_t U0 = base[0] + dQy[0] * (rowFrom - j0) - off,
+                      V0 = base[1] + dQy[1] * (rowFrom - j0) - off;
+        WalkRows(nl, nu, lower, upper, i0, int64_t(i1) - 1, rowTo - rowFrom,
+                 [&](int r, int64_t lo, int64_t hi) {
+                     if (lo > hi) return;
+                     batch.Add(dstPixels + ptrdiff_t(rowFrom + r) * dstStride + lo,
+                               U0 + dQ[0] * (lo - i0) + dQy[0] * r, V0 + dQ[1] * (lo - i0) + dQy[1] * r,
+                               int(hi - lo + 1));
+                 });
         return;
     }
     thread_local std::vector<int64_t> rowBounds;
@@ -688,7 +797,7 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
             lo = rowSpans[2 * (j - rowFrom)];
             hi = rowSpans[2 * (j - rowFrom) + 1];
         } else {
-            for (int e = 0; e < nv; ++e) walk[e].Step(lo, hi);
+            for (int e = 0; e < NV; ++e) walk[e].Step(lo, hi);
         }
         if (lo > hi) continue;
         int a = int(lo), n = int(hi - lo + 1);
@@ -737,7 +846,7 @@ void RasterPolygon(const DrawCtx& c, const Surface& img, const SrcRect& src, con
         };
         batch.Draw();
         if (!tmp) tmp = Scratch(size_t(i1 - i0) + 8);
-        if (hasColor || !FastPaths()) {
+        if (hasColor || !d.fast) {
             for (int k = 0; k < n; ++k) tmp[k] = sample(k);
             Emit(c, tmp, a, j, n);
             continue;
@@ -791,8 +900,8 @@ void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const doubl
     if (!ClampSrc(img, valid)) return;
     double u[4] = {double(src.x), double(src.x) + src.w, double(src.x) + src.w, double(src.x)};
     double v[4] = {double(src.y), double(src.y), double(src.y) + src.h, double(src.y) + src.h};
-    TriVert t[4];
-    for (int k = 0; k < 4; ++k) t[k] = TriVert{px[k], py[k], u[k], v[k], 255, 255, 255, 255};
+    Corner t[4];
+    for (int k = 0; k < 4; ++k) t[k] = Corner{px[k], py[k], u[k], v[k]};
     for (int k = 0; k < 4; ++k)
         if (!(std::fabs(px[k]) < kMaxCoord && std::fabs(py[k]) < kMaxCoord)) return;  // also NaN
     if (parallelogram) {
@@ -805,7 +914,7 @@ void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const doubl
         t[2].y = t[1].y + t[3].y - t[0].y;
     }
     double x0 = t[0].x, x1 = t[0].x, y0 = t[0].y, y1 = t[0].y;
-    for (const TriVert& p : t) {
+    for (const Corner& p : t) {
         x0 = std::min(x0, p.x);
         x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y);
@@ -815,14 +924,15 @@ void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const doubl
     QueueDraw(queue::Begin(c.dst, &img), int(std::floor(x0)) - 1, int(std::floor(y0)) - 1,
               int(std::floor(x1)) + 2, int(std::floor(y1)) + 2, [c, im, src, t, parallelogram](Band band) {
                   const DrawCtx cb = c.In(band);
+                  const PolyDraw d(cb, im, src);
                   SpanBatch batch;
                   if (parallelogram) {
-                      RasterPolygon(cb, im, src, t, 4, false, batch);
+                      RasterPolygon<4>(d, t, nullptr, batch);
                       return;
                   }
-                  TriVert a[3] = {t[0], t[1], t[2]}, b[3] = {t[0], t[2], t[3]};
-                  RasterPolygon(cb, im, src, a, 3, false, batch);
-                  RasterPolygon(cb, im, src, b, 3, false, batch);
+                  const Corner a[3] = {t[0], t[1], t[2]}, b[3] = {t[0], t[2], t[3]};
+                  RasterPolygon<3>(d, a, nullptr, batch);
+                  RasterPolygon<3>(d, b, nullptr, batch);
               });
 }
 
@@ -946,17 +1056,15 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
     QueueDraw(record, bound(x0, -1), bound(y0, -1), bound(x1, 2), bound(y1, 2), [c, im, v, count](Band band) {
         const DrawCtx cb = c.In(band);
         const SrcRect src{0, 0, im.width, im.height};
-        auto tv = [&](const Vertex& p) {
-            return TriVert{p.x,
-                           p.y,
-                           double(p.u) * im.width,
-                           double(p.v) * im.height,
-                           double(p.r),
-                           double(p.g),
-                           double(p.b),
-                           double(p.a)};
+        auto corner = [&](const Vertex& p) {
+            return Corner{p.x, p.y, double(p.u) * im.width, double(p.v) * im.height};
         };
         auto white = [](const Vertex& p) { return (p.r & p.g & p.b & p.a) == 255; };
+        const PolyDraw plain(cb, im, src);
+        // One-colour triangles draw tinted by their colour: the state for the last colour seen.
+        DrawCtx tinted = cb;
+        tinted.tinted = true;
+        std::optional<PolyDraw> inColour;
         SpanBatch batch;
         for (int i = 0; i < count; i += 3) {
             // Triangles wholly above or below the band are passed over (NaN ones are drawn by
@@ -964,25 +1072,34 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
             const float top = std::min({v[i].y, v[i + 1].y, v[i + 2].y}),
                         bottom = std::max({v[i].y, v[i + 1].y, v[i + 2].y});
             if (bottom < float(cb.bt) - 1 || top > float(cb.bb) + 1) continue;
-            TriVert t[3] = {tv(v[i]), tv(v[i + 1]), tv(v[i + 2])};
+            const Corner t[3] = {corner(v[i]), corner(v[i + 1]), corner(v[i + 2])};
             // A white triangle multiplies by 255/255: the plain sampling paths give the same pixels.
             if (white(v[i]) && white(v[i + 1]) && white(v[i + 2])) {
-                RasterPolygon(cb, im, src, t, 3, false, batch);
+                RasterPolygon<3>(plain, t, nullptr, batch);
                 continue;
             }
             // One opaque colour on all three corners of an untinted draw multiplies every texel's
             // red, green and blue by it with the tint's rounding: the triangle is drawn tinted.
             const Vertex& p = v[i];
-            if (FastPaths() && !cb.tinted && p.a == 255 && SameColor(p, v[i + 1]) && SameColor(p, v[i + 2])) {
-                DrawCtx tinted = cb;
-                tinted.tr = p.r;
-                tinted.tg = p.g;
-                tinted.tb = p.b;
-                tinted.tinted = true;
-                RasterPolygon(tinted, im, src, t, 3, false, batch);
+            if (plain.fast && !cb.tinted && p.a == 255 && SameColor(p, v[i + 1]) && SameColor(p, v[i + 2])) {
+                if (!inColour || tinted.tr != p.r || tinted.tg != p.g || tinted.tb != p.b) {
+                    tinted.tr = p.r;
+                    tinted.tg = p.g;
+                    tinted.tb = p.b;
+                    inColour.emplace(tinted, im, src);
+                }
+                RasterPolygon<3>(*inColour, t, nullptr, batch);
                 continue;
             }
-            RasterPolygon(cb, im, src, t, 3, true, batch);
+            CornerColour rgba[3];
+            for (int k = 0; k < 3; ++k) {
+                const Vertex& q = v[i + k];
+                rgba[k][0] = q.r;
+                rgba[k][1] = q.g;
+                rgba[k][2] = q.b;
+                rgba[k][3] = q.a;
+            }
+            RasterPolygon<3>(plain, t, rgba, batch);
         }
     });
 }
