@@ -15,11 +15,15 @@ struct MotionValueKey {
     int32_t value = 0;       // in units of 1/divisor
     uint8_t interp = 0;      // 0 hold, 1 linear, 2 Hermite, 3 cubic Bezier
     int32_t params[4] = {};  // thousandths
+
+    bool operator==(const MotionValueKey&) const = default;
 };
 
 struct MotionFlagKey {
     int32_t frame = 0;  // unsigned 16 bits in the file
     uint8_t flag = 0;
+
+    bool operator==(const MotionFlagKey&) const = default;
 };
 
 struct MotionVertexKey {
@@ -27,23 +31,31 @@ struct MotionVertexKey {
     int32_t offsets[8] = {};  // top-left x, y, top-right x, y, bottom-right x, y, bottom-left x, y
     uint8_t interp = 0;
     int32_t params[4] = {};
+
+    bool operator==(const MotionVertexKey&) const = default;
 };
 
 // A user key; as an entry, frame -1 means "no user data at this frame".
 struct MotionUserKey {
     int32_t frame = -1;  // signed 16 bits in the file
     uint8_t number = 0;
+
+    bool operator==(const MotionUserKey&) const = default;
 };
 
 struct MotionTrackHeader {
     uint8_t inherit = 0;  // non-zero: the attribute is inherited from the parent
     uint16_t rate = 0;    // 10000 means fully
+
+    bool operator==(const MotionTrackHeader&) const = default;
 };
 
 template <class Key>
 struct MotionTrack {
     MotionTrackHeader header;
     std::vector<Key> keys;  // keys in file order, or evaluated entries
+
+    bool operator==(const MotionTrack&) const = default;
 };
 
 // Value tracks in the order of the part record.
@@ -80,6 +92,8 @@ struct MotionPart {
     MotionTrack<MotionFlagKey> hide, flipH, flipV;
     MotionTrack<MotionUserKey> user;
     MotionTrack<MotionVertexKey> vertex;
+
+    bool operator==(const MotionPart&) const = default;
 };
 
 struct CMotionData {
@@ -91,6 +105,9 @@ struct CMotionData {
     int32_t frameCount = 0;
     Form form = kKeys;
     std::vector<MotionPart> parts;
+
+    // Equal data plays and bakes alike: every field and key compared.
+    bool operator==(const CMotionData&) const = default;
 
     // The entry of frame f in an evaluated track: f for baked data, 0 for single-frame data.
     size_t EntryIndex(int f) const { return form == kBaked ? static_cast<size_t>(f) : 0; }

@@ -132,8 +132,9 @@ EvaluationScratch& Scratch() {
 void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, float alpha, float scaleX,
                          float scaleY, float angle, bool prepass) {
     hitBoxCount = 0;
-    if (!motion.data || !surfaces[0] || motion.currentFrame < 0) return;
-    const CMotionData& data = *motion.data;
+    const CMotionData* active = motion.Active();
+    if (!active || !surfaces[0] || motion.currentFrame < 0) return;
+    const CMotionData& data = *active;
     const int frame = std::min(motion.ShownFrame(), data.frameCount);
     const size_t parts = data.parts.size();
     if (parts == 0 || data.divisor == 0) return;
@@ -142,9 +143,8 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
     // this frame alone.
     const PartPose* poses = nullptr;
     std::vector<PartPose> evaluated;
-    if (data.form == CMotionData::kBaked &&
-        motion.poses.size() == static_cast<size_t>(data.frameCount + 1) * parts) {
-        poses = &motion.poses[static_cast<size_t>(frame) * parts];
+    if (motion.table && motion.table->poses.size() == static_cast<size_t>(data.frameCount + 1) * parts) {
+        poses = &motion.table->poses[static_cast<size_t>(frame) * parts];
         // The frame's poses and the parts' heads are read in draw order, not one after another:
         // ask for all of that memory at once rather than waiting for each part in turn.
         const char* bytes = reinterpret_cast<const char*>(poses);

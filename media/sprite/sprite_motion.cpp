@@ -1,6 +1,8 @@
 #include "media/sprite/sprite_motion.h"
 
+#include <iterator>
 #include <new>
+#include <unordered_map>
 
 #include "core/base/messages.h"
 #include "media/anim/motion_eval.h"
@@ -32,15 +34,15 @@ bool CSpriteMotion::Adopt(bool bakeFlag, bool twoBufferFlag, std::unique_ptr<CMo
         return false;
     }
     Release();
-    data = std::move(loaded);
     if (twoBuffer) {
-        SetTiming(*data);
-        AllocFrames(*data);
-        spare = std::move(data);
+        // Played only once baked: the draw orders come with the baked frames.
+        spare = std::move(loaded);
+        SetTiming(*spare);
     } else {
+        data = std::move(loaded);
         Activate();
-        SetTiming(*data);
-        AllocFrames(*data);
+        SetTiming(*Active());
+        if (!table) AllocFrames(*data);
     }
     SetFrame(0);
     return true;
@@ -99,9 +101,67 @@ void ReadPartPoses(const CMotionData& d, size_t e, PartPose* out) {
     }
 }
 
+namespace {
+
+// The live baked motions by a fingerprint of their source data; a baked motion leaves when its
+// last motion lets go of it.
+using BakedMotions = std::unordered_multimap<uint64_t, std::weak_ptr<BakedMotion>>;
+
+BakedMotions& LiveBakes() {
+    static BakedMotions* bakes = new BakedMotions();  // kept for motions freed at exit
+    return *bakes;
+}
+
+// Sizes, timing and value keys: equal data has equal fingerprints; equal fingerprints are then
+// compared in full.
+uint64_t Fingerprint(const CMotionData& d) {
+    uint64_t h = 1469598103934665603u;
+    const auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211u; };
+    for (int64_t v : {int64_t{d.partCount}, int64_t{d.divisor}, int64_t{d.fps}, int64_t{d.frameCount},
+                      int64_t{d.form}, static_cast<int64_t>(d.parts.size())})
+        mix(v);
+    for (const MotionPart& part : d.parts) {
+        mix(part.id);
+        for (const MotionTrack<MotionValueKey>& track : part.values) {
+            mix(static_cast<int64_t>(track.keys.size()));
+            for (const MotionValueKey& k : track.keys) mix((int64_t{k.frame} << 32) ^ k.value);
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+std::shared_ptr<BakedMotion> ShareBakedMotion(const CMotionData& source) {
+    const uint64_t key = Fingerprint(source);
+    BakedMotions& live = LiveBakes();
+    const auto [first, last] = live.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        std::shared_ptr<BakedMotion> held = it->second.lock();
+        if (held && held->source == source) return held;
+    }
+    std::unique_ptr<CMotionData> frames = BakeMotionFrame(source, true);
+    if (!frames) return nullptr;
+    std::shared_ptr<BakedMotion> baked(new BakedMotion(), [key](BakedMotion* gone) {
+        delete gone;
+        BakedMotions& bakes = LiveBakes();
+        const auto [from, to] = bakes.equal_range(key);
+        for (auto it = from; it != to;) it = it->second.expired() ? bakes.erase(it) : std::next(it);
+    });
+    baked->source = source;
+    baked->frames = std::move(*frames);
+    const size_t parts = baked->frames.parts.size();
+    const int frameCount = baked->frames.frameCount;
+    baked->poses.resize(static_cast<size_t>(frameCount + 1) * parts);
+    for (int f = 0; f <= frameCount; ++f)
+        ReadPartPoses(baked->frames, static_cast<size_t>(f), &baked->poses[static_cast<size_t>(f) * parts]);
+    baked->drawOrder.resize(static_cast<size_t>(frameCount) + 2);
+    live.emplace(key, baked);
+    return baked;
+}
+
 void CSpriteMotion::Release() {
-    poses.clear();
-    poses.shrink_to_fit();
+    table.reset();
     data.reset();
     baked = 0;
     drawOrder.clear();
@@ -134,9 +194,11 @@ void CSpriteMotion::AllocFrames(const CMotionData& d) {
 }
 
 const MotionDrawOrder* CSpriteMotion::OrderAt(int frame) {
-    if (!data || frame < 0 || static_cast<size_t>(frame) >= drawOrder.size()) return nullptr;
-    MotionDrawOrder& order = drawOrder[static_cast<size_t>(frame)];
-    if (order.ids.empty()) SortPartsForFrame(order, *data, frame);
+    const CMotionData* active = Active();
+    std::vector<MotionDrawOrder>& orders = table ? table->drawOrder : drawOrder;
+    if (!active || frame < 0 || static_cast<size_t>(frame) >= orders.size()) return nullptr;
+    MotionDrawOrder& order = orders[static_cast<size_t>(frame)];
+    if (order.ids.empty()) SortPartsForFrame(order, *active, frame);
     return &order;
 }
 
@@ -168,20 +230,17 @@ void CSpriteMotion::Activate() {
                        source->frameCount);
         return;
     }
-    std::unique_ptr<CMotionData> result = BakeMotionFrame(*source, true);
-    if (!result) return;
-    data = std::move(result);
+    std::shared_ptr<BakedMotion> frames = ShareBakedMotion(*source);
+    if (!frames) return;
+    table = std::move(frames);
+    data.reset();
+    drawOrder.clear();
     baked = 1;
     ++bakeCount;
-    const size_t parts = data->parts.size();
-    poses.resize(static_cast<size_t>(data->frameCount + 1) * parts);
-    for (int f = 0; f <= data->frameCount; ++f)
-        ReadPartPoses(*data, static_cast<size_t>(f), &poses[f * parts]);
 }
 
 void CSpriteMotion::Deactivate() {
+    table.reset();
     data.reset();
     baked = 0;
-    poses.clear();
-    poses.shrink_to_fit();
 }

@@ -1,5 +1,5 @@
 // One part-animation motion of a profile sprite: owns the motion data of one motion file, maps
-// game frames (60 a second) to the shown frame with looping and a frame range, and owns the
+// game frames (60 a second) to the shown frame with looping and a frame range, and holds the
 // per-frame work of the player: baked part values and the per-frame draw order.
 #pragma once
 
@@ -15,6 +15,8 @@ struct MotionDrawOrder {
     std::vector<int32_t> ids;
     std::vector<int32_t> priorities;
     std::vector<int32_t> records;
+
+    bool operator==(const MotionDrawOrder&) const = default;
 };
 
 // What the player reads of one part at one frame, packed together so that a frame of a baked
@@ -28,10 +30,27 @@ struct PartPose {
     int32_t firstUserFrame = -1;  // the user entry of entry 0
     uint8_t userNumber = 0;
     uint8_t hidden = 0, flipH = 0, flipV = 0, vertexMode = 0;
+
+    bool operator==(const PartPose&) const = default;
 };
 
 // Builds the poses of every part at entry e of evaluated data into out (one per part).
 void ReadPartPoses(const CMotionData& data, size_t e, PartPose* out);
+
+// Every frame of a motion, baked once and shared by all the motions whose data is equal: the data
+// it was baked from, the baked data, each frame's poses and each frame's draw order (sorted when
+// the frame is first drawn). A frame's poses then lie in memory every sprite of that motion reads.
+struct BakedMotion {
+    CMotionData source;
+    CMotionData frames;
+    std::vector<PartPose> poses;             // (frame count + 1) x part count, frame-major
+    std::vector<MotionDrawOrder> drawOrder;  // frame count + 2 entries
+};
+
+// The baked form of `source`: the one a live motion already holds when its source data is equal
+// (every field and key; a motion freed lets go of its share), else a new bake. Null when the data
+// has no parts or frames. Motions are loaded, drawn and freed on the main thread only.
+std::shared_ptr<BakedMotion> ShareBakedMotion(const CMotionData& source);
 
 class CSpriteMotion {
 public:
@@ -47,24 +66,28 @@ public:
     bool Adopt(bool bake, bool twoBuffer, std::unique_ptr<CMotionData> data);
     void Release();
     void SetTiming(const CMotionData& data);
-    // Makes the draw-order table (an entry a frame) when the draw-order flag is set.
+    // Makes the draw-order table of unbaked data (an entry a frame) when the draw-order flag is set.
     void AllocFrames(const CMotionData& data);
     // The draw order of a motion frame, sorted from the active data when first asked for; null
     // without data or table, or for a frame outside it.
     const MotionDrawOrder* OrderAt(int frame);
     void SetFrame(int t);
-    // Builds the per-frame data (bakes) when the bake flag is set.
+    // Takes the baked per-frame data (baking it unless a motion of equal data holds it) when the
+    // bake flag is set.
     void Activate();
-    // Frees the (baked) per-frame data.
+    // Lets go of the baked per-frame data.
     void Deactivate();
 
     // The motion frame shown for the current game frame.
     int ShownFrame() const { return ticks > 0 ? currentFrame / ticks : currentFrame; }
-    bool HasData() const { return data != nullptr; }
+    // The data the motion plays: baked frames, or its own data when not baked.
+    const CMotionData* Active() const { return table ? &table->frames : data.get(); }
+    bool HasData() const { return Active() != nullptr; }
 
     int32_t loopStart = 0;
-    std::unique_ptr<CMotionData> data;   // active data (baked when the bake flag is set)
-    std::unique_ptr<CMotionData> spare;  // two-buffer mode: the unbaked data while not active
+    std::unique_ptr<CMotionData> data;   // own data while not baked
+    std::unique_ptr<CMotionData> spare;  // two-buffer mode: the unbaked data, kept while baked too
+    std::shared_ptr<BakedMotion> table;  // the baked frames, shared with motions of equal data
     int32_t currentFrame = 0;
     int32_t startFrame = 0;
     int32_t endFrame = 100;
@@ -76,7 +99,6 @@ public:
     uint8_t bake = 1;
     uint8_t twoBuffer = 0;
     uint8_t baked = 0;
-    int32_t bakeCount = 0;                   // bakes done by Activate (for tests and diagnostics)
-    std::vector<PartPose> poses;             // baked: (frame count + 1) x part count, frame-major
-    std::vector<MotionDrawOrder> drawOrder;  // frame count + 2 entries, each sorted on first use
+    int32_t bakeCount = 0;                   // baked frames taken by Activate (for tests and diagnostics)
+    std::vector<MotionDrawOrder> drawOrder;  // own data: frame count + 2 entries, each sorted on first use
 };

@@ -2,8 +2,11 @@
 // the two-buffer life cycle (bake on activation, free on deactivation).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "media/anim/motion_eval.h"
 #include "media/sprite/sprite_motion.h"
 #include "tests/support/ssad_writer.h"
 #include "tests/support/test_support.h"
@@ -77,13 +80,14 @@ TEST(SpriteMotion, BakesOnceWithoutTwoBuffers) {
     ASSERT_TRUE(m.Adopt(true, false, Motion(6, 30)));
     EXPECT_EQ(m.bakeCount, 1);
     EXPECT_TRUE(m.baked);
-    EXPECT_EQ(m.data->form, CMotionData::kBaked);
-    EXPECT_EQ(m.drawOrder.size(), 8u);  // frames + 2
+    EXPECT_EQ(m.Active()->form, CMotionData::kBaked);
+    EXPECT_EQ(m.table->drawOrder.size(), 8u);  // frames + 2
     m.Activate();
     EXPECT_EQ(m.bakeCount, 1);
     CSpriteMotion unbaked;
     ASSERT_TRUE(unbaked.Adopt(false, false, Motion(6, 30)));
-    EXPECT_EQ(unbaked.data->form, CMotionData::kKeys);
+    EXPECT_EQ(unbaked.Active()->form, CMotionData::kKeys);
+    EXPECT_EQ(unbaked.drawOrder.size(), 8u);
     EXPECT_EQ(unbaked.bakeCount, 0);
 }
 
@@ -92,13 +96,15 @@ TEST(SpriteMotion, TwoBuffersBakeOnActivationAndFreeOnDeactivation) {
     ASSERT_TRUE(m.Adopt(true, true, Motion(6, 30)));
     EXPECT_FALSE(m.HasData());
     EXPECT_TRUE(m.spare);
-    EXPECT_EQ(m.drawOrder.size(), 8u);
     m.Activate();
     EXPECT_TRUE(m.baked);
+    EXPECT_EQ(m.table->drawOrder.size(), 8u);
     EXPECT_EQ(m.bakeCount, 1);
     m.Activate();  // already baked
     EXPECT_EQ(m.bakeCount, 1);
+    const std::weak_ptr<BakedMotion> frames = m.table;
     m.Deactivate();
+    EXPECT_TRUE(frames.expired());  // freed with its last motion
     EXPECT_FALSE(m.HasData());
     EXPECT_TRUE(m.spare);
     m.Activate();
@@ -138,6 +144,133 @@ TEST(SpriteMotion, LoadsFilesAndKeepsItsDataOnAFailedLoad) {
     EXPECT_FALSE(m.Load(true, false, bad.c_str()));
     EXPECT_TRUE(m.HasData());
     EXPECT_EQ(m.endFrame, 9);
+}
+
+// A root and three parts whose priorities cross during the motion. The variants differ from the
+// first in the divisor, in one key value, or only in a flag key (which leaves every size, count
+// and value key alike).
+struct Variant {
+    uint32_t divisor = 1000;
+    int32_t lastX = 9000;
+    uint32_t flip = 0;
+};
+const Variant kVariants[] = {{}, {500}, {1000, 9001}, {1000, 9000, 1}};
+
+std::string CrossingBytes(const Variant& v) {
+    SsadWriter w(SsadWriter::Header{204800, 6, 0, 4, 30, v.divisor});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    w.Part(0).Ids(0, -1).Area(0, 0, 8, 8).Values("POSX", {{0, 0, 1}, {6, 6000}});
+    w.Values("PRIO", {{0, 2000, 1}, {6, -2000}});
+    w.Part(0).Ids(1, -1).Area(8, 0, 16, 8).Values("ANGL", {{0, 0, 1}, {6, 1500}}).Values("PRIO", {{0, 0}});
+    w.Part(0).Ids(2, -1).Area(0, 8, 8, 16).Values("POSX", {{0, 1000, 1}, {6, v.lastX}});
+    w.Values("PRIO", {{0, -1000, 1}, {6, 1000}}).Flags("FLPH", {{0, 0}, {3, v.flip}});
+    return w.bytes();
+}
+
+std::unique_ptr<CMotionData> ParsedCrossing(const Variant& v) {
+    const std::string bytes = CrossingBytes(v);
+    int code = 0;
+    return ParseMotionData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), code);
+}
+
+// A baked motion plays what its own bake gives: the baked data, every frame's poses and draw order.
+void ExpectOwnFrames(CSpriteMotion& m, const Variant& v) {
+    std::unique_ptr<CMotionData> own = BakeMotionFrame(*ParsedCrossing(v), true);
+    ASSERT_TRUE(own && m.table && m.Active());
+    EXPECT_TRUE(*m.Active() == *own);
+    const size_t parts = own->parts.size();
+    ASSERT_EQ(m.table->poses.size(), parts * 7);
+    std::vector<PartPose> poses(parts);
+    for (int f = 0; f <= 6; ++f) {
+        ReadPartPoses(*own, static_cast<size_t>(f), poses.data());
+        for (size_t p = 0; p < parts; ++p) EXPECT_TRUE(m.table->poses[f * parts + p] == poses[p]) << f;
+        MotionDrawOrder order;
+        SortPartsForFrame(order, *own, f);
+        const MotionDrawOrder* shared = m.OrderAt(f);
+        ASSERT_TRUE(shared);
+        EXPECT_TRUE(*shared == order) << f;
+    }
+}
+
+// Motions of equal data share one bake; data that differs anywhere (divisor, one value, a flag)
+// never does. Whatever order motions are made, drawn and freed in, each plays its own frames, and
+// a motion freed leaves the others' frames in place.
+TEST(SpriteMotion, EqualDataSharesOneBakeAndPlaysItsOwnFrames) {
+    enum Op { kMake, kMakeTwoBuffer, kLoad, kFree, kActivate, kDeactivate };
+    struct Step {
+        Op op;
+        int slot;
+        int variant = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"every variant beside the first",
+         {{kMake, 0}, {kMake, 1, 1}, {kMake, 2, 2}, {kMake, 3, 3}, {kMake, 4}}},
+        {"the first maker freed first",
+         {{kMake, 0}, {kMake, 1}, {kFree, 0}, {kMake, 2}, {kMake, 0, 3}, {kFree, 1}, {kMake, 1}}},
+        {"all freed, then made again", {{kMake, 0, 2}, {kFree, 0}, {kMake, 1, 2}, {kMake, 0, 2}}},
+        {"two buffers take and let go",
+         {{kMakeTwoBuffer, 0},
+          {kMake, 1},
+          {kActivate, 0},
+          {kMakeTwoBuffer, 2, 1},
+          {kActivate, 2},
+          {kDeactivate, 0},
+          {kFree, 1},
+          {kActivate, 0},
+          {kDeactivate, 2}}},
+        // One file name whose bytes change between loads.
+        {"the same file rewritten", {{kLoad, 0}, {kLoad, 1, 3}, {kLoad, 2}, {kLoad, 3, 1}, {kFree, 0}}},
+    };
+    vgtest::TempDir dir;
+    std::string path = dir / "m.ssad";
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CSpriteMotion> motions[5];
+        int variantOf[5] = {};
+        for (size_t n = 0; n < c.steps.size(); ++n) {
+            const Step& s = c.steps[n];
+            SCOPED_TRACE(n);
+            std::unique_ptr<CSpriteMotion>& m = motions[s.slot];
+            switch (s.op) {
+                case kMake:
+                case kMakeTwoBuffer:
+                    m = std::make_unique<CSpriteMotion>();
+                    ASSERT_TRUE(m->Adopt(true, s.op == kMakeTwoBuffer, ParsedCrossing(kVariants[s.variant])));
+                    variantOf[s.slot] = s.variant;
+                    break;
+                case kLoad:
+                    vgtest::WriteBytes(dir / "m.ssad", CrossingBytes(kVariants[s.variant]));
+                    m = std::make_unique<CSpriteMotion>();
+                    ASSERT_TRUE(m->Load(true, false, path.c_str()));
+                    variantOf[s.slot] = s.variant;
+                    break;
+                case kFree:
+                    m.reset();
+                    break;
+                case kActivate:
+                    m->Activate();
+                    break;
+                case kDeactivate:
+                    m->Deactivate();
+                    break;
+            }
+            for (int i = 0; i < 5; ++i) {
+                if (!motions[i] || !motions[i]->HasData()) continue;
+                SCOPED_TRACE(i);
+                ExpectOwnFrames(*motions[i], kVariants[variantOf[i]]);
+                for (int j = 0; j < i; ++j) {
+                    if (!motions[j] || !motions[j]->HasData()) continue;
+                    EXPECT_EQ(motions[i]->table == motions[j]->table, variantOf[i] == variantOf[j]) << j;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

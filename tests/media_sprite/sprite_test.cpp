@@ -332,7 +332,7 @@ TEST_F(SpriteTest, PartBlendTypeChoosesTheKindUnlessTheCallerAdds) {
     CSprite s;
     ASSERT_TRUE(s.Load(true, false, false, false, "sp\\mul.ssf"));
     // Part B (drawn last) is normal; A alone shows the blend: hide B by drawing A's motion only.
-    s.motions[0]->data->parts[2].picture = 99;  // a picture number outside the slots draws nothing
+    s.motions[0]->table->frames.parts[2].picture = 99;  // a picture number outside the slots draws nothing
     const struct {
         int caller, drawn;
     } cases[] = {{0, kBlendMultiply}, {1, kBlendAdd}, {2, kBlendSub}, {5, kBlendNormal}};
