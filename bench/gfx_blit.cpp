@@ -185,6 +185,16 @@ void Ours_Sprites2000(benchmark::State& st) {
     for (auto _ : st) DrawSprites(s);
     st.SetItemsProcessed(st.iterations() * int64_t(Sprites().size()));
 }
+// The heavy frame's last step alone: a 160 x 90 picture drawn back over the screen enlarged by 8,
+// bilinear, at alpha 128.
+void Ours_StretchBack8(benchmark::State& st) {
+    Scene& s = S();
+    plat::SetRenderTarget(s.screen);
+    plat::SetBlendMode(plat::BlendMode::Alpha, 128);
+    for (auto _ : st) plat::DrawImageStretched(0, 0, kW, kH, s.small2, false);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    st.SetItemsProcessed(st.iterations() * kW * kH);
+}
 // Argument: the threads that draw (the frame ends when every band is done).
 void Ours_HeavyFrame(benchmark::State& st) {
     Scene& s = S();
@@ -367,6 +377,7 @@ BENCHMARK(Ours_Rotated);
 BENCHMARK(Ours_MulAlphaBlit)->Arg(0)->Arg(1);
 BENCHMARK(Ours_AlphaTargetBlit)->Arg(0)->Arg(1);
 BENCHMARK(Ours_Sprites2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_StretchBack8);
 BENCHMARK(Ours_HeavyFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sdl_AlphaBlit);
 BENCHMARK(Sdl_AddBlit);

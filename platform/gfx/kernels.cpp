@@ -21,6 +21,8 @@ int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out
 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride,
                        int rowLen, const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride,
                        int rows);
+bool LerpBlendRowsAvx512(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
+                         ptrdiff_t dstStride);
 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
                       const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
@@ -459,6 +461,10 @@ bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels,
                    const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows) {
     return gFastPaths && HasAvx2() &&
            PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, dst, dstStride, rows);
+}
+
+bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst, ptrdiff_t dstStride) {
+    return gFastPaths && HasAvx512() && LerpBlendRowsAvx512(op, tint, s, dst, dstStride);
 }
 
 }  // namespace plat::gfx

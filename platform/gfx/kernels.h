@@ -168,4 +168,24 @@ void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, i
 bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride, int rowLen,
                    const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows);
 
+// The rows of a bilinear stretch: row r of `rows` is the vertical stage (LerpRows) of picture rows
+// y0[r] and y1[r] with fraction fy[r], `cols` columns from `pixels` (rows of `stride` pixels),
+// then the horizontal stage (LerpColumns) at x0, x1 and f for n pixels.
+struct StretchRows {
+    const uint32_t* pixels;
+    ptrdiff_t stride;
+    int cols;
+    const int *y0, *y1;
+    const uint16_t* fy;
+    int rows;
+    const int *x0, *x1;
+    const uint16_t* f;
+    int n;
+};
+// Those rows tinted by tint[0..2] and blended onto dst (row r at dst + r dstStride) with op in one
+// pass, as LerpRows, LerpColumns, TintSpan and BlendSpan would. The picture must not be the
+// target's memory. False, doing nothing, without a vector unit for it or when the stretch is not
+// an enlargement (a group of eight pixels reading more than eight columns).
+bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst, ptrdiff_t dstStride);
+
 }  // namespace plat::gfx

@@ -1,9 +1,11 @@
-// AVX2 versions of the hottest blend kernels and sampling stages, and an AVX-512 version of the
-// stretch's column stage, chosen at run time on processors that have them (the build itself targets
-// the x86-64 baseline). The blend kernels take whole spans (the last group through masked loads and
-// stores) and return how many pixels they did.
+// AVX2 versions of the hottest blend kernels and sampling stages, and AVX-512 versions of the
+// stretch's column stage and of a whole enlarging stretch, chosen at run time on processors that
+// have them (the build itself targets the x86-64 baseline). The blend kernels take whole spans (the
+// last group through masked loads and stores) and return how many pixels they did.
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "platform/gfx/kernels.h"
 #include "platform/gfx/simd_intrinsics.h"
@@ -51,11 +53,20 @@ VG_AVX2 inline __m256i TailMask(int n) {
 struct OverWeights {
     bool trans, scaled;
     __m256i param, fixed;
+    // The numerator's restoring bias, the div255 multiplier and the alpha byte (below). Made opaque
+    // to the compiler, which would otherwise build them again in every group of a loop instead of
+    // keeping them.
+    __m256i back, div, opaque;
     VG_AVX2 explicit OverWeights(const BlendOp& op)
         : trans(op.trans),
           scaled(op.mode != BlendMode::None && op.param != 255),
           param(_mm256_set1_epi32(op.param)),
-          fixed(_mm256_set1_epi32(Pair(op.mode == BlendMode::None ? 255 : op.param))) {}
+          fixed(_mm256_set1_epi32(Pair(op.mode == BlendMode::None ? 255 : op.param))),
+          back(_mm256_set1_epi16(short(32640 + 128))),
+          div(_mm256_set1_epi16(257)),
+          opaque(_mm256_set1_epi32(int(0xFF000000u))) {
+        __asm__("" : "+x"(back), "+x"(div), "+x"(opaque));
+    }
     static constexpr int Pair(int a) { return a | (255 - a) << 8; }
     // Each pixel's weights as bytes (alpha, 255 - alpha) at the bottom of its 32-bit lane.
     VG_AVX2_STEP __m256i operator()(__m256i s) const {
@@ -73,14 +84,14 @@ VG_AVX2_STEP inline __m256i OverOpaqueMath(const OverWeights& weights, __m256i s
                                               0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
     const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8,
                                               9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    const __m256i bias = _mm256_set1_epi8(char(0x80)), back = _mm256_set1_epi16(32640 + 128);
+    const __m256i bias = _mm256_set1_epi8(char(0x80));
     const __m256i sb = _mm256_xor_si256(s, bias), db = _mm256_xor_si256(d, bias);
     __m256i lo = _mm256_maddubs_epi16(_mm256_shuffle_epi8(w, spreadLo), _mm256_unpacklo_epi8(sb, db));
     __m256i hi = _mm256_maddubs_epi16(_mm256_shuffle_epi8(w, spreadHi), _mm256_unpackhi_epi8(sb, db));
     // div255 of the restored numerator: its 128 is already added with the 32640.
-    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, back), _mm256_set1_epi16(257));
-    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, back), _mm256_set1_epi16(257));
-    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
+    lo = _mm256_mulhi_epu16(_mm256_add_epi16(lo, weights.back), weights.div);
+    hi = _mm256_mulhi_epu16(_mm256_add_epi16(hi, weights.back), weights.div);
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), weights.opaque);
 }
 
 // The same rule on a source tinted first: the channels are unpacked to 16 bits for the tint
@@ -1022,6 +1033,128 @@ __attribute__((target("avx512f,avx512bw"))) int LerpColumnsAvx512(const uint32_t
     return i;
 }
 
+#define VG_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+namespace {
+
+// The columns of an enlarging bilinear stretch laid out for the horizontal stage on 16-bit
+// channels, per group of eight pixels: the first of the eight picture columns the group reads,
+// each pixel's two 32-bit lanes (its column's four channels) among them, and each pixel's fraction
+// over its four channels, 0 where both taps are one column.
+struct ColumnGroups {
+    std::vector<int> base;
+    std::vector<int32_t> lanes;    // 16 a group
+    std::vector<uint16_t> weight;  // 32 a group
+    // False when a group's taps span more than eight columns (a shrink) or a pixel's right tap is
+    // not its left one or the next.
+    bool Build(const int* x0, const int* x1, const uint16_t* f, int n, int cols) {
+        const int groups = (n + 7) / 8;
+        base.resize(size_t(groups));
+        lanes.resize(size_t(groups) * 16);
+        weight.resize(size_t(groups) * 32);
+        for (int g = 0; g < groups; ++g) {
+            int lo = INT_MAX, hi = INT_MIN;
+            for (int l = 0; l < 8; ++l) {
+                const int k = std::min(8 * g + l, n - 1);
+                if (x0[k] < 0 || x0[k] >= cols || (x1[k] != x0[k] && x1[k] != x0[k] + 1) || x1[k] >= cols ||
+                    f[k] > 256)
+                    return false;
+                lo = std::min(lo, x0[k]);
+                hi = std::max(hi, x0[k]);
+            }
+            if (hi - lo > 7) return false;
+            base[size_t(g)] = lo;
+            for (int l = 0; l < 8; ++l) {
+                const int k = std::min(8 * g + l, n - 1);
+                lanes[size_t(16 * g + 2 * l)] = 2 * (x0[k] - lo);
+                lanes[size_t(16 * g + 2 * l + 1)] = 2 * (x0[k] - lo) + 1;
+                std::fill_n(&weight[size_t(32 * g + 4 * l)], 4, x1[k] == x0[k] ? uint16_t(0) : f[k]);
+            }
+        }
+        return true;
+    }
+};
+
+// The vertical stage of rows a and b with fraction fy on 16-bit channels (v, four to a column, as
+// LerpRows before its packing) and each column's step to the next times 128 (d, 0 for the last),
+// for cols columns; both tables have room for eight columns more.
+VG_AVX512 void VerticalStage16(const uint32_t* a, const uint32_t* b, uint32_t fy, int cols, uint16_t* v,
+                               uint16_t* d) {
+    const __m512i w = _mm512_set1_epi16(short(fy));
+    // Eight columns from c on; past the last, the last again.
+    auto load = [cols](const uint32_t* p, int c) VG_AVX512 {
+        if (c + 8 <= cols) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + c));
+        uint32_t tail[8];
+        for (int l = 0; l < 8; ++l) tail[l] = p[std::min(c + l, cols - 1)];
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail));
+    };
+    for (int c = 0; c < cols; c += 8) {
+        __m512i x = _mm512_cvtepu8_epi16(load(a, c));
+        if (fy) {
+            const __m512i y = _mm512_cvtepu8_epi16(load(b, c));
+            x = _mm512_add_epi16(x, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(y, x), 7), w));
+        }
+        _mm512_storeu_si512(v + 4 * c, x);
+    }
+    // The column past the last repeats it, so the last step is 0.
+    std::memcpy(v + 4 * cols, v + 4 * (cols - 1), 8);
+    for (int c = 0; c < cols; c += 8) {
+        const __m512i x = _mm512_loadu_si512(v + 4 * c), y = _mm512_loadu_si512(v + 4 * c + 4);
+        _mm512_storeu_si512(d + 4 * c, _mm512_slli_epi16(_mm512_sub_epi16(y, x), 7));
+    }
+}
+
+template <bool kTinted, typename Blend>
+VG_AVX512 void LerpRowsAndBlend(const Blend& blend, const Tint& t, const StretchRows& s, const ColumnGroups& cg,
+                                uint16_t* v, uint16_t* d, uint32_t* dst, ptrdiff_t dstStride) {
+    // Kept in locals: the stores below could alias anything reached through memory.
+    const int n = s.n, rows = s.rows;
+    const int* const base = cg.base.data();
+    const int32_t* const lanes = cg.lanes.data();
+    const uint16_t* const weight = cg.weight.data();
+    for (int r = 0; r < rows; ++r) {
+        uint32_t* out = dst + ptrdiff_t(r) * dstStride;
+        if (r + kAhead < rows) {  // target rows are mostly outside the first-level caches
+            const uint32_t* next = out + ptrdiff_t(kAhead) * dstStride;
+            for (int k = 0; k < n; k += 16) _mm_prefetch(reinterpret_cast<const char*>(next + k), _MM_HINT_T0);
+        }
+        VerticalStage16(s.pixels + ptrdiff_t(s.y0[r]) * s.stride, s.pixels + ptrdiff_t(s.y1[r]) * s.stride, s.fy[r],
+                        s.cols, v, d);
+        const BlendSink<Blend, kTinted> sink{blend, t, out, n};
+        for (int g = 0, k = 0; k < n; ++g, k += 8) {
+            const __m512i at = _mm512_loadu_si512(lanes + 16 * g);
+            const int col = 4 * base[g];
+            const __m512i x = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(v + col));
+            const __m512i step = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(d + col));
+            const __m512i px = _mm512_add_epi16(x, _mm512_mulhrs_epi16(step, _mm512_loadu_si512(weight + 32 * g)));
+            sink(k, _mm512_cvtepi16_epi8(px));
+        }
+    }
+}
+
+}  // namespace
+
+// An enlarging bilinear stretch's rows in one pass: each row's vertical stage on 16-bit channels
+// with the steps between columns, then for eight pixels at a time two lane permutes, one rounding
+// multiply and an add give the horizontal stage, which is tinted (when asked) and blended.
+VG_AVX512 bool LerpBlendRowsAvx512(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
+                                   ptrdiff_t dstStride) {
+    thread_local ColumnGroups cg;
+    thread_local std::vector<uint16_t> v, d;
+    if (s.n <= 0 || s.cols <= 0 || !cg.Build(s.x0, s.x1, s.f, s.n, s.cols)) return false;
+    v.resize(4 * size_t(s.cols + 16));
+    d.resize(4 * size_t(s.cols + 16));
+    const Tint t(tint[0], tint[1], tint[2]);
+    const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
+    WithBlend(op, [&](const auto& blend) VG_AVX512 {
+        if (tinted)
+            LerpRowsAndBlend<true>(blend, t, s, cg, v.data(), d.data(), dst, dstStride);
+        else
+            LerpRowsAndBlend<false>(blend, t, s, cg, v.data(), d.data(), dst, dstStride);
+    });
+    return true;
+}
+
 // Nearest samples on eight pixels at a time, picked as in the horizontal stage above.
 VG_AVX2 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n) {
     const __m256i far = _mm256_set1_epi32(~7);
@@ -1099,6 +1232,9 @@ int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
 }
 bool PickBlendRowsAvx2(const BlendOp&, const int*, const uint32_t*, ptrdiff_t, int, const int*, const int*,
                        int, uint32_t*, ptrdiff_t, int) {
+    return false;
+}
+bool LerpBlendRowsAvx512(const BlendOp&, const int*, const StretchRows&, uint32_t*, ptrdiff_t) {
     return false;
 }
 void BilinearClampedAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*, uint32_t*,

@@ -224,11 +224,37 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
         lo = std::min(lo, std::min(sm.i0, sm.i1));
         hi = std::max(hi, std::max(sm.i0, sm.i1));
     }
+    // Destination row j's sample: like the columns, from the far end when mirrored.
+    auto rowAt = [&](int j) {
+        double t = (double(j - dy1) * 2 + 1) * src.h / (2.0 * double(H));
+        double v = mirrorY ? src.y + src.h - t : src.y + t;
+        return SampleAt(v, ay, bil);
+    };
     if (bil) {
         vrow.resize(size_t(hi - lo + 1));
         for (int k = 0; k < n; ++k) {
             colX0[size_t(k)] -= lo;
             colX1[size_t(k)] -= lo;
+        }
+        // Every row sampled and blended in one pass, unless the picture is the target's own memory.
+        if (!Overlaps(img, *c.dst)) {
+            thread_local std::vector<int> rowY0, rowY1;
+            thread_local std::vector<uint16_t> rowF;
+            rowY0.resize(size_t(j1 - j0));
+            rowY1.resize(size_t(j1 - j0));
+            rowF.resize(size_t(j1 - j0));
+            for (int j = j0; j < j1; ++j) {
+                const AxisSample ys = rowAt(j);
+                rowY0[size_t(j - j0)] = ys.i0;
+                rowY1[size_t(j - j0)] = ys.i1;
+                rowF[size_t(j - j0)] = uint16_t(ys.f);
+            }
+            const StretchRows rows{img.pixels + lo, img.stride,   hi - lo + 1,  rowY0.data(),
+                                   rowY1.data(),    rowF.data(),  j1 - j0,      colX0.data(),
+                                   colX1.data(),    colF.data(),  n};
+            if (LerpBlendRows(c.op, tint, rows, c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0,
+                              c.dst->stride))
+                return;
         }
     }
     for (int j = j0; j < j1; ++j) {
@@ -236,9 +262,7 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
         if (stepped) {
             ys.i0 = rowY[size_t(j - j0)];
         } else {
-            double t = (double(j - dy1) * 2 + 1) * src.h / (2.0 * double(H));
-            double v = mirrorY ? src.y + src.h - t : src.y + t;
-            ys = SampleAt(v, ay, bil);
+            ys = rowAt(j);
         }
         const uint32_t* r0 = img.pixels + ptrdiff_t(ys.i0) * img.stride;
         if (!bil) {

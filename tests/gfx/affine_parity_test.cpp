@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/kernels.h"
 #include "tests/gfx/gfx_test_util.h"
 
@@ -17,6 +18,7 @@ using plat::BlendMode;
 
 struct AffineParityTest : ::testing::Test {
     void TearDown() override {
+        plat::gfx::SetDrawThreads(0);
         plat::gfx::SetFastPaths(true);
         plat::gfx::SetSmallShapes(true);
         gfxtest::ResetState();
@@ -615,59 +617,75 @@ TEST_F(AffineParityTest, RuleCrossFadesMatchTheReferenceLoops) {
     EXPECT_GT(drawn, 2 * 96 * 2 / 3);
 }
 
-// Axis-aligned stretches through the vector column stages against the plain loops: enlarged by 8
-// (the fast blur's draw), by a fraction, mirrored, shrunk (taps too far apart for one load), from
-// pictures narrower than one vector group and wide ones, with source rectangles reaching past the
-// picture, clip rectangles and destinations half off the target.
+// Axis-aligned stretches through the vector kernels (one pass from the picture to the target where
+// the processor has it) against the plain loops: enlarged by 8 (the fast blur's draw), by a
+// fraction and barely, mirrored, shrunk (taps too far apart for one load), from pictures narrower
+// than one vector group and wide ones, with source rectangles reaching past the picture, clip
+// rectangles and destinations half off the target; every rule, tint, both samplings, both target
+// kinds, on one thread and in bands on four.
 TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
     std::mt19937 rng(23);
     const struct {
         const char* what;
         int w, h;
         double sx, sy;  // destination size over source size; negative mirrors
-    } stretches[] = {{"enlarged by 8", 41, 12, 8, 8},      {"enlarged by 2.6", 37, 9, 2.6, 1.7},
-                     {"mirrored", 29, 11, -3, 1.5},        {"shrunk by 3", 150, 60, 1.0 / 3, 0.4},
-                     {"narrow picture", 3, 5, 11, 6},      {"one column", 1, 7, 9, 2},
+    } stretches[] = {{"enlarged by 8", 41, 12, 8, 8},
+                     {"enlarged by 2.6", 37, 9, 2.6, 1.7},
+                     {"mirrored", 29, 11, -3, 1.5},
+                     {"enlarged by 8, mirrored", 19, 7, -8, -8},
+                     {"just over one to one", 64, 16, 1.02, 1.3},
+                     {"enlarged across, shrunk down", 23, 60, 4, 0.4},
+                     {"shrunk across by 1.5", 120, 10, 1 / 1.5, 3},
+                     {"shrunk by 3", 150, 60, 1.0 / 3, 0.4},
+                     {"narrow picture", 3, 5, 11, 6},
+                     {"one column", 1, 7, 9, 2},
+                     {"one row", 17, 1, 5, 9},
                      {"nearly one to one", 64, 16, 1.1, 1}};
+    constexpr int kW = 320, kH = 180;
     for (const auto& st : stretches) {
         std::vector<uint32_t> px(size_t(st.w * st.h));
         for (uint32_t& p : px) p = rng();
         const int picture = gfxtest::MakeImage(st.w, st.h, px);
-        const bool dstAlpha = (&st - stretches) % 2 == 1;
-        const int target = plat::CreateTarget(160, 90, dstAlpha);
-        const plat::gfx::Surface* t = plat::gfx::LookupSurface(target);
-        int drawn = 0;  // rounds that changed the target at all
-        for (int round = 0; round < 40; ++round) {
-            SCOPED_TRACE(testing::Message() << st.what << " round " << round);
-            const int sx = int(rng() % 5) - 2, sy = int(rng() % 5) - 2;
-            const int sw = std::max(1, st.w - int(rng() % 4) + 2),
-                      sh = std::max(1, st.h - int(rng() % 4) + 2);
-            const int dx = int(rng() % 60) - 20, dy = int(rng() % 40) - 15;
-            const int dw = int(std::lround(sw * st.sx)), dh = int(std::lround(sh * st.sy));
-            const bool bil = round % 4 != 3, trans = round % 3 != 0;
-            const BlendMode mode = kAllModes[round % 6];
-            const bool tinted = round % 5 == 2;
-            const int cx1 = int(rng() % 20), cy1 = int(rng() % 10), cx2 = 100 + int(rng() % 70),
-                      cy2 = 50 + int(rng() % 50);
-            std::vector<uint32_t> start(size_t(160 * 90));
-            for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
-            std::vector<uint32_t> out[2];
-            for (int fast = 0; fast < 2; ++fast) {
-                plat::gfx::SetFastPaths(fast == 1);
-                for (int row = 0; row < 90; ++row)
-                    std::copy_n(start.data() + row * 160, 160, t->pixels + ptrdiff_t(row) * t->stride);
-                plat::SetRenderTarget(target);
-                plat::SetBlendMode(mode, 200);
-                plat::SetTint(255, tinted ? 90 : 255, tinted ? 200 : 255);
-                plat::SetSampling(bil ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
-                plat::SetClipRect(cx1, cy1, cx2, cy2);
-                plat::DrawImageRegionStretched(dx, dy, dx + dw, dy + dh, sx, sy, sw, sh, picture, trans);
-                out[fast] = gfxtest::Pixels(target);
+        for (bool dstAlpha : {false, true}) {
+            const int target = plat::CreateTarget(kW, kH, dstAlpha);
+            int drawn = 0;  // rounds that changed the target at all
+            std::vector<uint32_t> start(size_t(kW) * kH), out[2];
+            for (int round = 0; round < 24; ++round) {
+                SCOPED_TRACE(testing::Message() << st.what << " round " << round << " dstAlpha " << dstAlpha);
+                const auto [mode, param] = RuleOfRound(round, rng);
+                // Source rectangles reaching past the picture on any side, but never wholly off it.
+                const int sx = std::min(int(rng() % 5) - 2, st.w - 1), sy = std::min(int(rng() % 5) - 2, st.h - 1);
+                const int sw = std::max(1 - sx, st.w - int(rng() % 4) + 2),
+                          sh = std::max(1 - sy, st.h - int(rng() % 4) + 2);
+                const int dw = int(std::lround(sw * st.sx)), dh = int(std::lround(sh * st.sy));
+                // Two draws a round, together large enough for the drawing threads to take them in
+                // bands when there are several.
+                int dx[2], dy[2];
+                for (int k = 0; k < 2; ++k) {
+                    dx[k] = int(rng() % 200) - 40 - (dw < 0 ? dw : 0);
+                    dy[k] = int(rng() % 120) - 30 - (dh < 0 ? dh : 0);
+                }
+                const bool bil = round % 4 != 3, trans = round % 3 != 0, tinted = round % 5 == 2;
+                const int threads = round % 2 ? 4 : 1;
+                const int cx1 = int(rng() % 30), cy1 = int(rng() % 20), cx2 = 220 + int(rng() % 110),
+                          cy2 = 120 + int(rng() % 70);
+                for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
+                for (int fast = 0; fast < 2; ++fast) {
+                    plat::gfx::SetFastPaths(fast == 1);
+                    plat::gfx::SetDrawThreads(fast == 1 ? threads : 1);
+                    Restart(target, start, kW, kH);
+                    SetDrawState(mode, param, bil, tinted);
+                    plat::SetClipRect(cx1, cy1, cx2, cy2);
+                    for (int k = 0; k < 2; ++k)
+                        plat::DrawImageRegionStretched(dx[k], dy[k], dx[k] + dw, dy[k] + dh, sx, sy, sw, sh,
+                                                       picture, trans);
+                    gfxtest::ReadPixels(target, out[fast]);
+                }
+                drawn += out[1] != start;
+                ASSERT_EQ(out[0], out[1]);
             }
-            drawn += out[1] != start;
-            ASSERT_EQ(out[0], out[1]);
+            EXPECT_GT(drawn, 12) << st.what;
         }
-        EXPECT_GT(drawn, 10) << st.what;
     }
 }
 

@@ -1,6 +1,7 @@
 // Helpers for the renderer tests: tiny images built from pixel lists, and pixel reads.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -37,11 +38,17 @@ inline uint32_t Pixel(int img, int x, int y) {
     return s->pixels[y * s->stride + x];
 }
 
-inline std::vector<uint32_t> Pixels(int img) {
+// The pixels into out, whose memory is reused (large tests read many frames).
+inline void ReadPixels(int img, std::vector<uint32_t>& out) {
     const plat::gfx::Surface* s = plat::gfx::LookupSurface(img);
-    std::vector<uint32_t> out;
+    out.resize(size_t(s->width) * size_t(s->height));
     for (int y = 0; y < s->height; ++y)
-        for (int x = 0; x < s->width; ++x) out.push_back(s->pixels[y * s->stride + x]);
+        std::copy_n(s->pixels + ptrdiff_t(y) * s->stride, s->width, out.begin() + ptrdiff_t(y) * s->width);
+}
+
+inline std::vector<uint32_t> Pixels(int img) {
+    std::vector<uint32_t> out;
+    ReadPixels(img, out);
     return out;
 }
 
