@@ -337,8 +337,14 @@ inline int64_t RoundI64(double x) {
 
 // std::clamp's result (NaN stays NaN) without branches.
 inline double ClampD(double x, double lo, double hi) {
+#if defined(__SSE2__)
+    // maxsd and minsd give their second operand when one is NaN.
+    const __m128d v = _mm_max_sd(_mm_set_sd(lo), _mm_set_sd(x));
+    return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(hi), v));
+#else
     x = lo > x ? lo : x;
     return x > hi ? hi : x;
+#endif
 }
 
 inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
@@ -642,8 +648,8 @@ bool SmallShape(const PolyDraw& d, const int64_t* X, const int64_t* Y, const int
     if (!any) return true;
     batch.Begin(d.key, dQ[0], dQ[1]);
     const ptrdiff_t stride = d.c.dst->stride;
-    const int n = MaskSpans(masks, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride, U0, V0, dQ, dQy,
-                            batch.Polygon(), batch.Room(rows));
+    const int n = MaskSpans(masks, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride, U0, V0, dQ,
+                            dQy, batch.Polygon(), batch.Room(rows));
     batch.Added(n);
     return true;
 }
@@ -721,14 +727,18 @@ void RasterPolygon(const PolyDraw& d, const Corner* vin, const CornerColour* col
     const double kFix = 4294967296.0;  // 32.32 fixed point
     // Q(i, j) = base + dQ * i + dQy * j at the centre of pixel (i, j).
     int64_t base[6], dQ[6], dQy[6];
-    for (int k = 0; k < nAttr; ++k) {
+    const double ci = i0 + 0.5 - x0, cj = j0 + 0.5 - y0;
+    auto plane = [&](int k) {
         double ddx = ((q1[k] - q0[k]) * dy2 - (q2[k] - q0[k]) * dy1) / det;
         double ddy = ((q2[k] - q0[k]) * dx1 - (q1[k] - q0[k]) * dx2) / det;
-        double q = q0[k] + ddx * (i0 + 0.5 - x0) + ddy * (j0 + 0.5 - y0);
+        double q = q0[k] + ddx * ci + ddy * cj;
         base[k] = RoundI64(ClampD(q, -1e9, 1e9) * kFix);
         dQ[k] = RoundI64(ClampD(ddx, -1e6, 1e6) * kFix);
         dQy[k] = RoundI64(ClampD(ddy, -1e6, 1e6) * kFix);
-    }
+    };
+    plane(0);
+    plane(1);
+    for (int k = 2; k < nAttr; ++k) plane(k);
 
     const int* const lim = d.lim;
     const int sxLo = lim[0], sxHi = lim[1], syLo = lim[2], syHi = lim[3];
@@ -795,13 +805,17 @@ void RasterPolygon(const PolyDraw& d, const Corner* vin, const CornerColour* col
     if (fastWalk && allInRange) {
         const int64_t U0 = base[0] + dQy[0] * (rowFrom - j0) - off,
                       V0 = base[1] + dQy[1] * (rowFrom - j0) - off;
+        SampleSpan* const out = batch.Room(rowTo - rowFrom);
+        const int steps = batch.Polygon();
+        int n = 0;
         WalkRows(nl, nu, lower, upper, i0, int64_t(i1) - 1, rowTo - rowFrom,
                  [&](int r, int64_t lo, int64_t hi) {
                      if (lo > hi) return;
-                     batch.Add(dstPixels + ptrdiff_t(rowFrom + r) * dstStride + lo,
-                               U0 + dQ[0] * (lo - i0) + dQy[0] * r, V0 + dQ[1] * (lo - i0) + dQy[1] * r,
-                               int(hi - lo + 1));
+                     out[n++] = SampleSpan{dstPixels + ptrdiff_t(rowFrom + r) * dstStride + lo,
+                                           U0 + dQ[0] * (lo - i0) + dQy[0] * r,
+                                           V0 + dQ[1] * (lo - i0) + dQy[1] * r, int(hi - lo + 1), steps};
                  });
+        batch.Added(n);
         return;
     }
     thread_local std::vector<int64_t> rowBounds;
@@ -1080,9 +1094,8 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
     QueueDraw(record, bound(x0, -1), bound(y0, -1), bound(x1, 2), bound(y1, 2), [c, im, v, count](Band band) {
         const DrawCtx cb = c.In(band);
         const SrcRect src{0, 0, im.width, im.height};
-        auto corner = [&](const Vertex& p) {
-            return Corner{p.x, p.y, double(p.u) * im.width, double(p.v) * im.height};
-        };
+        const double w = im.width, h = im.height;
+        auto corner = [&](const Vertex& p) { return Corner{p.x, p.y, double(p.u) * w, double(p.v) * h}; };
         auto white = [](const Vertex& p) { return (p.r & p.g & p.b & p.a) == 255; };
         const PolyDraw plain(cb, im, src);
         // One-colour triangles draw tinted by their colour: the state for the last colour seen.
