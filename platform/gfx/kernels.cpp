@@ -19,8 +19,8 @@ int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_
                      uint32_t* out, int n);
 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride,
-                       int rowLen, const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride,
-                       int rows);
+                       int rowLen, const int* rowY, const int* x, int n, int room, uint32_t* dst,
+                       ptrdiff_t dstStride, int rows);
 bool LerpBlendRowsAvx512(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
                          ptrdiff_t dstStride);
 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
@@ -458,9 +458,10 @@ void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, i
 }
 
 bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride, int rowLen,
-                   const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows) {
+                   const int* rowY, const int* x, int n, int room, uint32_t* dst, ptrdiff_t dstStride,
+                   int rows) {
     return gFastPaths && HasAvx2() &&
-           PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, dst, dstStride, rows);
+           PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, room, dst, dstStride, rows);
 }
 
 bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst, ptrdiff_t dstStride) {

@@ -164,9 +164,12 @@ void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, i
 // Row r (of `rows`) of a nearest stretch in one pass: the picture row rowY[r] (rows of `stride`
 // pixels) picked at the columns x[0..n) (running one way, each in 0..rowLen-1), tinted by
 // tint[0..2] and blended onto dst + r dstStride with op, as PickColumns, TintSpan and BlendSpan
-// would. The picture must not be the target's memory. False, doing nothing, without a vector unit.
+// would. Each target row has `room` (>= n) pixels from its start on, which no other thread draws
+// on meanwhile: those past n may be read and written back unchanged. The picture must not be the
+// target's memory. False, doing nothing, without a vector unit.
 bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride, int rowLen,
-                   const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows);
+                   const int* rowY, const int* x, int n, int room, uint32_t* dst, ptrdiff_t dstStride,
+                   int rows);
 
 // The rows of a bilinear stretch: row r of `rows` is the vertical stage (LerpRows) of picture rows
 // y0[r] and y1[r] with fraction fy[r], `cols` columns from `pixels` (rows of `stride` pixels),

@@ -815,50 +815,88 @@ VG_AVX2 void CoverageAndBlend(const uint8_t* mask, uint32_t rgb, const Blend& bl
     }
 }
 
-// Nearest samples of one picture row at the columns x[0..n) tinted (when asked) and blended onto
-// dst. The columns run one way (a stretch, mirrored or not), so a group's lowest column is at one of
-// its ends: where the group's columns lie within eight columns of the row that start at or before
-// it, they come from one load and a lane permute, otherwise from a gather. The last group's lanes
-// past n read the lowest column again.
-template <bool kTinted, typename Blend>
-VG_AVX2_STEP inline void PickRowAndBlend(const Blend& blend, const Tint& t, const uint32_t* row, int rowLen,
-                                         const int* x, int n, uint32_t* dst) {
-    const __m256i far = _mm256_set1_epi32(~7);
-    const BlendSink<Blend, kTinted> sink{blend, t, dst, n};
-    for (int k = 0; k < n; k += 8) {
-        const int last = std::min(n - k, 8) - 1;
-        const int b = std::min(x[k], x[k + last]);
-        __m256i ix;
-        if (last == 7) {
-            ix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + k));
-        } else {
-            const __m256i m = TailMask(last + 1);
-            ix = _mm256_blendv_epi8(_mm256_set1_epi32(b), _mm256_maskload_epi32(x + k, m), m);
-        }
-        const int at = std::min(b, rowLen - 8);  // the eight columns loaded stay inside the row
-        const __m256i d = _mm256_sub_epi32(ix, _mm256_set1_epi32(at));
-        __m256i p;
-        if (at >= 0 && _mm256_testz_si256(d, far))
-            p = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at)),
-                                            d);
-        else
-            p = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), ix, 4);
-        sink(k, p);
+// How a group of eight columns of a nearest stretch is picked from a picture row: the columns run
+// one way (a stretch, mirrored or not), so the group's lowest column is at one of its ends. Where
+// the eight lie within the eight columns of the row from `at` on, they come from one load and a
+// lane permute by `lanes`; otherwise (at < 0) they are gathered at `lanes`. A last group's lanes
+// past the end read its lowest column again.
+struct PickGroup {
+    __m256i lanes;
+    int at;
+};
+
+VG_AVX2_STEP inline PickGroup PickGroupOf(const int* x, int count, int rowLen) {
+    const int last = count - 1;
+    const int b = std::min(x[0], x[last]);
+    __m256i ix;
+    if (last == 7) {
+        ix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
+    } else {
+        const __m256i m = TailMask(count);
+        ix = _mm256_blendv_epi8(_mm256_set1_epi32(b), _mm256_maskload_epi32(x, m), m);
     }
+    const int at = std::min(b, rowLen - 8);  // the eight columns loaded stay inside the row
+    const __m256i d = _mm256_sub_epi32(ix, _mm256_set1_epi32(at));
+    if (at >= 0 && _mm256_testz_si256(d, _mm256_set1_epi32(~7))) return PickGroup{d, at};
+    return PickGroup{ix, -1};
 }
 
+VG_AVX2_STEP inline __m256i Pick(const PickGroup& g, const uint32_t* row) {
+    if (g.at >= 0)
+        return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + g.at)),
+                                           g.lanes);
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), g.lanes, 4);
+}
+
+// Nearest samples of picture rows rowY[0..rows) at the columns x[0..n) tinted (when asked) and
+// blended onto the rows of dst, the columns' groups worked out once for every row (in chunks of
+// up to 512 columns). The target row has `room` pixels from dst on: where the last group's eight
+// pixels lie inside it, they are read and written whole, the pixels past n written back as they
+// were (masked loads and stores cost more than the group's blend on some processors).
 template <bool kTinted, typename Blend>
 VG_AVX2 void PickRowsAndBlend(const Blend& blend, const Tint& t, const uint32_t* pixels, ptrdiff_t stride,
-                              int rowLen, const int* rowY, const int* x, int n, uint32_t* dst,
+                              int rowLen, const int* rowY, const int* x, int n, int room, uint32_t* dst,
                               ptrdiff_t dstStride, int rows) {
-    for (int r = 0; r < rows; ++r) {
-        if (r + kAhead < rows) {  // target rows are mostly outside the first-level caches
-            const uint32_t* next = dst + ptrdiff_t(r + kAhead) * dstStride;
-            _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(next + n - 1), _MM_HINT_T0);
+    constexpr int kChunk = 64;
+    PickGroup groups[kChunk];
+    for (int c0 = 0; c0 < n; c0 += 8 * kChunk) {
+        const int cn = std::min(n - c0, 8 * kChunk), count = (cn + 7) / 8, lastLanes = cn - 8 * (count - 1);
+        for (int g = 0; g < count; ++g)
+            groups[g] = PickGroupOf(x + c0 + 8 * g, g + 1 < count ? 8 : lastLanes, rowLen);
+        const __m256i tail = TailMask(lastLanes);
+        const bool whole = lastLanes == 8 || c0 + 8 * count <= room;
+        const int lastAt = 8 * (count - 1);
+        for (int r = 0; r < rows; ++r) {
+            uint32_t* out = dst + ptrdiff_t(r) * dstStride + c0;
+            if (r + kAhead < rows) {  // target rows are mostly outside the first-level caches
+                const uint32_t* next = out + ptrdiff_t(kAhead) * dstStride;
+                _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(next + cn - 1), _MM_HINT_T0);
+            }
+            const uint32_t* row = pixels + ptrdiff_t(rowY[r]) * stride;
+            __m256i b;
+            for (int g = 0; g + 1 < count; ++g) {
+                __m256i* d = reinterpret_cast<__m256i*>(out + 8 * g);
+                if (TintThenBlend<kTinted>(blend, t, Pick(groups[g], row), _mm256_loadu_si256(d), b))
+                    _mm256_storeu_si256(d, b);
+            }
+            const __m256i p = Pick(groups[count - 1], row);
+            uint32_t* last = out + lastAt;
+            if (lastLanes == 8) {
+                __m256i* d = reinterpret_cast<__m256i*>(last);
+                if (TintThenBlend<kTinted>(blend, t, p, _mm256_loadu_si256(d), b)) _mm256_storeu_si256(d, b);
+            } else if (whole) {
+                __m256i* d = reinterpret_cast<__m256i*>(last);
+                const __m256i was = _mm256_loadu_si256(d);
+                if (TintThenBlend<kTinted>(blend, t, _mm256_and_si256(p, tail), was, b))
+                    _mm256_storeu_si256(d, _mm256_blendv_epi8(was, b, tail));
+            } else {
+                int* d = reinterpret_cast<int*>(last);
+                if (TintThenBlend<kTinted>(blend, t, _mm256_and_si256(p, tail),
+                                           _mm256_maskload_epi32(d, tail), b))
+                    _mm256_maskstore_epi32(d, tail, b);
+            }
         }
-        PickRowAndBlend<kTinted>(blend, t, pixels + ptrdiff_t(rowY[r]) * stride, rowLen, x, n,
-                                 dst + ptrdiff_t(r) * dstStride);
     }
 }
 
@@ -866,15 +904,16 @@ VG_AVX2 void PickRowsAndBlend(const Blend& blend, const Tint& t, const uint32_t*
 
 // Nearest stretched rows picked, tinted when asked and blended onto the target with op in one pass.
 VG_AVX2 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride,
-                               int rowLen, const int* rowY, const int* x, int n, uint32_t* dst,
+                               int rowLen, const int* rowY, const int* x, int n, int room, uint32_t* dst,
                                ptrdiff_t dstStride, int rows) {
+    if (n <= 0) return true;
     const Tint t(tint[0], tint[1], tint[2]);
     const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
     WithBlend(op, [&](const auto& blend) VG_AVX2 {
         if (tinted)
-            PickRowsAndBlend<true>(blend, t, pixels, stride, rowLen, rowY, x, n, dst, dstStride, rows);
+            PickRowsAndBlend<true>(blend, t, pixels, stride, rowLen, rowY, x, n, room, dst, dstStride, rows);
         else
-            PickRowsAndBlend<false>(blend, t, pixels, stride, rowLen, rowY, x, n, dst, dstStride, rows);
+            PickRowsAndBlend<false>(blend, t, pixels, stride, rowLen, rowY, x, n, room, dst, dstStride, rows);
     });
     return true;
 }
@@ -1231,7 +1270,7 @@ int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
     return 0;
 }
 bool PickBlendRowsAvx2(const BlendOp&, const int*, const uint32_t*, ptrdiff_t, int, const int*, const int*,
-                       int, uint32_t*, ptrdiff_t, int) {
+                       int, int, uint32_t*, ptrdiff_t, int) {
     return false;
 }
 bool LerpBlendRowsAvx512(const BlendOp&, const int*, const StretchRows&, uint32_t*, ptrdiff_t) {

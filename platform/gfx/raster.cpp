@@ -212,7 +212,7 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
     const int tint[3] = {c.tr, c.tg, c.tb};
     if (stepped && !Overlaps(img, *c.dst) &&
         PickBlendRows(c.op, tint, img.pixels, img.stride, img.width, rowY.data(), colX0.data(), n,
-                      c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride, j1 - j0))
+                      c.dst->width - i0, c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride, j1 - j0))
         return;
     for (int i = stepped ? i1 : i0; i < i1; ++i) {
         double t = (double(i - dx1) * 2 + 1) * src.w / (2.0 * double(W));

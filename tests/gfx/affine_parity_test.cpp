@@ -418,11 +418,32 @@ TEST_F(AffineParityTest, NearestStretchesPickTheReferenceTexels) {
 
 // Nearest stretches, picked and blended in one pass, against the plain loops: every rule and
 // parameter, tint, both target kinds, enlarged and shrunk (columns too far apart for one load),
-// mirrored, cut by the clip rectangle and the target on every side, from parts of a picture
-// ending at its last column, and a picture stretched onto itself (drawn row by row instead).
+// mirrored, cut by the clip rectangle and the target on every side (the last pixels of a row inside
+// the target or at its right edge), from parts of a picture ending at its last column, a picture
+// stretched onto itself (drawn row by row instead), and rows wider than the kernel's 512 columns.
 TEST_F(AffineParityTest, NearestStretchesBlendAsThePlainLoops) {
     std::mt19937 rng(89);
     const int picture = SpriteOf(40, 24, rng);
+    // One draw with the plain loops and with the fast paths; how many changed the target.
+    int drawn = 0;
+    const auto both = [&](int target, const std::vector<uint32_t>& start, int w, int h, int round, int dx,
+                          int dy, int dw, int dh, int sx, int sy, int sw, int sh, const int clip[4],
+                          bool self) {
+        const auto [mode, param] = RuleOfRound(round, rng);
+        const bool trans = round % 7 != 3, tinted = round % 5 == 1;
+        std::vector<uint32_t> out[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            plat::gfx::SetFastPaths(fast == 1);
+            Restart(target, start, w, h);
+            SetDrawState(mode, param, false, tinted);
+            plat::SetClipRect(clip[0], clip[1], clip[2], clip[3]);
+            plat::DrawImageRegionStretched(dx, dy, dx + dw, dy + dh, sx, sy, sw, sh, self ? target : picture,
+                                           trans);
+            out[fast] = gfxtest::Pixels(target);
+        }
+        drawn += out[1] != start;
+        ASSERT_EQ(out[0], out[1]);
+    };
     const struct {
         const char* what;
         double sx, sy;  // destination size over source size; negative mirrors
@@ -432,38 +453,43 @@ TEST_F(AffineParityTest, NearestStretchesBlendAsThePlainLoops) {
         const int target = plat::CreateTarget(64, 48, dstAlpha);
         const std::vector<uint32_t> start = StartPixels(64, 48, dstAlpha, rng);
         for (const auto& st : stretches) {
-            int drawn = 0;  // rounds that changed the target at all
+            drawn = 0;
             for (int round = 0; round < 36; ++round) {
-                const auto [mode, param] = RuleOfRound(round, rng);
-                const bool trans = round % 7 != 3, tinted = round % 5 == 1, self = round == 35 && !dstAlpha;
                 // Source rectangles often end at the picture's last column or reach past it.
                 const int sw = 1 + int(rng() % 24), sh = 1 + int(rng() % 16);
                 const int sx = rng() % 3 == 0 ? 40 - sw : int(rng() % 44) - 2, sy = int(rng() % 26) - 2;
                 const int dw = int(std::lround(sw * st.sx)), dh = int(std::lround(sh * st.sy));
                 // Centred from just off the target's left and top to just off its right and bottom.
                 const int dx = int(rng() % 76) - 6 - dw / 2, dy = int(rng() % 60) - 6 - dh / 2;
-                const int cx1 = int(rng() % 12), cy1 = int(rng() % 10), cx2 = 52 + int(rng() % 20),
-                          cy2 = 38 + int(rng() % 14);
+                const int clip[4] = {int(rng() % 12), int(rng() % 10), 52 + int(rng() % 20),
+                                     38 + int(rng() % 14)};
                 SCOPED_TRACE(testing::Message() << st.what << " round " << round << " dstAlpha " << dstAlpha
                                                 << " source " << sx << "," << sy << " " << sw << "x" << sh
                                                 << " to " << dx << "," << dy << " " << dw << "x" << dh);
-                std::vector<uint32_t> out[2];
-                for (int fast = 0; fast < 2; ++fast) {
-                    plat::gfx::SetFastPaths(fast == 1);
-                    Restart(target, start, 64, 48);
-                    plat::SetBlendMode(mode, param);
-                    plat::SetTint(tinted ? 200 : 255, 255, tinted ? 70 : 255);
-                    plat::SetSampling(plat::Sampling::Nearest);
-                    plat::SetClipRect(cx1, cy1, cx2, cy2);
-                    plat::DrawImageRegionStretched(dx, dy, dx + dw, dy + dh, sx, sy, sw, sh,
-                                                   self ? target : picture, trans);
-                    out[fast] = gfxtest::Pixels(target);
-                }
-                drawn += out[1] != start;
-                ASSERT_EQ(out[0], out[1]);
+                both(target, start, 64, 48, round, dx, dy, dw, dh, sx, sy, sw, sh, clip,
+                     round == 35 && !dstAlpha);
             }
             EXPECT_GT(drawn, 36 / 4) << st.what;
         }
+    }
+    // Rows of 513 to 1,100 pixels, enlarged or mirrored, some reaching the target's right edge.
+    for (bool dstAlpha : {false, true}) {
+        const int target = plat::CreateTarget(1100, 6, dstAlpha);
+        const std::vector<uint32_t> start = StartPixels(1100, 6, dstAlpha, rng);
+        drawn = 0;
+        for (int round = 0; round < 12; ++round) {
+            const int sw = 9 + int(rng() % 31), sh = 1 + int(rng() % 8), sx = int(rng() % 8),
+                      sy = int(rng() % 16);
+            const int dw = 513 + int(rng() % 588), dx = round % 3 == 0 ? 1100 - dw : int(rng() % (1101 - dw));
+            const int clip[4] = {0, 0, round % 4 == 1 ? 1100 - int(rng() % 8) : 1100, 6};
+            SCOPED_TRACE(testing::Message()
+                         << "wide round " << round << " dstAlpha " << dstAlpha << " to " << dx << " " << dw);
+            if (round % 2)
+                both(target, start, 1100, 6, round, dx + dw, 0, -dw, 6, sx, sy, sw, sh, clip, false);
+            else
+                both(target, start, 1100, 6, round, dx, 0, dw, 6, sx, sy, sw, sh, clip, false);
+        }
+        EXPECT_GT(drawn, 12 / 2);
     }
 }
 
