@@ -186,13 +186,18 @@ void Ours_Sprites2000(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * int64_t(Sprites().size()));
 }
 // The heavy frame's last step alone: a 160 x 90 picture drawn back over the screen enlarged by 8,
-// bilinear, at alpha 128.
+// bilinear, at alpha 128. Argument: the threads that draw.
 void Ours_StretchBack8(benchmark::State& st) {
     Scene& s = S();
+    plat::gfx::SetDrawThreads(int(st.range(0)));
     plat::SetRenderTarget(s.screen);
     plat::SetBlendMode(plat::BlendMode::Alpha, 128);
-    for (auto _ : st) plat::DrawImageStretched(0, 0, kW, kH, s.small2, false);
+    for (auto _ : st) {
+        plat::DrawImageStretched(0, 0, kW, kH, s.small2, false);
+        plat::gfx::FlushDraws();
+    }
     plat::SetBlendMode(plat::BlendMode::None, 255);
+    plat::gfx::SetDrawThreads(1);
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
 // Argument: the threads that draw (the frame ends when every band is done).
@@ -377,7 +382,7 @@ BENCHMARK(Ours_Rotated);
 BENCHMARK(Ours_MulAlphaBlit)->Arg(0)->Arg(1);
 BENCHMARK(Ours_AlphaTargetBlit)->Arg(0)->Arg(1);
 BENCHMARK(Ours_Sprites2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours_StretchBack8);
+BENCHMARK(Ours_StretchBack8)->Arg(1)->Arg(4);
 BENCHMARK(Ours_HeavyFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sdl_AlphaBlit);
 BENCHMARK(Sdl_AddBlit);
