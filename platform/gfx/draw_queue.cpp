@@ -22,6 +22,11 @@ namespace {
 // Below this many target pixels a queue is replayed on the calling thread alone: waking the
 // workers would cost more than it saves.
 constexpr int64_t kThreadedPixels = 48 * 1024;
+// While the workers replay, the recording hands draws over this many at a time (or sooner, once
+// they cover this many pixels): each hand-over is a write the replaying threads all read, and the
+// commands written next to the ones being read would share their cache lines.
+constexpr size_t kPublishEvery = 16;
+constexpr int64_t kPublishPixels = 64 * 1024;
 // A queue this long is finished before it grows further.
 constexpr size_t kMaxCommands = 1 << 16;
 // Bands are at least this many rows.
@@ -145,10 +150,12 @@ public:
         pixels_ += int64_t(right - left) * (bottom - top);
         top_ = count_ == 1 ? top : std::min(top_, top);
         bottom_ = count_ == 1 ? bottom : std::max(bottom_, bottom);
-        if (streaming_)
-            Publish();
-        else if (pixels_ >= kThreadedPixels)
+        if (streaming_) {
+            if (count_ - publishedCount_ >= kPublishEvery || pixels_ - publishedPixels_ >= kPublishPixels)
+                Publish();
+        } else if (pixels_ >= kThreadedPixels) {
             StartBands(0, dst_->height);
+        }
     }
 
     const void* Keep(const void* bytes, size_t n) {
@@ -253,6 +260,8 @@ private:
         closed_.store(false, std::memory_order_relaxed);
         abandon_.store(false, std::memory_order_relaxed);
         published_.store(count_, std::memory_order_relaxed);
+        publishedCount_ = count_;
+        publishedPixels_ = pixels_;
         {
             std::lock_guard<std::mutex> lk(m_);
             busy_.store(int(workers_.size()), std::memory_order_relaxed);
@@ -263,6 +272,8 @@ private:
     }
 
     void Publish() {
+        publishedCount_ = count_;
+        publishedPixels_ = pixels_;
         published_.store(count_, std::memory_order_seq_cst);
         WakeSleepers();
     }
@@ -403,6 +414,8 @@ private:
     int nbands_ = 0;
     std::atomic<int> finished_{0};
     std::atomic<size_t> published_{0};
+    size_t publishedCount_ = 0;  // the recording's own copy of the count last published
+    int64_t publishedPixels_ = 0;  // and of pixels_ then
     std::atomic<bool> closed_{false}, abandon_{false};
     std::atomic<int> sleepers_{0};
 
