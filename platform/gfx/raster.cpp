@@ -15,6 +15,10 @@
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace plat::gfx {
 namespace {
 
@@ -444,6 +448,41 @@ void WalkRows(int nl, int nu, const EdgeWalk* lower, const EdgeWalk* upper, int6
     if (nl == 2 && nu == 2) WalkRowsOf<2, 2>(lower, upper, lo0, hi0, rows, row);
 }
 
+#if defined(__x86_64__)
+// The spans of `rows` rows of a shape bounded by two lower and two upper edges (a turned
+// rectangle) within [lo0, hi0], as WalkRowsOf<2, 2> finds them, the four edges stepped side by side
+// in one vector. Row j's span [lo, hi] starts at row + j stride and samples from
+// (U + lo dQ[0] + j dQy[0], V + lo dQ[1] + j dQy[1]). Every row is written to out and the count
+// moves past those with pixels; returns the count.
+__attribute__((target("avx2"))) int WalkSpans22(const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0,
+                                                int64_t hi0, int rows, uint32_t* row, ptrdiff_t stride, int64_t U,
+                                                int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
+                                                SampleSpan* out) {
+    const EdgeWalk& l0 = lower[0];
+    const EdgeWalk& l1 = lower[1];
+    const EdgeWalk& u0 = upper[0];
+    const EdgeWalk& u1 = upper[1];
+    __m256i k = _mm256_setr_epi64x(l0.k, l1.k, u0.k, u1.k), e = _mm256_setr_epi64x(l0.e, l1.e, u0.e, u1.e);
+    const __m256i r = _mm256_setr_epi64x(l0.r, l1.r, u0.r, u1.r), B = _mm256_setr_epi64x(l0.B, l1.B, u0.B, u1.B);
+    // A lower bound falls by q and one more on a carry, an upper one rises: k += g (q + carry).
+    const __m256i g = _mm256_setr_epi64x(-1, -1, 1, 1), qg = _mm256_setr_epi64x(-l0.q, -l1.q, u0.q, u1.q);
+    alignas(32) int64_t kk[4];
+    int n = 0;
+    for (int j = 0; j < rows; ++j, row += stride, U += dQy[0], V += dQy[1]) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(kk), k);
+        // lo kept within a column past hi0, so an empty row's start stays inside the row.
+        const int64_t lo = std::min(std::max({lo0, kk[0], kk[1]}), hi0 + 1), hi = std::min({hi0, kk[2], kk[3]});
+        out[n] = SampleSpan{row + lo, U + dQ[0] * lo, V + dQ[1] * lo, int(hi - lo + 1), steps};
+        n += lo <= hi;
+        const __m256i x = _mm256_add_epi64(e, r);
+        const __m256i noCarry = _mm256_cmpgt_epi64(B, x);
+        k = _mm256_add_epi64(k, _mm256_add_epi64(qg, _mm256_andnot_si256(noCarry, g)));
+        e = _mm256_sub_epi64(x, _mm256_andnot_si256(noCarry, B));
+    }
+    return n;
+}
+#endif
+
 // Limits the rows [from, to) to those a horizontal edge allows: row j when t - D (j - row) <= 0.
 void RowsAllowed(int64_t t, int64_t D, int row, int& from, int& to) {
     if (D > 0) {
@@ -550,6 +589,7 @@ struct PolyDraw {
     bool bil;
     int64_t off;       // bilinear samples read from the pixel's corner
     bool fast, small;  // the vector paths; the coverage test of small shapes
+    bool avx2;         // a turned rectangle's edges stepped in one vector
     bool fusable;      // the fused sampler takes this picture and clamp (given steps that fit)
     SpanBatch::Key key;
 
@@ -562,6 +602,7 @@ struct PolyDraw {
           off(bil ? int64_t(1) << 31 : 0),
           fast(FastPaths()),
           small(fast && gSmallShapes),
+          avx2(fast && HasAvx2()),
           fusable(ClampedStepsFit(im.stride, im.height, 0, 0, lim)),
           // Short rows share vector groups unless the picture is the target's own memory.
           key(SpanBatch::Key::Of(ctx, im, lim, bil, !Overlaps(im, *ctx.dst))) {}
@@ -808,6 +849,15 @@ void RasterPolygon(const PolyDraw& d, const Corner* vin, const CornerColour* col
         SampleSpan* const out = batch.Room(rowTo - rowFrom);
         const int steps = batch.Polygon();
         int n = 0;
+#if defined(__x86_64__)
+        if (nl == 2 && nu == 2 && d.avx2) {
+            n = WalkSpans22(lower, upper, i0, int64_t(i1) - 1, rowTo - rowFrom,
+                            dstPixels + ptrdiff_t(rowFrom) * dstStride, dstStride, U0 - dQ[0] * i0, V0 - dQ[1] * i0,
+                            dQ, dQy, steps, out);
+            batch.Added(n);
+            return;
+        }
+#endif
         WalkRows(nl, nu, lower, upper, i0, int64_t(i1) - 1, rowTo - rowFrom,
                  [&](int r, int64_t lo, int64_t hi) {
                      if (lo > hi) return;
