@@ -142,7 +142,6 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
     // A baked motion reads its poses; unbaked data (or data whose bake failed) is evaluated for
     // this frame alone.
     const PartPose* poses = nullptr;
-    std::vector<PartPose> evaluated;
     if (motion.table && motion.table->poses.size() == static_cast<size_t>(data.frameCount + 1) * parts) {
         poses = &motion.table->poses[static_cast<size_t>(frame) * parts];
         // The frame's poses and the parts' heads are read in draw order, not one after another:
@@ -154,11 +153,11 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
             __builtin_prefetch(&part.blendType);
         }
     } else {
-        std::unique_ptr<CMotionData> single = EvaluateMotionFrame(data, frame);
-        if (!single) return;
-        evaluated.resize(parts);
-        ReadPartPoses(*single, 0, evaluated.data());
-        poses = evaluated.data();
+        EvaluationScratch& scratch = Scratch();
+        if (!EvaluateMotionFrameInto(data, frame, scratch.frame, scratch.zero)) return;
+        scratch.poses.resize(parts);
+        ReadPartPoses(scratch.frame, 0, scratch.poses.data());
+        poses = scratch.poses.data();
     }
 
     int32_t rootX = 0, rootY = 0;

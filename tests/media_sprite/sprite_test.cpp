@@ -225,6 +225,51 @@ TEST_F(SpriteTest, TwoPartMotionGoldenPixels) {
     }
 }
 
+// Unbaked motions evaluate each draw into memory shared by every sprite: nothing a motion left
+// there shows in the next one's draw. Each unbaked draw, made after each motion in turn (fewer or
+// more parts, a parent chain, corner offsets, flips, turns), matches the same motion baked.
+TEST_F(SpriteTest, UnbakedDrawsMatchTheBakeWhateverWasDrawnBefore) {
+    SsadWriter chain(SsadWriter::Header{204800, 6, 0, 4, 30, 1000});
+    chain.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    chain.Part(0).Ids(0, -1, 0).Area(0, 0, 8, 8).Origin(4, 4).Flags("HIDE", {{0, 0}});
+    chain.Values("POSX", {{0, 5000, 1}, {6, 25000}}).Values("ANGL", {{0, 0, 1}, {6, 900}});
+    chain.Part(0).Ids(1, 0, 0).Area(8, 8, 16, 16).Flags("HIDE", {{0, 0}}).Flags("FLPH", {{2, 1}});
+    chain.Values("POSY", {{0, 12000}}, 1, 10000).Values("SCAX", {{0, 1000, 1}, {6, 1800}}, 1, 10000);
+    chain.Part(0).Ids(2, 1, 0).Area(16, 0, 24, 8).Flags("HIDE", {{0, 0}});
+    chain.Values("POSX", {{0, 3000}}, 1, 10000).Vertices({{0, {1, 0, 0, 2, -1, 0, 0, 1}}});
+    WriteSprite("mix", {chain, TwoParts(), TwoParts([](SsadWriter& w) {
+                            w.Values("ANGL", {{0, 700}}).Flags("FLPV", {{0, 1}});
+                        })});
+    CSprite baked, unbaked;
+    ASSERT_TRUE(baked.Load(true, false, false, false, "sp\\mix.ssf")) << Boxes();
+    ASSERT_TRUE(unbaked.Load(false, false, false, false, "sp\\mix.ssf")) << Boxes();
+    const auto pixels = [this] {
+        std::vector<uint32_t> px;
+        for (int y = 0; y < kTargetH; ++y)
+            for (int x = 0; x < kTargetW; ++x) px.push_back(At(x, y));
+        return px;
+    };
+    for (int before = 0; before < 3; ++before) {
+        for (int m = 0; m < 3; ++m) {
+            for (int t : {0, 5, 12}) {
+                SCOPED_TRACE(testing::Message() << "motion " << m << " after " << before << " at " << t);
+                unbaked.SetMotion(before);
+                unbaked.Draw(7, 60, 60, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+                ClearTarget();
+                unbaked.SetMotion(m);
+                unbaked.Draw(t, 100, 100, 0.8f, 1.0f, 1.0f, 0.0f, 0);
+                const std::vector<uint32_t> drawn = pixels();
+                ClearTarget();
+                baked.SetMotion(m);
+                baked.Draw(t, 100, 100, 0.8f, 1.0f, 1.0f, 0.0f, 0);
+                EXPECT_NE(Bounds().right, 0);
+                EXPECT_TRUE(pixels() == drawn);
+                ClearTarget();
+            }
+        }
+    }
+}
+
 // A motion within the file format's limits but past the bake's size (150 parts x 1800 frames)
 // draws, baked or not: the bake is left out and the frame is evaluated at each draw; the draw
 // order of a frame is sorted when the frame is first drawn.
