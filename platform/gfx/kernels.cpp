@@ -23,8 +23,10 @@ bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* pix
                        ptrdiff_t dstStride, int rows);
 bool LerpBlendRowsAvx512(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
                          ptrdiff_t dstStride);
+// With `wide`, rows take sixteen samples a step (AVX-512 with VL and BW).
 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const SampleSpan* spans, int count,
-                      const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]);
+                      const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op,
+                      const int tint[3], bool wide);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
 bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb, uint32_t* dst,
                            ptrdiff_t stride, int n, int rows);
@@ -36,6 +38,7 @@ void CoverBoxAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int e
 namespace {
 
 bool gFastPaths = true;
+bool gWideVectors = true;
 
 inline uint32_t Ch(uint32_t p, int shift) {
     return (p >> shift) & 255;
@@ -366,6 +369,10 @@ void SetFastPaths(bool on) {
 bool FastPaths() {
     return gFastPaths;
 }
+void SetWideVectors(bool on) {
+    FlushDraws();
+    gWideVectors = on;
+}
 
 // Gather offsets are 32-bit; lane coordinates (in 1/256 pixel) must stay inside 32 bits over the
 // whole padded span, which a bound on the ends covers as the positions are linear in k.
@@ -388,7 +395,8 @@ bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int
 bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
                   const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]) {
     return gFastPaths && HasAvx2() &&
-           ClampedBlendAvx2(bilinear, pixels, int(stride), spans, count, steps, lim, pack, op, tint);
+           ClampedBlendAvx2(bilinear, pixels, int(stride), spans, count, steps, lim, pack, op, tint,
+                            gWideVectors && HasAvx512VL());
 }
 
 bool CoverBox(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,

@@ -155,6 +155,10 @@ void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, 
 // whether the processor has them (AVX-512 with AVX512BW).
 bool HasAvx2();
 bool HasAvx512();
+bool HasAvx512VL();  // AVX-512 with BW and VL
+// Lets the fused sampler use AVX-512 where the processor has it (tests compare it with AVX2); on
+// by default.
+void SetWideVectors(bool on);
 int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
                     uint32_t* out, int n);
 int LerpColumnsAvx512(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gfx/kernels.h"
@@ -278,7 +279,9 @@ struct TapBounds {
 // becomes a weight of 0 or 256, which gives the same channel values as repeating that pixel. Needs
 // at least two columns and rows.
 struct ClampedTaps : TapBounds {
-    VG_AVX2 ClampedTaps(const uint32_t* px, int stride, const int lim[4]) : TapBounds(px, stride, lim, 1) {}
+    const uint32_t* below;  // the row under each sample's top pair
+    VG_AVX2 ClampedTaps(const uint32_t* px, int stride, const int lim[4])
+        : TapBounds(px, stride, lim, 1), below(px + stride) {}
 
     VG_AVX2_STEP __m256i operator()(__m256i HU, __m256i HV) const {
         const __m256i m8 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256),
@@ -300,19 +303,18 @@ struct ClampedTaps : TapBounds {
                              _mm256_and_si256(past, c256));
         __m256i xs = _mm256_min_epi32(_mm256_max_epi32(xi, xlo), xhi);
         __m256i ys = _mm256_min_epi32(_mm256_max_epi32(yi, ylo), yhi);
-        __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(ys, vstride), xs);
-        __m256i bot = _mm256_add_epi32(top, vstride);
-        alignas(32) int it[8], ib[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(it), top);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(ib), bot);
-        auto pair = [&](const int* idx, int l) {
-            return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + idx[l])),
-                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + idx[l + 1])));
+        // One offset per sample serves both rows: the lower pair is read through `below`.
+        alignas(32) int at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_add_epi32(_mm256_mullo_epi32(ys, vstride), xs));
+        auto pair = [&](const uint32_t* row, int l) {
+            return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[l])),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[l + 1])));
         };
-        __m256i t0 = _mm256_setr_m128i(pair(it, 0), pair(it, 2));
-        __m256i t1 = _mm256_setr_m128i(pair(it, 4), pair(it, 6));
-        __m256i b0 = _mm256_setr_m128i(pair(ib, 0), pair(ib, 2));
-        __m256i b1 = _mm256_setr_m128i(pair(ib, 4), pair(ib, 6));
+        __m256i t0 = _mm256_setr_m128i(pair(pixels, 0), pair(pixels, 2));
+        __m256i t1 = _mm256_setr_m128i(pair(pixels, 4), pair(pixels, 6));
+        __m256i b0 = _mm256_setr_m128i(pair(below, 0), pair(below, 2));
+        __m256i b1 = _mm256_setr_m128i(pair(below, 4), pair(below, 6));
         t0 = _mm256_permutevar8x32_epi32(t0, split);  // left taps of pixels 0-3, then right taps
         t1 = _mm256_permutevar8x32_epi32(t1, split);
         b0 = _mm256_permutevar8x32_epi32(b0, split);
@@ -716,26 +718,174 @@ struct Pack {
     }
 };
 
+#define VG_AVX512VL __attribute__((target("avx2,avx512f,avx512vl,avx512bw")))
+#define VG_AVX512VL_STEP __attribute__((target("avx2,avx512f,avx512vl,avx512bw"), always_inline))
+
+// ClampedTaps on sixteen lanes (AVX-512): the same lane arithmetic on twice the lanes, so each
+// lane's sample is the one the eight-lane taps give.
+VG_AVX512VL_STEP inline __m512i Wide(__m256i v) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(v), v, 1);
+}
+
+VG_AVX512VL_STEP inline __m512i Lerp16x32(__m512i a, __m512i b, __m512i f) {
+    return _mm512_add_epi16(a, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), f));
+}
+
+struct WideBounds {
+    __m512i xlo, xhi, ylo, yhi, vstride;
+    VG_AVX512VL_STEP explicit WideBounds(const TapBounds& b)
+        : xlo(Wide(b.xlo)), xhi(Wide(b.xhi)), ylo(Wide(b.ylo)), yhi(Wide(b.yhi)), vstride(Wide(b.vstride)) {}
+};
+
+struct WideClampedTaps : WideBounds {
+    const uint32_t* pixels;
+    const uint32_t* below;
+    VG_AVX512VL_STEP explicit WideClampedTaps(const ClampedTaps& t)
+        : WideBounds(t), pixels(t.pixels), below(t.below) {}
+
+    VG_AVX512VL_STEP __m512i operator()(__m512i HU, __m512i HV) const {
+        const __m512i m8 = _mm512_set1_epi32(255), c256 = _mm512_set1_epi32(256),
+                      zero = _mm512_setzero_si512();
+        // Left (even) and right (odd) taps of sixteen pairs held in two registers of eight.
+        const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        const __m512i spreadLo =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+        const __m512i spreadHi =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+        const __m512i xi = _mm512_srai_epi32(HU, 8), yi = _mm512_srai_epi32(HV, 8);
+        __m512i fx = _mm512_and_si512(HU, m8), fy = _mm512_and_si512(HV, m8);
+        // Before the first column: weight 0 (left tap only); past the last: 256 (right only).
+        fx = _mm512_mask_mov_epi32(fx, _mm512_cmpgt_epi32_mask(xlo, xi), zero);
+        fx = _mm512_mask_mov_epi32(fx, _mm512_cmpgt_epi32_mask(xi, xhi), c256);
+        fy = _mm512_mask_mov_epi32(fy, _mm512_cmpgt_epi32_mask(ylo, yi), zero);
+        fy = _mm512_mask_mov_epi32(fy, _mm512_cmpgt_epi32_mask(yi, yhi), c256);
+        const __m512i xs = _mm512_min_epi32(_mm512_max_epi32(xi, xlo), xhi);
+        const __m512i ys = _mm512_min_epi32(_mm512_max_epi32(yi, ylo), yhi);
+        alignas(64) int at[16];
+        _mm512_store_si512(at, _mm512_add_epi32(_mm512_mullo_epi32(ys, vstride), xs));
+        auto pairs = [&](const uint32_t* row, int l) VG_AVX512VL_STEP {  // the pairs of samples l..l+7
+            auto two = [&](int m) VG_AVX512VL_STEP {
+                return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[m])),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[m + 1])));
+            };
+            const __m256i a = _mm256_setr_m128i(two(l), two(l + 2)),
+                          b = _mm256_setr_m128i(two(l + 4), two(l + 6));
+            return _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1);
+        };
+        const __m512i t0 = pairs(pixels, 0), t1 = pairs(pixels, 8), b0 = pairs(below, 0),
+                      b1 = pairs(below, 8);
+        const __m512i c00 = _mm512_permutex2var_epi32(t0, even, t1),
+                      c10 = _mm512_permutex2var_epi32(t0, odd, t1);
+        const __m512i c01 = _mm512_permutex2var_epi32(b0, even, b1),
+                      c11 = _mm512_permutex2var_epi32(b0, odd, b1);
+        auto bilerp = [&](__m512i a00, __m512i a10, __m512i a01, __m512i a11, __m512i spread) VG_AVX512VL_STEP {
+            return Lerp16x32(Lerp16x32(a00, a01, _mm512_shuffle_epi8(fy, spread)),
+                             Lerp16x32(a10, a11, _mm512_shuffle_epi8(fy, spread)),
+                             _mm512_shuffle_epi8(fx, spread));
+        };
+        const __m512i lo = bilerp(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c10, zero),
+                                  _mm512_unpacklo_epi8(c01, zero), _mm512_unpacklo_epi8(c11, zero), spreadLo);
+        const __m512i hi = bilerp(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c10, zero),
+                                  _mm512_unpackhi_epi8(c01, zero), _mm512_unpackhi_epi8(c11, zero), spreadHi);
+        return _mm512_packus_epi16(lo, hi);
+    }
+};
+
+constexpr int kAhead = 4;  // rows whose target pixels are fetched ahead
+
+// Fetches the target pixels of the row kAhead rows on, if there is one (of `left` rows from here).
+VG_AVX2_STEP inline void FetchAhead(const SampleSpan* sp, int left) {
+    if (kAhead < left) {  // target rows are mostly outside the first-level caches
+        const SampleSpan& next = sp[kAhead];
+        _mm_prefetch(reinterpret_cast<const char*>(next.dst), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(next.dst + next.n - 1), _MM_HINT_T0);
+    }
+}
+
+// Rows at least this long are sampled sixteen pixels a step where the processor can.
+constexpr int kWideRow = 16;
+
+// The pixels at the end of a row of n that such a step leaves to the shared groups: the last one to
+// seven past a multiple of sixteen (more are covered by a step's half).
+constexpr int WideRowRest(int n) {
+    return (n & 15) < 8 ? n & 7 : 0;
+}
+
+// The rows from `spans` on (of `left`) while they belong to polygon `current` and are at least
+// kWideRow pixels long, each (but its WideRowRest unless `whole`) sampled sixteen pixels a step
+// while more than eight are left, each half tinted and blended as BlendSink does (a
+// last half past the row's end masked); the last eight or fewer through the eight-lane taps. Lane
+// l of a step is lane l - 8 of the step after, so the last group's positions are that step's low
+// lanes. Returns the rows done.
+template <bool kTinted, typename Blend>
+VG_AVX512VL int WideRows(const ClampedTaps& taps, const SampleSpan* spans, int left, int current,
+                       const LaneSteps& ls, bool whole, const Blend& blend, const Tint& t) {
+    const WideClampedTaps wide(taps);
+    const __m512i m24 = _mm512_set1_epi32(0xFFFFFF);
+    // Lane offsets l dU, l dV for l = 0..15 (lanes 8..15 are an eight-lane step past 0..7) and the
+    // sixteen-lane steps, split as in LaneSteps.
+    auto both = [&](__m256i o, __m256i s) VG_AVX512VL_STEP {
+        return _mm512_inserti64x4(_mm512_castsi256_si512(o), _mm256_add_epi32(o, s), 1);
+    };
+    const __m512i oHU = both(ls.oHU, ls.sHU), oLU = both(ls.oLU, ls.sLU);
+    const __m512i oHV = both(ls.oHV, ls.sHV), oLV = both(ls.oLV, ls.sLV);
+    const __m512i sHU = Wide(_mm256_slli_epi32(ls.sHU, 1)), sLU = Wide(_mm256_slli_epi32(ls.sLU, 1));
+    const __m512i sHV = Wide(_mm256_slli_epi32(ls.sHV, 1)), sLV = Wide(_mm256_slli_epi32(ls.sLV, 1));
+    auto lanes = [&](int64_t P, __m512i oH, __m512i oL, __m512i& low) VG_AVX512VL_STEP {
+        const __m512i l = _mm512_add_epi32(_mm512_set1_epi32(int(P & 0xFFFFFF)), oL);
+        low = _mm512_and_si512(l, m24);
+        return _mm512_add_epi32(_mm512_add_epi32(_mm512_set1_epi32(int(uint32_t(uint64_t(P) >> 24))), oH),
+                                _mm512_srli_epi32(l, 24));
+    };
+    int r = 0;
+    for (; r < left && spans[r].steps == current && spans[r].n >= kWideRow; ++r) {
+        const SampleSpan& sp = spans[r];
+        FetchAhead(spans + r, left - r);
+        const int n = whole ? sp.n : sp.n - WideRowRest(sp.n);
+        const BlendSink<Blend, kTinted> sink{blend, t, sp.dst, n};
+        __m512i LU, LV;
+        __m512i HU = lanes(sp.U, oHU, oLU, LU), HV = lanes(sp.V, oHV, oLV, LV);
+        int k = 0;
+        for (; n - k > 8; k += 16) {
+            const __m512i px = wide(HU, HV);
+            sink(k, _mm512_castsi512_si256(px));
+            sink(k + 8, _mm512_extracti64x4_epi64(px, 1));
+            LU = _mm512_add_epi32(LU, sLU);
+            HU = _mm512_add_epi32(_mm512_add_epi32(HU, sHU), _mm512_srli_epi32(LU, 24));
+            LU = _mm512_and_si512(LU, m24);
+            LV = _mm512_add_epi32(LV, sLV);
+            HV = _mm512_add_epi32(_mm512_add_epi32(HV, sHV), _mm512_srli_epi32(LV, 24));
+            LV = _mm512_and_si512(LV, m24);
+        }
+        if (k < n) sink(k, taps(_mm512_castsi512_si256(HU), _mm512_castsi512_si256(HV)));
+    }
+    return r;
+}
+
 // Every span sampled, tinted when asked and blended, in order. With `pack`, the rows' whole groups
 // are drawn as they come and the rest of each row fills groups shared with the next rows and
 // polygons (the source must not be the target's memory, as a group then reads rows before the
-// earlier ones in it are written).
-constexpr int kAhead = 4;  // rows whose target pixels are fetched ahead
-
-template <bool kTinted, typename Taps, typename Blend>
+// earlier ones in it are written). With `kWide`, each run of a polygon's rows of kWideRow pixels or
+// more is drawn by WideRows in one call, then their WideRowRests go to the shared groups.
+template <bool kTinted, bool kWide, typename Taps, typename Blend>
 VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count, const SampleSteps* steps,
                            bool pack, const Blend& blend, const Tint& t) {
     Pack<Taps, Blend, kTinted> group(taps, blend, t);
     int current = -1;
     int64_t dU = 0, dV = 0;
     LaneSteps ls(0, 0);
+    // Row sp's pixels from k on into the shared groups.
+    auto rest = [&](const SampleSpan& sp, int k) VG_AVX2_STEP {
+        while (k < sp.n) {
+            const int n = std::min(sp.n - k, 8 - group.fill);
+            group.Add(sp.dst + k, sp.U + dU * k, sp.V + dV * k, n, ls, dU, dV);
+            k += n;
+        }
+    };
     for (int i = 0; i < count; ++i) {
         const SampleSpan& sp = spans[i];
-        if (i + kAhead < count) {  // target rows are mostly outside the first-level caches
-            const SampleSpan& next = spans[i + kAhead];
-            _mm_prefetch(reinterpret_cast<const char*>(next.dst), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(next.dst + next.n - 1), _MM_HINT_T0);
-        }
+        FetchAhead(spans + i, count - i);
         if (sp.steps != current) {  // the next polygon
             current = sp.steps;
             dU = steps[current].dU;
@@ -743,30 +893,45 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
             ls = LaneSteps(dU, dV);
             group.own = group.pieces;
         }
+        if constexpr (kWide) {
+            if (__builtin_expect(sp.n >= kWideRow, 0)) {  // keeps the narrow path's registers
+                // The shared groups are drawn first when they hold pixels of other polygons that
+                // the rows meet.
+                for (int r = i; group.own && r < count && spans[r].steps == current && spans[r].n >= kWideRow;
+                     ++r)
+                    if (group.Meets(spans[r].dst, spans[r].n)) group.Draw();
+                const int rows = WideRows<kTinted>(taps, spans + i, count - i, current, ls, !pack, blend, t);
+                if (pack)
+                    for (int r = i; r < i + rows; ++r) rest(spans[r], spans[r].n - WideRowRest(spans[r].n));
+                i += rows - 1;
+                continue;
+            }
+        }
         if (!pack) {
             ClampedLoop(taps, sp.U, sp.V, ls, sp.n, BlendSink<Blend, kTinted>{blend, t, sp.dst, sp.n});
             continue;
         }
         if (group.own && group.Meets(sp.dst, sp.n)) group.Draw();
-        int k = sp.n & ~7;
+        const int k = sp.n & ~7;
         if (k) ClampedLoop(taps, sp.U, sp.V, ls, k, BlendSink<Blend, kTinted>{blend, t, sp.dst, k});
-        while (k < sp.n) {
-            const int n = std::min(sp.n - k, 8 - group.fill);
-            group.Add(sp.dst + k, sp.U + dU * k, sp.V + dV * k, n, ls, dU, dV);
-            k += n;
-        }
+        rest(sp, k);
     }
     group.Draw();
 }
 
 template <typename Taps, typename Blend>
 VG_AVX2 void SampleAndBlend(const Taps& taps, const SampleSpan* spans, int count, const SampleSteps* steps,
-                            bool pack, const Blend& blend, const int tint[3]) {
+                            bool pack, const Blend& blend, const int tint[3], bool wide) {
     const Tint t(tint[0], tint[1], tint[2]);
-    if ((tint[0] & tint[1] & tint[2]) != 255)
-        SpansAndBlend<true>(taps, spans, count, steps, pack, blend, t);
+    const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
+    if constexpr (std::is_same_v<Taps, ClampedTaps>) {  // nearest taps gain nothing from wide rows
+        if (wide && tinted) return SpansAndBlend<true, true>(taps, spans, count, steps, pack, blend, t);
+        if (wide) return SpansAndBlend<false, true>(taps, spans, count, steps, pack, blend, t);
+    }
+    if (tinted)
+        SpansAndBlend<true, false>(taps, spans, count, steps, pack, blend, t);
     else
-        SpansAndBlend<false>(taps, spans, count, steps, pack, blend, t);
+        SpansAndBlend<false, false>(taps, spans, count, steps, pack, blend, t);
 }
 
 template <typename Blend>
@@ -937,13 +1102,13 @@ VG_AVX2 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint3
 
 // Clamped bilinear or nearest spans, tinted when asked, blended straight onto the target with op.
 VG_AVX2 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const SampleSpan* spans,
-                              int count, const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op,
-                              const int tint[3]) {
+                              int count, const SampleSteps* steps, const int lim[4], bool pack,
+                              const BlendOp& op, const int tint[3], bool wide) {
     WithBlend(op, [&](const auto& blend) VG_AVX2 {
         if (bilinear)
-            SampleAndBlend(ClampedTaps(pixels, stride, lim), spans, count, steps, pack, blend, tint);
+            SampleAndBlend(ClampedTaps(pixels, stride, lim), spans, count, steps, pack, blend, tint, wide);
         else
-            SampleAndBlend(NearestTaps(pixels, stride, lim), spans, count, steps, pack, blend, tint);
+            SampleAndBlend(NearestTaps(pixels, stride, lim), spans, count, steps, pack, blend, tint, wide);
     });
     return true;
 }
@@ -1248,6 +1413,11 @@ bool HasAvx512() {
     return has;
 }
 
+bool HasAvx512VL() {
+    static const bool has = HasAvx512() && __builtin_cpu_supports("avx512vl");
+    return has;
+}
+
 }  // namespace plat::gfx
 
 #else
@@ -1257,6 +1427,9 @@ bool HasAvx2() {
     return false;
 }
 bool HasAvx512() {
+    return false;
+}
+bool HasAvx512VL() {
     return false;
 }
 int LerpColumnsAvx512(const uint32_t*, int, const int*, const int*, const uint16_t*, uint32_t*, int) {
@@ -1278,8 +1451,8 @@ bool LerpBlendRowsAvx512(const BlendOp&, const int*, const StretchRows&, uint32_
 }
 void BilinearClampedAvx2(const uint32_t*, int, int64_t, int64_t, int64_t, int64_t, const int*, uint32_t*,
                          int) {}
-bool ClampedBlendAvx2(bool, const uint32_t*, int, const SampleSpan*, int, const SampleSteps*, const int*, bool,
-                      const BlendOp&, const int*) {
+bool ClampedBlendAvx2(bool, const uint32_t*, int, const SampleSpan*, int, const SampleSteps*, const int*,
+                      bool, const BlendOp&, const int*, bool) {
     return false;
 }
 int TintSpanAvx2(uint32_t*, int, int, int, int) {

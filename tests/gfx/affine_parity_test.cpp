@@ -1,5 +1,6 @@
 // Rotated, pivoted and quad draws (and coverage masks, tinted and stretched draws) through the
-// vector kernels against the plain per-pixel loops:
+// vector kernels (eight lanes and, where the processor has them, sixteen) against the plain
+// per-pixel loops:
 // random angles, scales (negative too), positions half off the target, clip rectangles, source
 // rectangles reaching past the image, both samplings, every blend mode, tint, both target kinds.
 #include <gtest/gtest.h>
@@ -20,11 +21,20 @@ struct AffineParityTest : ::testing::Test {
     void TearDown() override {
         plat::gfx::SetDrawThreads(0);
         plat::gfx::SetFastPaths(true);
+        plat::gfx::SetWideVectors(true);
         plat::gfx::SetSmallShapes(true);
         gfxtest::ResetState();
         plat::DeleteAllImages();
     }
 };
+
+// The paths a draw is compared over: 0 the plain loops, 1 the vector kernels on eight lanes (AVX2),
+// 2 the vector kernels on the widest lanes the processor has.
+constexpr int kPaths = 3;
+void UsePath(int path) {
+    plat::gfx::SetFastPaths(path > 0);
+    plat::gfx::SetWideVectors(path == 2);
+}
 
 const BlendMode kAllModes[] = {BlendMode::None, BlendMode::Alpha,  BlendMode::Add,
                                BlendMode::Sub,  BlendMode::InvSrc, BlendMode::MulAlpha};
@@ -98,9 +108,9 @@ TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
                     qx[k] = uni(-20, 90);
                     qy[k] = uni(-20, 70);
                 }
-                std::vector<uint32_t> out[2];
-                for (int fast = 0; fast < 2; ++fast) {
-                    plat::gfx::SetFastPaths(fast == 1);
+                std::vector<uint32_t> out[kPaths];
+                for (int path = 0; path < kPaths; ++path) {
+                    UsePath(path);
                     Restart(target, start, 71, 53);
                     plat::SetBlendMode(mode, param);
                     plat::SetSampling(bil ? plat::Sampling::Bilinear : plat::Sampling::Nearest);
@@ -114,11 +124,12 @@ TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
                         plat::DrawImageQuad(qx[0], qy[0], qx[1], qy[1], qx[2], qy[2], qx[3], qy[3], sprite,
                                             src, trans);
                     }
-                    out[fast] = gfxtest::Pixels(target);
+                    out[path] = gfxtest::Pixels(target);
                 }
                 drawn += out[0] != start;
-                ASSERT_EQ(out[0], out[1])
-                    << shape.what << " round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
+                for (int path = 1; path < kPaths; ++path)
+                    ASSERT_EQ(out[0], out[path]) << shape.what << " round " << round << " mode " << int(mode)
+                                                 << " dstAlpha " << dstAlpha << " path " << path;
             }
     }
     EXPECT_GT(drawn, 2 * 3 * 150 / 2);
@@ -164,22 +175,26 @@ TEST_F(AffineParityTest, APictureDrawnOntoItselfReadsItsRowsInOrder) {
     std::vector<uint32_t> start(size_t(48 * 40));
     for (uint32_t& p : start) p = rng() | 0xFF000000u;
     const int target = plat::CreateTarget(48, 40, false);
-    std::vector<uint32_t> out[2];
-    for (int fast = 0; fast < 2; ++fast) {
-        plat::gfx::SetFastPaths(fast == 1);
+    std::vector<uint32_t> out[kPaths];
+    for (int path = 0; path < kPaths; ++path) {
+        UsePath(path);
         Restart(target, start, 48, 40);
         plat::SetBlendMode(BlendMode::Alpha, 200);
         plat::SetSampling(plat::Sampling::Bilinear);
         for (double angle : {0.3, 1.9, -2.4, 0.05})
             plat::DrawImageRotatedPivot(23.3, 18.6, 3.5, 3.5, 1.0, angle, target, plat::SrcRect{20, 15, 7, 7},
                                         false);
+        // Rows of 20 to 40 pixels, each reading rows the ones before it wrote.
+        plat::DrawImageRotatedPivot(24.1, 20.4, 9.5, 8.5, 1.7, 0.4, target, plat::SrcRect{6, 4, 19, 17},
+                                    false);
         // Stretched across along rows it reads whole (no vertical blending), both ways.
         plat::DrawImageRegionStretched(4, 2, 44, 12, 10, 2, 20, 10, target, false);
         plat::DrawImageRegionStretched(30, 20, 2, 30, 6, 20, 20, 10, target, false);
-        out[fast] = gfxtest::Pixels(target);
+        out[path] = gfxtest::Pixels(target);
     }
     EXPECT_NE(out[0], start);
     EXPECT_EQ(out[0], out[1]);
+    EXPECT_EQ(out[0], out[2]);
 }
 
 // Small triangles (mesh-sized; white, of one colour, or coloured per corner), quads and
@@ -273,16 +288,18 @@ TEST_F(AffineParityTest, OverlappingTrianglesBlendEachPixelInListOrder) {
             }
             const auto [mode, param] = RuleOfRound(round, rng);
             const bool trans = round % 5 != 0, bil = round % 3 != 0, tint = round % 7 == 0;
-            std::vector<uint32_t> out[2];
-            for (int fast = 0; fast < 2; ++fast) {
-                plat::gfx::SetFastPaths(fast == 1);
+            std::vector<uint32_t> out[kPaths];
+            for (int path = 0; path < kPaths; ++path) {
+                UsePath(path);
                 Restart(target, start, 48, 40);
                 SetDrawState(mode, param, bil, tint);
                 plat::DrawTriangles(tris.data(), int(tris.size()), sprite, trans);
-                out[fast] = gfxtest::Pixels(target);
+                out[path] = gfxtest::Pixels(target);
             }
             drawn += out[0] != start;
-            ASSERT_EQ(out[0], out[1]) << "round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
+            for (int path = 1; path < kPaths; ++path)
+                ASSERT_EQ(out[0], out[path]) << "round " << round << " mode " << int(mode) << " dstAlpha "
+                                             << dstAlpha << " path " << path;
         }
     }
     EXPECT_GT(drawn, 2 * 120 * 9 / 10);
