@@ -28,8 +28,8 @@ bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const S
                       const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op,
                       const int tint[3], bool wide);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
-bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb, uint32_t* dst,
-                           ptrdiff_t stride, int n, int rows);
+bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb,
+                           uint32_t* dst, ptrdiff_t stride, int n, int rows);
 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
 void CoverBoxAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
@@ -393,7 +393,8 @@ bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int
 }
 
 bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
-                  const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]) {
+                  const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op,
+                  const int tint[3]) {
     return gFastPaths && HasAvx2() &&
            ClampedBlendAvx2(bilinear, pixels, int(stride), spans, count, steps, lim, pack, op, tint,
                             gWideVectors && HasAvx512VL());
@@ -438,7 +439,7 @@ void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, 
 
 void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
                  uint32_t* out, int n) {
-    int i = gFastPaths && HasAvx512() ? LerpColumnsAvx512(row, rowLen, x0, x1, f, out, n) : 0;
+    int i = gFastPaths && gWideVectors && HasAvx512() ? LerpColumnsAvx512(row, rowLen, x0, x1, f, out, n) : 0;
     if (gFastPaths && HasAvx2()) i += LerpColumnsAvx2(row, rowLen, x0 + i, x1 + i, f + i, out + i, n - i);
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), r = _mm_set1_epi16(128), c256 = _mm_set1_epi16(256);
@@ -472,8 +473,9 @@ bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels,
            PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, room, dst, dstStride, rows);
 }
 
-bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst, ptrdiff_t dstStride) {
-    return gFastPaths && HasAvx512() && LerpBlendRowsAvx512(op, tint, s, dst, dstStride);
+bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
+                   ptrdiff_t dstStride) {
+    return gFastPaths && gWideVectors && HasAvx512() && LerpBlendRowsAvx512(op, tint, s, dst, dstStride);
 }
 
 }  // namespace plat::gfx

@@ -113,7 +113,8 @@ inline bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int
 // target has a fused form. With `pack`, rows shorter than a vector group share groups (the source
 // must then not be the target's memory); pixels drawn twice are drawn in order.
 bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
-                  const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op, const int tint[3]);
+                  const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op,
+                  const int tint[3]);
 // Which pixels of a box of w (1..64) columns and `rows` rows a convex polygon covers: bit c of
 // masks[r] is set when every edge value e0[k] + c dx[k] + r dy[k] (k < edges, 3 or 4) is >= 0.
 // Every such value, also for the columns up to seven past the box, must fit in 32 bits. False,
@@ -156,7 +157,7 @@ void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, 
 bool HasAvx2();
 bool HasAvx512();
 bool HasAvx512VL();  // AVX-512 with BW and VL
-// Lets the fused sampler use AVX-512 where the processor has it (tests compare it with AVX2); on
+// Lets the vector kernels use AVX-512 where the processor has it (tests compare it with AVX2); on
 // by default.
 void SetWideVectors(bool on);
 int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
@@ -193,6 +194,7 @@ struct StretchRows {
 // pass, as LerpRows, LerpColumns, TintSpan and BlendSpan would. The picture must not be the
 // target's memory. False, doing nothing, without a vector unit for it or when the stretch is not
 // an enlargement (a group of eight pixels reading more than eight columns).
-bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst, ptrdiff_t dstStride);
+bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
+                   ptrdiff_t dstStride);
 
 }  // namespace plat::gfx

@@ -281,9 +281,9 @@ TEST_F(AffineParityTest, OverlappingTrianglesBlendEachPixelInListOrder) {
                 const bool coloured = rng() % 4 == 0;
                 for (int k = 0; k < 3; ++k) {
                     const uint32_t c = coloured ? one : 0xFFFFFFFFu;
-                    tris.push_back(plat::Vertex{float(x + uni(0, size)), float(y + uni(0, size)), uint8_t(c >> 16),
-                                                uint8_t(c >> 8), uint8_t(c), 255, float(uni(-0.1, 1.1)),
-                                                float(uni(-0.1, 1.1))});
+                    tris.push_back(plat::Vertex{float(x + uni(0, size)), float(y + uni(0, size)),
+                                                uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255,
+                                                float(uni(-0.1, 1.1)), float(uni(-0.1, 1.1))});
                 }
             }
             const auto [mode, param] = RuleOfRound(round, rng);
@@ -653,16 +653,16 @@ TEST_F(AffineParityTest, RuleCrossFadesMatchTheReferenceLoops) {
                 out[fast] = gfxtest::Pixels(target);
             }
             drawn += out[0] != start;
-            ASSERT_EQ(out[0], out[1]) << "round " << round << " mode " << int(mode) << " rule " << rule
-                                      << " dstAlpha " << dstAlpha;
+            ASSERT_EQ(out[0], out[1])
+                << "round " << round << " mode " << int(mode) << " rule " << rule << " dstAlpha " << dstAlpha;
         }
     }
     EXPECT_GT(drawn, 2 * 96 * 2 / 3);
 }
 
-// Axis-aligned stretches through the vector kernels (one pass from the picture to the target where
-// the processor has it) against the plain loops: enlarged by 8 (the fast blur's draw), by a
-// fraction and barely, mirrored, shrunk (taps too far apart for one load), from pictures narrower
+// Axis-aligned stretches through the vector kernels on eight lanes and on the widest the processor
+// has (one pass from the picture to the target there) against the plain loops: enlarged by 8 (the fast blur's
+// draw), by a fraction and barely, mirrored, shrunk (taps too far apart for one load), from pictures narrower
 // than one vector group and wide ones, with source rectangles reaching past the picture, clip
 // rectangles and destinations half off the target; every rule, tint, both samplings, both target
 // kinds, on one thread and in bands on four.
@@ -692,12 +692,13 @@ TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
         for (bool dstAlpha : {false, true}) {
             const int target = plat::CreateTarget(kW, kH, dstAlpha);
             int drawn = 0;  // rounds that changed the target at all
-            std::vector<uint32_t> start(size_t(kW) * kH), out[2];
+            std::vector<uint32_t> start(size_t(kW) * kH), out[kPaths];
             for (int round = 0; round < 24; ++round) {
                 SCOPED_TRACE(testing::Message() << st.what << " round " << round << " dstAlpha " << dstAlpha);
                 const auto [mode, param] = RuleOfRound(round, rng);
                 // Source rectangles reaching past the picture on any side, but never wholly off it.
-                const int sx = std::min(int(rng() % 5) - 2, st.w - 1), sy = std::min(int(rng() % 5) - 2, st.h - 1);
+                const int sx = std::min(int(rng() % 5) - 2, st.w - 1),
+                          sy = std::min(int(rng() % 5) - 2, st.h - 1);
                 const int sw = std::max(1 - sx, st.w - int(rng() % 4) + 2),
                           sh = std::max(1 - sy, st.h - int(rng() % 4) + 2);
                 const int dw = int(std::lround(sw * st.sx)), dh = int(std::lround(sh * st.sy));
@@ -713,19 +714,20 @@ TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
                 const int cx1 = int(rng() % 30), cy1 = int(rng() % 20), cx2 = 220 + int(rng() % 110),
                           cy2 = 120 + int(rng() % 70);
                 for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
-                for (int fast = 0; fast < 2; ++fast) {
-                    plat::gfx::SetFastPaths(fast == 1);
-                    plat::gfx::SetDrawThreads(fast == 1 ? threads : 1);
+                for (int path = 0; path < kPaths; ++path) {
+                    UsePath(path);
+                    plat::gfx::SetDrawThreads(path > 0 ? threads : 1);
                     Restart(target, start, kW, kH);
                     SetDrawState(mode, param, bil, tinted);
                     plat::SetClipRect(cx1, cy1, cx2, cy2);
                     for (int k = 0; k < 2; ++k)
                         plat::DrawImageRegionStretched(dx[k], dy[k], dx[k] + dw, dy[k] + dh, sx, sy, sw, sh,
                                                        picture, trans);
-                    gfxtest::ReadPixels(target, out[fast]);
+                    gfxtest::ReadPixels(target, out[path]);
                 }
                 drawn += out[1] != start;
-                ASSERT_EQ(out[0], out[1]);
+                ASSERT_EQ(out[0], out[1]) << "eight lanes";
+                ASSERT_EQ(out[0], out[2]) << "widest lanes";
             }
             EXPECT_GT(drawn, 12) << st.what;
         }
