@@ -32,8 +32,9 @@ bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pit
                            uint32_t* dst, ptrdiff_t stride, int n, int rows);
 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
-void CoverBoxAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
-                  uint64_t* masks);
+int CoverSpansAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
+                   uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy,
+                   int steps, SampleSpan* out);
 
 namespace {
 
@@ -400,11 +401,11 @@ bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const
                             gWideVectors && HasAvx512VL());
 }
 
-bool CoverBox(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
-              uint64_t* masks) {
-    if (!gFastPaths || !HasAvx2()) return false;
-    CoverBoxAvx2(e0, dx, dy, edges, w, rows, masks);
-    return true;
+int CoverSpans(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows, uint32_t* row,
+               ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
+               SampleSpan* out) {
+    if (!gFastPaths || !HasAvx2()) return -1;
+    return CoverSpansAvx2(e0, dx, dy, edges, w, rows, row, stride, U, V, dQ, dQy, steps, out);
 }
 
 bool CoverageBlendRows(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb, uint32_t* dst,

@@ -115,12 +115,15 @@ inline bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int
 bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
                   const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op,
                   const int tint[3]);
-// Which pixels of a box of w (1..64) columns and `rows` rows a convex polygon covers: bit c of
-// masks[r] is set when every edge value e0[k] + c dx[k] + r dy[k] (k < edges, 3 or 4) is >= 0.
-// Every such value, also for the columns up to seven past the box, must fit in 32 bits. False,
-// writing nothing, without a vector unit for it.
-bool CoverBox(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
-              uint64_t* masks);
+// The rows of a box of w (1..16) columns and `rows` rows that a convex polygon covers, as spans:
+// pixel (c, r) is covered when every edge value e0[k] + c dx[k] + r dy[k] (k < edges, 3 or 4) is
+// >= 0 (every such value, also for the columns up to seven past the box, must fit in 32 bits).
+// Row r's covered pixels lo..hi become out[n] = {row + r stride + lo, U + lo dQ[0] + r dQy[0],
+// V + lo dQ[1] + r dQy[1], hi - lo + 1, steps}; every row is written to out[n] (room for `rows`)
+// and n moves past those with pixels. Returns n, or -1, writing nothing, without a vector unit.
+int CoverSpans(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows, uint32_t* row,
+               ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
+               SampleSpan* out);
 // Rows of pixels of colour rgb (0x00RRGGBB) with alpha from a mask blended onto dst with op in one
 // pass, as BlendSpan on those pixels would: row r takes mask[r pitch ..] for its n pixels at
 // dst[r stride ..]. False, doing nothing, without a vector unit.

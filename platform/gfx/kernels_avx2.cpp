@@ -1114,42 +1114,59 @@ VG_AVX2 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride,
 }
 
 // The box's rows eight columns at a time: a lane is outside when any edge value is negative, so
-// the sign bits of the values OR-ed together mark the pixels left out.
-template <int kEdges>
-VG_AVX2 void CoverRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, int w, int rows,
-                       uint64_t* masks) {
+// the sign bits of the values OR-ed together mark the pixels left out. Each row's covered pixels
+// become a span as they are found (see CoverSpans).
+template <int kEdges, int kGroups>
+VG_AVX2 int CoverRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, int w, int rows, uint32_t* row,
+                      ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
+                      SampleSpan* out) {
+    static_assert(offsetof(SampleSpan, V) == offsetof(SampleSpan, U) + 8);
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i row[kEdges], down[kEdges], across[kEdges];
+    __m256i at[kEdges], down[kEdges], across[kEdges];
     for (int k = 0; k < kEdges; ++k) {
-        row[k] =
-            _mm256_add_epi32(_mm256_set1_epi32(e0[k]), _mm256_mullo_epi32(iota, _mm256_set1_epi32(dx[k])));
+        at[k] = _mm256_add_epi32(_mm256_set1_epi32(e0[k]), _mm256_mullo_epi32(iota, _mm256_set1_epi32(dx[k])));
         down[k] = _mm256_set1_epi32(dy[k]);
         across[k] = _mm256_set1_epi32(dx[k] * 8);
     }
-    const uint64_t keep = w >= 64 ? ~uint64_t(0) : (uint64_t(1) << w) - 1;
-    const int groups = (w + 7) >> 3;
-    for (int r = 0; r < rows; ++r) {
-        __m256i v[kEdges];
-        for (int k = 0; k < kEdges; ++k) v[k] = row[k];
-        uint64_t out = 0;
-        for (int g = 0;;) {
-            __m256i s = v[0];
-            for (int k = 1; k < kEdges; ++k) s = _mm256_or_si256(s, v[k]);
-            out |= uint64_t(~_mm256_movemask_ps(_mm256_castsi256_ps(s)) & 0xFF) << (8 * g);
-            if (++g == groups) break;
-            for (int k = 0; k < kEdges; ++k) v[k] = _mm256_add_epi32(v[k], across[k]);
+    const uint32_t keep = (uint32_t(1) << w) - 1;
+    // (U, V) in one register; lo dQ (mod 2^64) from the halves of dQ: lo dQlow + (lo dQhigh) 2^32.
+    __m128i uv = _mm_set_epi64x(V, U);
+    const __m128i q = _mm_set_epi64x(dQ[1], dQ[0]), qHigh = _mm_srli_epi64(q, 32),
+                  qDown = _mm_set_epi64x(dQy[1], dQy[0]);
+    int n = 0;
+    for (int r = 0; r < rows; ++r, row += stride, uv = _mm_add_epi64(uv, qDown)) {
+        __m256i s = at[0];
+        for (int k = 1; k < kEdges; ++k) s = _mm256_or_si256(s, at[k]);
+        uint32_t m = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(s)));
+        if constexpr (kGroups == 2) {
+            __m256i s2 = _mm256_add_epi32(at[0], across[0]);
+            for (int k = 1; k < kEdges; ++k) s2 = _mm256_or_si256(s2, _mm256_add_epi32(at[k], across[k]));
+            m |= uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(s2))) << 8;
         }
-        masks[r] = out & keep;
-        for (int k = 0; k < kEdges; ++k) row[k] = _mm256_add_epi32(row[k], down[k]);
+        m = ~m & keep;
+        const int lo = __builtin_ctz(m | uint32_t(1) << 31), hi = 31 - __builtin_clz(m | 1);
+        const __m128i l = _mm_set1_epi64x(lo);
+        const __m128i start = _mm_add_epi64(
+            uv, _mm_add_epi64(_mm_mul_epu32(l, q), _mm_slli_epi64(_mm_mul_epu32(l, qHigh), 32)));
+        SampleSpan& o = out[n];
+        o.dst = row + lo;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&o.U), start);
+        o.n = hi - lo + 1;
+        o.steps = steps;
+        n += m != 0;
+        for (int k = 0; k < kEdges; ++k) at[k] = _mm256_add_epi32(at[k], down[k]);
     }
+    return n;
 }
 
-VG_AVX2 void CoverBoxAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
-                          uint64_t* masks) {
+VG_AVX2 int CoverSpansAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
+                           uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ,
+                           const int64_t* dQy, int steps, SampleSpan* out) {
     if (edges == 3)
-        CoverRows<3>(e0, dx, dy, w, rows, masks);
-    else
-        CoverRows<4>(e0, dx, dy, w, rows, masks);
+        return w > 8 ? CoverRows<3, 2>(e0, dx, dy, w, rows, row, stride, U, V, dQ, dQy, steps, out)
+                     : CoverRows<3, 1>(e0, dx, dy, w, rows, row, stride, U, V, dQ, dQy, steps, out);
+    return w > 8 ? CoverRows<4, 2>(e0, dx, dy, w, rows, row, stride, U, V, dQ, dQy, steps, out)
+                 : CoverRows<4, 1>(e0, dx, dy, w, rows, row, stride, U, V, dQ, dQy, steps, out);
 }
 
 // A span of source pixels blended onto dst with op: Add and Sub by their own loops, the other
@@ -1438,7 +1455,10 @@ int LerpColumnsAvx512(const uint32_t*, int, const int*, const int*, const uint16
 int LerpColumnsAvx2(const uint32_t*, int, const int*, const int*, const uint16_t*, uint32_t*, int) {
     return 0;
 }
-void CoverBoxAvx2(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint64_t*) {}
+int CoverSpansAvx2(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint32_t*, ptrdiff_t, int64_t,
+                   int64_t, const int64_t*, const int64_t*, int, SampleSpan*) {
+    return -1;
+}
 int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
     return 0;
 }

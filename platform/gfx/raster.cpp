@@ -14,6 +14,7 @@
 #include "platform/gfx/filters.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
+#include "platform/gfx/polygon_setup.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -318,42 +319,10 @@ const uint32_t* WeighedFor(int img, const Surface& s, bool trans) {
 
 // ---- triangles ----
 
-// A corner of a polygon: its place on the target and in the picture (source pixels).
-struct Corner {
-    double x, y;
-    double u, v;
-};
-// A corner's colour 0..255: red, green, blue, alpha.
-using CornerColour = double[4];
-
-constexpr double kMaxCoord = 1 << 21;
-
 // Whether two pictures share any memory.
 bool Overlaps(const Surface& a, const Surface& b) {
     auto end = [](const Surface& s) { return s.pixels + ptrdiff_t(s.height) * s.stride; };
     return std::less<const uint32_t*>()(a.pixels, end(b)) && std::less<const uint32_t*>()(b.pixels, end(a));
-}
-
-// Rounds half away from zero, like llround, without the library call.
-inline int64_t RoundI64(double x) {
-    return int64_t(x + std::copysign(0.5, x));  // x - 0.5 below zero, x + 0.5 otherwise
-}
-
-// std::clamp's result (NaN stays NaN) without branches.
-inline double ClampD(double x, double lo, double hi) {
-#if defined(__SSE2__)
-    // maxsd and minsd give their second operand when one is NaN.
-    const __m128d v = _mm_max_sd(_mm_set_sd(lo), _mm_set_sd(x));
-    return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(hi), v));
-#else
-    x = lo > x ? lo : x;
-    return x > hi ? hi : x;
-#endif
-}
-
-inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-    int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
 // One edge of a polygon from (x, y) to (x + ex, y + ey) in 1/256 pixels, as a bound on the
@@ -551,6 +520,8 @@ public:
         return spans_.data() + nSpans_;
     }
     void Added(int n) { nSpans_ += n; }
+    // Forgets the polygon begun last, which added no rows.
+    void Drop() { --nSteps_; }
     // The current polygon's index in the steps table.
     int Polygon() const { return nSteps_ - 1; }
     void Draw() {
@@ -601,7 +572,7 @@ struct PolyDraw {
           bil(ctx.sampling == Sampling::Bilinear),
           off(bil ? int64_t(1) << 31 : 0),
           fast(FastPaths()),
-          small(fast && gSmallShapes),
+          small(fast && gSmallShapes && HasAvx2()),
           avx2(fast && HasAvx2()),
           fusable(ClampedStepsFit(im.stride, im.height, 0, 0, lim)),
           // Short rows share vector groups unless the picture is the target's own memory.
@@ -612,42 +583,6 @@ struct PolyDraw {
         return fusable && dU > -kStepMax && dU < kStepMax && dV > -kStepMax && dV < kStepMax;
     }
 };
-
-// The rows of a shape's coverage masks as spans: row r starts at row + r stride and samples from
-// (U + r dQy[0], V + r dQy[1]) on; lo, the first column covered, adds lo steps dQ. Every row is
-// written to out and the count moves past those with pixels (no branch a row); returns the count.
-int MaskSpans(const uint64_t* masks, int rows, uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V,
-              const int64_t* dQ, const int64_t* dQy, int steps, SampleSpan* out) {
-    int n = 0;
-#if defined(__SSE2__)
-    static_assert(offsetof(SampleSpan, V) == offsetof(SampleSpan, U) + 8);
-    // (U, V) in one register; lo dQ (mod 2^64) from the halves of dQ: lo dQlow + (lo dQhigh) 2^32.
-    __m128i uv = _mm_set_epi64x(V, U);
-    const __m128i q = _mm_set_epi64x(dQ[1], dQ[0]), qHigh = _mm_srli_epi64(q, 32),
-                  down = _mm_set_epi64x(dQy[1], dQy[0]);
-    for (int r = 0; r < rows; ++r, row += stride, uv = _mm_add_epi64(uv, down)) {
-        const uint64_t m = masks[r];
-        const int lo = __builtin_ctzll(m | uint64_t(1) << 63), hi = 63 - __builtin_clzll(m | 1);
-        const __m128i l = _mm_set1_epi64x(lo);
-        const __m128i at = _mm_add_epi64(
-            uv, _mm_add_epi64(_mm_mul_epu32(l, q), _mm_slli_epi64(_mm_mul_epu32(l, qHigh), 32)));
-        SampleSpan& s = out[n];
-        s.dst = row + lo;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(&s.U), at);
-        s.n = hi - lo + 1;
-        s.steps = steps;
-        n += m != 0;
-    }
-#else
-    for (int r = 0; r < rows; ++r, row += stride, U += dQy[0], V += dQy[1]) {
-        const uint64_t m = masks[r];
-        const int lo = __builtin_ctzll(m | uint64_t(1) << 63), hi = 63 - __builtin_clzll(m | 1);
-        out[n] = SampleSpan{row + lo, U + dQ[0] * lo, V + dQ[1] * lo, hi - lo + 1, steps};
-        n += m != 0;
-    }
-#endif
-    return n;
-}
 
 // A small triangle or parallelogram whose rows all go to the fused sampler: the pixels it covers
 // are found by testing its edges on the pixel centres of its box in 32-bit vector lanes (the same
@@ -682,62 +617,32 @@ bool SmallShape(const PolyDraw& d, const int64_t* X, const int64_t* Y, const int
         sx[e] = int32_t(-ey[e] * 256);
         sy[e] = int32_t(ex[e] * 256);
     }
-    uint64_t masks[64];
-    if (!CoverBox(e0, sx, sy, NV, i1 - i0, rows, masks)) return false;
-    uint64_t any = 0;
-    for (int r = 0; r < rows; ++r) any |= masks[r];
-    if (!any) return true;
     batch.Begin(d.key, dQ[0], dQ[1]);
     const ptrdiff_t stride = d.c.dst->stride;
-    const int n = MaskSpans(masks, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride, U0, V0, dQ,
-                            dQy, batch.Polygon(), batch.Room(rows));
-    batch.Added(n);
+    const int n = CoverSpans(e0, sx, sy, NV, i1 - i0, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride,
+                             U0, V0, dQ, dQy, batch.Polygon(), batch.Room(rows));
+    if (n > 0) {
+        batch.Added(n);
+    } else {
+        batch.Drop();  // no pixel covered (or no vector unit: the caller walks the edges)
+        if (n < 0) return false;
+    }
     return true;
 }
 
-// Rasterises a triangle or a parallelogram (NV 3 or 4) with the top-left rule; each covered pixel
-// centre samples the image (clamped to the source rectangle) and, with corner colours, multiplies by
-// the colour.
+// Rasterises a set-up triangle or parallelogram (NV 3 or 4, corners vin) with the top-left rule;
+// each covered pixel centre samples the image (clamped to the source rectangle) and, with corner
+// colours, multiplies by the colour.
 template <int NV>
-void RasterPolygon(const PolyDraw& d, const Corner* vin, const CornerColour* colour, SpanBatch& batch) {
-    static_assert(NV == 3 || NV == 4);
+void RasterSetUp(const PolyDraw& d, const PolygonSetUp<NV>& s, const CornerColour* colour, SpanBatch& batch) {
     const DrawCtx& c = d.c;
     const Surface& img = d.img;
     const bool hasColor = colour != nullptr;
-    int64_t X[NV], Y[NV];
-    for (int k = 0; k < NV; ++k) {
-        if (!(std::fabs(vin[k].x) < kMaxCoord && std::fabs(vin[k].y) < kMaxCoord)) return;  // also NaN
-        X[k] = RoundI64(vin[k].x * 256);
-        Y[k] = RoundI64(vin[k].y * 256);
-    }
-    int64_t area = 0;  // twice the signed area (shoelace)
-    for (int k = 0; k < NV; ++k) {
-        const int f = k + 1 == NV ? 0 : k + 1;
-        area += X[k] * Y[f] - X[f] * Y[k];
-    }
-    if (area == 0) return;
-    // One winding for all: corner k is vin[at[k]] (the order reversed after the first corner).
-    int at[NV];
-    for (int k = 0; k < NV; ++k) at[k] = area < 0 && k ? NV - k : k;
-    if (area < 0) {
-        std::reverse(X + 1, X + NV);
-        std::reverse(Y + 1, Y + NV);
-    }
-    int64_t minX = X[0], maxX = X[0], minY = Y[0], maxY = Y[0];
-    for (int k = 1; k < NV; ++k) {
-        minX = std::min(minX, X[k]);
-        maxX = std::max(maxX, X[k]);
-        minY = std::min(minY, Y[k]);
-        maxY = std::max(maxY, Y[k]);
-    }
-    int i0 = int(std::max<int64_t>(c.cl, FloorDiv(minX, 256))),
-        i1 = int(std::min<int64_t>(c.cr, FloorDiv(maxX, 256) + 1));
-    int j0 = int(std::max<int64_t>(c.ct, FloorDiv(minY, 256))),
-        j1 = int(std::min<int64_t>(c.cb, FloorDiv(maxY, 256) + 1));
-    // The attribute planes start at (i0, j0) whatever the band, so every band rounds alike; the
-    // rows drawn are the band's.
-    const int js = c.RowFrom(j0), je = c.RowTo(j1);
-    if (i0 >= i1 || js >= je) return;
+    const int64_t *const X = s.X, *const Y = s.Y;
+    const int64_t minX = s.minX, maxX = s.maxX, minY = s.minY, maxY = s.maxY;
+    const int i0 = s.i0, i1 = s.i1, j0 = s.j0, js = s.js, je = s.je;
+    const int64_t *const base = s.base, *const dQ = s.dQ, *const dQy = s.dQy;
+    const int nAttr = s.nAttr;
 
     // Edge e runs from vertex e to e+1; inside when E >= bias (0 on top and left edges).
     int64_t ex[4], ey[4], bias[4];
@@ -748,38 +653,6 @@ void RasterPolygon(const PolyDraw& d, const Corner* vin, const CornerColour* col
         bool topLeft = (ey[e] == 0 && ex[e] > 0) || ey[e] < 0;
         bias[e] = topLeft ? 0 : 1;
     }
-
-    // Attribute planes over screen pixels, from the snapped positions of the first three
-    // vertices (a four-sided shape is a parallelogram with one affine map).
-    const double x0 = X[0] / 256.0, y0 = Y[0] / 256.0;
-    const double dx1 = X[1] / 256.0 - x0, dy1 = Y[1] / 256.0 - y0, dx2 = X[2] / 256.0 - x0,
-                 dy2 = Y[2] / 256.0 - y0;
-    const double det = dx1 * dy2 - dy1 * dx2;
-    if (det == 0) return;
-    const Corner &v0 = vin[at[0]], &v1 = vin[at[1]], &v2 = vin[at[2]];
-    double q0[6] = {v0.u, v0.v}, q1[6] = {v1.u, v1.v}, q2[6] = {v2.u, v2.v};
-    if (hasColor)
-        for (int ch = 0; ch < 4; ++ch) {
-            q0[2 + ch] = colour[at[0]][ch];
-            q1[2 + ch] = colour[at[1]][ch];
-            q2[2 + ch] = colour[at[2]][ch];
-        }
-    const int nAttr = hasColor ? 6 : 2;
-    const double kFix = 4294967296.0;  // 32.32 fixed point
-    // Q(i, j) = base + dQ * i + dQy * j at the centre of pixel (i, j).
-    int64_t base[6], dQ[6], dQy[6];
-    const double ci = i0 + 0.5 - x0, cj = j0 + 0.5 - y0;
-    auto plane = [&](int k) {
-        double ddx = ((q1[k] - q0[k]) * dy2 - (q2[k] - q0[k]) * dy1) / det;
-        double ddy = ((q2[k] - q0[k]) * dx1 - (q1[k] - q0[k]) * dx2) / det;
-        double q = q0[k] + ddx * ci + ddy * cj;
-        base[k] = RoundI64(ClampD(q, -1e9, 1e9) * kFix);
-        dQ[k] = RoundI64(ClampD(ddx, -1e6, 1e6) * kFix);
-        dQy[k] = RoundI64(ClampD(ddy, -1e6, 1e6) * kFix);
-    };
-    plane(0);
-    plane(1);
-    for (int k = 2; k < nAttr; ++k) plane(k);
 
     const int* const lim = d.lim;
     const int sxLo = lim[0], sxHi = lim[1], syLo = lim[2], syHi = lim[3];
@@ -978,6 +851,14 @@ void RasterPolygon(const PolyDraw& d, const Corner* vin, const CornerColour* col
     }
 }
 
+// Sets up and rasterises a triangle or a parallelogram (see RasterSetUp).
+template <int NV>
+void RasterPolygon(const PolyDraw& d, const Corner* vin, const CornerColour* colour, SpanBatch& batch) {
+    PolygonSetUp<NV> s;
+    const DrawArea area{d.c.cl, d.c.cr, d.c.ct, d.c.cb, d.c.bt, d.c.bb};
+    if (SetUpPolygon<NV>(vin, colour, area, s)) RasterSetUp<NV>(d, s, colour, batch);
+}
+
 // Draws the rectangle src of img mapped onto the quad p[0..3] (top-left, top-right,
 // bottom-right, bottom-left) as triangles (0,1,2) and (0,2,3).
 void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const double* py, bool trans,
@@ -1052,6 +933,131 @@ void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y,
 void SetSmallShapes(bool on) {
     gSmallShapes = on;
 }
+
+#if defined(__x86_64__)
+// Each step of SetUpPolygon<3> on four triangles side by side (lane k triangle k): the same
+// double operations in the same order (the build contracts none into fused multiply-adds), the
+// integer ones exact in 32 bits (snapped corners stay below 2^29) or 64 (products).
+__attribute__((target("avx2"))) int SetUpTriangles(const Corner* t, const DrawArea& a, PolygonSetUp<3>* out) {
+    // Corner c of the four triangles as (x, y, u, v) vectors of four lanes.
+    __m256d x[3], y[3], u[3], v[3];
+    for (int c = 0; c < 3; ++c) {
+        const __m256d r0 = _mm256_loadu_pd(&t[c].x), r1 = _mm256_loadu_pd(&t[3 + c].x),
+                      r2 = _mm256_loadu_pd(&t[6 + c].x), r3 = _mm256_loadu_pd(&t[9 + c].x);
+        const __m256d xu01 = _mm256_unpacklo_pd(r0, r1), yv01 = _mm256_unpackhi_pd(r0, r1),
+                      xu23 = _mm256_unpacklo_pd(r2, r3), yv23 = _mm256_unpackhi_pd(r2, r3);
+        x[c] = _mm256_permute2f128_pd(xu01, xu23, 0x20);
+        u[c] = _mm256_permute2f128_pd(xu01, xu23, 0x31);
+        y[c] = _mm256_permute2f128_pd(yv01, yv23, 0x20);
+        v[c] = _mm256_permute2f128_pd(yv01, yv23, 0x31);
+    }
+    const __m256d sign = _mm256_set1_pd(-0.0), half = _mm256_set1_pd(0.5), lim = _mm256_set1_pd(kMaxCoord),
+                  k256 = _mm256_set1_pd(256.0);
+    __m256d finite = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    // Rounded half away from zero: the value plus 0.5 with its sign, truncated.
+    auto snap = [&](__m256d p) __attribute__((target("avx2"))) {
+        finite = _mm256_and_pd(finite, _mm256_cmp_pd(_mm256_andnot_pd(sign, p), lim, _CMP_LT_OQ));
+        const __m256d s = _mm256_mul_pd(p, k256);
+        return _mm256_cvttpd_epi32(_mm256_add_pd(s, _mm256_or_pd(half, _mm256_and_pd(sign, s))));
+    };
+    __m128i X[3], Y[3];
+    for (int c = 0; c < 3; ++c) X[c] = snap(x[c]), Y[c] = snap(y[c]);
+    // Twice the signed area in 64 bits.
+    __m256i X64[3], Y64[3];
+    for (int c = 0; c < 3; ++c) X64[c] = _mm256_cvtepi32_epi64(X[c]), Y64[c] = _mm256_cvtepi32_epi64(Y[c]);
+    __m256i area = _mm256_setzero_si256();
+    for (int k = 0; k < 3; ++k) {
+        const int f = k == 2 ? 0 : k + 1;
+        area = _mm256_add_epi64(area, _mm256_sub_epi64(_mm256_mul_epi32(X64[k], Y64[f]),
+                                                       _mm256_mul_epi32(X64[f], Y64[k])));
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i flip = _mm256_cmpgt_epi64(zero, area), flat = _mm256_cmpeq_epi64(area, zero);
+    // Clockwise ones swap their second and third corners.
+    const __m128i flip32 = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(flip, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    const __m256d flipD = _mm256_castsi256_pd(flip);
+    auto swap32 = [&](__m128i* p) __attribute__((target("avx2"))) {
+        const __m128i p1 = _mm_blendv_epi8(p[1], p[2], flip32), p2 = _mm_blendv_epi8(p[2], p[1], flip32);
+        p[1] = p1, p[2] = p2;
+    };
+    auto swapD = [&](__m256d* p) __attribute__((target("avx2"))) {
+        const __m256d p1 = _mm256_blendv_pd(p[1], p[2], flipD), p2 = _mm256_blendv_pd(p[2], p[1], flipD);
+        p[1] = p1, p[2] = p2;
+    };
+    swap32(X);
+    swap32(Y);
+    swapD(u);
+    swapD(v);
+    // The box within the clip and band.
+    const __m128i minX = _mm_min_epi32(X[0], _mm_min_epi32(X[1], X[2])),
+                  maxX = _mm_max_epi32(X[0], _mm_max_epi32(X[1], X[2])),
+                  minY = _mm_min_epi32(Y[0], _mm_min_epi32(Y[1], Y[2])),
+                  maxY = _mm_max_epi32(Y[0], _mm_max_epi32(Y[1], Y[2]));
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i i0 = _mm_max_epi32(_mm_set1_epi32(a.cl), _mm_srai_epi32(minX, 8)),
+                  i1 = _mm_min_epi32(_mm_set1_epi32(a.cr), _mm_add_epi32(_mm_srai_epi32(maxX, 8), one)),
+                  j0 = _mm_max_epi32(_mm_set1_epi32(a.ct), _mm_srai_epi32(minY, 8)),
+                  j1 = _mm_min_epi32(_mm_set1_epi32(a.cb), _mm_add_epi32(_mm_srai_epi32(maxY, 8), one)),
+                  js = _mm_max_epi32(j0, _mm_set1_epi32(a.bt)), je = _mm_min_epi32(j1, _mm_set1_epi32(a.bb));
+    const __m128i full = _mm_and_si128(_mm_cmpgt_epi32(i1, i0), _mm_cmpgt_epi32(je, js));
+    // Planes from the snapped corners.
+    const __m256d k1 = _mm256_set1_pd(1.0 / 256);
+    const __m256d x0 = _mm256_mul_pd(_mm256_cvtepi32_pd(X[0]), k1), y0 = _mm256_mul_pd(_mm256_cvtepi32_pd(Y[0]), k1);
+    const __m256d dx1 = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(X[1]), k1), x0),
+                  dy1 = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(Y[1]), k1), y0),
+                  dx2 = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(X[2]), k1), x0),
+                  dy2 = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(Y[2]), k1), y0);
+    const __m256d det = _mm256_sub_pd(_mm256_mul_pd(dx1, dy2), _mm256_mul_pd(dy1, dx2));
+    const __m256d ci = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(i0), half), x0),
+                  cj = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(j0), half), y0);
+    const __m256d kFix = _mm256_set1_pd(4294967296.0);
+    // Clamped (maxpd and minpd give their second operand when one is NaN, as ClampD), in fixed
+    // point, plus 0.5 with the sign: truncated when stored.
+    auto fixed = [&](__m256d p, double bound, double* to) __attribute__((target("avx2"))) {
+        p = _mm256_min_pd(_mm256_set1_pd(bound), _mm256_max_pd(_mm256_set1_pd(-bound), p));
+        p = _mm256_mul_pd(p, kFix);
+        _mm256_store_pd(to, _mm256_add_pd(p, _mm256_or_pd(half, _mm256_and_pd(sign, p))));
+    };
+    alignas(32) double base[2][4], dQ[2][4], dQy[2][4];
+    for (int k = 0; k < 2; ++k) {
+        const __m256d* q = k == 0 ? u : v;
+        const __m256d d1 = _mm256_sub_pd(q[1], q[0]), d2 = _mm256_sub_pd(q[2], q[0]);
+        const __m256d ddx = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(d1, dy2), _mm256_mul_pd(d2, dy1)), det);
+        const __m256d ddy = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(d2, dx1), _mm256_mul_pd(d1, dx2)), det);
+        const __m256d at = _mm256_add_pd(_mm256_add_pd(q[0], _mm256_mul_pd(ddx, ci)), _mm256_mul_pd(ddy, cj));
+        fixed(at, 1e9, base[k]);
+        fixed(ddx, 1e6, dQ[k]);
+        fixed(ddy, 1e6, dQy[k]);
+    }
+    const __m256d bad = _mm256_or_pd(_mm256_castsi256_pd(flat), _mm256_cmp_pd(det, _mm256_setzero_pd(), _CMP_EQ_OQ));
+    const int drawn = _mm256_movemask_pd(_mm256_andnot_pd(bad, finite)) & _mm_movemask_ps(_mm_castsi128_ps(full));
+    alignas(16) int32_t xs[3][4], ys[3][4], box[9][4];
+    for (int c = 0; c < 3; ++c) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(xs[c]), X[c]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ys[c]), Y[c]);
+    }
+    const __m128i boxes[9] = {minX, maxX, minY, maxY, i0, i1, j0, js, je};
+    for (int b = 0; b < 9; ++b) _mm_store_si128(reinterpret_cast<__m128i*>(box[b]), boxes[b]);
+    alignas(32) int64_t flips[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(flips), flip);
+    for (int k = 0; k < 4; ++k) {
+        if (!(drawn >> k & 1)) continue;
+        PolygonSetUp<3>& s = out[k];
+        for (int c = 0; c < 3; ++c) s.X[c] = xs[c][k], s.Y[c] = ys[c][k];
+        s.at[0] = 0, s.at[1] = flips[k] ? 2 : 1, s.at[2] = flips[k] ? 1 : 2;
+        s.minX = box[0][k], s.maxX = box[1][k], s.minY = box[2][k], s.maxY = box[3][k];
+        s.i0 = box[4][k], s.i1 = box[5][k], s.j0 = box[6][k], s.js = box[7][k], s.je = box[8][k];
+        s.nAttr = 2;
+        for (int q = 0; q < 2; ++q) {
+            s.base[q] = _mm_cvttsd_si64(_mm_set_sd(base[q][k]));
+            s.dQ[q] = _mm_cvttsd_si64(_mm_set_sd(dQ[q][k]));
+            s.dQy[q] = _mm_cvttsd_si64(_mm_set_sd(dQy[q][k]));
+        }
+    }
+    return drawn;
+}
+#endif
 
 }  // namespace plat::gfx
 
@@ -1153,18 +1159,17 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
         tinted.tinted = true;
         std::optional<PolyDraw> inColour;
         SpanBatch batch;
-        for (int i = 0; i < count; i += 3) {
-            // Triangles wholly above or below the band are passed over (NaN ones are drawn by
-            // none anyway).
-            const float top = std::min({v[i].y, v[i + 1].y, v[i + 2].y}),
-                        bottom = std::max({v[i].y, v[i + 1].y, v[i + 2].y});
-            if (bottom < float(cb.bt) - 1 || top > float(cb.bb) + 1) continue;
-            const Corner t[3] = {corner(v[i]), corner(v[i + 1]), corner(v[i + 2])};
+        // Triangle i (its first corner's index) with corners t: set is its set-up when one was
+        // done for it, with drawn telling whether it has pixels to draw.
+        auto draw = [&](int i, const Corner* t, const gfx::PolygonSetUp<3>* set, bool drawn) {
+            auto raster = [&](const PolyDraw& d) {
+                if (!set)
+                    RasterPolygon<3>(d, t, nullptr, batch);
+                else if (drawn)
+                    RasterSetUp<3>(d, *set, nullptr, batch);
+            };
             // A white triangle multiplies by 255/255: the plain sampling paths give the same pixels.
-            if (white(v[i]) && white(v[i + 1]) && white(v[i + 2])) {
-                RasterPolygon<3>(plain, t, nullptr, batch);
-                continue;
-            }
+            if (white(v[i]) && white(v[i + 1]) && white(v[i + 2])) return raster(plain);
             // One opaque colour on all three corners of an untinted draw multiplies every texel's
             // red, green and blue by it with the tint's rounding: the triangle is drawn tinted.
             const Vertex& p = v[i];
@@ -1175,8 +1180,7 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
                     tinted.tb = p.b;
                     inColour.emplace(tinted, im, src);
                 }
-                RasterPolygon<3>(*inColour, t, nullptr, batch);
-                continue;
+                return raster(*inColour);
             }
             CornerColour rgba[3];
             for (int k = 0; k < 3; ++k) {
@@ -1187,6 +1191,29 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
                 rgba[k][3] = q.a;
             }
             RasterPolygon<3>(plain, t, rgba, batch);
+        };
+        int i = 0;
+#if defined(__x86_64__)
+        // Four triangles at a time set up side by side (for the small-shape path).
+        if (plain.small) {
+            const gfx::DrawArea area{cb.cl, cb.cr, cb.ct, cb.cb, cb.bt, cb.bb};
+            for (; i + 12 <= count; i += 12) {
+                Corner t[12];
+                for (int k = 0; k < 12; ++k) t[k] = corner(v[i + k]);
+                gfx::PolygonSetUp<3> set[4];
+                const int drawn = gfx::SetUpTriangles(t, area, set);
+                for (int k = 0; k < 4; ++k) draw(i + 3 * k, t + 3 * k, set + k, drawn >> k & 1);
+            }
+        }
+#endif
+        for (; i < count; i += 3) {
+            // Triangles wholly above or below the band are passed over (NaN ones are drawn by
+            // none anyway).
+            const float top = std::min({v[i].y, v[i + 1].y, v[i + 2].y}),
+                        bottom = std::max({v[i].y, v[i + 1].y, v[i + 2].y});
+            if (bottom < float(cb.bt) - 1 || top > float(cb.bb) + 1) continue;
+            const Corner t[3] = {corner(v[i]), corner(v[i + 1]), corner(v[i + 2])};
+            draw(i, t, nullptr, false);
         }
     });
 }
