@@ -31,6 +31,8 @@ constexpr int64_t kPublishPixels = 64 * 1024;
 constexpr size_t kMaxCommands = 1 << 16;
 // Bands are at least this many rows.
 constexpr int kMinBandRows = 8;
+// A band is split for an idle thread only with more than this many commands still to replay.
+constexpr size_t kSplitCommands = 8;
 
 // Memory in blocks that never move, reused from queue to queue.
 class Arena {
@@ -94,7 +96,8 @@ int DefaultThreads() {
 // Bands per thread: more bands than threads, taken from a shared pool, keep every thread busy
 // however unevenly the draws fall over the target.
 constexpr int kBandsPerThread = 2;
-constexpr int kMaxBands = 64 * kBandsPerThread;
+// Room for the bands split off at the end of a queue too.
+constexpr int kMaxBands = 64 * kBandsPerThread * 2;
 // Turns a waiting thread spins before it sleeps (about a tenth of a millisecond).
 constexpr int kSpins = 2000;
 
@@ -109,9 +112,12 @@ inline void Spin(int turn) {
 
 // Once the queued draws cover enough pixels the workers start replaying them, each band
 // following the recording, while the calling thread goes on recording; finishing the queue
-// then only waits for what is left. Each band replays the draws in recorded order and is held
-// by one thread at a time, so the bytes are those of drawing on one thread.
+// then only waits for what is left, shared by all the threads down to the last rows. Each band
+// replays the draws in recorded order and is held by one thread at a time, so the bytes are those
+// of drawing on one thread.
 class Queue {
+    struct BandState;
+
 public:
     ~Queue() { StopWorkers(); }
 
@@ -255,7 +261,8 @@ private:
             s.finished.store(false, std::memory_order_relaxed);
             s.held.store(false, std::memory_order_relaxed);
         }
-        nbands_ = bands;
+        nbands_.store(bands, std::memory_order_relaxed);
+        split_.store(false, std::memory_order_relaxed);
         finished_.store(0, std::memory_order_relaxed);
         closed_.store(false, std::memory_order_relaxed);
         abandon_.store(false, std::memory_order_relaxed);
@@ -294,16 +301,17 @@ private:
     }
 
     // Replays what is recorded on any band no other thread holds, starting the search at band
-    // `first`. A worker goes on until every band is done, sleeping while there is nothing to do
-    // until more is recorded; the calling thread (recording over) leaves when every band left is
-    // held by another thread.
+    // `first`, until every band is done; a worker sleeps while there is nothing to do until more
+    // is recorded. Once the queue is closed, a thread left with nothing to take has a holder split
+    // its band (Split), so no thread waits long for the last bands.
     void Drive(int first, bool worker) {
         int idle = 0;
         for (;;) {
             bool did = false, waiting = false;
             int resume = first;
-            for (int k = 0; k < nbands_; ++k) {
-                const int b = (first + k) % nbands_;
+            const int nbands = nbands_.load(std::memory_order_acquire);
+            for (int k = 0; k < nbands; ++k) {
+                const int b = (first + k) % nbands;
                 BandState& s = bands_[b];
                 if (s.finished.load(std::memory_order_relaxed)) continue;
                 waiting = true;
@@ -324,6 +332,7 @@ private:
                 for (; i < n && !abandon_.load(std::memory_order_relaxed); ++i) {
                     const Command& c = cmds_[i];
                     if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
+                    if (closed && split_.load(std::memory_order_relaxed) && n - i > kSplitCommands) Split(s, i + 1);
                 }
                 did |= i != from;
                 s.next.store(i, std::memory_order_relaxed);
@@ -336,12 +345,18 @@ private:
                 resume = b + 1;
             }
             first = resume;
-            if (!waiting || finished_.load(std::memory_order_acquire) == nbands_) return;
-            if (did) {
+            // A band split off by a holder after the count above was read is seen by the count
+            // of bands in Finished().
+            if (Finished()) return;
+            if (did || !waiting) {
                 idle = 0;
                 continue;
             }
-            if (!worker) return;  // the rest is held by workers, which finish it
+            // Every band left is held by another thread: once nothing more can be recorded, one
+            // of them hands over half of its rows.
+            const bool closed = closed_.load(std::memory_order_relaxed);
+            if (closed) split_.store(true, std::memory_order_relaxed);
+            if (!worker && !closed) return;
             if (++idle < kSpins) {
                 Spin(idle);
                 continue;
@@ -356,6 +371,34 @@ private:
             });
             sleepers_.fetch_sub(1, std::memory_order_seq_cst);
         }
+    }
+
+    // Every band is replayed to the end of the closed queue. A band is added only by the holder
+    // of an unfinished one, so a count of finished bands read before the count of bands is never
+    // short of one added meanwhile.
+    bool Finished() const {
+        const int done = finished_.load(std::memory_order_acquire);
+        return done == nbands_.load(std::memory_order_acquire);
+    }
+
+    // The holder of band s, which has replayed it up to command `next`, keeps the top half of its
+    // rows and hands the bottom half over as a new band from the same command: each row still gets
+    // every draw in recorded order. Only at the end of a closed queue, when other threads have
+    // nothing left to take.
+    void Split(BandState& s, size_t next) {
+        const int rows = s.band.bottom - s.band.top;
+        if (rows < 2 * kMinBandRows || !split_.exchange(false, std::memory_order_relaxed)) return;
+        std::lock_guard<std::mutex> lk(splitM_);
+        const int slot = nbands_.load(std::memory_order_relaxed);
+        if (slot >= kMaxBands) return;
+        const int mid = s.band.top + rows / 2;
+        BandState& t = bands_[slot];
+        t.band = Band{mid, s.band.bottom};
+        t.next.store(next, std::memory_order_relaxed);
+        t.finished.store(false, std::memory_order_relaxed);
+        t.held.store(false, std::memory_order_relaxed);
+        s.band.bottom = mid;
+        nbands_.store(slot + 1, std::memory_order_release);
     }
 
     // Waits (a short spin, then asleep) until every worker is done with the current job.
@@ -379,7 +422,7 @@ private:
                 TakeParts();
             } else {
                 // Each worker starts at its own share of the bands.
-                Drive(index * nbands_ / Threads(), true);
+                Drive(index * nbands_.load(std::memory_order_acquire) / Threads(), true);
             }
             if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 lk.lock();
@@ -411,7 +454,9 @@ private:
     // The bands being replayed while streaming_.
     bool streaming_ = false;
     std::unique_ptr<BandState[]> bands_;
-    int nbands_ = 0;
+    std::atomic<int> nbands_{0};
+    std::atomic<bool> split_{false};  // a thread has nothing to do: a holder splits its band
+    std::mutex splitM_;
     std::atomic<int> finished_{0};
     std::atomic<size_t> published_{0};
     size_t publishedCount_ = 0;  // the recording's own copy of the count last published

@@ -202,6 +202,38 @@ TEST_F(DrawBandsTest, ARandomFrameIsTheSameBytesWithAnyNumberOfThreads) {
     }
 }
 
+// Draws piled onto a few rows keep the threads holding those rows' bands busy long after the
+// others are done: the idle threads take over rows split off the busy bands, at any point of their
+// replay, and the bytes stay those of one thread.
+TEST_F(DrawBandsTest, DrawsPiledOntoAFewRowsAreTheSameBytesWhenTheirRowsAreSharedOut) {
+    std::mt19937 rng(11);
+    const int sprite = Keep(gfxtest::MakeImage(48, 48, Noise(48, 48, rng, true)));
+    auto frame = [&](int threads) {
+        plat::gfx::SetDrawThreads(threads);
+        const int screen = plat::CreateTarget(640, 480, false);
+        plat::SetRenderTarget(screen);
+        plat::SetBlendMode(plat::BlendMode::None, 255);
+        plat::FillRect(0, 0, 640, 480, 0x203040);
+        plat::SetSampling(plat::Sampling::Bilinear);
+        std::mt19937 at(3);
+        for (int i = 0; i < 1500; ++i) {
+            plat::SetBlendMode(i % 3 ? plat::BlendMode::Alpha : plat::BlendMode::Add, 60 + int(at() % 196));
+            plat::DrawImageRotated(at() % 640, 20 + at() % 40, 1.0, (at() % 6283) / 1000.0, sprite, true);
+        }
+        std::vector<uint32_t> px = gfxtest::Pixels(screen);
+        plat::DeleteImage(screen);
+        return px;
+    };
+    const std::vector<uint32_t> one = frame(1);
+    for (int threads : {2, 4, 8}) {
+        const std::vector<uint32_t> many = frame(threads);
+        size_t diff = 0;
+        while (diff < one.size() && one[diff] == many[diff]) ++diff;
+        EXPECT_EQ(diff, one.size()) << threads << " threads: first difference at " << diff % 640 << ","
+                                    << diff / 640;
+    }
+}
+
 // A frame drawn on several threads is read back whole by any reading way to the pixels, and a
 // picture written by the caller between draws is drawn with its new pixels.
 TEST_F(DrawBandsTest, ReadingThePixelsFinishesTheQueuedDraws) {
