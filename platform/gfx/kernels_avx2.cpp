@@ -95,23 +95,6 @@ VG_AVX2_STEP inline __m256i OverOpaqueMath(const OverWeights& weights, __m256i s
     return _mm256_or_si256(_mm256_packus_epi16(lo, hi), weights.opaque);
 }
 
-// The same rule on a source tinted first: the channels are unpacked to 16 bits for the tint
-// (`lanes`: each channel's rounding multiplier), so the blend weighs them there.
-VG_AVX2_STEP inline __m256i OverOpaqueTintedMath(const BlendOp& op, __m256i s, __m256i d, __m256i lanes) {
-    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
-    __m256i alo, ahi;
-    AlphaLanes(op, s, alo, ahi);
-    const __m256i slo = _mm256_mulhrs_epi16(_mm256_unpacklo_epi8(s, zero), lanes);
-    const __m256i shi = _mm256_mulhrs_epi16(_mm256_unpackhi_epi8(s, zero), lanes);
-    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-    const __m256i rlo =
-        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo)));
-    const __m256i rhi =
-        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi)));
-    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(rlo), Div255x16(rhi)),
-                           _mm256_set1_epi32(int(0xFF000000u)));
-}
-
 }  // namespace
 
 // The colour channels of eight pixels weighed by their alpha (times the blend parameter), alpha
@@ -417,20 +400,52 @@ static_assert(kTintMul.Complete(), "every tint needs an exact multiplier");
 
 // The tint of eight pixels: each colour channel times its tint / 255, rounded; alpha kept.
 // Blue and red (even bytes) and green and alpha (odd bytes) are weighed as 16-bit lanes in place.
-// `lanes` holds the same multipliers for pixels unpacked to 16-bit channels.
 struct Tint {
-    __m256i even, odd, lanes;
+    __m256i even, odd;
+    // Masks of the even and odd bytes, the signed offset of every byte and the alpha byte's spread
+    // over its lane, made opaque to the compiler so that the loops keep them in registers.
+    __m256i low, high, bias, spread;
     VG_AVX2 Tint(int r, int g, int b)
         : even(_mm256_set1_epi32(int(uint16_t(kTintMul.m[b])) | int(kTintMul.m[r]) << 16)),
           odd(_mm256_set1_epi32(int(uint16_t(kTintMul.m[g])) | int(kTintMul.m[255]) << 16)),
-          lanes(_mm256_set1_epi64x(int64_t(uint16_t(kTintMul.m[b])) | int64_t(uint16_t(kTintMul.m[g])) << 16 |
-                                   int64_t(uint16_t(kTintMul.m[r])) << 32 | int64_t(kTintMul.m[255]) << 48)) {}
+          low(_mm256_set1_epi32(0x00FF00FF)),
+          high(_mm256_set1_epi32(int(0xFF00FF00u))),
+          bias(_mm256_set1_epi8(char(0x80))),
+          spread(_mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7,
+                                  7, 11, 11, 11, 11, 15, 15, 15, 15)) {
+        __asm__("" : "+x"(low), "+x"(high), "+x"(bias), "+x"(spread));
+    }
+    // Blue and red tinted, each in the low byte of its 16-bit lane.
+    VG_AVX2_STEP __m256i Even(__m256i s) const { return _mm256_mulhrs_epi16(_mm256_and_si256(s, low), even); }
+    // Green tinted and alpha as it is, each in the low byte of its 16-bit lane.
+    VG_AVX2_STEP __m256i Odd(__m256i s) const { return _mm256_mulhrs_epi16(_mm256_srli_epi16(s, 8), odd); }
     VG_AVX2_STEP __m256i operator()(__m256i s) const {
-        __m256i e = _mm256_mulhrs_epi16(_mm256_and_si256(s, _mm256_set1_epi32(0x00FF00FF)), even);
-        __m256i o = _mm256_mulhrs_epi16(_mm256_srli_epi16(s, 8), odd);
-        return _mm256_or_si256(e, _mm256_slli_epi16(o, 8));
+        return _mm256_or_si256(Even(s), _mm256_slli_epi16(Odd(s), 8));
     }
 };
+
+// "Over" an opaque target on a source tinted first, weighed in place: each tinted channel sits in
+// the low byte of its 16-bit lane (`Tint`), the target's channel is put in the high byte, and one
+// multiply-add weighs the pair by (alpha, 255 - alpha) with the signed offset and restoring bias of
+// `OverOpaqueMath`, so the tinted channels need no unpacking and no 16-bit products.
+VG_AVX2_STEP inline __m256i OverOpaqueTintedMath(const OverWeights& weights, const Tint& t, __m256i s,
+                                                 __m256i d) {
+    __m256i w;  // the weights (alpha, 255 - alpha) in both 16-bit halves of each pixel's lane
+    if (weights.trans && !weights.scaled) {
+        w = _mm256_xor_si256(_mm256_shuffle_epi8(s, t.spread), t.high);
+    } else {
+        w = weights(s);
+        w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    }
+    // The target's blue and red, green and alpha in the high bytes, every byte offset to signed.
+    const __m256i de = _mm256_xor_si256(_mm256_slli_epi16(d, 8), t.bias);
+    const __m256i dodd = _mm256_xor_si256(_mm256_and_si256(d, t.high), t.bias);
+    __m256i e = _mm256_maddubs_epi16(w, _mm256_xor_si256(t.Even(s), de));
+    __m256i o = _mm256_maddubs_epi16(w, _mm256_xor_si256(t.Odd(s), dodd));
+    e = _mm256_mulhi_epu16(_mm256_add_epi16(e, weights.back), weights.div);
+    o = _mm256_mulhi_epu16(_mm256_add_epi16(o, weights.back), weights.div);
+    return _mm256_or_si256(_mm256_or_si256(e, _mm256_slli_epi16(o, 8)), weights.opaque);
+}
 
 }  // namespace
 
@@ -477,12 +492,12 @@ struct OverOpaqueBlend {
         r = OverOpaqueMath(weights, s, d);
         return true;
     }
-    // The group tinted and blended: opaque groups tinted whole, the others tinted on the channels
-    // the blend unpacks.
+    // The group tinted and blended: opaque groups tinted whole, the others tinted in the 16-bit lanes
+    // the blend weighs.
     VG_AVX2_STEP bool Tinted(__m256i s, __m256i d, __m256i& r, const Tint& t) const
         requires(!kInvert)
     {
-        const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+        const __m256i amask = weights.opaque;
         if (op.trans) {
             if (_mm256_testz_si256(s, amask)) return false;
             if (full && _mm256_testc_si256(s, amask)) {
@@ -493,7 +508,7 @@ struct OverOpaqueBlend {
             r = _mm256_or_si256(t(s), amask);
             return true;
         }
-        r = OverOpaqueTintedMath(op, s, d, t.lanes);
+        r = OverOpaqueTintedMath(weights, t, s, d);
         return true;
     }
 };

@@ -277,6 +277,34 @@ TEST_F(BlendTest, TintKernelsMatchTheReferenceForEveryTintAndChannel) {
     }
 }
 
+// The tinted "over" an opaque target weighs each tinted channel with the target's in place, so it
+// is checked on every (tinted channel, alpha, target channel) and every (channel, tint, alpha).
+// Pixel i has alpha i % 256 (so every group mixes alphas and none takes a quick out) and i / 256 in
+// all three channels. Green is untinted and its target steps through every value over the 256
+// tints; red and blue are tinted by t and 255 - t.
+TEST_F(BlendTest, TintedOverAnOpaqueTargetIsExactForEveryChannelAlphaTintAndTarget) {
+    std::vector<uint32_t> src(256 * 256), tinted(src.size()), dst(src.size());
+    for (uint32_t i = 0; i < src.size(); ++i) src[i] = i << 24 | (i >> 8) * 0x010101u;
+    const plat::gfx::BlendOp ops[] = {{BlendMode::None, 255, true, false},
+                                      {BlendMode::Alpha, 77, true, false},
+                                      {BlendMode::Alpha, 200, false, false}};
+    for (const plat::gfx::BlendOp& op : ops)
+        for (int t = 0; t < 256; t += op.mode == BlendMode::None ? 1 : 15) {
+            const int tint[3] = {t, 255, 255 - t};
+            for (uint32_t i = 0; i < dst.size(); ++i) {
+                const uint32_t c = i >> 8, a = i & 255;
+                dst[i] = 0xFF000000u | ((c * 7 + a + t) & 255) << 16 | ((c + t) & 255) << 8 |
+                         (((c ^ a) + t) & 255);
+            }
+            std::vector<uint32_t> fast = dst, ref = dst;
+            tinted = src;
+            plat::gfx::TintSpanRef(tinted.data(), int(tinted.size()), tint[0], tint[1], tint[2]);
+            plat::gfx::BlendSpanRef(op, tinted.data(), ref.data(), int(ref.size()));
+            if (!plat::gfx::TintBlendSpan(op, tint, src.data(), fast.data(), int(fast.size()))) GTEST_SKIP();
+            ASSERT_EQ(fast, ref) << "tint " << t << " mode " << int(op.mode) << " trans " << op.trans;
+        }
+}
+
 // Every pair of source and target alpha through the vector rules against the plain loops: "over"
 // an alpha target divides by the new alpha, which must come out exact for every pair.
 TEST_F(BlendTest, EveryAlphaPairMatchesTheReference) {
