@@ -676,25 +676,52 @@ VG_AVX2_STEP inline __m256i LaneRange(int from, int to) {
                                _mm256_cmpgt_epi32(_mm256_set1_epi32(to), iota));
 }
 
-// A group of eight lanes filled from short runs of pixels (pieces of rows, of one polygon or of
-// several), sampled and blended at once. Lane L of a piece reads and writes base[c][L]: a piece in
-// lanes [from, to) is a run of to - from target pixels. A pixel is in a group at most once: a run
-// that meets one of another polygon's runs in the group first draws the group.
-template <typename Taps, typename Blend, bool kTinted>
-struct Pack {
-    const Taps& taps;
-    const Blend& blend;
-    const Tint& tint;
-    __m256i hu = _mm256_setzero_si256(), hv = _mm256_setzero_si256(), d = _mm256_setzero_si256();
-    // Pieces: lanes [from[c], to[c]) of piece c belong to base[c].
+// The pieces of a group of eight lanes filled from short runs of pixels (pieces of rows, of one
+// polygon or of several), sampled and blended at once. Lane L of a piece reads and writes
+// base[c][L]: piece c in lanes [from[c], to[c]) is a run of to[c] - from[c] target pixels. A pixel
+// is in a group at most once: a run that meets one of another polygon's runs in the group first
+// draws the group.
+struct PackPieces {
     uint32_t* base[8];
-    __m256i lanes[8];
     int from[8], to[8];
     int fill = 0, pieces = 0;
     int own = 0;  // pieces [own, pieces) are the current polygon's
 
+    // Whether any of the pixels [p, p + n) is in the group from another polygon.
+    [[gnu::always_inline]] bool Meets(const uint32_t* p, int n) const {
+        const uintptr_t lo = reinterpret_cast<uintptr_t>(p), hi = lo + 4 * uintptr_t(n);
+        for (int c = 0; c < own; ++c) {
+            const uintptr_t b = reinterpret_cast<uintptr_t>(base[c]);
+            if (lo < b + 4 * uintptr_t(to[c]) && b + 4 * uintptr_t(from[c]) < hi) return true;
+        }
+        return false;
+    }
+    // Notes the next n lanes as a piece of target pixels px and returns its base (lane L at
+    // base[L]).
+    [[gnu::always_inline]] uint32_t* Note(uint32_t* px, int n) {
+        // Lane L reads px[L - fill]; the lanes before fill are masked off and not read.
+        uint32_t* b = reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(px) - 4 * uintptr_t(fill));
+        base[pieces] = b;
+        from[pieces] = fill;
+        to[pieces] = fill + n;
+        ++pieces;
+        fill += n;
+        return b;
+    }
+};
+
+// The group's lanes on AVX2: lane positions split as in LaneSteps, lane ranges as vector masks.
+template <typename Taps, typename Blend, bool kTinted>
+struct Pack : PackPieces {
+    const Taps& taps;
+    const Blend& blend;
+    const Tint& tint;
+    __m256i hu = _mm256_setzero_si256(), hv = _mm256_setzero_si256(), d = _mm256_setzero_si256();
+    __m256i lanes[8];
+
     VG_AVX2 Pack(const Taps& ta, const Blend& b, const Tint& ti) : taps(ta), blend(b), tint(ti) {}
 
+    VG_AVX2_STEP void Steps(int64_t, int64_t) {}
     VG_AVX2_STEP void Draw() {
         if (fill == 0) return;
         __m256i r;
@@ -705,36 +732,22 @@ struct Pack {
         d = _mm256_setzero_si256();
         fill = pieces = own = 0;
     }
-    // Whether any of the pixels [p, p + n) is in the group from another polygon.
-    VG_AVX2_STEP bool Meets(const uint32_t* p, int n) const {
-        const uintptr_t lo = reinterpret_cast<uintptr_t>(p), hi = lo + 4 * uintptr_t(n);
-        for (int c = 0; c < own; ++c) {
-            const uintptr_t b = reinterpret_cast<uintptr_t>(base[c]);
-            if (lo < b + 4 * uintptr_t(to[c]) && b + 4 * uintptr_t(from[c]) < hi) return true;
-        }
-        return false;
-    }
     // n pixels from px (sampled from (U, V) on) into the next lanes; draws the group once full.
     VG_AVX2_STEP void Add(uint32_t* px, int64_t U, int64_t V, int n, const LaneSteps& ls, int64_t dU, int64_t dV) {
         const __m256i m = LaneRange(fill, fill + n);
         __m256i low;
         hu = _mm256_blendv_epi8(hu, LanesFrom(U - dU * fill, ls.oHU, ls.oLU, low), m);
         hv = _mm256_blendv_epi8(hv, LanesFrom(V - dV * fill, ls.oHV, ls.oLV, low), m);
-        // Lane L reads px[L - fill]; the lanes before fill are masked off and not read.
-        uint32_t* b = reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(px) - 4 * uintptr_t(fill));
-        d = _mm256_or_si256(d, _mm256_maskload_epi32(reinterpret_cast<const int*>(b), m));
-        base[pieces] = b;
         lanes[pieces] = m;
-        from[pieces] = fill;
-        to[pieces] = fill + n;
-        ++pieces;
-        fill += n;
+        d = _mm256_or_si256(d, _mm256_maskload_epi32(reinterpret_cast<const int*>(Note(px, n)), m));
         if (fill == 8) Draw();
     }
 };
 
 #define VG_AVX512VL __attribute__((target("avx2,avx512f,avx512vl,avx512bw")))
 #define VG_AVX512VL_STEP __attribute__((target("avx2,avx512f,avx512vl,avx512bw"), always_inline))
+// For a loop whose steps (with other instruction sets) are inlined into it whole.
+#define VG_AVX512VL_FLAT __attribute__((target("avx2,avx512f,avx512vl,avx512bw"), flatten))
 
 // ClampedTaps on sixteen lanes (AVX-512): the same lane arithmetic on twice the lanes, so each
 // lane's sample is the one the eight-lane taps give.
@@ -804,6 +817,54 @@ struct WideClampedTaps : WideBounds {
         const __m512i hi = bilerp(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c10, zero),
                                   _mm512_unpackhi_epi8(c01, zero), _mm512_unpackhi_epi8(c11, zero), spreadHi);
         return _mm512_packus_epi16(lo, hi);
+    }
+};
+
+// The group's lanes on AVX-512VL: lane positions as 64-bit values (U, V whole), lane ranges as
+// mask registers, the target pixels read and written with masked moves. Idle lanes keep stale
+// positions and target pixels; they are sampled as clear and not written.
+template <typename Taps, typename Blend, bool kTinted>
+struct MaskPack : PackPieces {
+    const Taps& taps;
+    const Blend& blend;
+    const Tint& tint;
+    __m512i u = _mm512_setzero_si512(), v = _mm512_setzero_si512();
+    __m512i ou = _mm512_setzero_si512(), ov = _mm512_setzero_si512();  // lane l: l dU, l dV
+    __m256i d = _mm256_setzero_si256();
+    __mmask8 lanes[8];
+
+    VG_AVX512VL MaskPack(const Taps& ta, const Blend& b, const Tint& ti) : taps(ta), blend(b), tint(ti) {}
+
+    // Lane l: l step, as the sum of the step's multiples 1, 2 and 4 the lane's bits pick.
+    VG_AVX512VL_STEP static __m512i Offsets(int64_t step) {
+        const __m512i s = _mm512_set1_epi64(step);
+        __m512i o = _mm512_maskz_mov_epi64(0xAA, s);
+        o = _mm512_mask_add_epi64(o, 0xCC, o, _mm512_slli_epi64(s, 1));
+        return _mm512_mask_add_epi64(o, 0xF0, o, _mm512_slli_epi64(s, 2));
+    }
+    VG_AVX512VL void Steps(int64_t dU, int64_t dV) {
+        ou = Offsets(dU);
+        ov = Offsets(dV);
+    }
+    VG_AVX512VL void Draw() { DrawGroup(); }
+    VG_AVX512VL_STEP void DrawGroup() {
+        if (fill == 0) return;
+        __m256i r;
+        // Each lane's W >> 24 to 32 bits, as LanesFrom gives it.
+        const __m256i hu = _mm512_cvtepi64_epi32(_mm512_srai_epi64(u, 24));
+        const __m256i hv = _mm512_cvtepi64_epi32(_mm512_srai_epi64(v, 24));
+        const __m256i s = _mm256_maskz_mov_epi32(__mmask8((1u << fill) - 1), taps(hu, hv));
+        if (TintThenBlend<kTinted>(blend, tint, s, d, r))
+            for (int c = 0; c < pieces; ++c) _mm256_mask_storeu_epi32(base[c], lanes[c], r);
+        fill = pieces = own = 0;
+    }
+    VG_AVX512VL void Add(uint32_t* px, int64_t U, int64_t V, int n, const LaneSteps&, int64_t dU, int64_t dV) {
+        const __mmask8 m = __mmask8(((1u << n) - 1) << fill);
+        u = _mm512_mask_add_epi64(u, m, _mm512_set1_epi64(U - dU * fill), ou);
+        v = _mm512_mask_add_epi64(v, m, _mm512_set1_epi64(V - dV * fill), ov);
+        lanes[pieces] = m;
+        d = _mm256_mask_loadu_epi32(d, m, Note(px, n));
+        if (fill == 8) DrawGroup();
     }
 };
 
@@ -883,10 +944,10 @@ VG_AVX512VL int WideRows(const ClampedTaps& taps, const SampleSpan* spans, int l
 // polygons (the source must not be the target's memory, as a group then reads rows before the
 // earlier ones in it are written). With `kWide`, each run of a polygon's rows of kWideRow pixels or
 // more is drawn by WideRows in one call, then their WideRowRests go to the shared groups.
-template <bool kTinted, bool kWide, typename Taps, typename Blend>
+template <bool kTinted, bool kWide, typename Group, typename Taps, typename Blend>
 VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count, const SampleSteps* steps,
                            bool pack, const Blend& blend, const Tint& t) {
-    Pack<Taps, Blend, kTinted> group(taps, blend, t);
+    Group group(taps, blend, t);
     int current = -1;
     int64_t dU = 0, dV = 0;
     LaneSteps ls(0, 0);
@@ -906,6 +967,7 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
             dU = steps[current].dU;
             dV = steps[current].dV;
             ls = LaneSteps(dU, dV);
+            group.Steps(dU, dV);
             group.own = group.pieces;
         }
         if constexpr (kWide) {
@@ -934,19 +996,27 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
     group.Draw();
 }
 
+// SpansAndBlend with its groups in mask registers, compiled for AVX-512VL as one body.
+template <bool kTinted, bool kWide, typename Taps, typename Blend>
+VG_AVX512VL_FLAT void MaskedSpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
+                                          const SampleSteps* steps, bool pack, const Blend& blend, const Tint& t) {
+    SpansAndBlend<kTinted, kWide, MaskPack<Taps, Blend, kTinted>>(taps, spans, count, steps, pack, blend, t);
+}
+
 template <typename Taps, typename Blend>
 VG_AVX2 void SampleAndBlend(const Taps& taps, const SampleSpan* spans, int count, const SampleSteps* steps,
                             bool pack, const Blend& blend, const int tint[3], bool wide) {
     const Tint t(tint[0], tint[1], tint[2]);
     const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
-    if constexpr (std::is_same_v<Taps, ClampedTaps>) {  // nearest taps gain nothing from wide rows
-        if (wide && tinted) return SpansAndBlend<true, true>(taps, spans, count, steps, pack, blend, t);
-        if (wide) return SpansAndBlend<false, true>(taps, spans, count, steps, pack, blend, t);
+    if (wide) {
+        constexpr bool kRows = std::is_same_v<Taps, ClampedTaps>;  // nearest taps gain nothing from wide rows
+        if (tinted) return MaskedSpansAndBlend<true, kRows>(taps, spans, count, steps, pack, blend, t);
+        return MaskedSpansAndBlend<false, kRows>(taps, spans, count, steps, pack, blend, t);
     }
     if (tinted)
-        SpansAndBlend<true, false>(taps, spans, count, steps, pack, blend, t);
+        SpansAndBlend<true, false, Pack<Taps, Blend, true>>(taps, spans, count, steps, pack, blend, t);
     else
-        SpansAndBlend<false, false>(taps, spans, count, steps, pack, blend, t);
+        SpansAndBlend<false, false, Pack<Taps, Blend, false>>(taps, spans, count, steps, pack, blend, t);
 }
 
 template <typename Blend>
