@@ -163,17 +163,71 @@ bool NearestSteps(int64_t start, int64_t len, int64_t dest, bool mirror, int64_t
 
 bool Overlaps(const Surface& a, const Surface& b);
 
-// The rows of the current band of an axis-aligned draw (below).
+// Bilinear stretches covering at least this many rows have their columns worked out once per draw
+// when replayed in bands.
+constexpr int kPreparedColumnsRows = 64;
+
+// The picture columns of destination columns [i0, i0 + n) of a bilinear stretch of src's columns
+// (range ax) over dx1 + [0, W), mirrored or not: each one's two columns relative to lo, the first
+// column used, and its fraction; [lo, hi] the columns read.
+struct StretchColumns {
+    const int *x0, *x1;
+    const uint16_t* f;
+    int lo, hi;
+};
+void BilinearColumns(const SrcRect& src, const Axis& ax, bool mirror, int dx1, int64_t W, int i0, int n, int* x0,
+                     int* x1, uint16_t* f, int& lo, int& hi) {
+    lo = ax.hi;
+    hi = ax.lo;
+    for (int k = 0; k < n; ++k) {
+        double t = (double(i0 + k - dx1) * 2 + 1) * src.w / (2.0 * double(W));
+        double u = mirror ? src.x + src.w - t : src.x + t;
+        AxisSample sm = SampleAt(u, ax, true);
+        x0[k] = sm.i0;
+        x1[k] = sm.i1;
+        f[k] = uint16_t(sm.f);
+        lo = std::min(lo, std::min(sm.i0, sm.i1));
+        hi = std::max(hi, std::max(sm.i0, sm.i1));
+    }
+    for (int k = 0; k < n; ++k) {
+        x0[k] -= lo;
+        x1[k] -= lo;
+    }
+}
+
+// An axis-aligned draw's destination box and the picture's valid columns and rows.
+struct AxisBox {
+    Axis ax, ay;
+    bool mirrorX, mirrorY;
+    int dx1, dx2, dy1, dy2;
+    int64_t W, H;
+    // False when nothing would be drawn.
+    bool Set(const Surface& img, const SrcRect& src, int x1, int y1, int x2, int y2) {
+        SrcRect valid = src;
+        if (!ClampSrc(img, valid)) return false;
+        ax = Axis{std::max(src.x, 0), int(std::min<int64_t>(int64_t(src.x) + src.w, img.width) - 1)};
+        ay = Axis{std::max(src.y, 0), int(std::min<int64_t>(int64_t(src.y) + src.h, img.height) - 1)};
+        mirrorX = x2 < x1;
+        mirrorY = y2 < y1;
+        dx1 = std::min(x1, x2), dx2 = std::max(x1, x2), dy1 = std::min(y1, y2), dy2 = std::max(y1, y2);
+        W = int64_t(dx2) - dx1;
+        H = int64_t(dy2) - dy1;
+        return W > 0 && H > 0;
+    }
+    // A copy: 1:1 without mirror.
+    bool Copy(const SrcRect& src) const { return W == src.w && H == src.h && !mirrorX && !mirrorY; }
+};
+
+// The rows of the current band of an axis-aligned draw (below). `pre`: the bilinear stretch's
+// columns worked out once for every band, or nullptr.
 void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1, int x2, int y2,
-                     const uint32_t* weighed) {
-    SrcRect valid = src;
-    if (!ClampSrc(img, valid)) return;
-    Axis ax{std::max(src.x, 0), int(std::min<int64_t>(int64_t(src.x) + src.w, img.width) - 1)};
-    Axis ay{std::max(src.y, 0), int(std::min<int64_t>(int64_t(src.y) + src.h, img.height) - 1)};
-    bool mirrorX = x2 < x1, mirrorY = y2 < y1;
-    int dx1 = std::min(x1, x2), dx2 = std::max(x1, x2), dy1 = std::min(y1, y2), dy2 = std::max(y1, y2);
-    int64_t W = int64_t(dx2) - dx1, H = int64_t(dy2) - dy1;
-    if (W <= 0 || H <= 0) return;
+                     const uint32_t* weighed, const StretchColumns* pre = nullptr) {
+    AxisBox box;
+    if (!box.Set(img, src, x1, y1, x2, y2)) return;
+    const Axis ax = box.ax, ay = box.ay;
+    const bool mirrorX = box.mirrorX, mirrorY = box.mirrorY;
+    const int dx1 = box.dx1, dx2 = box.dx2, dy1 = box.dy1, dy2 = box.dy2;
+    const int64_t W = box.W, H = box.H;
     int i0 = std::max(dx1, c.cl), i1 = std::min(dx2, c.cr), j0 = c.RowFrom(std::max(dy1, c.ct)),
         j1 = c.RowTo(std::min(dy2, c.cb));
     if (i0 >= i1 || j0 >= j1) return;
@@ -181,7 +235,7 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
     uint32_t* tmp = Scratch(size_t(n));
 
     // 1:1 without mirror: an exact copy under either sampling.
-    if (W == src.w && H == src.h && !mirrorX && !mirrorY) {
+    if (box.Copy(src)) {
         int ox = src.x - dx1, oy = src.y - dy1;
         const uint32_t* base = img.pixels;
         if (weighed) {  // the weighing is done: add the copy as it is
@@ -202,10 +256,23 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
     thread_local std::vector<int> colX0, colX1;
     thread_local std::vector<uint16_t> colF;
     thread_local std::vector<uint32_t> vrow;
-    colX0.resize(size_t(n));
-    colX1.resize(size_t(n));
-    colF.resize(size_t(n));
     int lo = ax.hi, hi = ax.lo;
+    const int *x0, *x1c;
+    const uint16_t* fc;
+    if (bil && pre) {
+        x0 = pre->x0;
+        x1c = pre->x1;
+        fc = pre->f;
+        lo = pre->lo;
+        hi = pre->hi;
+    } else {
+        colX0.resize(size_t(n));
+        colX1.resize(size_t(n));
+        colF.resize(size_t(n));
+        x0 = colX0.data();
+        x1c = colX1.data();
+        fc = colF.data();
+    }
     // Nearest columns and rows by integer steps where they give the double formula's indices.
     thread_local std::vector<int> rowY;
     if (!bil) rowY.resize(size_t(j1 - j0));
@@ -219,15 +286,17 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
         PickBlendRows(c.op, tint, img.pixels, img.stride, img.width, rowY.data(), colX0.data(), n,
                       c.dst->width - i0, c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride, j1 - j0))
         return;
-    for (int i = stepped ? i1 : i0; i < i1; ++i) {
-        double t = (double(i - dx1) * 2 + 1) * src.w / (2.0 * double(W));
-        double u = mirrorX ? src.x + src.w - t : src.x + t;
-        AxisSample sm = SampleAt(u, ax, bil);
-        colX0[size_t(i - i0)] = sm.i0;
-        colX1[size_t(i - i0)] = sm.i1;
-        colF[size_t(i - i0)] = uint16_t(sm.f);
-        lo = std::min(lo, std::min(sm.i0, sm.i1));
-        hi = std::max(hi, std::max(sm.i0, sm.i1));
+    if (bil) {
+        if (!pre) BilinearColumns(src, ax, mirrorX, dx1, W, i0, n, colX0.data(), colX1.data(), colF.data(), lo, hi);
+    } else {
+        for (int i = stepped ? i1 : i0; i < i1; ++i) {
+            double t = (double(i - dx1) * 2 + 1) * src.w / (2.0 * double(W));
+            double u = mirrorX ? src.x + src.w - t : src.x + t;
+            AxisSample sm = SampleAt(u, ax, false);
+            colX0[size_t(i - i0)] = sm.i0;
+            colX1[size_t(i - i0)] = sm.i1;
+            colF[size_t(i - i0)] = uint16_t(sm.f);
+        }
     }
     // Destination row j's sample: like the columns, from the far end when mirrored.
     auto rowAt = [&](int j) {
@@ -237,10 +306,6 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
     };
     if (bil) {
         vrow.resize(size_t(hi - lo + 1));
-        for (int k = 0; k < n; ++k) {
-            colX0[size_t(k)] -= lo;
-            colX1[size_t(k)] -= lo;
-        }
         // Every row sampled and blended in one pass, unless the picture is the target's own memory.
         if (!Overlaps(img, *c.dst)) {
             thread_local std::vector<int> rowY0, rowY1;
@@ -254,9 +319,9 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
                 rowY1[size_t(j - j0)] = ys.i1;
                 rowF[size_t(j - j0)] = uint16_t(ys.f);
             }
-            const StretchRows rows{img.pixels + lo, img.stride,   hi - lo + 1,  rowY0.data(),
-                                   rowY1.data(),    rowF.data(),  j1 - j0,      colX0.data(),
-                                   colX1.data(),    colF.data(),  n};
+            const StretchRows rows{img.pixels + lo, img.stride, hi - lo + 1, rowY0.data(), rowY1.data(),
+                                   rowF.data(),     j1 - j0,    x0,          x1c,          fc,
+                                   n};
             if (LerpBlendRows(c.op, tint, rows, c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0,
                               c.dst->stride))
                 return;
@@ -281,7 +346,7 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
                          hi - lo + 1);
                 row = vrow.data();
             }
-            LerpColumns(row, hi - lo + 1, colX0.data(), colX1.data(), colF.data(), tmp, n);
+            LerpColumns(row, hi - lo + 1, x0, x1c, fc, tmp, n);
         }
         Emit(c, tmp, i0, j, n);
     }
@@ -297,9 +362,32 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
     if (!Begin(c, trans)) return;
     if (src.w <= 0 || src.h <= 0) return;
     const Surface im = img;
-    QueueDraw(queue::Begin(c.dst, &img), std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-              std::max(y1, y2), [c, im, src, x1, y1, x2, y2, weighed](Band b) {
-                  AxisAlignedRows(c.In(b), im, src, x1, y1, x2, y2, weighed);
+    const bool record = queue::Begin(c.dst, &img);
+    // A bilinear stretch replayed in bands over many rows has its columns worked out here, once,
+    // instead of in every band.
+    const StretchColumns* pre = nullptr;
+    AxisBox box;
+    if (record && c.sampling == Sampling::Bilinear && box.Set(img, src, x1, y1, x2, y2) && !box.Copy(src) &&
+        std::min(box.dy2, c.cb) - std::max(box.dy1, c.ct) >= kPreparedColumnsRows && !Overlaps(img, *c.dst)) {
+        const int i0 = std::max(box.dx1, c.cl), n = std::min(box.dx2, c.cr) - i0;
+        if (n > 0) {
+            thread_local std::vector<int> x0, x1c;
+            thread_local std::vector<uint16_t> f;
+            x0.resize(size_t(n));
+            x1c.resize(size_t(n));
+            f.resize(size_t(n));
+            StretchColumns cols;
+            BilinearColumns(src, box.ax, box.mirrorX, box.dx1, box.W, i0, n, x0.data(), x1c.data(), f.data(),
+                            cols.lo, cols.hi);
+            cols.x0 = static_cast<const int*>(queue::Keep(x0.data(), sizeof(int) * size_t(n)));
+            cols.x1 = static_cast<const int*>(queue::Keep(x1c.data(), sizeof(int) * size_t(n)));
+            cols.f = static_cast<const uint16_t*>(queue::Keep(f.data(), sizeof(uint16_t) * size_t(n)));
+            pre = static_cast<const StretchColumns*>(queue::Keep(&cols, sizeof cols));
+        }
+    }
+    QueueDraw(record, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+              [c, im, src, x1, y1, x2, y2, weighed, pre](Band b) {
+                  AxisAlignedRows(c.In(b), im, src, x1, y1, x2, y2, weighed, pre);
               });
 }
 

@@ -683,7 +683,10 @@ TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
                      {"narrow picture", 3, 5, 11, 6},
                      {"one column", 1, 7, 9, 2},
                      {"one row", 17, 1, 5, 9},
-                     {"nearly one to one", 64, 16, 1.1, 1}};
+                     {"nearly one to one", 64, 16, 1.1, 1},
+                     // Over enough rows for the columns to be worked out once for every band.
+                     {"enlarged by 8, mirrored, tall", 19, 10, -8, -8},
+                     {"shrunk across, tall", 120, 30, 1 / 1.5, 3}};
     constexpr int kW = 320, kH = 180;
     for (const auto& st : stretches) {
         std::vector<uint32_t> px(size_t(st.w * st.h));
