@@ -1214,10 +1214,16 @@ VG_AVX2 int CoverRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, i
         across[k] = _mm256_set1_epi32(dx[k] * 8);
     }
     const uint32_t keep = (uint32_t(1) << w) - 1;
-    // (U, V) in one register; lo dQ (mod 2^64) from the halves of dQ: lo dQlow + (lo dQhigh) 2^32.
+    // (U, V) in one register; column c's offset c (dQ[0], dQ[1]) (mod 2^64) from a table.
     __m128i uv = _mm_set_epi64x(V, U);
-    const __m128i q = _mm_set_epi64x(dQ[1], dQ[0]), qHigh = _mm_srli_epi64(q, 32),
-                  qDown = _mm_set_epi64x(dQy[1], dQy[0]);
+    const __m128i qDown = _mm_set_epi64x(dQy[1], dQy[0]);
+    alignas(32) int64_t column[2 * 8 * kGroups];
+    {
+        const __m256i q = _mm256_setr_epi64x(dQ[0], dQ[1], dQ[0], dQ[1]), twice = _mm256_add_epi64(q, q);
+        __m256i at2 = _mm256_setr_epi64x(0, 0, dQ[0], dQ[1]);
+        for (int c = 0; c < 8 * kGroups; c += 2, at2 = _mm256_add_epi64(at2, twice))
+            _mm256_store_si256(reinterpret_cast<__m256i*>(column + 2 * c), at2);
+    }
     int n = 0;
     for (int r = 0; r < rows; ++r, row += stride, uv = _mm_add_epi64(uv, qDown)) {
         __m256i s = at[0];
@@ -1230,9 +1236,8 @@ VG_AVX2 int CoverRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, i
         }
         m = ~m & keep;
         const int lo = __builtin_ctz(m | uint32_t(1) << 31), hi = 31 - __builtin_clz(m | 1);
-        const __m128i l = _mm_set1_epi64x(lo);
-        const __m128i start = _mm_add_epi64(
-            uv, _mm_add_epi64(_mm_mul_epu32(l, q), _mm_slli_epi64(_mm_mul_epu32(l, qHigh), 32)));
+        const __m128i start =
+            _mm_add_epi64(uv, _mm_load_si128(reinterpret_cast<const __m128i*>(column + 2 * (lo & (8 * kGroups - 1)))));
         SampleSpan& o = out[n];
         o.dst = row + lo;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(&o.U), start);

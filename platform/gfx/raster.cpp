@@ -693,8 +693,14 @@ bool SmallShape(const PolyDraw& d, const int64_t* X, const int64_t* Y, const int
     if (dQy[0] <= -kStepMax || dQy[0] >= kStepMax || dQy[1] <= -kStepMax || dQy[1] >= kStepMax) return false;
     const int64_t U0 = base[0] + dQy[0] * (js - j0) - d.off, V0 = base[1] + dQy[1] * (js - j0) - d.off;
     const int rows = je - js;
-    if (!ClampedSpanInRange(U0, V0, dQ[0], dQ[1], i1 - i0 + 7) ||
-        !ClampedSpanInRange(U0 + dQy[0] * (rows - 1), V0 + dQy[1] * (rows - 1), dQ[0], dQ[1], i1 - i0 + 7))
+    // With the first row's start within 2^52 and steps within 2^40 (the caller's and the check
+    // above), every sample of the box and the vector groups' padding past it stays within 2^53,
+    // well inside the fused kernel's range.
+    constexpr int64_t kNear = int64_t(1) << 52;
+    const bool near = U0 > -kNear && U0 < kNear && V0 > -kNear && V0 < kNear;
+    if (!near &&
+        (!ClampedSpanInRange(U0, V0, dQ[0], dQ[1], i1 - i0 + 7) ||
+         !ClampedSpanInRange(U0 + dQy[0] * (rows - 1), V0 + dQy[1] * (rows - 1), dQ[0], dQ[1], i1 - i0 + 7)))
         return false;
     // Edge e at the centre (256 i + 128, 256 j + 128): ex (py - Y) - ey (px - X), inside when it
     // reaches bias.
@@ -1222,7 +1228,27 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
     // The box of the corners, NaN ones left out (their triangles are not drawn; a NaN first
     // corner must not empty the box of the others).
     float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // (x, y) of two corners at a time, each into its own bounds: minps and maxps keep their second
+    // operand, the bound, when the corner is NaN, as the comparisons below do.
+    static_assert(offsetof(Vertex, y) == offsetof(Vertex, x) + 4);
+    __m128 lo[2] = {_mm_set1_ps(INFINITY), _mm_set1_ps(INFINITY)},
+           hi[2] = {_mm_set1_ps(-INFINITY), _mm_set1_ps(-INFINITY)};
+    for (; i + 2 <= count; i += 2)
+        for (int k = 0; k < 2; ++k) {
+            const __m128 p = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[i + k].x)));
+            lo[k] = _mm_min_ps(p, lo[k]);
+            hi[k] = _mm_max_ps(p, hi[k]);
+        }
+    // Zeros of either sign may differ from the loop's but floor the same.
+    const __m128 lo2 = _mm_min_ps(lo[0], lo[1]), hi2 = _mm_max_ps(hi[0], hi[1]);
+    x0 = _mm_cvtss_f32(lo2);
+    y0 = _mm_cvtss_f32(_mm_shuffle_ps(lo2, lo2, 1));
+    x1 = _mm_cvtss_f32(hi2);
+    y1 = _mm_cvtss_f32(_mm_shuffle_ps(hi2, hi2, 1));
+#endif
+    for (; i < count; ++i) {
         x0 = v[i].x < x0 ? v[i].x : x0;
         x1 = v[i].x > x1 ? v[i].x : x1;
         y0 = v[i].y < y0 ? v[i].y : y0;
