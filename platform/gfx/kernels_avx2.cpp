@@ -402,21 +402,13 @@ static_assert(kTintMul.Complete(), "every tint needs an exact multiplier");
 // Blue and red (even bytes) and green and alpha (odd bytes) are weighed as 16-bit lanes in place.
 struct Tint {
     __m256i even, odd;
-    // Masks of the even and odd bytes, the signed offset of every byte and the alpha byte's spread
-    // over its lane, made opaque to the compiler so that the loops keep them in registers.
-    __m256i low, high, bias, spread;
     VG_AVX2 Tint(int r, int g, int b)
         : even(_mm256_set1_epi32(int(uint16_t(kTintMul.m[b])) | int(kTintMul.m[r]) << 16)),
-          odd(_mm256_set1_epi32(int(uint16_t(kTintMul.m[g])) | int(kTintMul.m[255]) << 16)),
-          low(_mm256_set1_epi32(0x00FF00FF)),
-          high(_mm256_set1_epi32(int(0xFF00FF00u))),
-          bias(_mm256_set1_epi8(char(0x80))),
-          spread(_mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7,
-                                  7, 11, 11, 11, 11, 15, 15, 15, 15)) {
-        __asm__("" : "+x"(low), "+x"(high), "+x"(bias), "+x"(spread));
-    }
+          odd(_mm256_set1_epi32(int(uint16_t(kTintMul.m[g])) | int(kTintMul.m[255]) << 16)) {}
     // Blue and red tinted, each in the low byte of its 16-bit lane.
-    VG_AVX2_STEP __m256i Even(__m256i s) const { return _mm256_mulhrs_epi16(_mm256_and_si256(s, low), even); }
+    VG_AVX2_STEP __m256i Even(__m256i s) const {
+        return _mm256_mulhrs_epi16(_mm256_and_si256(s, _mm256_set1_epi32(0x00FF00FF)), even);
+    }
     // Green tinted and alpha as it is, each in the low byte of its 16-bit lane.
     VG_AVX2_STEP __m256i Odd(__m256i s) const { return _mm256_mulhrs_epi16(_mm256_srli_epi16(s, 8), odd); }
     VG_AVX2_STEP __m256i operator()(__m256i s) const {
@@ -430,16 +422,20 @@ struct Tint {
 // `OverOpaqueMath`, so the tinted channels need no unpacking and no 16-bit products.
 VG_AVX2_STEP inline __m256i OverOpaqueTintedMath(const OverWeights& weights, const Tint& t, __m256i s,
                                                  __m256i d) {
+    const __m256i high = _mm256_set1_epi32(int(0xFF00FF00u)), bias = _mm256_set1_epi8(char(0x80));
     __m256i w;  // the weights (alpha, 255 - alpha) in both 16-bit halves of each pixel's lane
     if (weights.trans && !weights.scaled) {
-        w = _mm256_xor_si256(_mm256_shuffle_epi8(s, t.spread), t.high);
+        // The alpha byte in all four bytes of its lane, every other one inverted.
+        const __m256i spread = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3,
+                                                3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+        w = _mm256_xor_si256(_mm256_shuffle_epi8(s, spread), high);
     } else {
         w = weights(s);
         w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     }
     // The target's blue and red, green and alpha in the high bytes, every byte offset to signed.
-    const __m256i de = _mm256_xor_si256(_mm256_slli_epi16(d, 8), t.bias);
-    const __m256i dodd = _mm256_xor_si256(_mm256_and_si256(d, t.high), t.bias);
+    const __m256i de = _mm256_xor_si256(_mm256_slli_epi16(d, 8), bias);
+    const __m256i dodd = _mm256_xor_si256(_mm256_and_si256(d, high), bias);
     __m256i e = _mm256_maddubs_epi16(w, _mm256_xor_si256(t.Even(s), de));
     __m256i o = _mm256_maddubs_epi16(w, _mm256_xor_si256(t.Odd(s), dodd));
     e = _mm256_mulhi_epu16(_mm256_add_epi16(e, weights.back), weights.div);
@@ -1019,12 +1015,30 @@ VG_AVX2 void SampleAndBlend(const Taps& taps, const SampleSpan* spans, int count
         SpansAndBlend<false, false, Pack<Taps, Blend, false>>(taps, spans, count, steps, pack, blend, t);
 }
 
+// Calls f with the rule; for "over" an opaque target with the picture's own alpha at full strength
+// (a layer's usual rule), with a copy whose flags are constants, so that a loop holding it drops
+// their tests.
+template <typename Blend, typename F>
+VG_AVX2_STEP inline void WithFlagsFolded(const Blend& blend, F&& f) {
+    if constexpr (std::is_same_v<Blend, OverOpaqueBlend<false>>) {
+        if (blend.op.trans && blend.full) {
+            Blend b = blend;
+            b.op.trans = b.full = b.weights.trans = true;
+            b.weights.scaled = false;
+            return f(b);
+        }
+    }
+    f(blend);
+}
+
 template <typename Blend>
 VG_AVX2 void TintAndBlend(const uint32_t* src, const Blend& blend, const int tint[3], uint32_t* dst, int n) {
-    const BlendSink<Blend, true> sink{blend, Tint(tint[0], tint[1], tint[2]), dst, n};
-    int k = 0;
-    for (; k + 8 <= n; k += 8) sink(k, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)));
-    if (k < n) sink(k, _mm256_maskload_epi32(reinterpret_cast<const int*>(src + k), TailMask(n - k)));
+    WithFlagsFolded(blend, [&](const Blend& b) VG_AVX2_STEP {
+        const BlendSink<Blend, true> sink{b, Tint(tint[0], tint[1], tint[2]), dst, n};
+        int k = 0;
+        for (; k + 8 <= n; k += 8) sink(k, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)));
+        if (k < n) sink(k, _mm256_maskload_epi32(reinterpret_cast<const int*>(src + k), TailMask(n - k)));
+    });
 }
 
 // A coverage row: groups of eight mask bytes become pixels of one colour with the coverage as
