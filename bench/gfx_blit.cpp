@@ -223,7 +223,8 @@ void Ours_HeavyFrame(benchmark::State& st) {
 
 // The heavy frame again, timed in its phases (ms per frame, wall clock): recording the background
 // and layers, recording the sprites (with several threads, replay runs meanwhile), finishing the
-// queue, the reduction, the small blur, and the stretched draw back with its finish.
+// queue with the reduction (with several threads each band reduces its own rows once they are
+// drawn), the small blur, and the stretched draw back with its finish.
 void Ours_HeavyFrameParts(benchmark::State& st) {
     Scene& s = S();
     plat::gfx::SetDrawThreads(int(st.range(0)));
@@ -232,10 +233,10 @@ void Ours_HeavyFrameParts(benchmark::State& st) {
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
     };
-    static const char* const kPhases[] = {"layers", "sprites", "finish", "reduce", "blur", "back"};
-    double sum[6] = {};
+    static const char* const kPhases[] = {"layers", "sprites", "finish+reduce", "blur", "back"};
+    double sum[5] = {};
     for (auto _ : st) {
-        double t[7];
+        double t[6];
         t[0] = now();
         plat::SetRenderTarget(s.screen);
         plat::SetBlendMode(plat::BlendMode::None, 255);
@@ -244,19 +245,17 @@ void Ours_HeavyFrameParts(benchmark::State& st) {
         t[1] = now();
         DrawSprites(s);
         t[2] = now();
-        plat::gfx::FlushDraws();
-        t[3] = now();
         plat::FilterReduce(s.screen, s.small1, 8);
-        t[4] = now();
+        t[3] = now();
         plat::FilterGauss(s.small1, s.small2, 8, 100);
-        t[5] = now();
+        t[4] = now();
         plat::SetBlendMode(plat::BlendMode::Alpha, 128);
         plat::DrawImageStretched(0, 0, kW, kH, s.small2, false);
         plat::gfx::FlushDraws();
-        t[6] = now();
-        for (int i = 0; i < 6; ++i) sum[i] += t[i + 1] - t[i];
+        t[5] = now();
+        for (int i = 0; i < 5; ++i) sum[i] += t[i + 1] - t[i];
     }
-    for (int i = 0; i < 6; ++i) st.counters[kPhases[i]] = sum[i] / double(st.iterations());
+    for (int i = 0; i < 5; ++i) st.counters[kPhases[i]] = sum[i] / double(st.iterations());
     plat::gfx::SetDrawThreads(1);
 }
 BENCHMARK(Ours_HeavyFrameParts)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -139,6 +140,28 @@ public:
             Flush();
             return false;
         }
+        if (!count_) nreads_ = 0, readsUnknown_ = false;
+        NoteRead(reads);
+        NoteRead(reads2);
+        return true;
+    }
+
+    // Finishes the queue; each band, once replayed, also runs rows(ctx, top, bottom) on its own
+    // rows. Only while the queue replays draws onto target in bands whose edges are multiples of
+    // `multiple` (a divisor of 8), none of them reading `writes`; otherwise false, nothing done.
+    bool FinishWithRows(const Surface* target, const Surface* writes, int multiple, queue::RowsFn rows,
+                        void* ctx) {
+        if (!streaming_ || target != dst_ || multiple <= 0 || 8 % multiple != 0 || readsUnknown_ ||
+            Overlap(*writes, *target))
+            return false;
+        for (int i = 0; i < nreads_; ++i)
+            if (reads_[i].first < writes->pixels + Extent(*writes) && writes->pixels < reads_[i].second) return false;
+        for (int b = 0, n = nbands_.load(std::memory_order_relaxed); b < n; ++b)
+            if (bands_[b].band.top % 8) return false;
+        rowsFn_ = rows;
+        rowsCtx_ = ctx;
+        Flush();
+        rowsFn_ = nullptr;
         return true;
     }
 
@@ -241,9 +264,21 @@ public:
     }
 
 private:
+    // The pixels a surface spans from its first.
+    static ptrdiff_t Extent(const Surface& s) { return ptrdiff_t(s.height - 1) * s.stride + s.width; }
     static bool Overlap(const Surface& a, const Surface& b) {
-        auto end = [](const Surface& s) { return s.pixels + ptrdiff_t(s.height - 1) * s.stride + s.width; };
-        return a.pixels < end(b) && b.pixels < end(a);
+        return a.pixels < b.pixels + Extent(b) && b.pixels < a.pixels + Extent(a);
+    }
+    // Keeps the memory a queued draw reads (a few pictures; past that, unknown).
+    void NoteRead(const Surface* s) {
+        if (!s) return;
+        for (int i = nreads_ - 1; i >= 0; --i)
+            if (reads_[i].first == s->pixels) return;
+        if (nreads_ == kMaxReads) {
+            readsUnknown_ = true;
+            return;
+        }
+        reads_[nreads_++] = {s->pixels, s->pixels + Extent(*s)};
     }
 
     // Splits rows [top, bottom) into bands and sets the workers replaying them; false (nothing
@@ -254,9 +289,14 @@ private:
         if (bands <= 1 || Threads() <= 1) return;
         StartWorkers();
         if (!bands_) bands_ = std::make_unique<BandState[]>(kMaxBands);
+        // Edges inside on multiples of 8 rows (bands stay at least 4 rows).
+        auto edge = [&](int b) {
+            const int at = top + int(int64_t(rows) * b / bands);
+            return b == 0 || b == bands ? at : (at + 4) & ~7;
+        };
         for (int b = 0; b < bands; ++b) {
             BandState& s = bands_[b];
-            s.band = Band{top + int(int64_t(rows) * b / bands), top + int(int64_t(rows) * (b + 1) / bands)};
+            s.band = Band{edge(b), edge(b + 1)};
             s.next.store(0, std::memory_order_relaxed);
             s.finished.store(false, std::memory_order_relaxed);
             s.held.store(false, std::memory_order_relaxed);
@@ -337,6 +377,8 @@ private:
                 did |= i != from;
                 s.next.store(i, std::memory_order_relaxed);
                 if (closed) {
+                    if (rowsFn_ && !abandon_.load(std::memory_order_relaxed))
+                        rowsFn_(rowsCtx_, s.band.top, s.band.bottom);
                     s.finished.store(true, std::memory_order_relaxed);
                     did = true;
                     finished_.fetch_add(1, std::memory_order_acq_rel);
@@ -386,12 +428,14 @@ private:
     // every draw in recorded order. Only at the end of a closed queue, when other threads have
     // nothing left to take.
     void Split(BandState& s, size_t next) {
-        const int rows = s.band.bottom - s.band.top;
-        if (rows < 2 * kMinBandRows || !split_.exchange(false, std::memory_order_relaxed)) return;
+        // Halves split on a multiple of 8 rows.
+        const int mid = (s.band.top + (s.band.bottom - s.band.top) / 2) & ~7;
+        if (mid - s.band.top < kMinBandRows || s.band.bottom - mid < kMinBandRows ||
+            !split_.exchange(false, std::memory_order_relaxed))
+            return;
         std::lock_guard<std::mutex> lk(splitM_);
         const int slot = nbands_.load(std::memory_order_relaxed);
         if (slot >= kMaxBands) return;
-        const int mid = s.band.top + rows / 2;
         BandState& t = bands_[slot];
         t.band = Band{mid, s.band.bottom};
         t.next.store(next, std::memory_order_relaxed);
@@ -455,6 +499,14 @@ private:
     bool streaming_ = false;
     std::unique_ptr<BandState[]> bands_;
     std::atomic<int> nbands_{0};
+    // What FinishWithRows has each band run once replayed.
+    queue::RowsFn rowsFn_ = nullptr;
+    void* rowsCtx_ = nullptr;
+    // The memory the queued draws read.
+    static constexpr int kMaxReads = 8;
+    std::pair<const uint32_t*, const uint32_t*> reads_[kMaxReads];
+    int nreads_ = 0;
+    bool readsUnknown_ = false;
     std::atomic<bool> split_{false};  // a thread has nothing to do: a holder splits its band
     std::mutex splitM_;
     std::atomic<int> finished_{0};
@@ -504,6 +556,10 @@ void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd
 
 const void* Keep(const void* bytes, size_t n) {
     return Q().Keep(bytes, n);
+}
+
+bool FinishWithRows(const Surface* target, const Surface* writes, int multiple, RowsFn rows, void* ctx) {
+    return Q().FinishWithRows(target, writes, multiple, rows, ctx);
 }
 
 }  // namespace queue

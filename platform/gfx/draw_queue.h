@@ -38,6 +38,14 @@ void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd
 // said true.
 const void* Keep(const void* bytes, size_t n);
 
+// Finishes the queue like FlushDraws, each band then also running rows(ctx, top, bottom) on its own
+// rows [top, bottom) once its draws are done (while they are fresh in its thread's caches): true
+// when the queue was replaying draws onto `target` in bands whose edges are multiples of `multiple`
+// (a divisor of 8), and none of the queued draws reads `writes`, which rows() may write. False,
+// with nothing done, otherwise.
+using RowsFn = void (*)(void* ctx, int top, int bottom);
+bool FinishWithRows(const Surface* target, const Surface* writes, int multiple, RowsFn rows, void* ctx);
+
 template <typename F>
 void Invoke(const void* cmd, Band band) {
     (*static_cast<const F*>(cmd))(band);

@@ -198,6 +198,41 @@ void ReduceRows(const uint32_t* in, ptrdiff_t inW, int ow, int oh, int n, uint32
     }
 }
 
+// Output rows [o0, o1) of the reduction by n (rounded means of n x n blocks) of `in` into d: column
+// sums of n rows per channel byte (16-bit sums while n * 255 fits), then sums of n columns.
+void ReduceOutputRows(const uint32_t* in, ptrdiff_t inStride, int ow, int o0, int o1, int n, const Surface& d) {
+    if (o0 >= o1) return;
+    const uint32_t* at = in + ptrdiff_t(o0) * n * inStride;
+    uint32_t* out = d.pixels + ptrdiff_t(o0) * d.stride;
+    if (n == 8 && FiltersHaveAvx2())
+        ReduceBy8Avx2(at, inStride, ow, o1 - o0, out, d.stride);
+    else if (n <= 257)
+        ReduceRows<uint16_t>(at, inStride, ow, o1 - o0, n, out, d.stride);
+    else
+        ReduceRows<uint32_t>(at, inStride, ow, o1 - o0, n, out, d.stride);
+}
+
+// The reduction of a target whose draws are being replayed in bands, done by each band on its own
+// rows as soon as its draws are done, while they are still in its thread's caches. False, with
+// nothing done, when that cannot be (see queue::FinishWithRows).
+bool ReduceInBands(int src, int dst, int n) {
+    const Surface* s = PeekSurface(src);
+    const Surface* d = PeekSurface(dst);
+    if (!s || !d || n <= 0 || 8 % n != 0 || FindEntry(src)->buffer == FindEntry(dst)->buffer) return false;
+    struct Job {
+        const Surface *s, *d;
+        int n, ow, oh;
+    } job{s, d, n, std::min(s->width / n, d->width), std::min(s->height / n, d->height)};
+    if (job.ow <= 0 || job.oh <= 0) return false;
+    auto rows = [](void* ctx, int top, int bottom) {
+        const Job& j = *static_cast<const Job*>(ctx);
+        ReduceOutputRows(j.s->pixels, j.s->stride, j.ow, top / j.n, std::min(bottom / j.n, j.oh), j.n, *j.d);
+    };
+    if (!queue::FinishWithRows(s, d, n, rows, &job)) return false;
+    NoteWrite(dst);
+    return true;
+}
+
 }  // namespace
 
 void WeightedBytesRef(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n) {
@@ -318,6 +353,7 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
 }
 
 int FilterReduce(int src, int dst, int n) {
+    if (ReduceInBands(src, dst, n)) return 0;
     const Surface* s = LookupSurface(src);
     const Surface* d = LookupSurface(dst);
     NoteWrite(dst);
@@ -332,22 +368,9 @@ int FilterReduce(int src, int dst, int n) {
         inStride = s->width;
     }
     int ow = std::min(s->width / n, d->width), oh = std::min(s->height / n, d->height);
-    // Column sums of n rows per channel byte (16-bit sums while n * 255 fits), then sums of
-    // n columns.
     if (ow > 0 && oh > 0) {
         // Pieces of output rows, each reading its own n source rows per output row.
-        SplitRows(ow * n, oh * n, [&](int y0, int y1) {
-            const int o0 = y0 / n, o1 = y1 / n;
-            if (o0 >= o1) return;
-            const uint32_t* at = in + ptrdiff_t(o0) * n * inStride;
-            uint32_t* out = d->pixels + ptrdiff_t(o0) * d->stride;
-            if (n == 8 && FiltersHaveAvx2())
-                ReduceBy8Avx2(at, inStride, ow, o1 - o0, out, d->stride);
-            else if (n <= 257)
-                ReduceRows<uint16_t>(at, inStride, ow, o1 - o0, n, out, d->stride);
-            else
-                ReduceRows<uint32_t>(at, inStride, ow, o1 - o0, n, out, d->stride);
-        });
+        SplitRows(ow * n, oh * n, [&](int y0, int y1) { ReduceOutputRows(in, inStride, ow, y0 / n, y1 / n, n, *d); });
     }
     return 0;
 }

@@ -204,13 +204,14 @@ TEST_F(DrawBandsTest, ARandomFrameIsTheSameBytesWithAnyNumberOfThreads) {
 
 // Draws piled onto a few rows keep the threads holding those rows' bands busy long after the
 // others are done: the idle threads take over rows split off the busy bands, at any point of their
-// replay, and the bytes stay those of one thread.
+// replay, and the bytes stay those of one thread; so do those of the frame's reduction by 8, which
+// each band does on its own rows once they are drawn.
 TEST_F(DrawBandsTest, DrawsPiledOntoAFewRowsAreTheSameBytesWhenTheirRowsAreSharedOut) {
     std::mt19937 rng(11);
     const int sprite = Keep(gfxtest::MakeImage(48, 48, Noise(48, 48, rng, true)));
     auto frame = [&](int threads) {
         plat::gfx::SetDrawThreads(threads);
-        const int screen = plat::CreateTarget(640, 480, false);
+        const int screen = plat::CreateTarget(640, 480, false), small = plat::CreateImage(80, 60);
         plat::SetRenderTarget(screen);
         plat::SetBlendMode(plat::BlendMode::None, 255);
         plat::FillRect(0, 0, 640, 480, 0x203040);
@@ -220,8 +221,11 @@ TEST_F(DrawBandsTest, DrawsPiledOntoAFewRowsAreTheSameBytesWhenTheirRowsAreShare
             plat::SetBlendMode(i % 3 ? plat::BlendMode::Alpha : plat::BlendMode::Add, 60 + int(at() % 196));
             plat::DrawImageRotated(at() % 640, 20 + at() % 40, 1.0, (at() % 6283) / 1000.0, sprite, true);
         }
-        std::vector<uint32_t> px = gfxtest::Pixels(screen);
+        plat::FilterReduce(screen, small, 8);
+        std::vector<uint32_t> px = gfxtest::Pixels(screen), reduced = gfxtest::Pixels(small);
+        px.insert(px.end(), reduced.begin(), reduced.end());
         plat::DeleteImage(screen);
+        plat::DeleteImage(small);
         return px;
     };
     const std::vector<uint32_t> one = frame(1);
@@ -230,7 +234,7 @@ TEST_F(DrawBandsTest, DrawsPiledOntoAFewRowsAreTheSameBytesWhenTheirRowsAreShare
         size_t diff = 0;
         while (diff < one.size() && one[diff] == many[diff]) ++diff;
         EXPECT_EQ(diff, one.size()) << threads << " threads: first difference at " << diff % 640 << ","
-                                    << diff / 640;
+                                    << diff / 640 << (diff >= 640 * 480 ? " (the reduction)" : "");
     }
 }
 
