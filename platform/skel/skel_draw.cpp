@@ -24,38 +24,45 @@ void TriangleBuilder::ForEachSlot(const Skeleton& sk, const Atlas& atlas,
         base.g = Channel(sk.color.g * slot->color.g);
         base.b = Channel(sk.color.b * slot->color.b);
         base.a = Channel(sk.color.a * slot->color.a);
-        verts_.clear();
+        // verts_ keeps its largest size; the slot's vertices are its first `count`.
+        size_t count = 0;
         if (a->type == AttachmentType::Region) {
             float c[8];
             ComputeRegionCorners(*slot->bone, *a, c);
+            if (verts_.size() < 6) verts_.resize(6);
             for (int idx : {0, 1, 2, 0, 2, 3}) {
-                Vertex v = base;
+                Vertex& v = verts_[count++];
+                v = base;
                 v.x = c[idx * 2], v.y = c[idx * 2 + 1];
                 v.u = a->regionUVs4[idx * 2], v.v = a->regionUVs4[idx * 2 + 1];
-                verts_.push_back(v);
             }
         } else {
             if (a->Weighted() ? a->regionUVs.size() > limits.weightedUVs
                               : a->vertices.size() > limits.meshValues)
                 continue;
-            world_.resize(size_t(a->worldVerticesLength));
+            if (world_.size() < size_t(a->worldVerticesLength)) world_.resize(size_t(a->worldVerticesLength));
             ComputeWorldVertices(sk, *slot, *a, world_.data());
-            verts_.resize(a->triangles.size(), base);
+            count = a->triangles.size();
+            if (verts_.size() < count) verts_.resize(count);
             Vertex* out = verts_.data();
             for (uint16_t t : a->triangles) {
+                *out = base;
                 out->x = world_[size_t(t) * 2], out->y = world_[size_t(t) * 2 + 1];
                 out->u = a->uvs[size_t(t) * 2], out->v = a->uvs[size_t(t) * 2 + 1];
                 ++out;
             }
         }
         fn(SlotTriangles{slot, a, &atlas.pages[size_t(a->region->page)], slot->data->blend, verts_.data(),
-                         int(verts_.size())});
+                         int(count)});
     }
 }
 
 void DrawSkeleton(const Skeleton& sk, const Atlas& atlas, float alpha) {
     alpha = std::clamp(alpha, 0.0f, 1.0f);
-    std::vector<Vertex> batch;
+    // The list and the builder's buffers are kept from skeleton to skeleton (sizes are the room).
+    thread_local std::vector<Vertex> batch;
+    thread_local TriangleBuilder builder;
+    batch.clear();
     const AtlasPage* page = nullptr;
     BlendKind blend = BlendKind::Normal;
     auto flush = [&] {
@@ -68,7 +75,6 @@ void DrawSkeleton(const Skeleton& sk, const Atlas& atlas, float alpha) {
         }
         batch.clear();
     };
-    TriangleBuilder builder;
     builder.ForEachSlot(sk, atlas, [&](const SlotTriangles& st) {
         if (st.page != page || st.blend != blend) {
             flush();
