@@ -155,7 +155,8 @@ public:
             Overlap(*writes, *target))
             return false;
         for (int i = 0; i < nreads_; ++i)
-            if (reads_[i].first < writes->pixels + Extent(*writes) && writes->pixels < reads_[i].second) return false;
+            if (reads_[i].first < writes->pixels + Extent(*writes) && writes->pixels < reads_[i].second)
+                return false;
         for (int b = 0, n = nbands_.load(std::memory_order_relaxed); b < n; ++b)
             if (bands_[b].band.top % 8) return false;
         rowsFn_ = rows;
@@ -372,7 +373,8 @@ private:
                 for (; i < n && !abandon_.load(std::memory_order_relaxed); ++i) {
                     const Command& c = cmds_[i];
                     if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
-                    if (closed && split_.load(std::memory_order_relaxed) && n - i > kSplitCommands) Split(s, i + 1);
+                    if (closed && split_.load(std::memory_order_relaxed) && n - i > kSplitCommands)
+                        Split(s, i + 1);
                 }
                 did |= i != from;
                 s.next.store(i, std::memory_order_relaxed);

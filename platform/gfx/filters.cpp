@@ -200,7 +200,8 @@ void ReduceRows(const uint32_t* in, ptrdiff_t inW, int ow, int oh, int n, uint32
 
 // Output rows [o0, o1) of the reduction by n (rounded means of n x n blocks) of `in` into d: column
 // sums of n rows per channel byte (16-bit sums while n * 255 fits), then sums of n columns.
-void ReduceOutputRows(const uint32_t* in, ptrdiff_t inStride, int ow, int o0, int o1, int n, const Surface& d) {
+void ReduceOutputRows(const uint32_t* in, ptrdiff_t inStride, int ow, int o0, int o1, int n,
+                      const Surface& d) {
     if (o0 >= o1) return;
     const uint32_t* at = in + ptrdiff_t(o0) * n * inStride;
     uint32_t* out = d.pixels + ptrdiff_t(o0) * d.stride;
@@ -370,7 +371,8 @@ int FilterReduce(int src, int dst, int n) {
     int ow = std::min(s->width / n, d->width), oh = std::min(s->height / n, d->height);
     if (ow > 0 && oh > 0) {
         // Pieces of output rows, each reading its own n source rows per output row.
-        SplitRows(ow * n, oh * n, [&](int y0, int y1) { ReduceOutputRows(in, inStride, ow, y0 / n, y1 / n, n, *d); });
+        SplitRows(ow * n, oh * n,
+                  [&](int y0, int y1) { ReduceOutputRows(in, inStride, ow, y0 / n, y1 / n, n, *d); });
     }
     return 0;
 }

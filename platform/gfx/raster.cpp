@@ -175,8 +175,8 @@ struct StretchColumns {
     const uint16_t* f;
     int lo, hi;
 };
-void BilinearColumns(const SrcRect& src, const Axis& ax, bool mirror, int dx1, int64_t W, int i0, int n, int* x0,
-                     int* x1, uint16_t* f, int& lo, int& hi) {
+void BilinearColumns(const SrcRect& src, const Axis& ax, bool mirror, int dx1, int64_t W, int i0, int n,
+                     int* x0, int* x1, uint16_t* f, int& lo, int& hi) {
     lo = ax.hi;
     hi = ax.lo;
     for (int k = 0; k < n; ++k) {
@@ -287,7 +287,8 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
                       c.dst->width - i0, c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride, j1 - j0))
         return;
     if (bil) {
-        if (!pre) BilinearColumns(src, ax, mirrorX, dx1, W, i0, n, colX0.data(), colX1.data(), colF.data(), lo, hi);
+        if (!pre)
+            BilinearColumns(src, ax, mirrorX, dx1, W, i0, n, colX0.data(), colX1.data(), colF.data(), lo, hi);
     } else {
         for (int i = stepped ? i1 : i0; i < i1; ++i) {
             double t = (double(i - dx1) * 2 + 1) * src.w / (2.0 * double(W));
