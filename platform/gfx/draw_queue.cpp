@@ -94,11 +94,12 @@ int DefaultThreads() {
     return std::clamp(UsableCores() - 1, 1, 8);
 }
 
-// Bands per thread: more bands than threads, taken from a shared pool, keep every thread busy
-// however unevenly the draws fall over the target.
-constexpr int kBandsPerThread = 2;
+// Bands per thread at the start of a queue, taken from a shared pool. One each: a draw crossing a
+// band's edge is set up once per band it meets, and however unevenly the draws fall over the
+// target, the threads left idle at the end take over rows split off the busy bands.
+constexpr int kBandsPerThread = 1;
 // Room for the bands split off at the end of a queue too.
-constexpr int kMaxBands = 64 * kBandsPerThread * 2;
+constexpr int kMaxBands = 64 * 4;
 // Turns a waiting thread spins before it sleeps (about a tenth of a millisecond).
 constexpr int kSpins = 2000;
 
