@@ -370,6 +370,10 @@ private:
                     continue;
                 }
                 const size_t from = s.next.load(std::memory_order_relaxed);
+                // A band taken once the queue is closed with too few draws left to split between
+                // them (a full-screen draw alone) is halved at once: the other half waits for the
+                // first thread that is done, which halves it again.
+                if (closed && from < n && n - from <= kSplitCommands) Split(s, from, false);
                 size_t i = from;
                 for (; i < n && !abandon_.load(std::memory_order_relaxed); ++i) {
                     const Command& c = cmds_[i];
@@ -430,11 +434,12 @@ private:
     // rows and hands the bottom half over as a new band from the same command: each row still gets
     // every draw in recorded order. Only at the end of a closed queue, when other threads have
     // nothing left to take.
-    void Split(BandState& s, size_t next) {
+    // `asked`: for a thread that found nothing to take (else unasked, see Drive).
+    void Split(BandState& s, size_t next, bool asked = true) {
         // Halves split on a multiple of 8 rows.
         const int mid = (s.band.top + (s.band.bottom - s.band.top) / 2) & ~7;
         if (mid - s.band.top < kMinBandRows || s.band.bottom - mid < kMinBandRows ||
-            !split_.exchange(false, std::memory_order_relaxed))
+            (asked && !split_.exchange(false, std::memory_order_relaxed)))
             return;
         std::lock_guard<std::mutex> lk(splitM_);
         const int slot = nbands_.load(std::memory_order_relaxed);
