@@ -29,6 +29,17 @@ bool SizeOk(int w, int h) {
     return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && int64_t(w) * h <= kMaxImagePixels;
 }
 
+// n pixels of value v from p on, four at a store: a plain loop of a count known only at run time
+// is left at one pixel a store by the build, which makes a full-screen clear twice as slow.
+void FillPixels(uint32_t* p, int n, uint32_t v) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i v4 = _mm_set1_epi32(int(v));
+    for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), v4);
+#endif
+    for (; x < n; ++x) p[x] = v;
+}
+
 }  // namespace
 
 RenderState& State() {
@@ -203,7 +214,7 @@ void ClearTarget() {
     uint32_t v = s->hasAlpha ? (State().clearColor & 0xFFFFFF) : (State().clearColor | 0xFF000000u);
     QueueDraw(queue::Begin(s, nullptr), 0, 0, s->width, s->height, [s, v](Band b) {
         for (int y = std::max(b.top, 0); y < std::min(b.bottom, s->height); ++y)
-            std::fill_n(s->pixels + ptrdiff_t(y) * s->stride, s->width, v);
+            FillPixels(s->pixels + ptrdiff_t(y) * s->stride, s->width, v);
     });
 }
 

@@ -63,6 +63,30 @@ TEST_F(ImageTableTest, TargetsStartZeroAndClearAndCaptureSetAlpha) {
     }
 }
 
+// A derived view is cleared several pixels at a store: every width, whatever its start on the
+// row, fills exactly its own columns and rows.
+TEST_F(ImageTableTest, ClearOfDerivedViewStaysInsideItsColumns) {
+    constexpr int kW = 24, kH = 4;
+    for (int x = 0; x < 3; ++x)
+        for (int w = 1; w <= kW - x; w += (w < 10 ? 1 : 5)) {
+            int p = plat::CreateTarget(kW, kH, true);
+            int d = plat::DeriveImage(p, x, 1, w, 2);
+            ASSERT_GT(d, 0);
+            ASSERT_EQ(plat::SetRenderTarget(d), 0);
+            plat::SetClearColor(0x12, 0x34, 0x56);
+            plat::ClearTarget();
+            const plat::gfx::Surface* s = plat::gfx::LookupSurface(p);
+            for (int y = 0; y < kH; ++y)
+                for (int i = 0; i < kW; ++i) {
+                    const bool inside = y >= 1 && y < 3 && i >= x && i < x + w;
+                    ASSERT_EQ(s->pixels[y * s->stride + i], inside ? 0x00123456u : 0u)
+                        << "start " << x << " width " << w << " at " << i << ", " << y;
+                }
+            plat::DeleteImage(d);
+            plat::DeleteImage(p);
+        }
+}
+
 TEST_F(ImageTableTest, SetRenderTargetResetsClipAndDeletedTargetIsCleared) {
     int t = plat::CreateTarget(10, 8);
     plat::SetRenderTarget(t);
