@@ -40,17 +40,21 @@ void TriangleBuilder::ForEachSlot(const Skeleton& sk, const Atlas& atlas,
             if (a->Weighted() ? a->regionUVs.size() > limits.weightedUVs
                               : a->vertices.size() > limits.meshValues)
                 continue;
-            if (world_.size() < size_t(a->worldVerticesLength)) world_.resize(size_t(a->worldVerticesLength));
+            const size_t n = size_t(a->worldVerticesLength);
+            if (world_.size() < n) world_.resize(n);
             ComputeWorldVertices(sk, *slot, *a, world_.data());
+            // Each mesh vertex is made once, then copied whole to every triangle corner it is.
+            if (mesh_.size() < n / 2) mesh_.resize(n / 2);
+            for (size_t k = 0; k < n / 2; ++k) {
+                Vertex& v = mesh_[k];
+                v = base;
+                v.x = world_[k * 2], v.y = world_[k * 2 + 1];
+                v.u = a->uvs[k * 2], v.v = a->uvs[k * 2 + 1];
+            }
             count = a->triangles.size();
             if (verts_.size() < count) verts_.resize(count);
             Vertex* out = verts_.data();
-            for (uint16_t t : a->triangles) {
-                *out = base;
-                out->x = world_[size_t(t) * 2], out->y = world_[size_t(t) * 2 + 1];
-                out->u = a->uvs[size_t(t) * 2], out->v = a->uvs[size_t(t) * 2 + 1];
-                ++out;
-            }
+            for (uint16_t t : a->triangles) *out++ = mesh_[t];
         }
         fn(SlotTriangles{slot, a, &atlas.pages[size_t(a->region->page)], slot->data->blend, verts_.data(),
                          int(count)});
