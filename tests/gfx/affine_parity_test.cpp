@@ -305,6 +305,48 @@ TEST_F(AffineParityTest, OverlappingTrianglesBlendEachPixelInListOrder) {
     EXPECT_GT(drawn, 2 * 120 * 9 / 10);
 }
 
+// A list whose corners are all white draws every triangle plainly: one corner off white in a
+// single channel, anywhere in the list (in a group of four triangles set up together or among the
+// ones after the groups), must still draw its triangle in colour.
+TEST_F(AffineParityTest, OneOffWhiteCornerInAWhiteListIsDrawnInColour) {
+    std::mt19937 rng(29);
+    const int sprite = SpriteOf(16, 16, rng);
+    const int target = plat::CreateTarget(64, 48, false);
+    const std::vector<uint32_t> start = StartPixels(64, 48, false, rng);
+    auto uni = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
+    auto draw = [&](const std::vector<plat::Vertex>& tris, int path) {
+        UsePath(path);
+        Restart(target, start, 64, 48);
+        SetDrawState(BlendMode::Alpha, 255, true, false);
+        plat::DrawTriangles(tris.data(), int(tris.size()), sprite, true);
+        return gfxtest::Pixels(target);
+    };
+    for (int count : {1, 4, 5, 8, 9}) {
+        std::vector<plat::Vertex> white;
+        for (int t = 0; t < count; ++t) {
+            const double x = 2 + (t % 5) * 12, y = 2 + (t / 5) * 22;
+            for (int k = 0; k < 3; ++k)
+                white.push_back(plat::Vertex{float(x + uni(0, 11)), float(y + uni(0, 20)), 255, 255, 255, 255,
+                                             float(uni(0, 1)), float(uni(0, 1))});
+        }
+        const std::vector<uint32_t> plain = draw(white, 0);
+        for (int corner = 0; corner < count * 3; ++corner)
+            for (int channel = 0; channel < 4; ++channel) {
+                std::vector<plat::Vertex> tris = white;
+                uint8_t* rgba[] = {&tris[size_t(corner)].r, &tris[size_t(corner)].g, &tris[size_t(corner)].b,
+                                   &tris[size_t(corner)].a};
+                *rgba[channel] = 40;
+                std::vector<uint32_t> out[kPaths];
+                for (int path = 0; path < kPaths; ++path) out[path] = draw(tris, path);
+                EXPECT_NE(out[0], plain)
+                    << count << " triangles, corner " << corner << " channel " << channel;
+                for (int path = 1; path < kPaths; ++path)
+                    ASSERT_EQ(out[0], out[path]) << count << " triangles, corner " << corner << " channel "
+                                                 << channel << " path " << path;
+            }
+    }
+}
+
 // Small triangles and rotated sprites, whose covered pixels come from testing their edges over
 // their boxes, against the edge walk (both through the vector kernels): sizes from under a pixel to
 // past the box test's limit, slivers, meshes sharing edges, corners and edges on pixel centres,
