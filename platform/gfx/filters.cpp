@@ -24,15 +24,17 @@ inline uint32_t Clamp8(int v) {
     return uint32_t(std::clamp(v, 0, 255));
 }
 
-// Below this many pixels a filter runs on the calling thread alone.
-constexpr int64_t kSplitPixels = 64 * 1024;
+// Below this much work (pixels times their weight, see SplitRows) a filter runs on the calling
+// thread alone.
+constexpr int64_t kSplitWork = 64 * 1024;
 
 // Runs rows(y0, y1) over rows [0, h) of w pixels, in pieces shared among the drawing threads when
-// the image is big enough to be worth it.
+// the work is big enough to be worth it: each pixel weighs `weight` plain per-pixel steps (a
+// blur's taps).
 template <typename F>
-void SplitRows(int w, int h, const F& rows) {
+void SplitRows(int w, int h, int weight, const F& rows) {
     const int parts =
-        int64_t(w) * h < kSplitPixels || DrawThreads() <= 1 ? 1 : std::min(h, DrawThreads() * 4);
+        int64_t(w) * h * weight < kSplitWork || DrawThreads() <= 1 ? 1 : std::min(h, DrawThreads() * 4);
     if (parts <= 1) {
         rows(0, h);
         return;
@@ -66,7 +68,7 @@ int PerRow(int src, int dst, F&& row) {
     }
     int w = std::min(s->width, d->width), h = std::min(s->height, d->height);
     if (w <= 0) return 0;
-    SplitRows(w, h, [&](int y0, int y1) {
+    SplitRows(w, h, 1, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             row(in + ptrdiff_t(y) * inStride, d->pixels + ptrdiff_t(y) * d->stride, w);
     });
@@ -325,7 +327,7 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
     // frame does not fetch and clear fresh memory each time.
     static std::vector<uint32_t> across;
     if (across.size() < size_t(w) * h) across.resize(size_t(w) * h);
-    SplitRows(w, h, [&](int y0, int y1) {
+    SplitRows(w, h, taps, [&](int y0, int y1) {
         std::vector<uint32_t> padded(size_t(w) + 2 * size_t(radius));
         std::vector<const uint8_t*> rows(static_cast<size_t>(taps), nullptr);
         for (int y = y0; y < y1; ++y) {
@@ -340,7 +342,7 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
         }
     });
     const int cw = std::min(w, d->width), ch = std::min(h, d->height);
-    SplitRows(cw, ch, [&](int y0, int y1) {
+    SplitRows(cw, ch, taps, [&](int y0, int y1) {
         std::vector<const uint8_t*> rows(static_cast<size_t>(taps), nullptr);
         for (int y = y0; y < y1; ++y) {
             for (int k = 0; k < taps; ++k)
@@ -371,7 +373,7 @@ int FilterReduce(int src, int dst, int n) {
     int ow = std::min(s->width / n, d->width), oh = std::min(s->height / n, d->height);
     if (ow > 0 && oh > 0) {
         // Pieces of output rows, each reading its own n source rows per output row.
-        SplitRows(ow * n, oh * n,
+        SplitRows(ow * n, oh * n, 1,
                   [&](int y0, int y1) { ReduceOutputRows(in, inStride, ow, y0 / n, y1 / n, n, *d); });
     }
     return 0;

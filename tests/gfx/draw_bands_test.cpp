@@ -238,6 +238,35 @@ TEST_F(DrawBandsTest, DrawsPiledOntoAFewRowsAreTheSameBytesWhenTheirRowsAreShare
     }
 }
 
+// A blur is shared out in rows by its work, its taps counted, not by its pixels alone: small
+// pictures blurred wide (the 1/8 picture of a frame's glow, fewer rows than pieces, a narrow
+// column, in place) are split among the threads and come out the bytes of one thread.
+TEST_F(DrawBandsTest, ASmallPictureBlurredWideIsTheSameBytesWithAnyNumberOfThreads) {
+    std::mt19937 rng(5);
+    const struct {
+        int w, h, pixelWidth;
+        bool inPlace;
+    } cases[] = {{160, 90, 8, false}, {400, 3, 30, true}, {7, 700, 16, false}, {61, 47, 64, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.w << "x" << c.h << " width " << c.pixelWidth << (c.inPlace ? " in place" : ""));
+        const std::vector<uint32_t> px = Noise(c.w, c.h, rng, true);
+        auto blur = [&](int threads) {
+            plat::gfx::SetDrawThreads(threads);
+            const int src = gfxtest::MakeImage(c.w, c.h, px);
+            const int dst = c.inPlace ? src : plat::CreateImage(c.w, c.h);
+            EXPECT_EQ(plat::FilterGauss(src, dst, c.pixelWidth, 150), 0);
+            std::vector<uint32_t> out = gfxtest::Pixels(dst);
+            plat::DeleteImage(src);
+            if (dst != src) plat::DeleteImage(dst);
+            return out;
+        };
+        const std::vector<uint32_t> one = blur(1);
+        EXPECT_NE(one, px);
+        for (int threads : {2, 3, 8}) EXPECT_EQ(blur(threads), one) << threads << " threads";
+    }
+}
+
 // A frame drawn on several threads is read back whole by any reading way to the pixels, and a
 // picture written by the caller between draws is drawn with its new pixels.
 TEST_F(DrawBandsTest, ReadingThePixelsFinishesTheQueuedDraws) {
