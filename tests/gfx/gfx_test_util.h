@@ -54,6 +54,7 @@ inline std::vector<uint32_t> Pixels(int img) {
 
 // Resets the render state to the defaults every test expects.
 inline void ResetState() {
+    plat::SetClearColor(0, 0, 0);
     plat::SetBlendMode(plat::BlendMode::None, 255);
     plat::SetTint(255, 255, 255);
     plat::SetSampling(plat::Sampling::Nearest);
