@@ -88,9 +88,10 @@ struct SampleSpan {
     int n;
     int steps;  // index of the row's polygon in the steps table
 };
-// A polygon's steps (dU, dV) from one pixel of a row to the next.
+// A polygon's steps (dU, dV) from one pixel of a row to the next and (dUy, dVy) from one row to the
+// next.
 struct SampleSteps {
-    int64_t dU, dV;
+    int64_t dU, dV, dUy, dVy;
 };
 // Whether ClampedBlend takes steps (dU, dV) over an image of `rows` rows of `stride` pixels
 // clamped to lim (as in BilinearClampedSpan), and a span of n pixels from (U, V) with them.
@@ -124,6 +125,31 @@ bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const
 int CoverSpans(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows, uint32_t* row,
                ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
                SampleSpan* out);
+// The pixels a small polygon covers in a box of up to 64: `wide` (8 or 16) columns by 64 / wide rows
+// from dst, `row` rows below the polygon's first; pixel (c, r) covered when bit r wide + c of mask
+// is set, sampled from (U + c dU + (row + r) dUy, V + c dV + (row + r) dVy) with the steps of
+// polygon `steps`.
+struct CoveredBox {
+    uint32_t* dst;
+    int64_t U, V;
+    uint64_t mask;
+    int32_t steps, wide, row;
+};
+// Whether the processor and the switches let small polygons go as covered boxes (CoverBoxes and
+// BoxesBlend below: AVX-512 with VL, BW, DQ, VBMI and VBMI2).
+bool CoveredBoxes();
+// CoverSpans' box of w (1..16) columns and `rows` rows as covered boxes of polygon `steps`
+// sampled from (U, V) at the box's first pixel, the same pixels: rows of w <= 8 columns eight at a
+// time, wider ones four at a time. Boxes with pixels are written to out (room for (rows + 3) / 4)
+// and counted; returns the count, or -1, writing nothing, without the vector unit for it.
+int CoverBoxes(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
+               uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, int steps, CoveredBox* out);
+// ClampedBlend's samples, tint and blend on the pixels of each box in turn, on a target of rows of
+// dstStride pixels (the source must not be the target's memory). Returns false, doing nothing,
+// without the vector unit for it.
+bool BoxesBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const CoveredBox* boxes, int count,
+                const SampleSteps* steps, const int lim[4], ptrdiff_t dstStride, const BlendOp& op,
+                const int tint[3]);
 // Rows of pixels of colour rgb (0x00RRGGBB) with alpha from a mask blended onto dst with op in one
 // pass, as BlendSpan on those pixels would: row r takes mask[r pitch ..] for its n pixels at
 // dst[r stride ..]. False, doing nothing, without a vector unit.

@@ -3,6 +3,7 @@
 // have them (the build itself targets the x86-64 baseline). The blend kernels take whole spans (the
 // last group through masked loads and stores) and return how many pixels they did.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <type_traits>
@@ -1273,6 +1274,228 @@ VG_AVX2 int CoverSpansAvx2(const int32_t* e0, const int32_t* dx, const int32_t* 
                  : CoverRows<4, 1>(e0, dx, dy, w, rows, row, stride, U, V, dQ, dQy, steps, out);
 }
 
+#define VG_AVX512BOX __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq,avx512vbmi,avx512vbmi2")))
+#define VG_AVX512BOX_STEP \
+    __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq,avx512vbmi,avx512vbmi2"), always_inline))
+#define VG_AVX512BOX_FLAT \
+    __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq,avx512vbmi,avx512vbmi2"), flatten))
+
+bool HasCoveredBoxes() {
+    static const bool has = HasAvx512VL() && __builtin_cpu_supports("avx512dq") &&
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+    return has;
+}
+
+namespace {
+
+// The boxes of a shape of kWide columns: sixteen lanes hold 16 / kWide rows, each lane outside when
+// any edge value is negative (as in CoverRows), the covered ones gathered into a box's mask.
+template <int kEdges, int kWide>
+VG_AVX512BOX int CoverBoxRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, int w, int rows,
+                              uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, int steps,
+                              CoveredBox* out) {
+    constexpr int kRows = 64 / kWide, kPartRows = 16 / kWide;  // rows of a box, of sixteen lanes
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i col = _mm512_and_si512(lane, _mm512_set1_epi32(kWide - 1)),
+                  rowOf = _mm512_srli_epi32(lane, kWide == 8 ? 3 : 4);
+    __m512i at[kEdges], part[kEdges];
+    for (int k = 0; k < kEdges; ++k) {
+        at[k] = _mm512_add_epi32(_mm512_set1_epi32(e0[k]),
+                                 _mm512_add_epi32(_mm512_mullo_epi32(col, _mm512_set1_epi32(dx[k])),
+                                                  _mm512_mullo_epi32(rowOf, _mm512_set1_epi32(dy[k]))));
+        part[k] = _mm512_set1_epi32(dy[k] * kPartRows);
+    }
+    const uint32_t keepRow = (uint32_t(1) << w) - 1;
+    const __mmask16 keep = __mmask16(kWide == 8 ? keepRow | keepRow << 8 : keepRow);
+    int n = 0;
+    for (int r0 = 0; r0 < rows; r0 += kRows) {
+        const int in = std::min(rows - r0, kRows);
+        uint64_t mask = 0;
+        for (int p = 0; p * kPartRows < in; ++p) {
+            __m512i s = at[0];
+            for (int k = 1; k < kEdges; ++k) s = _mm512_or_si512(s, at[k]);
+            mask |= uint64_t(__mmask16(~_mm512_movepi32_mask(s) & keep)) << (16 * p);
+            for (int k = 0; k < kEdges; ++k) at[k] = _mm512_add_epi32(at[k], part[k]);
+        }
+        if (in < kRows) mask &= (uint64_t(1) << (in * kWide)) - 1;
+        out[n] = CoveredBox{row + r0 * stride, U, V, mask, steps, kWide, r0};
+        n += mask != 0;
+    }
+    return n;
+}
+
+// NearestTaps on sixteen lanes.
+struct WideNearestTaps : WideBounds {
+    const uint32_t* pixels;
+    VG_AVX512BOX explicit WideNearestTaps(const NearestTaps& t) : WideBounds(t), pixels(t.pixels) {}
+
+    VG_AVX512BOX_STEP __m512i operator()(__m512i HU, __m512i HV) const {
+        const __m512i xs = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(HU, 8), xlo), xhi);
+        const __m512i ys = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(HV, 8), ylo), yhi);
+        return _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_mullo_epi32(ys, vstride), xs), pixels, 4);
+    }
+};
+
+// Lane l's position P + c dP + r dPy (c, r the lane's column and row in its box) as W >> 24 of the
+// 32.32 value, as LanesFrom gives it: the parts below and above bit 24 summed apart, the low sum's
+// overflow (c below 16, r below 32) carried into the high one.
+struct BoxAxis {
+    __m512i low, high, dLow, dHigh, dyLow, dyHigh;
+    VG_AVX512BOX BoxAxis(int64_t P, int64_t d, int64_t dy)
+        : low(_mm512_set1_epi32(int(P & 0xFFFFFF))),
+          high(_mm512_set1_epi32(int(uint32_t(uint64_t(P) >> 24)))),
+          dLow(_mm512_set1_epi32(int(d & 0xFFFFFF))),
+          dHigh(_mm512_set1_epi32(int(uint32_t(uint64_t(d >> 24))))),
+          dyLow(_mm512_set1_epi32(int(dy & 0xFFFFFF))),
+          dyHigh(_mm512_set1_epi32(int(uint32_t(uint64_t(dy >> 24))))) {}
+    VG_AVX512BOX_STEP __m512i At(__m512i c, __m512i r) const {
+        const __m512i l = _mm512_add_epi32(
+            low, _mm512_add_epi32(_mm512_mullo_epi32(c, dLow), _mm512_mullo_epi32(r, dyLow)));
+        const __m512i h = _mm512_add_epi32(
+            high, _mm512_add_epi32(_mm512_mullo_epi32(c, dHigh), _mm512_mullo_epi32(r, dyHigh)));
+        return _mm512_add_epi32(h, _mm512_srli_epi32(l, 24));
+    }
+};
+
+// The boxes in turn, those of one polygon several at a time: their covered target pixels packed into
+// lanes (compressed), sampled, tinted and blended sixteen at a time, and put back (expanded) with
+// masked stores. The pixels of a polygon are all different ones and polygons are drawn in order, so
+// a pixel covered twice is blended twice, in order.
+template <bool kTinted, typename Taps, typename Blend>
+VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, int count,
+                                     const SampleSteps* steps, ptrdiff_t stride, const Blend& blend,
+                                     const Tint& t) {
+    alignas(64) static constexpr std::array<uint8_t, 64> kIota = [] {
+        std::array<uint8_t, 64> a{};
+        for (int k = 0; k < 64; ++k) a[size_t(k)] = uint8_t(k);
+        return a;
+    }();
+    const __m512i iota = _mm512_load_si512(kIota.data());
+    const __m512i lanes = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(iota));
+    // The target pixels and then results of up to 64 pixels, packed sixteen to a vector, and each
+    // one's place (r wide + c, r counted from the first box's first row) as a byte.
+    __m512i px[5] = {};
+    for (int b = 0; b < count;) {
+        const CoveredBox& first = boxes[b];
+        const int wide = first.wide;
+        const int rowShift = wide == 8 ? 3 : 4;
+        int total = 0, e = b;
+        __m512i at = _mm512_setzero_si512();
+        do {
+            const CoveredBox& box = boxes[e];
+            const uint64_t mask = box.mask;
+            const int n = __builtin_popcountll(mask);
+            const int rows = box.row - first.row;
+            if (e > b && (box.steps != first.steps || total + n > 64 || (rows + 64 / wide) * wide > 256))
+                break;
+            const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
+            const uint32_t* row = box.dst;
+            const __m512i placed =
+                _mm512_add_epi8(_mm512_maskz_compress_epi8(mask, iota), _mm512_set1_epi8(char(rows * wide)));
+            const __m512i from = _mm512_set1_epi8(char(total));
+            at = _mm512_mask_permutexvar_epi8(at, _mm512_cmpge_epu8_mask(iota, from),
+                                              _mm512_sub_epi8(iota, from), placed);
+            for (int p = 0; p < parts; ++p) {
+                const __mmask16 m = __mmask16(mask >> (16 * p));
+                __m512i v;
+                if (wide == 8) {
+                    v = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(__mmask8(m), row)),
+                                           _mm256_maskz_loadu_epi32(__mmask8(m >> 8), row + stride), 1);
+                    row += 2 * stride;
+                } else {
+                    v = _mm512_maskz_loadu_epi32(m, row);
+                    row += stride;
+                }
+                // Appended: the lanes from total % 16 on take the first ones, the next vector the rest.
+                const __m512i packed = _mm512_maskz_compress_epi32(m, v);
+                const __m512i f = _mm512_set1_epi32(total & 15);
+                __m512i& to = px[total >> 4];
+                to = _mm512_mask_permutexvar_epi32(to, _mm512_cmpge_epi32_mask(lanes, f),
+                                                   _mm512_sub_epi32(lanes, f), packed);
+                px[(total >> 4) + 1] = _mm512_permutexvar_epi32(
+                    _mm512_sub_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(16)), f), packed);
+                total += __builtin_popcount(m);
+            }
+        } while (++e < count);
+        const SampleSteps& st = steps[first.steps];
+        // Positions from the first box's first row on.
+        auto down = [&](int64_t P, int64_t dy) {
+            return int64_t(uint64_t(P) + uint64_t(first.row) * uint64_t(dy));
+        };
+        const BoxAxis u(down(first.U, st.dUy), st.dU, st.dUy), v(down(first.V, st.dVy), st.dV, st.dVy);
+        const __m512i colMask = _mm512_set1_epi32(wide - 1);
+        const __m128i shift = _mm_cvtsi32_si128(rowShift);
+        for (int k = 0; k < total; k += 16) {
+            const __mmask16 live = __mmask16(total - k >= 16 ? 0xFFFF : (1u << (total - k)) - 1);
+            const __m512i idx = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(
+                _mm512_permutexvar_epi8(_mm512_add_epi8(iota, _mm512_set1_epi8(char(k))), at)));
+            const __m512i c = _mm512_and_si512(idx, colMask), r = _mm512_srl_epi32(idx, shift);
+            const __m512i hu = u.At(c, r), hv = v.At(c, r);
+            const __m512i d = px[k >> 4];
+            __m256i lo, hi;
+            const __m256i dlo = _mm512_castsi512_si256(d), dhi = _mm512_extracti64x4_epi64(d, 1);
+            const __m512i s = _mm512_maskz_mov_epi32(live, taps(hu, hv));
+            if (!TintThenBlend<kTinted>(blend, t, _mm512_castsi512_si256(s), dlo, lo)) lo = dlo;
+            if (!TintThenBlend<kTinted>(blend, t, _mm512_extracti64x4_epi64(s, 1), dhi, hi)) hi = dhi;
+            px[k >> 4] = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+        }
+        int from = 0;
+        for (; b < e; ++b) {
+            const CoveredBox& box = boxes[b];
+            const uint64_t mask = box.mask;
+            const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
+            uint32_t* row = box.dst;
+            for (int p = 0; p < parts; ++p) {
+                const __mmask16 m = __mmask16(mask >> (16 * p));
+                const __m512i r = _mm512_maskz_expand_epi32(
+                    m, _mm512_permutex2var_epi32(px[from >> 4],
+                                                 _mm512_add_epi32(lanes, _mm512_set1_epi32(from & 15)),
+                                                 px[(from >> 4) + 1]));
+                if (wide == 8) {
+                    _mm256_mask_storeu_epi32(row, __mmask8(m), _mm512_castsi512_si256(r));
+                    _mm256_mask_storeu_epi32(row + stride, __mmask8(m >> 8), _mm512_extracti64x4_epi64(r, 1));
+                    row += 2 * stride;
+                } else {
+                    _mm512_mask_storeu_epi32(row, m, r);
+                    row += stride;
+                }
+                from += __builtin_popcount(m);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+VG_AVX512BOX int CoverBoxesAvx512(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w,
+                                  int rows, uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, int steps,
+                                  CoveredBox* out) {
+    if (edges == 3)
+        return w > 8 ? CoverBoxRows<3, 16>(e0, dx, dy, w, rows, row, stride, U, V, steps, out)
+                     : CoverBoxRows<3, 8>(e0, dx, dy, w, rows, row, stride, U, V, steps, out);
+    return w > 8 ? CoverBoxRows<4, 16>(e0, dx, dy, w, rows, row, stride, U, V, steps, out)
+                 : CoverBoxRows<4, 8>(e0, dx, dy, w, rows, row, stride, U, V, steps, out);
+}
+
+VG_AVX512BOX void BoxesBlendAvx512(bool bilinear, const uint32_t* pixels, int stride, const CoveredBox* boxes,
+                                   int count, const SampleSteps* steps, const int lim[4], ptrdiff_t dstStride,
+                                   const BlendOp& op, const int tint[3]) {
+    const Tint t(tint[0], tint[1], tint[2]);
+    const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
+    WithBlend(op, [&](const auto& blend) VG_AVX512BOX {
+        auto run = [&](const auto& taps) VG_AVX512BOX {
+            if (tinted)
+                BoxesAndBlend<true>(taps, boxes, count, steps, dstStride, blend, t);
+            else
+                BoxesAndBlend<false>(taps, boxes, count, steps, dstStride, blend, t);
+        };
+        if (bilinear)
+            run(WideClampedTaps(ClampedTaps(pixels, stride, lim)));
+        else
+            run(WideNearestTaps(NearestTaps(pixels, stride, lim)));
+    });
+}
+
 // A span of source pixels blended onto dst with op: Add and Sub by their own loops, the other
 // rules group by group.
 VG_AVX2 void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
@@ -1559,6 +1782,15 @@ int LerpColumnsAvx512(const uint32_t*, int, const int*, const int*, const uint16
 int LerpColumnsAvx2(const uint32_t*, int, const int*, const int*, const uint16_t*, uint32_t*, int) {
     return 0;
 }
+bool HasCoveredBoxes() {
+    return false;
+}
+int CoverBoxesAvx512(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint32_t*, ptrdiff_t,
+                     int64_t, int64_t, int, CoveredBox*) {
+    return -1;
+}
+void BoxesBlendAvx512(bool, const uint32_t*, int, const CoveredBox*, int, const SampleSteps*, const int*,
+                      ptrdiff_t, const BlendOp&, const int*) {}
 int CoverSpansAvx2(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint32_t*, ptrdiff_t, int64_t,
                    int64_t, const int64_t*, const int64_t*, int, SampleSpan*) {
     return -1;

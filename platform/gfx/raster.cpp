@@ -552,9 +552,10 @@ void RowsAllowed(int64_t t, int64_t D, int row, int& from, int& to) {
     }
 }
 
-// Rows for the fused sampler and blend, gathered over the polygons of one draw and drawn in one
-// call. The polygons of a batch share the picture, clamp, sampling, rule and tint; a polygon that
-// differs, a row drawn another way and the end of the draw first draw the rows gathered.
+// Rows (or covered boxes) for the fused sampler and blend, gathered over the polygons of one draw
+// and drawn in one call. The polygons of a batch share the picture, clamp, sampling, rule and tint
+// and give rows or boxes alike; a polygon that differs, a row drawn another way and the end of the
+// draw first draw those gathered.
 class SpanBatch {
 public:
     // What the polygons of a batch share (no padding: compared as bytes).
@@ -585,19 +586,22 @@ public:
         return diff == 0;
     }
 
-    SpanBatch() : spans_(Spans()), steps_(Steps()) {}
+    SpanBatch() : spans_(Spans()), boxes_(Boxes()), steps_(Steps()) {}
     SpanBatch(const SpanBatch&) = delete;
     SpanBatch& operator=(const SpanBatch&) = delete;
     ~SpanBatch() { Draw(); }
 
-    // Starts a polygon with steps (dU, dV).
-    [[gnu::always_inline]] void Begin(const Key& key, int64_t dU, int64_t dV) {
-        if (nSteps_ == 0 || !Same(key, key_)) {
+    // Starts a polygon with steps dQ (along a row) and dQy (down), giving rows or, with `boxes`,
+    // covered boxes.
+    [[gnu::always_inline]] void Begin(const Key& key, const int64_t* dQ, const int64_t* dQy,
+                                      bool boxes = false) {
+        if (nSteps_ == 0 || boxes != inBoxes_ || !Same(key, key_)) {
             Draw();
             key_ = key;
+            inBoxes_ = boxes;
         }
         if (size_t(nSteps_) == steps_.size()) steps_.resize(steps_.size() * 2 + 64);
-        steps_[size_t(nSteps_++)] = SampleSteps{dU, dV};
+        steps_[size_t(nSteps_++)] = SampleSteps{dQ[0], dQ[1], dQy[0], dQy[1]};
     }
     [[gnu::always_inline]] void Add(uint32_t* dst, int64_t U, int64_t V, int n) {
         Room(1)[0] = SampleSpan{dst, U, V, n, Polygon()};
@@ -609,17 +613,26 @@ public:
         return spans_.data() + nSpans_;
     }
     void Added(int n) { nSpans_ += n; }
+    // The same for boxes, on a target of rows of `stride` pixels.
+    [[gnu::always_inline]] CoveredBox* BoxRoom(int n, ptrdiff_t stride) {
+        if (size_t(nBoxes_) + size_t(n) > boxes_.size()) boxes_.resize(2 * (size_t(nBoxes_) + size_t(n)));
+        stride_ = stride;
+        return boxes_.data() + nBoxes_;
+    }
+    void BoxesAdded(int n) { nBoxes_ += n; }
     // Forgets the polygon begun last, which added no rows.
     void Drop() { --nSteps_; }
     // The current polygon's index in the steps table.
     int Polygon() const { return nSteps_ - 1; }
     void Draw() {
-        if (nSpans_) {
-            const BlendOp op{BlendMode(key_.mode), key_.param, key_.trans != 0, key_.dstAlpha != 0};
+        const BlendOp op{BlendMode(key_.mode), key_.param, key_.trans != 0, key_.dstAlpha != 0};
+        if (nSpans_)
             ClampedBlend(key_.bilinear != 0, key_.pixels, key_.stride, spans_.data(), nSpans_, steps_.data(),
                          key_.lim, key_.pack != 0, op, key_.tint);
-        }
-        nSpans_ = nSteps_ = 0;
+        if (nBoxes_)
+            BoxesBlend(key_.bilinear != 0, key_.pixels, key_.stride, boxes_.data(), nBoxes_, steps_.data(),
+                       key_.lim, stride_, op, key_.tint);
+        nSpans_ = nBoxes_ = nSteps_ = 0;
     }
 
 private:
@@ -628,13 +641,20 @@ private:
         thread_local std::vector<SampleSpan> spans;
         return spans;
     }
+    static std::vector<CoveredBox>& Boxes() {
+        thread_local std::vector<CoveredBox> boxes;
+        return boxes;
+    }
     static std::vector<SampleSteps>& Steps() {
         thread_local std::vector<SampleSteps> steps;
         return steps;
     }
     std::vector<SampleSpan>& spans_;
+    std::vector<CoveredBox>& boxes_;
     std::vector<SampleSteps>& steps_;
-    int nSpans_ = 0, nSteps_ = 0;
+    int nSpans_ = 0, nBoxes_ = 0, nSteps_ = 0;
+    bool inBoxes_ = false;
+    ptrdiff_t stride_ = 0;
     Key key_{};
 };
 
@@ -649,6 +669,7 @@ struct PolyDraw {
     bool bil;
     int64_t off;       // bilinear samples read from the pixel's corner
     bool fast, small;  // the vector paths; the coverage test of small shapes
+    bool boxes;        // small shapes drawn as covered boxes
     bool avx2;         // a turned rectangle's edges stepped in one vector
     bool fusable;      // the fused sampler takes this picture and clamp (given steps that fit)
     SpanBatch::Key key;
@@ -665,7 +686,9 @@ struct PolyDraw {
           avx2(fast && HasAvx2()),
           fusable(ClampedStepsFit(im.stride, im.height, 0, 0, lim)),
           // Short rows share vector groups unless the picture is the target's own memory.
-          key(SpanBatch::Key::Of(ctx, im, lim, bil, !Overlaps(im, *ctx.dst))) {}
+          key(SpanBatch::Key::Of(ctx, im, lim, bil, !Overlaps(im, *ctx.dst))) {
+        boxes = small && key.pack && CoveredBoxes();
+    }
     // Whether the fused sampler takes steps (dU, dV) over the picture.
     bool Fused(int64_t dU, int64_t dV) const {
         constexpr int64_t kStepMax = int64_t(1) << 40;
@@ -712,10 +735,22 @@ bool SmallShape(const PolyDraw& d, const int64_t* X, const int64_t* Y, const int
         sx[e] = int32_t(-ey[e] * 256);
         sy[e] = int32_t(ex[e] * 256);
     }
-    batch.Begin(d.key, dQ[0], dQ[1]);
     const ptrdiff_t stride = d.c.dst->stride;
-    const int n = CoverSpans(e0, sx, sy, NV, i1 - i0, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride,
-                             U0, V0, dQ, dQy, batch.Polygon(), batch.Room(rows));
+    uint32_t* const row = d.c.dst->pixels + ptrdiff_t(js) * stride + i0;
+    if (NV == 3 && d.boxes) {  // turned pictures' longer rows gain nothing from boxes
+        batch.Begin(d.key, dQ, dQy, true);
+        const int n = CoverBoxes(e0, sx, sy, NV, i1 - i0, rows, row, stride, U0, V0, batch.Polygon(),
+                                 batch.BoxRoom((rows + 3) / 4, stride));
+        if (n > 0) {
+            batch.BoxesAdded(n);
+            return true;
+        }
+        batch.Drop();
+        if (n == 0) return true;
+    }
+    batch.Begin(d.key, dQ, dQy);
+    const int n = CoverSpans(e0, sx, sy, NV, i1 - i0, rows, row, stride, U0, V0, dQ, dQy, batch.Polygon(),
+                             batch.Room(rows));
     if (n > 0) {
         batch.Added(n);
     } else {
@@ -799,7 +834,7 @@ void RasterSetUp(const PolyDraw& d, const PolygonSetUp<NV>& s, const CornerColou
         ClampedSpanInRange(base[0] + dQy[0] * (rowTo - 1 - j0) - off,
                            base[1] + dQy[1] * (rowTo - 1 - j0) - off, dQ[0], dQ[1], i1 - i0 + 7);
     // Short rows share vector groups unless the picture is the target's own memory.
-    if (fused && rowFrom < rowTo) batch.Begin(d.key, dQ[0], dQ[1]);
+    if (fused && rowFrom < rowTo) batch.Begin(d.key, dQ, dQy);
     uint32_t* const dstPixels = c.dst->pixels;
     const ptrdiff_t dstStride = c.dst->stride;
     EdgeWalk lower[2], upper[2];

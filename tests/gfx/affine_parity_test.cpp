@@ -347,6 +347,57 @@ TEST_F(AffineParityTest, OneOffWhiteCornerInAWhiteListIsDrawnInColour) {
     }
 }
 
+// Tall, narrow triangles (leaning pairs sharing their long edge, 0.4 to 16.4 pixels wide and up to
+// 64 rows tall), whose pixels the vector paths gather over several boxes of eight or sixteen
+// columns, against the plain loops: clipped, crossing the target's edges, overlapping, every rule,
+// tint, both samplings and target kinds; the vector paths on one drawing thread and on four.
+TEST_F(AffineParityTest, TallNarrowTrianglesMatchThePlainLoops) {
+    std::mt19937 rng(59);
+    const int sprite = SpriteOf(17, 29, rng);
+    auto uni = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
+    const double kWidths[] = {0.4, 2.5, 7.9, 8.6, 12, 15.9, 16.4}, kHeights[] = {3, 8.5, 17, 33, 63.5};
+    constexpr int kW = 80, kH = 150;
+    int drawn = 0;
+    for (bool dstAlpha : {false, true}) {
+        const int target = plat::CreateTarget(kW, kH, dstAlpha);
+        for (int round = 0; round < 60; ++round) {
+            std::vector<plat::Vertex> tris;
+            auto corner = [&](double x, double y) {
+                tris.push_back(plat::Vertex{float(x), float(y), 255, 255, 255, 255, float(uni(-0.1, 1.1)),
+                                            float(uni(-0.1, 1.1))});
+            };
+            for (int t = 0; t < 16; ++t) {
+                const double w = kWidths[rng() % std::size(kWidths)],
+                             h = kHeights[rng() % std::size(kHeights)];
+                const double x = uni(-8, kW), y = uni(-20, kH), lean = uni(-w, w);
+                corner(x, y), corner(x + w, y), corner(x + lean, y + h);
+                corner(x + w, y), corner(x + w + lean, y + h), corner(x + lean, y + h);
+            }
+            const auto [mode, param] = RuleOfRound(round, rng);
+            const bool trans = round % 5 != 0, bil = round % 3 != 0, tint = round % 7 == 3;
+            const int threads = round % 2 ? 4 : 1;
+            const int cx1 = int(rng() % 10) - 2, cy1 = int(rng() % 20) - 2, cx2 = 60 + int(rng() % 30),
+                      cy2 = 120 + int(rng() % 40);
+            const std::vector<uint32_t> start = StartPixels(kW, kH, dstAlpha, rng);
+            std::vector<uint32_t> out[kPaths];
+            for (int path = 0; path < kPaths; ++path) {
+                UsePath(path);
+                plat::gfx::SetDrawThreads(path > 0 ? threads : 1);
+                Restart(target, start, kW, kH);
+                SetDrawState(mode, param, bil, tint);
+                plat::SetClipRect(cx1, cy1, cx2, cy2);
+                plat::DrawTriangles(tris.data(), int(tris.size()), sprite, trans);
+                out[path] = gfxtest::Pixels(target);
+            }
+            drawn += out[0] != start;
+            for (int path = 1; path < kPaths; ++path)
+                ASSERT_EQ(out[0], out[path]) << "round " << round << " mode " << int(mode) << " dstAlpha "
+                                             << dstAlpha << " path " << path << " threads " << threads;
+        }
+    }
+    EXPECT_GT(drawn, 2 * 60 * 9 / 10);
+}
+
 // Small triangles and rotated sprites, whose covered pixels come from testing their edges over
 // their boxes, against the edge walk (both through the vector kernels): sizes from under a pixel to
 // past the box test's limit, slivers, meshes sharing edges, corners and edges on pixel centres,
