@@ -2,6 +2,7 @@
 #include "platform/gfx/kernels.h"
 
 #include <algorithm>
+#include <climits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -501,6 +502,38 @@ bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels,
 bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
                    ptrdiff_t dstStride) {
     return gFastPaths && gWideVectors && HasAvx512() && LerpBlendRowsAvx512(op, tint, s, dst, dstStride);
+}
+
+bool StretchGroups::Build(const int* x0, const int* x1, const uint16_t* f, int n, int cols) {
+    const int groups = (n + 7) / 8;
+    base.resize(size_t(groups));
+    lanes.resize(size_t(groups) * 16);
+    weight.resize(size_t(groups) * 32);
+    for (int g = 0; g < groups; ++g) {
+        int lo = INT_MAX, hi = INT_MIN;
+        for (int l = 0; l < 8; ++l) {
+            const int k = std::min(8 * g + l, n - 1);
+            if (x0[k] < 0 || x0[k] >= cols || (x1[k] != x0[k] && x1[k] != x0[k] + 1) || x1[k] >= cols ||
+                f[k] > 256)
+                return false;
+            lo = std::min(lo, x0[k]);
+            hi = std::max(hi, x0[k]);
+        }
+        if (hi - lo > 7) return false;
+        base[size_t(g)] = lo;
+        for (int l = 0; l < 8; ++l) {
+            const int k = std::min(8 * g + l, n - 1);
+            lanes[size_t(16 * g + 2 * l)] = 2 * (x0[k] - lo);
+            lanes[size_t(16 * g + 2 * l + 1)] = 2 * (x0[k] - lo) + 1;
+            std::fill_n(&weight[size_t(32 * g + 4 * l)], 4, x1[k] == x0[k] ? uint16_t(0) : f[k]);
+        }
+    }
+    return true;
+}
+
+bool PrepareStretchGroups(const int* x0, const int* x1, const uint16_t* f, int n, int cols,
+                          StretchGroups& g) {
+    return gFastPaths && gWideVectors && HasAvx512() && n > 0 && cols > 0 && g.Build(x0, x1, f, n, cols);
 }
 
 }  // namespace plat::gfx

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -205,9 +206,30 @@ bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels,
                    const int* rowY, const int* x, int n, int room, uint32_t* dst, ptrdiff_t dstStride,
                    int rows);
 
+// The columns of an enlarging bilinear stretch laid out for the vector horizontal stage on 16-bit
+// channels, per group of eight pixels: the first of the eight picture columns the group reads,
+// each pixel's two 32-bit lanes (its column's four channels) among them, and each pixel's fraction
+// over its four channels, 0 where both taps are one column.
+struct StretchGroupsView {
+    const int* base;
+    const int32_t* lanes;
+    const uint16_t* weight;
+};
+struct StretchGroups {
+    std::vector<int> base;
+    std::vector<int32_t> lanes;    // 16 a group
+    std::vector<uint16_t> weight;  // 32 a group
+    // From the columns x0, x1 and fractions f of n pixels reading a row of cols columns; false when
+    // a group's taps span more than eight columns (a shrink) or a pixel's right tap is not its left
+    // one or the next.
+    bool Build(const int* x0, const int* x1, const uint16_t* f, int n, int cols);
+    StretchGroupsView View() const { return {base.data(), lanes.data(), weight.data()}; }
+};
+
 // The rows of a bilinear stretch: row r of `rows` is the vertical stage (LerpRows) of picture rows
 // y0[r] and y1[r] with fraction fy[r], `cols` columns from `pixels` (rows of `stride` pixels),
-// then the horizontal stage (LerpColumns) at x0, x1 and f for n pixels.
+// then the horizontal stage (LerpColumns) at x0, x1 and f for n pixels. `groups`: those columns'
+// groups built beforehand (PrepareStretchGroups), or nullptr.
 struct StretchRows {
     const uint32_t* pixels;
     ptrdiff_t stride;
@@ -218,7 +240,12 @@ struct StretchRows {
     const int *x0, *x1;
     const uint16_t* f;
     int n;
+    const StretchGroupsView* groups = nullptr;
 };
+// Builds into g the groups LerpBlendRows would build from those columns on every call: for a
+// stretch drawn in bands, once for all of them. False, with g of no use, when LerpBlendRows would
+// not take them (no vector unit for it, or not an enlargement).
+bool PrepareStretchGroups(const int* x0, const int* x1, const uint16_t* f, int n, int cols, StretchGroups& g);
 // Those rows tinted by tint[0..2] and blended onto dst (row r at dst + r dstStride) with op in one
 // pass, as LerpRows, LerpColumns, TintSpan and BlendSpan would. The picture must not be the
 // target's memory. False, doing nothing, without a vector unit for it or when the stretch is not

@@ -1585,44 +1585,6 @@ __attribute__((target("avx512f,avx512bw"))) int LerpColumnsAvx512(const uint32_t
 
 namespace {
 
-// The columns of an enlarging bilinear stretch laid out for the horizontal stage on 16-bit
-// channels, per group of eight pixels: the first of the eight picture columns the group reads,
-// each pixel's two 32-bit lanes (its column's four channels) among them, and each pixel's fraction
-// over its four channels, 0 where both taps are one column.
-struct ColumnGroups {
-    std::vector<int> base;
-    std::vector<int32_t> lanes;    // 16 a group
-    std::vector<uint16_t> weight;  // 32 a group
-    // False when a group's taps span more than eight columns (a shrink) or a pixel's right tap is
-    // not its left one or the next.
-    bool Build(const int* x0, const int* x1, const uint16_t* f, int n, int cols) {
-        const int groups = (n + 7) / 8;
-        base.resize(size_t(groups));
-        lanes.resize(size_t(groups) * 16);
-        weight.resize(size_t(groups) * 32);
-        for (int g = 0; g < groups; ++g) {
-            int lo = INT_MAX, hi = INT_MIN;
-            for (int l = 0; l < 8; ++l) {
-                const int k = std::min(8 * g + l, n - 1);
-                if (x0[k] < 0 || x0[k] >= cols || (x1[k] != x0[k] && x1[k] != x0[k] + 1) || x1[k] >= cols ||
-                    f[k] > 256)
-                    return false;
-                lo = std::min(lo, x0[k]);
-                hi = std::max(hi, x0[k]);
-            }
-            if (hi - lo > 7) return false;
-            base[size_t(g)] = lo;
-            for (int l = 0; l < 8; ++l) {
-                const int k = std::min(8 * g + l, n - 1);
-                lanes[size_t(16 * g + 2 * l)] = 2 * (x0[k] - lo);
-                lanes[size_t(16 * g + 2 * l + 1)] = 2 * (x0[k] - lo) + 1;
-                std::fill_n(&weight[size_t(32 * g + 4 * l)], 4, x1[k] == x0[k] ? uint16_t(0) : f[k]);
-            }
-        }
-        return true;
-    }
-};
-
 // The vertical stage of rows a and b with fraction fy on 16-bit channels (v, four to a column, as
 // LerpRows before its packing) and each column's step to the next times 128 (d, 0 for the last),
 // for cols columns; both tables have room for eight columns more.
@@ -1653,13 +1615,14 @@ VG_AVX512 void VerticalStage16(const uint32_t* a, const uint32_t* b, uint32_t fy
 }
 
 template <bool kTinted, typename Blend>
-VG_AVX512 void LerpRowsAndBlend(const Blend& blend, const Tint& t, const StretchRows& s, const ColumnGroups& cg,
-                                uint16_t* v, uint16_t* d, uint32_t* dst, ptrdiff_t dstStride) {
+VG_AVX512 void LerpRowsAndBlend(const Blend& blend, const Tint& t, const StretchRows& s,
+                                const StretchGroupsView& cg, uint16_t* v, uint16_t* d, uint32_t* dst,
+                                ptrdiff_t dstStride) {
     // Kept in locals: the stores below could alias anything reached through memory.
     const int n = s.n, rows = s.rows;
-    const int* const base = cg.base.data();
-    const int32_t* const lanes = cg.lanes.data();
-    const uint16_t* const weight = cg.weight.data();
+    const int* const base = cg.base;
+    const int32_t* const lanes = cg.lanes;
+    const uint16_t* const weight = cg.weight;
     for (int r = 0; r < rows; ++r) {
         uint32_t* out = dst + ptrdiff_t(r) * dstStride;
         if (r + kAhead < rows) {  // target rows are mostly outside the first-level caches
@@ -1687,9 +1650,16 @@ VG_AVX512 void LerpRowsAndBlend(const Blend& blend, const Tint& t, const Stretch
 // multiply and an add give the horizontal stage, which is tinted (when asked) and blended.
 VG_AVX512 bool LerpBlendRowsAvx512(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
                                    ptrdiff_t dstStride) {
-    thread_local ColumnGroups cg;
+    thread_local StretchGroups built;
     thread_local std::vector<uint16_t> v, d;
-    if (s.n <= 0 || s.cols <= 0 || !cg.Build(s.x0, s.x1, s.f, s.n, s.cols)) return false;
+    if (s.n <= 0 || s.cols <= 0) return false;
+    StretchGroupsView cg;
+    if (s.groups) {
+        cg = *s.groups;
+    } else {
+        if (!built.Build(s.x0, s.x1, s.f, s.n, s.cols)) return false;
+        cg = built.View();
+    }
     v.resize(4 * size_t(s.cols + 16));
     d.resize(4 * size_t(s.cols + 16));
     const Tint t(tint[0], tint[1], tint[2]);

@@ -169,11 +169,13 @@ constexpr int kPreparedColumnsRows = 64;
 
 // The picture columns of destination columns [i0, i0 + n) of a bilinear stretch of src's columns
 // (range ax) over dx1 + [0, W), mirrored or not: each one's two columns relative to lo, the first
-// column used, and its fraction; [lo, hi] the columns read.
+// column used, and its fraction; [lo, hi] the columns read; and the vector stage's groups of them,
+// or nullptr.
 struct StretchColumns {
     const int *x0, *x1;
     const uint16_t* f;
     int lo, hi;
+    const StretchGroupsView* groups;
 };
 void BilinearColumns(const SrcRect& src, const Axis& ax, bool mirror, int dx1, int64_t W, int i0, int n,
                      int* x0, int* x1, uint16_t* f, int& lo, int& hi) {
@@ -320,9 +322,18 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
                 rowY1[size_t(j - j0)] = ys.i1;
                 rowF[size_t(j - j0)] = uint16_t(ys.f);
             }
-            const StretchRows rows{img.pixels + lo, img.stride, hi - lo + 1, rowY0.data(), rowY1.data(),
-                                   rowF.data(),     j1 - j0,    x0,          x1c,          fc,
-                                   n};
+            StretchRows rows{img.pixels + lo,
+                             img.stride,
+                             hi - lo + 1,
+                             rowY0.data(),
+                             rowY1.data(),
+                             rowF.data(),
+                             j1 - j0,
+                             x0,
+                             x1c,
+                             fc,
+                             n};
+            rows.groups = pre ? pre->groups : nullptr;
             if (LerpBlendRows(c.op, tint, rows, c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0,
                               c.dst->stride))
                 return;
@@ -364,8 +375,8 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
     if (src.w <= 0 || src.h <= 0) return;
     const Surface im = img;
     const bool record = queue::Begin(c.dst, &img);
-    // A bilinear stretch replayed in bands over many rows has its columns worked out here, once,
-    // instead of in every band.
+    // A bilinear stretch replayed in bands over many rows has its columns, and their vector groups,
+    // worked out here, once, instead of in every band.
     const StretchColumns* pre = nullptr;
     AxisBox box;
     if (record && c.sampling == Sampling::Bilinear && box.Set(img, src, x1, y1, x2, y2) && !box.Copy(src) &&
@@ -383,6 +394,15 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
             cols.x0 = static_cast<const int*>(queue::Keep(x0.data(), sizeof(int) * size_t(n)));
             cols.x1 = static_cast<const int*>(queue::Keep(x1c.data(), sizeof(int) * size_t(n)));
             cols.f = static_cast<const uint16_t*>(queue::Keep(f.data(), sizeof(uint16_t) * size_t(n)));
+            cols.groups = nullptr;
+            thread_local StretchGroups g;
+            if (PrepareStretchGroups(x0.data(), x1c.data(), f.data(), n, cols.hi - cols.lo + 1, g)) {
+                auto keep = [](const auto& v) {
+                    return static_cast<decltype(v.data())>(queue::Keep(v.data(), sizeof(v[0]) * v.size()));
+                };
+                const StretchGroupsView view{keep(g.base), keep(g.lanes), keep(g.weight)};
+                cols.groups = static_cast<const StretchGroupsView*>(queue::Keep(&view, sizeof view));
+            }
             pre = static_cast<const StretchColumns*>(queue::Keep(&cols, sizeof cols));
         }
     }
