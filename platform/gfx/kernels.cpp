@@ -34,11 +34,6 @@ bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pit
 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
 bool HasCoveredBoxes();
-int CoverBoxesAvx512(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
-                     uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, int steps, CoveredBox* out);
-void BoxesBlendAvx512(bool bilinear, const uint32_t* pixels, int stride, const CoveredBox* boxes, int count,
-                      const SampleSteps* steps, const int lim[4], ptrdiff_t dstStride, const BlendOp& op,
-                      const int tint[3]);
 int CoverSpansAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
                    uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy,
                    int steps, SampleSpan* out);
@@ -417,20 +412,6 @@ int CoverSpans(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edge
 
 bool CoveredBoxes() {
     return gFastPaths && gWideVectors && HasCoveredBoxes();
-}
-
-int CoverBoxes(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
-               uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, int steps, CoveredBox* out) {
-    if (!CoveredBoxes()) return -1;
-    return CoverBoxesAvx512(e0, dx, dy, edges, w, rows, row, stride, U, V, steps, out);
-}
-
-bool BoxesBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const CoveredBox* boxes, int count,
-                const SampleSteps* steps, const int lim[4], ptrdiff_t dstStride, const BlendOp& op,
-                const int tint[3]) {
-    if (!CoveredBoxes()) return false;
-    BoxesBlendAvx512(bilinear, pixels, int(stride), boxes, count, steps, lim, dstStride, op, tint);
-    return true;
 }
 
 bool CoverageBlendRows(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb, uint32_t* dst,

@@ -142,13 +142,12 @@ bool CoveredBoxes();
 // CoverSpans' box of w (1..16) columns and `rows` rows as covered boxes of polygon `steps`
 // sampled from (U, V) at the box's first pixel, the same pixels: rows of w <= 8 columns eight at a
 // time, wider ones four at a time. Boxes with pixels are written to out (room for (rows + 3) / 4)
-// and counted; returns the count, or -1, writing nothing, without the vector unit for it.
+// and counted; returns the count. Only where CoveredBoxes() holds.
 int CoverBoxes(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
                uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, int steps, CoveredBox* out);
 // ClampedBlend's samples, tint and blend on the pixels of each box in turn, on a target of rows of
-// dstStride pixels (the source must not be the target's memory). Returns false, doing nothing,
-// without the vector unit for it.
-bool BoxesBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const CoveredBox* boxes, int count,
+// dstStride pixels (the source must not be the target's memory). Only where CoveredBoxes() holds.
+void BoxesBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const CoveredBox* boxes, int count,
                 const SampleSteps* steps, const int lim[4], ptrdiff_t dstStride, const BlendOp& op,
                 const int tint[3]);
 // Rows of pixels of colour rgb (0x00RRGGBB) with alpha from a mask blended onto dst with op in one

@@ -1291,9 +1291,9 @@ namespace {
 // The boxes of a shape of kWide columns: sixteen lanes hold 16 / kWide rows, each lane outside when
 // any edge value is negative (as in CoverRows), the covered ones gathered into a box's mask.
 template <int kEdges, int kWide>
-VG_AVX512BOX int CoverBoxRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, int w, int rows,
-                              uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, int steps,
-                              CoveredBox* out) {
+VG_AVX512BOX_STEP inline int CoverBoxRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, int w,
+                                          int rows, uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V,
+                                          int steps, CoveredBox* out) {
     constexpr int kRows = 64 / kWide, kPartRows = 16 / kWide;  // rows of a box, of sixteen lanes
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i col = _mm512_and_si512(lane, _mm512_set1_epi32(kWide - 1)),
@@ -1467,9 +1467,9 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
 
 }  // namespace
 
-VG_AVX512BOX int CoverBoxesAvx512(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w,
-                                  int rows, uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, int steps,
-                                  CoveredBox* out) {
+VG_AVX512BOX int CoverBoxes(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w,
+                            int rows, uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, int steps,
+                            CoveredBox* out) {
     if (edges == 3)
         return w > 8 ? CoverBoxRows<3, 16>(e0, dx, dy, w, rows, row, stride, U, V, steps, out)
                      : CoverBoxRows<3, 8>(e0, dx, dy, w, rows, row, stride, U, V, steps, out);
@@ -1477,9 +1477,9 @@ VG_AVX512BOX int CoverBoxesAvx512(const int32_t* e0, const int32_t* dx, const in
                  : CoverBoxRows<4, 8>(e0, dx, dy, w, rows, row, stride, U, V, steps, out);
 }
 
-VG_AVX512BOX void BoxesBlendAvx512(bool bilinear, const uint32_t* pixels, int stride, const CoveredBox* boxes,
-                                   int count, const SampleSteps* steps, const int lim[4], ptrdiff_t dstStride,
-                                   const BlendOp& op, const int tint[3]) {
+VG_AVX512BOX void BoxesBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const CoveredBox* boxes,
+                             int count, const SampleSteps* steps, const int lim[4], ptrdiff_t dstStride,
+                             const BlendOp& op, const int tint[3]) {
     const Tint t(tint[0], tint[1], tint[2]);
     const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
     WithBlend(op, [&](const auto& blend) VG_AVX512BOX {
@@ -1490,9 +1490,9 @@ VG_AVX512BOX void BoxesBlendAvx512(bool bilinear, const uint32_t* pixels, int st
                 BoxesAndBlend<false>(taps, boxes, count, steps, dstStride, blend, t);
         };
         if (bilinear)
-            run(WideClampedTaps(ClampedTaps(pixels, stride, lim)));
+            run(WideClampedTaps(ClampedTaps(pixels, int(stride), lim)));
         else
-            run(WideNearestTaps(NearestTaps(pixels, stride, lim)));
+            run(WideNearestTaps(NearestTaps(pixels, int(stride), lim)));
     });
 }
 
@@ -1755,12 +1755,12 @@ int LerpColumnsAvx2(const uint32_t*, int, const int*, const int*, const uint16_t
 bool HasCoveredBoxes() {
     return false;
 }
-int CoverBoxesAvx512(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint32_t*, ptrdiff_t,
-                     int64_t, int64_t, int, CoveredBox*) {
-    return -1;
+int CoverBoxes(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint32_t*, ptrdiff_t, int64_t,
+               int64_t, int, CoveredBox*) {
+    return 0;
 }
-void BoxesBlendAvx512(bool, const uint32_t*, int, const CoveredBox*, int, const SampleSteps*, const int*,
-                      ptrdiff_t, const BlendOp&, const int*) {}
+void BoxesBlend(bool, const uint32_t*, ptrdiff_t, const CoveredBox*, int, const SampleSteps*, const int*,
+                ptrdiff_t, const BlendOp&, const int*) {}
 int CoverSpansAvx2(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint32_t*, ptrdiff_t, int64_t,
                    int64_t, const int64_t*, const int64_t*, int, SampleSpan*) {
     return -1;

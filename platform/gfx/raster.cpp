@@ -761,12 +761,11 @@ bool SmallShape(const PolyDraw& d, const int64_t* X, const int64_t* Y, const int
         batch.Begin(d.key, dQ, dQy, true);
         const int n = CoverBoxes(e0, sx, sy, NV, i1 - i0, rows, row, stride, U0, V0, batch.Polygon(),
                                  batch.BoxRoom((rows + 3) / 4, stride));
-        if (n > 0) {
+        if (n > 0)
             batch.BoxesAdded(n);
-            return true;
-        }
-        batch.Drop();
-        if (n == 0) return true;
+        else
+            batch.Drop();  // no pixel covered
+        return true;
     }
     batch.Begin(d.key, dQ, dQy);
     const int n = CoverSpans(e0, sx, sy, NV, i1 - i0, rows, row, stride, U0, V0, dQ, dQy, batch.Polygon(),

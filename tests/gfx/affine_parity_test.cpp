@@ -78,6 +78,17 @@ void Restart(int target, const std::vector<uint32_t>& start, int w, int h) {
     plat::SetRenderTarget(target);
 }
 
+// The next draws on path `path`, the vector paths on `threads` drawing threads (the plain loops on
+// one), onto the target put back to `start`, with the rule, sampling and tint, clipped to clip.
+void StartPath(int path, int threads, int target, const std::vector<uint32_t>& start, int w, int h,
+               BlendMode mode, int param, bool bilinear, bool tint, const int clip[4]) {
+    UsePath(path);
+    plat::gfx::SetDrawThreads(path > 0 ? threads : 1);
+    Restart(target, start, w, h);
+    SetDrawState(mode, param, bilinear, tint);
+    plat::SetClipRect(clip[0], clip[1], clip[2], clip[3]);
+}
+
 TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
     std::mt19937 rng(11);
     auto uni = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
@@ -376,16 +387,12 @@ TEST_F(AffineParityTest, TallNarrowTrianglesMatchThePlainLoops) {
             const auto [mode, param] = RuleOfRound(round, rng);
             const bool trans = round % 5 != 0, bil = round % 3 != 0, tint = round % 7 == 3;
             const int threads = round % 2 ? 4 : 1;
-            const int cx1 = int(rng() % 10) - 2, cy1 = int(rng() % 20) - 2, cx2 = 60 + int(rng() % 30),
-                      cy2 = 120 + int(rng() % 40);
+            const int clip[4] = {int(rng() % 10) - 2, int(rng() % 20) - 2, 60 + int(rng() % 30),
+                                 120 + int(rng() % 40)};
             const std::vector<uint32_t> start = StartPixels(kW, kH, dstAlpha, rng);
             std::vector<uint32_t> out[kPaths];
             for (int path = 0; path < kPaths; ++path) {
-                UsePath(path);
-                plat::gfx::SetDrawThreads(path > 0 ? threads : 1);
-                Restart(target, start, kW, kH);
-                SetDrawState(mode, param, bil, tint);
-                plat::SetClipRect(cx1, cy1, cx2, cy2);
+                StartPath(path, threads, target, start, kW, kH, mode, param, bil, tint, clip);
                 plat::DrawTriangles(tris.data(), int(tris.size()), sprite, trans);
                 out[path] = gfxtest::Pixels(target);
             }
@@ -807,15 +814,11 @@ TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
                 }
                 const bool bil = round % 4 != 3, trans = round % 3 != 0, tinted = round % 5 == 2;
                 const int threads = round % 2 ? 4 : 1;
-                const int cx1 = int(rng() % 30), cy1 = int(rng() % 20), cx2 = 220 + int(rng() % 110),
-                          cy2 = 120 + int(rng() % 70);
+                const int clip[4] = {int(rng() % 30), int(rng() % 20), 220 + int(rng() % 110),
+                                     120 + int(rng() % 70)};
                 for (uint32_t& p : start) p = dstAlpha ? rng() : rng() | 0xFF000000u;
                 for (int path = 0; path < kPaths; ++path) {
-                    UsePath(path);
-                    plat::gfx::SetDrawThreads(path > 0 ? threads : 1);
-                    Restart(target, start, kW, kH);
-                    SetDrawState(mode, param, bil, tinted);
-                    plat::SetClipRect(cx1, cy1, cx2, cy2);
+                    StartPath(path, threads, target, start, kW, kH, mode, param, bil, tinted, clip);
                     for (int k = 0; k < 2; ++k)
                         plat::DrawImageRegionStretched(dx[k], dy[k], dx[k] + dw, dy[k] + dh, sx, sy, sw, sh,
                                                        picture, trans);
