@@ -1,6 +1,7 @@
 // Drawing operations: the axis-aligned paths (1:1, stretched, mirrored, regions), the triangle
 // rasteriser behind rotations, quads and triangle lists, fills and coverage masks.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -383,24 +384,36 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
         std::min(box.dy2, c.cb) - std::max(box.dy1, c.ct) >= kPreparedColumnsRows && !Overlaps(img, *c.dst)) {
         const int i0 = std::max(box.dx1, c.cl), n = std::min(box.dx2, c.cr) - i0;
         if (n > 0) {
-            thread_local std::vector<int> x0, x1c;
-            thread_local std::vector<uint16_t> f;
-            x0.resize(size_t(n));
-            x1c.resize(size_t(n));
-            f.resize(size_t(n));
-            StretchColumns cols;
-            BilinearColumns(src, box.ax, box.mirrorX, box.dx1, box.W, i0, n, x0.data(), x1c.data(), f.data(),
-                            cols.lo, cols.hi);
-            cols.x0 = static_cast<const int*>(queue::Keep(x0.data(), sizeof(int) * size_t(n)));
-            cols.x1 = static_cast<const int*>(queue::Keep(x1c.data(), sizeof(int) * size_t(n)));
-            cols.f = static_cast<const uint16_t*>(queue::Keep(f.data(), sizeof(uint16_t) * size_t(n)));
-            cols.groups = nullptr;
-            thread_local StretchGroups g;
-            if (PrepareStretchGroups(x0.data(), x1c.data(), f.data(), n, cols.hi - cols.lo + 1, g)) {
-                auto keep = [](const auto& v) {
-                    return static_cast<decltype(v.data())>(queue::Keep(v.data(), sizeof(v[0]) * v.size()));
-                };
-                const StretchGroupsView view{keep(g.base), keep(g.lanes), keep(g.weight)};
+            // The last stretch's columns are kept for the next: a picture stretched the same way
+            // every frame (a scaled background, a blur drawn back) has them worked out once.
+            thread_local struct {
+                std::array<int64_t, 8> key{};
+                std::vector<int> x0, x1;
+                std::vector<uint16_t> f;
+                int lo = 0, hi = 0;
+                bool grouped = false;
+                StretchGroups groups;
+            } last;
+            const std::array<int64_t, 8> key{
+                src.x,       src.w,   box.ax.lo, box.ax.hi,
+                box.mirrorX, box.dx1, box.W,     int64_t(i0) << 32 | uint32_t(n)};
+            if (last.x0.empty() || key != last.key) {
+                last.key = key;
+                last.x0.resize(size_t(n));
+                last.x1.resize(size_t(n));
+                last.f.resize(size_t(n));
+                BilinearColumns(src, box.ax, box.mirrorX, box.dx1, box.W, i0, n, last.x0.data(),
+                                last.x1.data(), last.f.data(), last.lo, last.hi);
+                last.grouped = PrepareStretchGroups(last.x0.data(), last.x1.data(), last.f.data(), n,
+                                                    last.hi - last.lo + 1, last.groups);
+            }
+            auto keep = [](const auto& v) {
+                return static_cast<decltype(v.data())>(queue::Keep(v.data(), sizeof(v[0]) * v.size()));
+            };
+            StretchColumns cols{keep(last.x0), keep(last.x1), keep(last.f), last.lo, last.hi, nullptr};
+            if (last.grouped) {
+                const StretchGroupsView view{keep(last.groups.base), keep(last.groups.lanes),
+                                             keep(last.groups.weight)};
                 cols.groups = static_cast<const StretchGroupsView*>(queue::Keep(&view, sizeof view));
             }
             pre = static_cast<const StretchColumns*>(queue::Keep(&cols, sizeof cols));

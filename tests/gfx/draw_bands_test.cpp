@@ -267,6 +267,53 @@ TEST_F(DrawBandsTest, ASmallPictureBlurredWideIsTheSameBytesWithAnyNumberOfThrea
     }
 }
 
+// A bilinear stretch over many rows drawn in bands keeps its columns for the next one drawn the same
+// way: the second of each pair below differs from the first in one thing alone that its columns
+// depend on, and must get columns of its own (the bytes of one thread), not the kept ones.
+TEST_F(DrawBandsTest, AStretchDrawnJustLikeTheLastOneButForOneThingGetsItsOwnColumns) {
+    std::mt19937 rng(9);
+    const int wide = Keep(gfxtest::MakeImage(40, 30, Noise(40, 30, rng, true)));
+    const int narrow = Keep(gfxtest::MakeImage(33, 30, Noise(33, 30, rng, true)));
+    struct Stretch {
+        int img, x1, x2, sx, sw, clipLeft, clipRight;
+    };
+    const Stretch base{wide, 10, 300, 0, 40, 50, 250};
+    const struct {
+        const char* what;
+        Stretch first, second;
+    } cases[] = {
+        {"the same again", base, base},
+        {"a narrower picture", base, {narrow, 10, 300, 0, 40, 50, 250}},
+        {"a source left off the picture", {wide, 10, 300, -2, 45, 50, 250}, {wide, 10, 300, -4, 45, 50, 250}},
+        {"a source wider than the picture", base, {wide, 10, 300, 0, 44, 50, 250}},
+        {"mirrored", base, {wide, 300, 10, 0, 40, 50, 250}},
+        {"moved under the same clip", base, {wide, 13, 303, 0, 40, 50, 250}},
+        {"wider under the same clip", base, {wide, 10, 310, 0, 40, 50, 250}},
+        {"the clip moved", base, {wide, 10, 300, 0, 40, 60, 260}},
+        {"the clip narrower", base, {wide, 10, 300, 0, 40, 50, 240}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto frame = [&](int threads) {
+            plat::gfx::SetDrawThreads(threads);
+            const int screen = plat::CreateTarget(320, 200, false);
+            plat::SetRenderTarget(screen);
+            plat::SetSampling(plat::Sampling::Bilinear);
+            plat::SetBlendMode(plat::BlendMode::Alpha, 200);
+            for (const Stretch& s : {c.first, c.second}) {
+                plat::SetClipRect(s.clipLeft, 0, s.clipRight, 200);
+                plat::DrawImageRegionStretched(s.x1, 0, s.x2, 190, s.sx, 0, s.sw, 30, s.img, true);
+            }
+            plat::SetClipRect(0, 0, 320, 200);
+            std::vector<uint32_t> px = gfxtest::Pixels(screen);
+            plat::DeleteImage(screen);
+            return px;
+        };
+        const std::vector<uint32_t> one = frame(1);
+        EXPECT_EQ(frame(4), one);
+    }
+}
+
 // A frame drawn on several threads is read back whole by any reading way to the pixels, and a
 // picture written by the caller between draws is drawn with its new pixels.
 TEST_F(DrawBandsTest, ReadingThePixelsFinishesTheQueuedDraws) {
