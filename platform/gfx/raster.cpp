@@ -1286,6 +1286,18 @@ namespace {
 bool SameColor(const Vertex& a, const Vertex& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
+
+// Whether all four channels of n corners are 255.
+bool AllWhite(const Vertex* v, int n) {
+    static_assert(offsetof(Vertex, a) == offsetof(Vertex, r) + 3);
+    uint32_t all = ~0u;
+    for (int k = 0; k < n; ++k) {
+        uint32_t rgba;
+        std::memcpy(&rgba, &v[k].r, 4);
+        all &= rgba;
+    }
+    return all == ~0u;
+}
 }  // namespace
 
 void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
@@ -1293,53 +1305,48 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
     DrawCtx c;
     if (!s || !v || count < 3 || !Begin(c, trans)) return;
     count -= count % 3;
-    // The box of the corners, NaN ones left out (their triangles are not drawn; a NaN first
-    // corner must not empty the box of the others).
-    // With it, whether every corner is white (all four channels 255).
-    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
-    uint8_t rgba = 255;
-    int i = 0;
-#if defined(__SSE2__)
-    // (x, y) of two corners at a time, each into its own bounds: minps and maxps keep their second
-    // operand, the bound, when the corner is NaN, as the comparisons below do. Each load holds x,
-    // y, the colour and u: the colours are and-ed in the third lane.
-    static_assert(offsetof(Vertex, y) == offsetof(Vertex, x) + 4 &&
-                  offsetof(Vertex, r) == offsetof(Vertex, x) + 8);
-    __m128 lo[2] = {_mm_set1_ps(INFINITY), _mm_set1_ps(INFINITY)},
-           hi[2] = {_mm_set1_ps(-INFINITY), _mm_set1_ps(-INFINITY)};
-    __m128i colours = _mm_set1_epi32(-1);
-    for (; i + 2 <= count; i += 2)
-        for (int k = 0; k < 2; ++k) {
-            const __m128i xycu = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v[i + k].x));
-            lo[k] = _mm_min_ps(_mm_castsi128_ps(xycu), lo[k]);
-            hi[k] = _mm_max_ps(_mm_castsi128_ps(xycu), hi[k]);
-            colours = _mm_and_si128(colours, xycu);
-        }
-    // Zeros of either sign may differ from the loop's but floor the same.
-    const __m128 lo2 = _mm_min_ps(lo[0], lo[1]), hi2 = _mm_max_ps(hi[0], hi[1]);
-    x0 = _mm_cvtss_f32(lo2);
-    y0 = _mm_cvtss_f32(_mm_shuffle_ps(lo2, lo2, 1));
-    x1 = _mm_cvtss_f32(hi2);
-    y1 = _mm_cvtss_f32(_mm_shuffle_ps(hi2, hi2, 1));
-    if (_mm_cvtsi128_si32(_mm_shuffle_epi32(colours, 2)) != -1) rgba = 0;
-#endif
-    for (; i < count; ++i) {
-        x0 = v[i].x < x0 ? v[i].x : x0;
-        x1 = v[i].x > x1 ? v[i].x : x1;
-        y0 = v[i].y < y0 ? v[i].y : y0;
-        y1 = v[i].y > y1 ? v[i].y : y1;
-        rgba &= v[i].r & v[i].g & v[i].b & v[i].a;
-    }
-    const bool allWhite = rgba == 255;
-    // Outside the drawable range: each triangle is left out by the rasteriser anyway.
-    auto bound = [](float f, int extra) {
-        return f > -kMaxCoord && f < kMaxCoord ? int(std::floor(f)) + extra : f > 0 ? INT_MAX : INT_MIN;
-    };
-    const int left = bound(x0, -1), top = bound(y0, -1), right = bound(x1, 2), bottom = bound(y1, 2);
     const bool record = queue::Begin(c.dst, s);
-    if (record) v = static_cast<const Vertex*>(queue::Keep(v, sizeof(Vertex) * size_t(count)));
+    // A queued draw needs the box of its corners, NaN ones left out (their triangles are not
+    // drawn; a NaN first corner must not empty the box of the others).
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (record) {
+        float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+        int i = 0;
+#if defined(__SSE2__)
+        // (x, y) of two corners at a time, each into its own bounds: minps and maxps keep their
+        // second operand, the bound, when the corner is NaN, as the comparisons below do.
+        static_assert(offsetof(Vertex, y) == offsetof(Vertex, x) + 4);
+        __m128 lo[2] = {_mm_set1_ps(INFINITY), _mm_set1_ps(INFINITY)},
+               hi[2] = {_mm_set1_ps(-INFINITY), _mm_set1_ps(-INFINITY)};
+        for (; i + 2 <= count; i += 2)
+            for (int k = 0; k < 2; ++k) {
+                const __m128 p =
+                    _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[i + k].x)));
+                lo[k] = _mm_min_ps(p, lo[k]);
+                hi[k] = _mm_max_ps(p, hi[k]);
+            }
+        // Zeros of either sign may differ from the loop's but floor the same.
+        const __m128 lo2 = _mm_min_ps(lo[0], lo[1]), hi2 = _mm_max_ps(hi[0], hi[1]);
+        x0 = _mm_cvtss_f32(lo2);
+        y0 = _mm_cvtss_f32(_mm_shuffle_ps(lo2, lo2, 1));
+        x1 = _mm_cvtss_f32(hi2);
+        y1 = _mm_cvtss_f32(_mm_shuffle_ps(hi2, hi2, 1));
+#endif
+        for (; i < count; ++i) {
+            x0 = v[i].x < x0 ? v[i].x : x0;
+            x1 = v[i].x > x1 ? v[i].x : x1;
+            y0 = v[i].y < y0 ? v[i].y : y0;
+            y1 = v[i].y > y1 ? v[i].y : y1;
+        }
+        // Outside the drawable range: each triangle is left out by the rasteriser anyway.
+        auto bound = [](float f, int extra) {
+            return f > -kMaxCoord && f < kMaxCoord ? int(std::floor(f)) + extra : f > 0 ? INT_MAX : INT_MIN;
+        };
+        left = bound(x0, -1), top = bound(y0, -1), right = bound(x1, 2), bottom = bound(y1, 2);
+        v = static_cast<const Vertex*>(queue::Keep(v, sizeof(Vertex) * size_t(count)));
+    }
     const Surface im = *s;
-    QueueDraw(record, left, top, right, bottom, [c, im, v, count, allWhite](Band band) {
+    QueueDraw(record, left, top, right, bottom, [c, im, v, count](Band band) {
         const DrawCtx cb = c.In(band);
         const SrcRect src{0, 0, im.width, im.height};
         const double w = im.width, h = im.height;
@@ -1394,7 +1401,8 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
                 for (int k = 0; k < 12; ++k) t[k] = corner(v[i + k]);
                 gfx::PolygonSetUp<3> set[4];
                 const int drawn = gfx::SetUpTriangles(t, area, set);
-                if (allWhite) {
+                // Four white triangles go straight to the rasteriser.
+                if (AllWhite(v + i, 12)) {
                     for (int k = 0; k < 4; ++k)
                         if (drawn >> k & 1) RasterSetUp<3>(plain, set[k], nullptr, batch);
                 } else {

@@ -316,8 +316,8 @@ TEST_F(AffineParityTest, OverlappingTrianglesBlendEachPixelInListOrder) {
     EXPECT_GT(drawn, 2 * 120 * 9 / 10);
 }
 
-// A list whose corners are all white draws every triangle plainly: one corner off white in a
-// single channel, anywhere in the list (in a group of four triangles set up together or among the
+// Triangles whose corners are all white are drawn plainly, four at a time: one corner off white in
+// a single channel, anywhere in the list (in a group of four triangles set up together or among the
 // ones after the groups), must still draw its triangle in colour.
 TEST_F(AffineParityTest, OneOffWhiteCornerInAWhiteListIsDrawnInColour) {
     std::mt19937 rng(29);
