@@ -1357,6 +1357,60 @@ struct BoxAxis {
     }
 };
 
+// "Over" an opaque target on sixteen pixels at once, with the bytes of two groups of eight: the same
+// math on twice the lanes (its shuffles, unpacks and packs stay inside 128-bit lanes), and a half
+// all clear keeps its target pixels, as a group of eight does. A whole group opaque needs no quick
+// out: the math gives the source pixels then. Made once for a run of groups, so that its constants
+// are not widened again in every group.
+template <bool kInvert>
+struct OverOpaqueWide {
+    bool trans, full, scaled;
+    __m512i opaque, fixed, param, back, div;
+    VG_AVX512BOX explicit OverOpaqueWide(const OverOpaqueBlend<kInvert>& blend)
+        : trans(blend.op.trans),
+          full(blend.full),
+          scaled(blend.weights.scaled),
+          opaque(Wide(blend.weights.opaque)),
+          fixed(Wide(blend.weights.fixed)),
+          param(Wide(blend.weights.param)),
+          back(Wide(blend.weights.back)),
+          div(Wide(blend.weights.div)) {}
+    VG_AVX512BOX_STEP void operator()(__m512i s, __m512i& d) const {
+        if (kInvert) s = _mm512_xor_si512(s, _mm512_set1_epi32(0x00FFFFFF));
+        if (!trans && full) {
+            d = _mm512_or_si512(s, opaque);
+            return;
+        }
+        __mmask16 keep = 0;
+        __m512i w = fixed;
+        if (trans) {
+            const __mmask16 clear = _mm512_testn_epi32_mask(s, opaque);
+            keep = __mmask16(((clear & 0xFF) == 0xFF ? 0xFF : 0) | ((clear >> 8) == 0xFF ? 0xFF00 : 0));
+            __m512i a = _mm512_srli_epi32(s, 24);
+            if (scaled)
+                a = _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(a, param), _mm512_set1_epi16(128)),
+                                       _mm512_set1_epi16(257));
+            w = _mm512_xor_si512(_mm512_mullo_epi16(a, _mm512_set1_epi32(0x0101)), _mm512_set1_epi32(0xFF00));
+        }
+        const __m512i spreadLo =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+        const __m512i spreadHi =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+        const __m512i bias = _mm512_set1_epi8(char(0x80));
+        const __m512i sb = _mm512_xor_si512(s, bias), db = _mm512_xor_si512(d, bias);
+        __m512i lo = _mm512_maddubs_epi16(_mm512_shuffle_epi8(w, spreadLo), _mm512_unpacklo_epi8(sb, db));
+        __m512i hi = _mm512_maddubs_epi16(_mm512_shuffle_epi8(w, spreadHi), _mm512_unpackhi_epi8(sb, db));
+        lo = _mm512_mulhi_epu16(_mm512_add_epi16(lo, back), div);
+        hi = _mm512_mulhi_epu16(_mm512_add_epi16(hi, back), div);
+        d = _mm512_mask_mov_epi32(_mm512_or_si512(_mm512_packus_epi16(lo, hi), opaque), keep, d);
+    }
+};
+
+// Whether a group rule has a sixteen-lane form.
+template <typename Blend>
+constexpr bool kBlendsWide =
+    std::is_same_v<Blend, OverOpaqueBlend<false>> || std::is_same_v<Blend, OverOpaqueBlend<true>>;
+
 // The boxes in turn, those of one polygon several at a time: their covered target pixels packed into
 // lanes (compressed), sampled, tinted and blended sixteen at a time, and put back (expanded) with
 // masked stores. The pixels of a polygon are all different ones and polygons are drawn in order, so
@@ -1375,6 +1429,13 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
     // The target pixels and then results of up to 64 pixels, packed sixteen to a vector, and each
     // one's place (r wide + c, r counted from the first box's first row) as a byte.
     __m512i px[5] = {};
+    constexpr bool kWide = !kTinted && kBlendsWide<Blend>;
+    const auto over = [&] {
+        if constexpr (kWide)
+            return OverOpaqueWide(blend);
+        else
+            return 0;
+    }();
     for (int b = 0; b < count;) {
         const CoveredBox& first = boxes[b];
         const int wide = first.wide;
@@ -1431,13 +1492,17 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
                 _mm512_permutexvar_epi8(_mm512_add_epi8(iota, _mm512_set1_epi8(char(k))), at)));
             const __m512i c = _mm512_and_si512(idx, colMask), r = _mm512_srl_epi32(idx, shift);
             const __m512i hu = u.At(c, r), hv = v.At(c, r);
-            const __m512i d = px[k >> 4];
-            __m256i lo, hi;
-            const __m256i dlo = _mm512_castsi512_si256(d), dhi = _mm512_extracti64x4_epi64(d, 1);
             const __m512i s = _mm512_maskz_mov_epi32(live, taps(hu, hv));
-            if (!TintThenBlend<kTinted>(blend, t, _mm512_castsi512_si256(s), dlo, lo)) lo = dlo;
-            if (!TintThenBlend<kTinted>(blend, t, _mm512_extracti64x4_epi64(s, 1), dhi, hi)) hi = dhi;
-            px[k >> 4] = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            if constexpr (kWide) {
+                over(s, px[k >> 4]);
+            } else {
+                const __m512i d = px[k >> 4];
+                __m256i lo, hi;
+                const __m256i dlo = _mm512_castsi512_si256(d), dhi = _mm512_extracti64x4_epi64(d, 1);
+                if (!TintThenBlend<kTinted>(blend, t, _mm512_castsi512_si256(s), dlo, lo)) lo = dlo;
+                if (!TintThenBlend<kTinted>(blend, t, _mm512_extracti64x4_epi64(s, 1), dhi, hi)) hi = dhi;
+                px[k >> 4] = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            }
         }
         int from = 0;
         for (; b < e; ++b) {
