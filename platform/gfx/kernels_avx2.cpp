@@ -468,7 +468,11 @@ namespace {
 // registers across their stores.
 
 // "Over" an opaque target (None, Alpha; InvSrc with kInvert, the source's colour inverted first).
-template <bool kInvert>
+// With kGroupTests, a group of clear pixels leaves the target alone and one of opaque pixels is
+// copied; without, every group is weighed, which gives the same bytes (weights of 0 and 255 are
+// exact) and suits sampled groups, whose mix of clear, opaque and partly clear groups the branches
+// mispredict.
+template <bool kInvert, bool kGroupTests = true>
 struct OverOpaqueBlend {
     BlendOp op;
     bool full;
@@ -477,10 +481,12 @@ struct OverOpaqueBlend {
         const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
         if (kInvert) s = _mm256_xor_si256(s, _mm256_set1_epi32(0x00FFFFFF));
         if (op.trans) {
-            if (_mm256_testz_si256(s, amask)) return false;  // every pixel clear
-            if (full && _mm256_testc_si256(s, amask)) {      // every pixel opaque
-                r = s;
-                return true;
+            if constexpr (kGroupTests) {
+                if (_mm256_testz_si256(s, amask)) return false;  // every pixel clear
+                if (full && _mm256_testc_si256(s, amask)) {      // every pixel opaque
+                    r = s;
+                    return true;
+                }
             }
         } else if (full) {
             r = _mm256_or_si256(s, amask);
@@ -496,10 +502,12 @@ struct OverOpaqueBlend {
     {
         const __m256i amask = weights.opaque;
         if (op.trans) {
-            if (_mm256_testz_si256(s, amask)) return false;
-            if (full && _mm256_testc_si256(s, amask)) {
-                r = t(s);
-                return true;
+            if constexpr (kGroupTests) {
+                if (_mm256_testz_si256(s, amask)) return false;
+                if (full && _mm256_testc_si256(s, amask)) {
+                    r = t(s);
+                    return true;
+                }
             }
         } else if (full) {
             r = _mm256_or_si256(t(s), amask);
@@ -587,18 +595,18 @@ struct MulAlphaBlend {
     }
 };
 
-// Calls f with the group rule of op (every rule has one).
-template <typename F>
+// Calls f with the group rule of op (every rule has one); kGroupTests as for OverOpaqueBlend.
+template <bool kGroupTests = true, typename F>
 VG_AVX2 inline void WithBlend(const BlendOp& op, F&& f) {
     const bool full = op.mode == BlendMode::None || op.param == 255;
     switch (op.mode) {
         case BlendMode::None:
         case BlendMode::Alpha:
             if (op.dstAlpha) return f(OverAlphaBlend<false>{op, full});
-            return f(OverOpaqueBlend<false>{op, full, OverWeights(op)});
+            return f(OverOpaqueBlend<false, kGroupTests>{op, full, OverWeights(op)});
         case BlendMode::InvSrc:
             if (op.dstAlpha) return f(OverAlphaBlend<true>{op, full});
-            return f(OverOpaqueBlend<true>{op, full, OverWeights(op)});
+            return f(OverOpaqueBlend<true, kGroupTests>{op, full, OverWeights(op)});
         case BlendMode::Add:
             return f(AddSubBlend<true>{op, full});
         case BlendMode::Sub:
@@ -1204,7 +1212,7 @@ VG_AVX2 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint3
 VG_AVX2 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const SampleSpan* spans,
                               int count, const SampleSteps* steps, const int lim[4], bool pack,
                               const BlendOp& op, const int tint[3], bool wide) {
-    WithBlend(op, [&](const auto& blend) VG_AVX2 {
+    WithBlend<false>(op, [&](const auto& blend) VG_AVX2 {
         if (bilinear)
             SampleAndBlend(ClampedTaps(pixels, stride, lim), spans, count, steps, pack, blend, tint, wide);
         else
