@@ -797,14 +797,23 @@ struct WideClampedTaps : WideBounds {
         const __m512i ys = _mm512_min_epi32(_mm512_max_epi32(yi, ylo), yhi);
         alignas(64) int at[16];
         _mm512_store_si512(at, _mm512_add_epi32(_mm512_mullo_epi32(ys, vstride), xs));
-        auto pairs = [&](const uint32_t* row, int l) VG_AVX512VL_STEP {  // the pairs of samples l..l+7
-            auto two = [&](int m) VG_AVX512VL_STEP {
-                return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[m])),
-                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[m + 1])));
+        // The pairs of samples l..l+7, each broadcast into its 64-bit lane from memory, which keeps
+        // them off the shuffle unit (two halves, then a blend).
+        auto pairs = [&](const uint32_t* row, int l) VG_AVX512VL_STEP {
+            auto pair = [&](int m) VG_AVX512VL_STEP {
+                int64_t p;
+                std::memcpy(&p, row + at[l + m], 8);
+                return p;
             };
-            const __m256i a = _mm256_setr_m128i(two(l), two(l + 2)),
-                          b = _mm256_setr_m128i(two(l + 4), two(l + 6));
-            return _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1);
+            __m512i a = _mm512_castsi128_si512(_mm_cvtsi64_si128(pair(0)));
+            a = _mm512_mask_set1_epi64(a, 0x02, pair(1));
+            a = _mm512_mask_set1_epi64(a, 0x04, pair(2));
+            a = _mm512_mask_set1_epi64(a, 0x08, pair(3));
+            __m512i b = _mm512_set1_epi64(pair(4));
+            b = _mm512_mask_set1_epi64(b, 0x20, pair(5));
+            b = _mm512_mask_set1_epi64(b, 0x40, pair(6));
+            b = _mm512_mask_set1_epi64(b, 0x80, pair(7));
+            return _mm512_mask_blend_epi64(0xF0, a, b);
         };
         const __m512i t0 = pairs(pixels, 0), t1 = pairs(pixels, 8), b0 = pairs(below, 0),
                       b1 = pairs(below, 8);
