@@ -893,8 +893,10 @@ VG_AVX2_STEP inline void FetchAhead(const SampleSpan* sp, int left) {
     }
 }
 
-// Rows at least this long are sampled sixteen pixels a step where the processor can.
-constexpr int kWideRow = 16;
+// Rows at least this long are sampled sixteen pixels a step where the processor can: a row of more
+// than eight takes one such step (its second half masked) rather than a group of eight and a piece
+// of a shared group.
+constexpr int kWideRow = 9;
 
 // The pixels at the end of a row of n that such a step leaves to the shared groups: the last one to
 // seven past a multiple of sixteen (more are covered by a step's half).
