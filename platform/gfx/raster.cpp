@@ -628,13 +628,16 @@ public:
     // covered boxes.
     [[gnu::always_inline]] void Begin(const Key& key, const int64_t* dQ, const int64_t* dQy,
                                       bool boxes = false) {
+        Begin(key, SampleSteps{dQ[0], dQ[1], dQy[0], dQy[1]}, boxes);
+    }
+    [[gnu::always_inline]] void Begin(const Key& key, const SampleSteps& steps, bool boxes) {
         if (nSteps_ == 0 || boxes != inBoxes_ || !Same(key, key_)) {
             Draw();
             key_ = key;
             inBoxes_ = boxes;
         }
         if (size_t(nSteps_) == steps_.size()) steps_.resize(steps_.size() * 2 + 64);
-        steps_[size_t(nSteps_++)] = SampleSteps{dQ[0], dQ[1], dQy[0], dQy[1]};
+        steps_[size_t(nSteps_++)] = steps;
     }
     [[gnu::always_inline]] void Add(uint32_t* dst, int64_t U, int64_t V, int n) {
         Room(1)[0] = SampleSpan{dst, U, V, n, Polygon()};
@@ -729,6 +732,23 @@ struct PolyDraw {
     }
 };
 
+// The covered boxes of a small triangle with steps `steps`, edge values e0 (and their steps sx, sy
+// along a row and down) at the centre of pixel (i0, js), in a box of w columns and `rows` rows sampled
+// from (U0, V0) at its first pixel, added to the batch as a polygon of its own (see CoverBoxes).
+[[gnu::always_inline]] inline void AddTriangleBoxes(const PolyDraw& d, const SampleSteps& steps,
+                                                    const int32_t* e0, const int32_t* sx, const int32_t* sy,
+                                                    int i0, int w, int js, int rows, int64_t U0, int64_t V0,
+                                                    SpanBatch& batch) {
+    const ptrdiff_t stride = d.c.dst->stride;
+    batch.Begin(d.key, steps, true);
+    const int n = CoverBoxes(e0, sx, sy, 3, w, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride,
+                             U0, V0, batch.Polygon(), batch.BoxRoom((rows + 3) / 4, stride));
+    if (n > 0)
+        batch.BoxesAdded(n);
+    else
+        batch.Drop();  // no pixel covered
+}
+
 // A small triangle or parallelogram whose rows all go to the fused sampler: the pixels it covers
 // are found by testing its edges on the pixel centres of its box in 32-bit vector lanes (the same
 // values and ties as the edge walk, so the same pixels), its rows then handed to the batch as the
@@ -771,13 +791,8 @@ bool SmallShape(const PolyDraw& d, const int64_t* X, const int64_t* Y, const int
     const ptrdiff_t stride = d.c.dst->stride;
     uint32_t* const row = d.c.dst->pixels + ptrdiff_t(js) * stride + i0;
     if (NV == 3 && d.boxes) {  // turned pictures' longer rows gain nothing from boxes
-        batch.Begin(d.key, dQ, dQy, true);
-        const int n = CoverBoxes(e0, sx, sy, NV, i1 - i0, rows, row, stride, U0, V0, batch.Polygon(),
-                                 batch.BoxRoom((rows + 3) / 4, stride));
-        if (n > 0)
-            batch.BoxesAdded(n);
-        else
-            batch.Drop();  // no pixel covered
+        AddTriangleBoxes(d, SampleSteps{dQ[0], dQ[1], dQy[0], dQy[1]}, e0, sx, sy, i0, i1 - i0, js, rows, U0,
+                         V0, batch);
         return true;
     }
     batch.Begin(d.key, dQ, dQy);
@@ -1097,22 +1112,25 @@ void SetSmallShapes(bool on) {
 }
 
 #if defined(__x86_64__)
-// Each step of SetUpPolygon<3> on four triangles side by side (lane k triangle k): the same
-// double operations in the same order (the build contracts none into fused multiply-adds), the
-// integer ones exact in 32 bits (snapped corners stay below 2^29) or 64 (products).
-__attribute__((target("avx2"))) int SetUpTriangles(const Corner* t, const DrawArea& a, PolygonSetUp<3>* out) {
-    // Corner c of the four triangles as (x, y, u, v) vectors of four lanes.
-    __m256d x[3], y[3], u[3], v[3];
-    for (int c = 0; c < 3; ++c) {
-        const __m256d r0 = _mm256_loadu_pd(&t[c].x), r1 = _mm256_loadu_pd(&t[3 + c].x),
-                      r2 = _mm256_loadu_pd(&t[6 + c].x), r3 = _mm256_loadu_pd(&t[9 + c].x);
-        const __m256d xu01 = _mm256_unpacklo_pd(r0, r1), yv01 = _mm256_unpackhi_pd(r0, r1),
-                      xu23 = _mm256_unpacklo_pd(r2, r3), yv23 = _mm256_unpackhi_pd(r2, r3);
-        x[c] = _mm256_permute2f128_pd(xu01, xu23, 0x20);
-        u[c] = _mm256_permute2f128_pd(xu01, xu23, 0x31);
-        y[c] = _mm256_permute2f128_pd(yv01, yv23, 0x20);
-        v[c] = _mm256_permute2f128_pd(yv01, yv23, 0x31);
-    }
+namespace {
+
+// Four triangles set up side by side (lane k triangle k), as SetUpPolygon<3> leaves them.
+struct TriangleLanes {
+    __m128i X[3], Y[3];  // the corners in 1/256 pixels, counter-clockwise
+    __m128i minX, maxX, minY, maxY, i0, i1, j0, js, je;
+    __m256d base[2], dQ[2], dQy[2];  // in fixed point, plus 0.5 with the sign: truncated when taken
+    __m256i flip;                    // all ones where the second and third corners were swapped
+    int drawn;                       // bit k: triangle k has pixels to draw
+};
+
+// Each step of SetUpPolygon<3> on the four triangles of lanes x, y, u, v (corner c of triangle k in
+// lane k of x[c] ...): the same double operations in the same order (the build contracts none into
+// fused multiply-adds), the integer ones exact in 32 bits (snapped corners stay below 2^29) or 64
+// (products).
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void SetUpLanes(const __m256d* x,
+                                                                              const __m256d* y, __m256d* u,
+                                                                              __m256d* v, const DrawArea& a,
+                                                                              TriangleLanes& L) {
     const __m256d sign = _mm256_set1_pd(-0.0), half = _mm256_set1_pd(0.5), lim = _mm256_set1_pd(kMaxCoord),
                   k256 = _mm256_set1_pd(256.0);
     __m256d finite = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
@@ -1122,7 +1140,8 @@ __attribute__((target("avx2"))) int SetUpTriangles(const Corner* t, const DrawAr
         const __m256d s = _mm256_mul_pd(p, k256);
         return _mm256_cvttpd_epi32(_mm256_add_pd(s, _mm256_or_pd(half, _mm256_and_pd(sign, s))));
     };
-    __m128i X[3], Y[3];
+    __m128i* const X = L.X;
+    __m128i* const Y = L.Y;
     for (int c = 0; c < 3; ++c) X[c] = snap(x[c]), Y[c] = snap(y[c]);
     // Twice the signed area in 64 bits.
     __m256i X64[3], Y64[3];
@@ -1135,6 +1154,7 @@ __attribute__((target("avx2"))) int SetUpTriangles(const Corner* t, const DrawAr
     }
     const __m256i zero = _mm256_setzero_si256();
     const __m256i flip = _mm256_cmpgt_epi64(zero, area), flat = _mm256_cmpeq_epi64(area, zero);
+    L.flip = flip;
     // Clockwise ones swap their second and third corners.
     const __m128i flip32 = _mm256_castsi256_si128(
         _mm256_permutevar8x32_epi32(flip, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
@@ -1152,16 +1172,17 @@ __attribute__((target("avx2"))) int SetUpTriangles(const Corner* t, const DrawAr
     swapD(u);
     swapD(v);
     // The box within the clip and band.
-    const __m128i minX = _mm_min_epi32(X[0], _mm_min_epi32(X[1], X[2])),
-                  maxX = _mm_max_epi32(X[0], _mm_max_epi32(X[1], X[2])),
-                  minY = _mm_min_epi32(Y[0], _mm_min_epi32(Y[1], Y[2])),
-                  maxY = _mm_max_epi32(Y[0], _mm_max_epi32(Y[1], Y[2]));
+    L.minX = _mm_min_epi32(X[0], _mm_min_epi32(X[1], X[2]));
+    L.maxX = _mm_max_epi32(X[0], _mm_max_epi32(X[1], X[2]));
+    L.minY = _mm_min_epi32(Y[0], _mm_min_epi32(Y[1], Y[2]));
+    L.maxY = _mm_max_epi32(Y[0], _mm_max_epi32(Y[1], Y[2]));
     const __m128i one = _mm_set1_epi32(1);
-    const __m128i i0 = _mm_max_epi32(_mm_set1_epi32(a.cl), _mm_srai_epi32(minX, 8)),
-                  i1 = _mm_min_epi32(_mm_set1_epi32(a.cr), _mm_add_epi32(_mm_srai_epi32(maxX, 8), one)),
-                  j0 = _mm_max_epi32(_mm_set1_epi32(a.ct), _mm_srai_epi32(minY, 8)),
-                  j1 = _mm_min_epi32(_mm_set1_epi32(a.cb), _mm_add_epi32(_mm_srai_epi32(maxY, 8), one)),
+    const __m128i i0 = _mm_max_epi32(_mm_set1_epi32(a.cl), _mm_srai_epi32(L.minX, 8)),
+                  i1 = _mm_min_epi32(_mm_set1_epi32(a.cr), _mm_add_epi32(_mm_srai_epi32(L.maxX, 8), one)),
+                  j0 = _mm_max_epi32(_mm_set1_epi32(a.ct), _mm_srai_epi32(L.minY, 8)),
+                  j1 = _mm_min_epi32(_mm_set1_epi32(a.cb), _mm_add_epi32(_mm_srai_epi32(L.maxY, 8), one)),
                   js = _mm_max_epi32(j0, _mm_set1_epi32(a.bt)), je = _mm_min_epi32(j1, _mm_set1_epi32(a.bb));
+    L.i0 = i0, L.i1 = i1, L.j0 = j0, L.js = js, L.je = je;
     const __m128i full = _mm_and_si128(_mm_cmpgt_epi32(i1, i0), _mm_cmpgt_epi32(je, js));
     // Planes from the snapped corners.
     const __m256d k1 = _mm256_set1_pd(1.0 / 256);
@@ -1175,36 +1196,47 @@ __attribute__((target("avx2"))) int SetUpTriangles(const Corner* t, const DrawAr
                   cj = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(j0), half), y0);
     const __m256d kFix = _mm256_set1_pd(4294967296.0);
     // Clamped (maxpd and minpd give their second operand when one is NaN, as ClampD), in fixed
-    // point, plus 0.5 with the sign: truncated when stored.
-    auto fixed = [&](__m256d p, double bound, double* to) __attribute__((target("avx2"))) {
+    // point, plus 0.5 with the sign.
+    auto fixed = [&](__m256d p, double bound) __attribute__((target("avx2"))) {
         p = _mm256_min_pd(_mm256_set1_pd(bound), _mm256_max_pd(_mm256_set1_pd(-bound), p));
         p = _mm256_mul_pd(p, kFix);
-        _mm256_store_pd(to, _mm256_add_pd(p, _mm256_or_pd(half, _mm256_and_pd(sign, p))));
+        return _mm256_add_pd(p, _mm256_or_pd(half, _mm256_and_pd(sign, p)));
     };
-    alignas(32) double base[2][4], dQ[2][4], dQy[2][4];
     for (int k = 0; k < 2; ++k) {
         const __m256d* q = k == 0 ? u : v;
         const __m256d d1 = _mm256_sub_pd(q[1], q[0]), d2 = _mm256_sub_pd(q[2], q[0]);
         const __m256d ddx = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(d1, dy2), _mm256_mul_pd(d2, dy1)), det);
         const __m256d ddy = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(d2, dx1), _mm256_mul_pd(d1, dx2)), det);
         const __m256d at = _mm256_add_pd(_mm256_add_pd(q[0], _mm256_mul_pd(ddx, ci)), _mm256_mul_pd(ddy, cj));
-        fixed(at, 1e9, base[k]);
-        fixed(ddx, 1e6, dQ[k]);
-        fixed(ddy, 1e6, dQy[k]);
+        L.base[k] = fixed(at, 1e9);
+        L.dQ[k] = fixed(ddx, 1e6);
+        L.dQy[k] = fixed(ddy, 1e6);
     }
     const __m256d bad = _mm256_or_pd(_mm256_castsi256_pd(flat), _mm256_cmp_pd(det, _mm256_setzero_pd(), _CMP_EQ_OQ));
-    const int drawn = _mm256_movemask_pd(_mm256_andnot_pd(bad, finite)) & _mm_movemask_ps(_mm_castsi128_ps(full));
+    L.drawn = _mm256_movemask_pd(_mm256_andnot_pd(bad, finite)) & _mm_movemask_ps(_mm_castsi128_ps(full));
+}
+
+// The set-ups of the triangles of `which` (bits k) out of their lanes.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void TakeSetUps(const TriangleLanes& L,
+                                                                              int which,
+                                                                              PolygonSetUp<3>* out) {
     alignas(16) int32_t xs[3][4], ys[3][4], box[9][4];
     for (int c = 0; c < 3; ++c) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(xs[c]), X[c]);
-        _mm_store_si128(reinterpret_cast<__m128i*>(ys[c]), Y[c]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(xs[c]), L.X[c]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ys[c]), L.Y[c]);
     }
-    const __m128i boxes[9] = {minX, maxX, minY, maxY, i0, i1, j0, js, je};
+    const __m128i boxes[9] = {L.minX, L.maxX, L.minY, L.maxY, L.i0, L.i1, L.j0, L.js, L.je};
     for (int b = 0; b < 9; ++b) _mm_store_si128(reinterpret_cast<__m128i*>(box[b]), boxes[b]);
+    alignas(32) double base[2][4], dQ[2][4], dQy[2][4];
+    for (int q = 0; q < 2; ++q) {
+        _mm256_store_pd(base[q], L.base[q]);
+        _mm256_store_pd(dQ[q], L.dQ[q]);
+        _mm256_store_pd(dQy[q], L.dQy[q]);
+    }
     alignas(32) int64_t flips[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(flips), flip);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(flips), L.flip);
     for (int k = 0; k < 4; ++k) {
-        if (!(drawn >> k & 1)) continue;
+        if (!(which >> k & 1)) continue;
         PolygonSetUp<3>& s = out[k];
         for (int c = 0; c < 3; ++c) s.X[c] = xs[c][k], s.Y[c] = ys[c][k];
         s.at[0] = 0, s.at[1] = flips[k] ? 2 : 1, s.at[2] = flips[k] ? 1 : 2;
@@ -1217,8 +1249,141 @@ __attribute__((target("avx2"))) int SetUpTriangles(const Corner* t, const DrawAr
             s.dQy[q] = _mm_cvttsd_si64(_mm_set_sd(dQy[q][k]));
         }
     }
-    return drawn;
 }
+
+}  // namespace
+
+__attribute__((target("avx2"))) int SetUpTriangles(const Corner* t, const DrawArea& a, PolygonSetUp<3>* out) {
+    // Corner c of the four triangles as (x, y, u, v) vectors of four lanes.
+    __m256d x[3], y[3], u[3], v[3];
+    for (int c = 0; c < 3; ++c) {
+        const __m256d r0 = _mm256_loadu_pd(&t[c].x), r1 = _mm256_loadu_pd(&t[3 + c].x),
+                      r2 = _mm256_loadu_pd(&t[6 + c].x), r3 = _mm256_loadu_pd(&t[9 + c].x);
+        const __m256d xu01 = _mm256_unpacklo_pd(r0, r1), yv01 = _mm256_unpackhi_pd(r0, r1),
+                      xu23 = _mm256_unpacklo_pd(r2, r3), yv23 = _mm256_unpackhi_pd(r2, r3);
+        x[c] = _mm256_permute2f128_pd(xu01, xu23, 0x20);
+        u[c] = _mm256_permute2f128_pd(xu01, xu23, 0x31);
+        y[c] = _mm256_permute2f128_pd(yv01, yv23, 0x20);
+        v[c] = _mm256_permute2f128_pd(yv01, yv23, 0x31);
+    }
+    TriangleLanes L;
+    SetUpLanes(x, y, u, v, a, L);
+    TakeSetUps(L, L.drawn, out);
+    return L.drawn;
+}
+#endif
+
+#if defined(__x86_64__)
+namespace {
+
+#define VG_BOX_SETUP __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+
+// Four white triangles vx[0..11] (corner c of triangle k is vx[3 k + c]) of a w x h picture, drawn
+// by d, whose small shapes go as covered boxes: set up side by side, and the boxes of those
+// RasterSetUp would hand to CoverBoxes found straight from their lanes, with the same values; the
+// others drawn by RasterSetUp, all in their order. Only where CoveredBoxes() holds.
+VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, double h, const DrawArea& a,
+                               SpanBatch& batch) {
+    __m256d x[3], y[3], u[3], v[3];
+    const __m256d pw = _mm256_set1_pd(w), ph = _mm256_set1_pd(h);
+    // Two corners' pairs of floats (x, y or u, v) as (a0, a1, b0, b1) in doubles.
+    auto two = [&](const float* a, const float* b) VG_BOX_SETUP {
+        const __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
+        return _mm256_cvtps_pd(_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(b)));
+    };
+    for (int c = 0; c < 3; ++c) {
+        const Vertex *p0 = vx + c, *p1 = vx + 3 + c, *p2 = vx + 6 + c, *p3 = vx + 9 + c;
+        const __m256d xy02 = two(&p0->x, &p2->x), xy13 = two(&p1->x, &p3->x), uv02 = two(&p0->u, &p2->u),
+                      uv13 = two(&p1->u, &p3->u);
+        x[c] = _mm256_unpacklo_pd(xy02, xy13);
+        y[c] = _mm256_unpackhi_pd(xy02, xy13);
+        u[c] = _mm256_mul_pd(_mm256_unpacklo_pd(uv02, uv13), pw);
+        v[c] = _mm256_mul_pd(_mm256_unpackhi_pd(uv02, uv13), ph);
+    }
+    TriangleLanes L;
+    SetUpLanes(x, y, u, v, a, L);
+    if (!L.drawn) return;
+    const __m256i dU = _mm256_cvttpd_epi64(L.dQ[0]), dV = _mm256_cvttpd_epi64(L.dQ[1]),
+                  dUy = _mm256_cvttpd_epi64(L.dQy[0]), dVy = _mm256_cvttpd_epi64(L.dQy[1]);
+    const __m256i down = _mm256_cvtepi32_epi64(_mm_sub_epi32(L.js, L.j0)), off = _mm256_set1_epi64x(d.off);
+    const __m256i U0 = _mm256_sub_epi64(
+                      _mm256_add_epi64(_mm256_cvttpd_epi64(L.base[0]), _mm256_mullo_epi64(dUy, down)), off),
+                  V0 = _mm256_sub_epi64(
+                      _mm256_add_epi64(_mm256_cvttpd_epi64(L.base[1]), _mm256_mullo_epi64(dVy, down)), off);
+    // RasterSetUp's and SmallShape's tests for covered boxes: steps within 2^40, the box under
+    // 64 pixels each way and at most 16 columns by 64 rows, the first row's start within 2^52.
+    auto within = [&](__m256i q, int shift) VG_BOX_SETUP {
+        const __m256i lim = _mm256_set1_epi64x(int64_t(1) << shift);
+        return _mm256_cmpgt_epi64_mask(q, _mm256_sub_epi64(_mm256_setzero_si256(), lim)) &
+               _mm256_cmpgt_epi64_mask(lim, q);
+    };
+    const __m128i box = _mm_set1_epi32(64 * 256);
+    const int boxes = d.fusable ? L.drawn & within(dU, 40) & within(dV, 40) & within(dUy, 40) &
+                                      within(dVy, 40) & within(U0, 52) & within(V0, 52) &
+                                      _mm_cmpgt_epi32_mask(box, _mm_sub_epi32(L.maxX, L.minX)) &
+                                      _mm_cmpgt_epi32_mask(box, _mm_sub_epi32(L.maxY, L.minY)) &
+                                      _mm_cmple_epi32_mask(_mm_sub_epi32(L.i1, L.i0), _mm_set1_epi32(16)) &
+                                      _mm_cmple_epi32_mask(_mm_sub_epi32(L.je, L.js), _mm_set1_epi32(64))
+                                : 0;
+    // SmallShape's edge values: edge e at the first box row's pixel centres, ex (py - Y) - ey (px - X)
+    // less the bias (0 on top and left edges), and its steps; in 32 bits, where they wrap as the
+    // 64-bit values cut to 32 do.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), centre = _mm_set1_epi32(128);
+    const __m128i px = _mm_add_epi32(_mm_slli_epi32(L.i0, 8), centre),
+                  py = _mm_add_epi32(_mm_slli_epi32(L.js, 8), centre);
+    __m128 e0[4], sx[4], sy[4];
+    for (int e = 0; e < 3; ++e) {
+        const int f = e == 2 ? 0 : e + 1;
+        const __m128i ex = _mm_sub_epi32(L.X[f], L.X[e]), ey = _mm_sub_epi32(L.Y[f], L.Y[e]);
+        const __m128i topLeft = _mm_or_si128(
+            _mm_and_si128(_mm_cmpeq_epi32(ey, zero), _mm_cmpgt_epi32(ex, zero)), _mm_cmpgt_epi32(zero, ey));
+        const __m128i at = _mm_sub_epi32(_mm_mullo_epi32(ex, _mm_sub_epi32(py, L.Y[e])),
+                                         _mm_mullo_epi32(ey, _mm_sub_epi32(px, L.X[e])));
+        e0[e] = _mm_castsi128_ps(_mm_sub_epi32(at, _mm_andnot_si128(topLeft, one)));
+        sx[e] = _mm_castsi128_ps(_mm_slli_epi32(_mm_sub_epi32(zero, ey), 8));
+        sy[e] = _mm_castsi128_ps(_mm_slli_epi32(ex, 8));
+    }
+    e0[3] = sx[3] = sy[3] = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(e0[0], e0[1], e0[2], e0[3]);
+    _MM_TRANSPOSE4_PS(sx[0], sx[1], sx[2], sx[3]);
+    _MM_TRANSPOSE4_PS(sy[0], sy[1], sy[2], sy[3]);
+    alignas(16) int32_t edge[4][3][4], i0[4], i1[4], js[4], je[4];
+    for (int k = 0; k < 4; ++k) {
+        _mm_store_ps(reinterpret_cast<float*>(edge[k][0]), e0[k]);
+        _mm_store_ps(reinterpret_cast<float*>(edge[k][1]), sx[k]);
+        _mm_store_ps(reinterpret_cast<float*>(edge[k][2]), sy[k]);
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(i0), L.i0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(i1), L.i1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(js), L.js);
+    _mm_store_si128(reinterpret_cast<__m128i*>(je), L.je);
+    // Each triangle's steps (dU, dV, dUy, dVy) from the four lanes.
+    const __m256i uv02 = _mm256_unpacklo_epi64(dU, dV), uv13 = _mm256_unpackhi_epi64(dU, dV),
+                  uvy02 = _mm256_unpacklo_epi64(dUy, dVy), uvy13 = _mm256_unpackhi_epi64(dUy, dVy);
+    alignas(32) SampleSteps steps[4];
+    static_assert(sizeof(SampleSteps) == 32);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(&steps[0]), _mm256_permute2x128_si256(uv02, uvy02, 0x20));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(&steps[1]), _mm256_permute2x128_si256(uv13, uvy13, 0x20));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(&steps[2]), _mm256_permute2x128_si256(uv02, uvy02, 0x31));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(&steps[3]), _mm256_permute2x128_si256(uv13, uvy13, 0x31));
+    alignas(32) int64_t U[4], V[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(U), U0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(V), V0);
+    const int rest = L.drawn & ~boxes;
+    PolygonSetUp<3> set[4];
+    if (rest) TakeSetUps(L, rest, set);
+    for (int k = 0; k < 4; ++k) {
+        if (boxes >> k & 1)
+            AddTriangleBoxes(d, steps[k], edge[k][0], edge[k][1], edge[k][2], i0[k], i1[k] - i0[k], js[k],
+                             je[k] - js[k], U[k], V[k], batch);
+        else if (rest >> k & 1)
+            RasterSetUp<3>(d, set[k], nullptr, batch);
+    }
+}
+
+#undef VG_BOX_SETUP
+
+}  // namespace
 #endif
 
 }  // namespace plat::gfx
@@ -1397,12 +1562,17 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
         if (plain.small) {
             const gfx::DrawArea area{cb.cl, cb.cr, cb.ct, cb.cb, cb.bt, cb.bb};
             for (; i + 12 <= count; i += 12) {
+                const bool white = AllWhite(v + i, 12);
+                // Four white triangles go straight to the rasteriser (as covered boxes where they may).
+                if (white && plain.boxes) {
+                    gfx::BoxTriangles(plain, v + i, w, h, area, batch);
+                    continue;
+                }
                 Corner t[12];
                 for (int k = 0; k < 12; ++k) t[k] = corner(v[i + k]);
                 gfx::PolygonSetUp<3> set[4];
                 const int drawn = gfx::SetUpTriangles(t, area, set);
-                // Four white triangles go straight to the rasteriser.
-                if (AllWhite(v + i, 12)) {
+                if (white) {
                     for (int k = 0; k < 4; ++k)
                         if (drawn >> k & 1) RasterSetUp<3>(plain, set[k], nullptr, batch);
                 } else {

@@ -409,10 +409,11 @@ TEST_F(AffineParityTest, TallNarrowTrianglesMatchThePlainLoops) {
 // their boxes, against the edge walk (both through the vector kernels): sizes from under a pixel to
 // past the box test's limit, slivers, meshes sharing edges, corners and edges on pixel centres,
 // degenerate triangles, shapes off the target and clipped; every rule, tint and one-colour corners,
-// both samplings, both target kinds.
+// both samplings, both target kinds; a picture one column wide now and then (no pairs of columns
+// for the vector sampler).
 TEST_F(AffineParityTest, SmallShapesCoverTheWalksPixels) {
     std::mt19937 rng(43);
-    const int sprite = SpriteOf(23, 19, rng);
+    const int sprite = SpriteOf(23, 19, rng), column = SpriteOf(1, 19, rng);
     auto uni = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
     // Half the corners on a quarter-pixel grid, so corners and edges meet pixel centres.
     auto at = [&](double x) { return rng() % 2 ? std::round(x * 4) / 4 : x; };
@@ -492,8 +493,9 @@ TEST_F(AffineParityTest, SmallShapesCoverTheWalksPixels) {
                 Restart(target, start, 96, 80);
                 SetDrawState(mode, param, bil, tint);
                 plat::SetClipRect(cx1, cy1, cx2, cy2);
-                plat::DrawTriangles(tris.data(), int(tris.size()), sprite, trans);
-                plat::DrawImageRotated(rx, ry, scale, angle, sprite, trans);
+                const int picture = round % 8 == 7 ? column : sprite;
+                plat::DrawTriangles(tris.data(), int(tris.size()), picture, trans);
+                plat::DrawImageRotated(rx, ry, scale, angle, picture, trans);
                 out[small] = gfxtest::Pixels(target);
             }
             plat::gfx::SetSmallShapes(true);

@@ -314,6 +314,42 @@ TEST_F(DrawBandsTest, AStretchDrawnJustLikeTheLastOneButForOneThingGetsItsOwnCol
     }
 }
 
+// Small white triangles (the strips of a mesh, from under a pixel to 64 rows tall) cut by the bands:
+// the part of a triangle in a lower band samples its rows as the whole triangle does on one thread.
+TEST_F(DrawBandsTest, SmallTrianglesCutByBandsAreTheSameBytesWithAnyNumberOfThreads) {
+    std::mt19937 rng(13);
+    const int sprite = Keep(gfxtest::MakeImage(64, 64, Noise(64, 64, rng, true)));
+    auto uni = [&](double lo, double hi) { return float(lo + (hi - lo) * (rng() / 4294967296.0)); };
+    std::vector<plat::Vertex> strips;
+    for (int i = 0; i < 500; ++i) {
+        const float w = uni(0.3, 16), h = uni(0.5, 64), x = uni(-10, 330), y = uni(-10, 250),
+                    lean = uni(-w, w);
+        const float u = uni(0, 0.7), v = uni(0, 0.7), du = uni(0.05, 0.3), dv = uni(0.05, 0.3);
+        const plat::Vertex a{x, y, 255, 255, 255, 255, u, v}, b{x + w, y, 255, 255, 255, 255, u + du, v},
+            c{x + lean, y + h, 255, 255, 255, 255, u, v + dv},
+            d{x + w + lean, y + h, 255, 255, 255, 255, u + du, v + dv};
+        strips.insert(strips.end(), {a, b, c, b, d, c});
+    }
+    for (plat::Sampling sampling : {plat::Sampling::Bilinear, plat::Sampling::Nearest}) {
+        auto frame = [&](int threads) {
+            plat::gfx::SetDrawThreads(threads);
+            const int screen = plat::CreateTarget(320, 240, false);
+            plat::SetRenderTarget(screen);
+            plat::SetBlendMode(plat::BlendMode::None, 255);
+            plat::FillRect(0, 0, 320, 240, 0x203040);
+            plat::SetBlendMode(plat::BlendMode::Alpha, 255);
+            plat::SetSampling(sampling);
+            plat::DrawTriangles(strips.data(), int(strips.size()), sprite, true);
+            std::vector<uint32_t> px = gfxtest::Pixels(screen);
+            plat::DeleteImage(screen);
+            return px;
+        };
+        const std::vector<uint32_t> one = frame(1);
+        for (int threads : {2, 4, 8})
+            EXPECT_EQ(frame(threads), one) << threads << " threads, sampling " << int(sampling);
+    }
+}
+
 // A frame drawn on several threads is read back whole by any reading way to the pixels, and a
 // picture written by the caller between draws is drawn with its new pixels.
 TEST_F(DrawBandsTest, ReadingThePixelsFinishesTheQueuedDraws) {
