@@ -376,6 +376,9 @@ void SetWideVectors(bool on) {
     FlushDraws();
     gWideVectors = on;
 }
+bool WideRowWalk() {
+    return gFastPaths && gWideVectors && HasAvx512DQ();
+}
 
 // Gather offsets are 32-bit; lane coordinates (in 1/256 pixel) must stay inside 32 bits over the
 // whole padded span, which a bound on the ends covers as the positions are linear in k.

@@ -186,9 +186,13 @@ void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, 
 bool HasAvx2();
 bool HasAvx512();
 bool HasAvx512VL();  // AVX-512 with BW and VL
+bool HasAvx512DQ();  // and DQ
 // Lets the vector kernels use AVX-512 where the processor has it (tests compare it with AVX2); on
 // by default.
 void SetWideVectors(bool on);
+// Whether the rasteriser steps a turned rectangle's rows with AVX-512 (with VL and DQ): the fast
+// paths and wide vectors are on and the processor has them.
+bool WideRowWalk();
 int LerpColumnsAvx2(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
                     uint32_t* out, int n);
 int LerpColumnsAvx512(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,

@@ -1823,6 +1823,11 @@ bool HasAvx512VL() {
     return has;
 }
 
+bool HasAvx512DQ() {
+    static const bool has = HasAvx512VL() && __builtin_cpu_supports("avx512dq");
+    return has;
+}
+
 }  // namespace plat::gfx
 
 #else
@@ -1835,6 +1840,9 @@ bool HasAvx512() {
     return false;
 }
 bool HasAvx512VL() {
+    return false;
+}
+bool HasAvx512DQ() {
     return false;
 }
 int LerpColumnsAvx512(const uint32_t*, int, const int*, const int*, const uint16_t*, uint32_t*, int) {

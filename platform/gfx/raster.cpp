@@ -572,6 +572,50 @@ __attribute__((target("avx2"))) int WalkSpans22(const EdgeWalk* lower, const Edg
     }
     return n;
 }
+
+// WalkSpans22 with AVX-512 (VL, DQ), each row's span found and laid out in one vector: lanes 0-1 of
+// the bounds take the greater lower bound, lanes 2-3 the lesser upper one, and the row's SampleSpan
+// (dst, U, V, n | steps << 32) is base + lo (4, dQ[0], dQ[1], -1) with hi added to its last lane,
+// stored whole. An empty row's store is overwritten by the next one (or left past the count).
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) int WalkSpans22Wide(
+    const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0, int64_t hi0, int rows, uint32_t* row,
+    ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
+    SampleSpan* out) {
+    static_assert(sizeof(SampleSpan) == 32 && offsetof(SampleSpan, U) == 8 && offsetof(SampleSpan, V) == 16 &&
+                  offsetof(SampleSpan, n) == 24 && offsetof(SampleSpan, steps) == 28);
+    const EdgeWalk& l0 = lower[0];
+    const EdgeWalk& l1 = lower[1];
+    const EdgeWalk& u0 = upper[0];
+    const EdgeWalk& u1 = upper[1];
+    __m256i k = _mm256_setr_epi64x(l0.k, l1.k, u0.k, u1.k), e = _mm256_setr_epi64x(l0.e, l1.e, u0.e, u1.e);
+    const __m256i r = _mm256_setr_epi64x(l0.r, l1.r, u0.r, u1.r),
+                  B = _mm256_setr_epi64x(l0.B, l1.B, u0.B, u1.B);
+    // A lower bound falls by q and one more on a carry, an upper one rises.
+    const __m256i q = _mm256_setr_epi64x(-l0.q, -l1.q, u0.q, u1.q), g = _mm256_setr_epi64x(-1, -1, 1, 1);
+    // lo kept within a column past hi0, so an empty row's start stays inside the row.
+    const __m256i from = _mm256_set1_epi64x(lo0), to = _mm256_setr_epi64x(hi0 + 1, hi0 + 1, hi0, hi0);
+    __m256i base = _mm256_setr_epi64x(int64_t(reinterpret_cast<uintptr_t>(row)), U, V,
+                                      int64_t(uint64_t(uint32_t(steps)) << 32) + 1);
+    const __m256i per = _mm256_setr_epi64x(int64_t(sizeof(uint32_t)), dQ[0], dQ[1], -1);
+    const __m256i down = _mm256_setr_epi64x(int64_t(stride * ptrdiff_t(sizeof(uint32_t))), dQy[0], dQy[1], 0);
+    int n = 0;
+    for (int j = 0; j < rows; ++j) {
+        const __m256i swapped = _mm256_permutex_epi64(k, 0xB1);  // each pair's bounds the other way
+        __m256i b = _mm256_mask_min_epi64(_mm256_max_epi64(k, swapped), 0xC, k, swapped);
+        b = _mm256_min_epi64(_mm256_mask_max_epi64(b, 0x3, b, from), to);  // lo, lo, hi, hi
+        const __m256i lo = _mm256_permutex_epi64(b, 0x00);
+        const __m256i span = _mm256_add_epi64(_mm256_add_epi64(base, _mm256_mullo_epi64(lo, per)),
+                                              _mm256_maskz_mov_epi64(0x8, b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), span);
+        n += int(_mm256_mask_cmple_epi64_mask(0x8, lo, b) >> 3);
+        base = _mm256_add_epi64(base, down);
+        const __m256i x = _mm256_add_epi64(e, r);
+        const __mmask8 carry = _mm256_cmpge_epi64_mask(x, B);
+        k = _mm256_mask_add_epi64(_mm256_add_epi64(k, q), carry, _mm256_add_epi64(k, q), g);
+        e = _mm256_mask_sub_epi64(x, carry, x, B);
+    }
+    return n;
+}
 #endif
 
 // Limits the rows [from, to) to those a horizontal edge allows: row j when t - D (j - row) <= 0.
@@ -707,6 +751,7 @@ struct PolyDraw {
     bool fast, small;  // the vector paths; the coverage test of small shapes
     bool boxes;        // small shapes drawn as covered boxes
     bool avx2;         // a turned rectangle's edges stepped in one vector
+    bool wideWalk;     // and its rows' spans laid out in it (AVX-512)
     bool fusable;      // the fused sampler takes this picture and clamp (given steps that fit)
     SpanBatch::Key key;
 
@@ -720,6 +765,7 @@ struct PolyDraw {
           fast(FastPaths()),
           small(fast && gSmallShapes && HasAvx2()),
           avx2(fast && HasAvx2()),
+          wideWalk(avx2 && WideRowWalk()),
           fusable(ClampedStepsFit(im.stride, im.height, 0, 0, lim)),
           // Short rows share vector groups unless the picture is the target's own memory.
           key(SpanBatch::Key::Of(ctx, im, lim, bil, !Overlaps(im, *ctx.dst))) {
@@ -901,9 +947,10 @@ void RasterSetUp(const PolyDraw& d, const PolygonSetUp<NV>& s, const CornerColou
         int n = 0;
 #if defined(__x86_64__)
         if (nl == 2 && nu == 2 && d.avx2) {
-            n = WalkSpans22(lower, upper, i0, int64_t(i1) - 1, rowTo - rowFrom,
-                            dstPixels + ptrdiff_t(rowFrom) * dstStride, dstStride, U0 - dQ[0] * i0, V0 - dQ[1] * i0,
-                            dQ, dQy, steps, out);
+            n = (d.wideWalk ? WalkSpans22Wide : WalkSpans22)(
+                lower, upper, i0, int64_t(i1) - 1, rowTo - rowFrom,
+                dstPixels + ptrdiff_t(rowFrom) * dstStride, dstStride, U0 - dQ[0] * i0, V0 - dQ[1] * i0, dQ,
+                dQy, steps, out);
             batch.Added(n);
             return;
         }

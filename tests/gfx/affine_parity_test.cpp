@@ -405,6 +405,44 @@ TEST_F(AffineParityTest, TallNarrowTrianglesMatchThePlainLoops) {
     EXPECT_GT(drawn, 2 * 60 * 9 / 10);
 }
 
+// Turned rectangles whose corners land on pixel centres: the picture's axes run along whole steps
+// (a, b), so the edges pass through pixel centres row after row and the walk meets bounds that lie
+// exactly on a centre, where a remainder reaches its divisor. Wider than the small shapes' box test,
+// on every path and band split.
+TEST_F(AffineParityTest, TurnedRectanglesWithEdgesThroughPixelCentresMatchThePlainLoops) {
+    std::mt19937 rng(83);
+    const int sprite = SpriteOf(23, 19, rng);
+    const int kSteps[][2] = {{2, 1}, {1, 2}, {-1, 3}, {3, -2}, {1, 1}, {-2, -1}, {4, 1}, {1, -4}};
+    constexpr int kW = 64, kH = 72;
+    const int clip[4] = {0, 0, kW, kH};
+    int drawn = 0;
+    for (bool dstAlpha : {false, true}) {
+        const int target = plat::CreateTarget(kW, kH, dstAlpha);
+        for (int round = 0; round < int(std::size(kSteps)) * 4; ++round) {
+            const auto [a, b] = kSteps[round % std::size(kSteps)];
+            const double scale = std::sqrt(double(a * a + b * b)), angle = std::atan2(b, a);
+            const plat::SrcRect src{int(rng() % 8), int(rng() % 8), 6 + int(rng() % 10), 4 + int(rng() % 10)};
+            const double x = 20 + int(rng() % 24) + 0.5, y = 10 + int(rng() % 24) + 0.5;
+            const auto [mode, param] = RuleOfRound(round, rng);
+            const bool bil = round % 2 != 0, tint = round % 5 == 2;
+            const int threads = round % 3 == 1 ? 4 : 1;
+            const std::vector<uint32_t> start = StartPixels(kW, kH, dstAlpha, rng);
+            std::vector<uint32_t> out[kPaths];
+            for (int path = 0; path < kPaths; ++path) {
+                StartPath(path, threads, target, start, kW, kH, mode, param, bil, tint, clip);
+                plat::DrawImageRotatedPivot(x, y, 0, 0, scale, angle, sprite, src, true);
+                out[path] = gfxtest::Pixels(target);
+            }
+            drawn += out[0] != start;
+            for (int path = 1; path < kPaths; ++path)
+                ASSERT_EQ(out[0], out[path])
+                    << "round " << round << " steps " << a << "," << b << " dstAlpha " << dstAlpha << " path "
+                    << path << " threads " << threads;
+        }
+    }
+    EXPECT_GT(drawn, 2 * 32 * 9 / 10);
+}
+
 // Small triangles and rotated sprites, whose covered pixels come from testing their edges over
 // their boxes, against the edge walk (both through the vector kernels): sizes from under a pixel to
 // past the box test's limit, slivers, meshes sharing edges, corners and edges on pixel centres,
