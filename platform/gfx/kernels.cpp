@@ -13,7 +13,8 @@
 namespace plat::gfx {
 
 // kernels_avx2.cpp
-void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
+// With `wide`, "over" an opaque target sixteen pixels a step (AVX-512 with VL and BW).
+void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n, bool wide);
 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                          const int lim[4], uint32_t* out, int n);
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
@@ -289,7 +290,7 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) 
 void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
 #if defined(__SSE2__)
     if (!gFastPaths) return BlendSpanRef(op, src, dst, n);
-    if (HasAvx2()) return BlendSpanAvx2(op, src, dst, n);
+    if (HasAvx2()) return BlendSpanAvx2(op, src, dst, n, gWideVectors && HasAvx512VL());
     switch (op.mode) {
         case BlendMode::None:
         case BlendMode::Alpha:

@@ -616,12 +616,27 @@ VG_AVX2 inline void WithBlend(const BlendOp& op, F&& f) {
     }
 }
 
+// A span of this many pixels or more (a row of a large picture, most often followed in memory by
+// the next one) has its source and target fetched this far ahead, a cache line a step: the
+// processor's own prefetching leaves a full-screen blend waiting on memory a third of its time.
+constexpr int kFetchAhead = 512;
+
+VG_AVX2_STEP inline void FetchSpanAhead(const uint32_t* src, const uint32_t* dst) {
+    // As addresses: the line ahead may lie past the end of either picture (a prefetch never faults).
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(src) + 4 * kFetchAhead),
+                 _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(dst) + 4 * kFetchAhead),
+                 _MM_HINT_T0);
+}
+
 // Whole groups, then the last one to seven pixels through masked loads and stores.
 template <typename Blend>
 VG_AVX2 void BlendGroups(const Blend& blend, const uint32_t* src, uint32_t* dst, int n) {
+    const bool ahead = n >= kFetchAhead;
     int i = 0;
     __m256i r;
     for (; i + 8 <= n; i += 8) {
+        if (ahead && i % 16 == 0) FetchSpanAhead(src + i, dst + i);
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         if (blend(s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), r))
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
@@ -1392,7 +1407,7 @@ template <bool kInvert>
 struct OverOpaqueWide {
     bool trans, full, scaled;
     __m512i opaque, fixed, param, back, div;
-    VG_AVX512BOX explicit OverOpaqueWide(const OverOpaqueBlend<kInvert>& blend)
+    VG_AVX512VL explicit OverOpaqueWide(const OverOpaqueBlend<kInvert>& blend)
         : trans(blend.op.trans),
           full(blend.full),
           scaled(blend.weights.scaled),
@@ -1401,7 +1416,7 @@ struct OverOpaqueWide {
           param(Wide(blend.weights.param)),
           back(Wide(blend.weights.back)),
           div(Wide(blend.weights.div)) {}
-    VG_AVX512BOX_STEP void operator()(__m512i s, __m512i& d) const {
+    VG_AVX512VL_STEP void operator()(__m512i s, __m512i& d) const {
         if (kInvert) s = _mm512_xor_si512(s, _mm512_set1_epi32(0x00FFFFFF));
         if (!trans && full) {
             d = _mm512_or_si512(s, opaque);
@@ -1436,6 +1451,33 @@ struct OverOpaqueWide {
 template <typename Blend>
 constexpr bool kBlendsWide =
     std::is_same_v<Blend, OverOpaqueBlend<false>> || std::is_same_v<Blend, OverOpaqueBlend<true>>;
+
+// A span blended "over" an opaque target sixteen pixels a step, the last one to fifteen through
+// masked loads and stores (lanes past the end read as clear pixels); sixteen clear pixels are not
+// stored, as a group of eight is not.
+template <bool kInvert>
+VG_AVX512VL void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const uint32_t* src, uint32_t* dst,
+                                int n) {
+    const OverOpaqueWide<kInvert> over(blend);
+    const bool ahead = n >= kFetchAhead;
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        if (ahead) FetchSpanAhead(src + i, dst + i);
+        const __m512i s = _mm512_loadu_si512(src + i);
+        if (over.trans && _mm512_test_epi32_mask(s, over.opaque) == 0) continue;
+        __m512i d = _mm512_loadu_si512(dst + i);
+        over(s, d);
+        _mm512_storeu_si512(dst + i, d);
+    }
+    if (i < n) {
+        const __mmask16 m = __mmask16((1u << (n - i)) - 1);
+        const __m512i s = _mm512_maskz_loadu_epi32(m, src + i);
+        if (over.trans && _mm512_test_epi32_mask(s, over.opaque) == 0) return;
+        __m512i d = _mm512_maskz_loadu_epi32(m, dst + i);
+        over(s, d);
+        _mm512_mask_storeu_epi32(dst + i, m, d);
+    }
+}
 
 // The boxes in turn, those of one polygon several at a time: their covered target pixels packed into
 // lanes (compressed), sampled, tinted and blended sixteen at a time, and put back (expanded) with
@@ -1589,13 +1631,17 @@ VG_AVX512BOX void BoxesBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t st
 
 // A span of source pixels blended onto dst with op: Add and Sub by their own loops, the other
 // rules group by group.
-VG_AVX2 void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
+VG_AVX2 void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n, bool wide) {
     if (op.mode == BlendMode::Add) {
         AddSubAvx2<true>(op, src, dst, n);
     } else if (op.mode == BlendMode::Sub) {
         AddSubAvx2<false>(op, src, dst, n);
     } else {
-        WithBlend(op, [&](const auto& blend) VG_AVX2 { BlendGroups(blend, src, dst, n); });
+        WithBlend(op, [&](const auto& blend) VG_AVX2 {
+            if constexpr (kBlendsWide<std::decay_t<decltype(blend)>>)
+                if (wide) return OverGroupsWide(blend, src, dst, n);
+            BlendGroups(blend, src, dst, n);
+        });
     }
 }
 
@@ -1889,7 +1935,7 @@ bool CoverageBlendRowsAvx2(const BlendOp&, const uint8_t*, ptrdiff_t, uint32_t, 
 bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int) {
     return false;
 }
-void BlendSpanAvx2(const BlendOp&, const uint32_t*, uint32_t*, int) {}
+void BlendSpanAvx2(const BlendOp&, const uint32_t*, uint32_t*, int, bool) {}
 int RuleFadeSpanAvx2(const uint32_t*, const RuleRamp*, int, bool, uint32_t*, int) {
     return 0;
 }

@@ -181,6 +181,7 @@ const BlendCase kCases[] = {
 struct BlendTest : ::testing::Test {
     void SetUp() override { gfxtest::ResetState(); }
     void TearDown() override {
+        plat::gfx::SetWideVectors(true);
         gfxtest::ResetState();
         plat::DeleteAllImages();
     }
@@ -221,29 +222,64 @@ TEST_F(BlendTest, CoverageMasksActAsSourceAlpha) {
     }
 }
 
+// On eight lanes and on the widest the processor has; spans with tails of every length and long
+// ones, which fetch ahead.
 TEST_F(BlendTest, FastKernelsMatchReference) {
     std::mt19937 rng(7);
-    std::vector<uint32_t> src(67), dst(67);
     const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha,  BlendMode::Add,
                                BlendMode::Sub,  BlendMode::InvSrc, BlendMode::MulAlpha};
-    for (BlendMode m : modes)
-        for (int param : {0, 1, 128, 254, 255})
-            for (bool trans : {false, true})
-                for (bool dstAlpha : {false, true})
-                    for (int round = 0; round < 20; ++round) {
-                        for (size_t i = 0; i < src.size(); ++i) {
-                            src[i] = rng();
-                            // Runs of fully opaque and fully clear pixels take the quick outs.
-                            if (round % 3 == 1) src[i] |= 0xFF000000u;
-                            if (round % 3 == 2 && i % 8 < 4) src[i] &= 0x00FFFFFFu;
-                            dst[i] = dstAlpha ? rng() : (rng() | 0xFF000000u);
+    for (bool wide : {false, true})
+        for (BlendMode m : modes)
+            for (int param : {0, 1, 128, 254, 255})
+                for (bool trans : {false, true})
+                    for (bool dstAlpha : {false, true})
+                        for (int round = 0; round < 20; ++round) {
+                            plat::gfx::SetWideVectors(wide);
+                            const size_t n = round % 5 == 4 ? 517 : size_t(49 + round);
+                            std::vector<uint32_t> src(n), dst(n);
+                            for (size_t i = 0; i < src.size(); ++i) {
+                                src[i] = rng();
+                                // Runs of fully opaque and fully clear pixels (whole groups of
+                                // eight and sixteen among them) take the quick outs.
+                                if (round % 3 == 1) src[i] |= 0xFF000000u;
+                                if (round % 3 == 2 && (i % 8 < 4 || i % 48 < 24)) src[i] &= 0x00FFFFFFu;
+                                dst[i] = dstAlpha ? rng() : (rng() | 0xFF000000u);
+                            }
+                            std::vector<uint32_t> a = dst, b = dst;
+                            plat::gfx::BlendOp op{m, param, trans, dstAlpha};
+                            plat::gfx::BlendSpan(op, src.data(), a.data(), int(a.size()));
+                            plat::gfx::BlendSpanRef(op, src.data(), b.data(), int(b.size()));
+                            ASSERT_EQ(a, b) << int(m) << " " << param << " " << trans << " " << dstAlpha
+                                            << " wide " << wide << " n " << n;
                         }
-                        std::vector<uint32_t> a = dst, b = dst;
-                        plat::gfx::BlendOp op{m, param, trans, dstAlpha};
-                        plat::gfx::BlendSpan(op, src.data(), a.data(), int(a.size()));
-                        plat::gfx::BlendSpanRef(op, src.data(), b.data(), int(b.size()));
-                        ASSERT_EQ(a, b) << int(m) << " " << param << " " << trans << " " << dstAlpha;
-                    }
+}
+
+// A target without alpha whose pixels' alpha bytes are not all 255 (pixels copied in from a picture
+// with alpha): a group of eight clear source pixels leaves its target pixels as they are, while a
+// group weighed writes alpha 255. The sixteen-lane "over" must keep the same groups as the
+// eight-lane one: every clear group of eight at every place in a group of sixteen and in the last one.
+TEST_F(BlendTest, WideOverKeepsTheTargetOfTheSameClearGroupsAsEightLanes) {
+    std::mt19937 rng(11);
+    const plat::gfx::BlendOp ops[] = {{BlendMode::None, 255, true, false},
+                                      {BlendMode::Alpha, 90, true, false},
+                                      {BlendMode::InvSrc, 255, true, false}};
+    for (const plat::gfx::BlendOp& op : ops)
+        for (int n : {5, 8, 13, 16, 24, 31, 40, 47, 600})
+            for (int clearGroups = 0; clearGroups < 8; ++clearGroups) {
+                std::vector<uint32_t> src(static_cast<size_t>(n)), dst(static_cast<size_t>(n));
+                for (int i = 0; i < n; ++i) {
+                    src[size_t(i)] = rng();
+                    // Groups of eight clear by the bits of clearGroups, the pattern repeating.
+                    if (clearGroups >> (i / 8 % 3) & 1) src[size_t(i)] &= 0x00FFFFFFu;
+                    dst[size_t(i)] = rng();
+                }
+                std::vector<uint32_t> eight = dst, wide = dst;
+                plat::gfx::SetWideVectors(false);
+                plat::gfx::BlendSpan(op, src.data(), eight.data(), n);
+                plat::gfx::SetWideVectors(true);
+                plat::gfx::BlendSpan(op, src.data(), wide.data(), n);
+                ASSERT_EQ(wide, eight) << "mode " << int(op.mode) << " n " << n << " clear " << clearGroups;
+            }
 }
 
 // The tint kernels for every tint value against the plain formula on every channel value: the
