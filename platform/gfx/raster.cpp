@@ -680,6 +680,10 @@ public:
             key_ = key;
             inBoxes_ = boxes;
         }
+        Next(steps);
+    }
+    // Starts a polygon drawn as the one begun last (since the batch was last drawn, if dropped).
+    [[gnu::always_inline]] void Next(const SampleSteps& steps) {
         if (size_t(nSteps_) == steps_.size()) steps_.resize(steps_.size() * 2 + 64);
         steps_[size_t(nSteps_++)] = steps;
     }
@@ -780,13 +784,17 @@ struct PolyDraw {
 
 // The covered boxes of a small triangle with steps `steps`, edge values e0 (and their steps sx, sy
 // along a row and down) at the centre of pixel (i0, js), in a box of w columns and `rows` rows sampled
-// from (U0, V0) at its first pixel, added to the batch as a polygon of its own (see CoverBoxes).
+// from (U0, V0) at its first pixel, added to the batch as a polygon of its own (see CoverBoxes);
+// `next` when the polygon begun last in the batch was one of d's covered boxes.
 [[gnu::always_inline]] inline void AddTriangleBoxes(const PolyDraw& d, const SampleSteps& steps,
                                                     const int32_t* e0, const int32_t* sx, const int32_t* sy,
                                                     int i0, int w, int js, int rows, int64_t U0, int64_t V0,
-                                                    SpanBatch& batch) {
+                                                    SpanBatch& batch, bool next = false) {
     const ptrdiff_t stride = d.c.dst->stride;
-    batch.Begin(d.key, steps, true);
+    if (next)
+        batch.Next(steps);
+    else
+        batch.Begin(d.key, steps, true);
     const int n = CoverBoxes(e0, sx, sy, 3, w, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride,
                              U0, V0, batch.Polygon(), batch.BoxRoom((rows + 3) / 4, stride));
     if (n > 0)
@@ -1189,11 +1197,15 @@ struct TriangleLanes {
     };
     __m128i* const X = L.X;
     __m128i* const Y = L.Y;
+    // The loops over corners and edges unrolled (GCC -O2 leaves them rolled, their arrays on the stack).
+#pragma GCC unroll 4
     for (int c = 0; c < 3; ++c) X[c] = snap(x[c]), Y[c] = snap(y[c]);
     // Twice the signed area in 64 bits.
     __m256i X64[3], Y64[3];
+#pragma GCC unroll 4
     for (int c = 0; c < 3; ++c) X64[c] = _mm256_cvtepi32_epi64(X[c]), Y64[c] = _mm256_cvtepi32_epi64(Y[c]);
     __m256i area = _mm256_setzero_si256();
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
         const int f = k == 2 ? 0 : k + 1;
         area = _mm256_add_epi64(area, _mm256_sub_epi64(_mm256_mul_epi32(X64[k], Y64[f]),
@@ -1249,6 +1261,7 @@ struct TriangleLanes {
         p = _mm256_mul_pd(p, kFix);
         return _mm256_add_pd(p, _mm256_or_pd(half, _mm256_and_pd(sign, p)));
     };
+#pragma GCC unroll 4
     for (int k = 0; k < 2; ++k) {
         const __m256d* q = k == 0 ? u : v;
         const __m256d d1 = _mm256_sub_pd(q[1], q[0]), d2 = _mm256_sub_pd(q[2], q[0]);
@@ -1338,6 +1351,7 @@ VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, do
         const __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
         return _mm256_cvtps_pd(_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(b)));
     };
+#pragma GCC unroll 4
     for (int c = 0; c < 3; ++c) {
         const Vertex *p0 = vx + c, *p1 = vx + 3 + c, *p2 = vx + 6 + c, *p3 = vx + 9 + c;
         const __m256d xy02 = two(&p0->x, &p2->x), xy13 = two(&p1->x, &p3->x), uv02 = two(&p0->u, &p2->u),
@@ -1379,6 +1393,7 @@ VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, do
     const __m128i px = _mm_add_epi32(_mm_slli_epi32(L.i0, 8), centre),
                   py = _mm_add_epi32(_mm_slli_epi32(L.js, 8), centre);
     __m128 e0[4], sx[4], sy[4];
+#pragma GCC unroll 4
     for (int e = 0; e < 3; ++e) {
         const int f = e == 2 ? 0 : e + 1;
         const __m128i ex = _mm_sub_epi32(L.X[f], L.X[e]), ey = _mm_sub_epi32(L.Y[f], L.Y[e]);
@@ -1419,12 +1434,16 @@ VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, do
     const int rest = L.drawn & ~boxes;
     PolygonSetUp<3> set[4];
     if (rest) TakeSetUps(L, rest, set);
+    bool next = false;  // the polygon begun last one of these boxes
     for (int k = 0; k < 4; ++k) {
-        if (boxes >> k & 1)
+        if (boxes >> k & 1) {
             AddTriangleBoxes(d, steps[k], edge[k][0], edge[k][1], edge[k][2], i0[k], i1[k] - i0[k], js[k],
-                             je[k] - js[k], U[k], V[k], batch);
-        else if (rest >> k & 1)
+                             je[k] - js[k], U[k], V[k], batch, next);
+            next = true;
+        } else if (rest >> k & 1) {
             RasterSetUp<3>(d, set[k], nullptr, batch);
+            next = false;
+        }
     }
 }
 
