@@ -897,6 +897,62 @@ struct MaskPack : PackPieces {
     }
 };
 
+// "Over" an opaque target on sixteen pixels at once, with the bytes of two groups of eight: the same
+// math on twice the lanes (its shuffles, unpacks and packs stay inside 128-bit lanes), and a half
+// all clear keeps its target pixels, as a group of eight does. A whole group opaque needs no quick
+// out: the math gives the source pixels then. Made once for a run of groups, so that its constants
+// are not widened again in every group.
+template <bool kInvert>
+struct OverOpaqueWide {
+    bool trans, full, scaled;
+    __m512i opaque, fixed, param, back, div;
+    template <bool kGroupTests>
+    VG_AVX512VL explicit OverOpaqueWide(const OverOpaqueBlend<kInvert, kGroupTests>& blend)
+        : trans(blend.op.trans),
+          full(blend.full),
+          scaled(blend.weights.scaled),
+          opaque(Wide(blend.weights.opaque)),
+          fixed(Wide(blend.weights.fixed)),
+          param(Wide(blend.weights.param)),
+          back(Wide(blend.weights.back)),
+          div(Wide(blend.weights.div)) {}
+    VG_AVX512VL_STEP void operator()(__m512i s, __m512i& d) const {
+        if (kInvert) s = _mm512_xor_si512(s, _mm512_set1_epi32(0x00FFFFFF));
+        if (!trans && full) {
+            d = _mm512_or_si512(s, opaque);
+            return;
+        }
+        __mmask16 keep = 0;
+        __m512i w = fixed;
+        if (trans) {
+            const __mmask16 clear = _mm512_testn_epi32_mask(s, opaque);
+            keep = __mmask16(((clear & 0xFF) == 0xFF ? 0xFF : 0) | ((clear >> 8) == 0xFF ? 0xFF00 : 0));
+            __m512i a = _mm512_srli_epi32(s, 24);
+            if (scaled)
+                a = _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(a, param), _mm512_set1_epi16(128)),
+                                       _mm512_set1_epi16(257));
+            w = _mm512_xor_si512(_mm512_mullo_epi16(a, _mm512_set1_epi32(0x0101)), _mm512_set1_epi32(0xFF00));
+        }
+        const __m512i spreadLo =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+        const __m512i spreadHi =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+        const __m512i bias = _mm512_set1_epi8(char(0x80));
+        const __m512i sb = _mm512_xor_si512(s, bias), db = _mm512_xor_si512(d, bias);
+        __m512i lo = _mm512_maddubs_epi16(_mm512_shuffle_epi8(w, spreadLo), _mm512_unpacklo_epi8(sb, db));
+        __m512i hi = _mm512_maddubs_epi16(_mm512_shuffle_epi8(w, spreadHi), _mm512_unpackhi_epi8(sb, db));
+        lo = _mm512_mulhi_epu16(_mm512_add_epi16(lo, back), div);
+        hi = _mm512_mulhi_epu16(_mm512_add_epi16(hi, back), div);
+        d = _mm512_mask_mov_epi32(_mm512_or_si512(_mm512_packus_epi16(lo, hi), opaque), keep, d);
+    }
+};
+
+// Whether a group rule has a sixteen-lane form.
+template <typename Blend>
+constexpr bool kBlendsWide = false;
+template <bool kInvert, bool kGroupTests>
+constexpr bool kBlendsWide<OverOpaqueBlend<kInvert, kGroupTests>> = true;
+
 constexpr int kAhead = 4;  // rows whose target pixels are fetched ahead
 
 // Fetches the target pixels of the row kAhead rows on, if there is one (of `left` rows from here).
@@ -921,15 +977,23 @@ constexpr int WideRowRest(int n) {
 
 // The rows from `spans` on (of `left`) while they belong to polygon `current` and are at least
 // kWideRow pixels long, each (but its WideRowRest unless `whole`) sampled sixteen pixels a step
-// while more than eight are left, each half tinted and blended as BlendSink does (a
-// last half past the row's end masked); the last eight or fewer through the eight-lane taps. Lane
-// l of a step is lane l - 8 of the step after, so the last group's positions are that step's low
-// lanes. Returns the rows done.
+// while more than eight are left, each half tinted and blended as BlendSink does (a last half past
+// the row's end masked), or, untinted "over" an opaque target, all sixteen blended at once; the last
+// eight or fewer through the eight-lane taps. Lane l of a step is lane l - 8 of the step after, so
+// the last group's positions are that step's low lanes. Returns the rows done.
 template <bool kTinted, typename Blend>
 VG_AVX512VL int WideRows(const ClampedTaps& taps, const SampleSpan* spans, int left, int current,
                        const LaneSteps& ls, bool whole, const Blend& blend, const Tint& t) {
     const WideClampedTaps wide(taps);
     const __m512i m24 = _mm512_set1_epi32(0xFFFFFF);
+    // "Over" an opaque target untinted: sixteen pixels blended at once.
+    constexpr bool kWideBlend = !kTinted && kBlendsWide<Blend>;
+    const auto over = [&] {
+        if constexpr (kWideBlend)
+            return OverOpaqueWide(blend);
+        else
+            return 0;
+    }();
     // Lane offsets l dU, l dV for l = 0..15 (lanes 8..15 are an eight-lane step past 0..7) and the
     // sixteen-lane steps, split as in LaneSteps.
     auto both = [&](__m256i o, __m256i s) VG_AVX512VL_STEP {
@@ -956,8 +1020,17 @@ VG_AVX512VL int WideRows(const ClampedTaps& taps, const SampleSpan* spans, int l
         int k = 0;
         for (; n - k > 8; k += 16) {
             const __m512i px = wide(HU, HV);
-            sink(k, _mm512_castsi512_si256(px));
-            sink(k + 8, _mm512_extracti64x4_epi64(px, 1));
+            if constexpr (kWideBlend) {
+                // Lanes past the row's end blend whatever and are not written.
+                uint32_t* d = sp.dst + k;
+                const __mmask16 m = n - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - k)) - 1);
+                __m512i to = _mm512_maskz_loadu_epi32(m, d);
+                over(px, to);
+                _mm512_mask_storeu_epi32(d, m, to);
+            } else {
+                sink(k, _mm512_castsi512_si256(px));
+                sink(k + 8, _mm512_extracti64x4_epi64(px, 1));
+            }
             LU = _mm512_add_epi32(LU, sLU);
             HU = _mm512_add_epi32(_mm512_add_epi32(HU, sHU), _mm512_srli_epi32(LU, 24));
             LU = _mm512_and_si512(LU, m24);
@@ -1397,60 +1470,6 @@ struct BoxAxis {
         return _mm512_add_epi32(h, _mm512_srli_epi32(l, 24));
     }
 };
-
-// "Over" an opaque target on sixteen pixels at once, with the bytes of two groups of eight: the same
-// math on twice the lanes (its shuffles, unpacks and packs stay inside 128-bit lanes), and a half
-// all clear keeps its target pixels, as a group of eight does. A whole group opaque needs no quick
-// out: the math gives the source pixels then. Made once for a run of groups, so that its constants
-// are not widened again in every group.
-template <bool kInvert>
-struct OverOpaqueWide {
-    bool trans, full, scaled;
-    __m512i opaque, fixed, param, back, div;
-    VG_AVX512VL explicit OverOpaqueWide(const OverOpaqueBlend<kInvert>& blend)
-        : trans(blend.op.trans),
-          full(blend.full),
-          scaled(blend.weights.scaled),
-          opaque(Wide(blend.weights.opaque)),
-          fixed(Wide(blend.weights.fixed)),
-          param(Wide(blend.weights.param)),
-          back(Wide(blend.weights.back)),
-          div(Wide(blend.weights.div)) {}
-    VG_AVX512VL_STEP void operator()(__m512i s, __m512i& d) const {
-        if (kInvert) s = _mm512_xor_si512(s, _mm512_set1_epi32(0x00FFFFFF));
-        if (!trans && full) {
-            d = _mm512_or_si512(s, opaque);
-            return;
-        }
-        __mmask16 keep = 0;
-        __m512i w = fixed;
-        if (trans) {
-            const __mmask16 clear = _mm512_testn_epi32_mask(s, opaque);
-            keep = __mmask16(((clear & 0xFF) == 0xFF ? 0xFF : 0) | ((clear >> 8) == 0xFF ? 0xFF00 : 0));
-            __m512i a = _mm512_srli_epi32(s, 24);
-            if (scaled)
-                a = _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(a, param), _mm512_set1_epi16(128)),
-                                       _mm512_set1_epi16(257));
-            w = _mm512_xor_si512(_mm512_mullo_epi16(a, _mm512_set1_epi32(0x0101)), _mm512_set1_epi32(0xFF00));
-        }
-        const __m512i spreadLo =
-            _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
-        const __m512i spreadHi =
-            _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
-        const __m512i bias = _mm512_set1_epi8(char(0x80));
-        const __m512i sb = _mm512_xor_si512(s, bias), db = _mm512_xor_si512(d, bias);
-        __m512i lo = _mm512_maddubs_epi16(_mm512_shuffle_epi8(w, spreadLo), _mm512_unpacklo_epi8(sb, db));
-        __m512i hi = _mm512_maddubs_epi16(_mm512_shuffle_epi8(w, spreadHi), _mm512_unpackhi_epi8(sb, db));
-        lo = _mm512_mulhi_epu16(_mm512_add_epi16(lo, back), div);
-        hi = _mm512_mulhi_epu16(_mm512_add_epi16(hi, back), div);
-        d = _mm512_mask_mov_epi32(_mm512_or_si512(_mm512_packus_epi16(lo, hi), opaque), keep, d);
-    }
-};
-
-// Whether a group rule has a sixteen-lane form.
-template <typename Blend>
-constexpr bool kBlendsWide =
-    std::is_same_v<Blend, OverOpaqueBlend<false>> || std::is_same_v<Blend, OverOpaqueBlend<true>>;
 
 // A span blended "over" an opaque target sixteen pixels a step, the last one to fifteen through
 // masked loads and stores (lanes past the end read as clear pixels); sixteen clear pixels are not
