@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/gfx/box_cover.h"
 #include "platform/gfx/draw_queue.h"
 #include "platform/gfx/filters.h"
 #include "platform/gfx/gfx_internal.h"
@@ -782,21 +783,21 @@ struct PolyDraw {
     }
 };
 
-// The covered boxes of a small triangle with steps `steps`, edge values e0 (and their steps sx, sy
-// along a row and down) at the centre of pixel (i0, js), in a box of w columns and `rows` rows sampled
-// from (U0, V0) at its first pixel, added to the batch as a polygon of its own (see CoverBoxes);
-// `next` when the polygon begun last in the batch was one of d's covered boxes.
-[[gnu::always_inline]] inline void AddTriangleBoxes(const PolyDraw& d, const SampleSteps& steps,
-                                                    const int32_t* e0, const int32_t* sx, const int32_t* sy,
-                                                    int i0, int w, int js, int rows, int64_t U0, int64_t V0,
-                                                    SpanBatch& batch, bool next = false) {
+// The covered boxes of a small triangle with steps `steps` in a box of w columns and `rows` rows from
+// pixel (i0, js), found by cover(w, rows, first pixel, stride, polygon, out) (see CoverBoxes), added
+// to the batch as a polygon of its own; `next` when the polygon begun last in the batch was one of
+// d's covered boxes.
+template <typename Cover>
+[[gnu::always_inline]] inline void AddTriangleBoxes(const PolyDraw& d, const SampleSteps& steps, int i0,
+                                                    int w, int js, int rows, bool next, SpanBatch& batch,
+                                                    const Cover& cover) {
     const ptrdiff_t stride = d.c.dst->stride;
     if (next)
         batch.Next(steps);
     else
         batch.Begin(d.key, steps, true);
-    const int n = CoverBoxes(e0, sx, sy, 3, w, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride,
-                             U0, V0, batch.Polygon(), batch.BoxRoom((rows + 3) / 4, stride));
+    const int n = cover(w, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride, batch.Polygon(),
+                        batch.BoxRoom((rows + 3) / 4, stride));
     if (n > 0)
         batch.BoxesAdded(n);
     else
@@ -845,8 +846,10 @@ bool SmallShape(const PolyDraw& d, const int64_t* X, const int64_t* Y, const int
     const ptrdiff_t stride = d.c.dst->stride;
     uint32_t* const row = d.c.dst->pixels + ptrdiff_t(js) * stride + i0;
     if (NV == 3 && d.boxes) {  // turned pictures' longer rows gain nothing from boxes
-        AddTriangleBoxes(d, SampleSteps{dQ[0], dQ[1], dQy[0], dQy[1]}, e0, sx, sy, i0, i1 - i0, js, rows, U0,
-                         V0, batch);
+        AddTriangleBoxes(d, SampleSteps{dQ[0], dQ[1], dQy[0], dQy[1]}, i0, i1 - i0, js, rows, false, batch,
+                         [&](int w, int rows, uint32_t* row, ptrdiff_t stride, int steps, CoveredBox* out) {
+                             return CoverBoxes(e0, sx, sy, NV, w, rows, row, stride, U0, V0, steps, out);
+                         });
         return true;
     }
     batch.Begin(d.key, dQ, dQy);
@@ -1437,8 +1440,15 @@ VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, do
     bool next = false;  // the polygon begun last one of these boxes
     for (int k = 0; k < 4; ++k) {
         if (boxes >> k & 1) {
-            AddTriangleBoxes(d, steps[k], edge[k][0], edge[k][1], edge[k][2], i0[k], i1[k] - i0[k], js[k],
-                             je[k] - js[k], U[k], V[k], batch, next);
+            const int32_t *e0 = edge[k][0], *sx = edge[k][1], *sy = edge[k][2];
+            AddTriangleBoxes(d, steps[k], i0[k], i1[k] - i0[k], js[k], je[k] - js[k], next, batch,
+                             [&](int w, int rows, uint32_t* row, ptrdiff_t stride, int polygon,
+                                 CoveredBox* out) VG_BOX_SETUP {
+                                 return w > 8 ? CoverBoxRows<3, 16>(e0, sx, sy, w, rows, row, stride, U[k],
+                                                                    V[k], polygon, out)
+                                              : CoverBoxRows<3, 8>(e0, sx, sy, w, rows, row, stride, U[k],
+                                                                   V[k], polygon, out);
+                             });
             next = true;
         } else if (rest >> k & 1) {
             RasterSetUp<3>(d, set[k], nullptr, batch);
