@@ -1291,16 +1291,6 @@ VG_AVX2 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint3
     return true;
 }
 
-// Rows of n pixels of colour rgb with the coverage mask as alpha blended onto dst with op; the rule
-// is chosen once for every row.
-VG_AVX2 bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb,
-                                   uint32_t* dst, ptrdiff_t stride, int n, int rows) {
-    WithBlend(op, [&](const auto& blend) VG_AVX2 {
-        for (int r = 0; r < rows; ++r) CoverageAndBlend(mask + r * pitch, rgb, blend, dst + r * stride, n);
-    });
-    return true;
-}
-
 // n source pixels tinted and blended onto dst with op in one pass.
 VG_AVX2 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst,
                                int n) {
@@ -1453,6 +1443,63 @@ VG_AVX512VL void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const uin
         __m512i d = _mm512_maskz_loadu_epi32(m, dst + i);
         over(s, d);
         _mm512_mask_storeu_epi32(dst + i, m, d);
+    }
+}
+
+// Rows of a coverage mask "over" an opaque target sixteen pixels a step, with the bytes of
+// CoverageAndBlend's groups of eight: per channel div255(c a + d (255 - a)), a the coverage (times
+// the parameter), c the colour, the same in every pixel, so its channels are offset to signed
+// once and the weights come straight from the coverage bytes. Sixteen pixels without coverage are
+// passed over, and eight without coverage keep their target pixels, as a group of eight does. Only
+// with the source alpha counted (coverage draws always count it).
+template <bool kInvert>
+VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const uint8_t* mask, ptrdiff_t pitch,
+                                  uint32_t rgb, uint32_t* dst, ptrdiff_t stride, int n, int rows) {
+    const OverOpaqueWide<kInvert> over(blend);
+    // The colour's alpha byte is weighed too, but the result's alpha is 255 whatever it holds.
+    const __m512i colour = _mm512_set1_epi32(int(((kInvert ? ~rgb : rgb) & 0xFFFFFF) ^ 0x808080));
+    const __m512i bias = _mm512_set1_epi8(char(0x80)), flip = _mm512_set1_epi16(short(0xFF00));
+    // With the sixteen coverage bytes in every 128-bit lane, lane l's pixels 4l, 4l + 1 (low) and
+    // 4l + 2, 4l + 3 (high) picked for their four channel pairs.
+    alignas(64) static constexpr std::array<uint8_t, 128> kPick = [] {
+        std::array<uint8_t, 128> a{};
+        for (int half = 0; half < 2; ++half)
+            for (int b = 0; b < 64; ++b) a[size_t(half * 64 + b)] = uint8_t(b / 16 * 4 + half * 2 + b % 16 / 8);
+        return a;
+    }();
+    const __m512i pickLo = _mm512_load_si512(kPick.data()), pickHi = _mm512_load_si512(kPick.data() + 64);
+    const __m256i param = _mm256_set1_epi16(short(blend.op.param));
+    const __mmask16 last = __mmask16((1u << (n % 16)) - 1);
+    auto group = [&](__m128i m, uint32_t* d, __mmask16 lanes) VG_AVX512VL_STEP {
+        const __mmask16 clear = _mm_cmpeq_epi8_mask(m, _mm_setzero_si128());
+        const __mmask16 weigh =
+            __mmask16(((clear & 0xFF) == 0xFF ? 0 : 0xFF) | ((clear >> 8) == 0xFF ? 0 : 0xFF00)) & lanes;
+        __m128i a = m;
+        if (over.scaled) {
+            const __m256i w = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(m), param);
+            a = _mm256_cvtepi16_epi8(
+                _mm256_mulhi_epu16(_mm256_add_epi16(w, _mm256_set1_epi16(128)), _mm256_set1_epi16(257)));
+        }
+        const __m512i all = _mm512_broadcast_i32x4(a);
+        const __m512i t = _mm512_xor_si512(_mm512_maskz_loadu_epi32(lanes, d), bias);
+        __m512i lo = _mm512_maddubs_epi16(_mm512_xor_si512(_mm512_shuffle_epi8(all, pickLo), flip),
+                                          _mm512_unpacklo_epi8(colour, t));
+        __m512i hi = _mm512_maddubs_epi16(_mm512_xor_si512(_mm512_shuffle_epi8(all, pickHi), flip),
+                                          _mm512_unpackhi_epi8(colour, t));
+        lo = _mm512_mulhi_epu16(_mm512_add_epi16(lo, over.back), over.div);
+        hi = _mm512_mulhi_epu16(_mm512_add_epi16(hi, over.back), over.div);
+        _mm512_mask_storeu_epi32(d, weigh, _mm512_or_si512(_mm512_packus_epi16(lo, hi), over.opaque));
+    };
+    for (int r = 0; r < rows; ++r, mask += pitch, dst += stride) {
+        int k = 0;
+        for (; k + 16 <= n; k += 16) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + k));
+            if (!_mm_testz_si128(m, m)) group(m, dst + k, 0xFFFF);
+        }
+        if (k < n) {  // lanes past the end read as no coverage
+            const __m128i m = _mm_maskz_loadu_epi8(last, mask + k);
+            if (!_mm_testz_si128(m, m)) group(m, dst + k, last);
+        }
     }
 }
 
@@ -1620,6 +1667,18 @@ VG_AVX2 void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst
             BlendGroups(blend, src, dst, n);
         });
     }
+}
+
+// Rows of n pixels of colour rgb with the coverage mask as alpha blended onto dst with op; the rule
+// is chosen once for every row.
+VG_AVX2 bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb,
+                                   uint32_t* dst, ptrdiff_t stride, int n, int rows, bool wide) {
+    WithBlend(op, [&](const auto& blend) VG_AVX2 {
+        if constexpr (kBlendsWide<std::decay_t<decltype(blend)>>)
+            if (wide && op.trans) return CoverageOverWide(blend, mask, pitch, rgb, dst, stride, n, rows);
+        for (int r = 0; r < rows; ++r) CoverageAndBlend(mask + r * pitch, rgb, blend, dst + r * stride, n);
+    });
+    return true;
 }
 
 // The horizontal stage on eight pixels at a time. Where the group's left taps lie within eight
@@ -1906,7 +1965,8 @@ bool ClampedBlendAvx2(bool, const uint32_t*, int, const SampleSpan*, int, const 
 int TintSpanAvx2(uint32_t*, int, int, int, int) {
     return 0;
 }
-bool CoverageBlendRowsAvx2(const BlendOp&, const uint8_t*, ptrdiff_t, uint32_t, uint32_t*, ptrdiff_t, int, int) {
+bool CoverageBlendRowsAvx2(const BlendOp&, const uint8_t*, ptrdiff_t, uint32_t, uint32_t*, ptrdiff_t, int,
+                           int, bool) {
     return false;
 }
 bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int) {

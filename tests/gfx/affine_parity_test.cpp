@@ -650,9 +650,9 @@ TEST_F(AffineParityTest, NearestStretchesBlendAsThePlainLoops) {
     }
 }
 
-// Coverage masks (glyphs) blended by the vector kernel against the plain loops: masks with empty
-// and full groups of eight and soft ones, every width around the vector group, every blend mode,
-// tint, both target kinds, masks half off the target.
+// Coverage masks (glyphs) blended by the vector kernels on eight and on the widest lanes against the
+// plain loops: masks with empty and full groups of eight and soft ones, every width around the
+// vector groups, every blend mode, tint, both target kinds, masks half off the target.
 TEST_F(AffineParityTest, CoverageMasksMatchTheReferenceLoops) {
     std::mt19937 rng(47);
     for (bool dstAlpha : {false, true}) {
@@ -669,17 +669,18 @@ TEST_F(AffineParityTest, CoverageMasksMatchTheReferenceLoops) {
                 mask[i] = uint8_t(group == 0 ? 0 : group == 1 ? 255 : rng() & 255);
             }
             const uint32_t colour = rng() & 0xFFFFFF;
-            std::vector<uint32_t> out[2];
-            for (int fast = 0; fast < 2; ++fast) {
-                plat::gfx::SetFastPaths(fast == 1);
+            std::vector<uint32_t> out[kPaths];
+            for (int path = 0; path < kPaths; ++path) {
+                UsePath(path);
                 Restart(target, start, 40, 30);
                 plat::SetBlendMode(mode, param);
                 plat::SetTint(255, round % 3 ? 255 : 120, 255);
                 plat::DrawCoverageMask(x, y, mask.data(), w, h, pitch, colour);
-                out[fast] = gfxtest::Pixels(target);
+                out[path] = gfxtest::Pixels(target);
             }
-            ASSERT_EQ(out[0], out[1])
-                << "round " << round << " mode " << int(mode) << " dstAlpha " << dstAlpha;
+            for (int path = 1; path < kPaths; ++path)
+                ASSERT_EQ(out[0], out[path]) << "round " << round << " mode " << int(mode) << " dstAlpha "
+                                             << dstAlpha << " path " << path;
         }
     }
 }

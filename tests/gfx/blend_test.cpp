@@ -255,9 +255,10 @@ TEST_F(BlendTest, FastKernelsMatchReference) {
 }
 
 // A target without alpha whose pixels' alpha bytes are not all 255 (pixels copied in from a picture
-// with alpha): a group of eight clear source pixels leaves its target pixels as they are, while a
-// group weighed writes alpha 255. The sixteen-lane "over" must keep the same groups as the
-// eight-lane one: every clear group of eight at every place in a group of sixteen and in the last one.
+// with alpha): a group of eight clear source pixels (or without coverage) leaves its target pixels
+// as they are, while a group weighed writes alpha 255. The sixteen-lane "over" of spans and of
+// coverage rows must keep the same groups as the eight-lane one: every clear group of eight at
+// every place in a group of sixteen and in the last one.
 TEST_F(BlendTest, WideOverKeepsTheTargetOfTheSameClearGroupsAsEightLanes) {
     std::mt19937 rng(11);
     const plat::gfx::BlendOp ops[] = {{BlendMode::None, 255, true, false},
@@ -273,12 +274,24 @@ TEST_F(BlendTest, WideOverKeepsTheTargetOfTheSameClearGroupsAsEightLanes) {
                     if (clearGroups >> (i / 8 % 3) & 1) src[size_t(i)] &= 0x00FFFFFFu;
                     dst[size_t(i)] = rng();
                 }
-                std::vector<uint32_t> eight = dst, wide = dst;
-                plat::gfx::SetWideVectors(false);
-                plat::gfx::BlendSpan(op, src.data(), eight.data(), n);
-                plat::gfx::SetWideVectors(true);
-                plat::gfx::BlendSpan(op, src.data(), wide.data(), n);
-                ASSERT_EQ(wide, eight) << "mode " << int(op.mode) << " n " << n << " clear " << clearGroups;
+                // The same alphas as a coverage mask of the first pixel's colour, on two rows.
+                std::vector<uint8_t> mask(2 * src.size());
+                for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(src[i % src.size()] >> 24);
+                std::vector<uint32_t> out[2][2];  // [kernel][wide]
+                for (int wide = 0; wide < 2; ++wide) {
+                    plat::gfx::SetWideVectors(wide == 1);
+                    out[0][wide] = dst;
+                    plat::gfx::BlendSpan(op, src.data(), out[0][wide].data(), n);
+                    out[1][wide] = dst;
+                    out[1][wide].insert(out[1][wide].end(), dst.rbegin(), dst.rend());
+                    if (!plat::gfx::CoverageBlendRows(op, mask.data(), n, src[0], out[1][wide].data(), n, n,
+                                                      2))
+                        GTEST_SKIP();
+                }
+                for (int kernel = 0; kernel < 2; ++kernel)
+                    ASSERT_EQ(out[kernel][1], out[kernel][0])
+                        << (kernel ? "coverage" : "span") << " mode " << int(op.mode) << " n " << n
+                        << " clear " << clearGroups;
             }
 }
 
