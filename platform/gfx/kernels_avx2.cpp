@@ -850,6 +850,18 @@ struct WideClampedTaps : WideBounds {
     }
 };
 
+// NearestTaps on sixteen lanes.
+struct WideNearestTaps : WideBounds {
+    const uint32_t* pixels;
+    VG_AVX512VL_STEP explicit WideNearestTaps(const NearestTaps& t) : WideBounds(t), pixels(t.pixels) {}
+
+    VG_AVX512VL_STEP __m512i operator()(__m512i HU, __m512i HV) const {
+        const __m512i xs = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(HU, 8), xlo), xhi);
+        const __m512i ys = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(HV, 8), ylo), yhi);
+        return _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_mullo_epi32(ys, vstride), xs), pixels, 4);
+    }
+};
+
 // The group's lanes on AVX-512VL: lane positions as 64-bit values (U, V whole), lane ranges as
 // mask registers, the target pixels read and written with masked moves. Idle lanes keep stale
 // positions and target pixels; they are sampled as clear and not written.
@@ -982,10 +994,10 @@ constexpr int WideRowRest(int n) {
 // the row's end masked), or, untinted "over" an opaque target, all sixteen blended at once; the last
 // eight or fewer through the eight-lane taps. Lane l of a step is lane l - 8 of the step after, so
 // the last group's positions are that step's low lanes. Returns the rows done.
-template <bool kTinted, typename Blend>
-VG_AVX512VL int WideRows(const ClampedTaps& taps, const SampleSpan* spans, int left, int current,
-                       const LaneSteps& ls, bool whole, const Blend& blend, const Tint& t) {
-    const WideClampedTaps wide(taps);
+template <bool kTinted, typename Taps, typename Blend>
+VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, int current,
+                         const LaneSteps& ls, bool whole, const Blend& blend, const Tint& t) {
+    const std::conditional_t<std::is_same_v<Taps, ClampedTaps>, WideClampedTaps, WideNearestTaps> wide(taps);
     const __m512i m24 = _mm512_set1_epi32(0xFFFFFF);
     // "Over" an opaque target untinted: sixteen pixels blended at once.
     constexpr bool kWideBlend = !kTinted && kBlendsWide<Blend>;
@@ -1101,11 +1113,13 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
     group.Draw();
 }
 
-// SpansAndBlend with its groups in mask registers, compiled for AVX-512VL as one body.
-template <bool kTinted, bool kWide, typename Taps, typename Blend>
+// SpansAndBlend with its groups in mask registers and its long rows sixteen pixels a step, compiled
+// for AVX-512VL as one body.
+template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL_FLAT void MaskedSpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
-                                          const SampleSteps* steps, bool pack, const Blend& blend, const Tint& t) {
-    SpansAndBlend<kTinted, kWide, MaskPack<Taps, Blend, kTinted>>(taps, spans, count, steps, pack, blend, t);
+                                          const SampleSteps* steps, bool pack, const Blend& blend,
+                                          const Tint& t) {
+    SpansAndBlend<kTinted, true, MaskPack<Taps, Blend, kTinted>>(taps, spans, count, steps, pack, blend, t);
 }
 
 template <typename Taps, typename Blend>
@@ -1114,9 +1128,8 @@ VG_AVX2 void SampleAndBlend(const Taps& taps, const SampleSpan* spans, int count
     const Tint t(tint[0], tint[1], tint[2]);
     const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
     if (wide) {
-        constexpr bool kRows = std::is_same_v<Taps, ClampedTaps>;  // nearest taps gain nothing from wide rows
-        if (tinted) return MaskedSpansAndBlend<true, kRows>(taps, spans, count, steps, pack, blend, t);
-        return MaskedSpansAndBlend<false, kRows>(taps, spans, count, steps, pack, blend, t);
+        if (tinted) return MaskedSpansAndBlend<true>(taps, spans, count, steps, pack, blend, t);
+        return MaskedSpansAndBlend<false>(taps, spans, count, steps, pack, blend, t);
     }
     if (tinted)
         SpansAndBlend<true, false, Pack<Taps, Blend, true>>(taps, spans, count, steps, pack, blend, t);
@@ -1385,18 +1398,6 @@ bool HasCoveredBoxes() {
 }
 
 namespace {
-
-// NearestTaps on sixteen lanes.
-struct WideNearestTaps : WideBounds {
-    const uint32_t* pixels;
-    VG_AVX512BOX explicit WideNearestTaps(const NearestTaps& t) : WideBounds(t), pixels(t.pixels) {}
-
-    VG_AVX512BOX_STEP __m512i operator()(__m512i HU, __m512i HV) const {
-        const __m512i xs = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(HU, 8), xlo), xhi);
-        const __m512i ys = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(HV, 8), ylo), yhi);
-        return _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_mullo_epi32(ys, vstride), xs), pixels, 4);
-    }
-};
 
 // Lane l's position P + c dP + r dPy (c, r the lane's column and row in its box) as W >> 24 of the
 // 32.32 value, as LanesFrom gives it: the parts below and above bit 24 summed apart, the low sum's
