@@ -1341,10 +1341,11 @@ namespace {
 
 #define VG_BOX_SETUP __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
 
-// Four white triangles vx[0..11] (corner c of triangle k is vx[3 k + c]) of a w x h picture, drawn
-// by d, whose small shapes go as covered boxes: set up side by side, and the boxes of those
-// RasterSetUp would hand to CoverBoxes found straight from their lanes, with the same values; the
-// others drawn by RasterSetUp, all in their order. Only where CoveredBoxes() holds.
+// Four triangles vx[0..11] (corner c of triangle k is vx[3 k + c]) of a w x h picture, drawn without
+// their corners' colours by d (white ones, or those of one opaque colour by d tinted by it), whose
+// small shapes go as covered boxes: set up side by side, and the boxes of those RasterSetUp would
+// hand to CoverBoxes found straight from their lanes, with the same values; the others drawn by
+// RasterSetUp, all in their order. Only where CoveredBoxes() holds.
 VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, double h, const DrawArea& a,
                                SpanBatch& batch) {
     __m256d x[3], y[3], u[3], v[3];
@@ -1539,6 +1540,12 @@ bool AllWhite(const Vertex* v, int n) {
     }
     return all == ~0u;
 }
+// Whether n corners have the colour of the first.
+bool OneColour(const Vertex* v, int n) {
+    for (int k = 1; k < n; ++k)
+        if (!SameColor(v[k], v[0])) return false;
+    return true;
+}
 }  // namespace
 
 void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
@@ -1598,6 +1605,15 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
         DrawCtx tinted = cb;
         tinted.tinted = true;
         std::optional<PolyDraw> inColour;
+        auto ofColour = [&](const Vertex& p) -> const PolyDraw& {
+            if (!inColour || tinted.tr != p.r || tinted.tg != p.g || tinted.tb != p.b) {
+                tinted.tr = p.r;
+                tinted.tg = p.g;
+                tinted.tb = p.b;
+                inColour.emplace(tinted, im, src);
+            }
+            return *inColour;
+        };
         SpanBatch batch;
         // Triangle i (its first corner's index) with corners t: set is its set-up when one was
         // done for it, with drawn telling whether it has pixels to draw.
@@ -1613,15 +1629,8 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
             // One opaque colour on all three corners of an untinted draw multiplies every texel's
             // red, green and blue by it with the tint's rounding: the triangle is drawn tinted.
             const Vertex& p = v[i];
-            if (plain.fast && !cb.tinted && p.a == 255 && SameColor(p, v[i + 1]) && SameColor(p, v[i + 2])) {
-                if (!inColour || tinted.tr != p.r || tinted.tg != p.g || tinted.tb != p.b) {
-                    tinted.tr = p.r;
-                    tinted.tg = p.g;
-                    tinted.tb = p.b;
-                    inColour.emplace(tinted, im, src);
-                }
-                return raster(*inColour);
-            }
+            if (plain.fast && !cb.tinted && p.a == 255 && SameColor(p, v[i + 1]) && SameColor(p, v[i + 2]))
+                return raster(ofColour(p));
             CornerColour rgba[3];
             for (int k = 0; k < 3; ++k) {
                 const Vertex& q = v[i + k];
@@ -1642,6 +1651,11 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
                 // Four white triangles go straight to the rasteriser (as covered boxes where they may).
                 if (white && plain.boxes) {
                     gfx::BoxTriangles(plain, v + i, w, h, area, batch);
+                    continue;
+                }
+                // Four of one opaque colour go as one colour's triangles do (see draw).
+                if (plain.boxes && !cb.tinted && v[i].a == 255 && OneColour(v + i, 12)) {
+                    gfx::BoxTriangles(ofColour(v[i]), v + i, w, h, area, batch);
                     continue;
                 }
                 Corner t[12];

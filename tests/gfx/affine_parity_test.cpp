@@ -316,10 +316,11 @@ TEST_F(AffineParityTest, OverlappingTrianglesBlendEachPixelInListOrder) {
     EXPECT_GT(drawn, 2 * 120 * 9 / 10);
 }
 
-// Triangles whose corners are all white are drawn plainly, four at a time: one corner off white in
-// a single channel, anywhere in the list (in a group of four triangles set up together or among the
-// ones after the groups), must still draw its triangle in colour.
-TEST_F(AffineParityTest, OneOffWhiteCornerInAWhiteListIsDrawnInColour) {
+// Triangles whose corners are all white are drawn plainly, and those of one opaque colour tinted by it,
+// four at a time: one corner off that colour in a single channel, anywhere in the list (in a group of
+// four triangles set up together or among the ones after the groups), must still draw its triangle
+// by its corners' colours; so must a list all of one translucent colour.
+TEST_F(AffineParityTest, OneOffCornerInAListOfOneColourIsDrawnByItsCorners) {
     std::mt19937 rng(29);
     const int sprite = SpriteOf(16, 16, rng);
     const int target = plat::CreateTarget(64, 48, false);
@@ -332,30 +333,37 @@ TEST_F(AffineParityTest, OneOffWhiteCornerInAWhiteListIsDrawnInColour) {
         plat::DrawTriangles(tris.data(), int(tris.size()), sprite, true);
         return gfxtest::Pixels(target);
     };
-    for (int count : {1, 4, 5, 8, 9}) {
-        std::vector<plat::Vertex> white;
-        for (int t = 0; t < count; ++t) {
-            const double x = 2 + (t % 5) * 12, y = 2 + (t / 5) * 22;
-            for (int k = 0; k < 3; ++k)
-                white.push_back(plat::Vertex{float(x + uni(0, 11)), float(y + uni(0, 20)), 255, 255, 255, 255,
-                                             float(uni(0, 1)), float(uni(0, 1))});
-        }
-        const std::vector<uint32_t> plain = draw(white, 0);
-        for (int corner = 0; corner < count * 3; ++corner)
-            for (int channel = 0; channel < 4; ++channel) {
-                std::vector<plat::Vertex> tris = white;
-                uint8_t* rgba[] = {&tris[size_t(corner)].r, &tris[size_t(corner)].g, &tris[size_t(corner)].b,
-                                   &tris[size_t(corner)].a};
-                *rgba[channel] = 40;
-                std::vector<uint32_t> out[kPaths];
-                for (int path = 0; path < kPaths; ++path) out[path] = draw(tris, path);
-                EXPECT_NE(out[0], plain)
-                    << count << " triangles, corner " << corner << " channel " << channel;
-                for (int path = 1; path < kPaths; ++path)
-                    ASSERT_EQ(out[0], out[path]) << count << " triangles, corner " << corner << " channel "
-                                                 << channel << " path " << path;
+    const uint8_t kColours[][4] = {{255, 255, 255, 255}, {200, 120, 60, 255}, {200, 120, 60, 160}};
+    for (const uint8_t* colour : kColours)
+        for (int count : {1, 4, 5, 8, 9}) {
+            std::vector<plat::Vertex> list;
+            for (int t = 0; t < count; ++t) {
+                // Corners jittered about (0, 0), (9, 0) and (0, 18) of the triangle's cell: never empty.
+                const double x = 2 + (t % 5) * 12, y = 2 + (t / 5) * 22;
+                for (int k = 0; k < 3; ++k)
+                    list.push_back(plat::Vertex{
+                        float(x + (k == 1 ? 8 : 0) + uni(0, 2)), float(y + (k == 2 ? 17 : 0) + uni(0, 2)),
+                        colour[0], colour[1], colour[2], colour[3], float(uni(0, 1)), float(uni(0, 1))});
             }
-    }
+            const std::vector<uint32_t> plain = draw(list, 0);
+            for (int path = 1; path < kPaths; ++path)
+                ASSERT_EQ(plain, draw(list, path)) << count << " triangles of colour " << int(colour[3]);
+            for (int corner = 0; corner < count * 3; ++corner)
+                for (int channel = 0; channel < 4; ++channel) {
+                    std::vector<plat::Vertex> tris = list;
+                    uint8_t* rgba[] = {&tris[size_t(corner)].r, &tris[size_t(corner)].g,
+                                       &tris[size_t(corner)].b, &tris[size_t(corner)].a};
+                    *rgba[channel] = 40;
+                    std::vector<uint32_t> out[kPaths];
+                    for (int path = 0; path < kPaths; ++path) out[path] = draw(tris, path);
+                    EXPECT_NE(out[0], plain)
+                        << count << " triangles, corner " << corner << " channel " << channel;
+                    for (int path = 1; path < kPaths; ++path)
+                        ASSERT_EQ(out[0], out[path])
+                            << count << " triangles, corner " << corner << " channel " << channel << " path "
+                            << path << " alpha " << int(colour[3]);
+                }
+        }
 }
 
 // Tall, narrow triangles (leaning pairs sharing their long edge, 0.4 to 16.4 pixels wide and up to
