@@ -1157,8 +1157,12 @@ template <typename Blend>
 VG_AVX2 void TintAndBlend(const uint32_t* src, const Blend& blend, const int tint[3], uint32_t* dst, int n) {
     WithFlagsFolded(blend, [&](const Blend& b) VG_AVX2_STEP {
         const BlendSink<Blend, true> sink{b, Tint(tint[0], tint[1], tint[2]), dst, n};
+        const bool ahead = n >= kFetchAhead;
         int k = 0;
-        for (; k + 8 <= n; k += 8) sink(k, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)));
+        for (; k + 8 <= n; k += 8) {
+            if (ahead && k % 16 == 0) FetchSpanAhead(src + k, dst + k);
+            sink(k, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k)));
+        }
         if (k < n) sink(k, _mm256_maskload_epi32(reinterpret_cast<const int*>(src + k), TailMask(n - k)));
     });
 }
