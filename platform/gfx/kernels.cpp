@@ -20,9 +20,10 @@ void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t 
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                      uint32_t* out, int n);
 int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n);
+// With `wide`, "over" an opaque target sixteen pixels a step (AVX-512 with VL and BW).
 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride,
                        int rowLen, const int* rowY, const int* x, int n, int room, uint32_t* dst,
-                       ptrdiff_t dstStride, int rows);
+                       ptrdiff_t dstStride, int rows, bool wide);
 bool LerpBlendRowsAvx512(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
                          ptrdiff_t dstStride);
 // With `wide`, rows take sixteen samples a step (AVX-512 with VL and BW).
@@ -483,7 +484,8 @@ bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels,
                    const int* rowY, const int* x, int n, int room, uint32_t* dst, ptrdiff_t dstStride,
                    int rows) {
     return gFastPaths && HasAvx2() &&
-           PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, room, dst, dstStride, rows);
+           PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, room, dst, dstStride, rows,
+                             gWideVectors && HasAvx512VL());
 }
 
 bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,

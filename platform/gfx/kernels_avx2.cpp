@@ -1292,14 +1292,67 @@ VG_AVX2 void PickRowsAndBlend(const Blend& blend, const Tint& t, const uint32_t*
 
 }  // namespace
 
-// Nearest stretched rows picked, tinted when asked and blended onto the target with op in one pass.
+// PickRowsAndBlend untinted "over" an opaque target on AVX-512: groups of sixteen columns, each
+// picked from one load and a lane permute where its columns lie within sixteen of the row (or
+// gathered), blended sixteen pixels at once, the last group's lanes past n masked.
+template <bool kInvert, bool kGroupTests>
+VG_AVX512VL void PickOverRowsWide(const OverOpaqueBlend<kInvert, kGroupTests>& blend, const uint32_t* pixels,
+                                  ptrdiff_t stride, int rowLen, const int* rowY, const int* x, int n,
+                                  uint32_t* dst, ptrdiff_t dstStride, int rows) {
+    const OverOpaqueWide<kInvert> over(blend);
+    constexpr int kChunk = 32;
+    __m512i lanes[kChunk];
+    int at[kChunk];
+    for (int c0 = 0; c0 < n; c0 += 16 * kChunk) {
+        const int cn = std::min(n - c0, 16 * kChunk), count = (cn + 15) / 16,
+                  lastLanes = cn - 16 * (count - 1);
+        const __mmask16 tail = __mmask16((1u << lastLanes) - 1);
+        for (int g = 0; g < count; ++g) {
+            const int* xg = x + c0 + 16 * g;
+            const int last = g + 1 < count ? 15 : lastLanes - 1;
+            // The columns run one way: the lowest is at an end. Lanes past the last read it again.
+            const int b = std::min(xg[0], xg[last]);
+            const __m512i ix =
+                _mm512_mask_loadu_epi32(_mm512_set1_epi32(b), g + 1 < count ? __mmask16(0xFFFF) : tail, xg);
+            const int a = std::min(b, rowLen - 16);  // the sixteen columns loaded stay inside the row
+            const __m512i d = _mm512_sub_epi32(ix, _mm512_set1_epi32(a));
+            const bool near = a >= 0 && _mm512_test_epi32_mask(d, _mm512_set1_epi32(~15)) == 0;
+            lanes[g] = near ? d : ix;
+            at[g] = near ? a : -1;
+        }
+        for (int r = 0; r < rows; ++r) {
+            uint32_t* out = dst + ptrdiff_t(r) * dstStride + c0;
+            if (r + kAhead < rows) {  // target rows are mostly outside the first-level caches
+                const uint32_t* next = out + ptrdiff_t(kAhead) * dstStride;
+                _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(next + cn - 1), _MM_HINT_T0);
+            }
+            const uint32_t* row = pixels + ptrdiff_t(rowY[r]) * stride;
+            for (int g = 0; g < count; ++g) {
+                const __m512i s = at[g] >= 0
+                                      ? _mm512_permutexvar_epi32(lanes[g], _mm512_loadu_si512(row + at[g]))
+                                      : _mm512_i32gather_epi32(lanes[g], row, 4);
+                const __mmask16 m = g + 1 < count ? __mmask16(0xFFFF) : tail;
+                __m512i d = _mm512_maskz_loadu_epi32(m, out + 16 * g);
+                over(s, d);
+                _mm512_mask_storeu_epi32(out + 16 * g, m, d);
+            }
+        }
+    }
+}
+
+// Nearest stretched rows picked, tinted when asked and blended onto the target with op in one pass;
+// with `wide`, untinted "over" an opaque target sixteen pixels a step (AVX-512 with VL and BW).
 VG_AVX2 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride,
                                int rowLen, const int* rowY, const int* x, int n, int room, uint32_t* dst,
-                               ptrdiff_t dstStride, int rows) {
+                               ptrdiff_t dstStride, int rows, bool wide) {
     if (n <= 0) return true;
     const Tint t(tint[0], tint[1], tint[2]);
     const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
     WithBlend(op, [&](const auto& blend) VG_AVX2 {
+        if constexpr (kBlendsWide<std::decay_t<decltype(blend)>>)
+            if (wide && !tinted)
+                return PickOverRowsWide(blend, pixels, stride, rowLen, rowY, x, n, dst, dstStride, rows);
         if (tinted)
             PickRowsAndBlend<true>(blend, t, pixels, stride, rowLen, rowY, x, n, room, dst, dstStride, rows);
         else
@@ -1955,7 +2008,7 @@ int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
     return 0;
 }
 bool PickBlendRowsAvx2(const BlendOp&, const int*, const uint32_t*, ptrdiff_t, int, const int*, const int*,
-                       int, int, uint32_t*, ptrdiff_t, int) {
+                       int, int, uint32_t*, ptrdiff_t, int, bool) {
     return false;
 }
 bool LerpBlendRowsAvx512(const BlendOp&, const int*, const StretchRows&, uint32_t*, ptrdiff_t) {
