@@ -655,7 +655,17 @@ public:
     static bool Same(const Key& a, const Key& b) {
         const char *p = reinterpret_cast<const char*>(&a), *q = reinterpret_cast<const char*>(&b);
         uint64_t diff = 0;
-        for (size_t k = 0; k < sizeof(Key); k += 8) {
+        size_t k = 0;
+#if defined(__x86_64__)
+        // Sixteen bytes at a time (GCC -O2 leaves the loop below rolled, eight bytes a step).
+        __m128i d = _mm_setzero_si128();
+#pragma GCC unroll 8
+        for (; k + 16 <= sizeof(Key); k += 16)
+            d = _mm_or_si128(d, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k))));
+        diff = uint64_t(_mm_cvtsi128_si64(d)) | uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(d, d)));
+#endif
+        for (; k < sizeof(Key); k += 8) {
             uint64_t x, y;
             std::memcpy(&x, p + k, 8);
             std::memcpy(&y, q + k, 8);

@@ -366,6 +366,41 @@ TEST_F(AffineParityTest, OneOffCornerInAListOfOneColourIsDrawnByItsCorners) {
         }
 }
 
+// Triangles of one opaque colour each are drawn tinted by it, rows of several triangles gathered
+// while their state is the same: neighbours (one by one and in groups of four) whose colours differ
+// in a single channel must each keep their own tint.
+TEST_F(AffineParityTest, NeighbouringColoursDifferingInOneChannelKeepTheirTints) {
+    std::mt19937 rng(31);
+    const int sprite = SpriteOf(16, 16, rng);
+    const int target = plat::CreateTarget(64, 48, false);
+    const std::vector<uint32_t> start = StartPixels(64, 48, false, rng);
+    for (int channel = 0; channel < 3; ++channel)
+        for (int run : {1, 4}) {
+            std::vector<plat::Vertex> tris;
+            for (int t = 0; t < 16; ++t) {
+                uint8_t rgb[3] = {200, 120, 60};
+                if (t / run % 2) rgb[channel] = 90;
+                const float x = 2 + float(t % 4) * 15, y = 2 + float(t / 4) * 11;
+                const float corners[3][2] = {{x, y}, {x + 13, y + 1}, {x + 2, y + 10}};
+                for (const auto& c : corners)
+                    tris.push_back(
+                        plat::Vertex{c[0], c[1], rgb[0], rgb[1], rgb[2], 255, c[0] / 64, c[1] / 48});
+            }
+            std::vector<uint32_t> out[kPaths];
+            for (int path = 0; path < kPaths; ++path) {
+                UsePath(path);
+                Restart(target, start, 64, 48);
+                SetDrawState(BlendMode::Alpha, 255, true, false);
+                plat::DrawTriangles(tris.data(), int(tris.size()), sprite, true);
+                out[path] = gfxtest::Pixels(target);
+            }
+            EXPECT_NE(out[0], start);
+            for (int path = 1; path < kPaths; ++path)
+                ASSERT_EQ(out[0], out[path])
+                    << "channel " << channel << ", runs of " << run << ", path " << path;
+        }
+}
+
 // Tall, narrow triangles (leaning pairs sharing their long edge, 0.4 to 16.4 pixels wide and up to
 // 64 rows tall), whose pixels the vector paths gather over several boxes of eight or sixteen
 // columns, against the plain loops: clipped, crossing the target's edges, overlapping, every rule,
