@@ -966,6 +966,16 @@ constexpr bool kBlendsWide = false;
 template <bool kInvert, bool kGroupTests>
 constexpr bool kBlendsWide<OverOpaqueBlend<kInvert, kGroupTests>> = true;
 
+// The sixteen-lane form of a group rule untinted, where it has one (a 0 otherwise), made once for a
+// run of groups.
+template <bool kTinted, typename Blend>
+VG_AVX512VL_STEP inline auto WideFormOf(const Blend& blend) {
+    if constexpr (!kTinted && kBlendsWide<Blend>)
+        return OverOpaqueWide(blend);
+    else
+        return 0;
+}
+
 constexpr int kAhead = 4;  // rows whose target pixels are fetched ahead
 
 // Fetches the target pixels of the row kAhead rows on, if there is one (of `left` rows from here).
@@ -974,6 +984,16 @@ VG_AVX2_STEP inline void FetchAhead(const SampleSpan* sp, int left) {
         const SampleSpan& next = sp[kAhead];
         _mm_prefetch(reinterpret_cast<const char*>(next.dst), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(next.dst + next.n - 1), _MM_HINT_T0);
+    }
+}
+
+// Fetches the first and last of the n target pixels of the row kAhead rows below `row` (rows of
+// `stride`), if there is one (of `left` rows from this one).
+VG_AVX2_STEP inline void FetchRowAhead(const uint32_t* row, ptrdiff_t stride, int n, int left) {
+    if (kAhead < left) {  // target rows are mostly outside the first-level caches
+        const uint32_t* next = row + ptrdiff_t(kAhead) * stride;
+        _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(next + n - 1), _MM_HINT_T0);
     }
 }
 
@@ -1001,12 +1021,7 @@ VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, in
     const __m512i m24 = _mm512_set1_epi32(0xFFFFFF);
     // "Over" an opaque target untinted: sixteen pixels blended at once.
     constexpr bool kWideBlend = !kTinted && kBlendsWide<Blend>;
-    const auto over = [&] {
-        if constexpr (kWideBlend)
-            return OverOpaqueWide(blend);
-        else
-            return 0;
-    }();
+    const auto over = WideFormOf<kTinted>(blend);
     // Lane offsets l dU, l dV for l = 0..15 (lanes 8..15 are an eight-lane step past 0..7) and the
     // sixteen-lane steps, split as in LaneSteps.
     auto both = [&](__m256i o, __m256i s) VG_AVX512VL_STEP {
@@ -1258,11 +1273,7 @@ VG_AVX2 void PickRowsAndBlend(const Blend& blend, const Tint& t, const uint32_t*
         const int lastAt = 8 * (count - 1);
         for (int r = 0; r < rows; ++r) {
             uint32_t* out = dst + ptrdiff_t(r) * dstStride + c0;
-            if (r + kAhead < rows) {  // target rows are mostly outside the first-level caches
-                const uint32_t* next = out + ptrdiff_t(kAhead) * dstStride;
-                _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(next + cn - 1), _MM_HINT_T0);
-            }
+            FetchRowAhead(out, dstStride, cn, rows - r);
             const uint32_t* row = pixels + ptrdiff_t(rowY[r]) * stride;
             __m256i b;
             for (int g = 0; g + 1 < count; ++g) {
@@ -1322,11 +1333,7 @@ VG_AVX512VL void PickOverRowsWide(const OverOpaqueBlend<kInvert, kGroupTests>& b
         }
         for (int r = 0; r < rows; ++r) {
             uint32_t* out = dst + ptrdiff_t(r) * dstStride + c0;
-            if (r + kAhead < rows) {  // target rows are mostly outside the first-level caches
-                const uint32_t* next = out + ptrdiff_t(kAhead) * dstStride;
-                _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(next + cn - 1), _MM_HINT_T0);
-            }
+            FetchRowAhead(out, dstStride, cn, rows - r);
             const uint32_t* row = pixels + ptrdiff_t(rowY[r]) * stride;
             for (int g = 0; g < count; ++g) {
                 const __m512i s = at[g] >= 0
@@ -1580,12 +1587,7 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
     // one's place (r wide + c, r counted from the first box's first row) as a byte.
     __m512i px[5] = {};
     constexpr bool kWide = !kTinted && kBlendsWide<Blend>;
-    const auto over = [&] {
-        if constexpr (kWide)
-            return OverOpaqueWide(blend);
-        else
-            return 0;
-    }();
+    const auto over = WideFormOf<kTinted>(blend);
     for (int b = 0; b < count;) {
         const CoveredBox& first = boxes[b];
         const int wide = first.wide;
