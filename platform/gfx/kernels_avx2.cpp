@@ -47,6 +47,41 @@ VG_AVX2 inline __m256i TailMask(int n) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
+// Multipliers m[t] with (c m[t] + 2^14) >> 15 == Div255(c t) for every channel value c, so one
+// rounding multiply (vpmulhrsw) gives the tinted channel, or an alpha times the blend parameter.
+// Each is found next to t 2^15 / 255 and checked against all 256 channel values when the table is
+// built.
+struct TintMultipliers {
+    int16_t m[256];
+    constexpr TintMultipliers() : m{} {
+        for (int t = 0; t < 256; ++t) {
+            const int guess = (t * 32768 + 127) / 255;
+            const int step[] = {0, -1, 1, -2, 2, -3, 3, -64};
+            m[t] = -1;
+            for (int d : step) {
+                const int b = guess + d;
+                if (b < 0 || b > 32767) continue;
+                bool ok = true;
+                for (int c = 0; c < 256 && ok; ++c) {
+                    const int x = c * t + 128;
+                    ok = ((c * b + 16384) >> 15) == ((x + (x >> 8)) >> 8);
+                }
+                if (ok) {
+                    m[t] = int16_t(b);
+                    break;
+                }
+            }
+        }
+    }
+    constexpr bool Complete() const {
+        for (int16_t v : m)
+            if (v < 0) return false;
+        return true;
+    }
+};
+constexpr TintMultipliers kTintMul;
+static_assert(kTintMul.Complete(), "every tint needs an exact multiplier");
+
 // "Over" an opaque target on one group of eight pixels (no quick outs): per channel
 // div255(s alpha + d (255 - alpha)). With source and target bytes offset to signed (c - 128) and
 // interleaved, one unsigned-by-signed multiply-add weighs each pair by (alpha, 255 - alpha):
@@ -55,7 +90,7 @@ VG_AVX2 inline __m256i TailMask(int n) {
 // numerator exactly.
 struct OverWeights {
     bool trans, scaled;
-    __m256i param, fixed;
+    __m256i scale, fixed;  // scale: kTintMul's multiplier for the parameter (alpha times it / 255)
     // The numerator's restoring bias, the div255 multiplier and the alpha byte (below). Made opaque
     // to the compiler, which would otherwise build them again in every group of a loop instead of
     // keeping them.
@@ -63,7 +98,7 @@ struct OverWeights {
     VG_AVX2 explicit OverWeights(const BlendOp& op)
         : trans(op.trans),
           scaled(op.mode != BlendMode::None && op.param != 255),
-          param(_mm256_set1_epi32(op.param)),
+          scale(_mm256_set1_epi16(kTintMul.m[std::clamp(op.param, 0, 255)])),
           fixed(_mm256_set1_epi32(Pair(op.mode == BlendMode::None ? 255 : op.param))),
           back(_mm256_set1_epi16(short(32640 + 128))),
           div(_mm256_set1_epi16(257)),
@@ -75,7 +110,7 @@ struct OverWeights {
     VG_AVX2_STEP __m256i operator()(__m256i s) const {
         if (!trans) return fixed;
         __m256i a = _mm256_srli_epi32(s, 24);
-        if (scaled) a = Div255x16(_mm256_mullo_epi16(a, param));
+        if (scaled) a = _mm256_mulhrs_epi16(a, scale);
         return _mm256_xor_si256(_mm256_mullo_epi16(a, _mm256_set1_epi32(0x0101)), _mm256_set1_epi32(0xFF00));
     }
 };
@@ -365,40 +400,6 @@ VG_AVX2 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, 
 }
 
 namespace {
-
-// Multipliers m[t] with (c m[t] + 2^14) >> 15 == Div255(c t) for every channel value c, so one
-// rounding multiply (vpmulhrsw) gives the tinted channel. Each is found next to t 2^15 / 255 and
-// checked against all 256 channel values when the table is built.
-struct TintMultipliers {
-    int16_t m[256];
-    constexpr TintMultipliers() : m{} {
-        for (int t = 0; t < 256; ++t) {
-            const int guess = (t * 32768 + 127) / 255;
-            const int step[] = {0, -1, 1, -2, 2, -3, 3, -64};
-            m[t] = -1;
-            for (int d : step) {
-                const int b = guess + d;
-                if (b < 0 || b > 32767) continue;
-                bool ok = true;
-                for (int c = 0; c < 256 && ok; ++c) {
-                    const int x = c * t + 128;
-                    ok = ((c * b + 16384) >> 15) == ((x + (x >> 8)) >> 8);
-                }
-                if (ok) {
-                    m[t] = int16_t(b);
-                    break;
-                }
-            }
-        }
-    }
-    constexpr bool Complete() const {
-        for (int16_t v : m)
-            if (v < 0) return false;
-        return true;
-    }
-};
-constexpr TintMultipliers kTintMul;
-static_assert(kTintMul.Complete(), "every tint needs an exact multiplier");
 
 // The tint of eight pixels: each colour channel times its tint / 255, rounded; alpha kept.
 // Blue and red (even bytes) and green and alpha (odd bytes) are weighed as 16-bit lanes in place.
@@ -918,7 +919,7 @@ struct MaskPack : PackPieces {
 template <bool kInvert>
 struct OverOpaqueWide {
     bool trans, full, scaled;
-    __m512i opaque, fixed, param, back, div;
+    __m512i opaque, fixed, scale, back, div;
     template <bool kGroupTests>
     VG_AVX512VL explicit OverOpaqueWide(const OverOpaqueBlend<kInvert, kGroupTests>& blend)
         : trans(blend.op.trans),
@@ -926,7 +927,7 @@ struct OverOpaqueWide {
           scaled(blend.weights.scaled),
           opaque(Wide(blend.weights.opaque)),
           fixed(Wide(blend.weights.fixed)),
-          param(Wide(blend.weights.param)),
+          scale(Wide(blend.weights.scale)),
           back(Wide(blend.weights.back)),
           div(Wide(blend.weights.div)) {}
     VG_AVX512VL_STEP void operator()(__m512i s, __m512i& d) const {
@@ -941,9 +942,7 @@ struct OverOpaqueWide {
             const __mmask16 clear = _mm512_testn_epi32_mask(s, opaque);
             keep = __mmask16(((clear & 0xFF) == 0xFF ? 0xFF : 0) | ((clear >> 8) == 0xFF ? 0xFF00 : 0));
             __m512i a = _mm512_srli_epi32(s, 24);
-            if (scaled)
-                a = _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(a, param), _mm512_set1_epi16(128)),
-                                       _mm512_set1_epi16(257));
+            if (scaled) a = _mm512_mulhrs_epi16(a, scale);
             w = _mm512_xor_si512(_mm512_mullo_epi16(a, _mm512_set1_epi32(0x0101)), _mm512_set1_epi32(0xFF00));
         }
         const __m512i spreadLo =
@@ -1533,18 +1532,14 @@ VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const u
         return a;
     }();
     const __m512i pickLo = _mm512_load_si512(kPick.data()), pickHi = _mm512_load_si512(kPick.data() + 64);
-    const __m256i param = _mm256_set1_epi16(short(blend.op.param));
+    const __m256i scale = _mm512_castsi512_si256(over.scale);
     const __mmask16 last = __mmask16((1u << (n % 16)) - 1);
     auto group = [&](__m128i m, uint32_t* d, __mmask16 lanes) VG_AVX512VL_STEP {
         const __mmask16 clear = _mm_cmpeq_epi8_mask(m, _mm_setzero_si128());
         const __mmask16 weigh =
             __mmask16(((clear & 0xFF) == 0xFF ? 0 : 0xFF) | ((clear >> 8) == 0xFF ? 0 : 0xFF00)) & lanes;
         __m128i a = m;
-        if (over.scaled) {
-            const __m256i w = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(m), param);
-            a = _mm256_cvtepi16_epi8(
-                _mm256_mulhi_epu16(_mm256_add_epi16(w, _mm256_set1_epi16(128)), _mm256_set1_epi16(257)));
-        }
+        if (over.scaled) a = _mm256_cvtepi16_epi8(_mm256_mulhrs_epi16(_mm256_cvtepu8_epi16(m), scale));
         const __m512i all = _mm512_broadcast_i32x4(a);
         const __m512i t = _mm512_xor_si512(_mm512_maskz_loadu_epi32(lanes, d), bias);
         __m512i lo = _mm512_maddubs_epi16(_mm512_xor_si512(_mm512_shuffle_epi8(all, pickLo), flip),
