@@ -1324,6 +1324,41 @@ struct TriangleLanes {
     }
 }
 
+// Corner c of triangles vx[3 k .. 3 k + 2] (k < 4) of a w x h picture as lanes k of x[c], y[c], u[c],
+// v[c]: the corners {x, y, u w, v h} in doubles, as DrawTriangles makes them one at a time.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void LoadCorners(const Vertex* vx, double w,
+                                                                               double h, __m256d* x,
+                                                                               __m256d* y, __m256d* u,
+                                                                               __m256d* v) {
+    const __m256d pw = _mm256_set1_pd(w), ph = _mm256_set1_pd(h);
+    // Two corners' pairs of floats (x, y or u, v) as (a0, a1, b0, b1) in doubles.
+    auto two = [&](const float* a, const float* b) __attribute__((target("avx2"))) {
+        const __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
+        return _mm256_cvtps_pd(_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(b)));
+    };
+#pragma GCC unroll 4
+    for (int c = 0; c < 3; ++c) {
+        const Vertex *p0 = vx + c, *p1 = vx + 3 + c, *p2 = vx + 6 + c, *p3 = vx + 9 + c;
+        const __m256d xy02 = two(&p0->x, &p2->x), xy13 = two(&p1->x, &p3->x), uv02 = two(&p0->u, &p2->u),
+                      uv13 = two(&p1->u, &p3->u);
+        x[c] = _mm256_unpacklo_pd(xy02, xy13);
+        y[c] = _mm256_unpackhi_pd(xy02, xy13);
+        u[c] = _mm256_mul_pd(_mm256_unpacklo_pd(uv02, uv13), pw);
+        v[c] = _mm256_mul_pd(_mm256_unpackhi_pd(uv02, uv13), ph);
+    }
+}
+
+// SetUpTriangles on triangles vx[0..11] of a w x h picture, their corners loaded as LoadCorners does.
+__attribute__((target("avx2"))) int SetUpVertexTriangles(const Vertex* vx, double w, double h,
+                                                         const DrawArea& a, PolygonSetUp<3>* out) {
+    __m256d x[3], y[3], u[3], v[3];
+    LoadCorners(vx, w, h, x, y, u, v);
+    TriangleLanes L;
+    SetUpLanes(x, y, u, v, a, L);
+    TakeSetUps(L, L.drawn, out);
+    return L.drawn;
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) int SetUpTriangles(const Corner* t, const DrawArea& a, PolygonSetUp<3>* out) {
@@ -1359,22 +1394,7 @@ namespace {
 VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, double h, const DrawArea& a,
                                SpanBatch& batch) {
     __m256d x[3], y[3], u[3], v[3];
-    const __m256d pw = _mm256_set1_pd(w), ph = _mm256_set1_pd(h);
-    // Two corners' pairs of floats (x, y or u, v) as (a0, a1, b0, b1) in doubles.
-    auto two = [&](const float* a, const float* b) VG_BOX_SETUP {
-        const __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
-        return _mm256_cvtps_pd(_mm_loadh_pi(lo, reinterpret_cast<const __m64*>(b)));
-    };
-#pragma GCC unroll 4
-    for (int c = 0; c < 3; ++c) {
-        const Vertex *p0 = vx + c, *p1 = vx + 3 + c, *p2 = vx + 6 + c, *p3 = vx + 9 + c;
-        const __m256d xy02 = two(&p0->x, &p2->x), xy13 = two(&p1->x, &p3->x), uv02 = two(&p0->u, &p2->u),
-                      uv13 = two(&p1->u, &p3->u);
-        x[c] = _mm256_unpacklo_pd(xy02, xy13);
-        y[c] = _mm256_unpackhi_pd(xy02, xy13);
-        u[c] = _mm256_mul_pd(_mm256_unpacklo_pd(uv02, uv13), pw);
-        v[c] = _mm256_mul_pd(_mm256_unpackhi_pd(uv02, uv13), ph);
-    }
+    LoadCorners(vx, w, h, x, y, u, v);
     TriangleLanes L;
     SetUpLanes(x, y, u, v, a, L);
     if (!L.drawn) return;
@@ -1657,27 +1677,27 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
         if (plain.small) {
             const gfx::DrawArea area{cb.cl, cb.cr, cb.ct, cb.cb, cb.bt, cb.bb};
             for (; i + 12 <= count; i += 12) {
-                const bool white = AllWhite(v + i, 12);
-                // Four white triangles go straight to the rasteriser (as covered boxes where they may).
-                if (white && plain.boxes) {
-                    gfx::BoxTriangles(plain, v + i, w, h, area, batch);
+                // Four white triangles, or four of one opaque colour (drawn as in draw), go straight
+                // from their corners to the rasteriser (as covered boxes where they may).
+                const PolyDraw* const one = AllWhite(v + i, 12) ? &plain
+                                            : !cb.tinted && v[i].a == 255 && OneColour(v + i, 12)
+                                                ? &ofColour(v[i])
+                                                : nullptr;
+                if (one && plain.boxes) {
+                    gfx::BoxTriangles(*one, v + i, w, h, area, batch);
                     continue;
                 }
-                // Four of one opaque colour go as one colour's triangles do (see draw).
-                if (plain.boxes && !cb.tinted && v[i].a == 255 && OneColour(v + i, 12)) {
-                    gfx::BoxTriangles(ofColour(v[i]), v + i, w, h, area, batch);
+                gfx::PolygonSetUp<3> set[4];
+                if (one) {
+                    const int drawn = gfx::SetUpVertexTriangles(v + i, w, h, area, set);
+                    for (int k = 0; k < 4; ++k)
+                        if (drawn >> k & 1) RasterSetUp<3>(*one, set[k], nullptr, batch);
                     continue;
                 }
                 Corner t[12];
                 for (int k = 0; k < 12; ++k) t[k] = corner(v[i + k]);
-                gfx::PolygonSetUp<3> set[4];
                 const int drawn = gfx::SetUpTriangles(t, area, set);
-                if (white) {
-                    for (int k = 0; k < 4; ++k)
-                        if (drawn >> k & 1) RasterSetUp<3>(plain, set[k], nullptr, batch);
-                } else {
-                    for (int k = 0; k < 4; ++k) draw(i + 3 * k, t + 3 * k, set + k, drawn >> k & 1);
-                }
+                for (int k = 0; k < 4; ++k) draw(i + 3 * k, t + 3 * k, set + k, drawn >> k & 1);
             }
         }
 #endif
