@@ -912,19 +912,21 @@ struct MaskPack : PackPieces {
 };
 
 // "Over" an opaque target on sixteen pixels at once, with the bytes of two groups of eight: the same
-// math on twice the lanes (its shuffles, unpacks and packs stay inside 128-bit lanes), and a half
-// all clear keeps its target pixels, as a group of eight does. A whole group opaque needs no quick
-// out: the math gives the source pixels then. Made once for a run of groups, so that its constants
-// are not widened again in every group.
+// math on twice the lanes (its shuffles, unpacks and packs stay inside 128-bit lanes), and, from a
+// rule with group tests, a half all clear keeps its target pixels, as a group of eight does (from
+// one without, every half is weighed, as its groups are). A whole group opaque needs no quick out:
+// the math gives the source pixels then. Made once for a run of groups, so that its constants are
+// not widened again in every group.
 template <bool kInvert>
 struct OverOpaqueWide {
-    bool trans, full, scaled;
+    bool trans, full, scaled, keepClear;
     __m512i opaque, fixed, scale, back, div;
     template <bool kGroupTests>
     VG_AVX512VL explicit OverOpaqueWide(const OverOpaqueBlend<kInvert, kGroupTests>& blend)
         : trans(blend.op.trans),
           full(blend.full),
           scaled(blend.weights.scaled),
+          keepClear(kGroupTests),
           opaque(Wide(blend.weights.opaque)),
           fixed(Wide(blend.weights.fixed)),
           scale(Wide(blend.weights.scale)),
@@ -939,8 +941,10 @@ struct OverOpaqueWide {
         __mmask16 keep = 0;
         __m512i w = fixed;
         if (trans) {
-            const __mmask16 clear = _mm512_testn_epi32_mask(s, opaque);
-            keep = __mmask16(((clear & 0xFF) == 0xFF ? 0xFF : 0) | ((clear >> 8) == 0xFF ? 0xFF00 : 0));
+            if (keepClear) {
+                const __mmask16 clear = _mm512_testn_epi32_mask(s, opaque);
+                keep = __mmask16(((clear & 0xFF) == 0xFF ? 0xFF : 0) | ((clear >> 8) == 0xFF ? 0xFF00 : 0));
+            }
             __m512i a = _mm512_srli_epi32(s, 24);
             if (scaled) a = _mm512_mulhrs_epi16(a, scale);
             w = _mm512_xor_si512(_mm512_mullo_epi16(a, _mm512_set1_epi32(0x0101)), _mm512_set1_epi32(0xFF00));
