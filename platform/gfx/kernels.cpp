@@ -32,8 +32,8 @@ bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const S
                       const int tint[3], bool wide);
 int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
 // With `wide`, "over" an opaque target sixteen pixels a step (AVX-512 with VL and BW).
-bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb,
-                           uint32_t* dst, ptrdiff_t stride, int n, int rows, bool wide);
+bool CoverageBlendRowsAvx2(const BlendOp& op, const CoverageRun* runs, int count, ptrdiff_t pitch,
+                           ptrdiff_t stride, bool wide);
 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
 bool HasCoveredBoxes();
@@ -420,10 +420,10 @@ bool CoveredBoxes() {
     return gFastPaths && gWideVectors && HasCoveredBoxes();
 }
 
-bool CoverageBlendRows(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb, uint32_t* dst,
-                       ptrdiff_t stride, int n, int rows) {
+bool CoverageBlendRows(const BlendOp& op, const CoverageRun* runs, int count, ptrdiff_t pitch,
+                       ptrdiff_t stride) {
     return gFastPaths && HasAvx2() &&
-           CoverageBlendRowsAvx2(op, mask, pitch, rgb, dst, stride, n, rows, gWideVectors && HasAvx512VL());
+           CoverageBlendRowsAvx2(op, runs, count, pitch, stride, gWideVectors && HasAvx512VL());
 }
 
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n) {

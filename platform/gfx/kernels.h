@@ -150,11 +150,18 @@ int CoverBoxes(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edge
 void BoxesBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const CoveredBox* boxes, int count,
                 const SampleSteps* steps, const int lim[4], ptrdiff_t dstStride, const BlendOp& op,
                 const int tint[3]);
-// Rows of pixels of colour rgb (0x00RRGGBB) with alpha from a mask blended onto dst with op in one
-// pass, as BlendSpan on those pixels would: row r takes mask[r pitch ..] for its n pixels at
-// dst[r stride ..]. False, doing nothing, without a vector unit.
-bool CoverageBlendRows(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb, uint32_t* dst,
-                       ptrdiff_t stride, int n, int rows);
+// Rows of pixels of colour rgb (0x00RRGGBB) with alpha from a mask: row r of `rows` takes
+// mask[r pitch ..] for its n pixels at dst[r stride ..].
+struct CoverageRun {
+    const uint8_t* mask;
+    uint32_t rgb;
+    uint32_t* dst;
+    int n, rows;
+};
+// The runs (masks `pitch` apart, target rows `stride` apart) blended onto the target in turn with op,
+// each in one pass, as BlendSpan on their pixels would. False, doing nothing, without a vector unit.
+bool CoverageBlendRows(const BlendOp& op, const CoverageRun* runs, int count, ptrdiff_t pitch,
+                       ptrdiff_t stride);
 // A rule wipe's ramp at one moment: rule value r (0..255) gives alpha
 // clamp((r - t) 255 / w, 0, 255), the division truncating; w in 1..255, t in -w..255.
 struct RuleRamp {

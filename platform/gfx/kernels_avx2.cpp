@@ -1521,11 +1521,9 @@ VG_AVX512VL void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const uin
 // passed over, and eight without coverage keep their target pixels, as a group of eight does. Only
 // with the source alpha counted (coverage draws always count it).
 template <bool kInvert>
-VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const uint8_t* mask, ptrdiff_t pitch,
-                                  uint32_t rgb, uint32_t* dst, ptrdiff_t stride, int n, int rows) {
+VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const CoverageRun* runs, int count,
+                                  ptrdiff_t pitch, ptrdiff_t stride) {
     const OverOpaqueWide<kInvert> over(blend);
-    // The colour's alpha byte is weighed too, but the result's alpha is 255 whatever it holds.
-    const __m512i colour = _mm512_set1_epi32(int(((kInvert ? ~rgb : rgb) & 0xFFFFFF) ^ 0x808080));
     const __m512i bias = _mm512_set1_epi8(char(0x80)), flip = _mm512_set1_epi16(short(0xFF00));
     // With the sixteen coverage bytes in every 128-bit lane, lane l's pixels 4l, 4l + 1 (low) and
     // 4l + 2, 4l + 3 (high) picked for their four channel pairs.
@@ -1537,7 +1535,7 @@ VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const u
     }();
     const __m512i pickLo = _mm512_load_si512(kPick.data()), pickHi = _mm512_load_si512(kPick.data() + 64);
     const __m256i scale = _mm512_castsi512_si256(over.scale);
-    const __mmask16 last = __mmask16((1u << (n % 16)) - 1);
+    __m512i colour;
     auto group = [&](__m128i m, uint32_t* d, __mmask16 lanes) VG_AVX512VL_STEP {
         const __mmask16 clear = _mm_cmpeq_epi8_mask(m, _mm_setzero_si128());
         const __mmask16 weigh =
@@ -1554,15 +1552,23 @@ VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const u
         hi = _mm512_mulhi_epu16(_mm512_add_epi16(hi, over.back), over.div);
         _mm512_mask_storeu_epi32(d, weigh, _mm512_or_si512(_mm512_packus_epi16(lo, hi), over.opaque));
     };
-    for (int r = 0; r < rows; ++r, mask += pitch, dst += stride) {
-        int k = 0;
-        for (; k + 16 <= n; k += 16) {
-            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + k));
-            if (!_mm_testz_si128(m, m)) group(m, dst + k, 0xFFFF);
-        }
-        if (k < n) {  // lanes past the end read as no coverage
-            const __m128i m = _mm_maskz_loadu_epi8(last, mask + k);
-            if (!_mm_testz_si128(m, m)) group(m, dst + k, last);
+    for (const CoverageRun* run = runs; run < runs + count; ++run) {
+        // The colour's alpha byte is weighed too, but the result's alpha is 255 whatever it holds.
+        colour = _mm512_set1_epi32(int(((kInvert ? ~run->rgb : run->rgb) & 0xFFFFFF) ^ 0x808080));
+        const int n = run->n;
+        const __mmask16 last = __mmask16((1u << (n % 16)) - 1);
+        const uint8_t* mask = run->mask;
+        uint32_t* dst = run->dst;
+        for (int r = 0; r < run->rows; ++r, mask += pitch, dst += stride) {
+            int k = 0;
+            for (; k + 16 <= n; k += 16) {
+                const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + k));
+                if (!_mm_testz_si128(m, m)) group(m, dst + k, 0xFFFF);
+            }
+            if (k < n) {  // lanes past the end read as no coverage
+                const __m128i m = _mm_maskz_loadu_epi8(last, mask + k);
+                if (!_mm_testz_si128(m, m)) group(m, dst + k, last);
+            }
         }
     }
 }
@@ -1728,14 +1734,16 @@ VG_AVX2 void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst
     }
 }
 
-// Rows of n pixels of colour rgb with the coverage mask as alpha blended onto dst with op; the rule
-// is chosen once for every row.
-VG_AVX2 bool CoverageBlendRowsAvx2(const BlendOp& op, const uint8_t* mask, ptrdiff_t pitch, uint32_t rgb,
-                                   uint32_t* dst, ptrdiff_t stride, int n, int rows, bool wide) {
+// Runs of rows of one colour with the coverage mask as alpha blended onto the target with op; the
+// rule is chosen once for all of them.
+VG_AVX2 bool CoverageBlendRowsAvx2(const BlendOp& op, const CoverageRun* runs, int count, ptrdiff_t pitch,
+                                   ptrdiff_t stride, bool wide) {
     WithBlend(op, [&](const auto& blend) VG_AVX2 {
         if constexpr (kBlendsWide<std::decay_t<decltype(blend)>>)
-            if (wide && op.trans) return CoverageOverWide(blend, mask, pitch, rgb, dst, stride, n, rows);
-        for (int r = 0; r < rows; ++r) CoverageAndBlend(mask + r * pitch, rgb, blend, dst + r * stride, n);
+            if (wide && op.trans) return CoverageOverWide(blend, runs, count, pitch, stride);
+        for (const CoverageRun* run = runs; run < runs + count; ++run)
+            for (int r = 0; r < run->rows; ++r)
+                CoverageAndBlend(run->mask + r * pitch, run->rgb, blend, run->dst + r * stride, run->n);
     });
     return true;
 }
@@ -2024,8 +2032,7 @@ bool ClampedBlendAvx2(bool, const uint32_t*, int, const SampleSpan*, int, const 
 int TintSpanAvx2(uint32_t*, int, int, int, int) {
     return 0;
 }
-bool CoverageBlendRowsAvx2(const BlendOp&, const uint8_t*, ptrdiff_t, uint32_t, uint32_t*, ptrdiff_t, int,
-                           int, bool) {
+bool CoverageBlendRowsAvx2(const BlendOp&, const CoverageRun*, int, ptrdiff_t, ptrdiff_t, bool) {
     return false;
 }
 bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int) {

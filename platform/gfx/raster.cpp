@@ -1756,20 +1756,35 @@ void FillCircle(int cx, int cy, int r, uint32_t color) {
 
 namespace {
 
-// Rows [j0, j1) of the band of a coverage draw: n pixels from column i0, mask rows from m0.
-void CoverageRows(const DrawCtx& c, const uint8_t* m0, ptrdiff_t pitch, uint32_t rgb, int i0, int j0, int j1,
-                  int n, Band b) {
-    const int top = std::max(j0, b.top), bottom = std::min(j1, b.bottom);
-    if (top >= bottom || CoverageBlendRows(c.op, m0 + ptrdiff_t(top - j0) * pitch, pitch, rgb,
-                                           c.dst->pixels + ptrdiff_t(top) * c.dst->stride + i0, c.dst->stride,
-                                           n, bottom - top))
-        return;
-    uint32_t* tmp = Scratch(size_t(n));
-    for (int j = top; j < bottom; ++j) {
-        const uint8_t* m = m0 + ptrdiff_t(j - j0) * pitch;
-        uint32_t* d = c.dst->pixels + ptrdiff_t(j) * c.dst->stride + i0;
-        for (int k = 0; k < n; ++k) tmp[k] = (uint32_t(m[k]) << 24) | rgb;
-        BlendSpan(c.op, tmp, d, n);
+constexpr int kMaxMaskCopies = 16;  // copies of a mask one draw holds
+
+// A copy of a coverage mask: its rows [j0, j1) of n pixels from column i0, mask rows from m0.
+struct MaskRowsAt {
+    const uint8_t* m0;
+    uint32_t rgb;
+    int i0, j0, j1, n;
+};
+
+// The copies' rows within band b, in turn (at most kMaxMaskCopies; mask rows `pitch` apart).
+void CoverageRows(const DrawCtx& c, const MaskRowsAt* copies, int count, ptrdiff_t pitch, Band b) {
+    CoverageRun runs[kMaxMaskCopies];
+    int n = 0;
+    for (const MaskRowsAt* o = copies; o < copies + count; ++o) {
+        const int top = std::max(o->j0, b.top), bottom = std::min(o->j1, b.bottom);
+        if (top < bottom)
+            runs[n++] =
+                CoverageRun{o->m0 + ptrdiff_t(top - o->j0) * pitch, o->rgb,
+                            c.dst->pixels + ptrdiff_t(top) * c.dst->stride + o->i0, o->n, bottom - top};
+    }
+    if (n == 0 || CoverageBlendRows(c.op, runs, n, pitch, c.dst->stride)) return;
+    for (int k = 0; k < n; ++k) {
+        const CoverageRun& run = runs[k];
+        uint32_t* tmp = Scratch(size_t(run.n));
+        for (int r = 0; r < run.rows; ++r) {
+            const uint8_t* m = run.mask + ptrdiff_t(r) * pitch;
+            for (int i = 0; i < run.n; ++i) tmp[i] = (uint32_t(m[i]) << 24) | run.rgb;
+            BlendSpan(c.op, tmp, run.dst + ptrdiff_t(r) * c.dst->stride, run.n);
+        }
     }
 }
 
@@ -1795,16 +1810,14 @@ void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch
         m0 = static_cast<const uint8_t*>(queue::Keep(rows.data(), rows.size()));
         pitch = n;
     }
-    QueueDraw(record, i0, j0, i1, j1, [c, m0, pitch, i0, j0, j1, n, rgb](Band b) {
-        CoverageRows(c, m0, pitch, rgb, i0, j0, j1, n, b);
-    });
+    const MaskRowsAt at{m0, rgb, i0, j0, j1, n};
+    QueueDraw(record, i0, j0, i1, j1, [c, at, pitch](Band b) { CoverageRows(c, &at, 1, pitch, b); });
 }
 
 void DrawCoverageMaskCopies(int x, int y, const uint8_t* mask, int w, int h, int pitch,
                             const MaskCopy* copies, int count) {
-    constexpr int kMaxCopies = 16;  // more are drawn in several calls
-    for (; count > kMaxCopies; count -= kMaxCopies, copies += kMaxCopies)
-        DrawCoverageMaskCopies(x, y, mask, w, h, pitch, copies, kMaxCopies);
+    for (; count > kMaxMaskCopies; count -= kMaxMaskCopies, copies += kMaxMaskCopies)
+        DrawCoverageMaskCopies(x, y, mask, w, h, pitch, copies, kMaxMaskCopies);
     DrawCtx c;
     if (!mask || !copies || w <= 0 || h <= 0 || count <= 0 || !Begin(c, true)) return;
     // Each copy's pixels, as DrawCoverageMask finds them; `at` is its first pixel's coverage.
@@ -1814,7 +1827,7 @@ void DrawCoverageMaskCopies(int x, int y, const uint8_t* mask, int w, int h, int
         uint32_t rgb;
     };
     struct Copies {
-        Copy list[kMaxCopies];
+        Copy list[kMaxMaskCopies];
         int count = 0;
     } cp;
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
@@ -1845,10 +1858,12 @@ void DrawCoverageMaskCopies(int x, int y, const uint8_t* mask, int w, int h, int
         m = static_cast<const uint8_t*>(queue::Keep(rows.data(), rows.size()));
     }
     QueueDraw(record, left, top, right, bottom, [c, m, keptPitch, cp](Band b) {
+        MaskRowsAt at[kMaxMaskCopies];
         for (int k = 0; k < cp.count; ++k) {
             const Copy& o = cp.list[k];
-            CoverageRows(c, m + o.at, keptPitch, o.rgb, o.i0, o.j0, o.j1, o.n, b);
+            at[k] = MaskRowsAt{m + o.at, o.rgb, o.i0, o.j0, o.j1, o.n};
         }
+        CoverageRows(c, at, cp.count, keptPitch, b);
     });
 }
 

@@ -782,9 +782,11 @@ TEST_F(AffineParityTest, MaskCopiesMatchOneCoverageDrawPerCopy) {
                           cy2 = 30 + int(rng() % 8);
                 SCOPED_TRACE(testing::Message() << layout.what << " round " << round << " mode " << int(mode)
                                                 << " dstAlpha " << dstAlpha << " at " << x << "," << y);
-                std::vector<uint32_t> out[3];
-                for (int way = 0; way < 3; ++way) {  // copy by copy plain and vector, then in one pass
+                // Copy by copy plain and vector, then in one draw on eight lanes and on the widest.
+                std::vector<uint32_t> out[4];
+                for (int way = 0; way < 4; ++way) {
                     plat::gfx::SetFastPaths(way > 0);
+                    plat::gfx::SetWideVectors(way != 2);
                     Restart(target, start, 48, 36);
                     plat::SetBlendMode(mode, param);
                     plat::SetTint(255, round % 3 ? 255 : 120, round % 3 ? 255 : 230);
@@ -799,8 +801,7 @@ TEST_F(AffineParityTest, MaskCopiesMatchOneCoverageDrawPerCopy) {
                     out[way] = gfxtest::Pixels(target);
                 }
                 drawn += out[2] != start;
-                ASSERT_EQ(out[0], out[1]);
-                ASSERT_EQ(out[0], out[2]);
+                for (int way = 1; way < 4; ++way) ASSERT_EQ(out[0], out[way]) << "way " << way;
             }
         }
         EXPECT_GT(drawn, 2 * 48 / 4) << layout.what;

@@ -284,9 +284,8 @@ TEST_F(BlendTest, WideOverKeepsTheTargetOfTheSameClearGroupsAsEightLanes) {
                     plat::gfx::BlendSpan(op, src.data(), out[0][wide].data(), n);
                     out[1][wide] = dst;
                     out[1][wide].insert(out[1][wide].end(), dst.rbegin(), dst.rend());
-                    if (!plat::gfx::CoverageBlendRows(op, mask.data(), n, src[0], out[1][wide].data(), n, n,
-                                                      2))
-                        GTEST_SKIP();
+                    const plat::gfx::CoverageRun run{mask.data(), src[0], out[1][wide].data(), n, 2};
+                    if (!plat::gfx::CoverageBlendRows(op, &run, 1, n, n)) GTEST_SKIP();
                 }
                 for (int kernel = 0; kernel < 2; ++kernel)
                     ASSERT_EQ(out[kernel][1], out[kernel][0])
