@@ -1468,22 +1468,34 @@ namespace {
 
 // Lane l's position P + c dP + r dPy (c, r the lane's column and row in its box) as W >> 24 of the
 // 32.32 value, as LanesFrom gives it: the parts below and above bit 24 summed apart, the low sum's
-// overflow (c below 16, r below 32) carried into the high one.
+// overflow (c below 16, r below 32) carried into the high one. The lanes hold c and r as the two
+// halves of a 32-bit word, so each part's c d + r dy (mod 2^32) is two vpmaddwd, one by the steps'
+// signed low 16 bits and one by the rest, shifted up 16.
 struct BoxAxis {
-    __m512i low, high, dLow, dHigh, dyLow, dyHigh;
+    __m512i low, high, lowBelow, lowAbove, highBelow, highAbove;
+    // The word pairs (d, dy) of the low 16 bits of each step taken as signed, or of the rest.
+    static VG_AVX512BOX __m512i Pieces(uint32_t d, uint32_t dy, bool above) {
+        auto piece = [above](uint32_t x) {
+            const uint32_t below = uint32_t(int32_t(int16_t(uint16_t(x))));
+            return above ? (x - below) >> 16 : below & 0xFFFF;
+        };
+        return _mm512_set1_epi32(int(piece(d) | piece(dy) << 16));
+    }
     VG_AVX512BOX BoxAxis(int64_t P, int64_t d, int64_t dy)
         : low(_mm512_set1_epi32(int(P & 0xFFFFFF))),
           high(_mm512_set1_epi32(int(uint32_t(uint64_t(P) >> 24)))),
-          dLow(_mm512_set1_epi32(int(d & 0xFFFFFF))),
-          dHigh(_mm512_set1_epi32(int(uint32_t(uint64_t(d >> 24))))),
-          dyLow(_mm512_set1_epi32(int(dy & 0xFFFFFF))),
-          dyHigh(_mm512_set1_epi32(int(uint32_t(uint64_t(dy >> 24))))) {}
-    VG_AVX512BOX_STEP __m512i At(__m512i c, __m512i r) const {
-        const __m512i l = _mm512_add_epi32(
-            low, _mm512_add_epi32(_mm512_mullo_epi32(c, dLow), _mm512_mullo_epi32(r, dyLow)));
-        const __m512i h = _mm512_add_epi32(
-            high, _mm512_add_epi32(_mm512_mullo_epi32(c, dHigh), _mm512_mullo_epi32(r, dyHigh)));
-        return _mm512_add_epi32(h, _mm512_srli_epi32(l, 24));
+          lowBelow(Pieces(uint32_t(d & 0xFFFFFF), uint32_t(dy & 0xFFFFFF), false)),
+          lowAbove(Pieces(uint32_t(d & 0xFFFFFF), uint32_t(dy & 0xFFFFFF), true)),
+          highBelow(Pieces(uint32_t(uint64_t(d >> 24)), uint32_t(uint64_t(dy >> 24)), false)),
+          highAbove(Pieces(uint32_t(uint64_t(d >> 24)), uint32_t(uint64_t(dy >> 24)), true)) {}
+    // cr: c in the low half of each lane, r in the high one.
+    VG_AVX512BOX_STEP __m512i At(__m512i cr) const {
+        auto sum = [cr](__m512i base, __m512i below, __m512i above) VG_AVX512BOX_STEP {
+            return _mm512_add_epi32(_mm512_add_epi32(base, _mm512_madd_epi16(cr, below)),
+                                    _mm512_slli_epi32(_mm512_madd_epi16(cr, above), 16));
+        };
+        return _mm512_add_epi32(sum(high, highBelow, highAbove),
+                                _mm512_srli_epi32(sum(low, lowBelow, lowAbove), 24));
     }
 };
 
@@ -1641,14 +1653,15 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
             return int64_t(uint64_t(P) + uint64_t(first.row) * uint64_t(dy));
         };
         const BoxAxis u(down(first.U, st.dUy), st.dU, st.dUy), v(down(first.V, st.dVy), st.dV, st.dVy);
-        const __m512i colMask = _mm512_set1_epi32(wide - 1);
-        const __m128i shift = _mm_cvtsi32_si128(rowShift);
+        // A lane's place r wide + c to c in the low half and r in the high one.
+        const __m512i up = _mm512_set1_epi32(16 - rowShift),
+                      keep = _mm512_set1_epi32(int(0xFFFF0000u | uint32_t(wide - 1)));
         for (int k = 0; k < total; k += 16) {
             const __mmask16 live = __mmask16(total - k >= 16 ? 0xFFFF : (1u << (total - k)) - 1);
             const __m512i idx = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(
                 _mm512_permutexvar_epi8(_mm512_add_epi8(iota, _mm512_set1_epi8(char(k))), at)));
-            const __m512i c = _mm512_and_si512(idx, colMask), r = _mm512_srl_epi32(idx, shift);
-            const __m512i hu = u.At(c, r), hv = v.At(c, r);
+            const __m512i cr = _mm512_ternarylogic_epi32(_mm512_sllv_epi32(idx, up), idx, keep, 0xA8);
+            const __m512i hu = u.At(cr), hv = v.At(cr);
             const __m512i s = _mm512_maskz_mov_epi32(live, taps(hu, hv));
             if constexpr (kWide) {
                 over(s, px[k >> 4]);
