@@ -1616,8 +1616,7 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
             const uint64_t mask = box.mask;
             const int n = __builtin_popcountll(mask);
             const int rows = box.row - first.row;
-            if (e > b && (box.steps != first.steps || total + n > 64 || (rows + 64 / wide) * wide > 256))
-                break;
+            if (e > b && (box.steps != first.steps || total + n > 64 || rows * wide + 64 > 256)) break;
             const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
             const uint32_t* row = box.dst;
             const __m512i placed =
