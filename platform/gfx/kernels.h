@@ -137,7 +137,7 @@ struct CoveredBox {
     int32_t steps, wide, row;
 };
 // Whether the processor and the switches let small polygons go as covered boxes (CoverBoxes and
-// BoxesBlend below: AVX-512 with VL, BW, DQ, VBMI and VBMI2).
+// BoxesBlend below: AVX-512 with VL, BW, DQ, VBMI, VBMI2 and VNNI).
 bool CoveredBoxes();
 // CoverSpans' box of w (1..16) columns and `rows` rows as covered boxes of polygon `steps`
 // sampled from (U, V) at the box's first pixel, the same pixels: rows of w <= 8 columns eight at a

@@ -1452,15 +1452,15 @@ VG_AVX2 int CoverSpansAvx2(const int32_t* e0, const int32_t* dx, const int32_t* 
                  : CoverRows<4, 1>(e0, dx, dy, w, rows, row, stride, U, V, dQ, dQy, steps, out);
 }
 
-#define VG_AVX512BOX __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq,avx512vbmi,avx512vbmi2")))
-#define VG_AVX512BOX_STEP \
-    __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq,avx512vbmi,avx512vbmi2"), always_inline))
-#define VG_AVX512BOX_FLAT \
-    __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq,avx512vbmi,avx512vbmi2"), flatten))
+#define VG_AVX512BOX_ISA "avx2,avx512f,avx512vl,avx512bw,avx512dq,avx512vbmi,avx512vbmi2,avx512vnni"
+#define VG_AVX512BOX __attribute__((target(VG_AVX512BOX_ISA)))
+#define VG_AVX512BOX_STEP __attribute__((target(VG_AVX512BOX_ISA), always_inline))
+#define VG_AVX512BOX_FLAT __attribute__((target(VG_AVX512BOX_ISA), flatten))
 
 bool HasCoveredBoxes() {
     static const bool has = HasAvx512VL() && __builtin_cpu_supports("avx512dq") &&
-                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                            __builtin_cpu_supports("avx512vnni");
     return has;
 }
 
@@ -1469,8 +1469,8 @@ namespace {
 // Lane l's position P + c dP + r dPy (c, r the lane's column and row in its box) as W >> 24 of the
 // 32.32 value, as LanesFrom gives it: the parts below and above bit 24 summed apart, the low sum's
 // overflow (c below 16, r below 32) carried into the high one. The lanes hold c and r as the two
-// halves of a 32-bit word, so each part's c d + r dy (mod 2^32) is two vpmaddwd, one by the steps'
-// signed low 16 bits and one by the rest, shifted up 16.
+// halves of a 32-bit word, so each part's c d + r dy (mod 2^32) is two word multiply-adds, one by the
+// steps' signed low 16 bits (vpdpwssd, added to the part's start) and one by the rest, shifted up 16.
 struct BoxAxis {
     __m512i low, high, lowBelow, lowAbove, highBelow, highAbove;
     // The word pairs (d, dy) of the low 16 bits of each step taken as signed, or of the rest.
@@ -1491,7 +1491,7 @@ struct BoxAxis {
     // cr: c in the low half of each lane, r in the high one.
     VG_AVX512BOX_STEP __m512i At(__m512i cr) const {
         auto sum = [cr](__m512i base, __m512i below, __m512i above) VG_AVX512BOX_STEP {
-            return _mm512_add_epi32(_mm512_add_epi32(base, _mm512_madd_epi16(cr, below)),
+            return _mm512_add_epi32(_mm512_dpwssd_epi32(base, cr, below),
                                     _mm512_slli_epi32(_mm512_madd_epi16(cr, above), 16));
         };
         return _mm512_add_epi32(sum(high, highBelow, highAbove),
