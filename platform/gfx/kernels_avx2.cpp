@@ -1657,8 +1657,9 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
                       keep = _mm512_set1_epi32(int(0xFFFF0000u | uint32_t(wide - 1)));
         for (int k = 0; k < total; k += 16) {
             const __mmask16 live = __mmask16(total - k >= 16 ? 0xFFFF : (1u << (total - k)) - 1);
-            const __m512i idx = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(
-                _mm512_permutexvar_epi8(_mm512_add_epi8(iota, _mm512_set1_epi8(char(k))), at)));
+            // Places k.. into the low bytes of the lanes, the other bytes zero.
+            const __m512i idx = _mm512_maskz_permutexvar_epi8(
+                __mmask64(0x1111111111111111ull), _mm512_add_epi8(lanes, _mm512_set1_epi8(char(k))), at);
             const __m512i cr = _mm512_ternarylogic_epi32(_mm512_sllv_epi32(idx, up), idx, keep, 0xA8);
             const __m512i hu = u.At(cr), hv = v.At(cr);
             const __m512i s = _mm512_maskz_mov_epi32(live, taps(hu, hv));
