@@ -981,23 +981,22 @@ VG_AVX512VL_STEP inline auto WideFormOf(const Blend& blend) {
 
 constexpr int kAhead = 4;  // rows whose target pixels are fetched ahead
 
-// Fetches the target pixels of the row kAhead rows on, if there is one (of `left` rows from here).
-VG_AVX2_STEP inline void FetchAhead(const SampleSpan* sp, int left) {
-    if (kAhead < left) {  // target rows are mostly outside the first-level caches
-        const SampleSpan& next = sp[kAhead];
-        _mm_prefetch(reinterpret_cast<const char*>(next.dst), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(next.dst + next.n - 1), _MM_HINT_T0);
-    }
+// Fetches the first and last of the n target pixels from `first` (target rows ahead are mostly
+// outside the first-level caches).
+VG_AVX2_STEP inline void FetchEnds(const uint32_t* first, int n) {
+    _mm_prefetch(reinterpret_cast<const char*>(first), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(first + n - 1), _MM_HINT_T0);
 }
 
-// Fetches the first and last of the n target pixels of the row kAhead rows below `row` (rows of
-// `stride`), if there is one (of `left` rows from this one).
+// Fetches the target pixels of the row kAhead rows on, if there is one (of `left` rows from here).
+VG_AVX2_STEP inline void FetchAhead(const SampleSpan* sp, int left) {
+    if (kAhead < left) FetchEnds(sp[kAhead].dst, sp[kAhead].n);
+}
+
+// Fetches the n target pixels of the row kAhead rows below `row` (rows of `stride`), if there is
+// one (of `left` rows from this one).
 VG_AVX2_STEP inline void FetchRowAhead(const uint32_t* row, ptrdiff_t stride, int n, int left) {
-    if (kAhead < left) {  // target rows are mostly outside the first-level caches
-        const uint32_t* next = row + ptrdiff_t(kAhead) * stride;
-        _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(next + n - 1), _MM_HINT_T0);
-    }
+    if (kAhead < left) FetchEnds(row + ptrdiff_t(kAhead) * stride, n);
 }
 
 // Rows at least this long are sampled sixteen pixels a step where the processor can: a row of more
