@@ -46,6 +46,11 @@ namespace {
 bool gFastPaths = true;
 bool gWideVectors = true;
 
+// Whether the vector kernels may take sixteen pixels a step (AVX-512 with VL and BW).
+bool WideLanes() {
+    return gWideVectors && HasAvx512VL();
+}
+
 inline uint32_t Ch(uint32_t p, int shift) {
     return (p >> shift) & 255;
 }
@@ -292,7 +297,7 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) 
 void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
 #if defined(__SSE2__)
     if (!gFastPaths) return BlendSpanRef(op, src, dst, n);
-    if (HasAvx2()) return BlendSpanAvx2(op, src, dst, n, gWideVectors && HasAvx512VL());
+    if (HasAvx2()) return BlendSpanAvx2(op, src, dst, n, WideLanes());
     switch (op.mode) {
         case BlendMode::None:
         case BlendMode::Alpha:
@@ -406,7 +411,7 @@ bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const
                   const int tint[3]) {
     return gFastPaths && HasAvx2() &&
            ClampedBlendAvx2(bilinear, pixels, int(stride), spans, count, steps, lim, pack, op, tint,
-                            gWideVectors && HasAvx512VL());
+                            WideLanes());
 }
 
 int CoverSpans(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows, uint32_t* row,
@@ -422,8 +427,7 @@ bool CoveredBoxes() {
 
 bool CoverageBlendRows(const BlendOp& op, const CoverageRun* runs, int count, ptrdiff_t pitch,
                        ptrdiff_t stride) {
-    return gFastPaths && HasAvx2() &&
-           CoverageBlendRowsAvx2(op, runs, count, pitch, stride, gWideVectors && HasAvx512VL());
+    return gFastPaths && HasAvx2() && CoverageBlendRowsAvx2(op, runs, count, pitch, stride, WideLanes());
 }
 
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n) {
@@ -485,7 +489,7 @@ bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels,
                    int rows) {
     return gFastPaths && HasAvx2() &&
            PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, room, dst, dstStride, rows,
-                             gWideVectors && HasAvx512VL());
+                             WideLanes());
 }
 
 bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
