@@ -812,28 +812,13 @@ struct WideClampedTaps : WideBounds {
         fy = _mm512_mask_mov_epi32(fy, _mm512_cmpgt_epi32_mask(yi, yhi), c256);
         const __m512i xs = _mm512_min_epi32(_mm512_max_epi32(xi, xlo), xhi);
         const __m512i ys = _mm512_min_epi32(_mm512_max_epi32(yi, ylo), yhi);
-        alignas(64) int at[16];
-        _mm512_store_si512(at, _mm512_add_epi32(_mm512_mullo_epi32(ys, vstride), xs));
-        // The pairs of samples l..l+7, each broadcast into its 64-bit lane from memory, which keeps
-        // them off the shuffle unit (two halves, then a blend).
-        auto pairs = [&](const uint32_t* row, int l) VG_AVX512VL_STEP {
-            auto pair = [&](int m) VG_AVX512VL_STEP {
-                int64_t p;
-                std::memcpy(&p, row + at[l + m], 8);
-                return p;
-            };
-            __m512i a = _mm512_castsi128_si512(_mm_cvtsi64_si128(pair(0)));
-            a = _mm512_mask_set1_epi64(a, 0x02, pair(1));
-            a = _mm512_mask_set1_epi64(a, 0x04, pair(2));
-            a = _mm512_mask_set1_epi64(a, 0x08, pair(3));
-            __m512i b = _mm512_set1_epi64(pair(4));
-            b = _mm512_mask_set1_epi64(b, 0x20, pair(5));
-            b = _mm512_mask_set1_epi64(b, 0x40, pair(6));
-            b = _mm512_mask_set1_epi64(b, 0x80, pair(7));
-            return _mm512_mask_blend_epi64(0xF0, a, b);
-        };
-        const __m512i t0 = pairs(pixels, 0), t1 = pairs(pixels, 8), b0 = pairs(below, 0),
-                      b1 = pairs(below, 8);
+        // The tap pairs of samples 0-7 and 8-15, each left and right tap in one 64-bit lane, gathered
+        // eight at a time from both rows at the same offsets (the lower pair through `below`).
+        const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(ys, vstride), xs);
+        const __m256i at0 = _mm512_castsi512_si256(at), at1 = _mm512_extracti64x4_epi64(at, 1);
+        const __m512i t0 = _mm512_i32gather_epi64(at0, pixels, 4),
+                      t1 = _mm512_i32gather_epi64(at1, pixels, 4);
+        const __m512i b0 = _mm512_i32gather_epi64(at0, below, 4), b1 = _mm512_i32gather_epi64(at1, below, 4);
         const __m512i c00 = _mm512_permutex2var_epi32(t0, even, t1),
                       c10 = _mm512_permutex2var_epi32(t0, odd, t1);
         const __m512i c01 = _mm512_permutex2var_epi32(b0, even, b1),
