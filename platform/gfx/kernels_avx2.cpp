@@ -1520,37 +1520,34 @@ template <bool kInvert>
 VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const CoverageRun* runs, int count,
                                   ptrdiff_t pitch, ptrdiff_t stride) {
     const OverOpaqueWide<kInvert> over(blend);
-    const __m512i bias = _mm512_set1_epi8(char(0x80)), flip = _mm512_set1_epi16(short(0xFF00));
-    // With the sixteen coverage bytes in every 128-bit lane, lane l's pixels 4l, 4l + 1 (low) and
-    // 4l + 2, 4l + 3 (high) picked for their four channel pairs.
-    alignas(64) static constexpr std::array<uint8_t, 128> kPick = [] {
-        std::array<uint8_t, 128> a{};
-        for (int half = 0; half < 2; ++half)
-            for (int b = 0; b < 64; ++b) a[size_t(half * 64 + b)] = uint8_t(b / 16 * 4 + half * 2 + b % 16 / 8);
-        return a;
-    }();
-    const __m512i pickLo = _mm512_load_si512(kPick.data()), pickHi = _mm512_load_si512(kPick.data() + 64);
+    const __m512i bias = _mm512_set1_epi8(char(0x80));
+    // Lane l holds the coverage of pixels 4l..4l + 3, its complement, 255s and 0s, from which each
+    // pixel's weights are picked for the four channel pairs of pixels 4l, 4l + 1 (low) and 4l + 2,
+    // 4l + 3 (high): (a, 255 - a) for the colour channels and (255, 0) for alpha, whose colour byte
+    // is 255, so the result's alpha is 255.
+    const __m512i spread = _mm512_setr_epi32(0, 0, 4, 4, 1, 1, 4, 4, 2, 2, 4, 4, 3, 3, 4, 4);
+    const __m512i flip = _mm512_set4_epi32(0, -1, -1, 0);
+    const __m512i pickLo =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 0, 4, 0, 4, 8, 12, 1, 5, 1, 5, 1, 5, 8, 12));
+    const __m512i pickHi =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(2, 6, 2, 6, 2, 6, 8, 12, 3, 7, 3, 7, 3, 7, 8, 12));
     const __m256i scale = _mm512_castsi512_si256(over.scale);
     __m512i colour;
-    auto group = [&](__m128i m, uint32_t* d, __mmask16 lanes) VG_AVX512VL_STEP {
-        const __mmask16 clear = _mm_cmpeq_epi8_mask(m, _mm_setzero_si128());
-        const __mmask16 weigh =
-            __mmask16(((clear & 0xFF) == 0xFF ? 0 : 0xFF) | ((clear >> 8) == 0xFF ? 0 : 0xFF00)) & lanes;
+    auto group = [&](__m128i m, uint32_t* d, __mmask16 lanes, __mmask16 weigh) VG_AVX512VL_STEP {
         __m128i a = m;
         if (over.scaled) a = _mm256_cvtepi16_epi8(_mm256_mulhrs_epi16(_mm256_cvtepu8_epi16(m), scale));
-        const __m512i all = _mm512_broadcast_i32x4(a);
+        const __m512i w = _mm512_xor_si512(_mm512_permutexvar_epi32(spread, _mm512_zextsi128_si512(a)), flip);
         const __m512i t = _mm512_xor_si512(_mm512_maskz_loadu_epi32(lanes, d), bias);
-        __m512i lo = _mm512_maddubs_epi16(_mm512_xor_si512(_mm512_shuffle_epi8(all, pickLo), flip),
-                                          _mm512_unpacklo_epi8(colour, t));
-        __m512i hi = _mm512_maddubs_epi16(_mm512_xor_si512(_mm512_shuffle_epi8(all, pickHi), flip),
-                                          _mm512_unpackhi_epi8(colour, t));
+        __m512i lo = _mm512_maddubs_epi16(_mm512_shuffle_epi8(w, pickLo), _mm512_unpacklo_epi8(colour, t));
+        __m512i hi = _mm512_maddubs_epi16(_mm512_shuffle_epi8(w, pickHi), _mm512_unpackhi_epi8(colour, t));
         lo = _mm512_mulhi_epu16(_mm512_add_epi16(lo, over.back), over.div);
         hi = _mm512_mulhi_epu16(_mm512_add_epi16(hi, over.back), over.div);
-        _mm512_mask_storeu_epi32(d, weigh, _mm512_or_si512(_mm512_packus_epi16(lo, hi), over.opaque));
+        _mm512_mask_storeu_epi32(d, weigh, _mm512_packus_epi16(lo, hi));
     };
+    // The groups of eight with coverage, from the two halves' bits.
+    auto weighed = [](unsigned halves) { return __mmask16((halves & 1) * 0xFFu | (halves & 2) * 0x7F80u); };
     for (const CoverageRun* run = runs; run < runs + count; ++run) {
-        // The colour's alpha byte is weighed too, but the result's alpha is 255 whatever it holds.
-        colour = _mm512_set1_epi32(int(((kInvert ? ~run->rgb : run->rgb) & 0xFFFFFF) ^ 0x808080));
+        colour = _mm512_set1_epi32(int(((kInvert ? ~run->rgb : run->rgb) | 0xFF000000u) ^ 0x80808080u));
         const int n = run->n;
         const __mmask16 last = __mmask16((1u << (n % 16)) - 1);
         const uint8_t* mask = run->mask;
@@ -1558,12 +1555,17 @@ VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const C
         for (int r = 0; r < run->rows; ++r, mask += pitch, dst += stride) {
             int k = 0;
             for (; k + 16 <= n; k += 16) {
-                const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + k));
-                if (!_mm_testz_si128(m, m)) group(m, dst + k, 0xFFFF);
+                uint64_t q[2];
+                std::memcpy(q, mask + k, 16);
+                const unsigned halves = unsigned(q[0] != 0) | unsigned(q[1] != 0) << 1;
+                if (halves)
+                    group(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + k)), dst + k, 0xFFFF,
+                          weighed(halves));
             }
             if (k < n) {  // lanes past the end read as no coverage
                 const __m128i m = _mm_maskz_loadu_epi8(last, mask + k);
-                if (!_mm_testz_si128(m, m)) group(m, dst + k, last);
+                const unsigned halves = _mm_test_epi64_mask(m, m);
+                if (halves) group(m, dst + k, last, weighed(halves) & last);
             }
         }
     }
