@@ -1485,19 +1485,39 @@ struct BoxAxis {
 
 // A span blended "over" an opaque target sixteen pixels a step, the last one to fifteen through
 // masked loads and stores (lanes past the end read as clear pixels); sixteen clear pixels are not
-// stored, as a group of eight is not.
+// stored, as a group of eight is not. Sixteen pixels of which none is clear need no test of which
+// groups of eight keep their target (the most common case: a layer's middle), and at full strength
+// sixteen opaque ones are the source's (the math would give those bytes).
 template <bool kInvert>
 VG_AVX512VL void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const uint32_t* src, uint32_t* dst,
                                 int n) {
     const OverOpaqueWide<kInvert> over(blend);
+    OverOpaqueWide<kInvert> unclear = over;
+    unclear.keepClear = false;
+    const bool copies = over.trans && over.full;
+    const __m512i invert = _mm512_set1_epi32(kInvert ? 0x00FFFFFF : 0);
     const bool ahead = n >= kFetchAhead;
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         if (ahead) FetchSpanAhead(src + i, dst + i);
         const __m512i s = _mm512_loadu_si512(src + i);
-        if (over.trans && _mm512_test_epi32_mask(s, over.opaque) == 0) continue;
-        __m512i d = _mm512_loadu_si512(dst + i);
-        over(s, d);
+        __m512i d;
+        if (over.trans) {
+            const __mmask16 clear = _mm512_testn_epi32_mask(s, over.opaque);
+            if (clear == 0xFFFF) continue;
+            if (copies && _mm512_cmplt_epu32_mask(s, over.opaque) == 0) {
+                _mm512_storeu_si512(dst + i, _mm512_xor_si512(s, invert));
+                continue;
+            }
+            d = _mm512_loadu_si512(dst + i);
+            if (clear)
+                over(s, d);
+            else
+                unclear(s, d);
+        } else {
+            d = _mm512_loadu_si512(dst + i);
+            over(s, d);
+        }
         _mm512_storeu_si512(dst + i, d);
     }
     if (i < n) {
