@@ -27,7 +27,6 @@ using detail::FaceRef;
 using detail::FaceSource;
 
 constexpr size_t kMaxFontFile = size_t(64) << 20;
-constexpr size_t kMaxCachedGlyphs = 8192;
 constexpr uint32_t kUnmapped = 0x30FB;  // KATAKANA MIDDLE DOT
 
 FT_Library Library() {
@@ -307,6 +306,14 @@ Font* FindFont(int h) {
     return it == Fonts().end() ? nullptr : it->second.get();
 }
 
+// The font of a call that looks glyphs up, its glyph cache emptied first when full: so the glyphs a
+// call has looked up stay where they are until it returns.
+Font* GlyphFont(int h) {
+    Font* f = FindFont(h);
+    if (f && f->cache.size() >= detail::kGlyphCacheLimit) f->cache.clear();
+    return f;
+}
+
 // Grows coverage by `e` pixels in every direction (a square max filter).
 std::vector<uint8_t> Dilate(const std::vector<uint8_t>& m, int w, int h, int e) {
     int W = w + 2 * e, H = h + 2 * e;
@@ -331,7 +338,6 @@ std::vector<uint8_t> Dilate(const std::vector<uint8_t>& m, int w, int h, int e) 
 const Glyph& LoadGlyph(Font& font, uint32_t cp) {
     auto it = font.cache.find(cp);
     if (it != font.cache.end()) return it->second;
-    if (font.cache.size() >= kMaxCachedGlyphs) font.cache.clear();
     Glyph& g = font.cache[cp];
     FT_Face face = font.primary->face;
     FT_UInt index = FT_Get_Char_Index(face, cp);
@@ -436,7 +442,7 @@ FaceRef ResolveFace(const SjisString& faceSjis) {
 }
 
 bool GetGlyph(int font, uint32_t cp, GlyphView* out) {
-    Font* f = FindFont(font);
+    Font* f = GlyphFont(font);
     if (!f) return false;
     const Glyph& g = LoadGlyph(*f, cp);
     *out = GlyphView{g.mask.data(),
@@ -509,7 +515,7 @@ int FontLineHeight(int font) {
 }
 
 int GetTextWidth(const char* sjis, int byteLen, int font) {
-    Font* f = FindFont(font);
+    Font* f = GlyphFont(font);
     if (!f) return -1;
     if (!sjis) return 0;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(sjis);
@@ -556,7 +562,7 @@ void ForEachGlyph(Font& f, const SjisString& sjis, int x, int y, F&& fn) {
 
 int DrawText(int x, int y, const SjisString& sjis, uint32_t color, int font, uint32_t edgeColor,
              bool vertical) {
-    Font* f = FindFont(font);
+    Font* f = GlyphFont(font);
     if (!f) return -1;
     // Edges first for the whole string, so no edge covers a neighbouring glyph's body.
     if (f->edged)
@@ -574,7 +580,7 @@ int DrawText(int x, int y, const SjisString& sjis, uint32_t color, int font, uin
 }
 
 int DrawTextCopies(const SjisString& sjis, int font, const TextCopy* copies, int count) {
-    Font* f = FindFont(font);
+    Font* f = GlyphFont(font);
     if (!f) return -1;
     if (!copies || count <= 0) return 0;
     // The glyphs' coverage gathered into one mask, when no two glyphs share a pixel: each copy of
@@ -584,6 +590,7 @@ int DrawTextCopies(const SjisString& sjis, int font, const TextCopy* copies, int
     };
     constexpr int kMaxGlyphs = 64;  // a longer text is drawn copy by copy
     Box boxes[kMaxGlyphs];
+    const Glyph* glyph[kMaxGlyphs];
     int glyphs = 0;
     Box all{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     bool apart = !f->edged && count <= 16;
@@ -597,6 +604,7 @@ int DrawTextCopies(const SjisString& sjis, int font, const TextCopy* copies, int
             }
             if (glyphs == kMaxGlyphs) apart = false;
             if (!apart) return;
+            glyph[glyphs] = &g;
             boxes[glyphs++] = b;
             all = Box{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
                       std::max(all.y1, b.y1)};
@@ -606,26 +614,24 @@ int DrawTextCopies(const SjisString& sjis, int font, const TextCopy* copies, int
             DrawText(copies[k].x, copies[k].y, sjis, copies[k].color, font, copies[k].edgeColor);
         return 0;
     }
+    if (glyphs == 0) return 0;
     MaskCopy at[16];
     for (int k = 0; k < count; ++k) at[k] = MaskCopy{copies[k].x, copies[k].y, copies[k].color};
     if (glyphs == 1) {  // the glyph's own mask
-        ForEachGlyph(*f, sjis, 0, 0, [&](const Glyph& g, int penX, int penY) {
-            if (!g.mask.empty())
-                DrawCoverageMaskCopies(penX + g.left, penY - g.top, g.mask.data(), g.w, g.h, g.w, at, count);
-        });
+        const Glyph& g = *glyph[0];
+        DrawCoverageMaskCopies(boxes[0].x0, boxes[0].y0, g.mask.data(), g.w, g.h, g.w, at, count);
         return 0;
     }
-    if (glyphs == 0) return 0;
     const int w = all.x1 - all.x0, h = all.y1 - all.y0;
     thread_local std::vector<uint8_t> mask;
     mask.assign(static_cast<size_t>(w) * h, 0);
-    ForEachGlyph(*f, sjis, 0, 0, [&](const Glyph& g, int penX, int penY) {
-        if (g.mask.empty()) return;
+    for (int k = 0; k < glyphs; ++k) {
+        const Glyph& g = *glyph[k];
         for (int r = 0; r < g.h; ++r)
             std::copy_n(
                 g.mask.data() + static_cast<size_t>(r) * g.w, g.w,
-                mask.data() + static_cast<size_t>(penY - g.top - all.y0 + r) * w + (penX + g.left - all.x0));
-    });
+                mask.data() + static_cast<size_t>(boxes[k].y0 - all.y0 + r) * w + (boxes[k].x0 - all.x0));
+    }
     DrawCoverageMaskCopies(all.x0, all.y0, mask.data(), w, h, w, at, count);
     return 0;
 }

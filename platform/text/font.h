@@ -75,6 +75,8 @@ struct GlyphView {
     int edgeSize = 0;
 };
 bool GetGlyph(int font, uint32_t codepoint, GlyphView* out);
+// The glyphs a font keeps; a full cache is emptied between calls that look glyphs up, never during one.
+constexpr size_t kGlyphCacheLimit = 8192;
 int FontAscent(int font);  // baseline offset from the top of the line
 
 // Releases every font and private registration (platform shutdown).

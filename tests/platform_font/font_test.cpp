@@ -261,6 +261,37 @@ TEST_F(Text, CopiesOfAStringDrawAsEachCopyInTurn) {
     EXPECT_EQ(plat::DrawTextCopies("a", gothic, nullptr, 3), 0);
 }
 
+// A font whose glyph cache is ten glyphs short of full draws a line of twenty new glyphs as copies:
+// every glyph the call looked up must still be there when it draws, as when each copy is drawn alone.
+TEST_F(Text, CopiesDrawEveryGlyphLookedUpWhenTheCacheFillsMeanwhile) {
+    const int gothic = Font("IPAGothic", 12, plat::kFontTypeAntialiased);
+    plat::detail::GlyphView view;
+    for (uint32_t cp = 0x4E00; cp < 0x4E00 + plat::detail::kGlyphCacheLimit - 10; ++cp)
+        ASSERT_TRUE(plat::detail::GetGlyph(gothic, cp, &view));
+    const std::string line = "あいうえおかきくけこさしすせそたちつてと";  // none of them cached yet
+    const int target = plat::CreateTarget(300, 40, false);
+    images_.push_back(target);
+    const plat::TextCopy copies[] = {{3, 6, 0x203040, 0}, {1, 4, 0xF0E0D0, 0}};
+    std::vector<uint32_t> out[2];
+    for (int way = 0; way < 2; ++way) {
+        plat::SetRenderTarget(target);
+        plat::SetClipRect(0, 0, 300, 40);
+        plat::ClearTarget();
+        plat::SetBlendMode(plat::BlendMode::Alpha, 255);
+        if (way == 0) {
+            EXPECT_EQ(plat::DrawTextCopies(line, gothic, copies, 2), 0);
+        } else {
+            for (const plat::TextCopy& k : copies) plat::DrawText(k.x, k.y, line, k.color, gothic, 0);
+        }
+        const plat::gfx::Surface* s = plat::gfx::LookupSurface(target);
+        for (int row = 0; row < s->height; ++row)
+            out[way].insert(out[way].end(), s->pixels + row * s->stride,
+                            s->pixels + row * s->stride + s->width);
+    }
+    EXPECT_NE(std::count(out[1].begin(), out[1].end(), out[1][0]), ptrdiff_t(out[1].size()));
+    EXPECT_EQ(out[0], out[1]);
+}
+
 TEST_F(Text, BoldThicknessWidensGlyphs) {
     int regular = Font("IPAGothic", 32, plat::kFontTypeAntialiased, 4);
     int bold = Font("IPAGothic", 32, plat::kFontTypeAntialiased, 9);
