@@ -1591,10 +1591,13 @@ VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const C
     }
 }
 
-// The boxes in turn, those of one polygon several at a time: their covered target pixels packed into
-// lanes (compressed), sampled, tinted and blended sixteen at a time, and put back (expanded) with
-// masked stores. The pixels of a polygon are all different ones and polygons are drawn in order, so
-// a pixel covered twice is blended twice, in order.
+// The boxes in turn, in groups of up to kGroup pixels made of units (consecutive boxes of one
+// polygon, up to 64 pixels): the sample positions of each unit's covered pixels are found sixteen
+// at a time (its places packed into lanes) and stored one unit after the other, so the whole group is
+// sampled sixteen at a time without the half-empty last windows of its units; then unit by unit the
+// target pixels are packed into lanes (compressed), tinted and blended with their samples, and put
+// back (expanded) with masked stores. A unit's target pixels are read after the units before it are
+// written, so a pixel that several polygons cover is blended once for each, in order.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, int count,
                                      const SampleSteps* steps, ptrdiff_t stride, const Blend& blend,
@@ -1604,103 +1607,136 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
         for (int k = 0; k < 64; ++k) a[size_t(k)] = uint8_t(k);
         return a;
     }();
+    constexpr int kGroup = 256;
     const __m512i iota = _mm512_load_si512(kIota.data());
     const __m512i lanes = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(iota));
-    // The target pixels and then results of up to 64 pixels, packed sixteen to a vector, and each
-    // one's place (r wide + c, r counted from the first box's first row) as a byte.
+    // The group's sample positions (W >> 24 of each coordinate) and samples, sixteen past the last
+    // for a unit's last window's lanes past its end.
+    alignas(64) int32_t hu[kGroup + 16], hv[kGroup + 16], samples[kGroup + 16];
+    // Where each unit of the group ends.
+    int ends[kGroup];
+    // A unit's target pixels and then results, packed sixteen to a vector.
     __m512i px[5] = {};
     constexpr bool kWide = !kTinted && kBlendsWide<Blend>;
     const auto over = WideFormOf<kTinted>(blend);
     for (int b = 0; b < count;) {
-        const CoveredBox& first = boxes[b];
-        const int wide = first.wide;
-        const int rowShift = wide == 8 ? 3 : 4;
-        int total = 0, e = b;
-        __m512i at = _mm512_setzero_si512();
+        int total = 0, units = 0;
+        const int group = b;
         do {
-            const CoveredBox& box = boxes[e];
-            const uint64_t mask = box.mask;
-            const int n = __builtin_popcountll(mask);
-            const int rows = box.row - first.row;
-            if (e > b && (box.steps != first.steps || total + n > 64 || rows * wide + 64 > 256)) break;
-            const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
-            const uint32_t* row = box.dst;
-            const __m512i placed =
-                _mm512_add_epi8(_mm512_maskz_compress_epi8(mask, iota), _mm512_set1_epi8(char(rows * wide)));
-            const __m512i from = _mm512_set1_epi8(char(total));
-            at = _mm512_mask_permutexvar_epi8(at, _mm512_cmpge_epu8_mask(iota, from),
-                                              _mm512_sub_epi8(iota, from), placed);
-            for (int p = 0; p < parts; ++p) {
-                const __mmask16 m = __mmask16(mask >> (16 * p));
-                __m512i v;
-                if (wide == 8) {
-                    v = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(__mmask8(m), row)),
-                                           _mm256_maskz_loadu_epi32(__mmask8(m >> 8), row + stride), 1);
-                    row += 2 * stride;
-                } else {
-                    v = _mm512_maskz_loadu_epi32(m, row);
-                    row += stride;
-                }
-                // Appended: the lanes from total % 16 on take the first ones, the next vector the rest.
-                const __m512i packed = _mm512_maskz_compress_epi32(m, v);
-                const __m512i f = _mm512_set1_epi32(total & 15);
-                __m512i& to = px[total >> 4];
-                to = _mm512_mask_permutexvar_epi32(to, _mm512_cmpge_epi32_mask(lanes, f),
-                                                   _mm512_sub_epi32(lanes, f), packed);
-                px[(total >> 4) + 1] = _mm512_permutexvar_epi32(
-                    _mm512_sub_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(16)), f), packed);
-                total += __builtin_popcount(m);
+            const CoveredBox& first = boxes[b];
+            const int wide = first.wide;
+            const int rowShift = wide == 8 ? 3 : 4;
+            // Each pixel's place (r wide + c, r counted from the first box's first row) as a byte.
+            __m512i at = _mm512_setzero_si512();
+            int n = 0, e = b;
+            do {
+                const CoveredBox& box = boxes[e];
+                const uint64_t mask = box.mask;
+                const int more = __builtin_popcountll(mask);
+                const int rows = box.row - first.row;
+                if (total + n + more > kGroup ||
+                    (e > b && (box.steps != first.steps || n + more > 64 || rows * wide + 64 > 256)))
+                    break;
+                const __m512i placed = _mm512_add_epi8(_mm512_maskz_compress_epi8(mask, iota),
+                                                       _mm512_set1_epi8(char(rows * wide)));
+                const __m512i from = _mm512_set1_epi8(char(n));
+                at = _mm512_mask_permutexvar_epi8(at, _mm512_cmpge_epu8_mask(iota, from),
+                                                  _mm512_sub_epi8(iota, from), placed);
+                n += more;
+            } while (++e < count);
+            if (e == b) break;  // the group is full
+            const SampleSteps& st = steps[first.steps];
+            // Positions from the first box's first row on.
+            auto down = [&](int64_t P, int64_t dy) {
+                return int64_t(uint64_t(P) + uint64_t(first.row) * uint64_t(dy));
+            };
+            const BoxAxis u(down(first.U, st.dUy), st.dU, st.dUy), v(down(first.V, st.dVy), st.dV, st.dVy);
+            // A lane's place r wide + c to c in the low half and r in the high one.
+            const __m512i up = _mm512_set1_epi32(16 - rowShift),
+                          keep = _mm512_set1_epi32(int(0xFFFF0000u | uint32_t(wide - 1)));
+            for (int k = 0; k < n; k += 16) {
+                // Places k.. into the low bytes of the lanes, the other bytes zero.
+                const __m512i idx = _mm512_maskz_permutexvar_epi8(
+                    __mmask64(0x1111111111111111ull), _mm512_add_epi8(lanes, _mm512_set1_epi8(char(k))), at);
+                const __m512i cr = _mm512_ternarylogic_epi32(_mm512_sllv_epi32(idx, up), idx, keep, 0xA8);
+                _mm512_storeu_si512(hu + total + k, u.At(cr));
+                _mm512_storeu_si512(hv + total + k, v.At(cr));
             }
-        } while (++e < count);
-        const SampleSteps& st = steps[first.steps];
-        // Positions from the first box's first row on.
-        auto down = [&](int64_t P, int64_t dy) {
-            return int64_t(uint64_t(P) + uint64_t(first.row) * uint64_t(dy));
-        };
-        const BoxAxis u(down(first.U, st.dUy), st.dU, st.dUy), v(down(first.V, st.dVy), st.dV, st.dVy);
-        // A lane's place r wide + c to c in the low half and r in the high one.
-        const __m512i up = _mm512_set1_epi32(16 - rowShift),
-                      keep = _mm512_set1_epi32(int(0xFFFF0000u | uint32_t(wide - 1)));
-        for (int k = 0; k < total; k += 16) {
-            const __mmask16 live = __mmask16(total - k >= 16 ? 0xFFFF : (1u << (total - k)) - 1);
-            // Places k.. into the low bytes of the lanes, the other bytes zero.
-            const __m512i idx = _mm512_maskz_permutexvar_epi8(
-                __mmask64(0x1111111111111111ull), _mm512_add_epi8(lanes, _mm512_set1_epi8(char(k))), at);
-            const __m512i cr = _mm512_ternarylogic_epi32(_mm512_sllv_epi32(idx, up), idx, keep, 0xA8);
-            const __m512i hu = u.At(cr), hv = v.At(cr);
-            const __m512i s = _mm512_maskz_mov_epi32(live, taps(hu, hv));
-            if constexpr (kWide) {
-                over(s, px[k >> 4]);
-            } else {
-                const __m512i d = px[k >> 4];
-                __m256i lo, hi;
-                const __m256i dlo = _mm512_castsi512_si256(d), dhi = _mm512_extracti64x4_epi64(d, 1);
-                if (!TintThenBlend<kTinted>(blend, t, _mm512_castsi512_si256(s), dlo, lo)) lo = dlo;
-                if (!TintThenBlend<kTinted>(blend, t, _mm512_extracti64x4_epi64(s, 1), dhi, hi)) hi = dhi;
-                px[k >> 4] = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
-            }
-        }
-        int from = 0;
-        for (; b < e; ++b) {
-            const CoveredBox& box = boxes[b];
-            const uint64_t mask = box.mask;
-            const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
-            uint32_t* row = box.dst;
-            for (int p = 0; p < parts; ++p) {
-                const __mmask16 m = __mmask16(mask >> (16 * p));
-                const __m512i r = _mm512_maskz_expand_epi32(
-                    m, _mm512_permutex2var_epi32(px[from >> 4],
-                                                 _mm512_add_epi32(lanes, _mm512_set1_epi32(from & 15)),
-                                                 px[(from >> 4) + 1]));
-                if (wide == 8) {
-                    _mm256_mask_storeu_epi32(row, __mmask8(m), _mm512_castsi512_si256(r));
-                    _mm256_mask_storeu_epi32(row + stride, __mmask8(m >> 8), _mm512_extracti64x4_epi64(r, 1));
-                    row += 2 * stride;
-                } else {
-                    _mm512_mask_storeu_epi32(row, m, r);
-                    row += stride;
+            total += n;
+            ends[units++] = b = e;
+        } while (b < count);
+        for (int k = 0; k < total; k += 16)
+            _mm512_store_si512(samples + k, taps(_mm512_load_si512(hu + k), _mm512_load_si512(hv + k)));
+        const int32_t* sample = samples;
+        for (int i = 0, c = group; i < units; ++i) {
+            const int e = ends[i], wide = boxes[c].wide;
+            int n = 0;
+            for (int d = c; d < e; ++d) {
+                const CoveredBox& box = boxes[d];
+                const uint64_t mask = box.mask;
+                const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
+                const uint32_t* row = box.dst;
+                for (int p = 0; p < parts; ++p) {
+                    const __mmask16 m = __mmask16(mask >> (16 * p));
+                    __m512i v;
+                    if (wide == 8) {
+                        v = _mm512_inserti64x4(
+                            _mm512_castsi256_si512(_mm256_maskz_loadu_epi32(__mmask8(m), row)),
+                            _mm256_maskz_loadu_epi32(__mmask8(m >> 8), row + stride), 1);
+                        row += 2 * stride;
+                    } else {
+                        v = _mm512_maskz_loadu_epi32(m, row);
+                        row += stride;
+                    }
+                    // Appended: the lanes from n % 16 on take the first ones, the next vector the rest.
+                    const __m512i packed = _mm512_maskz_compress_epi32(m, v);
+                    const __m512i f = _mm512_set1_epi32(n & 15);
+                    __m512i& to = px[n >> 4];
+                    to = _mm512_mask_permutexvar_epi32(to, _mm512_cmpge_epi32_mask(lanes, f),
+                                                       _mm512_sub_epi32(lanes, f), packed);
+                    px[(n >> 4) + 1] = _mm512_permutexvar_epi32(
+                        _mm512_sub_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(16)), f), packed);
+                    n += __builtin_popcount(m);
                 }
-                from += __builtin_popcount(m);
+            }
+            for (int k = 0; k < n; k += 16) {
+                const __mmask16 live = __mmask16(n - k >= 16 ? 0xFFFF : (1u << (n - k)) - 1);
+                const __m512i s = _mm512_maskz_loadu_epi32(live, sample + k);
+                if constexpr (kWide) {
+                    over(s, px[k >> 4]);
+                } else {
+                    const __m512i d = px[k >> 4];
+                    __m256i lo, hi;
+                    const __m256i dlo = _mm512_castsi512_si256(d), dhi = _mm512_extracti64x4_epi64(d, 1);
+                    if (!TintThenBlend<kTinted>(blend, t, _mm512_castsi512_si256(s), dlo, lo)) lo = dlo;
+                    if (!TintThenBlend<kTinted>(blend, t, _mm512_extracti64x4_epi64(s, 1), dhi, hi)) hi = dhi;
+                    px[k >> 4] = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+                }
+            }
+            sample += n;
+            int from = 0;
+            for (; c < e; ++c) {
+                const CoveredBox& box = boxes[c];
+                const uint64_t mask = box.mask;
+                const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
+                uint32_t* row = box.dst;
+                for (int p = 0; p < parts; ++p) {
+                    const __mmask16 m = __mmask16(mask >> (16 * p));
+                    const __m512i r = _mm512_maskz_expand_epi32(
+                        m, _mm512_permutex2var_epi32(px[from >> 4],
+                                                     _mm512_add_epi32(lanes, _mm512_set1_epi32(from & 15)),
+                                                     px[(from >> 4) + 1]));
+                    if (wide == 8) {
+                        _mm256_mask_storeu_epi32(row, __mmask8(m), _mm512_castsi512_si256(r));
+                        _mm256_mask_storeu_epi32(row + stride, __mmask8(m >> 8),
+                                                 _mm512_extracti64x4_epi64(r, 1));
+                        row += 2 * stride;
+                    } else {
+                        _mm512_mask_storeu_epi32(row, m, r);
+                        row += stride;
+                    }
+                    from += __builtin_popcount(m);
+                }
             }
         }
     }
