@@ -34,7 +34,9 @@ int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
 // With `wide`, "over" an opaque target sixteen pixels a step (AVX-512 with VL and BW).
 bool CoverageBlendRowsAvx2(const BlendOp& op, const CoverageRun* runs, int count, ptrdiff_t pitch,
                            ptrdiff_t stride, bool wide);
-bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
+// With `wide`, "over" an opaque target sixteen pixels a step (AVX-512 with VL and BW).
+bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n,
+                       bool wide);
 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
 bool HasCoveredBoxes();
 int CoverSpansAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
@@ -328,7 +330,7 @@ void TintSpan(uint32_t* px, int n, int r, int g, int b) {
 }
 
 bool TintBlendSpan(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n) {
-    return gFastPaths && HasAvx2() && TintBlendSpanAvx2(op, tint, src, dst, n);
+    return gFastPaths && HasAvx2() && TintBlendSpanAvx2(op, tint, src, dst, n, WideLanes());
 }
 
 void TintSpanRef(uint32_t* px, int n, int r, int g, int b) {

@@ -896,6 +896,11 @@ struct MaskPack : PackPieces {
     }
 };
 
+// The halves (groups of eight) of sixteen lanes all of whose lanes are in `clear`.
+VG_AVX512VL_STEP inline __mmask16 ClearHalves(__mmask16 clear) {
+    return __mmask16(((clear & 0xFF) == 0xFF ? 0xFF : 0) | ((clear >> 8) == 0xFF ? 0xFF00 : 0));
+}
+
 // "Over" an opaque target on sixteen pixels at once, with the bytes of two groups of eight: the same
 // math on twice the lanes (its shuffles, unpacks and packs stay inside 128-bit lanes), and, from a
 // rule with group tests, a half all clear keeps its target pixels, as a group of eight does (from
@@ -926,10 +931,7 @@ struct OverOpaqueWide {
         __mmask16 keep = 0;
         __m512i w = fixed;
         if (trans) {
-            if (keepClear) {
-                const __mmask16 clear = _mm512_testn_epi32_mask(s, opaque);
-                keep = __mmask16(((clear & 0xFF) == 0xFF ? 0xFF : 0) | ((clear >> 8) == 0xFF ? 0xFF00 : 0));
-            }
+            if (keepClear) keep = ClearHalves(_mm512_testn_epi32_mask(s, opaque));
             __m512i a = _mm512_srli_epi32(s, 24);
             if (scaled) a = _mm512_mulhrs_epi16(a, scale);
             w = _mm512_xor_si512(_mm512_mullo_epi16(a, _mm512_set1_epi32(0x0101)), _mm512_set1_epi32(0xFF00));
@@ -1355,10 +1357,111 @@ VG_AVX2 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint3
     return true;
 }
 
+namespace {
+
+// OverOpaqueTintedMath and the tint on sixteen pixels (the same lane arithmetic on twice the lanes,
+// inside 128-bit lanes), made once for a span.
+struct TintedOverWide {
+    bool trans, full, scaled;
+    __m512i opaque, fixed, scale, back, div, even, odd;
+    VG_AVX512VL TintedOverWide(const OverOpaqueBlend<false>& blend, const Tint& t)
+        : trans(blend.op.trans),
+          full(blend.full),
+          scaled(blend.weights.scaled),
+          opaque(Wide(blend.weights.opaque)),
+          fixed(Wide(blend.weights.fixed)),
+          scale(Wide(blend.weights.scale)),
+          back(Wide(blend.weights.back)),
+          div(Wide(blend.weights.div)),
+          even(Wide(t.even)),
+          odd(Wide(t.odd)) {}
+    VG_AVX512VL_STEP __m512i Even(__m512i s) const {
+        return _mm512_mulhrs_epi16(_mm512_and_si512(s, _mm512_set1_epi32(0x00FF00FF)), even);
+    }
+    VG_AVX512VL_STEP __m512i Odd(__m512i s) const {
+        return _mm512_mulhrs_epi16(_mm512_srli_epi16(s, 8), odd);
+    }
+    VG_AVX512VL_STEP __m512i Tinted(__m512i s) const {
+        return _mm512_or_si512(Even(s), _mm512_slli_epi16(Odd(s), 8));
+    }
+    // The tinted source "over" the target, every lane weighed.
+    VG_AVX512VL_STEP __m512i Over(__m512i s, __m512i d) const {
+        const __m512i high = _mm512_set1_epi32(int(0xFF00FF00u)), bias = _mm512_set1_epi8(char(0x80));
+        __m512i w = fixed;
+        if (trans && !scaled) {
+            const __m512i spread =
+                _mm512_broadcast_i32x4(_mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
+            w = _mm512_xor_si512(_mm512_shuffle_epi8(s, spread), high);
+        } else {
+            if (trans) {
+                const __m512i a = _mm512_mulhrs_epi16(_mm512_srli_epi32(s, 24), scale);
+                w = _mm512_xor_si512(_mm512_mullo_epi16(a, _mm512_set1_epi32(0x0101)),
+                                     _mm512_set1_epi32(0xFF00));
+            }
+            w = _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
+        }
+        const __m512i de = _mm512_xor_si512(_mm512_slli_epi16(d, 8), bias);
+        const __m512i dodd = _mm512_xor_si512(_mm512_and_si512(d, high), bias);
+        __m512i e = _mm512_maddubs_epi16(w, _mm512_xor_si512(Even(s), de));
+        __m512i o = _mm512_maddubs_epi16(w, _mm512_xor_si512(Odd(s), dodd));
+        e = _mm512_mulhi_epu16(_mm512_add_epi16(e, back), div);
+        o = _mm512_mulhi_epu16(_mm512_add_epi16(o, back), div);
+        return _mm512_or_si512(_mm512_or_si512(e, _mm512_slli_epi16(o, 8)), opaque);
+    }
+};
+
+// A span tinted and blended "over" an opaque target sixteen pixels a step, with the bytes of
+// TintAndBlend's groups of eight: sixteen clear pixels are not stored, a half (group of eight) all
+// clear keeps its target pixels, and at full strength sixteen opaque pixels are only tinted (the
+// math would give those bytes); the last one to fifteen through masked loads and stores (lanes past
+// the end read as clear pixels).
+VG_AVX512VL void TintOverGroupsWide(const OverOpaqueBlend<false>& blend, const Tint& t, const uint32_t* src,
+                                    uint32_t* dst, int n) {
+    const TintedOverWide over(blend, t);
+    // The sixteen results (nothing stored when every pixel is clear), from the target read by d().
+    auto step = [&](__m512i s, auto&& d, __m512i& r) VG_AVX512VL_STEP {
+        __mmask16 clear = 0;
+        if (over.trans) {
+            clear = _mm512_testn_epi32_mask(s, over.opaque);
+            if (clear == 0xFFFF) return false;
+        }
+        if (over.full && (!over.trans || _mm512_cmplt_epu32_mask(s, over.opaque) == 0)) {
+            r = over.trans ? over.Tinted(s) : _mm512_or_si512(over.Tinted(s), over.opaque);
+            return true;
+        }
+        const __m512i target = d();
+        r = over.Over(s, target);
+        if (clear) r = _mm512_mask_mov_epi32(r, ClearHalves(clear), target);
+        return true;
+    };
+    const bool ahead = n >= kFetchAhead;
+    int i = 0;
+    __m512i r;
+    for (; i + 16 <= n; i += 16) {
+        if (ahead) FetchSpanAhead(src + i, dst + i);
+        if (step(
+                _mm512_loadu_si512(src + i), [&] VG_AVX512VL_STEP { return _mm512_loadu_si512(dst + i); }, r))
+            _mm512_storeu_si512(dst + i, r);
+    }
+    if (i < n) {
+        const __mmask16 m = __mmask16((1u << (n - i)) - 1);
+        if (step(
+                _mm512_maskz_loadu_epi32(m, src + i),
+                [&] VG_AVX512VL_STEP { return _mm512_maskz_loadu_epi32(m, dst + i); }, r))
+            _mm512_mask_storeu_epi32(dst + i, m, r);
+    }
+}
+
+}  // namespace
+
 // n source pixels tinted and blended onto dst with op in one pass.
 VG_AVX2 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst,
-                               int n) {
-    WithBlend(op, [&](const auto& blend) VG_AVX2 { TintAndBlend(src, blend, tint, dst, n); });
+                               int n, bool wide) {
+    WithBlend(op, [&](const auto& blend) VG_AVX2 {
+        if constexpr (std::is_same_v<std::decay_t<decltype(blend)>, OverOpaqueBlend<false>>)
+            if (wide) return TintOverGroupsWide(blend, Tint(tint[0], tint[1], tint[2]), src, dst, n);
+        TintAndBlend(src, blend, tint, dst, n);
+    });
     return true;
 }
 
@@ -2090,7 +2193,7 @@ int TintSpanAvx2(uint32_t*, int, int, int, int) {
 bool CoverageBlendRowsAvx2(const BlendOp&, const CoverageRun*, int, ptrdiff_t, ptrdiff_t, bool) {
     return false;
 }
-bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int) {
+bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int, bool) {
     return false;
 }
 void BlendSpanAvx2(const BlendOp&, const uint32_t*, uint32_t*, int, bool) {}

@@ -256,9 +256,9 @@ TEST_F(BlendTest, FastKernelsMatchReference) {
 
 // A target without alpha whose pixels' alpha bytes are not all 255 (pixels copied in from a picture
 // with alpha): a group of eight clear source pixels (or without coverage) leaves its target pixels
-// as they are, while a group weighed writes alpha 255. The sixteen-lane "over" of spans and of
-// coverage rows must keep the same groups as the eight-lane one: every clear group of eight at
-// every place in a group of sixteen and in the last one.
+// as they are, while a group weighed writes alpha 255. The sixteen-lane "over" of spans, tinted
+// spans and coverage rows must keep the same groups as the eight-lane one: every clear group of
+// eight at every place in a group of sixteen and in the last one.
 TEST_F(BlendTest, WideOverKeepsTheTargetOfTheSameClearGroupsAsEightLanes) {
     std::mt19937 rng(11);
     const plat::gfx::BlendOp ops[] = {{BlendMode::None, 255, true, false},
@@ -277,7 +277,7 @@ TEST_F(BlendTest, WideOverKeepsTheTargetOfTheSameClearGroupsAsEightLanes) {
                 // The same alphas as a coverage mask of the first pixel's colour, on two rows.
                 std::vector<uint8_t> mask(2 * src.size());
                 for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(src[i % src.size()] >> 24);
-                std::vector<uint32_t> out[2][2];  // [kernel][wide]
+                std::vector<uint32_t> out[3][2];  // [kernel][wide]
                 for (int wide = 0; wide < 2; ++wide) {
                     plat::gfx::SetWideVectors(wide == 1);
                     out[0][wide] = dst;
@@ -286,19 +286,23 @@ TEST_F(BlendTest, WideOverKeepsTheTargetOfTheSameClearGroupsAsEightLanes) {
                     out[1][wide].insert(out[1][wide].end(), dst.rbegin(), dst.rend());
                     const plat::gfx::CoverageRun run{mask.data(), src[0], out[1][wide].data(), n, 2};
                     if (!plat::gfx::CoverageBlendRows(op, &run, 1, n, n)) GTEST_SKIP();
+                    out[2][wide] = dst;
+                    const int tint[3] = {255, 160, 90};
+                    plat::gfx::TintBlendSpan(op, tint, src.data(), out[2][wide].data(), n);
                 }
-                for (int kernel = 0; kernel < 2; ++kernel)
-                    ASSERT_EQ(out[kernel][1], out[kernel][0])
-                        << (kernel ? "coverage" : "span") << " mode " << int(op.mode) << " n " << n
-                        << " clear " << clearGroups;
+                static const char* const kKernels[] = {"span", "coverage", "tinted span"};
+                for (int kernel = 0; kernel < 3; ++kernel)
+                    ASSERT_EQ(out[kernel][1], out[kernel][0]) << kKernels[kernel] << " mode " << int(op.mode)
+                                                              << " n " << n << " clear " << clearGroups;
             }
 }
 
 // The tint kernels for every tint value against the plain formula on every channel value: the
-// vector tint's multipliers are exact only if each one is right for all 256 channel values.
+// vector tint's multipliers are exact only if each one is right for all 256 channel values. On
+// eight lanes and on the widest the processor has.
 TEST_F(BlendTest, TintKernelsMatchTheReferenceForEveryTintAndChannel) {
     // Pixel c holds c in red, 255 - c in green, c ^ 0x5A in blue; alphas cover clear, opaque and
-    // translucent runs (259 pixels: whole vector groups and a tail).
+    // translucent runs of sixteen (259 pixels: whole vector groups and a tail).
     std::vector<uint32_t> src(259);
     for (size_t c = 0; c < src.size(); ++c) {
         const uint32_t v = uint32_t(c) & 255, a = c / 16 % 3 == 0 ? 0 : c / 16 % 3 == 1 ? 255 : v;
@@ -307,50 +311,58 @@ TEST_F(BlendTest, TintKernelsMatchTheReferenceForEveryTintAndChannel) {
     std::vector<uint32_t> dst(src.size());
     for (size_t c = 0; c < dst.size(); ++c) dst[c] = 0xFF000000u | uint32_t(c * 0x9E3779B1u >> 8);
     const plat::gfx::BlendOp ops[] = {{BlendMode::None, 255, true, false},
+                                      {BlendMode::None, 255, false, false},
                                       {BlendMode::Alpha, 77, true, false},
                                       {BlendMode::Add, 255, false, false},
                                       {BlendMode::Sub, 200, true, false}};
-    for (int t = 0; t < 256; ++t) {
-        const int tint[3] = {t, 255 - t, (t * 7) & 255};
-        std::vector<uint32_t> fast = src, ref = src;
-        plat::gfx::TintSpan(fast.data(), int(fast.size()), tint[0], tint[1], tint[2]);
-        plat::gfx::TintSpanRef(ref.data(), int(ref.size()), tint[0], tint[1], tint[2]);
-        ASSERT_EQ(fast, ref) << "tint " << t;
-        for (const plat::gfx::BlendOp& op : ops) {
-            std::vector<uint32_t> a = dst, b = dst;
-            if (!plat::gfx::TintBlendSpan(op, tint, src.data(), a.data(), int(a.size()))) continue;
-            plat::gfx::BlendSpanRef(op, ref.data(), b.data(), int(b.size()));
-            ASSERT_EQ(a, b) << "tint " << t << " mode " << int(op.mode);
+    for (bool wide : {false, true})
+        for (int t = 0; t < 256; ++t) {
+            plat::gfx::SetWideVectors(wide);
+            const int tint[3] = {t, 255 - t, (t * 7) & 255};
+            std::vector<uint32_t> fast = src, ref = src;
+            plat::gfx::TintSpan(fast.data(), int(fast.size()), tint[0], tint[1], tint[2]);
+            plat::gfx::TintSpanRef(ref.data(), int(ref.size()), tint[0], tint[1], tint[2]);
+            ASSERT_EQ(fast, ref) << "tint " << t;
+            for (const plat::gfx::BlendOp& op : ops) {
+                std::vector<uint32_t> a = dst, b = dst;
+                if (!plat::gfx::TintBlendSpan(op, tint, src.data(), a.data(), int(a.size()))) continue;
+                plat::gfx::BlendSpanRef(op, ref.data(), b.data(), int(b.size()));
+                ASSERT_EQ(a, b) << "tint " << t << " mode " << int(op.mode) << " trans " << op.trans
+                                << " wide " << wide;
+            }
         }
-    }
 }
 
 // The tinted "over" an opaque target weighs each tinted channel with the target's in place, so it
 // is checked on every (tinted channel, alpha, target channel) and every (channel, tint, alpha).
 // Pixel i has alpha i % 256 (so every group mixes alphas and none takes a quick out) and i / 256 in
 // all three channels. Green is untinted and its target steps through every value over the 256
-// tints; red and blue are tinted by t and 255 - t.
+// tints; red and blue are tinted by t and 255 - t. On eight lanes and on the widest.
 TEST_F(BlendTest, TintedOverAnOpaqueTargetIsExactForEveryChannelAlphaTintAndTarget) {
     std::vector<uint32_t> src(256 * 256), tinted(src.size()), dst(src.size());
     for (uint32_t i = 0; i < src.size(); ++i) src[i] = i << 24 | (i >> 8) * 0x010101u;
     const plat::gfx::BlendOp ops[] = {{BlendMode::None, 255, true, false},
                                       {BlendMode::Alpha, 77, true, false},
                                       {BlendMode::Alpha, 200, false, false}};
-    for (const plat::gfx::BlendOp& op : ops)
-        for (int t = 0; t < 256; t += op.mode == BlendMode::None ? 1 : 15) {
-            const int tint[3] = {t, 255, 255 - t};
-            for (uint32_t i = 0; i < dst.size(); ++i) {
-                const uint32_t c = i >> 8, a = i & 255;
-                dst[i] = 0xFF000000u | ((c * 7 + a + t) & 255) << 16 | ((c + t) & 255) << 8 |
-                         (((c ^ a) + t) & 255);
+    for (bool wide : {false, true})
+        for (const plat::gfx::BlendOp& op : ops)
+            for (int t = 0; t < 256; t += op.mode == BlendMode::None ? 1 : 15) {
+                plat::gfx::SetWideVectors(wide);
+                const int tint[3] = {t, 255, 255 - t};
+                for (uint32_t i = 0; i < dst.size(); ++i) {
+                    const uint32_t c = i >> 8, a = i & 255;
+                    dst[i] = 0xFF000000u | ((c * 7 + a + t) & 255) << 16 | ((c + t) & 255) << 8 |
+                             (((c ^ a) + t) & 255);
+                }
+                std::vector<uint32_t> fast = dst, ref = dst;
+                tinted = src;
+                plat::gfx::TintSpanRef(tinted.data(), int(tinted.size()), tint[0], tint[1], tint[2]);
+                plat::gfx::BlendSpanRef(op, tinted.data(), ref.data(), int(ref.size()));
+                if (!plat::gfx::TintBlendSpan(op, tint, src.data(), fast.data(), int(fast.size())))
+                    GTEST_SKIP();
+                ASSERT_EQ(fast, ref) << "tint " << t << " mode " << int(op.mode) << " trans " << op.trans
+                                     << " wide " << wide;
             }
-            std::vector<uint32_t> fast = dst, ref = dst;
-            tinted = src;
-            plat::gfx::TintSpanRef(tinted.data(), int(tinted.size()), tint[0], tint[1], tint[2]);
-            plat::gfx::BlendSpanRef(op, tinted.data(), ref.data(), int(ref.size()));
-            if (!plat::gfx::TintBlendSpan(op, tint, src.data(), fast.data(), int(fast.size()))) GTEST_SKIP();
-            ASSERT_EQ(fast, ref) << "tint " << t << " mode " << int(op.mode) << " trans " << op.trans;
-        }
 }
 
 // Every pair of source and target alpha through the vector rules against the plain loops: "over"
