@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 #include <memory>
@@ -261,6 +262,8 @@ struct Font {
     bool italic = false;
     int ascent = 0;
     std::unordered_map<uint32_t, Glyph> cache;
+    // The glyph last looked up for each value of a code point's low byte, ahead of the cache.
+    std::array<std::pair<uint32_t, const Glyph*>, 256> recent{};
 };
 
 std::map<int, std::unique_ptr<Font>>& Fonts() {
@@ -310,7 +313,10 @@ Font* FindFont(int h) {
 // call has looked up stay where they are until it returns.
 Font* GlyphFont(int h) {
     Font* f = FindFont(h);
-    if (f && f->cache.size() >= detail::kGlyphCacheLimit) f->cache.clear();
+    if (f && f->cache.size() >= detail::kGlyphCacheLimit) {
+        f->cache.clear();
+        f->recent.fill({});
+    }
     return f;
 }
 
@@ -336,9 +342,15 @@ std::vector<uint8_t> Dilate(const std::vector<uint8_t>& m, int w, int h, int e) 
 }
 
 const Glyph& LoadGlyph(Font& font, uint32_t cp) {
+    auto& recent = font.recent[cp & 255];
+    if (recent.second && recent.first == cp) return *recent.second;
     auto it = font.cache.find(cp);
-    if (it != font.cache.end()) return it->second;
+    if (it != font.cache.end()) {
+        recent = {cp, &it->second};
+        return it->second;
+    }
     Glyph& g = font.cache[cp];
+    recent = {cp, &g};
     FT_Face face = font.primary->face;
     FT_UInt index = FT_Get_Char_Index(face, cp);
     if (index == 0 && font.fallback) {
