@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/box_cover.h"
@@ -698,14 +699,16 @@ VG_AVX2_STEP inline __m256i LaneRange(int from, int to) {
                                _mm256_cmpgt_epi32(_mm256_set1_epi32(to), iota));
 }
 
-// The pieces of a group of eight lanes filled from short runs of pixels (pieces of rows, of one
+// The pieces of a group of kLanes lanes filled from short runs of pixels (pieces of rows, of one
 // polygon or of several), sampled and blended at once. Lane L of a piece reads and writes
 // base[c][L]: piece c in lanes [from[c], to[c]) is a run of to[c] - from[c] target pixels. A pixel
 // is in a group at most once: a run that meets one of another polygon's runs in the group first
 // draws the group.
+template <int kN = 8>
 struct PackPieces {
-    uint32_t* base[8];
-    int from[8], to[8];
+    static constexpr int kLanes = kN;
+    uint32_t* base[kN];
+    int from[kN], to[kN];
     int fill = 0, pieces = 0;
     int own = 0;  // pieces [own, pieces) are the current polygon's
 
@@ -734,7 +737,7 @@ struct PackPieces {
 
 // The group's lanes on AVX2: lane positions split as in LaneSteps, lane ranges as vector masks.
 template <typename Taps, typename Blend, bool kTinted>
-struct Pack : PackPieces {
+struct Pack : PackPieces<> {
     const Taps& taps;
     const Blend& blend;
     const Tint& tint;
@@ -852,7 +855,7 @@ struct WideNearestTaps : WideBounds {
 // mask registers, the target pixels read and written with masked moves. Idle lanes keep stale
 // positions and target pixels; they are sampled as clear and not written.
 template <typename Taps, typename Blend, bool kTinted>
-struct MaskPack : PackPieces {
+struct MaskPack : PackPieces<> {
     const Taps& taps;
     const Blend& blend;
     const Tint& tint;
@@ -966,6 +969,58 @@ VG_AVX512VL_STEP inline auto WideFormOf(const Blend& blend) {
         return 0;
 }
 
+// MaskPack on sixteen lanes for untinted "over" an opaque target: the positions of lanes 0-7 and
+// 8-15 in two registers each, sampled by the sixteen-lane taps and blended sixteen at once.
+template <typename Taps, typename Blend>
+struct WidePack : PackPieces<16> {
+    using Wide = std::conditional_t<std::is_same_v<Taps, ClampedTaps>, WideClampedTaps, WideNearestTaps>;
+    const Wide taps;
+    const decltype(WideFormOf<false>(std::declval<const Blend&>())) over;
+    __m512i u0 = _mm512_setzero_si512(), u1 = _mm512_setzero_si512();
+    __m512i v0 = _mm512_setzero_si512(), v1 = _mm512_setzero_si512();
+    __m512i ou0 = _mm512_setzero_si512(), ou1 = _mm512_setzero_si512();  // lane l: l dU
+    __m512i ov0 = _mm512_setzero_si512(), ov1 = _mm512_setzero_si512();  // lane l: l dV
+    __m512i d = _mm512_setzero_si512();
+    __mmask16 lanes[16];
+
+    VG_AVX512VL WidePack(const Taps& ta, const Blend& b, const Tint&)
+        : taps(ta), over(WideFormOf<false>(b)) {}
+
+    VG_AVX512VL void Steps(int64_t dU, int64_t dV) {
+        using Eight = MaskPack<Taps, Blend, false>;
+        ou0 = Eight::Offsets(dU);
+        ou1 = _mm512_add_epi64(ou0, _mm512_set1_epi64(8 * dU));
+        ov0 = Eight::Offsets(dV);
+        ov1 = _mm512_add_epi64(ov0, _mm512_set1_epi64(8 * dV));
+    }
+    VG_AVX512VL void Draw() { DrawGroup(); }
+    VG_AVX512VL_STEP void DrawGroup() {
+        if (fill == 0) return;
+        // Each lane's W >> 24 to 32 bits. Idle lanes sample somewhere in the picture (the taps
+        // clamp) and are not written.
+        auto high = [&](__m512i w0, __m512i w1) VG_AVX512VL_STEP {
+            return _mm512_inserti64x4(
+                _mm512_castsi256_si512(_mm512_cvtepi64_epi32(_mm512_srai_epi64(w0, 24))),
+                _mm512_cvtepi64_epi32(_mm512_srai_epi64(w1, 24)), 1);
+        };
+        over(taps(high(u0, u1), high(v0, v1)), d);
+        for (int c = 0; c < pieces; ++c) _mm512_mask_storeu_epi32(base[c], lanes[c], d);
+        fill = pieces = own = 0;
+    }
+    VG_AVX512VL void Add(uint32_t* px, int64_t U, int64_t V, int n, const LaneSteps&, int64_t dU,
+                         int64_t dV) {
+        const __mmask16 m = __mmask16(((1u << n) - 1) << fill);
+        const __m512i su = _mm512_set1_epi64(U - dU * fill), sv = _mm512_set1_epi64(V - dV * fill);
+        u0 = _mm512_mask_add_epi64(u0, __mmask8(m), su, ou0);
+        u1 = _mm512_mask_add_epi64(u1, __mmask8(m >> 8), su, ou1);
+        v0 = _mm512_mask_add_epi64(v0, __mmask8(m), sv, ov0);
+        v1 = _mm512_mask_add_epi64(v1, __mmask8(m >> 8), sv, ov1);
+        lanes[pieces] = m;
+        d = _mm512_mask_loadu_epi32(d, m, Note(px, n));
+        if (fill == 16) DrawGroup();
+    }
+};
+
 constexpr int kAhead = 4;  // rows whose target pixels are fetched ahead
 
 // Fetches the first and last of the n target pixels from `first` (target rows ahead are mostly
@@ -1075,7 +1130,7 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
     // Row sp's pixels from k on into the shared groups.
     auto rest = [&](const SampleSpan& sp, int k) VG_AVX2_STEP {
         while (k < sp.n) {
-            const int n = std::min(sp.n - k, 8 - group.fill);
+            const int n = std::min(sp.n - k, Group::kLanes - group.fill);
             group.Add(sp.dst + k, sp.U + dU * k, sp.V + dV * k, n, ls, dU, dV);
             k += n;
         }
@@ -1110,20 +1165,23 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
             continue;
         }
         if (group.own && group.Meets(sp.dst, sp.n)) group.Draw();
-        const int k = sp.n & ~7;
+        // A row of eight fills a group of eight whole; groups of sixteen take it as a piece.
+        const int k = Group::kLanes == 8 ? sp.n & ~7 : 0;
         if (k) ClampedLoop(taps, sp.U, sp.V, ls, k, BlendSink<Blend, kTinted>{blend, t, sp.dst, k});
         rest(sp, k);
     }
     group.Draw();
 }
 
-// SpansAndBlend with its groups in mask registers and its long rows sixteen pixels a step, compiled
-// for AVX-512VL as one body.
+// SpansAndBlend with its groups in mask registers (of sixteen lanes for untinted "over" an opaque
+// target, else of eight) and its long rows sixteen pixels a step, compiled for AVX-512VL as one body.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL_FLAT void MaskedSpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
                                           const SampleSteps* steps, bool pack, const Blend& blend,
                                           const Tint& t) {
-    SpansAndBlend<kTinted, true, MaskPack<Taps, Blend, kTinted>>(taps, spans, count, steps, pack, blend, t);
+    using Group = std::conditional_t<!kTinted && kBlendsWide<Blend>, WidePack<Taps, Blend>,
+                                     MaskPack<Taps, Blend, kTinted>>;
+    SpansAndBlend<kTinted, true, Group>(taps, spans, count, steps, pack, blend, t);
 }
 
 template <typename Taps, typename Blend>
