@@ -1755,10 +1755,9 @@ VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const C
 // The boxes in turn, in groups of up to kGroup pixels made of units (consecutive boxes of one
 // polygon, up to 64 pixels): the sample positions of each unit's covered pixels are found sixteen
 // at a time (its places packed into lanes) and stored one unit after the other, so the whole group is
-// sampled sixteen at a time without the half-empty last windows of its units; then unit by unit the
-// target pixels are packed into lanes (compressed), tinted and blended with their samples, and put
-// back (expanded) with masked stores. A unit's target pixels are read after the units before it are
-// written, so a pixel that several polygons cover is blended once for each, in order.
+// sampled sixteen at a time without the half-empty last windows of its units; then each box's rows
+// are tinted and blended with their samples where they are (masked loads and stores), box after box,
+// so a pixel that several polygons cover is blended once for each, in order.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, int count,
                                      const SampleSteps* steps, ptrdiff_t stride, const Blend& blend,
@@ -1774,14 +1773,10 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
     // The group's sample positions (W >> 24 of each coordinate) and samples, sixteen past the last
     // for a unit's last window's lanes past its end.
     alignas(64) int32_t hu[kGroup + 16], hv[kGroup + 16], samples[kGroup + 16];
-    // Where each unit of the group ends.
-    int ends[kGroup];
-    // A unit's target pixels and then results, packed sixteen to a vector.
-    __m512i px[5] = {};
     constexpr bool kWide = !kTinted && kBlendsWide<Blend>;
     const auto over = WideFormOf<kTinted>(blend);
     for (int b = 0; b < count;) {
-        int total = 0, units = 0;
+        int total = 0;
         const int group = b;
         do {
             const CoveredBox& first = boxes[b];
@@ -1824,79 +1819,44 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
                 _mm512_storeu_si512(hv + total + k, v.At(cr));
             }
             total += n;
-            ends[units++] = b = e;
+            b = e;
         } while (b < count);
         for (int k = 0; k < total; k += 16)
             _mm512_store_si512(samples + k, taps(_mm512_load_si512(hu + k), _mm512_load_si512(hv + k)));
+        // Each box's rows (two of eight or one of sixteen a step) blended with their samples, spread
+        // over their covered lanes, where they are.
         const int32_t* sample = samples;
-        for (int i = 0, c = group; i < units; ++i) {
-            const int e = ends[i], wide = boxes[c].wide;
-            int n = 0;
-            for (int d = c; d < e; ++d) {
-                const CoveredBox& box = boxes[d];
-                const uint64_t mask = box.mask;
-                const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
-                const uint32_t* row = box.dst;
-                for (int p = 0; p < parts; ++p) {
-                    const __mmask16 m = __mmask16(mask >> (16 * p));
-                    __m512i v;
-                    if (wide == 8) {
-                        v = _mm512_inserti64x4(
-                            _mm512_castsi256_si512(_mm256_maskz_loadu_epi32(__mmask8(m), row)),
-                            _mm256_maskz_loadu_epi32(__mmask8(m >> 8), row + stride), 1);
-                        row += 2 * stride;
-                    } else {
-                        v = _mm512_maskz_loadu_epi32(m, row);
-                        row += stride;
-                    }
-                    // Appended: the lanes from n % 16 on take the first ones, the next vector the rest.
-                    const __m512i packed = _mm512_maskz_compress_epi32(m, v);
-                    const __m512i f = _mm512_set1_epi32(n & 15);
-                    __m512i& to = px[n >> 4];
-                    to = _mm512_mask_permutexvar_epi32(to, _mm512_cmpge_epi32_mask(lanes, f),
-                                                       _mm512_sub_epi32(lanes, f), packed);
-                    px[(n >> 4) + 1] = _mm512_permutexvar_epi32(
-                        _mm512_sub_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(16)), f), packed);
-                    n += __builtin_popcount(m);
-                }
-            }
-            for (int k = 0; k < n; k += 16) {
-                const __mmask16 live = __mmask16(n - k >= 16 ? 0xFFFF : (1u << (n - k)) - 1);
-                const __m512i s = _mm512_maskz_loadu_epi32(live, sample + k);
+        for (int c = group; c < b; ++c) {
+            const CoveredBox& box = boxes[c];
+            const uint64_t mask = box.mask;
+            const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
+            uint32_t* row = box.dst;
+            for (int p = 0; p < parts; ++p) {
+                const __mmask16 m = __mmask16(mask >> (16 * p));
+                __m512i d;
+                if (box.wide == 8)
+                    d = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(__mmask8(m), row)),
+                                           _mm256_maskz_loadu_epi32(__mmask8(m >> 8), row + stride), 1);
+                else
+                    d = _mm512_maskz_loadu_epi32(m, row);
+                const __m512i s = _mm512_maskz_expandloadu_epi32(m, sample);
+                sample += __builtin_popcount(m);
                 if constexpr (kWide) {
-                    over(s, px[k >> 4]);
+                    over(s, d);
                 } else {
-                    const __m512i d = px[k >> 4];
                     __m256i lo, hi;
                     const __m256i dlo = _mm512_castsi512_si256(d), dhi = _mm512_extracti64x4_epi64(d, 1);
                     if (!TintThenBlend<kTinted>(blend, t, _mm512_castsi512_si256(s), dlo, lo)) lo = dlo;
                     if (!TintThenBlend<kTinted>(blend, t, _mm512_extracti64x4_epi64(s, 1), dhi, hi)) hi = dhi;
-                    px[k >> 4] = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+                    d = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
                 }
-            }
-            sample += n;
-            int from = 0;
-            for (; c < e; ++c) {
-                const CoveredBox& box = boxes[c];
-                const uint64_t mask = box.mask;
-                const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
-                uint32_t* row = box.dst;
-                for (int p = 0; p < parts; ++p) {
-                    const __mmask16 m = __mmask16(mask >> (16 * p));
-                    const __m512i r = _mm512_maskz_expand_epi32(
-                        m, _mm512_permutex2var_epi32(px[from >> 4],
-                                                     _mm512_add_epi32(lanes, _mm512_set1_epi32(from & 15)),
-                                                     px[(from >> 4) + 1]));
-                    if (wide == 8) {
-                        _mm256_mask_storeu_epi32(row, __mmask8(m), _mm512_castsi512_si256(r));
-                        _mm256_mask_storeu_epi32(row + stride, __mmask8(m >> 8),
-                                                 _mm512_extracti64x4_epi64(r, 1));
-                        row += 2 * stride;
-                    } else {
-                        _mm512_mask_storeu_epi32(row, m, r);
-                        row += stride;
-                    }
-                    from += __builtin_popcount(m);
+                if (box.wide == 8) {
+                    _mm256_mask_storeu_epi32(row, __mmask8(m), _mm512_castsi512_si256(d));
+                    _mm256_mask_storeu_epi32(row + stride, __mmask8(m >> 8), _mm512_extracti64x4_epi64(d, 1));
+                    row += 2 * stride;
+                } else {
+                    _mm512_mask_storeu_epi32(row, m, d);
+                    row += stride;
                 }
             }
         }
