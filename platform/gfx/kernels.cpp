@@ -14,7 +14,8 @@ namespace plat::gfx {
 
 // kernels_avx2.cpp
 // With `wide`, "over" an opaque target sixteen pixels a step (AVX-512 with VL and BW).
-void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n, bool wide);
+void BlendRowsAvx2(const BlendOp& op, const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst,
+                   ptrdiff_t dstStride, int n, int rows, bool wide);
 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                          const int lim[4], uint32_t* out, int n);
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
@@ -299,7 +300,7 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) 
 void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
 #if defined(__SSE2__)
     if (!gFastPaths) return BlendSpanRef(op, src, dst, n);
-    if (HasAvx2()) return BlendSpanAvx2(op, src, dst, n, WideLanes());
+    if (HasAvx2()) return BlendRowsAvx2(op, src, 0, dst, 0, n, 1, WideLanes());
     switch (op.mode) {
         case BlendMode::None:
         case BlendMode::Alpha:
@@ -319,6 +320,15 @@ void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
     }
 #endif
     BlendSpanRef(op, src, dst, n);
+}
+
+void BlendRows(const BlendOp& op, const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst,
+               ptrdiff_t dstStride, int n, int rows) {
+#if defined(__SSE2__)
+    if (gFastPaths && HasAvx2())
+        return BlendRowsAvx2(op, src, srcStride, dst, dstStride, n, rows, WideLanes());
+#endif
+    for (int row = 0; row < rows; ++row) BlendSpan(op, src + row * srcStride, dst + row * dstStride, n);
 }
 
 void TintSpan(uint32_t* px, int n, int r, int g, int b) {

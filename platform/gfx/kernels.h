@@ -31,6 +31,10 @@ struct BlendOp {
 // Composites src over dst with the op's rule.
 void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
+// BlendSpan on `rows` rows of n pixels, source and target rows srcStride and dstStride pixels apart,
+// the rule made once for all of them.
+void BlendRows(const BlendOp& op, const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst,
+               ptrdiff_t dstStride, int n, int rows);
 // Multiplies the RGB of n pixels by (r, g, b)/255, rounded.
 void TintSpan(uint32_t* px, int n, int r, int g, int b);
 void TintSpanRef(uint32_t* px, int n, int r, int g, int b);

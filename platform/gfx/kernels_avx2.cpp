@@ -1649,45 +1649,52 @@ struct BoxAxis {
 // stored, as a group of eight is not. Sixteen pixels of which none is clear need no test of which
 // groups of eight keep their target (the most common case: a layer's middle), and at full strength
 // sixteen opaque ones are the source's (the math would give those bytes).
+// Rows of such spans (`rows` of n pixels, `srcStride` and `dstStride` apart) share the rule's
+// sixteen-lane constants.
 template <bool kInvert>
-VG_AVX512VL void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const uint32_t* src, uint32_t* dst,
-                                int n) {
+VG_AVX512VL void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const uint32_t* srcRows,
+                                ptrdiff_t srcStride, uint32_t* dstRows, ptrdiff_t dstStride, int n,
+                                int rows) {
     const OverOpaqueWide<kInvert> over(blend);
     OverOpaqueWide<kInvert> unclear = over;
     unclear.keepClear = false;
     const bool copies = over.trans && over.full;
     const __m512i invert = _mm512_set1_epi32(kInvert ? 0x00FFFFFF : 0);
     const bool ahead = n >= kFetchAhead;
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        if (ahead) FetchSpanAhead(src + i, dst + i);
-        const __m512i s = _mm512_loadu_si512(src + i);
-        __m512i d;
-        if (over.trans) {
-            const __mmask16 clear = _mm512_testn_epi32_mask(s, over.opaque);
-            if (clear == 0xFFFF) continue;
-            if (copies && _mm512_cmplt_epu32_mask(s, over.opaque) == 0) {
-                _mm512_storeu_si512(dst + i, _mm512_xor_si512(s, invert));
-                continue;
-            }
-            d = _mm512_loadu_si512(dst + i);
-            if (clear)
+    for (int row = 0; row < rows; ++row) {
+        const uint32_t* src = srcRows + row * srcStride;
+        uint32_t* dst = dstRows + row * dstStride;
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            if (ahead) FetchSpanAhead(src + i, dst + i);
+            const __m512i s = _mm512_loadu_si512(src + i);
+            __m512i d;
+            if (over.trans) {
+                const __mmask16 clear = _mm512_testn_epi32_mask(s, over.opaque);
+                if (clear == 0xFFFF) continue;
+                if (copies && _mm512_cmplt_epu32_mask(s, over.opaque) == 0) {
+                    _mm512_storeu_si512(dst + i, _mm512_xor_si512(s, invert));
+                    continue;
+                }
+                d = _mm512_loadu_si512(dst + i);
+                if (clear)
+                    over(s, d);
+                else
+                    unclear(s, d);
+            } else {
+                d = _mm512_loadu_si512(dst + i);
                 over(s, d);
-            else
-                unclear(s, d);
-        } else {
-            d = _mm512_loadu_si512(dst + i);
-            over(s, d);
+            }
+            _mm512_storeu_si512(dst + i, d);
         }
-        _mm512_storeu_si512(dst + i, d);
-    }
-    if (i < n) {
-        const __mmask16 m = __mmask16((1u << (n - i)) - 1);
-        const __m512i s = _mm512_maskz_loadu_epi32(m, src + i);
-        if (over.trans && _mm512_test_epi32_mask(s, over.opaque) == 0) return;
-        __m512i d = _mm512_maskz_loadu_epi32(m, dst + i);
-        over(s, d);
-        _mm512_mask_storeu_epi32(dst + i, m, d);
+        if (i < n) {
+            const __mmask16 m = __mmask16((1u << (n - i)) - 1);
+            const __m512i s = _mm512_maskz_loadu_epi32(m, src + i);
+            if (over.trans && _mm512_test_epi32_mask(s, over.opaque) == 0) continue;
+            __m512i d = _mm512_maskz_loadu_epi32(m, dst + i);
+            over(s, d);
+            _mm512_mask_storeu_epi32(dst + i, m, d);
+        }
     }
 }
 
@@ -1894,18 +1901,22 @@ VG_AVX512BOX void BoxesBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t st
     });
 }
 
-// A span of source pixels blended onto dst with op: Add and Sub by their own loops, the other
-// rules group by group.
-VG_AVX2 void BlendSpanAvx2(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n, bool wide) {
+// Rows of source pixels blended onto dst with op, the rule made once: Add and Sub by their own
+// loops, the other rules group by group.
+VG_AVX2 void BlendRowsAvx2(const BlendOp& op, const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst,
+                           ptrdiff_t dstStride, int n, int rows, bool wide) {
+    auto each = [&](auto&& span) VG_AVX2 {
+        for (int row = 0; row < rows; ++row) span(src + row * srcStride, dst + row * dstStride);
+    };
     if (op.mode == BlendMode::Add) {
-        AddSubAvx2<true>(op, src, dst, n);
+        each([&](const uint32_t* s, uint32_t* d) VG_AVX2 { AddSubAvx2<true>(op, s, d, n); });
     } else if (op.mode == BlendMode::Sub) {
-        AddSubAvx2<false>(op, src, dst, n);
+        each([&](const uint32_t* s, uint32_t* d) VG_AVX2 { AddSubAvx2<false>(op, s, d, n); });
     } else {
         WithBlend(op, [&](const auto& blend) VG_AVX2 {
             if constexpr (kBlendsWide<std::decay_t<decltype(blend)>>)
-                if (wide) return OverGroupsWide(blend, src, dst, n);
-            BlendGroups(blend, src, dst, n);
+                if (wide) return OverGroupsWide(blend, src, srcStride, dst, dstStride, n, rows);
+            each([&](const uint32_t* s, uint32_t* d) VG_AVX2 { BlendGroups(blend, s, d, n); });
         });
     }
 }
@@ -2214,7 +2225,7 @@ bool CoverageBlendRowsAvx2(const BlendOp&, const CoverageRun*, int, ptrdiff_t, p
 bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int, bool) {
     return false;
 }
-void BlendSpanAvx2(const BlendOp&, const uint32_t*, uint32_t*, int, bool) {}
+void BlendRowsAvx2(const BlendOp&, const uint32_t*, ptrdiff_t, uint32_t*, ptrdiff_t, int, int, bool) {}
 int RuleFadeSpanAvx2(const uint32_t*, const RuleRamp*, int, bool, uint32_t*, int) {
     return 0;
 }

@@ -246,13 +246,16 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
             base = weighed;
             c.op.trans = false;
         }
-        for (int j = j0; j < j1; ++j) {
-            int sy = j + oy;
-            if (sy < ay.lo || sy > ay.hi) continue;
-            int a = std::max(i0, ax.lo - ox), b = std::min(i1, ax.hi + 1 - ox);
-            if (a >= b) continue;
-            EmitDirect(c, base + ptrdiff_t(sy) * img.stride + (a + ox), a, j, b - a, tmp);
-        }
+        // Every row's columns are the same ones.
+        const int a = std::max(i0, ax.lo - ox), b = std::min(i1, ax.hi + 1 - ox);
+        const int top = std::max(j0, ay.lo - oy), bottom = std::min(j1, ay.hi + 1 - oy);
+        if (a >= b || top >= bottom) return;
+        const uint32_t* first = base + ptrdiff_t(top + oy) * img.stride + (a + ox);
+        if (!c.tinted)
+            return BlendRows(c.op, first, img.stride, c.dst->pixels + ptrdiff_t(top) * c.dst->stride + a,
+                             c.dst->stride, b - a, bottom - top);
+        for (int j = top; j < bottom; ++j)
+            EmitDirect(c, first + ptrdiff_t(j - top) * img.stride, a, j, b - a, tmp);
         return;
     }
 

@@ -254,6 +254,33 @@ TEST_F(BlendTest, FastKernelsMatchReference) {
                         }
 }
 
+// Rows of spans blended in one call (the rule made once) give each row's bytes of the plain loop,
+// with source and target rows of other strides than the width and than each other, and leave the
+// pixels between the rows alone.
+TEST_F(BlendTest, RowsBlendAsEachRowOnItsOwn) {
+    std::mt19937 rng(5);
+    const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha,  BlendMode::Add,
+                               BlendMode::Sub,  BlendMode::InvSrc, BlendMode::MulAlpha};
+    for (BlendMode m : modes)
+        for (int n : {1, 15, 16, 17, 40, 600})
+            for (bool wide : {false, true}) {
+                plat::gfx::SetWideVectors(wide);
+                const int rows = 3, srcStride = n + 5, dstStride = n + 9;
+                std::vector<uint32_t> src(size_t(rows * srcStride)), dst(size_t(rows * dstStride));
+                for (size_t i = 0; i < src.size(); ++i) {
+                    src[i] = rng();
+                    if (i % 32 < 16) src[i] &= 0x00FFFFFFu;  // whole clear groups among them
+                }
+                for (uint32_t& p : dst) p = rng() | 0xFF000000u;
+                const plat::gfx::BlendOp op{m, 150, true, false};
+                std::vector<uint32_t> fast = dst, ref = dst;
+                plat::gfx::BlendRows(op, src.data(), srcStride, fast.data(), dstStride, n, rows);
+                for (int r = 0; r < rows; ++r)
+                    plat::gfx::BlendSpanRef(op, src.data() + r * srcStride, ref.data() + r * dstStride, n);
+                ASSERT_EQ(fast, ref) << "mode " << int(m) << " n " << n << " wide " << wide;
+            }
+}
+
 // A target without alpha whose pixels' alpha bytes are not all 255 (pixels copied in from a picture
 // with alpha): a group of eight clear source pixels (or without coverage) leaves its target pixels
 // as they are, while a group weighed writes alpha 255. The sixteen-lane "over" of spans, tinted
