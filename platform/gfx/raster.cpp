@@ -1860,14 +1860,19 @@ void DrawCoverageMaskCopies(int x, int y, const uint8_t* mask, int w, int h, int
             std::memcpy(rows.data() + size_t(r) * w, mask + ptrdiff_t(r) * pitch, size_t(w));
         m = static_cast<const uint8_t*>(queue::Keep(rows.data(), rows.size()));
     }
-    QueueDraw(record, left, top, right, bottom, [c, m, keptPitch, cp](Band b) {
+    auto draw = [c, m, keptPitch](const Copies& cp, Band b) {
         MaskRowsAt at[kMaxMaskCopies];
         for (int k = 0; k < cp.count; ++k) {
             const Copy& o = cp.list[k];
             at[k] = MaskRowsAt{m + o.at, o.rgb, o.i0, o.j0, o.j1, o.n};
         }
         CoverageRows(c, at, cp.count, keptPitch, b);
-    });
+    };
+    if (!record) {  // drawn now: the copies need not be copied into a queued draw
+        draw(cp, Band{});
+        return;
+    }
+    QueueDraw(true, left, top, right, bottom, [draw, cp](Band b) { draw(cp, b); });
 }
 
 void DrawImageWithRule(int x, int y, int img, bool trans, int rule, int v, int w) {
