@@ -780,10 +780,6 @@ VG_AVX512VL_STEP inline __m512i Wide(__m256i v) {
     return _mm512_inserti64x4(_mm512_castsi256_si512(v), v, 1);
 }
 
-VG_AVX512VL_STEP inline __m512i Lerp16x32(__m512i a, __m512i b, __m512i f) {
-    return _mm512_add_epi16(a, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), f));
-}
-
 struct WideBounds {
     __m512i xlo, xhi, ylo, yhi, vstride;
     VG_AVX512VL_STEP explicit WideBounds(const TapBounds& b)
@@ -826,15 +822,25 @@ struct WideClampedTaps : WideBounds {
                       c10 = _mm512_permutex2var_epi32(t0, odd, t1);
         const __m512i c01 = _mm512_permutex2var_epi32(b0, even, b1),
                       c11 = _mm512_permutex2var_epi32(b0, odd, b1);
-        auto bilerp = [&](__m512i a00, __m512i a10, __m512i a01, __m512i a11, __m512i spread) VG_AVX512VL_STEP {
-            return Lerp16x32(Lerp16x32(a00, a01, _mm512_shuffle_epi8(fy, spread)),
-                             Lerp16x32(a10, a11, _mm512_shuffle_epi8(fy, spread)),
-                             _mm512_shuffle_epi8(fx, spread));
+        // The same rounding as Lerp16 with the fractions scaled by 64 and the differences doubled:
+        // each upper tap and the one below it as one byte pair, whose difference one byte
+        // multiply-add gives, doubled, as a word.
+        const __m512i fx64 = _mm512_slli_epi32(fx, 6), fy64 = _mm512_slli_epi32(fy, 6);
+        const __m512i twice = _mm512_set1_epi16(0x02FE);  // bytes -2, 2
+        auto down = [&](__m512i upper, __m512i pair, __m512i f) VG_AVX512VL_STEP {
+            return _mm512_add_epi16(upper, _mm512_mulhrs_epi16(_mm512_maddubs_epi16(pair, twice), f));
         };
-        const __m512i lo = bilerp(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c10, zero),
-                                  _mm512_unpacklo_epi8(c01, zero), _mm512_unpacklo_epi8(c11, zero), spreadLo);
-        const __m512i hi = bilerp(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c10, zero),
-                                  _mm512_unpackhi_epi8(c01, zero), _mm512_unpackhi_epi8(c11, zero), spreadHi);
+        auto across = [&](__m512i left, __m512i right, __m512i f) VG_AVX512VL_STEP {
+            const __m512i d = _mm512_sub_epi16(right, left);
+            return _mm512_add_epi16(left, _mm512_mulhrs_epi16(_mm512_add_epi16(d, d), f));
+        };
+        const __m512i fyLo = _mm512_shuffle_epi8(fy64, spreadLo), fyHi = _mm512_shuffle_epi8(fy64, spreadHi);
+        const __m512i lo = across(down(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c00, c01), fyLo),
+                                  down(_mm512_unpacklo_epi8(c10, zero), _mm512_unpacklo_epi8(c10, c11), fyLo),
+                                  _mm512_shuffle_epi8(fx64, spreadLo));
+        const __m512i hi = across(down(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c00, c01), fyHi),
+                                  down(_mm512_unpackhi_epi8(c10, zero), _mm512_unpackhi_epi8(c10, c11), fyHi),
+                                  _mm512_shuffle_epi8(fx64, spreadHi));
         return _mm512_packus_epi16(lo, hi);
     }
 };
