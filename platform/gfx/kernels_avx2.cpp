@@ -1780,7 +1780,7 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
         for (int k = 0; k < 64; ++k) a[size_t(k)] = uint8_t(k);
         return a;
     }();
-    constexpr int kGroup = 256;
+    constexpr int kGroup = 512;
     const __m512i iota = _mm512_load_si512(kIota.data());
     const __m512i lanes = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(iota));
     // The group's sample positions (W >> 24 of each coordinate) and samples, sixteen past the last
