@@ -36,8 +36,8 @@ int TintSpanAvx2(uint32_t* px, int n, int r, int g, int b);
 bool CoverageBlendRowsAvx2(const BlendOp& op, const CoverageRun* runs, int count, ptrdiff_t pitch,
                            ptrdiff_t stride, bool wide);
 // With `wide`, "over" an opaque target sixteen pixels a step (AVX-512 with VL and BW).
-bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n,
-                       bool wide);
+bool TintBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, ptrdiff_t srcStride,
+                       uint32_t* dst, ptrdiff_t dstStride, int n, int rows, bool wide);
 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
 bool HasCoveredBoxes();
 int CoverSpansAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
@@ -340,7 +340,13 @@ void TintSpan(uint32_t* px, int n, int r, int g, int b) {
 }
 
 bool TintBlendSpan(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n) {
-    return gFastPaths && HasAvx2() && TintBlendSpanAvx2(op, tint, src, dst, n, WideLanes());
+    return TintBlendRows(op, tint, src, 0, dst, 0, n, 1);
+}
+
+bool TintBlendRows(const BlendOp& op, const int tint[3], const uint32_t* src, ptrdiff_t srcStride,
+                   uint32_t* dst, ptrdiff_t dstStride, int n, int rows) {
+    return gFastPaths && HasAvx2() &&
+           TintBlendRowsAvx2(op, tint, src, srcStride, dst, dstStride, n, rows, WideLanes());
 }
 
 void TintSpanRef(uint32_t* px, int n, int r, int g, int b) {

@@ -41,6 +41,9 @@ void TintSpanRef(uint32_t* px, int n, int r, int g, int b);
 // The source tinted by tint[0..2] (red, green, blue) and blended onto dst with op in one pass;
 // false, doing nothing, without a vector unit for it.
 bool TintBlendSpan(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst, int n);
+// TintBlendSpan on rows as BlendRows takes them.
+bool TintBlendRows(const BlendOp& op, const int tint[3], const uint32_t* src, ptrdiff_t srcStride,
+                   uint32_t* dst, ptrdiff_t dstStride, int n, int rows);
 // Bilinear interpolation with 8-bit fractions, vertical first, each stage rounded:
 // v0 = (c00 (256-fy) + c01 fy + 128) >> 8, v1 likewise from c10/c11,
 // out = (v0 (256-fx) + v1 fx + 128) >> 8, per channel. c00 top-left, c10 top-right,

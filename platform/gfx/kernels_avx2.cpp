@@ -1479,8 +1479,9 @@ struct TintedOverWide {
 // clear keeps its target pixels, and at full strength sixteen opaque pixels are only tinted (the
 // math would give those bytes); the last one to fifteen through masked loads and stores (lanes past
 // the end read as clear pixels).
-VG_AVX512VL void TintOverGroupsWide(const OverOpaqueBlend<false>& blend, const Tint& t, const uint32_t* src,
-                                    uint32_t* dst, int n) {
+VG_AVX512VL void TintOverGroupsWide(const OverOpaqueBlend<false>& blend, const Tint& t,
+                                    const uint32_t* srcRows, ptrdiff_t srcStride, uint32_t* dstRows,
+                                    ptrdiff_t dstStride, int n, int rows) {
     const TintedOverWide over(blend, t);
     // The sixteen results (nothing stored when every pixel is clear), from the target read by d().
     auto step = [&](__m512i s, auto&& d, __m512i& r) VG_AVX512VL_STEP {
@@ -1499,32 +1500,40 @@ VG_AVX512VL void TintOverGroupsWide(const OverOpaqueBlend<false>& blend, const T
         return true;
     };
     const bool ahead = n >= kFetchAhead;
-    int i = 0;
-    __m512i r;
-    for (; i + 16 <= n; i += 16) {
-        if (ahead) FetchSpanAhead(src + i, dst + i);
-        if (step(
-                _mm512_loadu_si512(src + i), [&] VG_AVX512VL_STEP { return _mm512_loadu_si512(dst + i); }, r))
-            _mm512_storeu_si512(dst + i, r);
-    }
-    if (i < n) {
-        const __mmask16 m = __mmask16((1u << (n - i)) - 1);
-        if (step(
-                _mm512_maskz_loadu_epi32(m, src + i),
-                [&] VG_AVX512VL_STEP { return _mm512_maskz_loadu_epi32(m, dst + i); }, r))
-            _mm512_mask_storeu_epi32(dst + i, m, r);
+    for (int row = 0; row < rows; ++row) {
+        const uint32_t* src = srcRows + row * srcStride;
+        uint32_t* dst = dstRows + row * dstStride;
+        int i = 0;
+        __m512i r;
+        for (; i + 16 <= n; i += 16) {
+            if (ahead) FetchSpanAhead(src + i, dst + i);
+            if (step(
+                    _mm512_loadu_si512(src + i), [&] VG_AVX512VL_STEP { return _mm512_loadu_si512(dst + i); },
+                    r))
+                _mm512_storeu_si512(dst + i, r);
+        }
+        if (i < n) {
+            const __mmask16 m = __mmask16((1u << (n - i)) - 1);
+            if (step(
+                    _mm512_maskz_loadu_epi32(m, src + i),
+                    [&] VG_AVX512VL_STEP { return _mm512_maskz_loadu_epi32(m, dst + i); }, r))
+                _mm512_mask_storeu_epi32(dst + i, m, r);
+        }
     }
 }
 
 }  // namespace
 
-// n source pixels tinted and blended onto dst with op in one pass.
-VG_AVX2 bool TintBlendSpanAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, uint32_t* dst,
-                               int n, bool wide) {
+// Rows of n source pixels tinted and blended onto dst with op in one pass, the rule made once.
+VG_AVX2 bool TintBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* src, ptrdiff_t srcStride,
+                               uint32_t* dst, ptrdiff_t dstStride, int n, int rows, bool wide) {
     WithBlend(op, [&](const auto& blend) VG_AVX2 {
         if constexpr (std::is_same_v<std::decay_t<decltype(blend)>, OverOpaqueBlend<false>>)
-            if (wide) return TintOverGroupsWide(blend, Tint(tint[0], tint[1], tint[2]), src, dst, n);
-        TintAndBlend(src, blend, tint, dst, n);
+            if (wide)
+                return TintOverGroupsWide(blend, Tint(tint[0], tint[1], tint[2]), src, srcStride, dst,
+                                          dstStride, n, rows);
+        for (int row = 0; row < rows; ++row)
+            TintAndBlend(src + row * srcStride, blend, tint, dst + row * dstStride, n);
     });
     return true;
 }
@@ -2228,7 +2237,8 @@ int TintSpanAvx2(uint32_t*, int, int, int, int) {
 bool CoverageBlendRowsAvx2(const BlendOp&, const CoverageRun*, int, ptrdiff_t, ptrdiff_t, bool) {
     return false;
 }
-bool TintBlendSpanAvx2(const BlendOp&, const int*, const uint32_t*, uint32_t*, int, bool) {
+bool TintBlendRowsAvx2(const BlendOp&, const int*, const uint32_t*, ptrdiff_t, uint32_t*, ptrdiff_t, int, int,
+                       bool) {
     return false;
 }
 void BlendRowsAvx2(const BlendOp&, const uint32_t*, ptrdiff_t, uint32_t*, ptrdiff_t, int, int, bool) {}

@@ -251,9 +251,10 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
         const int top = std::max(j0, ay.lo - oy), bottom = std::min(j1, ay.hi + 1 - oy);
         if (a >= b || top >= bottom) return;
         const uint32_t* first = base + ptrdiff_t(top + oy) * img.stride + (a + ox);
-        if (!c.tinted)
-            return BlendRows(c.op, first, img.stride, c.dst->pixels + ptrdiff_t(top) * c.dst->stride + a,
-                             c.dst->stride, b - a, bottom - top);
+        uint32_t* to = c.dst->pixels + ptrdiff_t(top) * c.dst->stride + a;
+        if (!c.tinted) return BlendRows(c.op, first, img.stride, to, c.dst->stride, b - a, bottom - top);
+        const int tint[3] = {c.tr, c.tg, c.tb};
+        if (TintBlendRows(c.op, tint, first, img.stride, to, c.dst->stride, b - a, bottom - top)) return;
         for (int j = top; j < bottom; ++j)
             EmitDirect(c, first + ptrdiff_t(j - top) * img.stride, a, j, b - a, tmp);
         return;

@@ -254,9 +254,9 @@ TEST_F(BlendTest, FastKernelsMatchReference) {
                         }
 }
 
-// Rows of spans blended in one call (the rule made once) give each row's bytes of the plain loop,
-// with source and target rows of other strides than the width and than each other, and leave the
-// pixels between the rows alone.
+// Rows of spans blended (and tinted) in one call, the rule made once, give each row's bytes of the
+// plain loop, with source and target rows of other strides than the width and than each other, and
+// leave the pixels between the rows alone.
 TEST_F(BlendTest, RowsBlendAsEachRowOnItsOwn) {
     std::mt19937 rng(5);
     const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha,  BlendMode::Add,
@@ -278,6 +278,16 @@ TEST_F(BlendTest, RowsBlendAsEachRowOnItsOwn) {
                 for (int r = 0; r < rows; ++r)
                     plat::gfx::BlendSpanRef(op, src.data() + r * srcStride, ref.data() + r * dstStride, n);
                 ASSERT_EQ(fast, ref) << "mode " << int(m) << " n " << n << " wide " << wide;
+                const int tint[3] = {255, 160, 90};
+                std::vector<uint32_t> tinted = src;
+                plat::gfx::TintSpanRef(tinted.data(), int(tinted.size()), tint[0], tint[1], tint[2]);
+                fast = ref = dst;
+                if (!plat::gfx::TintBlendRows(op, tint, src.data(), srcStride, fast.data(), dstStride, n,
+                                              rows))
+                    continue;
+                for (int r = 0; r < rows; ++r)
+                    plat::gfx::BlendSpanRef(op, tinted.data() + r * srcStride, ref.data() + r * dstStride, n);
+                ASSERT_EQ(fast, ref) << "tinted, mode " << int(m) << " n " << n << " wide " << wide;
             }
 }
 
