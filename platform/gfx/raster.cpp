@@ -719,6 +719,19 @@ public:
         return boxes_.data() + nBoxes_;
     }
     void BoxesAdded(int n) { nBoxes_ += n; }
+    // Room for `polygons` more polygons and `boxes` more boxes on a target of rows of `stride`
+    // pixels, taken at once: until that many are added, NextInRoom and BoxesEnd need no checks.
+    [[gnu::always_inline]] void BoxesRoom(int polygons, int boxes, ptrdiff_t stride) {
+        if (size_t(nSteps_) + size_t(polygons) > steps_.size())
+            steps_.resize(2 * (size_t(nSteps_) + size_t(polygons)));
+        BoxRoom(boxes, stride);
+    }
+    void NextInRoom(const SampleSteps& steps) {
+        steps_[size_t(nSteps_++)] = steps;
+    }
+    CoveredBox* BoxesEnd() {
+        return boxes_.data() + nBoxes_;
+    }
     // Forgets the polygon begun last, which added no rows.
     void Drop() { --nSteps_; }
     // The current polygon's index in the steps table.
@@ -797,27 +810,6 @@ struct PolyDraw {
     }
 };
 
-// The covered boxes of a small triangle with steps `steps` in a box of w columns and `rows` rows from
-// pixel (i0, js), found by cover(w, rows, first pixel, stride, polygon, out) (see CoverBoxes), added
-// to the batch as a polygon of its own; `next` when the polygon begun last in the batch was one of
-// d's covered boxes.
-template <typename Cover>
-[[gnu::always_inline]] inline void AddTriangleBoxes(const PolyDraw& d, const SampleSteps& steps, int i0,
-                                                    int w, int js, int rows, bool next, SpanBatch& batch,
-                                                    const Cover& cover) {
-    const ptrdiff_t stride = d.c.dst->stride;
-    if (next)
-        batch.Next(steps);
-    else
-        batch.Begin(d.key, steps, true);
-    const int n = cover(w, rows, d.c.dst->pixels + ptrdiff_t(js) * stride + i0, stride, batch.Polygon(),
-                        batch.BoxRoom((rows + 3) / 4, stride));
-    if (n > 0)
-        batch.BoxesAdded(n);
-    else
-        batch.Drop();  // no pixel covered
-}
-
 // A small triangle or parallelogram whose rows all go to the fused sampler: the pixels it covers
 // are found by testing its edges on the pixel centres of its box in 32-bit vector lanes (the same
 // values and ties as the edge walk, so the same pixels), its rows then handed to the batch as the
@@ -860,10 +852,13 @@ bool SmallShape(const PolyDraw& d, const int64_t* X, const int64_t* Y, const int
     const ptrdiff_t stride = d.c.dst->stride;
     uint32_t* const row = d.c.dst->pixels + ptrdiff_t(js) * stride + i0;
     if (NV == 3 && d.boxes) {  // turned pictures' longer rows gain nothing from boxes
-        AddTriangleBoxes(d, SampleSteps{dQ[0], dQ[1], dQy[0], dQy[1]}, i0, i1 - i0, js, rows, false, batch,
-                         [&](int w, int rows, uint32_t* row, ptrdiff_t stride, int steps, CoveredBox* out) {
-                             return CoverBoxes(e0, sx, sy, NV, w, rows, row, stride, U0, V0, steps, out);
-                         });
+        batch.Begin(d.key, dQ, dQy, true);
+        const int n = CoverBoxes(e0, sx, sy, NV, i1 - i0, rows, row, stride, U0, V0, batch.Polygon(),
+                                 batch.BoxRoom((rows + 3) / 4, stride));
+        if (n > 0)
+            batch.BoxesAdded(n);
+        else
+            batch.Drop();  // no pixel covered
         return true;
     }
     batch.Begin(d.key, dQ, dQy);
@@ -1472,21 +1467,32 @@ VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, do
     const int rest = L.drawn & ~boxes;
     PolygonSetUp<3> set[4];
     if (rest) TakeSetUps(L, rest, set);
+    // Room for the group's polygons and boxes (at most 16 a triangle: 64 rows of four) taken once.
+    const ptrdiff_t stride = d.c.dst->stride;
+    uint32_t* const pixels = d.c.dst->pixels;
+    batch.BoxesRoom(4, 4 * 16, stride);
     bool next = false;  // the polygon begun last one of these boxes
     for (int k = 0; k < 4; ++k) {
         if (boxes >> k & 1) {
+            if (next)
+                batch.NextInRoom(steps[k]);
+            else
+                batch.Begin(d.key, steps[k], true);
             const int32_t *e0 = edge[k][0], *sx = edge[k][1], *sy = edge[k][2];
-            AddTriangleBoxes(d, steps[k], i0[k], i1[k] - i0[k], js[k], je[k] - js[k], next, batch,
-                             [&](int w, int rows, uint32_t* row, ptrdiff_t stride, int polygon,
-                                 CoveredBox* out) VG_BOX_SETUP {
-                                 return w > 8 ? CoverBoxRows<3, 16>(e0, sx, sy, w, rows, row, stride, U[k],
-                                                                    V[k], polygon, out)
-                                              : CoverBoxRows<3, 8>(e0, sx, sy, w, rows, row, stride, U[k],
-                                                                   V[k], polygon, out);
-                             });
+            const int w = i1[k] - i0[k], rows = je[k] - js[k];
+            uint32_t* const row = pixels + ptrdiff_t(js[k]) * stride + i0[k];
+            const int n = w > 8 ? CoverBoxRows<3, 16>(e0, sx, sy, w, rows, row, stride, U[k], V[k],
+                                                      batch.Polygon(), batch.BoxesEnd())
+                                : CoverBoxRows<3, 8>(e0, sx, sy, w, rows, row, stride, U[k], V[k],
+                                                     batch.Polygon(), batch.BoxesEnd());
+            if (n > 0)
+                batch.BoxesAdded(n);
+            else
+                batch.Drop();  // no pixel covered
             next = true;
         } else if (rest >> k & 1) {
             RasterSetUp<3>(d, set[k], nullptr, batch);
+            batch.BoxesRoom(4, 4 * 16, stride);  // the polygons it began took some of the room
             next = false;
         }
     }
