@@ -136,6 +136,49 @@ inline AxisSample SampleAt(double u, const Axis& a, bool bilinear) {
     return r;
 }
 
+#if defined(__x86_64__)
+// NearestSteps' indices eight at a time (AVX-512 F, DQ), from index 0's quotient m and remainder r by
+// one index's steps dm, dr: lane l holds index k + l's quotient and remainder and steps by eight
+// indices' worth, carrying on its own.
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) void NearestStepsWide(
+    int64_t start, int64_t len, bool mirror, int64_t m, int64_t r, int64_t dm, int64_t dr, int64_t q,
+    int count, const Axis& a, int* out) {
+    alignas(64) int64_t lm[8], lr[8];
+    for (int l = 0; l < 8; ++l) {
+        lm[l] = m;
+        lr[l] = r;
+        m += dm;
+        r += dr;
+        if (r >= q) {
+            r -= q;
+            ++m;
+        }
+    }
+    const __m512i Q = _mm512_set1_epi64(q), one = _mm512_set1_epi64(1);
+    const __m512i dm8 = _mm512_set1_epi64(8 * dm + 8 * dr / q), dr8 = _mm512_set1_epi64(8 * dr % q);
+    const __m512i lo = _mm512_set1_epi64(a.lo), hi = _mm512_set1_epi64(a.hi);
+    // Mirrored: start + len - m - (r != 0); else start + m.
+    const __m512i from = _mm512_set1_epi64(mirror ? start + len : start);
+    __m512i M = _mm512_load_si512(lm), R = _mm512_load_si512(lr);
+    for (int k = 0; k < count; k += 8) {
+        __m512i at;
+        if (mirror)
+            at = _mm512_mask_sub_epi64(_mm512_sub_epi64(from, M), _mm512_test_epi64_mask(R, R),
+                                       _mm512_sub_epi64(from, M), one);
+        else
+            at = _mm512_add_epi64(from, M);
+        at = _mm512_min_epi64(_mm512_max_epi64(at, lo), hi);
+        const __mmask8 keep = count - k >= 8 ? __mmask8(0xFF) : __mmask8((1u << (count - k)) - 1);
+        _mm512_mask_cvtepi64_storeu_epi32(out + k, keep, at);
+        M = _mm512_add_epi64(M, dm8);
+        R = _mm512_add_epi64(R, dr8);
+        const __mmask8 carry = _mm512_cmpge_epi64_mask(R, Q);
+        R = _mm512_mask_sub_epi64(R, carry, R, Q);
+        M = _mm512_mask_add_epi64(M, carry, M, one);
+    }
+}
+#endif
+
 // Nearest sampling of `count` destination indices from k0 on (as SampleAt with u from the
 // formula above, s0 = start, n = dest) by exact integer steps, into out; false (nothing done)
 // outside the sizes where the two agree. With m = floor(p / q), p = (2k + 1) len, q = 2 n, the
@@ -150,6 +193,12 @@ bool NearestSteps(int64_t start, int64_t len, int64_t dest, bool mirror, int64_t
         return false;
     const int64_t q = 2 * dest, p = (2 * k0 + 1) * len, dm = 2 * len / q, dr = 2 * len % q;
     int64_t m = p / q, r = p % q;
+#if defined(__x86_64__)
+    if (count >= 16 && WideRowWalk()) {
+        NearestStepsWide(start, len, mirror, m, r, dm, dr, q, count, a, out);
+        return true;
+    }
+#endif
     for (int k = 0; k < count; ++k) {
         const int64_t at = mirror ? start + len - m - (r != 0) : start + m;
         out[k] = int(std::clamp<int64_t>(at, a.lo, a.hi));

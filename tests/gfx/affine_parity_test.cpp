@@ -588,9 +588,9 @@ TEST_F(AffineParityTest, SmallShapesCoverTheWalksPixels) {
     EXPECT_GT(drawn, 2 * 150 * 9 / 10);
 }
 
-// Nearest stretched draws, whose columns and rows are found by integer steps, against the
-// per-pixel formula: sizes from a pixel to larger than the target, both mirrors, sources
-// reaching past the picture, destinations half off the target.
+// Nearest stretched draws, whose columns and rows are found by integer steps (eight at a time on the
+// widest lanes), against the per-pixel formula: sizes from a pixel to larger than the target, both
+// mirrors, sources reaching past the picture, destinations half off the target.
 TEST_F(AffineParityTest, NearestStretchesPickTheReferenceTexels) {
     std::mt19937 rng(83);
     const int picture = gfxtest::MakeCoordImage(61, 47);
@@ -603,16 +603,18 @@ TEST_F(AffineParityTest, NearestStretchesPickTheReferenceTexels) {
         int dw = 1 + int(rng() % (round % 3 ? 40 : 130)), dh = 1 + int(rng() % (round % 3 ? 40 : 100));
         if (rng() % 2) dw = -dw;  // mirrored
         if (rng() % 2) dh = -dh;
-        std::vector<uint32_t> out[2];
-        for (int fast = 0; fast < 2; ++fast) {
-            plat::gfx::SetFastPaths(fast == 1);
+        std::vector<uint32_t> out[kPaths];
+        for (int path = 0; path < kPaths; ++path) {
+            UsePath(path);
             Restart(target, start, 90, 70);
             plat::SetSampling(plat::Sampling::Nearest);
             plat::DrawImageRegionStretched(dx, dy, dx + dw, dy + dh, sx, sy, sw, sh, picture, false);
-            out[fast] = gfxtest::Pixels(target);
+            out[path] = gfxtest::Pixels(target);
         }
-        ASSERT_EQ(out[0], out[1]) << "round " << round << " source " << sx << "," << sy << " " << sw << "x"
-                                  << sh << " to " << dx << "," << dy << " " << dw << "x" << dh;
+        for (int path = 1; path < kPaths; ++path)
+            ASSERT_EQ(out[0], out[path])
+                << "path " << path << " round " << round << " source " << sx << "," << sy << " " << sw << "x"
+                << sh << " to " << dx << "," << dy << " " << dw << "x" << dh;
     }
 }
 
