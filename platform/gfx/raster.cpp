@@ -651,6 +651,7 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) int WalkSpans22Wide(
     __m256i base = _mm256_setr_epi64x(int64_t(reinterpret_cast<uintptr_t>(row)), U, V,
                                       int64_t(uint64_t(uint32_t(steps)) << 32) + 1);
     const __m256i per = _mm256_setr_epi64x(int64_t(sizeof(uint32_t)), dQ[0], dQ[1], -1);
+    const __m256i perHi = _mm256_srli_epi64(per, 32);
     const __m256i down = _mm256_setr_epi64x(int64_t(stride * ptrdiff_t(sizeof(uint32_t))), dQy[0], dQy[1], 0);
     int n = 0;
     for (int j = 0; j < rows; ++j) {
@@ -658,7 +659,11 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) int WalkSpans22Wide(
         __m256i b = _mm256_mask_min_epi64(_mm256_max_epi64(k, swapped), 0xC, k, swapped);
         b = _mm256_min_epi64(_mm256_mask_max_epi64(b, 0x3, b, from), to);  // lo, lo, hi, hi
         const __m256i lo = _mm256_permutex_epi64(b, 0x00);
-        const __m256i span = _mm256_add_epi64(_mm256_add_epi64(base, _mm256_mullo_epi64(lo, per)),
+        // lo (a target column, 0 <= lo < 2^31) times per, by its low and high halves: two one-uop
+        // multiplies in place of vpmullq's three uops and long latency.
+        const __m256i byLo = _mm256_mul_epu32(lo, per),
+                      byHi = _mm256_slli_epi64(_mm256_mul_epu32(lo, perHi), 32);
+        const __m256i span = _mm256_add_epi64(_mm256_add_epi64(base, _mm256_add_epi64(byLo, byHi)),
                                               _mm256_maskz_mov_epi64(0x8, b));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), span);
         n += int(_mm256_mask_cmple_epi64_mask(0x8, lo, b) >> 3);
@@ -1198,13 +1203,24 @@ void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const doubl
               });
 }
 
+// False when angle lies clearly away from every multiple of a quarter turn (more than 1e-6 of a
+// quarter turn, far beyond the rounding of the product below, so its remainder by a quarter turn is
+// at least 1e-9), which spares the exact remainder; true when it may lie near one or is too large
+// for the test.
+bool NearQuarterTurn(double angle) {
+    const double r = angle * (2 / M_PI);
+    if (!(std::fabs(r) < 1e6)) return true;
+    constexpr double kRound = 0x1.8p52;  // adding and taking it away rounds to an integer
+    return std::fabs(r - ((r + kRound) - kRound)) <= 1e-6;
+}
+
 // Rotation by angle (clockwise on screen) and scale about the pivot (source pixels relative to
 // src), which lands at (x, y).
 void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y, double pivX, double pivY,
                      double scale, double angle, bool trans) {
     if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0) return;
     double cs = std::cos(angle), sn = std::sin(angle);
-    double q = std::remainder(angle, M_PI / 2);
+    const double q = NearQuarterTurn(angle) ? std::remainder(angle, M_PI / 2) : 1;
     if (std::fabs(q) < 1e-9) {  // exact quarter turns
         long k = std::lround((angle - q) / (M_PI / 2)) & 3;
         static const double kC[4] = {1, 0, -1, 0}, kS[4] = {0, 1, 0, -1};
