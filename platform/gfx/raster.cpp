@@ -143,23 +143,22 @@ inline AxisSample SampleAt(double u, const Axis& a, bool bilinear) {
 __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) void NearestStepsWide(
     int64_t start, int64_t len, bool mirror, int64_t m, int64_t r, int64_t dm, int64_t dr, int64_t q,
     int count, const Axis& a, int* out) {
-    alignas(64) int64_t lm[8], lr[8];
-    for (int l = 0; l < 8; ++l) {
-        lm[l] = m;
-        lr[l] = r;
-        m += dm;
-        r += dr;
-        if (r >= q) {
-            r -= q;
-            ++m;
-        }
-    }
     const __m512i Q = _mm512_set1_epi64(q), one = _mm512_set1_epi64(1);
+    // Lane l from m + l dm and r + l dr (below 8 q: dm, dr < 2^31) less the whole q's in it, taken
+    // as 4, 2 and 1 q (built in registers: a vector load of eight scalar stores waits for them).
+    const __m512i lane = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    __m512i M = _mm512_add_epi64(_mm512_set1_epi64(m), _mm512_mul_epu32(lane, _mm512_set1_epi64(dm)));
+    __m512i R = _mm512_add_epi64(_mm512_set1_epi64(r), _mm512_mul_epu32(lane, _mm512_set1_epi64(dr)));
+    for (int whole = 4; whole >= 1; whole /= 2) {
+        const __m512i wq = _mm512_set1_epi64(whole * q);
+        const __mmask8 over = _mm512_cmpge_epi64_mask(R, wq);
+        R = _mm512_mask_sub_epi64(R, over, R, wq);
+        M = _mm512_mask_add_epi64(M, over, M, _mm512_set1_epi64(whole));
+    }
     const __m512i dm8 = _mm512_set1_epi64(8 * dm + 8 * dr / q), dr8 = _mm512_set1_epi64(8 * dr % q);
     const __m512i lo = _mm512_set1_epi64(a.lo), hi = _mm512_set1_epi64(a.hi);
     // Mirrored: start + len - m - (r != 0); else start + m.
     const __m512i from = _mm512_set1_epi64(mirror ? start + len : start);
-    __m512i M = _mm512_load_si512(lm), R = _mm512_load_si512(lr);
     for (int k = 0; k < count; k += 8) {
         __m512i at;
         if (mirror)
