@@ -1166,19 +1166,22 @@ void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const doubl
     if (!ClampSrc(img, valid)) return;
     double u[4] = {double(src.x), double(src.x) + src.w, double(src.x) + src.w, double(src.x)};
     double v[4] = {double(src.y), double(src.y), double(src.y) + src.h, double(src.y) + src.h};
-    Corner t[4];
-    for (int k = 0; k < 4; ++k) t[k] = Corner{px[k], py[k], u[k], v[k]};
     for (int k = 0; k < 4; ++k)
         if (!(std::fabs(px[k]) < kMaxCoord && std::fabs(py[k]) < kMaxCoord)) return;  // also NaN
+    double x[4] = {px[0], px[1], px[2], px[3]}, y[4] = {py[0], py[1], py[2], py[3]};
     if (parallelogram) {
         // Snap three corners and complete the fourth exactly, so one affine map covers all.
         for (int k : {0, 1, 3}) {
-            t[k].x = double(RoundI64(px[k] * 256)) / 256;
-            t[k].y = double(RoundI64(py[k] * 256)) / 256;
+            x[k] = double(RoundI64(px[k] * 256)) / 256;
+            y[k] = double(RoundI64(py[k] * 256)) / 256;
         }
-        t[2].x = t[1].x + t[3].x - t[0].x;
-        t[2].y = t[1].y + t[3].y - t[0].y;
+        x[2] = x[1] + x[3] - x[0];
+        y[2] = y[1] + y[3] - y[0];
     }
+    // Each corner stored whole once its place is known, so the draw's copy of the corners reads them
+    // as they were stored (not two halves at a time written apart, which the load waits for).
+    Corner t[4];
+    for (int k = 0; k < 4; ++k) t[k] = Corner{x[k], y[k], u[k], v[k]};
     double x0 = t[0].x, x1 = t[0].x, y0 = t[0].y, y1 = t[0].y;
     for (const Corner& p : t) {
         x0 = std::min(x0, p.x);
