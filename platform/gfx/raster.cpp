@@ -1158,7 +1158,7 @@ void RasterPolygon(const PolyDraw& d, const Corner* vin, const CornerColour* col
 
 // Draws the rectangle src of img mapped onto the quad p[0..3] (top-left, top-right,
 // bottom-right, bottom-left) as triangles (0,1,2) and (0,2,3).
-void DrawQuadImpl(const Surface& img, SrcRect src, const double* px, const double* py, bool trans,
+void DrawQuadImpl(const Surface& img, const SrcRect& src, const double* px, const double* py, bool trans,
                   bool parallelogram) {
     DrawCtx c;
     if (src.w <= 0 || src.h <= 0 || !Begin(c, trans)) return;
