@@ -1182,13 +1182,9 @@ void DrawQuadImpl(const Surface& img, const SrcRect& src, const double* px, cons
     // as they were stored (not two halves at a time written apart, which the load waits for).
     Corner t[4];
     for (int k = 0; k < 4; ++k) t[k] = Corner{x[k], y[k], u[k], v[k]};
-    double x0 = t[0].x, x1 = t[0].x, y0 = t[0].y, y1 = t[0].y;
-    for (const Corner& p : t) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
+    // The box from the corners as computed (not reloaded in pairs from t).
+    const double x0 = std::min({x[0], x[1], x[2], x[3]}), x1 = std::max({x[0], x[1], x[2], x[3]});
+    const double y0 = std::min({y[0], y[1], y[2], y[3]}), y1 = std::max({y[0], y[1], y[2], y[3]});
     const Surface im = img;
     QueueDraw(queue::Begin(c.dst, &img), int(std::floor(x0)) - 1, int(std::floor(y0)) - 1,
               int(std::floor(x1)) + 2, int(std::floor(y1)) + 2, [c, im, src, t, parallelogram](Band band) {
