@@ -1363,7 +1363,10 @@ template <bool kInvert, bool kGroupTests>
 VG_AVX512VL void PickOverRowsWide(const OverOpaqueBlend<kInvert, kGroupTests>& blend, const uint32_t* pixels,
                                   ptrdiff_t stride, int rowLen, const int* rowY, const int* x, int n,
                                   uint32_t* dst, ptrdiff_t dstStride, int rows) {
-    const OverOpaqueWide<kInvert> over(blend);
+    // Clear source pixels leave their target pixels alone, each on its own (as BlendPixel does): a
+    // store mask, cheaper than picking out the halves of sixteen all clear.
+    OverOpaqueWide<kInvert> over(blend);
+    over.keepClear = false;
     constexpr int kChunk = 32;
     __m512i lanes[kChunk];
     int at[kChunk];
@@ -1392,8 +1395,9 @@ VG_AVX512VL void PickOverRowsWide(const OverOpaqueBlend<kInvert, kGroupTests>& b
                 const __m512i s = at[g] >= 0
                                       ? _mm512_permutexvar_epi32(lanes[g], _mm512_loadu_si512(row + at[g]))
                                       : _mm512_i32gather_epi32(lanes[g], row, 4);
-                const __mmask16 m = g + 1 < count ? __mmask16(0xFFFF) : tail;
+                __mmask16 m = g + 1 < count ? __mmask16(0xFFFF) : tail;
                 __m512i d = _mm512_maskz_loadu_epi32(m, out + 16 * g);
+                if (over.trans) m = _mm512_mask_test_epi32_mask(m, s, over.opaque);
                 over(s, d);
                 _mm512_mask_storeu_epi32(out + 16 * g, m, d);
             }
