@@ -857,6 +857,27 @@ struct WideNearestTaps : WideBounds {
     }
 };
 
+// Lane l (0-7): l step, as the sum of the step's multiples 1, 2 and 4 the lane's bits pick.
+VG_AVX512VL_STEP inline __m512i LaneMultiples(int64_t step) {
+    const __m512i s = _mm512_set1_epi64(step);
+    __m512i o = _mm512_maskz_mov_epi64(0xAA, s);
+    o = _mm512_mask_add_epi64(o, 0xCC, o, _mm512_slli_epi64(s, 1));
+    return _mm512_mask_add_epi64(o, 0xF0, o, _mm512_slli_epi64(s, 2));
+}
+
+// A 32.32 position or step as the sixteen-lane loops keep it: shifted up by 8, so that the high
+// 32 bits of each 64-bit lane are W >> 24 (wrapped to 32 bits) as LanesFrom gives them. Every
+// position and step that passes ClampedSpanInRange and ClampedStepsFit stays inside 64 bits.
+inline int64_t Raised(int64_t w) {
+    return int64_t(uint64_t(w) << 8);
+}
+
+// The high halves of sixteen raised positions, lanes 0-7 in lo and 8-15 in hi: the lanes' W >> 24.
+VG_AVX512VL_STEP inline __m512i HighHalves(__m512i lo, __m512i hi) {
+    const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    return _mm512_permutex2var_epi32(lo, odd, hi);
+}
+
 // The group's lanes on AVX-512VL: lane positions as 64-bit values (U, V whole), lane ranges as
 // mask registers, the target pixels read and written with masked moves. Idle lanes keep stale
 // positions and target pixels; they are sampled as clear and not written.
@@ -872,16 +893,9 @@ struct MaskPack : PackPieces<> {
 
     VG_AVX512VL MaskPack(const Taps& ta, const Blend& b, const Tint& ti) : taps(ta), blend(b), tint(ti) {}
 
-    // Lane l: l step, as the sum of the step's multiples 1, 2 and 4 the lane's bits pick.
-    VG_AVX512VL_STEP static __m512i Offsets(int64_t step) {
-        const __m512i s = _mm512_set1_epi64(step);
-        __m512i o = _mm512_maskz_mov_epi64(0xAA, s);
-        o = _mm512_mask_add_epi64(o, 0xCC, o, _mm512_slli_epi64(s, 1));
-        return _mm512_mask_add_epi64(o, 0xF0, o, _mm512_slli_epi64(s, 2));
-    }
     VG_AVX512VL void Steps(int64_t dU, int64_t dV) {
-        ou = Offsets(dU);
-        ov = Offsets(dV);
+        ou = LaneMultiples(dU);
+        ov = LaneMultiples(dV);
     }
     VG_AVX512VL void Draw() { DrawGroup(); }
     VG_AVX512VL_STEP void DrawGroup() {
@@ -975,8 +989,8 @@ VG_AVX512VL_STEP inline auto WideFormOf(const Blend& blend) {
         return 0;
 }
 
-// MaskPack on sixteen lanes for untinted "over" an opaque target: the positions of lanes 0-7 and
-// 8-15 in two registers each, sampled by the sixteen-lane taps and blended sixteen at once.
+// MaskPack on sixteen lanes for untinted "over" an opaque target: the raised positions of lanes
+// 0-7 and 8-15 in two registers each, sampled by the sixteen-lane taps and blended sixteen at once.
 template <typename Taps, typename Blend>
 struct WidePack : PackPieces<16> {
     using Wide = std::conditional_t<std::is_same_v<Taps, ClampedTaps>, WideClampedTaps, WideNearestTaps>;
@@ -984,8 +998,8 @@ struct WidePack : PackPieces<16> {
     const decltype(WideFormOf<false>(std::declval<const Blend&>())) over;
     __m512i u0 = _mm512_setzero_si512(), u1 = _mm512_setzero_si512();
     __m512i v0 = _mm512_setzero_si512(), v1 = _mm512_setzero_si512();
-    __m512i ou0 = _mm512_setzero_si512(), ou1 = _mm512_setzero_si512();  // lane l: l dU
-    __m512i ov0 = _mm512_setzero_si512(), ov1 = _mm512_setzero_si512();  // lane l: l dV
+    __m512i ou0 = _mm512_setzero_si512(), ou1 = _mm512_setzero_si512();  // lane l: l dU, raised
+    __m512i ov0 = _mm512_setzero_si512(), ov1 = _mm512_setzero_si512();  // lane l: l dV, raised
     __m512i d = _mm512_setzero_si512();
     __mmask16 lanes[16];
 
@@ -993,30 +1007,24 @@ struct WidePack : PackPieces<16> {
         : taps(ta), over(WideFormOf<false>(b)) {}
 
     VG_AVX512VL void Steps(int64_t dU, int64_t dV) {
-        using Eight = MaskPack<Taps, Blend, false>;
-        ou0 = Eight::Offsets(dU);
-        ou1 = _mm512_add_epi64(ou0, _mm512_set1_epi64(8 * dU));
-        ov0 = Eight::Offsets(dV);
-        ov1 = _mm512_add_epi64(ov0, _mm512_set1_epi64(8 * dV));
+        ou0 = LaneMultiples(Raised(dU));
+        ou1 = _mm512_add_epi64(ou0, _mm512_set1_epi64(Raised(8 * dU)));
+        ov0 = LaneMultiples(Raised(dV));
+        ov1 = _mm512_add_epi64(ov0, _mm512_set1_epi64(Raised(8 * dV)));
     }
     VG_AVX512VL void Draw() { DrawGroup(); }
     VG_AVX512VL_STEP void DrawGroup() {
         if (fill == 0) return;
-        // Each lane's W >> 24 to 32 bits. Idle lanes sample somewhere in the picture (the taps
-        // clamp) and are not written.
-        auto high = [&](__m512i w0, __m512i w1) VG_AVX512VL_STEP {
-            return _mm512_inserti64x4(
-                _mm512_castsi256_si512(_mm512_cvtepi64_epi32(_mm512_srai_epi64(w0, 24))),
-                _mm512_cvtepi64_epi32(_mm512_srai_epi64(w1, 24)), 1);
-        };
-        over(taps(high(u0, u1), high(v0, v1)), d);
+        // Idle lanes sample somewhere in the picture (the taps clamp) and are not written.
+        over(taps(HighHalves(u0, u1), HighHalves(v0, v1)), d);
         for (int c = 0; c < pieces; ++c) _mm512_mask_storeu_epi32(base[c], lanes[c], d);
         fill = pieces = own = 0;
     }
     VG_AVX512VL void Add(uint32_t* px, int64_t U, int64_t V, int n, const LaneSteps&, int64_t dU,
                          int64_t dV) {
         const __mmask16 m = __mmask16(((1u << n) - 1) << fill);
-        const __m512i su = _mm512_set1_epi64(U - dU * fill), sv = _mm512_set1_epi64(V - dV * fill);
+        const __m512i su = _mm512_set1_epi64(Raised(U - dU * fill)),
+                      sv = _mm512_set1_epi64(Raised(V - dV * fill));
         u0 = _mm512_mask_add_epi64(u0, __mmask8(m), su, ou0);
         u1 = _mm512_mask_add_epi64(u1, __mmask8(m >> 8), su, ou1);
         v0 = _mm512_mask_add_epi64(v0, __mmask8(m), sv, ov0);
@@ -1058,46 +1066,36 @@ constexpr int WideRowRest(int n) {
     return (n & 15) < 8 ? n & 7 : 0;
 }
 
-// The rows from `spans` on (of `left`) while they belong to polygon `current` and are at least
-// kWideRow pixels long, each (but its WideRowRest unless `whole`) sampled sixteen pixels a step
-// while more than eight are left, each half tinted and blended as BlendSink does (a last half past
-// the row's end masked), or, untinted "over" an opaque target, all sixteen blended at once; the last
-// eight or fewer through the eight-lane taps. Lane l of a step is lane l - 8 of the step after, so
-// the last group's positions are that step's low lanes. Returns the rows done.
+// The rows from `spans` on (of `left`) while they belong to polygon `current` (steps dU, dV) and are
+// at least kWideRow pixels long, each (but its WideRowRest unless `whole`) sampled sixteen pixels a
+// step while more than eight are left, each half tinted and blended as BlendSink does (a last half
+// past the row's end masked), or, untinted "over" an opaque target, all sixteen blended at once; the
+// last eight or fewer through the eight-lane taps. The lanes' positions are raised 64-bit values,
+// lanes 0-7 and 8-15 in two registers. Returns the rows done.
 template <bool kTinted, typename Taps, typename Blend>
-VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, int current,
-                         const LaneSteps& ls, bool whole, const Blend& blend, const Tint& t) {
+VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, int current, int64_t dU,
+                         int64_t dV, bool whole, const Blend& blend, const Tint& t) {
     const std::conditional_t<std::is_same_v<Taps, ClampedTaps>, WideClampedTaps, WideNearestTaps> wide(taps);
-    const __m512i m24 = _mm512_set1_epi32(0xFFFFFF);
     // "Over" an opaque target untinted: sixteen pixels blended at once.
     constexpr bool kWideBlend = !kTinted && kBlendsWide<Blend>;
     const auto over = WideFormOf<kTinted>(blend);
-    // Lane offsets l dU, l dV for l = 0..15 (lanes 8..15 are an eight-lane step past 0..7) and the
-    // sixteen-lane steps, split as in LaneSteps.
-    auto both = [&](__m256i o, __m256i s) VG_AVX512VL_STEP {
-        return _mm512_inserti64x4(_mm512_castsi256_si512(o), _mm256_add_epi32(o, s), 1);
-    };
-    const __m512i oHU = both(ls.oHU, ls.sHU), oLU = both(ls.oLU, ls.sLU);
-    const __m512i oHV = both(ls.oHV, ls.sHV), oLV = both(ls.oLV, ls.sLV);
-    const __m512i sHU = Wide(_mm256_slli_epi32(ls.sHU, 1)), sLU = Wide(_mm256_slli_epi32(ls.sLU, 1));
-    const __m512i sHV = Wide(_mm256_slli_epi32(ls.sHV, 1)), sLV = Wide(_mm256_slli_epi32(ls.sLV, 1));
-    auto lanes = [&](int64_t P, __m512i oH, __m512i oL, __m512i& low) VG_AVX512VL_STEP {
-        const __m512i l = _mm512_add_epi32(_mm512_set1_epi32(int(P & 0xFFFFFF)), oL);
-        low = _mm512_and_si512(l, m24);
-        return _mm512_add_epi32(_mm512_add_epi32(_mm512_set1_epi32(int(uint32_t(uint64_t(P) >> 24))), oH),
-                                _mm512_srli_epi32(l, 24));
-    };
+    // Lane offsets l dU, l dV for l = 0..15 and the sixteen-lane steps, raised.
+    const __m512i eightU = _mm512_set1_epi64(Raised(8 * dU)), eightV = _mm512_set1_epi64(Raised(8 * dV));
+    const __m512i ou0 = LaneMultiples(Raised(dU)), ou1 = _mm512_add_epi64(ou0, eightU);
+    const __m512i ov0 = LaneMultiples(Raised(dV)), ov1 = _mm512_add_epi64(ov0, eightV);
+    const __m512i su = _mm512_add_epi64(eightU, eightU), sv = _mm512_add_epi64(eightV, eightV);
     int r = 0;
     for (; r < left && spans[r].steps == current && spans[r].n >= kWideRow; ++r) {
         const SampleSpan& sp = spans[r];
         FetchAhead(spans + r, left - r);
         const int n = whole ? sp.n : sp.n - WideRowRest(sp.n);
         const BlendSink<Blend, kTinted> sink{blend, t, sp.dst, n};
-        __m512i LU, LV;
-        __m512i HU = lanes(sp.U, oHU, oLU, LU), HV = lanes(sp.V, oHV, oLV, LV);
+        const __m512i u = _mm512_set1_epi64(Raised(sp.U)), v = _mm512_set1_epi64(Raised(sp.V));
+        __m512i u0 = _mm512_add_epi64(u, ou0), u1 = _mm512_add_epi64(u, ou1);
+        __m512i v0 = _mm512_add_epi64(v, ov0), v1 = _mm512_add_epi64(v, ov1);
         int k = 0;
         for (; n - k > 8; k += 16) {
-            const __m512i px = wide(HU, HV);
+            const __m512i px = wide(HighHalves(u0, u1), HighHalves(v0, v1));
             if constexpr (kWideBlend) {
                 // Lanes past the row's end blend whatever and are not written.
                 uint32_t* d = sp.dst + k;
@@ -1109,14 +1107,14 @@ VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, in
                 sink(k, _mm512_castsi512_si256(px));
                 sink(k + 8, _mm512_extracti64x4_epi64(px, 1));
             }
-            LU = _mm512_add_epi32(LU, sLU);
-            HU = _mm512_add_epi32(_mm512_add_epi32(HU, sHU), _mm512_srli_epi32(LU, 24));
-            LU = _mm512_and_si512(LU, m24);
-            LV = _mm512_add_epi32(LV, sLV);
-            HV = _mm512_add_epi32(_mm512_add_epi32(HV, sHV), _mm512_srli_epi32(LV, 24));
-            LV = _mm512_and_si512(LV, m24);
+            u0 = _mm512_add_epi64(u0, su);
+            u1 = _mm512_add_epi64(u1, su);
+            v0 = _mm512_add_epi64(v0, sv);
+            v1 = _mm512_add_epi64(v1, sv);
         }
-        if (k < n) sink(k, taps(_mm512_castsi512_si256(HU), _mm512_castsi512_si256(HV)));
+        if (k < n)
+            sink(k, taps(_mm512_castsi512_si256(HighHalves(u0, u1)),
+                         _mm512_castsi512_si256(HighHalves(v0, v1))));
     }
     return r;
 }
@@ -1159,7 +1157,8 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
                 for (int r = i; group.own && r < count && spans[r].steps == current && spans[r].n >= kWideRow;
                      ++r)
                     if (group.Meets(spans[r].dst, spans[r].n)) group.Draw();
-                const int rows = WideRows<kTinted>(taps, spans + i, count - i, current, ls, !pack, blend, t);
+                const int rows =
+                    WideRows<kTinted>(taps, spans + i, count - i, current, dU, dV, !pack, blend, t);
                 if (pack)
                     for (int r = i; r < i + rows; ++r) rest(spans[r], spans[r].n - WideRowRest(spans[r].n));
                 i += rows - 1;
