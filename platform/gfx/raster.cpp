@@ -565,10 +565,11 @@ EdgeWalk EdgeAt(int64_t x, int64_t y, int64_t ex, int64_t ey, int64_t bias, int 
 // The span [lo, hi] of each of `rows` rows within [lo0, hi0] by NL lower and NU upper bounds,
 // stepped side by side, given to row(r, lo, hi).
 template <int NL, int NU, typename Row>
-void WalkRowsOf(const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0, int64_t hi0, int rows, Row&& row) {
+void WalkRowsOf(const EdgeWalk* const* lower, const EdgeWalk* const* upper, int64_t lo0, int64_t hi0,
+                int rows, Row&& row) {
     EdgeWalk l[NL], u[NU];
-    std::copy_n(lower, NL, l);
-    std::copy_n(upper, NU, u);
+    for (int k = 0; k < NL; ++k) l[k] = *lower[k];
+    for (int k = 0; k < NU; ++k) u[k] = *upper[k];
     for (int r = 0; r < rows; ++r) {
         int64_t lo = lo0, hi = hi0;
         for (EdgeWalk& w : l) {
@@ -584,8 +585,8 @@ void WalkRowsOf(const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0, int64
 }
 
 template <typename Row>
-void WalkRows(int nl, int nu, const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0, int64_t hi0,
-              int rows, Row&& row) {
+void WalkRows(int nl, int nu, const EdgeWalk* const* lower, const EdgeWalk* const* upper, int64_t lo0,
+              int64_t hi0, int rows, Row&& row) {
     if (nl == 1 && nu == 1) WalkRowsOf<1, 1>(lower, upper, lo0, hi0, rows, row);
     if (nl == 1 && nu == 2) WalkRowsOf<1, 2>(lower, upper, lo0, hi0, rows, row);
     if (nl == 2 && nu == 1) WalkRowsOf<2, 1>(lower, upper, lo0, hi0, rows, row);
@@ -598,14 +599,14 @@ void WalkRows(int nl, int nu, const EdgeWalk* lower, const EdgeWalk* upper, int6
 // in one vector. Row j's span [lo, hi] starts at row + j stride and samples from
 // (U + lo dQ[0] + j dQy[0], V + lo dQ[1] + j dQy[1]). Every row is written to out and the count
 // moves past those with pixels; returns the count.
-__attribute__((target("avx2"))) int WalkSpans22(const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0,
-                                                int64_t hi0, int rows, uint32_t* row, ptrdiff_t stride, int64_t U,
-                                                int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
-                                                SampleSpan* out) {
-    const EdgeWalk& l0 = lower[0];
-    const EdgeWalk& l1 = lower[1];
-    const EdgeWalk& u0 = upper[0];
-    const EdgeWalk& u1 = upper[1];
+__attribute__((target("avx2"))) int WalkSpans22(const EdgeWalk* const* lower, const EdgeWalk* const* upper,
+                                                int64_t lo0, int64_t hi0, int rows, uint32_t* row,
+                                                ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ,
+                                                const int64_t* dQy, int steps, SampleSpan* out) {
+    const EdgeWalk& l0 = *lower[0];
+    const EdgeWalk& l1 = *lower[1];
+    const EdgeWalk& u0 = *upper[0];
+    const EdgeWalk& u1 = *upper[1];
     __m256i k = _mm256_setr_epi64x(l0.k, l1.k, u0.k, u1.k), e = _mm256_setr_epi64x(l0.e, l1.e, u0.e, u1.e);
     const __m256i r = _mm256_setr_epi64x(l0.r, l1.r, u0.r, u1.r), B = _mm256_setr_epi64x(l0.B, l1.B, u0.B, u1.B);
     // A lower bound falls by q and one more on a carry, an upper one rises: k += g (q + carry).
@@ -634,15 +635,15 @@ __attribute__((target("avx2"))) int WalkSpans22(const EdgeWalk* lower, const Edg
 // store is overwritten by the next one (or left past the count). Writes up to rows + 1 spans: with
 // an odd count, the row past the last is stored past the count.
 __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) int WalkSpans22Wide(
-    const EdgeWalk* lower, const EdgeWalk* upper, int64_t lo0, int64_t hi0, int rows, uint32_t* row,
-    ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
+    const EdgeWalk* const* lower, const EdgeWalk* const* upper, int64_t lo0, int64_t hi0, int rows,
+    uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
     SampleSpan* out) {
     static_assert(sizeof(SampleSpan) == 32 && offsetof(SampleSpan, U) == 8 && offsetof(SampleSpan, V) == 16 &&
                   offsetof(SampleSpan, n) == 24 && offsetof(SampleSpan, steps) == 28);
-    const EdgeWalk& l0 = lower[0];
-    const EdgeWalk& l1 = lower[1];
-    const EdgeWalk& u0 = upper[0];
-    const EdgeWalk& u1 = upper[1];
+    const EdgeWalk& l0 = *lower[0];
+    const EdgeWalk& l1 = *lower[1];
+    const EdgeWalk& u0 = *upper[0];
+    const EdgeWalk& u1 = *upper[1];
     const __m256i k0 = _mm256_setr_epi64x(l0.k, l1.k, u0.k, u1.k),
                   e0 = _mm256_setr_epi64x(l0.e, l1.e, u0.e, u1.e);
     const __m256i r = _mm256_setr_epi64x(l0.r, l1.r, u0.r, u1.r),
@@ -862,9 +863,10 @@ struct PolyDraw {
     bool avx2;         // a turned rectangle's edges stepped in one vector
     bool wideWalk;     // and its rows' spans laid out in it (AVX-512)
     bool fusable;      // the fused sampler takes this picture and clamp (given steps that fit)
+    Band band;         // the rows drawn: the context's band limited to the one given
     SpanBatch::Key key;
 
-    PolyDraw(const DrawCtx& ctx, const Surface& im, const SrcRect& src)
+    PolyDraw(const DrawCtx& ctx, const Surface& im, const SrcRect& src, Band rows = Band{})
         : c(ctx),
           img(im),
           lim{std::max(src.x, 0), int(std::min<int64_t>(int64_t(src.x) + src.w, im.width)) - 1,
@@ -876,6 +878,7 @@ struct PolyDraw {
           avx2(fast && HasAvx2()),
           wideWalk(avx2 && WideRowWalk()),
           fusable(ClampedStepsFit(im.stride, im.height, 0, 0, lim)),
+          band{std::max(ctx.bt, rows.top), std::min(ctx.bb, rows.bottom)},
           // Short rows share vector groups unless the picture is the target's own memory.
           key(SpanBatch::Key::Of(ctx, im, lim, bil, !Overlaps(im, *ctx.dst))) {
         boxes = small && key.pack && CoveredBoxes();
@@ -1027,10 +1030,17 @@ void RasterSetUp(const PolyDraw& d, const PolygonSetUp<NV>& s, const CornerColou
     if (fused && rowFrom < rowTo) batch.Begin(d.key, dQ, dQy);
     uint32_t* const dstPixels = c.dst->pixels;
     const ptrdiff_t dstStride = c.dst->stride;
-    EdgeWalk lower[2], upper[2];
+    // The walk's edges at its first row: the ones found above unless a horizontal edge moved it, so
+    // the walk reads each edge as it was stored (a copy would reload it in pairs of fields, which
+    // waits for the separate stores of each pair).
+    const EdgeWalk* lower[2] = {walk, walk};
+    const EdgeWalk* upper[2] = {walk, walk};
+    EdgeWalk moved[4];
     if (fastWalk && rowFrom < rowTo) {
         auto start = [&](int e) {
-            return rowFrom > js ? EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], rowFrom) : walk[e];
+            if (rowFrom == js) return &walk[e];
+            moved[e] = EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], rowFrom);
+            return &moved[e];
         };
         for (int k = 0; k < nl; ++k) lower[k] = start(lowerEdge[k]);
         for (int k = 0; k < nu; ++k) upper[k] = start(upperEdge[k]);
@@ -1177,8 +1187,22 @@ void RasterSetUp(const PolyDraw& d, const PolygonSetUp<NV>& s, const CornerColou
 template <int NV>
 void RasterPolygon(const PolyDraw& d, const Corner* vin, const CornerColour* colour, SpanBatch& batch) {
     PolygonSetUp<NV> s;
-    const DrawArea area{d.c.cl, d.c.cr, d.c.ct, d.c.cb, d.c.bt, d.c.bb};
+    const DrawArea area{d.c.cl, d.c.cr, d.c.ct, d.c.cb, d.band.top, d.band.bottom};
     if (SetUpPolygon<NV>(vin, colour, area, s)) RasterSetUp<NV>(d, s, colour, batch);
+}
+
+// The rows of band of a quad with corners t (see DrawQuadImpl).
+void QuadRows(const DrawCtx& c, const Surface& img, const SrcRect& src, const Corner* t, bool parallelogram,
+              Band band) {
+    const PolyDraw d(c, img, src, band);
+    SpanBatch batch;
+    if (parallelogram) {
+        RasterPolygon<4>(d, t, nullptr, batch);
+        return;
+    }
+    const Corner a[3] = {t[0], t[1], t[2]}, b[3] = {t[0], t[2], t[3]};
+    RasterPolygon<3>(d, a, nullptr, batch);
+    RasterPolygon<3>(d, b, nullptr, batch);
 }
 
 // Draws the rectangle src of img mapped onto the quad p[0..3] (top-left, top-right,
@@ -1189,41 +1213,28 @@ void DrawQuadImpl(const Surface& img, const SrcRect& src, const double* px, cons
     if (src.w <= 0 || src.h <= 0 || !Begin(c, trans)) return;
     SrcRect valid = src;
     if (!ClampSrc(img, valid)) return;
-    double u[4] = {double(src.x), double(src.x) + src.w, double(src.x) + src.w, double(src.x)};
-    double v[4] = {double(src.y), double(src.y), double(src.y) + src.h, double(src.y) + src.h};
     for (int k = 0; k < 4; ++k)
         if (!(std::fabs(px[k]) < kMaxCoord && std::fabs(py[k]) < kMaxCoord)) return;  // also NaN
-    double x[4] = {px[0], px[1], px[2], px[3]}, y[4] = {py[0], py[1], py[2], py[3]};
+    double x0 = px[0], x1 = px[1], x2 = px[2], x3 = px[3], y0 = py[0], y1 = py[1], y2 = py[2], y3 = py[3];
     if (parallelogram) {
         // Snap three corners and complete the fourth exactly, so one affine map covers all.
-        for (int k : {0, 1, 3}) {
-            x[k] = double(RoundI64(px[k] * 256)) / 256;
-            y[k] = double(RoundI64(py[k] * 256)) / 256;
-        }
-        x[2] = x[1] + x[3] - x[0];
-        y[2] = y[1] + y[3] - y[0];
+        auto snap = [](double v) { return double(RoundI64(v * 256)) / 256; };
+        x0 = snap(x0), y0 = snap(y0), x1 = snap(x1), y1 = snap(y1), x3 = snap(x3), y3 = snap(y3);
+        x2 = x1 + x3 - x0;
+        y2 = y1 + y3 - y0;
     }
-    // Each corner stored whole once its place is known, so the draw's copy of the corners reads them
-    // as they were stored (not two halves at a time written apart, which the load waits for).
-    Corner t[4];
-    for (int k = 0; k < 4; ++k) t[k] = Corner{x[k], y[k], u[k], v[k]};
-    // The box from the corners as computed (not reloaded in pairs from t).
-    const double x0 = std::min({x[0], x[1], x[2], x[3]}), x1 = std::max({x[0], x[1], x[2], x[3]});
-    const double y0 = std::min({y[0], y[1], y[2], y[3]}), y1 = std::max({y[0], y[1], y[2], y[3]});
+    const double u0 = double(src.x), u1 = double(src.x) + src.w, v0 = double(src.y),
+                 v1 = double(src.y) + src.h;
+    const Corner t[4] = {{x0, y0, u0, v0}, {x1, y1, u1, v0}, {x2, y2, u1, v1}, {x3, y3, u0, v1}};
+    const double left = std::min({x0, x1, x2, x3}), right = std::max({x0, x1, x2, x3});
+    const double top = std::min({y0, y1, y2, y3}), bottom = std::max({y0, y1, y2, y3});
+    // Drawn now, the draw reads the context and corners where they are (a copy of them would load
+    // them in pairs of fields just stored one by one, which waits for the stores).
+    if (!queue::Begin(c.dst, &img)) return QuadRows(c, img, src, t, parallelogram, Band{});
     const Surface im = img;
-    QueueDraw(queue::Begin(c.dst, &img), int(std::floor(x0)) - 1, int(std::floor(y0)) - 1,
-              int(std::floor(x1)) + 2, int(std::floor(y1)) + 2, [c, im, src, t, parallelogram](Band band) {
-                  const DrawCtx cb = c.In(band);
-                  const PolyDraw d(cb, im, src);
-                  SpanBatch batch;
-                  if (parallelogram) {
-                      RasterPolygon<4>(d, t, nullptr, batch);
-                      return;
-                  }
-                  const Corner a[3] = {t[0], t[1], t[2]}, b[3] = {t[0], t[2], t[3]};
-                  RasterPolygon<3>(d, a, nullptr, batch);
-                  RasterPolygon<3>(d, b, nullptr, batch);
-              });
+    QueueDraw(true, int(std::floor(left)) - 1, int(std::floor(top)) - 1, int(std::floor(right)) + 2,
+              int(std::floor(bottom)) + 2,
+              [c, im, src, t, parallelogram](Band band) { QuadRows(c, im, src, t, parallelogram, band); });
 }
 
 // False when angle lies clearly away from every multiple of a quarter turn (more than 1e-6 of a
@@ -1250,13 +1261,19 @@ void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y,
         cs = kC[k];
         sn = kS[k];
     }
+    // The corners' offsets from the pivot, each written out (an array of them is stored in
+    // overlapping pairs and reloaded across them, which waits for the stores).
+    const double left = (0.0 - pivX) * scale, right = (double(src.w) - pivX) * scale;
+    const double top = (0.0 - pivY) * scale, bottom = (double(src.h) - pivY) * scale;
     double px[4], py[4];
-    double lx[4] = {0, double(src.w), double(src.w), 0}, ly[4] = {0, 0, double(src.h), double(src.h)};
-    for (int k = 0; k < 4; ++k) {
-        double ax = (lx[k] - pivX) * scale, ay = (ly[k] - pivY) * scale;
+    auto corner = [&](int k, double ax, double ay) {
         px[k] = x + ax * cs - ay * sn;
         py[k] = y + ax * sn + ay * cs;
-    }
+    };
+    corner(0, left, top);
+    corner(1, right, top);
+    corner(2, right, bottom);
+    corner(3, left, bottom);
     DrawQuadImpl(img, src, px, py, trans, true);
 }
 
