@@ -2088,6 +2088,63 @@ VG_AVX512 void LerpRowsAndBlend(const Blend& blend, const Tint& t, const Stretch
     }
 }
 
+// An opaque picture's stretched rows (source alpha counting as 255, untinted) over an opaque
+// target at strength `param`, or copied (kCopy): the horizontal stage's 16-bit channels are weighed
+// as they are, s param + d (255 - param) + 128 rounded as in OverOpaqueMath (every product and the
+// sum stay below 2^16), so sixteen pixels take one pack and no unpacking; the target row kAhead
+// rows on is fetched a line a step.
+template <bool kCopy>
+VG_AVX512 void LerpRowsFadeOpaque(int param, const StretchRows& s, const StretchGroupsView& cg, uint16_t* v,
+                                  uint16_t* d, uint32_t* dst, ptrdiff_t dstStride) {
+    const int n = s.n, rows = s.rows;
+    const int* const base = cg.base;
+    const int32_t* const lanes = cg.lanes;
+    const uint16_t* const weight = cg.weight;
+    const __m512i ws = _mm512_set1_epi16(short(param)), wd = _mm512_set1_epi16(short(255 - param));
+    const __m512i half = _mm512_set1_epi16(128), div = _mm512_set1_epi16(257);
+    const __m512i opaque = _mm512_set1_epi32(int(0xFF000000u)),
+                  order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    // Group g's pixels, each channel in a 16-bit lane.
+    auto horizontal = [&](int g) VG_AVX512 {
+        const __m512i at = _mm512_loadu_si512(lanes + 16 * g);
+        const int col = 4 * base[g];
+        const __m512i x = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(v + col));
+        const __m512i step = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(d + col));
+        return _mm512_add_epi16(x, _mm512_mulhrs_epi16(step, _mm512_loadu_si512(weight + 32 * g)));
+    };
+    // Sixteen pixels from groups g and g + 1 (hi), over the target's 512 bits t.
+    auto blend = [&](__m512i lo, __m512i hi, __m512i t) VG_AVX512 {
+        if constexpr (!kCopy) {
+            auto weigh = [&](__m512i x, __m256i y) VG_AVX512 {
+                const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(x, ws),
+                                                     _mm512_mullo_epi16(_mm512_cvtepu8_epi16(y), wd));
+                return _mm512_mulhi_epu16(_mm512_add_epi16(sum, half), div);
+            };
+            lo = weigh(lo, _mm512_castsi512_si256(t));
+            hi = weigh(hi, _mm512_extracti64x4_epi64(t, 1));
+        }
+        return _mm512_or_si512(_mm512_permutexvar_epi64(order, _mm512_packus_epi16(lo, hi)), opaque);
+    };
+    for (int r = 0; r < rows; ++r) {
+        uint32_t* out = dst + ptrdiff_t(r) * dstStride;
+        const uint32_t* next = r + kAhead < rows ? out + ptrdiff_t(kAhead) * dstStride : out;
+        VerticalStage16(s.pixels + ptrdiff_t(s.y0[r]) * s.stride, s.pixels + ptrdiff_t(s.y1[r]) * s.stride,
+                        s.fy[r], s.cols, v, d);
+        int k = 0, g = 0;
+        for (; k + 16 <= n; k += 16, g += 2) {
+            _mm_prefetch(reinterpret_cast<const char*>(next + k), _MM_HINT_T0);
+            const __m512i t = kCopy ? _mm512_setzero_si512() : _mm512_loadu_si512(out + k);
+            _mm512_storeu_si512(out + k, blend(horizontal(g), horizontal(g + 1), t));
+        }
+        if (k < n) {  // 1 to 15 pixels; a second group only past the first eight
+            const __mmask16 m = __mmask16((1u << (n - k)) - 1);
+            const __m512i lo = horizontal(g), hi = n - k > 8 ? horizontal(g + 1) : lo;
+            const __m512i t = kCopy ? _mm512_setzero_si512() : _mm512_maskz_loadu_epi32(m, out + k);
+            _mm512_mask_storeu_epi32(out + k, m, blend(lo, hi, t));
+        }
+    }
+}
+
 }  // namespace
 
 // An enlarging bilinear stretch's rows in one pass: each row's vertical stage on 16-bit channels
@@ -2109,6 +2166,13 @@ VG_AVX512 bool LerpBlendRowsAvx512(const BlendOp& op, const int tint[3], const S
     d.resize(4 * size_t(s.cols + 16));
     const Tint t(tint[0], tint[1], tint[2]);
     const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
+    if (!tinted && !op.trans && !op.dstAlpha && (op.mode == BlendMode::None || op.mode == BlendMode::Alpha)) {
+        if (op.mode == BlendMode::None || op.param == 255)
+            LerpRowsFadeOpaque<true>(255, s, cg, v.data(), d.data(), dst, dstStride);
+        else
+            LerpRowsFadeOpaque<false>(op.param, s, cg, v.data(), d.data(), dst, dstStride);
+        return true;
+    }
     WithBlend(op, [&](const auto& blend) VG_AVX512 {
         if (tinted)
             LerpRowsAndBlend<true>(blend, t, s, cg, v.data(), d.data(), dst, dstStride);

@@ -920,6 +920,56 @@ TEST_F(AffineParityTest, StretchedDrawsMatchTheReferenceLoops) {
     }
 }
 
+// Opaque pictures (their alpha counting as 255) stretched over an opaque target, untinted, at every
+// strength and as copies: the widest lanes weigh the stretch's 16-bit channels without packing them
+// first. Destination rows of every length modulo sixteen, mirrored, clipped, half off the target, on
+// one thread and in bands on four.
+TEST_F(AffineParityTest, OpaqueStretchesFadedOntoAnOpaqueTargetMatchTheReferenceLoops) {
+    std::mt19937 rng(59);
+    const struct {
+        const char* what;
+        int w, h;
+        double sx, sy;  // destination size over source size, before a few columns more; negative mirrors
+    } stretches[] = {{"enlarged by 8", 23, 14, 8, 8},
+                     {"enlarged by 2.6", 37, 9, 2.6, 1.7},
+                     {"mirrored", 29, 11, -3, -1.5},
+                     {"barely enlarged", 64, 16, 1.02, 1.3},
+                     {"narrow picture", 3, 5, 11, 6}};
+    const std::pair<BlendMode, int> rules[] = {
+        {BlendMode::Alpha, 1},   {BlendMode::Alpha, 3},   {BlendMode::Alpha, 77}, {BlendMode::Alpha, 128},
+        {BlendMode::Alpha, 254}, {BlendMode::Alpha, 255}, {BlendMode::None, 90}};
+    constexpr int kW = 240, kH = 150;
+    const int target = plat::CreateTarget(kW, kH, false);
+    std::vector<uint32_t> start(size_t(kW) * kH), out[kPaths];
+    for (const auto& st : stretches) {
+        std::vector<uint32_t> px(size_t(st.w * st.h));
+        for (uint32_t& p : px) p = rng();
+        const int picture = gfxtest::MakeImage(st.w, st.h, px);
+        int drawn = 0;  // rounds that changed the target at all
+        for (int round = 0; round < 32; ++round) {
+            const auto [mode, param] = rules[round % 7];
+            // Every row length modulo sixteen over the rounds.
+            const int dw = int(std::lround(st.w * st.sx)) + (st.sx < 0 ? -1 : 1) * (round % 16),
+                      dh = int(std::lround(st.h * st.sy));
+            const int dx = int(rng() % 120) - 30 - std::min(dw, 0),
+                      dy = int(rng() % 80) - 20 - std::min(dh, 0);
+            const int clip[4] = {round % 3 ? 0 : int(rng() % 40), int(rng() % 20), kW - int(rng() % 3) * 30,
+                                 kH - int(rng() % 30)};
+            SCOPED_TRACE(testing::Message() << st.what << " round " << round << " width " << dw);
+            for (uint32_t& p : start) p = rng() | 0xFF000000u;
+            for (int path = 0; path < kPaths; ++path) {
+                StartPath(path, round % 2 ? 4 : 1, target, start, kW, kH, mode, param, true, false, clip);
+                plat::DrawImageStretched(dx, dy, dx + dw, dy + dh, picture, false);
+                gfxtest::ReadPixels(target, out[path]);
+            }
+            drawn += out[0] != start;
+            ASSERT_EQ(out[0], out[1]) << "eight lanes";
+            ASSERT_EQ(out[0], out[2]) << "widest lanes";
+        }
+        EXPECT_GT(drawn, 20) << st.what;
+    }
+}
+
 // Each vector version of the column stage on its own (the one a processor runs first hides the
 // other): taps close together (one load and a permute), far apart (gathered) and close to the end
 // of the row, against the plain formula.
