@@ -1355,9 +1355,55 @@ VG_AVX2 void PickRowsAndBlend(const Blend& blend, const Tint& t, const uint32_t*
 
 }  // namespace
 
+// Rows of more than sixteen and fewer than 32 pixels, all of whose columns lie in the sixteen of
+// the picture row from column a on, untinted "over" an opaque target: the rows' pixels taken as one
+// run, sixteen a step, the lanes past a row's end from the start of the next row, so that few lanes
+// go unused. Each step's lanes are picked from the two picture rows by one two-source permute; its
+// target pixels are read and written as the two rows' pieces.
+template <bool kInvert>
+VG_AVX512VL void PickOverShortRows(const OverOpaqueWide<kInvert>& over, const uint32_t* pixels,
+                                   ptrdiff_t stride, int a, const int* rowY, const int* x, int n,
+                                   uint32_t* dst, ptrdiff_t dstStride, int rows) {
+    // Columns less a of pixels 0-15 and 16..n - 1.
+    const __m512i base = _mm512_set1_epi32(a),
+                  iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i x0 = _mm512_sub_epi32(_mm512_loadu_si512(x), base);
+    const __m512i x1 =
+        _mm512_sub_epi32(_mm512_maskz_loadu_epi32(__mmask16((1u << (n - 16)) - 1), x + 16), base);
+    const __m512i width = _mm512_set1_epi32(n), second = _mm512_set1_epi32(16);
+    const bool keeps = over.trans;
+    for (int r = 0, c = 0; r < rows;) {
+        // Lane l is pixel c + l of row r, or past its end pixel c + l - n of row r + 1.
+        __m512i j = _mm512_add_epi32(_mm512_set1_epi32(c), iota);
+        const __mmask16 wraps = _mm512_cmpge_epi32_mask(j, width);
+        j = _mm512_mask_sub_epi32(j, wraps, j, width);
+        const bool two = r + 1 < rows;
+        const __mmask16 m0 = __mmask16(~wraps), m1 = two ? wraps : __mmask16(0);
+        uint32_t* out0 = dst + ptrdiff_t(r) * dstStride + c;
+        uint32_t* out1 = out0 + dstStride - n;  // its lane l: row r + 1's pixel c + l - n
+        const uint32_t* row0 = pixels + ptrdiff_t(rowY[r]) * stride + a;
+        const uint32_t* row1 = two ? pixels + ptrdiff_t(rowY[r + 1]) * stride + a : row0;
+        __m512i at = _mm512_permutex2var_epi32(x0, j, x1);
+        at = _mm512_mask_add_epi32(at, wraps, at, second);
+        const __m512i s = _mm512_permutex2var_epi32(_mm512_loadu_si512(row0), at, _mm512_loadu_si512(row1));
+        __m512i d = _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(m0, out0), m1, out1);
+        // Clear source pixels leave their target pixels alone.
+        const __mmask16 kept = keeps ? _mm512_test_epi32_mask(s, over.opaque) : __mmask16(0xFFFF);
+        over(s, d);
+        _mm512_mask_storeu_epi32(out0, m0 & kept, d);
+        _mm512_mask_storeu_epi32(out1, m1 & kept, d);
+        c += 16;
+        if (c >= n) {
+            c -= n;
+            ++r;
+        }
+    }
+}
+
 // PickRowsAndBlend untinted "over" an opaque target on AVX-512: groups of sixteen columns, each
 // picked from one load and a lane permute where its columns lie within sixteen of the row (or
-// gathered), blended sixteen pixels at once, the last group's lanes past n masked.
+// gathered), blended sixteen pixels at once, the last group's lanes past n masked; rows of 17 to 31
+// pixels within sixteen columns of the picture as PickOverShortRows.
 template <bool kInvert, bool kGroupTests>
 VG_AVX512VL void PickOverRowsWide(const OverOpaqueBlend<kInvert, kGroupTests>& blend, const uint32_t* pixels,
                                   ptrdiff_t stride, int rowLen, const int* rowY, const int* x, int n,
@@ -1366,6 +1412,13 @@ VG_AVX512VL void PickOverRowsWide(const OverOpaqueBlend<kInvert, kGroupTests>& b
     // store mask, cheaper than picking out the halves of sixteen all clear.
     OverOpaqueWide<kInvert> over(blend);
     over.keepClear = false;
+    if (n > 16 && n < 32) {
+        // The columns run one way: the lowest and highest are at the ends.
+        const int lo = std::min(x[0], x[n - 1]), hi = std::max(x[0], x[n - 1]);
+        const int a = std::min(lo, rowLen - 16);
+        if (a >= 0 && hi - a < 16)
+            return PickOverShortRows(over, pixels, stride, a, rowY, x, n, dst, dstStride, rows);
+    }
     constexpr int kChunk = 32;
     __m512i lanes[kChunk];
     int at[kChunk];
