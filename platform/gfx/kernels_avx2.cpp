@@ -1830,12 +1830,32 @@ VG_AVX512VL void CoverageOverWide(const OverOpaqueBlend<kInvert>& blend, const C
     }
 }
 
+// The lanes of `clear` (pixels k.. of a unit's stream [from, to)) whose half rows have only clear
+// pixels: a half row's pixels lie one after another in the stream, with the same `halves` key.
+inline __mmask16 ClearHalfRows(__mmask16 clear, int k, int from, int to, const int32_t* samples,
+                               const int32_t* halves) {
+    unsigned keep = 0;
+    for (unsigned c = clear; c; c &= c - 1) {
+        const int i = k + __builtin_ctz(c);
+        int lo = i, hi = i;
+        while (lo > from && halves[lo - 1] == halves[i]) --lo;
+        while (hi + 1 < to && halves[hi + 1] == halves[i]) ++hi;
+        bool all = true;
+        for (int q = lo; q <= hi; ++q) all = all && (uint32_t(samples[q]) >> 24) == 0;
+        if (all) keep |= 1u << (i - k);
+    }
+    return __mmask16(keep);
+}
+
 // The boxes in turn, in groups of up to kGroup pixels made of units (consecutive boxes of one
 // polygon, up to 64 pixels): the sample positions of each unit's covered pixels are found sixteen
 // at a time (its places packed into lanes) and stored one unit after the other, so the whole group is
-// sampled sixteen at a time without the half-empty last windows of its units; then each box's rows
-// are tinted and blended with their samples where they are (masked loads and stores), box after box,
-// so a pixel that several polygons cover is blended once for each, in order.
+// sampled sixteen at a time without the half-empty last windows of its units. Untinted "over" then
+// blends each unit's pixels sixteen at a time as they lie in that stream, the target pixels gathered
+// and scattered back by their offsets; the other rules tint and blend each box's rows with their
+// samples where they are (masked loads and stores), box after box. Either way a pixel that several
+// polygons cover is blended once for each, in order: a unit's pixels are read after the units before
+// it are written.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, int count,
                                      const SampleSteps* steps, ptrdiff_t stride, const Blend& blend,
@@ -1848,14 +1868,29 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
     constexpr int kGroup = 512;
     const __m512i iota = _mm512_load_si512(kIota.data());
     const __m512i lanes = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(iota));
+    // A lane's (c, r) to c + r stride (a picture's side is at most 2^14).
+    const __m512i rowStride = _mm512_set1_epi32(int32_t(1 | uint32_t(stride) << 16));
     // The group's sample positions (W >> 24 of each coordinate) and samples, sixteen past the last
     // for a unit's last window's lanes past its end.
     alignas(64) int32_t hu[kGroup + 16], hv[kGroup + 16], samples[kGroup + 16];
     constexpr bool kWide = !kTinted && kBlendsWide<Blend>;
     const auto over = WideFormOf<kTinted>(blend);
+    // For the sixteen-lane "over": each pixel's offset from the group's first box's first pixel (the
+    // largest picture's pixels fit in 32 bits); its half row (r, c >> 3) when a half row whose
+    // covered pixels are all clear keeps its target pixels, as the boxes' rows of eight do; each
+    // unit's end in the stream.
+    alignas(64) int32_t offsets[kWide ? kGroup + 16 : 1], halves[kWide ? kGroup + 16 : 1];
+    int16_t unitEnd[kWide ? kGroup : 1];
+    bool keeps = false;
+    auto plain = over;
+    if constexpr (kWide) {
+        keeps = over.trans && over.keepClear;
+        plain.keepClear = false;
+    }
     for (int b = 0; b < count;) {
-        int total = 0;
+        int total = 0, units = 0;
         const int group = b;
+        uint32_t* const base = boxes[b].dst;
         do {
             const CoveredBox& first = boxes[b];
             const int wide = first.wide;
@@ -1895,46 +1930,73 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
                 const __m512i cr = _mm512_ternarylogic_epi32(_mm512_sllv_epi32(idx, up), idx, keep, 0xA8);
                 _mm512_storeu_si512(hu + total + k, u.At(cr));
                 _mm512_storeu_si512(hv + total + k, v.At(cr));
+                if constexpr (kWide) {
+                    _mm512_storeu_si512(offsets + total + k,
+                                        _mm512_add_epi32(_mm512_set1_epi32(int32_t(first.dst - base)),
+                                                         _mm512_madd_epi16(cr, rowStride)));
+                    if (keeps)
+                        _mm512_storeu_si512(halves + total + k,
+                                            _mm512_andnot_si512(_mm512_set1_epi32(7), cr));
+                }
             }
             total += n;
+            if constexpr (kWide) unitEnd[units++] = int16_t(total);
             b = e;
         } while (b < count);
         for (int k = 0; k < total; k += 16)
             _mm512_store_si512(samples + k, taps(_mm512_load_si512(hu + k), _mm512_load_si512(hv + k)));
-        // Each box's rows (two of eight or one of sixteen a step) blended with their samples, spread
-        // over their covered lanes, where they are.
-        const int32_t* sample = samples;
-        for (int c = group; c < b; ++c) {
-            const CoveredBox& box = boxes[c];
-            const uint64_t mask = box.mask;
-            const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
-            uint32_t* row = box.dst;
-            for (int p = 0; p < parts; ++p) {
-                const __mmask16 m = __mmask16(mask >> (16 * p));
-                __m512i d;
-                if (box.wide == 8)
-                    d = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(__mmask8(m), row)),
-                                           _mm256_maskz_loadu_epi32(__mmask8(m >> 8), row + stride), 1);
-                else
-                    d = _mm512_maskz_loadu_epi32(m, row);
-                const __m512i s = _mm512_maskz_expandloadu_epi32(m, sample);
-                sample += __builtin_popcount(m);
-                if constexpr (kWide) {
-                    over(s, d);
-                } else {
+        if constexpr (kWide) {
+            for (int u = 0, from = 0; u < units; from = unitEnd[u++]) {
+                const int to = unitEnd[u];
+                for (int k = from; k < to; k += 16) {
+                    const __mmask16 m = __mmask16(to - k >= 16 ? 0xFFFF : (1u << (to - k)) - 1);
+                    const __m512i at = _mm512_loadu_si512(offsets + k), s = _mm512_loadu_si512(samples + k);
+                    const __m512i d = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, base, 4);
+                    __m512i r = d;
+                    plain(s, r);
+                    if (keeps) {
+                        const __mmask16 clear = _mm512_mask_testn_epi32_mask(m, s, over.opaque);
+                        if (clear)
+                            r = _mm512_mask_mov_epi32(r, ClearHalfRows(clear, k, from, to, samples, halves),
+                                                      d);
+                    }
+                    _mm512_mask_i32scatter_epi32(base, m, at, r, 4);
+                }
+            }
+        } else {
+            // Each box's rows (two of eight or one of sixteen a step) tinted and blended with their
+            // samples, spread over their covered lanes, where they are (eight lanes at a time).
+            const int32_t* sample = samples;
+            for (int c = group; c < b; ++c) {
+                const CoveredBox& box = boxes[c];
+                const uint64_t mask = box.mask;
+                const int parts = (64 - __builtin_clzll(mask) + 15) >> 4;
+                uint32_t* row = box.dst;
+                for (int p = 0; p < parts; ++p) {
+                    const __mmask16 m = __mmask16(mask >> (16 * p));
+                    __m512i d;
+                    if (box.wide == 8)
+                        d = _mm512_inserti64x4(
+                            _mm512_castsi256_si512(_mm256_maskz_loadu_epi32(__mmask8(m), row)),
+                            _mm256_maskz_loadu_epi32(__mmask8(m >> 8), row + stride), 1);
+                    else
+                        d = _mm512_maskz_loadu_epi32(m, row);
+                    const __m512i s = _mm512_maskz_expandloadu_epi32(m, sample);
+                    sample += __builtin_popcount(m);
                     __m256i lo, hi;
                     const __m256i dlo = _mm512_castsi512_si256(d), dhi = _mm512_extracti64x4_epi64(d, 1);
                     if (!TintThenBlend<kTinted>(blend, t, _mm512_castsi512_si256(s), dlo, lo)) lo = dlo;
                     if (!TintThenBlend<kTinted>(blend, t, _mm512_extracti64x4_epi64(s, 1), dhi, hi)) hi = dhi;
                     d = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
-                }
-                if (box.wide == 8) {
-                    _mm256_mask_storeu_epi32(row, __mmask8(m), _mm512_castsi512_si256(d));
-                    _mm256_mask_storeu_epi32(row + stride, __mmask8(m >> 8), _mm512_extracti64x4_epi64(d, 1));
-                    row += 2 * stride;
-                } else {
-                    _mm512_mask_storeu_epi32(row, m, d);
-                    row += stride;
+                    if (box.wide == 8) {
+                        _mm256_mask_storeu_epi32(row, __mmask8(m), _mm512_castsi512_si256(d));
+                        _mm256_mask_storeu_epi32(row + stride, __mmask8(m >> 8),
+                                                 _mm512_extracti64x4_epi64(d, 1));
+                        row += 2 * stride;
+                    } else {
+                        _mm512_mask_storeu_epi32(row, m, d);
+                        row += stride;
+                    }
                 }
             }
         }

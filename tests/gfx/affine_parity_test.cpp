@@ -13,6 +13,9 @@
 #include "platform/gfx/kernels.h"
 #include "tests/gfx/gfx_test_util.h"
 
+namespace plat {
+extern int gAbVariant;
+}
 namespace {
 
 using plat::BlendMode;
@@ -1066,4 +1069,80 @@ TEST(ClampedBilinearTest, RowsMatchClampedSamples) {
     EXPECT_GT(checked, 4000);
 }
 
+// Covered boxes blended "over" an opaque target whose alpha bytes vary, against the rule pixel by
+// pixel: a half row (a row of an eight-column box, or eight columns of a sixteen-column box's row)
+// whose samples are all clear keeps its target pixels, alpha too; the others are blended, alpha 255.
+// Overlapping polygons in list order, sampling a picture with clear patches.
+TEST(CoveredBoxesTest, HalfRowsOfClearSamplesKeepTheirTargetPixels) {
+    if (!plat::gfx::CoveredBoxes()) GTEST_SKIP() << "no covered boxes on this processor";
+    std::mt19937 rng(23);
+    const int iw = 24, ih = 20, tw = 61, th = 47;
+    std::vector<uint32_t> img(size_t(iw * ih));
+    for (int y = 0; y < ih; ++y)
+        for (int x = 0; x < iw; ++x)
+            img[size_t(y * iw + x)] = (x / 5 + y / 4) % 3 == 0 ? rng() & 0xFFFFFF : rng();
+    const int lim[4] = {0, iw - 1, 0, ih - 1}, white[3] = {255, 255, 255};
+    auto sample = [&](int64_t u, int64_t v) {
+        auto cx = [&](int64_t x) { return int(std::clamp<int64_t>(x, lim[0], lim[1])); };
+        auto cy = [&](int64_t y) { return int(std::clamp<int64_t>(y, lim[2], lim[3])); };
+        const int64_t xi = u >> 32, yi = v >> 32;
+        const uint32_t* r0 = img.data() + cy(yi) * iw;
+        const uint32_t* r1 = img.data() + cy(yi + 1) * iw;
+        return plat::gfx::Bilerp(r0[cx(xi)], r0[cx(xi + 1)], r1[cx(xi)], r1[cx(xi + 1)],
+                                 uint32_t(u >> 24) & 255, uint32_t(v >> 24) & 255);
+    };
+    const int64_t px = int64_t(1) << 32;
+    auto step = [&] { return int64_t(rng() % uint64_t(3 * px)) - 3 * px / 2; };
+    int kept = 0, blended = 0;  // half rows
+    for (int round = 0; round < 100; ++round) {
+        const plat::gfx::BlendOp op{BlendMode::Alpha, round % 3 == 0 ? 255 : int(rng() % 256), true, false};
+        std::vector<uint32_t> viaBoxes(size_t(tw * th));
+        for (uint32_t& p : viaBoxes) p = rng();
+        std::vector<uint32_t> expected = viaBoxes;
+        std::vector<plat::gfx::CoveredBox> boxes;
+        std::vector<plat::gfx::SampleSteps> steps;
+        for (int poly = 0; poly < 12; ++poly) {
+            // A box of w columns and `rows` rows at (x, y), each row one run of columns or none.
+            const int w = 1 + int(rng() % 16), rows = 1 + int(rng() % 24), wide = w > 8 ? 16 : 8;
+            const int x = int(rng() % unsigned(tw - w + 1)), y = int(rng() % unsigned(th - rows + 1));
+            const plat::gfx::SampleSteps st{step(), step(), step(), step()};
+            const int64_t U = int64_t(rng() % unsigned(iw)) * px + rng(),
+                          V = int64_t(rng() % unsigned(ih)) * px + rng();
+            steps.push_back(st);
+            for (int r0 = 0; r0 < rows; r0 += 64 / wide) {
+                uint64_t mask = 0;
+                for (int r = r0; r < std::min(rows, r0 + 64 / wide); ++r) {
+                    const int lo = int(rng() % unsigned(w)), hi = lo + int(rng() % unsigned(w - lo));
+                    if (rng() % 6 == 0) continue;
+                    mask |= ((uint64_t(2) << hi) - (uint64_t(1) << lo)) << ((r - r0) * wide);
+                    for (int from = lo; from <= hi;) {  // the row's halves
+                        const int to = wide == 16 ? std::min(hi, (from | 7)) : hi;
+                        uint32_t s[16];
+                        bool clear = true;
+                        for (int c = from; c <= to; ++c) {
+                            s[c - from] = sample(U + c * st.dU + r * st.dUy, V + c * st.dV + r * st.dVy);
+                            clear = clear && s[c - from] >> 24 == 0;
+                        }
+                        kept += clear;
+                        blended += !clear;
+                        uint32_t* at = expected.data() + (y + r) * tw + x;
+                        for (int c = from; c <= to && !clear; ++c) {
+                            plat::gfx::BlendSpanRef(op, &s[c - from], at + c, 1);
+                            at[c] |= 0xFF000000u;
+                        }
+                        from = to + 1;
+                    }
+                }
+                if (mask)
+                    boxes.push_back(
+                        {viaBoxes.data() + (y + r0) * tw + x, U, V, mask, int(steps.size()) - 1, wide, r0});
+            }
+        }
+        plat::gfx::BoxesBlend(true, img.data(), iw, boxes.data(), int(boxes.size()), steps.data(), lim, tw,
+                              op, white);
+        ASSERT_EQ(expected, viaBoxes) << "round " << round;
+    }
+    EXPECT_GT(kept, 500);
+    EXPECT_GT(blended, 2000);
+}
 }  // namespace
