@@ -412,7 +412,11 @@ bool ClampedStepsFit(ptrdiff_t stride, int rows, int64_t dU, int64_t dV, const i
     constexpr int64_t kStepMax = int64_t(1) << 40;
     if (!gFastPaths || !HasAvx2()) return false;
     if (lim[1] <= lim[0] || lim[3] <= lim[2]) return false;  // pairs of columns and rows
-    if (stride <= 0 || rows <= 0 || int64_t(rows) * stride >= (int64_t(1) << 31)) return false;
+    // Strides, rows and limits below 2^15 (pictures are smaller): row offsets are 16-bit products
+    // and clamped positions (8 fraction bits) fit in 32 bits.
+    constexpr int kSide = 1 << 15;
+    if (stride <= 0 || rows <= 0 || stride >= kSide || rows >= kSide || lim[1] >= kSide || lim[3] >= kSide)
+        return false;
     return dU > -kStepMax && dU < kStepMax && dV > -kStepMax && dV < kStepMax;
 }
 

@@ -789,12 +789,19 @@ struct WideBounds {
 struct WideClampedTaps : WideBounds {
     const uint32_t* pixels;
     const uint32_t* below;
+    // The lanes' positions clamped: from column xlo whole to the last column (xhi + 1) whole.
+    __m512i ulo, uhi, vlo, vhi;
     VG_AVX512VL_STEP explicit WideClampedTaps(const ClampedTaps& t)
-        : WideBounds(t), pixels(t.pixels), below(t.below) {}
+        : WideBounds(t),
+          pixels(t.pixels),
+          below(t.below),
+          ulo(_mm512_slli_epi32(xlo, 8)),
+          uhi(_mm512_slli_epi32(_mm512_add_epi32(xhi, _mm512_set1_epi32(1)), 8)),
+          vlo(_mm512_slli_epi32(ylo, 8)),
+          vhi(_mm512_slli_epi32(_mm512_add_epi32(yhi, _mm512_set1_epi32(1)), 8)) {}
 
     VG_AVX512VL_STEP __m512i operator()(__m512i HU, __m512i HV) const {
-        const __m512i m8 = _mm512_set1_epi32(255), c256 = _mm512_set1_epi32(256),
-                      zero = _mm512_setzero_si512();
+        const __m512i zero = _mm512_setzero_si512();
         // Left (even) and right (odd) taps of sixteen pairs held in two registers of eight.
         const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
         const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
@@ -802,18 +809,19 @@ struct WideClampedTaps : WideBounds {
             _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
         const __m512i spreadHi =
             _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
-        const __m512i xi = _mm512_srai_epi32(HU, 8), yi = _mm512_srai_epi32(HV, 8);
-        __m512i fx = _mm512_and_si512(HU, m8), fy = _mm512_and_si512(HV, m8);
-        // Before the first column: weight 0 (left tap only); past the last: 256 (right only).
-        fx = _mm512_mask_mov_epi32(fx, _mm512_cmpgt_epi32_mask(xlo, xi), zero);
-        fx = _mm512_mask_mov_epi32(fx, _mm512_cmpgt_epi32_mask(xi, xhi), c256);
-        fy = _mm512_mask_mov_epi32(fy, _mm512_cmpgt_epi32_mask(ylo, yi), zero);
-        fy = _mm512_mask_mov_epi32(fy, _mm512_cmpgt_epi32_mask(yi, yhi), c256);
-        const __m512i xs = _mm512_min_epi32(_mm512_max_epi32(xi, xlo), xhi);
-        const __m512i ys = _mm512_min_epi32(_mm512_max_epi32(yi, ylo), yhi);
+        // Before the first column: its pair at weight 0 (left tap only); from the last column on,
+        // the last pair at weight 256 (right only). Only the fractions' low 16 bits (scaled by 64)
+        // are used.
+        const __m512i hu = _mm512_min_epi32(_mm512_max_epi32(HU, ulo), uhi);
+        const __m512i hv = _mm512_min_epi32(_mm512_max_epi32(HV, vlo), vhi);
+        const __m512i xs = _mm512_min_epi32(_mm512_srai_epi32(hu, 8), xhi);
+        const __m512i ys = _mm512_min_epi32(_mm512_srai_epi32(hv, 8), yhi);
+        const __m512i fx64 = _mm512_sub_epi32(_mm512_slli_epi32(hu, 6), _mm512_slli_epi32(xs, 14));
+        const __m512i fy64 = _mm512_sub_epi32(_mm512_slli_epi32(hv, 6), _mm512_slli_epi32(ys, 14));
         // The tap pairs of samples 0-7 and 8-15, each left and right tap in one 64-bit lane, gathered
         // eight at a time from both rows at the same offsets (the lower pair through `below`).
-        const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(ys, vstride), xs);
+        // Row offsets as 16-bit products (ClampedStepsFit keeps strides and rows below 2^15).
+        const __m512i at = _mm512_add_epi32(_mm512_madd_epi16(ys, vstride), xs);
         const __m256i at0 = _mm512_castsi512_si256(at), at1 = _mm512_extracti64x4_epi64(at, 1);
         const __m512i t0 = _mm512_i32gather_epi64(at0, pixels, 4),
                       t1 = _mm512_i32gather_epi64(at1, pixels, 4);
@@ -825,7 +833,6 @@ struct WideClampedTaps : WideBounds {
         // The same rounding as Lerp16 with the fractions scaled by 64 and the differences doubled:
         // each upper tap and the one below it as one byte pair, whose difference one byte
         // multiply-add gives, doubled, as a word.
-        const __m512i fx64 = _mm512_slli_epi32(fx, 6), fy64 = _mm512_slli_epi32(fy, 6);
         const __m512i twice = _mm512_set1_epi16(0x02FE);  // bytes -2, 2
         auto down = [&](__m512i upper, __m512i pair, __m512i f) VG_AVX512VL_STEP {
             return _mm512_add_epi16(upper, _mm512_mulhrs_epi16(_mm512_maddubs_epi16(pair, twice), f));
@@ -853,7 +860,7 @@ struct WideNearestTaps : WideBounds {
     VG_AVX512VL_STEP __m512i operator()(__m512i HU, __m512i HV) const {
         const __m512i xs = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(HU, 8), xlo), xhi);
         const __m512i ys = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(HV, 8), ylo), yhi);
-        return _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_mullo_epi32(ys, vstride), xs), pixels, 4);
+        return _mm512_i32gather_epi32(_mm512_add_epi32(_mm512_madd_epi16(ys, vstride), xs), pixels, 4);
     }
 };
 
