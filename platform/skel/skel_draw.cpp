@@ -43,18 +43,17 @@ void TriangleBuilder::ForEachSlot(const Skeleton& sk, const Atlas& atlas,
             const size_t n = size_t(a->worldVerticesLength);
             if (world_.size() < n) world_.resize(n);
             ComputeWorldVertices(sk, *slot, *a, world_.data());
-            // Each mesh vertex is made once, then copied whole to every triangle corner it is.
-            if (mesh_.size() < n / 2) mesh_.resize(n / 2);
-            for (size_t k = 0; k < n / 2; ++k) {
-                Vertex& v = mesh_[k];
-                v = base;
-                v.x = world_[k * 2], v.y = world_[k * 2 + 1];
-                v.u = a->uvs[k * 2], v.v = a->uvs[k * 2 + 1];
-            }
+            // Each corner made whole from its mesh vertex's position and texture coordinates (a
+            // record of the mesh's vertices, written field by field and read whole at once, would
+            // leave each read waiting for the writes).
             count = a->triangles.size();
             if (verts_.size() < count) verts_.resize(count);
             Vertex* out = verts_.data();
-            for (uint16_t t : a->triangles) *out++ = mesh_[t];
+            const float* uv = a->uvs.data();
+            for (uint16_t t : a->triangles) {
+                const size_t k = size_t(t) * 2;
+                *out++ = Vertex{world_[k], world_[k + 1], base.r, base.g, base.b, base.a, uv[k], uv[k + 1]};
+            }
         }
         fn(SlotTriangles{slot, a, &atlas.pages[size_t(a->region->page)], slot->data->blend, verts_.data(),
                          int(count)});

@@ -38,7 +38,6 @@ public:
 
 private:
     std::vector<float> world_;
-    std::vector<Vertex> mesh_;  // the mesh's vertices in its own order
     std::vector<Vertex> verts_;
 };
 

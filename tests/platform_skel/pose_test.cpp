@@ -271,6 +271,40 @@ TEST(SkelPose, WeightedMeshFollowsItsBones) {
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i], want[i], 1e-4) << i;
 }
 
+// Every mesh triangle corner is its index's vertex: the posed position, the page coordinates and
+// the skeleton and slot colours (a weighted and an unweighted mesh, with a coloured slot).
+TEST(SkelPose, MeshCornersAreTheirIndexedVertices) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.skeleton);
+    Skeleton& sk = *l.skeleton;
+    ApplyAnimation(*l.data->FindAnimation("idle"), sk, 1, false, 1);
+    sk.UpdateWorldTransform();
+    sk.slots[1].color = Color{1, 0.5f, 0.25f, 0.75f};
+    int meshes = 0;
+    TriangleBuilder builder;
+    builder.ForEachSlot(sk, *l.atlas, [&](const SlotTriangles& t) {
+        const Attachment& a = *t.attachment;
+        if (a.type != AttachmentType::Mesh) return;
+        ++meshes;
+        std::vector<float> world(size_t(a.worldVerticesLength));
+        ComputeWorldVertices(sk, *t.slot, a, world.data());
+        const bool coloured = t.slot == &sk.slots[1];
+        ASSERT_EQ(t.count, int(a.triangles.size()));
+        for (int i = 0; i < t.count; ++i) {
+            const plat::Vertex& v = t.vertices[i];
+            const size_t k = size_t(a.triangles[size_t(i)]) * 2;
+            EXPECT_EQ(v.x, world[k]) << i;
+            EXPECT_EQ(v.y, world[k + 1]) << i;
+            EXPECT_EQ(v.u, a.uvs[k]) << i;
+            EXPECT_EQ(v.v, a.uvs[k + 1]) << i;
+            EXPECT_EQ(Hex(uint32_t(v.a) << 24 | uint32_t(v.r) << 16 | uint32_t(v.g) << 8 | v.b),
+                      coloured ? "BFFF7F3F" : "FFFFFFFF")
+                << i;
+        }
+    });
+    EXPECT_EQ(meshes, 2);
+}
+
 TEST(SkelPose, BoundingBoxesInWorldSpace) {
     skeltest::Loaded l = skeltest::LoadFixture();
     ASSERT_TRUE(l.skeleton);
