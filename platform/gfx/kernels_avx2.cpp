@@ -801,6 +801,13 @@ struct WideClampedTaps : WideBounds {
           vhi(_mm512_slli_epi32(_mm512_add_epi32(yhi, _mm512_set1_epi32(1)), 8)) {}
 
     VG_AVX512VL_STEP __m512i operator()(__m512i HU, __m512i HV) const {
+        __m512i lo, hi;
+        Words(HU, HV, lo, hi);
+        return _mm512_packus_epi16(lo, hi);
+    }
+    // The samples' channels as 16-bit lanes, before they are packed to bytes: in each 128-bit lane,
+    // its first two pixels in lo and its last two in hi, as the byte unpacks give them.
+    VG_AVX512VL_STEP void Words(__m512i HU, __m512i HV, __m512i& lo, __m512i& hi) const {
         const __m512i zero = _mm512_setzero_si512();
         // Left (even) and right (odd) taps of sixteen pairs held in two registers of eight.
         const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
@@ -842,13 +849,12 @@ struct WideClampedTaps : WideBounds {
             return _mm512_add_epi16(left, _mm512_mulhrs_epi16(_mm512_add_epi16(d, d), f));
         };
         const __m512i fyLo = _mm512_shuffle_epi8(fy64, spreadLo), fyHi = _mm512_shuffle_epi8(fy64, spreadHi);
-        const __m512i lo = across(down(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c00, c01), fyLo),
-                                  down(_mm512_unpacklo_epi8(c10, zero), _mm512_unpacklo_epi8(c10, c11), fyLo),
-                                  _mm512_shuffle_epi8(fx64, spreadLo));
-        const __m512i hi = across(down(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c00, c01), fyHi),
-                                  down(_mm512_unpackhi_epi8(c10, zero), _mm512_unpackhi_epi8(c10, c11), fyHi),
-                                  _mm512_shuffle_epi8(fx64, spreadHi));
-        return _mm512_packus_epi16(lo, hi);
+        lo = across(down(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c00, c01), fyLo),
+                    down(_mm512_unpacklo_epi8(c10, zero), _mm512_unpacklo_epi8(c10, c11), fyLo),
+                    _mm512_shuffle_epi8(fx64, spreadLo));
+        hi = across(down(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c00, c01), fyHi),
+                    down(_mm512_unpackhi_epi8(c10, zero), _mm512_unpackhi_epi8(c10, c11), fyHi),
+                    _mm512_shuffle_epi8(fx64, spreadHi));
     }
 };
 
@@ -940,6 +946,7 @@ VG_AVX512VL_STEP inline __mmask16 ClearHalves(__mmask16 clear) {
 template <bool kInvert>
 struct OverOpaqueWide {
     bool trans, full, scaled, keepClear;
+    bool words;  // Words serves the rule: weights from the source's own alpha, unscaled, no halves kept
     __m512i opaque, fixed, scale, back, div;
     template <bool kGroupTests>
     VG_AVX512VL explicit OverOpaqueWide(const OverOpaqueBlend<kInvert, kGroupTests>& blend)
@@ -947,6 +954,7 @@ struct OverOpaqueWide {
           full(blend.full),
           scaled(blend.weights.scaled),
           keepClear(kGroupTests),
+          words(!kInvert && trans && !scaled && !keepClear),
           opaque(Wide(blend.weights.opaque)),
           fixed(Wide(blend.weights.fixed)),
           scale(Wide(blend.weights.scale)),
@@ -978,7 +986,41 @@ struct OverOpaqueWide {
         hi = _mm512_mulhi_epu16(_mm512_add_epi16(hi, back), div);
         d = _mm512_mask_mov_epi32(_mm512_or_si512(_mm512_packus_epi16(lo, hi), opaque), keep, d);
     }
+    // The same for a `words` rule from the source's channels as 16-bit lanes (lo, hi as
+    // WideClampedTaps::Words gives them), without packing and unpacking them: each pair is the
+    // source word with the target byte above it, offset to signed; the weights pair each pixel's
+    // alpha byte with its complement.
+    VG_AVX512VL_STEP void Words(__m512i lo, __m512i hi, __m512i& d) const {
+        const __m512i zero = _mm512_setzero_si512(), bias = _mm512_set1_epi16(short(0x8080));
+        const __m512i alpha =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(6, 6, 6, 6, 6, 6, 6, 6, 14, 14, 14, 14, 14, 14, 14, 14));
+        const __m512i complement = _mm512_set1_epi16(short(0xFF00));
+        auto half = [&](__m512i s, __m512i dh) VG_AVX512VL_STEP {
+            const __m512i pair = _mm512_ternarylogic_epi32(s, dh, bias, 0x56);  // (s | dh) ^ bias
+            const __m512i w = _mm512_xor_si512(_mm512_shuffle_epi8(s, alpha), complement);
+            return _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_maddubs_epi16(w, pair), back), div);
+        };
+        d = _mm512_or_si512(_mm512_packus_epi16(half(lo, _mm512_unpacklo_epi8(zero, d)),
+                                                half(hi, _mm512_unpackhi_epi8(zero, d))),
+                            opaque);
+    }
 };
+
+// "Over" the sixteen samples at (HU, HV) onto d, from the taps' 16-bit lanes where both have that
+// form.
+template <typename WideTaps, bool kInvert>
+VG_AVX512VL_STEP inline void SampleOver(const WideTaps& taps, const OverOpaqueWide<kInvert>& over, __m512i HU,
+                                        __m512i HV, __m512i& d) {
+    if constexpr (std::is_same_v<WideTaps, WideClampedTaps>) {
+        if (over.words) {
+            __m512i lo, hi;
+            taps.Words(HU, HV, lo, hi);
+            over.Words(lo, hi, d);
+            return;
+        }
+    }
+    over(taps(HU, HV), d);
+}
 
 // Whether a group rule has a sixteen-lane form.
 template <typename Blend>
@@ -1023,7 +1065,7 @@ struct WidePack : PackPieces<16> {
     VG_AVX512VL_STEP void DrawGroup() {
         if (fill == 0) return;
         // Idle lanes sample somewhere in the picture (the taps clamp) and are not written.
-        over(taps(HighHalves(u0, u1), HighHalves(v0, v1)), d);
+        SampleOver(taps, over, HighHalves(u0, u1), HighHalves(v0, v1), d);
         for (int c = 0; c < pieces; ++c) _mm512_mask_storeu_epi32(base[c], lanes[c], d);
         fill = pieces = own = 0;
     }
@@ -1102,15 +1144,16 @@ VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, in
         __m512i v0 = _mm512_add_epi64(v, ov0), v1 = _mm512_add_epi64(v, ov1);
         int k = 0;
         for (; n - k > 8; k += 16) {
-            const __m512i px = wide(HighHalves(u0, u1), HighHalves(v0, v1));
+            const __m512i HU = HighHalves(u0, u1), HV = HighHalves(v0, v1);
             if constexpr (kWideBlend) {
                 // Lanes past the row's end blend whatever and are not written.
                 uint32_t* d = sp.dst + k;
                 const __mmask16 m = n - k >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - k)) - 1);
                 __m512i to = _mm512_maskz_loadu_epi32(m, d);
-                over(px, to);
+                SampleOver(wide, over, HU, HV, to);
                 _mm512_mask_storeu_epi32(d, m, to);
             } else {
+                const __m512i px = wide(HU, HV);
                 sink(k, _mm512_castsi512_si256(px));
                 sink(k + 8, _mm512_extracti64x4_epi64(px, 1));
             }
