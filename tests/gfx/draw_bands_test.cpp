@@ -350,6 +350,41 @@ TEST_F(DrawBandsTest, SmallTrianglesCutByBandsAreTheSameBytesWithAnyNumberOfThre
     }
 }
 
+// Turned pictures almost wholly off the target, only the corner nearest it reaching in: whichever
+// corner that is (each one in turn over the angles), its part is drawn in bands as on one thread,
+// not left out as if the picture missed the target.
+TEST_F(DrawBandsTest, TurnedPicturesReachingInByOneCornerAreDrawnWithAnyNumberOfThreads) {
+    std::mt19937 rng(17);
+    const int sprite = Keep(gfxtest::MakeImage(40, 40, Noise(40, 40, rng, false)));
+    constexpr double kOut = 18;  // the centre's distance past the edge; a corner reaches ~10 pixels in
+    const struct {
+        double x, y;
+    } kPast[] = {{-kOut, kH / 2.0}, {kW + kOut, kH / 2.0}, {kW / 2.0, -kOut}, {kW / 2.0, kH + kOut}};
+    for (int turn = 0; turn < 4; ++turn) {
+        const double angle = 0.6 + turn * M_PI / 2;
+        for (const auto& at : kPast) {
+            auto frame = [&](int threads) {
+                plat::gfx::SetDrawThreads(threads);
+                const int screen = plat::CreateTarget(kW, kH, false);
+                plat::SetRenderTarget(screen);
+                plat::SetBlendMode(plat::BlendMode::None, 255);
+                plat::FillRect(0, 0, kW, kH, 0x203040);
+                plat::SetBlendMode(plat::BlendMode::Alpha, 255);
+                plat::DrawImageRotated(at.x, at.y, 1.0, angle, sprite, false);
+                std::vector<uint32_t> px = gfxtest::Pixels(screen);
+                plat::DeleteImage(screen);
+                return px;
+            };
+            const std::vector<uint32_t> one = frame(1);
+            ASSERT_NE(std::count(one.begin(), one.end(), 0xFF203040u), ptrdiff_t(one.size()))
+                << "nothing drawn at (" << at.x << ", " << at.y << ")";
+            for (int threads : {2, 4})
+                EXPECT_EQ(frame(threads), one)
+                    << threads << " threads, angle " << angle << ", centre (" << at.x << ", " << at.y << ")";
+        }
+    }
+}
+
 // A frame drawn on several threads is read back whole by any reading way to the pixels, and a
 // picture written by the caller between draws is drawn with its new pixels.
 TEST_F(DrawBandsTest, ReadingThePixelsFinishesTheQueuedDraws) {
