@@ -629,11 +629,11 @@ __attribute__((target("avx2"))) int WalkSpans22(const EdgeWalk* const* lower, co
 
 // WalkSpans22 with AVX-512 (F, VL, DQ), two rows a step, each row's span found and laid out in one
 // half of a vector: the low half holds row j, the high half row j + 1, both stepped by two rows at
-// once (q and r of twice the row step). In each half, lanes 0-1 of the bounds take the greater
-// lower bound, lanes 2-3 the lesser upper one, and the row's SampleSpan (dst, U, V, n | steps << 32)
-// is base + lo (4, dQ[0], dQ[1], -1) with hi added to its last lane, stored whole. An empty row's
-// store is overwritten by the next one (or left past the count). Writes up to rows + 1 spans: with
-// an odd count, the row past the last is stored past the count.
+// once (q and r of twice the row step). In each half, the greater of each pair of bounds gives lo
+// (lanes 0-1) and -hi (lanes 2-3, the upper bounds held negated), and the row's SampleSpan
+// (dst, U, V, n | steps << 32) is base + lo (4, dQ[0], dQ[1], -1) with hi added to its last lane,
+// stored whole. An empty row's store is overwritten by the next one (or left past the count).
+// Writes up to rows + 1 spans: with an odd count, the row past the last is stored past the count.
 __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) int WalkSpans22Wide(
     const EdgeWalk* const* lower, const EdgeWalk* const* upper, int64_t lo0, int64_t hi0, int rows,
     uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
@@ -644,29 +644,31 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) int WalkSpans22Wide(
     const EdgeWalk& l1 = *lower[1];
     const EdgeWalk& u0 = *upper[0];
     const EdgeWalk& u1 = *upper[1];
-    const __m256i k0 = _mm256_setr_epi64x(l0.k, l1.k, u0.k, u1.k),
+    // The upper bounds negated, so that each row's bounds are the greater of each pair: lo, lo, -hi,
+    // -hi. Every bound then falls by q and one more on a carry.
+    const __m256i k0 = _mm256_setr_epi64x(l0.k, l1.k, -u0.k, -u1.k),
                   e0 = _mm256_setr_epi64x(l0.e, l1.e, u0.e, u1.e);
     const __m256i r = _mm256_setr_epi64x(l0.r, l1.r, u0.r, u1.r),
                   B = _mm256_setr_epi64x(l0.B, l1.B, u0.B, u1.B);
-    // A lower bound falls by q and one more on a carry, an upper one rises.
-    const __m256i q = _mm256_setr_epi64x(-l0.q, -l1.q, u0.q, u1.q), g = _mm256_setr_epi64x(-1, -1, 1, 1);
+    const __m256i q = _mm256_setr_epi64x(-l0.q, -l1.q, -u0.q, -u1.q), one = _mm256_set1_epi64x(1);
     // Row j + 1 from row j by one step.
     const __m256i x1 = _mm256_add_epi64(e0, r);
     const __mmask8 c1 = _mm256_cmpge_epi64_mask(x1, B);
-    const __m256i k1 = _mm256_mask_add_epi64(_mm256_add_epi64(k0, q), c1, _mm256_add_epi64(k0, q), g);
+    const __m256i k1 = _mm256_mask_sub_epi64(_mm256_add_epi64(k0, q), c1, _mm256_add_epi64(k0, q), one);
     const __m256i e1 = _mm256_mask_sub_epi64(x1, c1, x1, B);
     // Two rows' step: 2 D = 2 q B + 2 r, the remainder 2 r taken below B with one more carry.
     const __m256i r2 = _mm256_add_epi64(r, r);
     const __mmask8 c2 = _mm256_cmpge_epi64_mask(r2, B);
     const __m512i R = _mm512_broadcast_i64x4(_mm256_mask_sub_epi64(r2, c2, r2, B)),
                   Q = _mm512_broadcast_i64x4(
-                      _mm256_mask_add_epi64(_mm256_add_epi64(q, q), c2, _mm256_add_epi64(q, q), g)),
-                  BB = _mm512_broadcast_i64x4(B), G = _mm512_broadcast_i64x4(g);
+                      _mm256_mask_sub_epi64(_mm256_add_epi64(q, q), c2, _mm256_add_epi64(q, q), one)),
+                  BB = _mm512_broadcast_i64x4(B), ones = _mm512_set1_epi64(1);
     __m512i k = _mm512_inserti64x4(_mm512_castsi256_si512(k0), k1, 1),
             e = _mm512_inserti64x4(_mm512_castsi256_si512(e0), e1, 1);
-    // lo kept within a column past hi0, so an empty row's start stays inside the row.
-    const __m512i from = _mm512_set1_epi64(lo0),
-                  to = _mm512_broadcast_i64x4(_mm256_setr_epi64x(hi0 + 1, hi0 + 1, hi0, hi0));
+    // lo kept in [lo0, hi0 + 1] and hi in [lo0 - 1, hi0]: an empty row stays empty, its start stays
+    // inside the row and its count hi - lo + 1 (at most 0) fits the 32-bit field.
+    const __m512i from = _mm512_broadcast_i64x4(_mm256_setr_epi64x(lo0, lo0, -hi0, -hi0)),
+                  to = _mm512_broadcast_i64x4(_mm256_setr_epi64x(hi0 + 1, hi0 + 1, 1 - lo0, 1 - lo0));
     const __m256i base0 = _mm256_setr_epi64x(int64_t(reinterpret_cast<uintptr_t>(row)), U, V,
                                              int64_t(uint64_t(uint32_t(steps)) << 32) + 1);
     const __m256i down = _mm256_setr_epi64x(int64_t(stride * ptrdiff_t(sizeof(uint32_t))), dQy[0], dQy[1], 0);
@@ -678,23 +680,22 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) int WalkSpans22Wide(
     int n = 0;
     for (int j = 0; j < rows; j += 2) {
         const __m512i swapped = _mm512_permutex_epi64(k, 0xB1);  // each pair's bounds the other way
-        __m512i b = _mm512_mask_min_epi64(_mm512_max_epi64(k, swapped), 0xCC, k, swapped);
-        b = _mm512_min_epi64(_mm512_mask_max_epi64(b, 0x33, b, from), to);  // lo, lo, hi, hi twice
+        const __m512i b = _mm512_min_epi64(_mm512_max_epi64(_mm512_max_epi64(k, swapped), from), to);
         const __m512i lo = _mm512_permutex_epi64(b, 0x00);
         // lo (a target column, 0 <= lo < 2^31) times per, by its low and high halves.
         const __m512i byLo = _mm512_mul_epu32(lo, per),
                       byHi = _mm512_slli_epi64(_mm512_mul_epu32(lo, perHi), 32);
-        const __m512i span = _mm512_add_epi64(_mm512_add_epi64(base, _mm512_add_epi64(byLo, byHi)),
-                                              _mm512_maskz_mov_epi64(0x88, b));
-        const unsigned filled = _mm512_mask_cmple_epi64_mask(0x88, lo, b);
+        __m512i span = _mm512_add_epi64(base, _mm512_add_epi64(byLo, byHi));
+        span = _mm512_mask_sub_epi64(span, 0x88, span, b);  // the count: 1 - lo + hi
+        const unsigned filled = _mm512_mask_cmpgt_epi32_mask(0x4040, span, _mm512_setzero_si512());
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm512_castsi512_si256(span));
-        n += int(filled >> 3) & 1;
+        n += int(filled >> 6) & 1;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm512_extracti64x4_epi64(span, 1));
-        n += j + 1 < rows ? int(filled >> 7) : 0;
+        n += j + 1 < rows ? int(filled >> 14) : 0;
         base = _mm512_add_epi64(base, down2);
         const __m512i x = _mm512_add_epi64(e, R);
         const __mmask8 carry = _mm512_cmpge_epi64_mask(x, BB);
-        k = _mm512_mask_add_epi64(_mm512_add_epi64(k, Q), carry, _mm512_add_epi64(k, Q), G);
+        k = _mm512_mask_sub_epi64(_mm512_add_epi64(k, Q), carry, _mm512_add_epi64(k, Q), ones);
         e = _mm512_mask_sub_epi64(x, carry, x, BB);
     }
     return n;
