@@ -15,6 +15,7 @@
 #include "core/base/folders.h"
 #include "core/task/task.h"
 #include "platform/display/frame_dump.h"
+#include "platform/gfx/draw_queue.h"
 #include "platform/plat.h"
 
 namespace {
@@ -70,6 +71,7 @@ void RunFilter(benchmark::State& state, F* filter) {
     vgbench::HeadlessApp& app = TheSetup();
     for (auto _ : state) {
         filter->Draw();
+        plat::gfx::FlushDraws();
         benchmark::ClobberMemory();
         state.PauseTiming();
         Scene(app.surface());
@@ -114,6 +116,7 @@ void RunTransition(benchmark::State& state, const char* rule) {
     tr->counter = 1 << 29;  // half way
     for (auto _ : state) {
         tr->Draw();
+        plat::gfx::FlushDraws();
         benchmark::ClobberMemory();
     }
     delete tr;

@@ -17,6 +17,7 @@
 #include "core/task/task.h"
 #include "media/surface.h"
 #include "platform/display/frame_dump.h"
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/raster.h"
 #include "tests/support/headless.h"
 
@@ -71,6 +72,7 @@ void BM_SixteenFadingLayers(benchmark::State& state) {
         if (frame % 60 == 0) layers[0]->ChangePicture(3, frame % 120 == 0 ? "p2.png" : "p0.png");
         for (CAdvLayer* l : layers) l->Update();
         for (CAdvLayer* l : layers) l->Draw();
+        plat::gfx::FlushDraws();
         ++frame;
     }
     for (CAdvLayer* l : layers) delete l;
@@ -85,8 +87,10 @@ void BM_SeventeenSurfaceDraws(benchmark::State& state) {
     CSurface pictures[kLayers + 1];
     for (int i = 0; i < kLayers + 1; ++i)
         pictures[i].Load(false, false, true, "p" + std::to_string(i % 2) + ".png");
-    for (auto _ : state)
+    for (auto _ : state) {
         for (CSurface& picture : pictures) picture.Draw(0.0f, 0.0f, 0.5f, 0);
+        plat::gfx::FlushDraws();
+    }
 }
 BENCHMARK(BM_SeventeenSurfaceDraws)->Unit(benchmark::kMillisecond);
 
@@ -96,8 +100,10 @@ void BM_SeventeenDrawsOfTwoPictures(benchmark::State& state) {
     TheSetup();
     CSurface pictures[2];
     for (int i = 0; i < 2; ++i) pictures[i].Load(false, false, true, "p" + std::to_string(i) + ".png");
-    for (auto _ : state)
+    for (auto _ : state) {
         for (int i = 0; i < kLayers + 1; ++i) pictures[i % 2].Draw(0.0f, 0.0f, 0.5f, 0);
+        plat::gfx::FlushDraws();
+    }
 }
 BENCHMARK(BM_SeventeenDrawsOfTwoPictures)->Unit(benchmark::kMillisecond);
 

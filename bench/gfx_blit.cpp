@@ -85,7 +85,10 @@ void Ours_AlphaBlit(benchmark::State& st) {
     Scene& s = S();
     plat::SetRenderTarget(s.screen);
     plat::SetBlendMode(plat::BlendMode::None, 255);
-    for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    for (auto _ : st) {
+        plat::DrawImage(0, 0, s.layer, true);
+        plat::gfx::FlushDraws();
+    }
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
 // The alpha blit again with a colour tint (goal: within 1.3x of the untinted one).
@@ -94,7 +97,10 @@ void Ours_TintedAlphaBlit(benchmark::State& st) {
     plat::SetRenderTarget(s.screen);
     plat::SetBlendMode(plat::BlendMode::None, 255);
     plat::SetTint(255, 160, 90);
-    for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    for (auto _ : st) {
+        plat::DrawImage(0, 0, s.layer, true);
+        plat::gfx::FlushDraws();
+    }
     plat::SetTint(255, 255, 255);
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
@@ -102,7 +108,10 @@ void Ours_AddBlit(benchmark::State& st) {
     Scene& s = S();
     plat::SetRenderTarget(s.screen);
     plat::SetBlendMode(plat::BlendMode::Add, 255);
-    for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    for (auto _ : st) {
+        plat::DrawImage(0, 0, s.layer, true);
+        plat::gfx::FlushDraws();
+    }
     plat::SetBlendMode(plat::BlendMode::None, 255);
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
@@ -110,7 +119,10 @@ void Ours_AddBlitTranslucent(benchmark::State& st) {
     Scene& s = S();
     plat::SetRenderTarget(s.screen);
     plat::SetBlendMode(plat::BlendMode::Add, 255);
-    for (auto _ : st) plat::DrawImage(0, 0, s.glow, true);
+    for (auto _ : st) {
+        plat::DrawImage(0, 0, s.glow, true);
+        plat::gfx::FlushDraws();
+    }
     plat::SetBlendMode(plat::BlendMode::None, 255);
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
@@ -136,7 +148,10 @@ void Ours_MulAlphaBlit(benchmark::State& st) {
     plat::gfx::SetFastPaths(st.range(0) != 0);
     plat::SetRenderTarget(s.screen);
     plat::SetBlendMode(plat::BlendMode::MulAlpha, 255);
-    for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    for (auto _ : st) {
+        plat::DrawImage(0, 0, s.layer, true);
+        plat::gfx::FlushDraws();
+    }
     plat::SetBlendMode(plat::BlendMode::None, 255);
     plat::gfx::SetFastPaths(true);
     st.SetItemsProcessed(st.iterations() * kW * kH);
@@ -147,7 +162,10 @@ void Ours_AlphaTargetBlit(benchmark::State& st) {
     plat::gfx::SetFastPaths(st.range(0) != 0);
     plat::SetRenderTarget(target);
     plat::SetBlendMode(plat::BlendMode::Alpha, 200);
-    for (auto _ : st) plat::DrawImage(0, 0, s.layer, true);
+    for (auto _ : st) {
+        plat::DrawImage(0, 0, s.layer, true);
+        plat::gfx::FlushDraws();
+    }
     plat::SetBlendMode(plat::BlendMode::None, 255);
     plat::SetRenderTarget(s.screen);
     plat::gfx::SetFastPaths(true);
@@ -222,9 +240,9 @@ void Ours_HeavyFrame(benchmark::State& st) {
 }
 
 // The heavy frame again, timed in its phases (ms per frame, wall clock): recording the background
-// and layers, recording the sprites (with several threads, replay runs meanwhile), finishing the
-// queue with the reduction (with several threads each band reduces its own rows once they are
-// drawn), the small blur, and the stretched draw back with its finish.
+// and layers (on one thread, drawing them), recording the sprites (with several threads, replay
+// runs meanwhile), finishing the queue with the reduction (with several threads each band reduces
+// its own rows once they are drawn), the small blur, and the stretched draw back with its finish.
 void Ours_HeavyFrameParts(benchmark::State& st) {
     Scene& s = S();
     plat::gfx::SetDrawThreads(int(st.range(0)));
@@ -242,6 +260,8 @@ void Ours_HeavyFrameParts(benchmark::State& st) {
         plat::SetBlendMode(plat::BlendMode::None, 255);
         plat::DrawImage(0, 0, s.bg, false);
         for (int i = 0; i < 4; ++i) plat::DrawImage(0, 0, s.layer, true);
+        // One thread draws them in bands of rows when the queue is next finished: here.
+        if (st.range(0) == 1) plat::gfx::FlushDraws();
         t[1] = now();
         DrawSprites(s);
         t[2] = now();

@@ -32,6 +32,9 @@ constexpr int64_t kPublishPixels = 64 * 1024;
 constexpr size_t kMaxCommands = 1 << 16;
 // Bands are at least this many rows.
 constexpr int kMinBandRows = 8;
+// With one thread, the draws queued (BeginBanded) are replayed in bands of this many rows, so that
+// a band's target rows stay in the second-level cache from one draw to the next.
+constexpr int kCachedBandRows = 64;
 // A band is split for an idle thread only with more than this many commands still to replay.
 constexpr size_t kSplitCommands = 8;
 
@@ -133,8 +136,12 @@ public:
         threads_ = n > 0 ? n : DefaultThreads();
     }
 
-    bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2) {
-        if (stopped_ || Threads() <= 1) return false;
+    bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2, bool banded) {
+        if (stopped_) return false;
+        if (Threads() <= 1 && !banded) {  // drawn now, after what is queued
+            Flush();
+            return false;
+        }
         if (count_ && (dst != dst_ || count_ >= kMaxCommands)) Flush();
         dst_ = dst;
         if ((reads && Overlap(*reads, *dst)) || (reads2 && Overlap(*reads2, *dst))) {
@@ -205,6 +212,13 @@ public:
             Drive(0, false);
             WaitForWorkers();
             streaming_ = false;
+        } else if (count_ > 1 && Threads() <= 1) {
+            for (int top = top_; top < bottom_; top += kCachedBandRows) {
+                const Band band{top, std::min(top + kCachedBandRows, bottom_)};
+                for (size_t i = 0; i < count_; ++i)
+                    if (cmds_[i].top < band.bottom && cmds_[i].bottom > band.top)
+                        cmds_[i].run(cmds_[i].data, band);
+            }
         } else {
             for (size_t i = 0; i < count_; ++i) cmds_[i].run(cmds_[i].data, Band{});
         }
@@ -555,7 +569,11 @@ struct RetireAtExit {
 namespace queue {
 
 bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2) {
-    return Q().Begin(dst, reads, reads2);
+    return Q().Begin(dst, reads, reads2, false);
+}
+
+bool BeginBanded(const Surface* dst, const Surface* reads) {
+    return Q().Begin(dst, reads, nullptr, true);
 }
 
 void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align) {

@@ -6,7 +6,9 @@
 //
 // Once the queued draws cover enough pixels, the workers start replaying them while the calling
 // thread goes on recording. With one thread (VG_DRAW_THREADS=1) every draw runs at once on the
-// calling thread.
+// calling thread, but for those begun by BeginBanded (large 1:1 draws: a background and its
+// layers), which are queued and replayed by the calling thread in bands of rows, each band drawn by
+// every queued draw in turn while its rows are in the caches.
 #pragma once
 
 #include <climits>
@@ -31,6 +33,9 @@ using RunFn = void (*)(const void* cmd, Band band);
 // ones finishes the queue first; so does one that reads its own target's memory, which then runs
 // alone.
 bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2 = nullptr);
+// Begin for a draw that is queued even with one thread, to be replayed in bands of rows with the
+// draws queued before and after it.
+bool BeginBanded(const Surface* dst, const Surface* reads);
 // Queues a command of `size` bytes (copied) run by `run`, writing at most columns [left, right)
 // and rows [top, bottom) of the target. Only after Begin said true.
 void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align);

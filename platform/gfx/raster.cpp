@@ -418,6 +418,9 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
     }
 }
 
+// 1:1 draws of at least this many pixels are queued for banded replay even on one thread.
+constexpr int64_t kBandedCopyPixels = 64 * 1024;
+
 // Draws src (a rectangle of img) into the destination rectangle given by its corners; x2 < x1 or
 // y2 < y1 mirror.
 // `weighed` (or nullptr): the picture's colour weighed by alpha, laid out like img, used by 1:1
@@ -428,12 +431,17 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
     if (!Begin(c, trans)) return;
     if (src.w <= 0 || src.h <= 0) return;
     const Surface im = img;
-    const bool record = queue::Begin(c.dst, &img);
+    AxisBox box;
+    const bool boxed = box.Set(img, src, x1, y1, x2, y2);
+    // A large 1:1 draw is queued even on one thread: several in a row (a background and its layers)
+    // are then drawn band by band, each band's target rows read from the caches by all but the first.
+    const bool record = boxed && box.Copy(src) && box.W * box.H >= kBandedCopyPixels
+                            ? queue::BeginBanded(c.dst, &img)
+                            : queue::Begin(c.dst, &img);
     // A bilinear stretch replayed in bands over many rows has its columns, and their vector groups,
     // worked out here, once, instead of in every band.
     const StretchColumns* pre = nullptr;
-    AxisBox box;
-    if (record && c.sampling == Sampling::Bilinear && box.Set(img, src, x1, y1, x2, y2) && !box.Copy(src) &&
+    if (record && c.sampling == Sampling::Bilinear && boxed && !box.Copy(src) &&
         std::min(box.dy2, c.cb) - std::max(box.dy1, c.ct) >= kPreparedColumnsRows && !Overlaps(img, *c.dst)) {
         const int i0 = std::max(box.dx1, c.cl), n = std::min(box.dx2, c.cr) - i0;
         if (n > 0) {

@@ -385,24 +385,81 @@ TEST_F(DrawBandsTest, TurnedPicturesReachingInByOneCornerAreDrawnWithAnyNumberOf
     }
 }
 
-// A frame drawn on several threads is read back whole by any reading way to the pixels, and a
-// picture written by the caller between draws is drawn with its new pixels.
+// A frame drawn on several threads, or with its large copies queued on one, is read back whole by
+// any reading way to the pixels, and a picture written by the caller between draws is drawn with
+// its new pixels.
 TEST_F(DrawBandsTest, ReadingThePixelsFinishesTheQueuedDraws) {
-    plat::gfx::SetDrawThreads(4);
-    const int screen = Keep(plat::CreateTarget(640, 480, false));
-    const int src = Keep(plat::CreateTarget(640, 480, false));
-    plat::SetRenderTarget(screen);
-    plat::FillRect(0, 0, 640, 480, 0x102030);
-    EXPECT_EQ(gfxtest::Pixel(screen, 639, 479), 0xFF102030u);
-    plat::DrawImage(0, 0, src, false);    // black
-    plat::FilterMono(screen, src, 0, 0);  // reads the finished black frame
-    EXPECT_EQ(gfxtest::Pixel(src, 320, 240), 0xFF000000u);
-    const plat::gfx::Surface* s = plat::gfx::LookupSurface(src);
-    s->pixels[240 * s->stride + 320] = 0xFFFFFFFFu;
-    plat::gfx::NoteWrite(src);
-    plat::DrawImage(0, 0, src, false);
-    EXPECT_EQ(gfxtest::Pixel(screen, 320, 240), 0xFFFFFFFFu);
-    EXPECT_EQ(gfxtest::Pixel(screen, 321, 240), 0xFF000000u);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        plat::gfx::SetDrawThreads(threads);
+        const int screen = Keep(plat::CreateTarget(640, 480, false));
+        const int src = Keep(plat::CreateTarget(640, 480, false));
+        plat::SetRenderTarget(screen);
+        plat::FillRect(0, 0, 640, 480, 0x102030);
+        EXPECT_EQ(gfxtest::Pixel(screen, 639, 479), 0xFF102030u);
+        plat::DrawImage(0, 0, src, false);    // black
+        plat::FilterMono(screen, src, 0, 0);  // reads the finished black frame
+        EXPECT_EQ(gfxtest::Pixel(src, 320, 240), 0xFF000000u);
+        const plat::gfx::Surface* s = plat::gfx::LookupSurface(src);
+        s->pixels[240 * s->stride + 320] = 0xFFFFFFFFu;
+        plat::gfx::NoteWrite(src);
+        plat::DrawImage(0, 0, src, false);
+        EXPECT_EQ(gfxtest::Pixel(screen, 320, 240), 0xFFFFFFFFu);
+        EXPECT_EQ(gfxtest::Pixel(screen, 321, 240), 0xFF000000u);
+    }
+}
+
+// On one thread, large 1:1 draws (a background and its layers) are queued and drawn band by band:
+// between draws of other kinds, onto another target and back, clipped, half off the target, tinted,
+// under every rule, with the other target and the screen itself as pictures, the bytes are those of
+// drawing each at once.
+TEST_F(DrawBandsTest, LargeCopiesDrawnInBandsOnOneThreadAreTheBytesOfDrawingEachAtOnce) {
+    using plat::BlendMode;
+    std::mt19937 rng(17);
+    const int bg = Keep(gfxtest::MakeImage(kW, kH, Noise(kW, kH, rng, false), false));
+    const int layer = Keep(gfxtest::MakeImage(kW, kH, Noise(kW, kH, rng, true)));
+    const int tall = Keep(gfxtest::MakeImage(120, 700, Noise(120, 700, rng, true)));
+    const int sprite = Keep(gfxtest::MakeImage(37, 29, Noise(37, 29, rng, true)));
+    auto frame = [&](bool eachAtOnce) {
+        plat::gfx::SetDrawThreads(1);
+        const int screen = plat::CreateTarget(kW, kH, false),
+                  other = plat::CreateTarget(kW - 50, kH + 30, true);
+        auto draw = [&](BlendMode mode, int param, auto&& how) {
+            plat::SetBlendMode(mode, param);
+            how();
+            if (eachAtOnce) plat::gfx::FlushDraws();
+        };
+        plat::SetRenderTarget(screen);
+        draw(BlendMode::None, 255, [&] { plat::DrawImage(0, 0, bg, false); });
+        draw(BlendMode::Alpha, 200, [&] { plat::DrawImage(-40, 17, layer, true); });
+        draw(BlendMode::Alpha, 255, [&] { plat::DrawImageRotated(100, 100, 1.5, 0.3, sprite, true); });
+        plat::SetTint(200, 120, 255);
+        draw(BlendMode::Add, 255, [&] { plat::DrawImage(0, 0, layer, true); });
+        plat::SetTint(255, 255, 255);
+        plat::SetClipRect(20, 30, 300, 200);
+        draw(BlendMode::InvSrc, 160, [&] { plat::DrawImage(150, -100, tall, true); });
+        plat::SetClipRect(0, 0, 1 << 20, 1 << 20);
+        plat::SetRenderTarget(other);
+        draw(BlendMode::Alpha, 255, [&] { plat::FillRect(50, 60, 100, 80, 0x80FF00FF); });
+        draw(BlendMode::None, 255, [&] { plat::DrawImage(0, 0, layer, true); });
+        plat::SetRenderTarget(screen);
+        draw(BlendMode::Sub, 128, [&] { plat::DrawImage(10, 10, layer, true); });
+        draw(BlendMode::MulAlpha, 255, [&] { plat::DrawImage(20, -70, other, true); });
+        draw(BlendMode::Alpha, 90, [&] { plat::DrawImageRegion(3, 5, 0, 0, kW - 3, kH - 5, screen, false); });
+        draw(BlendMode::Alpha, 128, [&] { plat::DrawImage(0, 0, layer, true); });
+        std::vector<uint32_t> px = gfxtest::Pixels(screen), second = gfxtest::Pixels(other);
+        px.insert(px.end(), second.begin(), second.end());
+        plat::DeleteImage(screen);
+        plat::DeleteImage(other);
+        return px;
+    };
+    const std::vector<uint32_t> banded = frame(false), each = frame(true);
+    ASSERT_EQ(banded.size(), each.size());
+    size_t diff = 0;
+    while (diff < each.size() && banded[diff] == each[diff]) ++diff;
+    EXPECT_EQ(diff, each.size()) << "first difference at " << diff % (kW * kH) % kW << ","
+                                 << diff % (kW * kH) / kW
+                                 << (diff >= size_t(kW) * kH ? " (the other target)" : "");
 }
 
 // A process held to a few cores (a CPU set) starts only as many workers as those cores allow, not
