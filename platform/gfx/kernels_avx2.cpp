@@ -1739,21 +1739,37 @@ namespace {
 // steps' signed low 16 bits (vpdpwssd, added to the part's start) and one by the rest, shifted up 16.
 struct BoxAxis {
     __m512i low, high, lowBelow, lowAbove, highBelow, highAbove;
-    // The word pairs (d, dy) of the low 16 bits of each step taken as signed, or of the rest.
-    static VG_AVX512BOX __m512i Pieces(uint32_t d, uint32_t dy, bool above) {
-        auto piece = [above](uint32_t x) {
-            const uint32_t below = uint32_t(int32_t(int16_t(uint16_t(x))));
-            return above ? (x - below) >> 16 : below & 0xFFFF;
-        };
-        return _mm512_set1_epi32(int(piece(d) | piece(dy) << 16));
-    }
-    VG_AVX512BOX BoxAxis(int64_t P, int64_t d, int64_t dy)
+    // From the word pairs StepPairs gives for the axis.
+    VG_AVX512BOX BoxAxis(int64_t P, const int32_t* pairs)
         : low(_mm512_set1_epi32(int(P & 0xFFFFFF))),
           high(_mm512_set1_epi32(int(uint32_t(uint64_t(P) >> 24)))),
-          lowBelow(Pieces(uint32_t(d & 0xFFFFFF), uint32_t(dy & 0xFFFFFF), false)),
-          lowAbove(Pieces(uint32_t(d & 0xFFFFFF), uint32_t(dy & 0xFFFFFF), true)),
-          highBelow(Pieces(uint32_t(uint64_t(d >> 24)), uint32_t(uint64_t(dy >> 24)), false)),
-          highAbove(Pieces(uint32_t(uint64_t(d >> 24)), uint32_t(uint64_t(dy >> 24)), true)) {}
+          lowBelow(_mm512_set1_epi32(pairs[0])),
+          lowAbove(_mm512_set1_epi32(pairs[1])),
+          highBelow(_mm512_set1_epi32(pairs[2])),
+          highAbove(_mm512_set1_epi32(pairs[3])) {}
+    // Both axes' word pairs (d, dy) at once, u's from (dU, dUy) and v's from (dV, dVy): lowBelow,
+    // lowAbove, highBelow and highAbove, of each step's low 24 bits and of the rest, each split into
+    // its low 16 bits taken as signed and the rest. Each step's four pieces are found in its 64-bit
+    // lane, then the pieces of d and dy interleaved.
+    static VG_AVX512BOX_STEP void StepPairs(const SampleSteps& st, int32_t* u, int32_t* v) {
+        static_assert(sizeof(SampleSteps) == 32 && offsetof(SampleSteps, dUy) == 16);
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&st));  // dU, dV, dUy, dVy
+        const __m256i m16 = _mm256_set1_epi64x(0xFFFF), one = _mm256_set1_epi64x(1);
+        // A piece above 16 bits is the bits above plus the carry of the piece below taken as signed.
+        const __m256i lowAbove =
+            _mm256_add_epi64(_mm256_and_si256(_mm256_srli_epi64(x, 16), _mm256_set1_epi64x(0xFF)),
+                             _mm256_and_si256(_mm256_srli_epi64(x, 15), one));
+        // (Shifted to the top of the lane below, which drops what lies past 16 bits.)
+        const __m256i highAbove =
+            _mm256_add_epi64(_mm256_srli_epi64(x, 40), _mm256_and_si256(_mm256_srli_epi64(x, 39), one));
+        const __m256i w = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(x, m16), _mm256_slli_epi64(lowAbove, 16)),
+            _mm256_or_si256(_mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(x, 24), m16), 32),
+                            _mm256_slli_epi64(highAbove, 48)));
+        const __m128i along = _mm256_castsi256_si128(w), down = _mm256_extracti128_si256(w, 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm_unpacklo_epi16(along, down));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm_unpackhi_epi16(along, down));
+    }
     // cr: c in the low half of each lane, r in the high one.
     VG_AVX512BOX_STEP __m512i At(__m512i cr) const {
         auto sum = [cr](__m512i base, __m512i below, __m512i above) VG_AVX512BOX_STEP {
@@ -1969,7 +1985,9 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
             auto down = [&](int64_t P, int64_t dy) {
                 return int64_t(uint64_t(P) + uint64_t(first.row) * uint64_t(dy));
             };
-            const BoxAxis u(down(first.U, st.dUy), st.dU, st.dUy), v(down(first.V, st.dVy), st.dV, st.dVy);
+            alignas(16) int32_t pu[4], pv[4];
+            BoxAxis::StepPairs(st, pu, pv);
+            const BoxAxis u(down(first.U, st.dUy), pu), v(down(first.V, st.dVy), pv);
             // A lane's place r wide + c to c in the low half and r in the high one.
             const __m512i up = _mm512_set1_epi32(16 - rowShift),
                           keep = _mm512_set1_epi32(int(0xFFFF0000u | uint32_t(wide - 1)));
