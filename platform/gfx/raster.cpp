@@ -1257,12 +1257,10 @@ bool NearQuarterTurn(double angle) {
     return std::fabs(r - ((r + kRound) - kRound)) <= 1e-6;
 }
 
-// Rotation by angle (clockwise on screen) and scale about the pivot (source pixels relative to
-// src), which lands at (x, y).
-void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y, double pivX, double pivY,
-                     double scale, double angle, bool trans) {
-    if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0) return;
-    double cs = std::cos(angle), sn = std::sin(angle);
+// The cosine and sine of a finite angle, exact at quarter turns.
+void CosSin(double angle, double& cs, double& sn) {
+    cs = std::cos(angle);
+    sn = std::sin(angle);
     const double q = NearQuarterTurn(angle) ? std::remainder(angle, M_PI / 2) : 1;
     if (std::fabs(q) < 1e-9) {  // exact quarter turns
         long k = std::lround((angle - q) / (M_PI / 2)) & 3;
@@ -1270,6 +1268,27 @@ void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y,
         cs = kC[k];
         sn = kS[k];
     }
+}
+
+// Rotation by angle (clockwise on screen) and scale about the pivot (source pixels relative to
+// src), which lands at (x, y).
+void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y, double pivX, double pivY,
+                     double scale, double angle, bool trans) {
+    if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0) return;
+    // The last angle's cosine and sine, kept: the parts of a sprite are often turned alike, and the
+    // same angle (the same bits) gives the same values.
+    struct Turn {
+        uint64_t angle;
+        double cs, sn;
+    };
+    thread_local Turn last{~uint64_t(0), 1, 0};  // a NaN's bits: never a finite angle's
+    uint64_t bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    if (bits != last.angle) {
+        CosSin(angle, last.cs, last.sn);
+        last.angle = bits;
+    }
+    const double cs = last.cs, sn = last.sn;
     // The corners' offsets from the pivot, each written out (an array of them is stored in
     // overlapping pairs and reloaded across them, which waits for the stores).
     const double left = (0.0 - pivX) * scale, right = (double(src.w) - pivX) * scale;
