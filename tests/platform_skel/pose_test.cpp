@@ -256,12 +256,18 @@ TEST(SkelPose, InheritanceModes) {
     }
 }
 
-TEST(SkelPose, WeightedMeshFollowsItsBones) {
-    skeltest::Loaded l = skeltest::LoadFixture();
-    ASSERT_TRUE(l.skeleton);
+// The fixture's skeleton posed by "idle" at one second.
+Skeleton& PosedIdle(skeltest::Loaded& l) {
     Skeleton& sk = *l.skeleton;
     ApplyAnimation(*l.data->FindAnimation("idle"), sk, 1, false, 1);
     sk.UpdateWorldTransform();
+    return sk;
+}
+
+TEST(SkelPose, WeightedMeshFollowsItsBones) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.skeleton);
+    Skeleton& sk = PosedIdle(l);
     const Slot& slot = sk.slots[1];
     float out[8];
     ComputeWorldVertices(sk, slot, *slot.attachment, out);
@@ -276,9 +282,7 @@ TEST(SkelPose, WeightedMeshFollowsItsBones) {
 TEST(SkelPose, MeshCornersAreTheirIndexedVertices) {
     skeltest::Loaded l = skeltest::LoadFixture();
     ASSERT_TRUE(l.skeleton);
-    Skeleton& sk = *l.skeleton;
-    ApplyAnimation(*l.data->FindAnimation("idle"), sk, 1, false, 1);
-    sk.UpdateWorldTransform();
+    Skeleton& sk = PosedIdle(l);
     sk.slots[1].color = Color{1, 0.5f, 0.25f, 0.75f};
     int meshes = 0;
     TriangleBuilder builder;
