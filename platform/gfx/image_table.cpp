@@ -29,11 +29,22 @@ bool SizeOk(int w, int h) {
     return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && int64_t(w) * h <= kMaxImagePixels;
 }
 
-// n pixels of value v from p on. On x86-64 one string store (rep stosd): over a run as long as a
+// n pixels of value v from p on. On x86-64 by string stores (rep stosd): over a run as long as a
 // whole picture the processor may write whole cache lines without reading them first, which makes a
-// full-screen clear about a tenth faster than vector stores row by row.
+// full-screen clear about a tenth faster than vector stores row by row. A long run is stored in
+// pieces from its end back to its start, so that what the caches still hold afterwards is its first
+// rows, the ones the draws after a clear mostly reach first (stored from the start on, a picture
+// larger than the caches would have its first rows pushed out by the time they are drawn).
 void FillPixels(uint32_t* p, size_t n, uint32_t v) {
 #if defined(__x86_64__)
+    constexpr size_t kPiece = 65536;  // pixels (256 KB)
+    while (n > kPiece) {
+        const size_t k = (n - 1) % kPiece + 1;  // the last piece
+        n -= k;
+        uint32_t* q = p + n;
+        size_t c = k;
+        __asm__ volatile("rep stosl" : "+D"(q), "+c"(c) : "a"(v) : "memory");
+    }
     __asm__ volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(v) : "memory");
 #else
     std::fill_n(p, n, v);

@@ -1,6 +1,7 @@
 // Image handles, targets, clear and capture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/plat.h"
@@ -85,6 +86,25 @@ TEST_F(ImageTableTest, ClearOfDerivedViewStaysInsideItsColumns) {
             plat::DeleteImage(d);
             plat::DeleteImage(p);
         }
+}
+
+// A whole target is cleared as one run stored in pieces from its end back: sizes below, at and past
+// a piece, several pieces with and without a remainder, a screen; every pixel takes the colour.
+TEST_F(ImageTableTest, ClearOfALargeTargetReachesEveryPixel) {
+    for (auto [w, h] : {std::pair{255, 256}, {256, 256}, {257, 256}, {512, 256}, {641, 307}, {1280, 720}}) {
+        const int t = plat::CreateTarget(w, h, false);
+        const plat::gfx::Surface* s = plat::gfx::LookupSurface(t);
+        ASSERT_NE(s, nullptr);
+        std::fill_n(s->pixels, size_t(w) * size_t(h), 0xDEADBEEFu);
+        ASSERT_EQ(plat::SetRenderTarget(t), 0);
+        plat::SetClearColor(0x12, 0x34, 0x56);
+        plat::ClearTarget();
+        const uint32_t* px = plat::gfx::LookupSurface(t)->pixels;  // the clear may have been queued
+        const uint32_t* end = px + size_t(w) * size_t(h);
+        const uint32_t* other = std::find_if(px, end, [](uint32_t p) { return p != 0xFF123456u; });
+        EXPECT_EQ(other, end) << w << " x " << h << ": pixel " << (other - px) << " not cleared";
+        plat::DeleteImage(t);
+    }
 }
 
 TEST_F(ImageTableTest, SetRenderTargetResetsClipAndDeletedTargetIsCleared) {
