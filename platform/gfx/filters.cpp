@@ -207,7 +207,9 @@ void ReduceOutputRows(const uint32_t* in, ptrdiff_t inStride, int ow, int o0, in
     if (o0 >= o1) return;
     const uint32_t* at = in + ptrdiff_t(o0) * n * inStride;
     uint32_t* out = d.pixels + ptrdiff_t(o0) * d.stride;
-    if (n == 8 && FiltersHaveAvx2())
+    if (n == 8 && FiltersHaveAvx512())
+        ReduceBy8Avx512(at, inStride, ow, o1 - o0, out, d.stride);
+    else if (n == 8 && FiltersHaveAvx2())
         ReduceBy8Avx2(at, inStride, ow, o1 - o0, out, d.stride);
     else if (n <= 257)
         ReduceRows<uint16_t>(at, inStride, ow, o1 - o0, n, out, d.stride);

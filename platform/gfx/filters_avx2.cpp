@@ -344,6 +344,35 @@ VG_FILTER_AVX2 void ReduceBy8Avx2(const uint32_t* in, ptrdiff_t inStride, int ow
     }
 }
 
+// Two blocks a step on 512 bits, each row of both in one load; an odd last block as above.
+VG_FILTER_AVX512 void ReduceBy8Avx512(const uint32_t* in, ptrdiff_t inStride, int ow, int oh, uint32_t* out,
+                                      ptrdiff_t outStride) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m128i half = _mm_set1_epi16(32);
+    for (int oy = 0; oy < oh; ++oy) {
+        const uint32_t* top = in + ptrdiff_t(oy) * 8 * inStride;
+        uint32_t* o = out + ptrdiff_t(oy) * outStride;
+        int ox = 0;
+        for (; ox + 2 <= ow; ox += 2) {
+            const uint32_t* p = top + ptrdiff_t(ox) * 8;
+            __m512i lo = zero, hi = zero;
+            for (int y = 0; y < 8; ++y) {
+                const __m512i v = _mm512_loadu_si512(p + ptrdiff_t(y) * inStride);
+                lo = _mm512_add_epi16(lo, _mm512_unpacklo_epi8(v, zero));
+                hi = _mm512_add_epi16(hi, _mm512_unpackhi_epi8(v, zero));
+            }
+            // Lanes 0 and 1 hold the first block's sums, 2 and 3 the second's, two pixels' each.
+            __m512i s = _mm512_add_epi16(lo, hi);
+            s = _mm512_add_epi16(s, _mm512_shuffle_i64x2(s, s, 0xB1));
+            const __m128i a = _mm512_castsi512_si128(s), b = _mm512_extracti32x4_epi32(s, 2);
+            __m128i t = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+            t = _mm_srli_epi16(_mm_add_epi16(t, half), 6);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + ox), _mm_packus_epi16(t, t));
+        }
+        if (ox < ow) ReduceBy8Avx2(top + ptrdiff_t(ox) * 8, inStride, ow - ox, 1, o + ox, outStride);
+    }
+}
+
 bool FiltersHaveAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -381,6 +410,7 @@ bool FiltersHaveAvx2() {
     return false;
 }
 void ReduceBy8Avx2(const uint32_t*, ptrdiff_t, int, int, uint32_t*, ptrdiff_t) {}
+void ReduceBy8Avx512(const uint32_t*, ptrdiff_t, int, int, uint32_t*, ptrdiff_t) {}
 }  // namespace plat::gfx
 
 #endif

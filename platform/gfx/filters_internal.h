@@ -27,9 +27,11 @@ void HsbSpan(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sa
 void HsbSpanRef(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
 int HsbSpanAvx2(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
 int HsbSpanAvx512(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
-// Rounded means of ow x oh blocks of 8 x 8 pixels (AVX2 only).
+// Rounded means of ow x oh blocks of 8 x 8 pixels (AVX2 only; the second with AVX-512 BW).
 void ReduceBy8Avx2(const uint32_t* in, ptrdiff_t inStride, int ow, int oh, uint32_t* out,
                    ptrdiff_t outStride);
+void ReduceBy8Avx512(const uint32_t* in, ptrdiff_t inStride, int ow, int oh, uint32_t* out,
+                     ptrdiff_t outStride);
 bool FiltersHaveAvx2();
 bool FiltersHaveAvx512();  // with AVX512BW
 
