@@ -207,11 +207,15 @@ void ReduceOutputRows(const uint32_t* in, ptrdiff_t inStride, int ow, int o0, in
     if (o0 >= o1) return;
     const uint32_t* at = in + ptrdiff_t(o0) * n * inStride;
     uint32_t* out = d.pixels + ptrdiff_t(o0) * d.stride;
-    if (n == 8 && FiltersHaveAvx512())
-        ReduceBy8Avx512(at, inStride, ow, o1 - o0, out, d.stride);
-    else if (n == 8 && FiltersHaveAvx2())
-        ReduceBy8Avx2(at, inStride, ow, o1 - o0, out, d.stride);
-    else if (n <= 257)
+    if (n == 8 && FiltersHaveAvx2()) {
+        const bool wide = FiltersHaveAvx512();
+        for (int oy = 0; oy < o1 - o0; ++oy) {
+            const uint32_t* top = at + ptrdiff_t(oy) * 8 * inStride;
+            uint32_t* o = out + ptrdiff_t(oy) * d.stride;
+            const int done = wide ? ReduceBy8RowAvx512(top, inStride, ow, o) : 0;
+            ReduceBy8RowAvx2(top + ptrdiff_t(done) * 8, inStride, ow - done, o + done);
+        }
+    } else if (n <= 257)
         ReduceRows<uint16_t>(at, inStride, ow, o1 - o0, n, out, d.stride);
     else
         ReduceRows<uint32_t>(at, inStride, ow, o1 - o0, n, out, d.stride);

@@ -318,59 +318,49 @@ VG_FILTER_AVX512 int HsbSpanAvx512(const uint32_t* in, uint32_t* out, int n, int
 }
 
 // Rounded means of 8 x 8 blocks: each block's rows summed as 16-bit channels, then its columns.
-VG_FILTER_AVX2 void ReduceBy8Avx2(const uint32_t* in, ptrdiff_t inStride, int ow, int oh, uint32_t* out,
-                                  ptrdiff_t outStride) {
+VG_FILTER_AVX2 void ReduceBy8RowAvx2(const uint32_t* top, ptrdiff_t inStride, int ow, uint32_t* o) {
     const __m256i zero = _mm256_setzero_si256();
     const __m128i half = _mm_set1_epi16(32);
-    for (int oy = 0; oy < oh; ++oy) {
-        const uint32_t* top = in + ptrdiff_t(oy) * 8 * inStride;
-        uint32_t* o = out + ptrdiff_t(oy) * outStride;
-        for (int ox = 0; ox < ow; ++ox) {
-            const uint32_t* p = top + ptrdiff_t(ox) * 8;
-            __m256i lo = zero, hi = zero;
-            for (int y = 0; y < 8; ++y) {
-                const __m256i v =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + ptrdiff_t(y) * inStride));
-                lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
-                hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
-            }
-            // Lanes hold pixels (0, 1 | 4, 5) and (2, 3 | 6, 7): fold them into one pixel's sums.
-            const __m256i s = _mm256_add_epi16(lo, hi);
-            __m128i t = _mm_add_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
-            t = _mm_add_epi16(t, _mm_srli_si128(t, 8));
-            t = _mm_srli_epi16(_mm_add_epi16(t, half), 6);
-            o[ox] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
+    for (int ox = 0; ox < ow; ++ox) {
+        const uint32_t* p = top + ptrdiff_t(ox) * 8;
+        __m256i lo = zero, hi = zero;
+        for (int y = 0; y < 8; ++y) {
+            const __m256i v =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + ptrdiff_t(y) * inStride));
+            lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
+            hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
         }
+        // Lanes hold pixels (0, 1 | 4, 5) and (2, 3 | 6, 7): fold them into one pixel's sums.
+        const __m256i s = _mm256_add_epi16(lo, hi);
+        __m128i t = _mm_add_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+        t = _mm_add_epi16(t, _mm_srli_si128(t, 8));
+        t = _mm_srli_epi16(_mm_add_epi16(t, half), 6);
+        o[ox] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
     }
 }
 
-// Two blocks a step on 512 bits, each row of both in one load; an odd last block as above.
-VG_FILTER_AVX512 void ReduceBy8Avx512(const uint32_t* in, ptrdiff_t inStride, int ow, int oh, uint32_t* out,
-                                      ptrdiff_t outStride) {
+// Two blocks a step on 512 bits, each row of both in one load.
+VG_FILTER_AVX512 int ReduceBy8RowAvx512(const uint32_t* top, ptrdiff_t inStride, int ow, uint32_t* o) {
     const __m512i zero = _mm512_setzero_si512();
     const __m128i half = _mm_set1_epi16(32);
-    for (int oy = 0; oy < oh; ++oy) {
-        const uint32_t* top = in + ptrdiff_t(oy) * 8 * inStride;
-        uint32_t* o = out + ptrdiff_t(oy) * outStride;
-        int ox = 0;
-        for (; ox + 2 <= ow; ox += 2) {
-            const uint32_t* p = top + ptrdiff_t(ox) * 8;
-            __m512i lo = zero, hi = zero;
-            for (int y = 0; y < 8; ++y) {
-                const __m512i v = _mm512_loadu_si512(p + ptrdiff_t(y) * inStride);
-                lo = _mm512_add_epi16(lo, _mm512_unpacklo_epi8(v, zero));
-                hi = _mm512_add_epi16(hi, _mm512_unpackhi_epi8(v, zero));
-            }
-            // Lanes 0 and 1 hold the first block's sums, 2 and 3 the second's, two pixels' each.
-            __m512i s = _mm512_add_epi16(lo, hi);
-            s = _mm512_add_epi16(s, _mm512_shuffle_i64x2(s, s, 0xB1));
-            const __m128i a = _mm512_castsi512_si128(s), b = _mm512_extracti32x4_epi32(s, 2);
-            __m128i t = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
-            t = _mm_srli_epi16(_mm_add_epi16(t, half), 6);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + ox), _mm_packus_epi16(t, t));
+    int ox = 0;
+    for (; ox + 2 <= ow; ox += 2) {
+        const uint32_t* p = top + ptrdiff_t(ox) * 8;
+        __m512i lo = zero, hi = zero;
+        for (int y = 0; y < 8; ++y) {
+            const __m512i v = _mm512_loadu_si512(p + ptrdiff_t(y) * inStride);
+            lo = _mm512_add_epi16(lo, _mm512_unpacklo_epi8(v, zero));
+            hi = _mm512_add_epi16(hi, _mm512_unpackhi_epi8(v, zero));
         }
-        if (ox < ow) ReduceBy8Avx2(top + ptrdiff_t(ox) * 8, inStride, ow - ox, 1, o + ox, outStride);
+        // Lanes 0 and 1 hold the first block's sums, 2 and 3 the second's, two pixels' each.
+        __m512i s = _mm512_add_epi16(lo, hi);
+        s = _mm512_add_epi16(s, _mm512_shuffle_i64x2(s, s, 0xB1));
+        const __m128i a = _mm512_castsi512_si128(s), b = _mm512_extracti32x4_epi32(s, 2);
+        __m128i t = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+        t = _mm_srli_epi16(_mm_add_epi16(t, half), 6);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + ox), _mm_packus_epi16(t, t));
     }
+    return ox;
 }
 
 bool FiltersHaveAvx2() {
@@ -409,8 +399,10 @@ bool FiltersHaveAvx512() {
 bool FiltersHaveAvx2() {
     return false;
 }
-void ReduceBy8Avx2(const uint32_t*, ptrdiff_t, int, int, uint32_t*, ptrdiff_t) {}
-void ReduceBy8Avx512(const uint32_t*, ptrdiff_t, int, int, uint32_t*, ptrdiff_t) {}
+void ReduceBy8RowAvx2(const uint32_t*, ptrdiff_t, int, uint32_t*) {}
+int ReduceBy8RowAvx512(const uint32_t*, ptrdiff_t, int, uint32_t*) {
+    return 0;
+}
 }  // namespace plat::gfx
 
 #endif

@@ -27,11 +27,10 @@ void HsbSpan(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sa
 void HsbSpanRef(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
 int HsbSpanAvx2(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
 int HsbSpanAvx512(const uint32_t* in, uint32_t* out, int n, int mode, int hue, int sat, int bright);
-// Rounded means of ow x oh blocks of 8 x 8 pixels (AVX2 only; the second with AVX-512 BW).
-void ReduceBy8Avx2(const uint32_t* in, ptrdiff_t inStride, int ow, int oh, uint32_t* out,
-                   ptrdiff_t outStride);
-void ReduceBy8Avx512(const uint32_t* in, ptrdiff_t inStride, int ow, int oh, uint32_t* out,
-                     ptrdiff_t outStride);
+// Rounded means of a row of ow blocks of 8 x 8 pixels, top the first of their eight picture rows,
+// into o (AVX2 only); the second does whole pairs of blocks (AVX-512 BW) and returns how many blocks.
+void ReduceBy8RowAvx2(const uint32_t* top, ptrdiff_t inStride, int ow, uint32_t* o);
+int ReduceBy8RowAvx512(const uint32_t* top, ptrdiff_t inStride, int ow, uint32_t* o);
 bool FiltersHaveAvx2();
 bool FiltersHaveAvx512();  // with AVX512BW
 
