@@ -1117,14 +1117,15 @@ constexpr int WideRowRest(int n) {
 }
 
 // The rows from `spans` on (of `left`) while they belong to polygon `current` (steps dU, dV) and are
-// at least kWideRow pixels long, each (but its WideRowRest unless `whole`) sampled sixteen pixels a
+// at least minRow pixels long, each (but its WideRowRest unless `whole`) sampled sixteen pixels a
 // step while more than eight are left, each half tinted and blended as BlendSink does (a last half
 // past the row's end masked), or, untinted "over" an opaque target, all sixteen blended at once; the
-// last eight or fewer through the eight-lane taps. The lanes' positions are raised 64-bit values,
-// lanes 0-7 and 8-15 in two registers. Returns the rows done.
+// last eight or fewer through the eight-lane taps (a row shorter than kWideRow blended sixteen at
+// once takes one masked step). The lanes' positions are raised 64-bit values, lanes 0-7 and 8-15 in
+// two registers. Returns the rows done.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, int current, int64_t dU,
-                         int64_t dV, bool whole, const Blend& blend, const Tint& t) {
+                         int64_t dV, bool whole, const Blend& blend, const Tint& t, int minRow = kWideRow) {
     const std::conditional_t<std::is_same_v<Taps, ClampedTaps>, WideClampedTaps, WideNearestTaps> wide(taps);
     // "Over" an opaque target untinted: sixteen pixels blended at once.
     constexpr bool kWideBlend = !kTinted && kBlendsWide<Blend>;
@@ -1135,16 +1136,17 @@ VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, in
     const __m512i ov0 = LaneMultiples(Raised(dV)), ov1 = _mm512_add_epi64(ov0, eightV);
     const __m512i su = _mm512_add_epi64(eightU, eightU), sv = _mm512_add_epi64(eightV, eightV);
     int r = 0;
-    for (; r < left && spans[r].steps == current && spans[r].n >= kWideRow; ++r) {
+    for (; r < left && spans[r].steps == current && spans[r].n >= minRow; ++r) {
         const SampleSpan& sp = spans[r];
         FetchAhead(spans + r, left - r);
-        const int n = whole ? sp.n : sp.n - WideRowRest(sp.n);
+        const int n = whole || sp.n < kWideRow ? sp.n : sp.n - WideRowRest(sp.n);
+        const int last = kWideBlend && sp.n < kWideRow ? 0 : 8;  // at most this many left to the taps
         const BlendSink<Blend, kTinted> sink{blend, t, sp.dst, n};
         const __m512i u = _mm512_set1_epi64(Raised(sp.U)), v = _mm512_set1_epi64(Raised(sp.V));
         __m512i u0 = _mm512_add_epi64(u, ou0), u1 = _mm512_add_epi64(u, ou1);
         __m512i v0 = _mm512_add_epi64(v, ov0), v1 = _mm512_add_epi64(v, ov1);
         int k = 0;
-        for (; n - k > 8; k += 16) {
+        for (; n - k > last; k += 16) {
             const __m512i HU = HighHalves(u0, u1), HV = HighHalves(v0, v1);
             if constexpr (kWideBlend) {
                 // Lanes past the row's end blend whatever and are not written.
@@ -1229,15 +1231,27 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
     group.Draw();
 }
 
-// SpansAndBlend with its groups in mask registers (of sixteen lanes for untinted "over" an opaque
-// target, else of eight) and its long rows sixteen pixels a step, compiled for AVX-512VL as one body.
+// SpansAndBlend with its groups in mask registers (of sixteen lanes for untinted bilinear "over" an
+// opaque target, else of eight) and its long rows sixteen pixels a step, compiled for AVX-512VL as one
+// body; untinted nearest "over" an opaque target takes every row sixteen pixels a step instead.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL_FLAT void MaskedSpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
                                           const SampleSteps* steps, bool pack, const Blend& blend,
                                           const Tint& t) {
-    using Group = std::conditional_t<!kTinted && kBlendsWide<Blend>, WidePack<Taps, Blend>,
-                                     MaskPack<Taps, Blend, kTinted>>;
-    SpansAndBlend<kTinted, true, Group>(taps, spans, count, steps, pack, blend, t);
+    if constexpr (std::is_same_v<Taps, NearestTaps> && !kTinted && kBlendsWide<Blend>) {
+        // Untinted nearest "over" an opaque target: every row whole and in order, however short,
+        // sixteen pixels a step (the last masked); cheaper than sharing groups between rows.
+        (void)pack;
+        for (int i = 0; i < count;) {
+            const int current = spans[i].steps;
+            i += WideRows<false>(taps, spans + i, count - i, current, steps[current].dU, steps[current].dV,
+                                 true, blend, t, 0);
+        }
+    } else {
+        using Group = std::conditional_t<!kTinted && kBlendsWide<Blend>, WidePack<Taps, Blend>,
+                                         MaskPack<Taps, Blend, kTinted>>;
+        SpansAndBlend<kTinted, true, Group>(taps, spans, count, steps, pack, blend, t);
+    }
 }
 
 template <typename Taps, typename Blend>
