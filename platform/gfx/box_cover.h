@@ -14,8 +14,9 @@
 namespace plat::gfx {
 
 // The boxes of a shape of kWide columns: sixteen lanes hold 16 / kWide rows, each lane outside when
-// any edge value is negative (as in CoverRows), the covered ones gathered into a box's mask.
-template <int kEdges, int kWide>
+// any edge value is negative (as in CoverRows), the covered ones gathered into a box's mask. Edge k's
+// values are e0[k kApart], dx[k kApart], dy[k kApart].
+template <int kEdges, int kWide, int kApart = 1>
 [[gnu::always_inline]] __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq"))) inline int
 CoverBoxRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, int w, int rows, uint32_t* row,
              ptrdiff_t stride, int64_t U, int64_t V, int steps, CoveredBox* out) {
@@ -25,10 +26,11 @@ CoverBoxRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, int w, int
     __m512i at[kEdges], part[kEdges];
 #pragma GCC unroll 4
     for (int k = 0; k < kEdges; ++k) {
-        at[k] = _mm512_add_epi32(_mm512_set1_epi32(e0[k]), _mm512_mullo_epi32(col, _mm512_set1_epi32(dx[k])));
+        const int32_t e = e0[k * kApart], sx = dx[k * kApart], sy = dy[k * kApart];
+        at[k] = _mm512_add_epi32(_mm512_set1_epi32(e), _mm512_mullo_epi32(col, _mm512_set1_epi32(sx)));
         // Lanes 8 to 15 of an eight-column box are its second row.
-        if (kWide == 8) at[k] = _mm512_mask_add_epi32(at[k], 0xFF00, at[k], _mm512_set1_epi32(dy[k]));
-        part[k] = _mm512_set1_epi32(dy[k] * kPartRows);
+        if (kWide == 8) at[k] = _mm512_mask_add_epi32(at[k], 0xFF00, at[k], _mm512_set1_epi32(sy));
+        part[k] = _mm512_set1_epi32(sy * kPartRows);
     }
     const uint32_t keepRow = (uint32_t(1) << w) - 1;
     const __m512i sign = _mm512_set1_epi32(INT32_MIN);

@@ -1558,7 +1558,9 @@ VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, do
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), centre = _mm_set1_epi32(128);
     const __m128i px = _mm_add_epi32(_mm_slli_epi32(L.i0, 8), centre),
                   py = _mm_add_epi32(_mm_slli_epi32(L.js, 8), centre);
-    __m128 e0[4], sx[4], sy[4];
+    // Edge e's value, column step and row step of triangle k are edge[0][e][k], edge[1][e][k] and
+    // edge[2][e][k], read four apart by CoverBoxRows.
+    alignas(16) int32_t edge[3][3][4], i0[4], i1[4], js[4], je[4];
 #pragma GCC unroll 4
     for (int e = 0; e < 3; ++e) {
         const int f = e == 2 ? 0 : e + 1;
@@ -1567,19 +1569,10 @@ VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, do
             _mm_and_si128(_mm_cmpeq_epi32(ey, zero), _mm_cmpgt_epi32(ex, zero)), _mm_cmpgt_epi32(zero, ey));
         const __m128i at = _mm_sub_epi32(_mm_mullo_epi32(ex, _mm_sub_epi32(py, L.Y[e])),
                                          _mm_mullo_epi32(ey, _mm_sub_epi32(px, L.X[e])));
-        e0[e] = _mm_castsi128_ps(_mm_sub_epi32(at, _mm_andnot_si128(topLeft, one)));
-        sx[e] = _mm_castsi128_ps(_mm_slli_epi32(_mm_sub_epi32(zero, ey), 8));
-        sy[e] = _mm_castsi128_ps(_mm_slli_epi32(ex, 8));
-    }
-    e0[3] = sx[3] = sy[3] = _mm_setzero_ps();
-    _MM_TRANSPOSE4_PS(e0[0], e0[1], e0[2], e0[3]);
-    _MM_TRANSPOSE4_PS(sx[0], sx[1], sx[2], sx[3]);
-    _MM_TRANSPOSE4_PS(sy[0], sy[1], sy[2], sy[3]);
-    alignas(16) int32_t edge[4][3][4], i0[4], i1[4], js[4], je[4];
-    for (int k = 0; k < 4; ++k) {
-        _mm_store_ps(reinterpret_cast<float*>(edge[k][0]), e0[k]);
-        _mm_store_ps(reinterpret_cast<float*>(edge[k][1]), sx[k]);
-        _mm_store_ps(reinterpret_cast<float*>(edge[k][2]), sy[k]);
+        _mm_store_si128(reinterpret_cast<__m128i*>(edge[0][e]),
+                        _mm_sub_epi32(at, _mm_andnot_si128(topLeft, one)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(edge[1][e]), _mm_slli_epi32(_mm_sub_epi32(zero, ey), 8));
+        _mm_store_si128(reinterpret_cast<__m128i*>(edge[2][e]), _mm_slli_epi32(ex, 8));
     }
     _mm_store_si128(reinterpret_cast<__m128i*>(i0), L.i0);
     _mm_store_si128(reinterpret_cast<__m128i*>(i1), L.i1);
@@ -1611,13 +1604,13 @@ VG_BOX_SETUP void BoxTriangles(const PolyDraw& d, const Vertex* vx, double w, do
                 batch.NextInRoom(steps[k]);
             else
                 batch.Begin(d.key, steps[k], true);
-            const int32_t *e0 = edge[k][0], *sx = edge[k][1], *sy = edge[k][2];
             const int w = i1[k] - i0[k], rows = je[k] - js[k];
             uint32_t* const row = pixels + ptrdiff_t(js[k]) * stride + i0[k];
-            const int n = w > 8 ? CoverBoxRows<3, 16>(e0, sx, sy, w, rows, row, stride, U[k], V[k],
-                                                      batch.Polygon(), batch.BoxesEnd())
-                                : CoverBoxRows<3, 8>(e0, sx, sy, w, rows, row, stride, U[k], V[k],
-                                                     batch.Polygon(), batch.BoxesEnd());
+            const int32_t *e0 = &edge[0][0][k], *sx = &edge[1][0][k], *sy = &edge[2][0][k];
+            const int n = w > 8 ? CoverBoxRows<3, 16, 4>(e0, sx, sy, w, rows, row, stride, U[k], V[k],
+                                                         batch.Polygon(), batch.BoxesEnd())
+                                : CoverBoxRows<3, 8, 4>(e0, sx, sy, w, rows, row, stride, U[k], V[k],
+                                                        batch.Polygon(), batch.BoxesEnd());
             if (n > 0)
                 batch.BoxesAdded(n);
             else
