@@ -817,14 +817,13 @@ struct WideClampedTaps : WideBounds {
         const __m512i spreadHi =
             _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
         // Before the first column: its pair at weight 0 (left tap only); from the last column on,
-        // the last pair at weight 256 (right only). The row fraction is scaled by 64 (only its low
-        // 16 bits are used), the column fraction by 128 with 256 taken as 32767 (below).
+        // the last pair at weight 256 (right only). The row fraction is scaled by 64, the column
+        // fraction by -128 (only their low 16 bits are used; -128 times 256 is -32768 whole).
         const __m512i hu = _mm512_min_epi32(_mm512_max_epi32(HU, ulo), uhi);
         const __m512i hv = _mm512_min_epi32(_mm512_max_epi32(HV, vlo), vhi);
         const __m512i xs = _mm512_min_epi32(_mm512_srai_epi32(hu, 8), xhi);
         const __m512i ys = _mm512_min_epi32(_mm512_srai_epi32(hv, 8), yhi);
-        const __m512i fx128 = _mm512_min_epu32(
-            _mm512_sub_epi32(_mm512_slli_epi32(hu, 7), _mm512_slli_epi32(xs, 15)), _mm512_set1_epi32(32767));
+        const __m512i fxNeg = _mm512_sub_epi32(_mm512_slli_epi32(xs, 15), _mm512_slli_epi32(hu, 7));
         const __m512i fy64 = _mm512_sub_epi32(_mm512_slli_epi32(hv, 6), _mm512_slli_epi32(ys, 14));
         // The tap pairs of samples 0-7 and 8-15, each left and right tap in one 64-bit lane, gathered
         // eight at a time from both rows at the same offsets (the lower pair through `below`).
@@ -840,22 +839,22 @@ struct WideClampedTaps : WideBounds {
                       c11 = _mm512_permutex2var_epi32(b0, odd, b1);
         // The same rounding as Lerp16: down the rows with the fraction scaled by 64 and the
         // difference doubled (each upper tap and the one below it as one byte pair, whose difference
-        // one byte multiply-add gives, doubled, as a word); across with the fraction scaled by 128,
-        // where 32767 for a whole 256 still gives every difference of -255..255 whole.
+        // one byte multiply-add gives, doubled, as a word); across with the fraction scaled by -128
+        // weighing left - right, the same product as right - left by the fraction scaled by 128.
         const __m512i twice = _mm512_set1_epi16(0x02FE);  // bytes -2, 2
         auto down = [&](__m512i upper, __m512i pair, __m512i f) VG_AVX512VL_STEP {
             return _mm512_add_epi16(upper, _mm512_mulhrs_epi16(_mm512_maddubs_epi16(pair, twice), f));
         };
         auto across = [&](__m512i left, __m512i right, __m512i f) VG_AVX512VL_STEP {
-            return _mm512_add_epi16(left, _mm512_mulhrs_epi16(_mm512_sub_epi16(right, left), f));
+            return _mm512_add_epi16(left, _mm512_mulhrs_epi16(_mm512_sub_epi16(left, right), f));
         };
         const __m512i fyLo = _mm512_shuffle_epi8(fy64, spreadLo), fyHi = _mm512_shuffle_epi8(fy64, spreadHi);
         lo = across(down(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c00, c01), fyLo),
                     down(_mm512_unpacklo_epi8(c10, zero), _mm512_unpacklo_epi8(c10, c11), fyLo),
-                    _mm512_shuffle_epi8(fx128, spreadLo));
+                    _mm512_shuffle_epi8(fxNeg, spreadLo));
         hi = across(down(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c00, c01), fyHi),
                     down(_mm512_unpackhi_epi8(c10, zero), _mm512_unpackhi_epi8(c10, c11), fyHi),
-                    _mm512_shuffle_epi8(fx128, spreadHi));
+                    _mm512_shuffle_epi8(fxNeg, spreadHi));
     }
 };
 
