@@ -1119,9 +1119,8 @@ constexpr int WideRowRest(int n) {
 // at least minRow pixels long, each (but its WideRowRest unless `whole`) sampled sixteen pixels a
 // step while more than eight are left, each half tinted and blended as BlendSink does (a last half
 // past the row's end masked), or, untinted "over" an opaque target, all sixteen blended at once; the
-// last eight or fewer through the eight-lane taps (a row shorter than kWideRow blended sixteen at
-// once takes one masked step). The lanes' positions are raised 64-bit values, lanes 0-7 and 8-15 in
-// two registers. Returns the rows done.
+// last eight or fewer through the eight-lane taps. The lanes' positions are raised 64-bit values,
+// lanes 0-7 and 8-15 in two registers. Returns the rows done.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, int current, int64_t dU,
                          int64_t dV, bool whole, const Blend& blend, const Tint& t, int minRow = kWideRow) {
@@ -1138,14 +1137,13 @@ VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, in
     for (; r < left && spans[r].steps == current && spans[r].n >= minRow; ++r) {
         const SampleSpan& sp = spans[r];
         FetchAhead(spans + r, left - r);
-        const int n = whole || sp.n < kWideRow ? sp.n : sp.n - WideRowRest(sp.n);
-        const int last = kWideBlend && sp.n < kWideRow ? 0 : 8;  // at most this many left to the taps
+        const int n = whole ? sp.n : sp.n - WideRowRest(sp.n);
         const BlendSink<Blend, kTinted> sink{blend, t, sp.dst, n};
         const __m512i u = _mm512_set1_epi64(Raised(sp.U)), v = _mm512_set1_epi64(Raised(sp.V));
         __m512i u0 = _mm512_add_epi64(u, ou0), u1 = _mm512_add_epi64(u, ou1);
         __m512i v0 = _mm512_add_epi64(v, ov0), v1 = _mm512_add_epi64(v, ov1);
         int k = 0;
-        for (; n - k > last; k += 16) {
+        for (; n - k > 8; k += 16) {
             const __m512i HU = HighHalves(u0, u1), HV = HighHalves(v0, v1);
             if constexpr (kWideBlend) {
                 // Lanes past the row's end blend whatever and are not written.
@@ -1238,8 +1236,8 @@ VG_AVX512VL_FLAT void MaskedSpansAndBlend(const Taps& taps, const SampleSpan* sp
                                           const SampleSteps* steps, bool pack, const Blend& blend,
                                           const Tint& t) {
     if constexpr (std::is_same_v<Taps, NearestTaps> && !kTinted && kBlendsWide<Blend>) {
-        // Untinted nearest "over" an opaque target: every row whole and in order, however short,
-        // sixteen pixels a step (the last masked); cheaper than sharing groups between rows.
+        // Untinted nearest "over" an opaque target: every row whole and in order, however short (eight
+        // pixels or fewer through the eight-lane taps); cheaper than sharing groups between rows.
         (void)pack;
         for (int i = 0; i < count;) {
             const int current = spans[i].steps;
