@@ -1038,12 +1038,13 @@ VG_AVX512VL_STEP inline auto WideFormOf(const Blend& blend) {
         return 0;
 }
 
-// MaskPack on sixteen lanes for untinted "over" an opaque target: the raised positions of lanes
-// 0-7 and 8-15 in two registers each, sampled by the sixteen-lane taps and blended sixteen at once.
+// MaskPack on sixteen lanes for untinted bilinear "over" an opaque target: the raised positions of
+// lanes 0-7 and 8-15 in two registers each, sampled by the sixteen-lane taps and blended sixteen at
+// once. (Nearest pictures take every row whole instead: MaskedSpansAndBlend.)
 template <typename Taps, typename Blend>
 struct WidePack : PackPieces<16> {
-    using Wide = std::conditional_t<std::is_same_v<Taps, ClampedTaps>, WideClampedTaps, WideNearestTaps>;
-    const Wide taps;
+    static_assert(std::is_same_v<Taps, ClampedTaps>);
+    const WideClampedTaps taps;
     const decltype(WideFormOf<false>(std::declval<const Blend&>())) over;
     __m512i u0 = _mm512_setzero_si512(), u1 = _mm512_setzero_si512();
     __m512i v0 = _mm512_setzero_si512(), v1 = _mm512_setzero_si512();
