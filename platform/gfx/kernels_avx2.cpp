@@ -2255,6 +2255,18 @@ VG_AVX512 void VerticalStage16(const uint32_t* a, const uint32_t* b, uint32_t fy
     }
 }
 
+// The horizontal stage of a stretched row's group g of eight pixels, from its vertical stage (v, d):
+// each pixel's channels in 16-bit lanes.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i HorizontalStage16(
+    const int* base, const int32_t* lanes, const uint16_t* weight, const uint16_t* v, const uint16_t* d,
+    int g) {
+    const __m512i at = _mm512_loadu_si512(lanes + 16 * g);
+    const int col = 4 * base[g];
+    const __m512i x = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(v + col));
+    const __m512i step = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(d + col));
+    return _mm512_add_epi16(x, _mm512_mulhrs_epi16(step, _mm512_loadu_si512(weight + 32 * g)));
+}
+
 template <bool kTinted, typename Blend>
 VG_AVX512 void LerpRowsAndBlend(const Blend& blend, const Tint& t, const StretchRows& s,
                                 const StretchGroupsView& cg, uint16_t* v, uint16_t* d, uint32_t* dst,
@@ -2273,14 +2285,8 @@ VG_AVX512 void LerpRowsAndBlend(const Blend& blend, const Tint& t, const Stretch
         VerticalStage16(s.pixels + ptrdiff_t(s.y0[r]) * s.stride, s.pixels + ptrdiff_t(s.y1[r]) * s.stride, s.fy[r],
                         s.cols, v, d);
         const BlendSink<Blend, kTinted> sink{blend, t, out, n};
-        for (int g = 0, k = 0; k < n; ++g, k += 8) {
-            const __m512i at = _mm512_loadu_si512(lanes + 16 * g);
-            const int col = 4 * base[g];
-            const __m512i x = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(v + col));
-            const __m512i step = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(d + col));
-            const __m512i px = _mm512_add_epi16(x, _mm512_mulhrs_epi16(step, _mm512_loadu_si512(weight + 32 * g)));
-            sink(k, _mm512_cvtepi16_epi8(px));
-        }
+        for (int g = 0, k = 0; k < n; ++g, k += 8)
+            sink(k, _mm512_cvtepi16_epi8(HorizontalStage16(base, lanes, weight, v, d, g)));
     }
 }
 
@@ -2300,14 +2306,7 @@ VG_AVX512 void LerpRowsFadeOpaque(int param, const StretchRows& s, const Stretch
     const __m512i half = _mm512_set1_epi16(128), div = _mm512_set1_epi16(257);
     const __m512i opaque = _mm512_set1_epi32(int(0xFF000000u)),
                   order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
-    // Group g's pixels, each channel in a 16-bit lane.
-    auto horizontal = [&](int g) VG_AVX512 {
-        const __m512i at = _mm512_loadu_si512(lanes + 16 * g);
-        const int col = 4 * base[g];
-        const __m512i x = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(v + col));
-        const __m512i step = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(d + col));
-        return _mm512_add_epi16(x, _mm512_mulhrs_epi16(step, _mm512_loadu_si512(weight + 32 * g)));
-    };
+    auto horizontal = [&](int g) VG_AVX512 { return HorizontalStage16(base, lanes, weight, v, d, g); };
     // Sixteen pixels from groups g and g + 1 (hi), over the target's 512 bits t.
     auto blend = [&](__m512i lo, __m512i hi, __m512i t) VG_AVX512 {
         if constexpr (!kCopy) {
