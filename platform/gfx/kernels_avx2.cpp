@@ -1229,17 +1229,87 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
     group.Draw();
 }
 
+// Untinted nearest pictures "over" an opaque target, each polygon's rows taken as one run of pixels,
+// sixteen a step: a step that reaches a row's end takes its last lanes from the start of the polygon's
+// next row (their positions from that row's start, the target read and written as the two rows'
+// pieces), so that short rows and rows' ends share steps instead of each taking a step of its own. A
+// polygon's rows hold distinct pixels and each lane is sampled and blended as in its own row, clear
+// source pixels keeping their target pixels one by one (as BlendPixel does). The picture must not be
+// the target's memory: a step samples the next row before the row above it is written.
+template <bool kInvert>
+VG_AVX512VL_STEP inline void NearestRunsOver(const WideNearestTaps& taps, const OverOpaqueWide<kInvert>& over,
+                                             const SampleSpan* spans, int count, const SampleSteps* steps) {
+    const bool keeps = over.trans;
+    for (int i = 0; i < count;) {
+        const int current = spans[i].steps;
+        int end = i + 1;
+        while (end < count && spans[end].steps == current) ++end;
+        const int64_t dU = Raised(steps[current].dU), dV = Raised(steps[current].dV);
+        const __m512i ou0 = LaneMultiples(dU), ou1 = _mm512_add_epi64(ou0, _mm512_set1_epi64(8 * dU));
+        const __m512i ov0 = LaneMultiples(dV), ov1 = _mm512_add_epi64(ov0, _mm512_set1_epi64(8 * dV));
+        for (int r = i, k = 0; r < end;) {
+            const SampleSpan& a = spans[r];
+            if (k == 0) FetchAhead(spans + r, count - r);
+            const int left = a.n - k;
+            // Row a's pixels from k on in the first lanes; the next row's from lane `left` on.
+            const int64_t ua = Raised(a.U) + k * dU, va = Raised(a.V) + k * dV;
+            __m512i u0 = _mm512_set1_epi64(ua), u1 = u0, v0 = _mm512_set1_epi64(va), v1 = v0;
+            __mmask16 m0 = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << std::max(left, 0)) - 1), m1 = 0;
+            uint32_t* out0 = a.dst + k;
+            uint32_t* out1 = out0;
+            int nextR = r + 1, nextK = 0;
+            if (left > 16) {
+                nextR = r;
+                nextK = k + 16;
+            } else if (left < 16 && r + 1 < end) {
+                const SampleSpan& b = spans[r + 1];
+                const int nb = std::min(b.n, 16 - left);
+                m1 = __mmask16(((1u << nb) - 1) << left);
+                // Its lane l: row b's pixel l - left.
+                out1 = reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(b.dst) - 4 * uintptr_t(left));
+                const __m512i ub = _mm512_set1_epi64(Raised(b.U) - left * dU),
+                              vb = _mm512_set1_epi64(Raised(b.V) - left * dV);
+                u0 = _mm512_mask_mov_epi64(u0, __mmask8(m1), ub);
+                u1 = _mm512_mask_mov_epi64(u1, __mmask8(m1 >> 8), ub);
+                v0 = _mm512_mask_mov_epi64(v0, __mmask8(m1), vb);
+                v1 = _mm512_mask_mov_epi64(v1, __mmask8(m1 >> 8), vb);
+                if (nb < b.n) {
+                    nextK = nb;
+                } else {
+                    nextR = r + 2;
+                }
+            }
+            const __m512i s = taps(HighHalves(_mm512_add_epi64(u0, ou0), _mm512_add_epi64(u1, ou1)),
+                                   HighHalves(_mm512_add_epi64(v0, ov0), _mm512_add_epi64(v1, ov1)));
+            __m512i d = _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(m0, out0), m1, out1);
+            const __mmask16 kept = keeps ? _mm512_test_epi32_mask(s, over.opaque) : __mmask16(0xFFFF);
+            over(s, d);
+            _mm512_mask_storeu_epi32(out0, m0 & kept, d);
+            _mm512_mask_storeu_epi32(out1, m1 & kept, d);
+            r = nextR;
+            k = nextK;
+        }
+        i = end;
+    }
+}
+
 // SpansAndBlend with its groups in mask registers (of sixteen lanes for untinted bilinear "over" an
 // opaque target, else of eight) and its long rows sixteen pixels a step, compiled for AVX-512VL as one
-// body; untinted nearest "over" an opaque target takes every row sixteen pixels a step instead.
+// body; untinted nearest "over" an opaque target takes each polygon's rows as one run of sixteen pixels
+// a step instead (NearestRunsOver), or, from a picture that is the target's memory, every row whole.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL_FLAT void MaskedSpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
                                           const SampleSteps* steps, bool pack, const Blend& blend,
                                           const Tint& t) {
     if constexpr (std::is_same_v<Taps, NearestTaps> && !kTinted && kBlendsWide<Blend>) {
-        // Untinted nearest "over" an opaque target: every row whole and in order, however short (eight
-        // pixels or fewer through the eight-lane taps); cheaper than sharing groups between rows.
-        (void)pack;
+        // Untinted nearest "over" an opaque target: a polygon's rows as one run (clear source pixels
+        // keep their target pixels through the store masks); from the target's own memory, every row
+        // whole and in order, however short (eight pixels or fewer through the eight-lane taps).
+        if (pack) {
+            OverOpaqueWide over(blend);
+            over.keepClear = false;
+            return NearestRunsOver(WideNearestTaps(taps), over, spans, count, steps);
+        }
         for (int i = 0; i < count;) {
             const int current = spans[i].steps;
             i += WideRows<false>(taps, spans + i, count - i, current, steps[current].dU, steps[current].dV,

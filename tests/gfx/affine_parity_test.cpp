@@ -183,32 +183,36 @@ TEST_F(AffineParityTest, TintedDrawsMatchTheReferenceLoops) {
 }
 
 // A small part of a picture rotated onto itself: each row reads rows the draw has already written, so
-// the vector path must draw its short rows in order, as the plain loops do.
+// the vector path must draw its short rows in order, as the plain loops do (with either sampling: a
+// nearest path that takes the next row's first pixels with a row's last ones must not do so here).
 TEST_F(AffineParityTest, APictureDrawnOntoItselfReadsItsRowsInOrder) {
     std::mt19937 rng(53);
     std::vector<uint32_t> start(size_t(48 * 40));
     for (uint32_t& p : start) p = rng() | 0xFF000000u;
     const int target = plat::CreateTarget(48, 40, false);
-    std::vector<uint32_t> out[kPaths];
-    for (int path = 0; path < kPaths; ++path) {
-        UsePath(path);
-        Restart(target, start, 48, 40);
-        plat::SetBlendMode(BlendMode::Alpha, 200);
-        plat::SetSampling(plat::Sampling::Bilinear);
-        for (double angle : {0.3, 1.9, -2.4, 0.05})
-            plat::DrawImageRotatedPivot(23.3, 18.6, 3.5, 3.5, 1.0, angle, target, plat::SrcRect{20, 15, 7, 7},
+    for (plat::Sampling sampling : {plat::Sampling::Bilinear, plat::Sampling::Nearest}) {
+        std::vector<uint32_t> out[kPaths];
+        for (int path = 0; path < kPaths; ++path) {
+            UsePath(path);
+            Restart(target, start, 48, 40);
+            plat::SetBlendMode(BlendMode::Alpha, 200);
+            plat::SetSampling(sampling);
+            for (double angle : {0.3, 1.9, -2.4, 0.05})
+                plat::DrawImageRotatedPivot(23.3, 18.6, 3.5, 3.5, 1.0, angle, target,
+                                            plat::SrcRect{20, 15, 7, 7}, false);
+            // Rows of 20 to 40 pixels, each reading rows the ones before it wrote.
+            plat::DrawImageRotatedPivot(24.1, 20.4, 9.5, 8.5, 1.7, 0.4, target, plat::SrcRect{6, 4, 19, 17},
                                         false);
-        // Rows of 20 to 40 pixels, each reading rows the ones before it wrote.
-        plat::DrawImageRotatedPivot(24.1, 20.4, 9.5, 8.5, 1.7, 0.4, target, plat::SrcRect{6, 4, 19, 17},
-                                    false);
-        // Stretched across along rows it reads whole (no vertical blending), both ways.
-        plat::DrawImageRegionStretched(4, 2, 44, 12, 10, 2, 20, 10, target, false);
-        plat::DrawImageRegionStretched(30, 20, 2, 30, 6, 20, 20, 10, target, false);
-        out[path] = gfxtest::Pixels(target);
+            // Stretched across along rows it reads whole (no vertical blending), both ways.
+            plat::DrawImageRegionStretched(4, 2, 44, 12, 10, 2, 20, 10, target, false);
+            plat::DrawImageRegionStretched(30, 20, 2, 30, 6, 20, 20, 10, target, false);
+            out[path] = gfxtest::Pixels(target);
+        }
+        const int s = int(sampling);
+        EXPECT_NE(out[0], start) << s;
+        EXPECT_EQ(out[0], out[1]) << s;
+        EXPECT_EQ(out[0], out[2]) << s;
     }
-    EXPECT_NE(out[0], start);
-    EXPECT_EQ(out[0], out[1]);
-    EXPECT_EQ(out[0], out[2]);
 }
 
 // Small triangles (mesh-sized; white, of one colour, or coloured per corner), quads and
