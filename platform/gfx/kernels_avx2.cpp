@@ -2026,10 +2026,16 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
     const auto over = WideFormOf<kTinted>(blend);
     // For the sixteen-lane "over": each pixel's offset from the group's first box's first pixel (the
     // largest picture's pixels fit in 32 bits); its half row (r, c >> 3) when a half row whose
-    // covered pixels are all clear keeps its target pixels, as the boxes' rows of eight do; each
-    // unit's end in the stream.
+    // covered pixels are all clear keeps its target pixels, as the boxes' rows of eight do; the
+    // windows of sixteen lanes, each within one unit (its pixels [from, to) in the stream): four
+    // written for each unit, of which those with pixels are counted.
     alignas(64) int32_t offsets[kWide ? kGroup + 16 : 1], halves[kWide ? kGroup + 16 : 1];
-    int16_t unitEnd[kWide ? kGroup : 1];
+    struct Window {
+        int16_t at;
+        uint16_t lanes;
+        int16_t from, to;
+    };
+    Window windows[kWide ? kGroup + 3 : 1];  // a unit has a pixel at least
     bool keeps = false;
     auto plain = over;
     if constexpr (kWide) {
@@ -2037,7 +2043,7 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
         plain.keepClear = false;
     }
     for (int b = 0; b < count;) {
-        int total = 0, units = 0;
+        int total = 0, nWindows = 0;
         const int group = b;
         uint32_t* const base = boxes[b].dst;
         do {
@@ -2090,29 +2096,34 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
                                             _mm512_andnot_si512(_mm512_set1_epi32(7), cr));
                 }
             }
+            if constexpr (kWide) {
+#pragma GCC unroll 4
+                for (int j = 0; j < 4; ++j)
+                    windows[nWindows + j] =
+                        Window{int16_t(total + 16 * j), uint16_t((1u << std::clamp(n - 16 * j, 0, 16)) - 1),
+                               int16_t(total), int16_t(total + n)};
+                nWindows += (n + 15) >> 4;
+            }
             total += n;
-            if constexpr (kWide) unitEnd[units++] = int16_t(total);
             b = e;
         } while (b < count);
         for (int k = 0; k < total; k += 16)
             _mm512_store_si512(samples + k, taps(_mm512_load_si512(hu + k), _mm512_load_si512(hv + k)));
         if constexpr (kWide) {
-            for (int u = 0, from = 0; u < units; from = unitEnd[u++]) {
-                const int to = unitEnd[u];
-                for (int k = from; k < to; k += 16) {
-                    const __mmask16 m = __mmask16(to - k >= 16 ? 0xFFFF : (1u << (to - k)) - 1);
-                    const __m512i at = _mm512_loadu_si512(offsets + k), s = _mm512_loadu_si512(samples + k);
-                    const __m512i d = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, base, 4);
-                    __m512i r = d;
-                    plain(s, r);
-                    if (keeps) {
-                        const __mmask16 clear = _mm512_mask_testn_epi32_mask(m, s, over.opaque);
-                        if (clear)
-                            r = _mm512_mask_mov_epi32(r, ClearHalfRows(clear, k, from, to, samples, halves),
-                                                      d);
-                    }
-                    _mm512_mask_i32scatter_epi32(base, m, at, r, 4);
+            for (const Window* w = windows; w < windows + nWindows; ++w) {
+                const int k = w->at;
+                const __mmask16 m = w->lanes;
+                const __m512i at = _mm512_loadu_si512(offsets + k), s = _mm512_loadu_si512(samples + k);
+                const __m512i d = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, base, 4);
+                __m512i r = d;
+                plain(s, r);
+                if (keeps) {
+                    const __mmask16 clear = _mm512_mask_testn_epi32_mask(m, s, over.opaque);
+                    if (clear)
+                        r = _mm512_mask_mov_epi32(r, ClearHalfRows(clear, k, w->from, w->to, samples, halves),
+                                                  d);
                 }
+                _mm512_mask_i32scatter_epi32(base, m, at, r, 4);
             }
         } else {
             // Each box's rows (two of eight or one of sixteen a step) tinted and blended with their
