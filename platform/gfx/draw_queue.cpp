@@ -533,7 +533,7 @@ private:
     std::mutex splitM_;
     std::atomic<int> finished_{0};
     std::atomic<size_t> published_{0};
-    size_t publishedCount_ = 0;  // the recording's own copy of the count last published
+    size_t publishedCount_ = 0;    // the recording's own copy of the count last published
     int64_t publishedPixels_ = 0;  // and of pixels_ then
     std::atomic<bool> closed_{false}, abandon_{false};
     std::atomic<int> sleepers_{0};
@@ -554,7 +554,8 @@ private:
 
 // Made on first use and never freed, so draws from other static objects' destructors still find
 // it; the guard below stops its threads when static destruction reaches it.
-Queue& Q() {
+// Inline: every draw asks the queue first.
+[[gnu::always_inline]] inline Queue& Q() {
     static Queue* q = new Queue;
     return *q;
 }

@@ -20,7 +20,8 @@ struct ImageTable : HandleTable<ImageEntry> {
     ~ImageTable() { RetireDraws(); }
 };
 
-HandleTable<ImageEntry>& Images() {
+// Inline: every draw looks up its picture and its target here.
+[[gnu::always_inline]] inline HandleTable<ImageEntry>& Images() {
     static ImageTable table;
     return table;
 }

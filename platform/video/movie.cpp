@@ -30,6 +30,10 @@ std::map<int, Movie>& Movies() {
     static std::map<int, Movie> m;
     return m;
 }
+// Keeps detail::g_anyMovie up to date after movies are added or dropped.
+void NoteMovies() {
+    detail::g_anyMovie = !Movies().empty();
+}
 bool g_rightHalfAlpha = false;
 
 // Frame-exact frame index of a movie time (the epsilon absorbs the rounding of frame starts).
@@ -50,6 +54,7 @@ void DropDeleted() {
         if (!gfx::FindEntry(it->first)) {
             if (it->second.sound > 0) SoundDelete(it->second.sound);
             it = Movies().erase(it);
+            NoteMovies();
         } else {
             ++it;
         }
@@ -207,6 +212,8 @@ int MovieSetVolume(int img, int volume) {
 
 namespace detail {
 
+bool g_anyMovie = false;
+
 int MovieLoadMemory(const uint8_t* bytes, size_t n) {
     DropDeleted();
     auto opened = video::OpenMovieFile(bytes, n, g_rightHalfAlpha);
@@ -221,12 +228,12 @@ int MovieLoadMemory(const uint8_t* bytes, size_t n) {
         m.sound = SoundAddSource(std::move(src.value));
     }
     Movie& stored = Movies()[img] = std::move(m);
+    NoteMovies();
     Show(img, stored);
     return img;
 }
 
-void MovieRefresh(int img) {
-    if (Movies().empty()) return;
+void MovieRefreshLoaded(int img) {
     auto it = Movies().find(img);
     if (it != Movies().end()) {
         Show(img, it->second);
@@ -249,6 +256,7 @@ void MovieShutdown() {
     for (auto& [img, m] : Movies())
         if (m.sound > 0) SoundDelete(m.sound);
     Movies().clear();
+    NoteMovies();
 }
 
 }  // namespace detail

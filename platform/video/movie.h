@@ -31,8 +31,14 @@ int MovieSetVolume(int img, int volume);  // 0..255, as for sounds
 namespace detail {
 // An image handle for a movie in memory, frame 0 decoded; -1 when it does not open as a movie.
 int MovieLoadMemory(const uint8_t* bytes, size_t n);
+// Whether any movie is loaded: most pictures looked up for drawing are none, and this spares them a call.
+extern bool g_anyMovie;
+// MovieRefresh once a movie is loaded.
+void MovieRefreshLoaded(int img);
 // Brings a movie image's pixels to the current time (no-op for other images).
-void MovieRefresh(int img);
+inline void MovieRefresh(int img) {
+    if (g_anyMovie) MovieRefreshLoaded(img);
+}
 // Frees the state and stops the soundtrack of movies whose images were deleted.
 void MovieImagesDeleted();
 void MovieShutdown();

@@ -149,6 +149,25 @@ TEST_F(Movie, SoundtrackPlaysWithTheMovie) {
     EXPECT_EQ(plat::SoundCount(), before);
 }
 
+// Deleting one movie leaves the others' pictures following the clock, whichever was loaded first.
+TEST_F(Movie, AMovieKeepsFollowingTheClockAfterAnotherIsDeleted) {
+    const std::vector<uint8_t> bytes = SixFrames();
+    for (bool deleteFirst : {true, false}) {
+        const int a = plat::LoadImageFromMemory(bytes.data(), bytes.size());
+        const int b = plat::LoadImageFromMemory(bytes.data(), bytes.size());
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        const int gone = deleteFirst ? a : b, kept = deleteFirst ? b : a;
+        images_.push_back(kept);
+        plat::MoviePlay(kept, false);
+        plat::DeleteImage(gone);
+        plat::SleepMs(250);
+        EXPECT_EQ(ShownFrame(kept), 2) << deleteFirst;
+        plat::DeleteImage(kept);
+        images_.pop_back();
+    }
+}
+
 TEST_F(Movie, DeletingAPlayingMovieSilencesItsSoundtrackAtOnce) {
     int before = plat::SoundCount();
     std::vector<uint8_t> bytes = SixFrames(26460);
