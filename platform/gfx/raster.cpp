@@ -570,6 +570,77 @@ EdgeWalk EdgeAt(int64_t x, int64_t y, int64_t ex, int64_t ey, int64_t bias, int 
     return w;
 }
 
+#if defined(__x86_64__)
+// EdgeAt of the four edges of a parallelogram (corners x, y, counter-clockwise) at once (AVX-512
+// F, VL, DQ), each edge's walk laid out whole in one vector and stored at once. The corners lie
+// within 2^29 (kMaxCoord in 1/256 pixels) and the row within a picture's side, so every factor of
+// an edge's value fits 32 bits. The two divisions of each edge are done in doubles: with a dividend
+// and a divisor below 2^53 in magnitude, the quotient's rounding error stays below the distance
+// 1 / divisor from an integer it does not reach, so its floor is exact, and the remainder by one
+// fused multiply-add is exact too. False, writing nothing, when an edge's value at the row is that
+// large (the caller then takes EdgeAt).
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) bool EdgesAt4(const int64_t* x, const int64_t* y,
+                                                                        int row, EdgeWalk* out) {
+    static_assert(sizeof(EdgeWalk) == 64 && offsetof(EdgeWalk, k) == 8 && offsetof(EdgeWalk, e) == 16 &&
+                  offsetof(EdgeWalk, q) == 24 && offsetof(EdgeWalk, r) == 32 && offsetof(EdgeWalk, B) == 40 &&
+                  offsetof(EdgeWalk, t) == 48 && offsetof(EdgeWalk, D) == 56);
+    static_assert(kMaxCoord * 256 <= double(1 << 29) && kMaxImageSide <= 1 << 20);
+    const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x)),
+                  Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y)), zero = _mm256_setzero_si256(),
+                  one = _mm256_set1_epi64x(1);
+    // Edge e runs from corner e to corner e + 1.
+    const __m256i EX = _mm256_sub_epi64(_mm256_permute4x64_epi64(X, _MM_SHUFFLE(0, 3, 2, 1)), X),
+                  EY = _mm256_sub_epi64(_mm256_permute4x64_epi64(Y, _MM_SHUFFLE(0, 3, 2, 1)), Y);
+    // Inside reaches the bias 0 on top and left edges, 1 on the others.
+    const __mmask8 topLeft = _mm256_cmplt_epi64_mask(EY, zero) |
+                             (_mm256_cmpeq_epi64_mask(EY, zero) & _mm256_cmpgt_epi64_mask(EX, zero));
+    // s = C - bias = -t, C = ex (256 row + 128 - y) - ey (128 - x), by signed 32-bit products.
+    const __m256i C = _mm256_sub_epi64(
+        _mm256_mul_epi32(EX, _mm256_sub_epi64(_mm256_set1_epi64x(int64_t(row) * 256 + 128), Y)),
+        _mm256_mul_epi32(EY, _mm256_sub_epi64(_mm256_set1_epi64x(128), X)));
+    const __m256i s = _mm256_mask_sub_epi64(C, __mmask8(~topLeft), C, one);
+    constexpr int64_t kExact = int64_t(1) << 53;
+    if (_mm256_cmpge_epu64_mask(_mm256_abs_epi64(s), _mm256_set1_epi64x(kExact))) return false;
+    const __m256i A = _mm256_slli_epi64(_mm256_sub_epi64(zero, EY), 8), D = _mm256_slli_epi64(EX, 8);
+    const __mmask8 lower = _mm256_cmpgt_epi64_mask(A, zero), upper = _mm256_cmplt_epi64_mask(A, zero);
+    const __mmask8 sloped = lower | upper;
+    const __m256i B = _mm256_abs_epi64(A);  // below 2^38: corners lie within 2^29
+    // floor(s / B) and floor(D / B) side by side (B taken as 1 for a horizontal edge, then zeroed).
+    const __m512d num = _mm512_cvtepi64_pd(_mm512_inserti64x4(_mm512_castsi256_si512(s), D, 1));
+    const __m256i B1 = _mm256_mask_blend_epi64(sloped, one, B);
+    const __m512d den = _mm512_cvtepi64_pd(_mm512_inserti64x4(_mm512_castsi256_si512(B1), B1, 1));
+    const __m512d quo =
+        _mm512_roundscale_pd(_mm512_div_pd(num, den), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __mmask8 both = __mmask8(sloped | (sloped << 4));
+    // Lanes 0-3: floor(s / B) and s mod B (the bound's k up to its sign, and e); lanes 4-7: q and r.
+    const __m512i Q = _mm512_maskz_cvttpd_epi64(both, quo),
+                  R = _mm512_maskz_cvttpd_epi64(both, _mm512_fnmadd_pd(quo, den, num));
+    // A lower bound's k is ceil(t / A) = -floor(s / B), an upper one's floor(s / B).
+    const __m256i fl = _mm512_castsi512_si256(Q);
+    const __m256i k = _mm256_mask_sub_epi64(fl, lower, zero, fl);
+    const __m256i kind = _mm256_mask_blend_epi64(lower, _mm256_maskz_mov_epi64(upper, _mm256_set1_epi64x(-1)),
+                                                 _mm256_set1_epi64x(1));
+    // Fields by pairs (lanes 0-3 the first field of edges 0-3, lanes 4-7 the second), then each
+    // edge's eight fields gathered: kind k e q, then r B t D.
+    const __m512i kindK = _mm512_inserti64x4(_mm512_castsi256_si512(kind), k, 1);
+    const __m512i eQ = _mm512_mask_blend_epi64(0xF0, R, Q);
+    const __m512i rB = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_extracti64x4_epi64(R, 1)),
+                                          _mm256_maskz_mov_epi64(sloped, B), 1);
+    const __m512i tD = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_sub_epi64(zero, s)), D, 1);
+    const __m512i first = _mm512_setr_epi64(0, 4, 8, 12, 1, 5, 9, 13),
+                  second = _mm512_setr_epi64(2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512i head01 = _mm512_permutex2var_epi64(kindK, first, eQ),
+                  head23 = _mm512_permutex2var_epi64(kindK, second, eQ),
+                  tail01 = _mm512_permutex2var_epi64(rB, first, tD),
+                  tail23 = _mm512_permutex2var_epi64(rB, second, tD);
+    _mm512_storeu_si512(out + 0, _mm512_shuffle_i64x2(head01, tail01, _MM_SHUFFLE(1, 0, 1, 0)));
+    _mm512_storeu_si512(out + 1, _mm512_shuffle_i64x2(head01, tail01, _MM_SHUFFLE(3, 2, 3, 2)));
+    _mm512_storeu_si512(out + 2, _mm512_shuffle_i64x2(head23, tail23, _MM_SHUFFLE(1, 0, 1, 0)));
+    _mm512_storeu_si512(out + 3, _mm512_shuffle_i64x2(head23, tail23, _MM_SHUFFLE(3, 2, 3, 2)));
+    return true;
+}
+#endif
+
 // The span [lo, hi] of each of `rows` rows within [lo0, hi0] by NL lower and NU upper bounds,
 // stepped side by side, given to row(r, lo, hi).
 template <int NL, int NU, typename Row>
@@ -1001,8 +1072,14 @@ void RasterSetUp(const PolyDraw& d, const PolygonSetUp<NV>& s, const CornerColou
     // The bound k and its remainder e step from row to row without division (t falls by
     // D = 256 ex per row): A > 0 keeps the least k with A k >= t, 0 <= A k - t < A; A < 0 keeps
     // the greatest k with B k <= -t (B = -A), 0 <= -t - B k < B; A == 0 tests t <= 0.
-    EdgeWalk walk[4];
-    for (int e = 0; e < NV; ++e) walk[e] = EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], js);
+    alignas(64) EdgeWalk walk[4];
+#if defined(__x86_64__)
+    const bool edgesDone = NV == 4 && d.wideWalk && EdgesAt4(X, Y, js, walk);
+#else
+    const bool edgesDone = false;
+#endif
+    if (!edgesDone)
+        for (int e = 0; e < NV; ++e) walk[e] = EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], js);
     // The fast walk: the rows a horizontal edge allows found once, then the span of every row
     // from the other edges, stepped side by side (a convex shape has one or two lower and one or
     // two upper bounds).
