@@ -1120,14 +1120,16 @@ constexpr int WideRowRest(int n) {
 // at least minRow pixels long, each (but its WideRowRest unless `whole`) sampled sixteen pixels a
 // step while more than eight are left, each half tinted and blended as BlendSink does (a last half
 // past the row's end masked), or, untinted "over" an opaque target, all sixteen blended at once; the
-// last eight or fewer through the eight-lane taps. The lanes' positions are raised 64-bit values,
-// lanes 0-7 and 8-15 in two registers. Returns the rows done.
+// last eight or fewer through the eight-lane taps, but for bilinear pictures "over" an opaque target,
+// whose eight-lane taps and blend cost more than a sixteen-lane step masked to them. The lanes'
+// positions are raised 64-bit values, lanes 0-7 and 8-15 in two registers. Returns the rows done.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, int current, int64_t dU,
                          int64_t dV, bool whole, const Blend& blend, const Tint& t, int minRow = kWideRow) {
     const std::conditional_t<std::is_same_v<Taps, ClampedTaps>, WideClampedTaps, WideNearestTaps> wide(taps);
     // "Over" an opaque target untinted: sixteen pixels blended at once.
     constexpr bool kWideBlend = !kTinted && kBlendsWide<Blend>;
+    constexpr int kLast = kWideBlend && std::is_same_v<Taps, ClampedTaps> ? 0 : 8;  // left to the taps
     const auto over = WideFormOf<kTinted>(blend);
     // Lane offsets l dU, l dV for l = 0..15 and the sixteen-lane steps, raised.
     const __m512i eightU = _mm512_set1_epi64(Raised(8 * dU)), eightV = _mm512_set1_epi64(Raised(8 * dV));
@@ -1144,7 +1146,7 @@ VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, in
         __m512i u0 = _mm512_add_epi64(u, ou0), u1 = _mm512_add_epi64(u, ou1);
         __m512i v0 = _mm512_add_epi64(v, ov0), v1 = _mm512_add_epi64(v, ov1);
         int k = 0;
-        for (; n - k > 8; k += 16) {
+        for (; n - k > kLast; k += 16) {
             const __m512i HU = HighHalves(u0, u1), HV = HighHalves(v0, v1);
             if constexpr (kWideBlend) {
                 // Lanes past the row's end blend whatever and are not written.
