@@ -1866,22 +1866,36 @@ struct BoxAxis {
     }
 };
 
+#define VG_AVX512VBMI __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi")))
+
+// Whether the processor has the byte permutes of AVX512-VBMI besides AVX-512 with BW and VL.
+bool HasAvx512Vbmi() {
+    static const bool has = HasAvx512VL() && __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+
 // A span blended "over" an opaque target sixteen pixels a step, the last one to fifteen through
 // masked loads and stores (lanes past the end read as clear pixels); sixteen clear pixels are not
-// stored, as a group of eight is not. Sixteen pixels of which none is clear need no test of which
-// groups of eight keep their target (the most common case: a layer's middle), and at full strength
-// sixteen opaque ones are the source's (the math would give those bytes).
+// stored, as a group of eight is not, and at full strength sixteen opaque ones are the source's (the
+// math would give those bytes). The other groups are weighed whole and stored but for their halves
+// (groups of eight) that are all clear: one byte permute spreads each half's eight alpha bytes over
+// the half's four 64-bit lanes, which then test as the store mask, so no branch or general register
+// picks the kept halves.
 // Rows of such spans (`rows` of n pixels, `srcStride` and `dstStride` apart) share the rule's
 // sixteen-lane constants.
 template <bool kInvert>
-VG_AVX512VL void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const uint32_t* srcRows,
-                                ptrdiff_t srcStride, uint32_t* dstRows, ptrdiff_t dstStride, int n,
-                                int rows) {
+VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const uint32_t* srcRows,
+                                  ptrdiff_t srcStride, uint32_t* dstRows, ptrdiff_t dstStride, int n,
+                                  int rows) {
     const OverOpaqueWide<kInvert> over(blend);
-    OverOpaqueWide<kInvert> unclear = over;
-    unclear.keepClear = false;
+    OverOpaqueWide<kInvert> weighed = over;
+    weighed.keepClear = false;
     const bool copies = over.trans && over.full;
     const __m512i invert = _mm512_set1_epi32(kInvert ? 0x00FFFFFF : 0);
+    // Byte b of 64-bit lane q: the alpha byte of pixel b of q's half.
+    const __m512i halfAlphas =
+        _mm512_set_epi64(0x3F3B37332F2B2723, 0x3F3B37332F2B2723, 0x3F3B37332F2B2723, 0x3F3B37332F2B2723,
+                         0x1F1B17130F0B0703, 0x1F1B17130F0B0703, 0x1F1B17130F0B0703, 0x1F1B17130F0B0703);
     const bool ahead = n >= kFetchAhead;
     for (int row = 0; row < rows; ++row) {
         const uint32_t* src = srcRows + row * srcStride;
@@ -1892,22 +1906,21 @@ VG_AVX512VL void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const uin
             const __m512i s = _mm512_loadu_si512(src + i);
             __m512i d;
             if (over.trans) {
-                const __mmask16 clear = _mm512_testn_epi32_mask(s, over.opaque);
-                if (clear == 0xFFFF) continue;
+                const __m512i alphas = _mm512_permutexvar_epi8(halfAlphas, s);
+                const __mmask8 stored = _mm512_test_epi64_mask(alphas, alphas);
+                if (stored == 0) continue;
                 if (copies && _mm512_cmplt_epu32_mask(s, over.opaque) == 0) {
                     _mm512_storeu_si512(dst + i, _mm512_xor_si512(s, invert));
                     continue;
                 }
                 d = _mm512_loadu_si512(dst + i);
-                if (clear)
-                    over(s, d);
-                else
-                    unclear(s, d);
+                weighed(s, d);
+                _mm512_mask_storeu_epi64(dst + i, stored, d);
             } else {
                 d = _mm512_loadu_si512(dst + i);
                 over(s, d);
+                _mm512_storeu_si512(dst + i, d);
             }
-            _mm512_storeu_si512(dst + i, d);
         }
         if (i < n) {
             const __mmask16 m = __mmask16((1u << (n - i)) - 1);
@@ -2212,7 +2225,8 @@ VG_AVX2 void BlendRowsAvx2(const BlendOp& op, const uint32_t* src, ptrdiff_t src
     } else {
         WithBlend(op, [&](const auto& blend) VG_AVX2 {
             if constexpr (kBlendsWide<std::decay_t<decltype(blend)>>)
-                if (wide) return OverGroupsWide(blend, src, srcStride, dst, dstStride, n, rows);
+                if (wide && HasAvx512Vbmi())
+                    return OverGroupsWide(blend, src, srcStride, dst, dstStride, n, rows);
             each([&](const uint32_t* s, uint32_t* d) VG_AVX2 { BlendGroups(blend, s, d, n); });
         });
     }
