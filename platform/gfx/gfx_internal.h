@@ -7,8 +7,10 @@
 #include <new>
 #include <vector>
 
+#include "platform/gfx/handle_table.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/raster.h"
+#include "platform/video/movie.h"
 
 namespace plat::gfx {
 
@@ -39,7 +41,22 @@ struct RenderState {
     Sampling sampling = Sampling::Nearest;
     uint32_t clearColor = 0;  // 0x00RRGGBB
 };
-RenderState& State();
+inline RenderState& State() {
+    static RenderState state;
+    return state;
+}
+
+// The table of pictures. It ends with the program; draws still being replayed from the queue
+// would read its pictures, so they stop first.
+struct ImageTable : HandleTable<ImageEntry> {
+    ImageTable();
+    ~ImageTable();
+};
+// Inline, as are DrawTarget and PeekSurface below, which every draw calls.
+inline HandleTable<ImageEntry>& Images() {
+    static ImageTable table;
+    return table;
+}
 
 // Every way to the pixels for writing goes through these three, which finish the queued draws and
 // count the write (any cached copy of the pixels is then stale): the current target's surface, or
@@ -52,8 +69,17 @@ const ImageEntry* FindEntry(int handle);
 // For draws, which may be queued (draw_queue.h) and so finish nothing: the current target's
 // surface (the write counted), and a picture's surface for reading or its size (a movie is
 // brought to the frame of the current time).
-Surface* DrawTarget();
-const Surface* PeekSurface(int handle);
+inline Surface* DrawTarget() {
+    ImageEntry* e = Images().Get(State().target);
+    if (!e) return nullptr;
+    ++e->cache->writes;
+    return &e->surf;
+}
+inline const Surface* PeekSurface(int handle) {
+    plat::detail::MovieRefresh(handle);  // a movie shows the frame of the current time
+    ImageEntry* e = Images().Get(handle);
+    return e ? &e->surf : nullptr;
+}
 // The picture's colour weighed by its alpha, laid out like its pixels (same offsets), for a
 // full-strength additive or subtractive draw; nullptr until the picture has been drawn so twice
 // with unchanged pixels (one-off draws never pay for the copy).

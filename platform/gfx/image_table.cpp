@@ -13,19 +13,6 @@ namespace {
 
 constexpr int kImageKind = 1;
 
-// The table ends with the program; draws still being replayed from the queue would read its
-// pictures, so they stop first.
-struct ImageTable : HandleTable<ImageEntry> {
-    ImageTable() : HandleTable<ImageEntry>(kImageKind) {}
-    ~ImageTable() { RetireDraws(); }
-};
-
-// Inline: every draw looks up its picture and its target here.
-[[gnu::always_inline]] inline HandleTable<ImageEntry>& Images() {
-    static ImageTable table;
-    return table;
-}
-
 bool SizeOk(int w, int h) {
     return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && int64_t(w) * h <= kMaxImagePixels;
 }
@@ -54,9 +41,9 @@ void FillPixels(uint32_t* p, size_t n, uint32_t v) {
 
 }  // namespace
 
-RenderState& State() {
-    static RenderState state;
-    return state;
+ImageTable::ImageTable() : HandleTable<ImageEntry>(kImageKind) {}
+ImageTable::~ImageTable() {
+    RetireDraws();
 }
 
 ImageEntry* LookupEntry(int handle) {
@@ -91,12 +78,6 @@ const uint32_t* WeighedPixels(const ImageEntry& e) {
     return c.weighed.data() + (e.surf.pixels - e.buffer->data());
 }
 
-const Surface* PeekSurface(int handle) {
-    plat::detail::MovieRefresh(handle);  // a movie shows the frame of the current time
-    ImageEntry* e = Images().Get(handle);
-    return e ? &e->surf : nullptr;
-}
-
 const Surface* LookupSurface(int handle) {
     FlushDraws();
     return PeekSurface(handle);
@@ -105,13 +86,6 @@ const Surface* LookupSurface(int handle) {
 Surface* TargetSurface() {
     ImageEntry* e = LookupEntry(State().target);
     return e ? &e->surf : nullptr;
-}
-
-Surface* DrawTarget() {
-    ImageEntry* e = Images().Get(State().target);
-    if (!e) return nullptr;
-    ++e->cache->writes;
-    return &e->surf;
 }
 
 int AddImage(int w, int h, bool alpha, uint32_t fill, bool isTarget) {
