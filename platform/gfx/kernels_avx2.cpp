@@ -1295,23 +1295,32 @@ VG_AVX512VL_STEP inline void NearestRunsOver(const WideNearestTaps& taps, const 
     }
 }
 
+// NearestRunsOver for a picture that is not the target's memory, its sixteen-lane taps and rule made
+// at once from the draw's, without the dispatch of the group rules (which costs more than the few rows
+// of a small picture's polygon take).
+template <bool kInvert>
+VG_AVX512VL void NearestRunsOverOpaque(const uint32_t* pixels, int stride, const int lim[4],
+                                       const SampleSpan* spans, int count, const SampleSteps* steps,
+                                       const BlendOp& op) {
+    const bool full = op.mode == BlendMode::None || op.param == 255;
+    OverOpaqueWide<kInvert> over(OverOpaqueBlend<kInvert, false>{op, full, OverWeights(op)});
+    over.keepClear = false;
+    NearestRunsOver(WideNearestTaps(NearestTaps(pixels, stride, lim)), over, spans, count, steps);
+}
+
 // SpansAndBlend with its groups in mask registers (of sixteen lanes for untinted bilinear "over" an
 // opaque target, else of eight) and its long rows sixteen pixels a step, compiled for AVX-512VL as one
-// body; untinted nearest "over" an opaque target takes each polygon's rows as one run of sixteen pixels
-// a step instead (NearestRunsOver), or, from a picture that is the target's memory, every row whole.
+// body; untinted nearest "over" an opaque target from the target's own memory takes every row whole
+// instead.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL_FLAT void MaskedSpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
                                           const SampleSteps* steps, bool pack, const Blend& blend,
                                           const Tint& t) {
     if constexpr (std::is_same_v<Taps, NearestTaps> && !kTinted && kBlendsWide<Blend>) {
-        // Untinted nearest "over" an opaque target: a polygon's rows as one run (clear source pixels
-        // keep their target pixels through the store masks); from the target's own memory, every row
-        // whole and in order, however short (eight pixels or fewer through the eight-lane taps).
-        if (pack) {
-            OverOpaqueWide over(blend);
-            over.keepClear = false;
-            return NearestRunsOver(WideNearestTaps(taps), over, spans, count, steps);
-        }
+        // Untinted nearest "over" an opaque target from the target's own memory (from another
+        // picture's, NearestRunsOverOpaque takes them): every row whole and in order, however short
+        // (eight pixels or fewer through the eight-lane taps).
+        (void)pack;
         for (int i = 0; i < count;) {
             const int current = spans[i].steps;
             i += WideRows<false>(taps, spans + i, count - i, current, steps[current].dU, steps[current].dV,
@@ -1733,6 +1742,15 @@ VG_AVX2 bool TintBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint3
 VG_AVX2 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride, const SampleSpan* spans,
                               int count, const SampleSteps* steps, const int lim[4], bool pack,
                               const BlendOp& op, const int tint[3], bool wide) {
+    // Untinted nearest "over" an opaque target from another picture.
+    if (!bilinear && wide && pack && (tint[0] & tint[1] & tint[2]) == 255 && !op.dstAlpha &&
+        (op.mode == BlendMode::None || op.mode == BlendMode::Alpha || op.mode == BlendMode::InvSrc)) {
+        if (op.mode == BlendMode::InvSrc)
+            NearestRunsOverOpaque<true>(pixels, stride, lim, spans, count, steps, op);
+        else
+            NearestRunsOverOpaque<false>(pixels, stride, lim, spans, count, steps, op);
+        return true;
+    }
     WithBlend<false>(op, [&](const auto& blend) VG_AVX2 {
         if (bilinear)
             SampleAndBlend(ClampedTaps(pixels, stride, lim), spans, count, steps, pack, blend, tint, wide);
