@@ -577,10 +577,11 @@ EdgeWalk EdgeAt(int64_t x, int64_t y, int64_t ex, int64_t ey, int64_t bias, int 
 // an edge's value fits 32 bits. The two divisions of each edge are done in doubles: with a dividend
 // and a divisor below 2^53 in magnitude, the quotient's rounding error stays below the distance
 // 1 / divisor from an integer it does not reach, so its floor is exact, and the remainder by one
-// fused multiply-add is exact too. False, writing nothing, when an edge's value at the row is that
-// large (the caller then takes EdgeAt).
-__attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) bool EdgesAt4(const int64_t* x, const int64_t* y,
-                                                                        int row, EdgeWalk* out) {
+// fused multiply-add is exact too. Returns the edges' kinds: bit 8 set, the lower bounds in bits
+// 0-3 and the upper ones in bits 4-7 (bit e + 4 for edge e). 0, writing nothing, when an edge's
+// value at the row is that large (the caller then takes EdgeAt).
+__attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) int EdgesAt4(const int64_t* x, const int64_t* y,
+                                                                       int row, EdgeWalk* out) {
     static_assert(sizeof(EdgeWalk) == 64 && offsetof(EdgeWalk, k) == 8 && offsetof(EdgeWalk, e) == 16 &&
                   offsetof(EdgeWalk, q) == 24 && offsetof(EdgeWalk, r) == 32 && offsetof(EdgeWalk, B) == 40 &&
                   offsetof(EdgeWalk, t) == 48 && offsetof(EdgeWalk, D) == 56);
@@ -600,7 +601,7 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) bool EdgesAt4(const in
         _mm256_mul_epi32(EY, _mm256_sub_epi64(_mm256_set1_epi64x(128), X)));
     const __m256i s = _mm256_mask_sub_epi64(C, __mmask8(~topLeft), C, one);
     constexpr int64_t kExact = int64_t(1) << 53;
-    if (_mm256_cmpge_epu64_mask(_mm256_abs_epi64(s), _mm256_set1_epi64x(kExact))) return false;
+    if (_mm256_cmpge_epu64_mask(_mm256_abs_epi64(s), _mm256_set1_epi64x(kExact))) return 0;
     const __m256i A = _mm256_slli_epi64(_mm256_sub_epi64(zero, EY), 8), D = _mm256_slli_epi64(EX, 8);
     const __mmask8 lower = _mm256_cmpgt_epi64_mask(A, zero), upper = _mm256_cmplt_epi64_mask(A, zero);
     const __mmask8 sloped = lower | upper;
@@ -637,7 +638,7 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512dq"))) bool EdgesAt4(const in
     _mm512_storeu_si512(out + 1, _mm512_shuffle_i64x2(head01, tail01, _MM_SHUFFLE(3, 2, 3, 2)));
     _mm512_storeu_si512(out + 2, _mm512_shuffle_i64x2(head23, tail23, _MM_SHUFFLE(1, 0, 1, 0)));
     _mm512_storeu_si512(out + 3, _mm512_shuffle_i64x2(head23, tail23, _MM_SHUFFLE(3, 2, 3, 2)));
-    return true;
+    return 0x100 | lower | upper << 4;
 }
 #endif
 
@@ -1073,12 +1074,11 @@ void RasterSetUp(const PolyDraw& d, const PolygonSetUp<NV>& s, const CornerColou
     // D = 256 ex per row): A > 0 keeps the least k with A k >= t, 0 <= A k - t < A; A < 0 keeps
     // the greatest k with B k <= -t (B = -A), 0 <= -t - B k < B; A == 0 tests t <= 0.
     alignas(64) EdgeWalk walk[4];
+    int kinds = 0;  // the edges' kinds as EdgesAt4 gives them, 0 when not found by it
 #if defined(__x86_64__)
-    const bool edgesDone = NV == 4 && d.wideWalk && EdgesAt4(X, Y, js, walk);
-#else
-    const bool edgesDone = false;
+    if (NV == 4 && d.wideWalk) kinds = EdgesAt4(X, Y, js, walk);
 #endif
-    if (!edgesDone)
+    if (!kinds)
         for (int e = 0; e < NV; ++e) walk[e] = EdgeAt(X[e], Y[e], ex[e], ey[e], bias[e], js);
     // The fast walk: the rows a horizontal edge allows found once, then the span of every row
     // from the other edges, stepped side by side (a convex shape has one or two lower and one or
@@ -1086,14 +1086,24 @@ void RasterSetUp(const PolyDraw& d, const PolygonSetUp<NV>& s, const CornerColou
     int rowFrom = js, rowTo = je;
     int lowerEdge[2], upperEdge[2], nl = 0, nu = 0;
     bool fastWalk = d.fast;
-    for (int e = 0; e < NV && fastWalk; ++e) {
-        const EdgeWalk& w = walk[e];
-        if (w.kind == 0) {
-            RowsAllowed(w.t, w.D, js, rowFrom, rowTo);
-        } else if ((w.kind > 0 ? nl : nu) == 2) {
-            fastWalk = false;  // not convex: the reference walk
-        } else {
-            (w.kind > 0 ? lowerEdge[nl++] : upperEdge[nu++]) = e;
+    const unsigned lowers = unsigned(kinds) & 15, uppers = unsigned(kinds) >> 4 & 15;
+    if ((lowers | uppers) == 15) {
+        // A parallelogram without a horizontal edge: two lower and two upper bounds (its opposite
+        // edges bound opposite sides), each pair in the order of the loop below, without its
+        // branches on the kinds (which follow the angle, different from draw to draw).
+        lowerEdge[0] = __builtin_ctz(lowers), lowerEdge[1] = 31 - __builtin_clz(lowers);
+        upperEdge[0] = __builtin_ctz(uppers), upperEdge[1] = 31 - __builtin_clz(uppers);
+        nl = nu = 2;
+    } else {
+        for (int e = 0; e < NV && fastWalk; ++e) {
+            const EdgeWalk& w = walk[e];
+            if (w.kind == 0) {
+                RowsAllowed(w.t, w.D, js, rowFrom, rowTo);
+            } else if ((w.kind > 0 ? nl : nu) == 2) {
+                fastWalk = false;  // not convex: the reference walk
+            } else {
+                (w.kind > 0 ? lowerEdge[nl++] : upperEdge[nu++]) = e;
+            }
         }
     }
     fastWalk = fastWalk && nl > 0 && nu > 0;
