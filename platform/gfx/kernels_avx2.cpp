@@ -704,11 +704,10 @@ VG_AVX2_STEP inline __m256i LaneRange(int from, int to) {
 // base[c][L]: piece c in lanes [from[c], to[c]) is a run of to[c] - from[c] target pixels. A pixel
 // is in a group at most once: a run that meets one of another polygon's runs in the group first
 // draws the group.
-template <int kN = 8>
 struct PackPieces {
-    static constexpr int kLanes = kN;
-    uint32_t* base[kN];
-    int from[kN], to[kN];
+    static constexpr int kLanes = 8;
+    uint32_t* base[kLanes];
+    int from[kLanes], to[kLanes];
     int fill = 0, pieces = 0;
     int own = 0;  // pieces [own, pieces) are the current polygon's
 
@@ -737,7 +736,7 @@ struct PackPieces {
 
 // The group's lanes on AVX2: lane positions split as in LaneSteps, lane ranges as vector masks.
 template <typename Taps, typename Blend, bool kTinted>
-struct Pack : PackPieces<> {
+struct Pack : PackPieces {
     const Taps& taps;
     const Blend& blend;
     const Tint& tint;
@@ -895,7 +894,7 @@ VG_AVX512VL_STEP inline __m512i HighHalves(__m512i lo, __m512i hi) {
 // mask registers, the target pixels read and written with masked moves. Idle lanes keep stale
 // positions and target pixels; they are sampled as clear and not written.
 template <typename Taps, typename Blend, bool kTinted>
-struct MaskPack : PackPieces<> {
+struct MaskPack : PackPieces {
     const Taps& taps;
     const Blend& blend;
     const Tint& tint;
@@ -1038,53 +1037,6 @@ VG_AVX512VL_STEP inline auto WideFormOf(const Blend& blend) {
         return 0;
 }
 
-// MaskPack on sixteen lanes for untinted bilinear "over" an opaque target: the raised positions of
-// lanes 0-7 and 8-15 in two registers each, sampled by the sixteen-lane taps and blended sixteen at
-// once. (Nearest pictures take every row whole instead: MaskedSpansAndBlend.)
-template <typename Taps, typename Blend>
-struct WidePack : PackPieces<16> {
-    static_assert(std::is_same_v<Taps, ClampedTaps>);
-    const WideClampedTaps taps;
-    const decltype(WideFormOf<false>(std::declval<const Blend&>())) over;
-    __m512i u0 = _mm512_setzero_si512(), u1 = _mm512_setzero_si512();
-    __m512i v0 = _mm512_setzero_si512(), v1 = _mm512_setzero_si512();
-    __m512i ou0 = _mm512_setzero_si512(), ou1 = _mm512_setzero_si512();  // lane l: l dU, raised
-    __m512i ov0 = _mm512_setzero_si512(), ov1 = _mm512_setzero_si512();  // lane l: l dV, raised
-    __m512i d = _mm512_setzero_si512();
-    __mmask16 lanes[16];
-
-    VG_AVX512VL WidePack(const Taps& ta, const Blend& b, const Tint&)
-        : taps(ta), over(WideFormOf<false>(b)) {}
-
-    VG_AVX512VL void Steps(int64_t dU, int64_t dV) {
-        ou0 = LaneMultiples(Raised(dU));
-        ou1 = _mm512_add_epi64(ou0, _mm512_set1_epi64(Raised(8 * dU)));
-        ov0 = LaneMultiples(Raised(dV));
-        ov1 = _mm512_add_epi64(ov0, _mm512_set1_epi64(Raised(8 * dV)));
-    }
-    VG_AVX512VL void Draw() { DrawGroup(); }
-    VG_AVX512VL_STEP void DrawGroup() {
-        if (fill == 0) return;
-        // Idle lanes sample somewhere in the picture (the taps clamp) and are not written.
-        SampleOver(taps, over, HighHalves(u0, u1), HighHalves(v0, v1), d);
-        for (int c = 0; c < pieces; ++c) _mm512_mask_storeu_epi32(base[c], lanes[c], d);
-        fill = pieces = own = 0;
-    }
-    VG_AVX512VL void Add(uint32_t* px, int64_t U, int64_t V, int n, const LaneSteps&, int64_t dU,
-                         int64_t dV) {
-        const __mmask16 m = __mmask16(((1u << n) - 1) << fill);
-        const __m512i su = _mm512_set1_epi64(Raised(U - dU * fill)),
-                      sv = _mm512_set1_epi64(Raised(V - dV * fill));
-        u0 = _mm512_mask_add_epi64(u0, __mmask8(m), su, ou0);
-        u1 = _mm512_mask_add_epi64(u1, __mmask8(m >> 8), su, ou1);
-        v0 = _mm512_mask_add_epi64(v0, __mmask8(m), sv, ov0);
-        v1 = _mm512_mask_add_epi64(v1, __mmask8(m >> 8), sv, ov1);
-        lanes[pieces] = m;
-        d = _mm512_mask_loadu_epi32(d, m, Note(px, n));
-        if (fill == 16) DrawGroup();
-    }
-};
-
 constexpr int kAhead = 4;  // rows whose target pixels are fetched ahead
 
 // Fetches the first and last of the n target pixels from `first` (target rows ahead are mostly
@@ -1223,25 +1175,26 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
             continue;
         }
         if (group.own && group.Meets(sp.dst, sp.n)) group.Draw();
-        // A row of eight fills a group of eight whole; groups of sixteen take it as a piece.
-        const int k = Group::kLanes == 8 ? sp.n & ~7 : 0;
+        // A row of eight fills a group whole.
+        const int k = sp.n & ~7;
         if (k) ClampedLoop(taps, sp.U, sp.V, ls, k, BlendSink<Blend, kTinted>{blend, t, sp.dst, k});
         rest(sp, k);
     }
     group.Draw();
 }
 
-// Untinted nearest pictures "over" an opaque target, each polygon's rows taken as one run of pixels,
-// sixteen a step: a step that reaches a row's end takes its last lanes from the start of the polygon's
-// next row (their positions from that row's start, the target read and written as the two rows'
-// pieces), so that short rows and rows' ends share steps instead of each taking a step of its own. A
-// polygon's rows hold distinct pixels and each lane is sampled and blended as in its own row, clear
-// source pixels keeping their target pixels one by one (as BlendPixel does). The picture must not be
-// the target's memory: a step samples the next row before the row above it is written.
-template <bool kInvert>
-VG_AVX512VL_STEP inline void NearestRunsOver(const WideNearestTaps& taps, const OverOpaqueWide<kInvert>& over,
-                                             const SampleSpan* spans, int count, const SampleSteps* steps) {
-    const bool keeps = over.trans;
+// Untinted pictures "over" an opaque target, each polygon's rows taken as one run of pixels, sixteen a
+// step: a step that reaches a row's end takes its last lanes from the start of the polygon's next row
+// (their positions from that row's start, the target read and written as the two rows' pieces), so
+// that short rows and rows' ends share steps instead of each taking a step of its own. A polygon's rows
+// hold distinct pixels and each lane is sampled and blended as in its own row; clear nearest source
+// pixels keep their target pixels one by one (as BlendPixel does). The picture must not be the
+// target's memory: a step samples the next row before the row above it is written.
+template <typename WideTaps, bool kInvert>
+VG_AVX512VL_STEP inline void RunsOver(const WideTaps& taps, const OverOpaqueWide<kInvert>& over,
+                                      const SampleSpan* spans, int count, const SampleSteps* steps) {
+    constexpr bool kNearest = std::is_same_v<WideTaps, WideNearestTaps>;
+    const bool keeps = kNearest && over.trans;
     for (int i = 0; i < count;) {
         const int current = spans[i].steps;
         int end = i + 1;
@@ -1281,11 +1234,17 @@ VG_AVX512VL_STEP inline void NearestRunsOver(const WideNearestTaps& taps, const 
                     nextR = r + 2;
                 }
             }
-            const __m512i s = taps(HighHalves(_mm512_add_epi64(u0, ou0), _mm512_add_epi64(u1, ou1)),
-                                   HighHalves(_mm512_add_epi64(v0, ov0), _mm512_add_epi64(v1, ov1)));
+            const __m512i HU = HighHalves(_mm512_add_epi64(u0, ou0), _mm512_add_epi64(u1, ou1));
+            const __m512i HV = HighHalves(_mm512_add_epi64(v0, ov0), _mm512_add_epi64(v1, ov1));
             __m512i d = _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(m0, out0), m1, out1);
-            const __mmask16 kept = keeps ? _mm512_test_epi32_mask(s, over.opaque) : __mmask16(0xFFFF);
-            over(s, d);
+            __mmask16 kept = 0xFFFF;
+            if constexpr (kNearest) {
+                const __m512i s = taps(HU, HV);
+                if (keeps) kept = _mm512_test_epi32_mask(s, over.opaque);
+                over(s, d);
+            } else {
+                SampleOver(taps, over, HU, HV, d);
+            }
             _mm512_mask_storeu_epi32(out0, m0 & kept, d);
             _mm512_mask_storeu_epi32(out1, m1 & kept, d);
             r = nextR;
@@ -1295,7 +1254,7 @@ VG_AVX512VL_STEP inline void NearestRunsOver(const WideNearestTaps& taps, const 
     }
 }
 
-// NearestRunsOver for a picture that is not the target's memory, its sixteen-lane taps and rule made
+// RunsOver for a nearest picture that is not the target's memory, its sixteen-lane taps and rule made
 // at once from the draw's, without the dispatch of the group rules (which costs more than the few rows
 // of a small picture's polygon take).
 template <bool kInvert>
@@ -1305,30 +1264,31 @@ VG_AVX512VL void NearestRunsOverOpaque(const uint32_t* pixels, int stride, const
     const bool full = op.mode == BlendMode::None || op.param == 255;
     OverOpaqueWide<kInvert> over(OverOpaqueBlend<kInvert, false>{op, full, OverWeights(op)});
     over.keepClear = false;
-    NearestRunsOver(WideNearestTaps(NearestTaps(pixels, stride, lim)), over, spans, count, steps);
+    RunsOver(WideNearestTaps(NearestTaps(pixels, stride, lim)), over, spans, count, steps);
 }
 
-// SpansAndBlend with its groups in mask registers (of sixteen lanes for untinted bilinear "over" an
-// opaque target, else of eight) and its long rows sixteen pixels a step, compiled for AVX-512VL as one
-// body; untinted nearest "over" an opaque target from the target's own memory takes every row whole
-// instead.
+// SpansAndBlend with its groups in mask registers of eight lanes and its long rows sixteen pixels a
+// step, compiled for AVX-512VL as one body; untinted bilinear "over" an opaque target takes each
+// polygon's rows as one run of sixteen pixels a step instead (RunsOver), and untinted "over" an opaque
+// target from the target's own memory every row whole.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL_FLAT void MaskedSpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
                                           const SampleSteps* steps, bool pack, const Blend& blend,
                                           const Tint& t) {
-    if constexpr (std::is_same_v<Taps, NearestTaps> && !kTinted && kBlendsWide<Blend>) {
-        // Untinted nearest "over" an opaque target from the target's own memory (from another
-        // picture's, NearestRunsOverOpaque takes them): every row whole and in order, however short
-        // (eight pixels or fewer through the eight-lane taps).
-        (void)pack;
+    if constexpr (!kTinted && kBlendsWide<Blend>) {
+        // Untinted "over" an opaque target: a bilinear polygon's rows as one run (nearest ones from
+        // another picture come to RunsOver straight from the blend entry); from the target's own
+        // memory, every row whole and in order, however short (eight pixels or fewer of nearest
+        // pictures through the eight-lane taps).
+        if constexpr (std::is_same_v<Taps, ClampedTaps>)
+            if (pack) return RunsOver(WideClampedTaps(taps), OverOpaqueWide(blend), spans, count, steps);
         for (int i = 0; i < count;) {
             const int current = spans[i].steps;
             i += WideRows<false>(taps, spans + i, count - i, current, steps[current].dU, steps[current].dV,
                                  true, blend, t, 0);
         }
     } else {
-        using Group = std::conditional_t<!kTinted && kBlendsWide<Blend>, WidePack<Taps, Blend>,
-                                         MaskPack<Taps, Blend, kTinted>>;
+        using Group = MaskPack<Taps, Blend, kTinted>;
         SpansAndBlend<kTinted, true, Group>(taps, spans, count, steps, pack, blend, t);
     }
 }
