@@ -13,9 +13,6 @@
 #include "platform/gfx/kernels.h"
 #include "tests/gfx/gfx_test_util.h"
 
-namespace plat {
-extern int gAbVariant;
-}
 namespace {
 
 using plat::BlendMode;
