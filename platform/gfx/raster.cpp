@@ -270,12 +270,10 @@ struct AxisBox {
     bool Copy(const SrcRect& src) const { return W == src.w && H == src.h && !mirrorX && !mirrorY; }
 };
 
-// The rows of the current band of an axis-aligned draw (below). `pre`: the bilinear stretch's
-// columns worked out once for every band, or nullptr.
-void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1, int x2, int y2,
-                     const uint32_t* weighed, const StretchColumns* pre = nullptr) {
-    AxisBox box;
-    if (!box.Set(img, src, x1, y1, x2, y2)) return;
+// The rows of the current band of an axis-aligned draw (below) of src into box. `pre`: the bilinear
+// stretch's columns worked out once for every band, or nullptr.
+void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& box, const uint32_t* weighed,
+                     const StretchColumns* pre) {
     const Axis ax = box.ax, ay = box.ay;
     const bool mirrorX = box.mirrorX, mirrorY = box.mirrorY;
     const int dx1 = box.dx1, dx2 = box.dx2, dy1 = box.dy1, dy2 = box.dy2;
@@ -284,7 +282,6 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
         j1 = c.RowTo(std::min(dy2, c.cb));
     if (i0 >= i1 || j0 >= j1) return;
     int n = i1 - i0;
-    uint32_t* tmp = Scratch(size_t(n));
 
     // 1:1 without mirror: an exact copy under either sampling.
     if (box.Copy(src)) {
@@ -303,6 +300,7 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
         if (!c.tinted) return BlendRows(c.op, first, img.stride, to, c.dst->stride, b - a, bottom - top);
         const int tint[3] = {c.tr, c.tg, c.tb};
         if (TintBlendRows(c.op, tint, first, img.stride, to, c.dst->stride, b - a, bottom - top)) return;
+        uint32_t* tmp = Scratch(size_t(n));
         for (int j = top; j < bottom; ++j)
             EmitDirect(c, first + ptrdiff_t(j - top) * img.stride, a, j, b - a, tmp);
         return;
@@ -312,6 +310,19 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
     thread_local std::vector<int> colX0, colX1;
     thread_local std::vector<uint16_t> colF;
     thread_local std::vector<uint32_t> vrow;
+    const int tint[3] = {c.tr, c.tg, c.tb};
+    // A small nearest stretch (a sprite's part) first tries its stepped columns and rows held on the
+    // stack, picked and blended in one pass.
+    constexpr int kSmall = 64;
+    if (!bil && n <= kSmall && j1 - j0 <= kSmall && !Overlaps(img, *c.dst)) {
+        int cols[kSmall], rows[kSmall];
+        if (NearestSteps(src.x, src.w, W, mirrorX, int64_t(i0) - dx1, n, ax, cols) &&
+            NearestSteps(src.y, src.h, H, mirrorY, int64_t(j0) - dy1, j1 - j0, ay, rows) &&
+            PickBlendRows(c.op, tint, img.pixels, img.stride, img.width, rows, cols, n, c.dst->width - i0,
+                          c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride, j1 - j0))
+            return;
+    }
+    uint32_t* tmp = Scratch(size_t(n));
     int lo = ax.hi, hi = ax.lo;
     const int *x0, *x1c;
     const uint16_t* fc;
@@ -337,7 +348,6 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, int x1, int y1,
                          NearestSteps(src.y, src.h, H, mirrorY, int64_t(j0) - dy1, j1 - j0, ay, rowY.data());
     // Picked and blended in one pass, unless the picture is the target's own memory (each row is
     // then read whole before it is written).
-    const int tint[3] = {c.tr, c.tg, c.tb};
     if (stepped && !Overlaps(img, *c.dst) &&
         PickBlendRows(c.op, tint, img.pixels, img.stride, img.width, rowY.data(), colX0.data(), n,
                       c.dst->width - i0, c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride, j1 - j0))
@@ -432,16 +442,15 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
     if (src.w <= 0 || src.h <= 0) return;
     const Surface im = img;
     AxisBox box;
-    const bool boxed = box.Set(img, src, x1, y1, x2, y2);
+    if (!box.Set(img, src, x1, y1, x2, y2)) return;
     // A large 1:1 draw is queued even on one thread: several in a row (a background and its layers)
     // are then drawn band by band, each band's target rows read from the caches by all but the first.
-    const bool record = boxed && box.Copy(src) && box.W * box.H >= kBandedCopyPixels
-                            ? queue::BeginBanded(c.dst, &img)
-                            : queue::Begin(c.dst, &img);
+    const bool record = box.Copy(src) && box.W * box.H >= kBandedCopyPixels ? queue::BeginBanded(c.dst, &img)
+                                                                            : queue::Begin(c.dst, &img);
     // A bilinear stretch replayed in bands over many rows has its columns, and their vector groups,
     // worked out here, once, instead of in every band.
     const StretchColumns* pre = nullptr;
-    if (record && c.sampling == Sampling::Bilinear && boxed && !box.Copy(src) &&
+    if (record && c.sampling == Sampling::Bilinear && !box.Copy(src) &&
         std::min(box.dy2, c.cb) - std::max(box.dy1, c.ct) >= kPreparedColumnsRows && !Overlaps(img, *c.dst)) {
         const int i0 = std::max(box.dx1, c.cl), n = std::min(box.dx2, c.cr) - i0;
         if (n > 0) {
@@ -480,10 +489,9 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
             pre = static_cast<const StretchColumns*>(queue::Keep(&cols, sizeof cols));
         }
     }
-    QueueDraw(record, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
-              [c, im, src, x1, y1, x2, y2, weighed, pre](Band b) {
-                  AxisAlignedRows(c.In(b), im, src, x1, y1, x2, y2, weighed, pre);
-              });
+    QueueDraw(
+        record, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+        [c, im, src, box, weighed, pre](Band b) { AxisAlignedRows(c.In(b), im, src, box, weighed, pre); });
 }
 
 // The weighed copy of a picture for a 1:1 draw under the current state, when that draw is a
