@@ -1237,16 +1237,19 @@ VG_AVX512VL_STEP inline void RunsOver(const WideTaps& taps, const OverOpaqueWide
             const __m512i HU = HighHalves(_mm512_add_epi64(u0, ou0), _mm512_add_epi64(u1, ou1));
             const __m512i HV = HighHalves(_mm512_add_epi64(v0, ov0), _mm512_add_epi64(v1, ov1));
             __m512i d = _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(m0, out0), m1, out1);
-            __mmask16 kept = 0xFFFF;
+            __mmask16 k0 = m0, k1 = m1;
             if constexpr (kNearest) {
                 const __m512i s = taps(HU, HV);
-                if (keeps) kept = _mm512_test_epi32_mask(s, over.opaque);
+                if (keeps) {  // each piece's store mask tested against the source at once
+                    k0 = _mm512_mask_test_epi32_mask(m0, s, over.opaque);
+                    k1 = _mm512_mask_test_epi32_mask(m1, s, over.opaque);
+                }
                 over(s, d);
             } else {
                 SampleOver(taps, over, HU, HV, d);
             }
-            _mm512_mask_storeu_epi32(out0, m0 & kept, d);
-            _mm512_mask_storeu_epi32(out1, m1 & kept, d);
+            _mm512_mask_storeu_epi32(out0, k0, d);
+            _mm512_mask_storeu_epi32(out1, k1, d);
             r = nextR;
             k = nextK;
         }
@@ -1491,11 +1494,13 @@ VG_AVX512VL void PickOverShortRows(const OverOpaqueWide<kInvert>& over, const ui
         at = _mm512_mask_add_epi32(at, wraps, at, second);
         const __m512i s = _mm512_permutex2var_epi32(_mm512_loadu_si512(row0), at, _mm512_loadu_si512(row1));
         __m512i d = _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(m0, out0), m1, out1);
-        // Clear source pixels leave their target pixels alone.
-        const __mmask16 kept = keeps ? _mm512_test_epi32_mask(s, over.opaque) : __mmask16(0xFFFF);
+        // Clear source pixels leave their target pixels alone: each piece's store mask tested against
+        // the source at once (the masks then stay in mask registers).
+        const __mmask16 k0 = keeps ? _mm512_mask_test_epi32_mask(m0, s, over.opaque) : m0;
+        const __mmask16 k1 = keeps ? _mm512_mask_test_epi32_mask(m1, s, over.opaque) : m1;
         over(s, d);
-        _mm512_mask_storeu_epi32(out0, m0 & kept, d);
-        _mm512_mask_storeu_epi32(out1, m1 & kept, d);
+        _mm512_mask_storeu_epi32(out0, k0, d);
+        _mm512_mask_storeu_epi32(out1, k1, d);
         c += 16;
         if (c >= n) {
             c -= n;
