@@ -12,7 +12,7 @@
 namespace {
 
 // Rounding half away from zero.
-int32_t Nearest(double v) {
+[[gnu::always_inline]] inline int32_t Nearest(double v) {
     const double r = v < 0 ? v - 0.5 : v + 0.5;
     if (!(r == r)) return 0;
     if (r >= 2147483647.0) return INT32_MAX;
@@ -46,17 +46,43 @@ struct PartDraw {
     float alpha, scaleX, scaleY, angle;
 };
 
-void DrawPart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CSurface* picture,
-              const PartDraw& d) {
+// One part's draw, placed: which call it makes and with what.
+struct PartCall {
+    enum Kind : uint8_t { kQuad, kRotated, kRect } call;
+    int kind;
+    CSurface* picture;
+    plat::Rect src, dst;
+    float g[8];
+    double alpha;
+
+    void Draw() const {
+        switch (call) {
+            case kQuad:
+                picture->DrawQuad(g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7], src, alpha, kind);
+                break;
+            case kRotated:
+                picture->DrawRotatedSub(g[0], g[1], src, g[2], g[3], g[4], g[5], static_cast<float>(alpha),
+                                        kind);
+                break;
+            case kRect:
+                picture->DrawRect(static_cast<float>(alpha), dst, src, kind);
+                break;
+        }
+    }
+};
+
+// Places a part (a hit box is recorded at once); true when it draws, its call in `out`.
+bool PlacePart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CSurface* picture,
+               const PartDraw& d, PartCall& out) {
     const double px = d.rootX + pose.posX * 0.001;
     const double py = d.rootY + pose.posY * 0.001;
     const double angle = d.angle + pose.angle * 0.001;
     const double sx = d.scaleX * (pose.scaleX * 0.001);
     const double sy = d.scaleY * (pose.scaleY * 0.001);
-    if (sx == 0 || sy == 0) return;
+    if (sx == 0 || sy == 0) return false;
     double alpha = static_cast<double>(pose.alpha) / d.divisor * d.alpha;
     if (alpha > 1) alpha = 1;
-    if (!(alpha > 0) || pose.hidden) return;
+    if (!(alpha > 0) || pose.hidden) return false;
 
     const plat::Rect src{part.area[0] + pose.imgX / 1000, part.area[1] + pose.imgY / 1000,
                          part.area[2] + pose.imgW / 1000 + pose.imgX / 1000,
@@ -92,27 +118,35 @@ void DrawPart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CSu
             sprite.hitBoxes[sprite.hitBoxCount++] =
                 SpriteHitBox{left - d.x, top - d.y, right - d.x, bottom - d.y};
         }
-        return;
+        return false;
     }
-    if (part.type != kPartPicture || !picture) return;
+    if (part.type != kPartPicture || !picture) return false;
     if (pose.flipH || sx < 0) std::swap(left, right);
     if (pose.flipV || sy < 0) std::swap(top, bottom);
-    const float a = static_cast<float>(alpha);
+    out.kind = kind;
+    out.picture = picture;
+    out.src = src;
     if (pose.vertexMode) {
         const int32_t* k = pose.vertex;
-        picture->DrawQuad(static_cast<float>(left + k[0]), static_cast<float>(top + k[1]),
-                          static_cast<float>(right + k[2]), static_cast<float>(top + k[3]),
-                          static_cast<float>(right + k[4]), static_cast<float>(bottom + k[5]),
-                          static_cast<float>(left + k[6]), static_cast<float>(bottom + k[7]), src, alpha,
-                          kind);
+        const int32_t xy[8] = {left, top, right, top, right, bottom, left, bottom};
+        for (int c = 0; c < 8; ++c) out.g[c] = static_cast<float>(xy[c] + k[c]);
+        out.call = PartCall::kQuad;
+        out.alpha = alpha;
     } else if (angle != 0) {
-        const float drawX = static_cast<float>(static_cast<int32_t>(ox * std::fabs(sx)) + left);
-        const float drawY = static_cast<float>(top + static_cast<int32_t>(oy * std::fabs(sy)));
-        picture->DrawRotatedSub(drawX, drawY, src, static_cast<float>(-angle), static_cast<float>(ox),
-                                static_cast<float>(oy), static_cast<float>(sx), a, kind);
+        out.g[0] = static_cast<float>(static_cast<int32_t>(ox * std::fabs(sx)) + left);
+        out.g[1] = static_cast<float>(top + static_cast<int32_t>(oy * std::fabs(sy)));
+        out.g[2] = static_cast<float>(-angle);
+        out.g[3] = static_cast<float>(ox);
+        out.g[4] = static_cast<float>(oy);
+        out.g[5] = static_cast<float>(sx);
+        out.call = PartCall::kRotated;
+        out.alpha = static_cast<float>(alpha);
     } else {
-        picture->DrawRect(a, plat::Rect{left, top, right, bottom}, src, kind);
+        out.dst = plat::Rect{left, top, right, bottom};
+        out.call = PartCall::kRect;
+        out.alpha = static_cast<float>(alpha);
     }
+    return true;
 }
 
 // Single-frame evaluation of unbaked motions reuses these between draws (the player runs on the
@@ -183,6 +217,11 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
 
     const PartDraw draw{data.divisor, rootX, rootY, blendKind, x, y, a, scaleX, scaleY, angle};
     const size_t count = std::min(parts, order->ids.size());
+    // The parts are placed a few at a time before their draws are made: placing one waits on its pose
+    // and part, and those waits then overlap one another instead of each following a draw.
+    constexpr size_t kBatch = 16;
+    PartCall calls[kBatch];
+    size_t placed = 0;
     for (size_t i = 1; i < count; ++i) {
         const size_t l = i < order->records.size() && static_cast<size_t>(order->records[i]) < parts
                              ? static_cast<size_t>(order->records[i])
@@ -192,11 +231,17 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
         if (pose.hidden) continue;
         // A picture number outside the sprite's slots draws nothing.
         if (part.picture < 0 || part.picture >= kSurfaceSlots || !surfaces[part.picture]) continue;
-        DrawPart(*this, part, pose, prepass ? nullptr : surfaces[part.picture], draw);
+        placed +=
+            PlacePart(*this, part, pose, prepass ? nullptr : surfaces[part.picture], draw, calls[placed]);
         // A user key numbered 1 exactly on this frame marks the loop start.
         if (prepass && pose.userFrame >= 0 && pose.userFrame == frame && pose.userNumber == 1 &&
             pose.firstUserFrame != -1) {
             motion.loopStart = motion.currentFrame;
         }
+        if (placed == kBatch) {
+            for (size_t k = 0; k < placed; ++k) calls[k].Draw();
+            placed = 0;
+        }
     }
+    for (size_t k = 0; k < placed; ++k) calls[k].Draw();
 }

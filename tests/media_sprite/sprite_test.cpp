@@ -342,6 +342,36 @@ TEST_F(SpriteTest, HitBoxesFollowTheFrame) {
     EXPECT_EQ(h.hitBoxCount, 0);
 }
 
+// Forty parts, each a pixel right of the one before and cut from a row further down, with a
+// hidden part and a hit box among them: every part shows where no later one covers it, so the
+// target holds the last part in draw order at each column.
+TEST_F(SpriteTest, ManyOverlappingPartsDrawInTheirOrder) {
+    constexpr int kParts = 40;
+    SsadWriter w(SsadWriter::Header{204800, 1, 0, kParts + 3, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    int id = 0;
+    for (int i = 0; i < kParts; ++i) {
+        if (i == 13) w.Part(3).Ids(id++, -1, 0).Area(0, 0, 2, 2).Flags("HIDE", {{0, 0}});
+        if (i == 29) w.Part(0).Ids(id++, -1, 0).Area(40, 0, 48, 8).Flags("HIDE", {{0, 1}});
+        w.Part(0).Ids(id++, -1, 0).Area(0, i, 8, i + 8).Flags("HIDE", {{0, 0}});
+        w.Values("POSX", {{0, i * 1000}}).Values("PRIO", {{0, i * 1000}});
+    }
+    WriteSprite("stack", {w});
+    for (bool bake : {true, false}) {
+        SCOPED_TRACE(bake ? "baked" : "evaluated per frame");
+        CSprite s;
+        ASSERT_TRUE(s.Load(bake, false, false, false, "sp\\stack.ssf")) << Boxes();
+        ClearTarget();
+        s.Draw(0, 100, 100, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+        // Part i covers columns 100 + i to 107 + i; the last one's other columns show to its right.
+        for (int i = 0; i < kParts; ++i) EXPECT_EQ(At(100 + i, 103), Coord(0, i + 3)) << "part " << i;
+        for (int c = 1; c < 8; ++c) EXPECT_EQ(At(99 + kParts + c, 103), Coord(c, kParts + 2)) << c;
+        EXPECT_EQ(Bounds().left, 100);
+        EXPECT_EQ(Bounds().right, 108 + kParts - 1);
+        EXPECT_EQ(s.hitBoxCount, 1);
+    }
+}
+
 TEST_F(SpriteTest, MoreThanTenHitBoxesKeepTheFirstTen) {
     SsadWriter w(SsadWriter::Header{204800, 1, 0, 14, 30, 1000});
     w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
