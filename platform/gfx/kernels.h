@@ -35,12 +35,6 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 // the rule made once for all of them.
 void BlendRows(const BlendOp& op, const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst,
                ptrdiff_t dstStride, int n, int rows);
-// Rows of n pixels (`stride` pixels apart, kept only when that is n: one run) that the next
-// BlendRows calls on this thread that blend pictures with alpha "over" an opaque target sixteen
-// pixels a step fetch into the second-level cache, a line a step: a banded draw's rows of its next
-// band, brought in while this band's draws compute instead of waited for when it is drawn. Up to
-// four runs are kept, first in first out.
-void FetchRowsWhileBlending(const uint32_t* first, ptrdiff_t stride, int n, int rows);
 // Multiplies the RGB of n pixels by (r, g, b)/255, rounded.
 void TintSpan(uint32_t* px, int n, int r, int g, int b);
 void TintSpanRef(uint32_t* px, int n, int r, int g, int b);

@@ -1857,14 +1857,6 @@ bool HasAvx512Vbmi() {
     return has;
 }
 
-// The runs FetchRowsWhileBlending keeps on this thread: the next line to fetch and the end of each.
-struct RunAhead {
-    const char* next;
-    const char* end;
-};
-thread_local RunAhead gRunsAhead[4];
-thread_local int gRunCount = 0;
-
 // A span blended "over" an opaque target sixteen pixels a step, the last one to fifteen through
 // masked loads and stores (lanes past the end read as clear pixels); sixteen clear pixels are not
 // stored, as a group of eight is not, and at full strength sixteen opaque ones are the source's (the
@@ -1888,7 +1880,6 @@ VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const u
         _mm512_set_epi64(0x3F3B37332F2B2723, 0x3F3B37332F2B2723, 0x3F3B37332F2B2723, 0x3F3B37332F2B2723,
                          0x1F1B17130F0B0703, 0x1F1B17130F0B0703, 0x1F1B17130F0B0703, 0x1F1B17130F0B0703);
     const bool ahead = n >= kFetchAhead;
-    RunAhead later = gRunCount ? gRunsAhead[0] : RunAhead{nullptr, nullptr};
     for (int row = 0; row < rows; ++row) {
         const uint32_t* src = srcRows + row * srcStride;
         uint32_t* dst = dstRows + row * dstStride;
@@ -1898,10 +1889,6 @@ VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const u
             const __m512i s = _mm512_loadu_si512(src + i);
             __m512i d;
             if (over.trans) {
-                if (later.next < later.end) {
-                    _mm_prefetch(later.next, _MM_HINT_T1);
-                    later.next += 64;
-                }
                 const __m512i alphas = _mm512_permutexvar_epi8(halfAlphas, s);
                 const __mmask8 stored = _mm512_test_epi64_mask(alphas, alphas);
                 if (stored == 0) continue;
@@ -1927,23 +1914,7 @@ VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const u
             _mm512_mask_storeu_epi32(dst + i, m, d);
         }
     }
-    if (gRunCount == 0) return;
-    gRunsAhead[0] = later;
-    if (later.next >= later.end) std::copy(gRunsAhead + 1, gRunsAhead + gRunCount--, gRunsAhead);
 }
-
-}  // namespace
-
-void FetchRowsWhileBlending(const uint32_t* first, ptrdiff_t stride, int n, int rows) {
-    if (stride != n || rows <= 0 || gRunCount == 4) return;
-    const char* from = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(first) & ~uintptr_t(63));
-    const char* end = reinterpret_cast<const char*>(first + ptrdiff_t(n) * rows);
-    for (int k = 0; k < gRunCount; ++k)
-        if (gRunsAhead[k].end == end) return;  // kept already (the same picture drawn again)
-    gRunsAhead[gRunCount++] = RunAhead{from, end};
-}
-
-namespace {
 
 // Rows of a coverage mask "over" an opaque target sixteen pixels a step, with the bytes of
 // CoverageAndBlend's groups of eight: per channel div255(c a + d (255 - a)), a the coverage (times
@@ -2561,7 +2532,6 @@ bool HasAvx2() {
 bool HasAvx512() {
     return false;
 }
-void FetchRowsWhileBlending(const uint32_t*, ptrdiff_t, int, int) {}
 bool HasAvx512VL() {
     return false;
 }

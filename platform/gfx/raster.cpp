@@ -297,11 +297,6 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& 
         if (a >= b || top >= bottom) return;
         const uint32_t* first = base + ptrdiff_t(top + oy) * img.stride + (a + ox);
         uint32_t* to = c.dst->pixels + ptrdiff_t(top) * c.dst->stride + a;
-        // Drawn in bands on one thread (queue::BeginBanded), the next band reads as many rows on.
-        const int last = std::min({dy2, c.cb, ay.hi + 1 - oy});
-        if (bottom == c.bb && bottom < last && DrawThreads() <= 1)
-            FetchRowsWhileBlending(first + ptrdiff_t(bottom - top) * img.stride, img.stride, b - a,
-                                   std::min(bottom - top, last - bottom));
         if (!c.tinted) return BlendRows(c.op, first, img.stride, to, c.dst->stride, b - a, bottom - top);
         const int tint[3] = {c.tr, c.tg, c.tb};
         if (TintBlendRows(c.op, tint, first, img.stride, to, c.dst->stride, b - a, bottom - top)) return;
