@@ -1270,21 +1270,51 @@ VG_AVX512VL void NearestRunsOverOpaque(const uint32_t* pixels, int stride, const
     RunsOver(WideNearestTaps(NearestTaps(pixels, stride, lim)), over, spans, count, steps);
 }
 
+// The mean row length from which a bilinear polygon's rows are drawn whole rather than as one run: the
+// steps along a long row cost less than a run's steps, each of which works out its lanes' rows.
+constexpr int kLongRows = 64;
+
+// Untinted bilinear "over" an opaque target from another picture: the polygons of short rows as runs
+// (each stretch of them in one call), those of long rows whole.
+template <typename Blend>
+VG_AVX512VL_STEP inline void ClampedRunsOver(const ClampedTaps& taps, const SampleSpan* spans, int count,
+                                             const SampleSteps* steps, const Blend& blend, const Tint& t) {
+    const WideClampedTaps wide(taps);
+    const OverOpaqueWide over(blend);
+    for (int i = 0; i < count;) {
+        int e = i;
+        while (e < count) {
+            int end = e + 1, pixels = spans[e].n;
+            for (; end < count && spans[end].steps == spans[e].steps; ++end) pixels += spans[end].n;
+            if (pixels >= kLongRows * (end - e)) break;
+            e = end;
+        }
+        if (e > i) {
+            RunsOver(wide, over, spans + i, e - i, steps);
+            i = e;
+            continue;
+        }
+        const int current = spans[i].steps;
+        i += WideRows<false>(taps, spans + i, count - i, current, steps[current].dU, steps[current].dV, true,
+                             blend, t, 0);
+    }
+}
+
 // SpansAndBlend with its groups in mask registers of eight lanes and its long rows sixteen pixels a
 // step, compiled for AVX-512VL as one body; untinted bilinear "over" an opaque target takes each
-// polygon's rows as one run of sixteen pixels a step instead (RunsOver), and untinted "over" an opaque
-// target from the target's own memory every row whole.
+// polygon's rows as one run of sixteen pixels a step instead, or whole when they are long
+// (ClampedRunsOver), and untinted "over" an opaque target from the target's own memory every row whole.
 template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL_FLAT void MaskedSpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
                                           const SampleSteps* steps, bool pack, const Blend& blend,
                                           const Tint& t) {
     if constexpr (!kTinted && kBlendsWide<Blend>) {
-        // Untinted "over" an opaque target: a bilinear polygon's rows as one run (nearest ones from
-        // another picture come to RunsOver straight from the blend entry); from the target's own
-        // memory, every row whole and in order, however short (eight pixels or fewer of nearest
-        // pictures through the eight-lane taps).
+        // Untinted "over" an opaque target: a bilinear polygon's rows as one run, or whole when they
+        // are long (nearest ones from another picture come to RunsOver straight from the blend entry);
+        // from the target's own memory, every row whole and in order, however short (eight pixels or
+        // fewer of nearest pictures through the eight-lane taps).
         if constexpr (std::is_same_v<Taps, ClampedTaps>)
-            if (pack) return RunsOver(WideClampedTaps(taps), OverOpaqueWide(blend), spans, count, steps);
+            if (pack) return ClampedRunsOver(taps, spans, count, steps, blend, t);
         for (int i = 0; i < count;) {
             const int current = spans[i].steps;
             i += WideRows<false>(taps, spans + i, count - i, current, steps[current].dU, steps[current].dV,
