@@ -1509,12 +1509,12 @@ VG_AVX512VL void PickOverShortRows(const OverOpaqueWide<kInvert>& over, const ui
         _mm512_sub_epi32(_mm512_maskz_loadu_epi32(__mmask16((1u << (n - 16)) - 1), x + 16), base);
     const __m512i width = _mm512_set1_epi32(n), second = _mm512_set1_epi32(16);
     const bool keeps = over.trans;
-    for (int r = 0, c = 0; r < rows;) {
-        // Lane l is pixel c + l of row r, or past its end pixel c + l - n of row r + 1.
+    // The step whose lane l is pixel c + l of row r or, past its end and when `two`, pixel c + l - n of
+    // row r + 1.
+    auto step = [&](int r, int c, bool two) VG_AVX512VL_STEP {
         __m512i j = _mm512_add_epi32(_mm512_set1_epi32(c), iota);
         const __mmask16 wraps = _mm512_cmpge_epi32_mask(j, width);
         j = _mm512_mask_sub_epi32(j, wraps, j, width);
-        const bool two = r + 1 < rows;
         const __mmask16 m0 = __mmask16(~wraps), m1 = two ? wraps : __mmask16(0);
         uint32_t* out0 = dst + ptrdiff_t(r) * dstStride + c;
         uint32_t* out1 = out0 + dstStride - n;  // its lane l: row r + 1's pixel c + l - n
@@ -1530,13 +1530,21 @@ VG_AVX512VL void PickOverShortRows(const OverOpaqueWide<kInvert>& over, const ui
         const __mmask16 k1 = keeps ? _mm512_mask_test_epi32_mask(m1, s, over.opaque) : m1;
         over(s, d);
         _mm512_mask_storeu_epi32(out0, k0, d);
-        _mm512_mask_storeu_epi32(out1, k1, d);
+        if (two) _mm512_mask_storeu_epi32(out1, k1, d);
+    };
+    // Every row but the last has a next row (a loop of its own, so the steps need not ask); the last
+    // one's steps leave their lanes past its end.
+    int r = 0, c = 0;
+    while (r + 1 < rows) {
+        step(r, c, true);
         c += 16;
         if (c >= n) {
             c -= n;
             ++r;
         }
     }
+    if (r < rows)
+        for (; c < n; c += 16) step(r, c, false);
 }
 
 // PickRowsAndBlend untinted "over" an opaque target on AVX-512: groups of sixteen columns, each
