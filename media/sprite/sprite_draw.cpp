@@ -4,6 +4,9 @@
 #include <cmath>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "media/anim/motion_eval.h"
 #include "media/sprite.h"
@@ -11,13 +14,20 @@
 
 namespace {
 
-// Rounding half away from zero.
+// Rounding half away from zero; NaN gives 0, values past the int32 range its ends.
 [[gnu::always_inline]] inline int32_t Nearest(double v) {
+#if defined(__SSE2__)
+    // Without branches: the truncation gives INT32_MIN below the range (and for NaN, ruled out after).
+    const double r = std::min(v + std::copysign(0.5, v), 2147483647.0);
+    const int32_t i = _mm_cvttsd_si32(_mm_set_sd(r));
+    return r == r ? i : 0;
+#else
     const double r = v < 0 ? v - 0.5 : v + 0.5;
     if (!(r == r)) return 0;
     if (r >= 2147483647.0) return INT32_MAX;
     if (r <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(r);
+#endif
 }
 
 // The blend kind of a part: the caller's additive and subtractive kinds stand; with the caller's

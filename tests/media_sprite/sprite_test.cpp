@@ -3,6 +3,7 @@
 // boxes that follow the frame, loop points, blend kinds, and the skeleton seam.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,29 @@ TEST_F(SpriteTest, ManyOverlappingPartsDrawInTheirOrder) {
         EXPECT_EQ(Bounds().left, 100);
         EXPECT_EQ(Bounds().right, 108 + kParts - 1);
         EXPECT_EQ(s.hitBoxCount, 1);
+    }
+}
+
+// A part's corners round half away from zero (the origin's -12.5 at a scale of 1.25 is -13) and a
+// scale that is not a number places every coordinate it touches at 0.
+TEST_F(SpriteTest, ScaledHitBoxesRoundHalfAwayFromZeroAndNaNScalesGiveZero) {
+    SsadWriter w(SsadWriter::Header{204800, 1, 0, 2, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    w.Part(3).Ids(0, -1, 0).Area(0, 0, 20, 10).Origin(10, 5).Flags("HIDE", {{0, 0}});
+    WriteSprite("round", {w});
+    CSprite s;
+    ASSERT_TRUE(s.Load(true, false, false, false, "sp\\round.ssf")) << Boxes();
+    const struct {
+        float scaleX;
+        SpriteHitBox box;
+    } cases[] = {{1.0f, {-10, -5, 10, 5}}, {1.25f, {-12, -5, 13, 5}}, {std::nanf(""), {-100, -5, -100, 5}}};
+    for (const auto& c : cases) {
+        s.Draw(0, 100, 100, 1.0f, c.scaleX, 1.0f, 0.0f, 0);
+        ASSERT_EQ(s.hitBoxCount, 1) << c.scaleX;
+        const SpriteHitBox& b = s.hitBoxes[0];
+        EXPECT_EQ(std::vector<int>({b.left, b.top, b.right, b.bottom}),
+                  std::vector<int>({c.box.left, c.box.top, c.box.right, c.box.bottom}))
+            << c.scaleX;
     }
 }
 
