@@ -94,10 +94,15 @@ bool PlacePart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CS
     if (alpha > 1) alpha = 1;
     if (!(alpha > 0) || pose.hidden) return false;
 
-    const plat::Rect src{part.area[0] + pose.imgX / 1000, part.area[1] + pose.imgY / 1000,
+    plat::Rect src{part.area[0], part.area[1], part.area[2], part.area[3]};
+    int32_t ox = part.originX, oy = part.originY;
+    // Most parts move neither their picture rectangle nor their origin: no divisions for them.
+    if (pose.imgX | pose.imgY | pose.imgW | pose.imgH | pose.orgX | pose.orgY) {
+        src = plat::Rect{part.area[0] + pose.imgX / 1000, part.area[1] + pose.imgY / 1000,
                          part.area[2] + pose.imgW / 1000 + pose.imgX / 1000,
                          part.area[3] + pose.imgH / 1000 + pose.imgY / 1000};
-    const int32_t ox = part.originX + pose.orgX / 1000, oy = part.originY + pose.orgY / 1000;
+        ox = part.originX + pose.orgX / 1000, oy = part.originY + pose.orgY / 1000;
+    }
 
     int32_t left = Nearest((px - ox) * d.scaleX + d.x);
     int32_t top = Nearest((py - oy) * d.scaleY + d.y);

@@ -396,6 +396,31 @@ TEST_F(SpriteTest, ScaledHitBoxesRoundHalfAwayFromZeroAndNaNScalesGiveZero) {
     }
 }
 
+// Picture offset keys move and resize a part's picture rectangle, origin offset keys its origin; the
+// second part has origin offsets alone.
+TEST_F(SpriteTest, PictureAndOriginOffsetKeysMoveThePart) {
+    SsadWriter w(SsadWriter::Header{204800, 1, 0, 3, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    w.Part(0).Ids(0, -1, 0).Area(0, 0, 8, 8).Flags("HIDE", {{0, 0}});
+    w.Values("IMGX", {{0, 16000}}).Values("IMGY", {{0, 8000}}).Values("IMGW", {{0, 4000}});
+    w.Values("IMGH", {{0, -2000}}).Values("ORFX", {{0, 3000}}).Values("ORFY", {{0, 1000}});
+    w.Part(0).Ids(1, -1, 0).Area(0, 0, 8, 8).Flags("HIDE", {{0, 0}});
+    w.Values("POSX", {{0, 40000}}).Values("ORFX", {{0, 2000}}).Values("ORFY", {{0, 3000}});
+    WriteSprite("offset", {w});
+    CSprite s;
+    ASSERT_TRUE(s.Load(true, false, false, false, "sp\\offset.ssf")) << Boxes();
+    ClearTarget();
+    s.Draw(0, 100, 100, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    // Picture rectangle (16, 8) to (28, 14), origin (3, 1): drawn from (97, 99).
+    EXPECT_EQ(At(97, 99), Coord(16, 8));
+    EXPECT_EQ(At(108, 104), Coord(27, 13));
+    // Whole picture rectangle (0, 0) to (8, 8), origin (2, 3): drawn from (138, 97).
+    EXPECT_EQ(At(138, 97), Coord(0, 0));
+    EXPECT_EQ(At(145, 104), Coord(7, 7));
+    const plat::Rect b = Bounds();
+    EXPECT_EQ(std::vector<int>({b.left, b.top, b.right, b.bottom}), std::vector<int>({97, 97, 146, 105}));
+}
+
 TEST_F(SpriteTest, MoreThanTenHitBoxesKeepTheFirstTen) {
     SsadWriter w(SsadWriter::Header{204800, 1, 0, 14, 30, 1000});
     w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
