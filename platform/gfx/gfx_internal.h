@@ -34,6 +34,9 @@ struct ImageEntry {
 
 struct RenderState {
     int target = -1;
+    // The target's entry while `target` names one (set with it, cleared when it is deleted), so that
+    // draws reach it without the table's look-up.
+    ImageEntry* targetEntry = nullptr;
     int clipL = 0, clipT = 0, clipR = 0, clipB = 0;  // exclusive right/bottom
     BlendMode mode = BlendMode::None;
     int param = 255;
@@ -70,7 +73,7 @@ const ImageEntry* FindEntry(int handle);
 // surface (the write counted), and a picture's surface for reading or its size (a movie is
 // brought to the frame of the current time).
 inline Surface* DrawTarget() {
-    ImageEntry* e = Images().Get(State().target);
+    ImageEntry* e = State().targetEntry;
     if (!e) return nullptr;
     ++e->cache->writes;
     return &e->surf;

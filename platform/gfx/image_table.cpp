@@ -162,7 +162,10 @@ bool IsImageValid(int img) {
 void DeleteImage(int img) {
     FlushDraws();
     if (!Images().Remove(img)) return;
-    if (State().target == img) State().target = -1;
+    if (State().target == img) {
+        State().target = -1;
+        State().targetEntry = nullptr;
+    }
     plat::detail::MovieImagesDeleted();
 }
 
@@ -171,6 +174,7 @@ void DeleteAllImages() {
     Images().Clear();
     DeleteAllSoftImages();
     State().target = -1;
+    State().targetEntry = nullptr;
     plat::detail::MovieImagesDeleted();
 }
 
@@ -179,6 +183,7 @@ int SetRenderTarget(int img) {
     if (!s) return -1;
     RenderState& st = State();
     st.target = img;
+    st.targetEntry = Images().Get(img);
     st.clipL = 0;
     st.clipT = 0;
     st.clipR = s->width;

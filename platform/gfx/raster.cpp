@@ -45,7 +45,7 @@ struct DrawCtx {
     int RowTo(int j1) const { return std::min(j1, bb); }
 };
 
-bool Begin(DrawCtx& c, bool trans) {
+[[gnu::always_inline]] inline bool Begin(DrawCtx& c, bool trans) {
     RenderState& st = State();
     c.dst = DrawTarget();
     if (!c.dst) return false;
@@ -101,7 +101,7 @@ inline void EmitDirect(const DrawCtx& c, const uint32_t* src, int x, int y, int 
 }
 
 // The source rectangle limited to the image; false when nothing is left.
-bool ClampSrc(const Surface& s, SrcRect& r) {
+[[gnu::always_inline]] inline bool ClampSrc(const Surface& s, SrcRect& r) {
     int x1 = std::max(r.x, 0), y1 = std::max(r.y, 0);
     int x2 = std::min<int64_t>(int64_t(r.x) + r.w, s.width),
         y2 = std::min<int64_t>(int64_t(r.y) + r.h, s.height);

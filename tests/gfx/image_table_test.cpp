@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/plat.h"
 
@@ -11,6 +12,14 @@ namespace {
 struct ImageTableTest : ::testing::Test {
     void TearDown() override { plat::DeleteAllImages(); }
 };
+
+std::vector<uint32_t> Copy(int img) {
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(img);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->height; ++y)
+        out.insert(out.end(), s->pixels + y * s->stride, s->pixels + y * s->stride + s->width);
+    return out;
+}
 
 TEST_F(ImageTableTest, HandlesAreTaggedAndStaleHandlesFail) {
     int a = plat::CreateTarget(4, 3, true);
@@ -120,6 +129,28 @@ TEST_F(ImageTableTest, SetRenderTargetResetsClipAndDeletedTargetIsCleared) {
     plat::DeleteImage(t);
     EXPECT_EQ(plat::GetRenderTarget(), -1);
     plat::ClearTarget();  // no target: nothing happens
+}
+
+TEST_F(ImageTableTest, DrawsAfterTheTargetIsDeletedReachNoPictureMadeInItsPlace) {
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all deleted" : "target deleted");
+        const int t = plat::CreateTarget(6, 4);
+        ASSERT_EQ(plat::SetRenderTarget(t), 0);
+        all ? plat::DeleteAllImages() : plat::DeleteImage(t);
+        const int reuse = plat::CreateTarget(6, 4);  // takes the deleted target's slot
+        ASSERT_EQ(reuse & 0xFFFF, t & 0xFFFF);
+        const int picture = plat::CreateTarget(2, 2);
+        const std::vector<uint32_t> before = Copy(reuse);
+        EXPECT_EQ(plat::SetRenderTarget(all ? -1 : t), -1);
+        plat::FillRect(0, 0, 6, 4, 0xFF102030u);
+        plat::DrawImage(1, 1, picture, false);
+        EXPECT_EQ(Copy(reuse), before);
+        ASSERT_EQ(plat::SetRenderTarget(reuse), 0);  // set again, draws reach it
+        plat::FillRect(0, 0, 6, 4, 0xFF102030u);
+        EXPECT_EQ(Copy(reuse), std::vector<uint32_t>(24, 0xFF102030u));
+        plat::DeleteImage(picture);
+        plat::DeleteImage(reuse);
+    }
 }
 
 TEST_F(ImageTableTest, DerivedImagesSharePixelsAndOutliveParent) {
