@@ -25,6 +25,8 @@ int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out
 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride,
                        int rowLen, const int* rowY, const int* x, int n, int room, uint32_t* dst,
                        ptrdiff_t dstStride, int rows, bool wide);
+bool PickOverRowsAvx512(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen,
+                        const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows);
 bool LerpBlendRowsAvx512(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
                          ptrdiff_t dstStride);
 // With `wide`, rows take sixteen samples a step (AVX-512 with VL and BW).
@@ -512,6 +514,12 @@ bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels,
     return gFastPaths && HasAvx2() &&
            PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, room, dst, dstStride, rows,
                              WideLanes());
+}
+
+bool PickOverRows(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen, const int* rowY,
+                  const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows) {
+    return gFastPaths && WideLanes() &&
+           PickOverRowsAvx512(op, pixels, stride, rowLen, rowY, x, n, dst, dstStride, rows);
 }
 
 bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,

@@ -222,6 +222,11 @@ void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, i
 bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride, int rowLen,
                    const int* rowY, const int* x, int n, int room, uint32_t* dst, ptrdiff_t dstStride,
                    int rows);
+// PickBlendRows untinted "over" (op's mode None, Alpha or InvSrc) onto a target without alpha, sixteen
+// pixels a step, straight to that kernel. False, doing nothing, without AVX-512 (with VL and BW) or
+// with the wide lanes off.
+bool PickOverRows(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen, const int* rowY,
+                  const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows);
 
 // The columns of an enlarging bilinear stretch laid out for the vector horizontal stage on 16-bit
 // channels, per group of eight pixels: the first of the eight picture columns the group reads,

@@ -1624,6 +1624,21 @@ VG_AVX2 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint3
     return true;
 }
 
+// PickOverRowsWide with its rule made at once from the draw's, without the group rules' dispatch.
+VG_AVX512VL bool PickOverRowsAvx512(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen,
+                                    const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride,
+                                    int rows) {
+    if (n <= 0) return true;
+    const bool full = op.mode == BlendMode::None || op.param == 255;
+    if (op.mode == BlendMode::InvSrc)
+        PickOverRowsWide(OverOpaqueBlend<true, true>{op, full, OverWeights(op)}, pixels, stride, rowLen, rowY,
+                         x, n, dst, dstStride, rows);
+    else
+        PickOverRowsWide(OverOpaqueBlend<false, true>{op, full, OverWeights(op)}, pixels, stride, rowLen,
+                         rowY, x, n, dst, dstStride, rows);
+    return true;
+}
+
 namespace {
 
 // OverOpaqueTintedMath and the tint on sixteen pixels (the same lane arithmetic on twice the lanes,
@@ -2600,6 +2615,10 @@ int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {
 }
 bool PickBlendRowsAvx2(const BlendOp&, const int*, const uint32_t*, ptrdiff_t, int, const int*, const int*,
                        int, int, uint32_t*, ptrdiff_t, int, bool) {
+    return false;
+}
+bool PickOverRowsAvx512(const BlendOp&, const uint32_t*, ptrdiff_t, int, const int*, const int*, int,
+                        uint32_t*, ptrdiff_t, int) {
     return false;
 }
 bool LerpBlendRowsAvx512(const BlendOp&, const int*, const StretchRows&, uint32_t*, ptrdiff_t) {

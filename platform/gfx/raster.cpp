@@ -270,6 +270,10 @@ struct AxisBox {
     bool Copy(const SrcRect& src) const { return W == src.w && H == src.h && !mirrorX && !mirrorY; }
 };
 
+// Nearest stretches of at most this many columns and rows keep their stepped columns and rows on the
+// stack.
+constexpr int kSmallStretch = 64;
+
 // The rows of the current band of an axis-aligned draw (below) of src into box. `pre`: the bilinear
 // stretch's columns worked out once for every band, or nullptr.
 void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& box, const uint32_t* weighed,
@@ -313,9 +317,8 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& 
     const int tint[3] = {c.tr, c.tg, c.tb};
     // A small nearest stretch (a sprite's part) first tries its stepped columns and rows held on the
     // stack, picked and blended in one pass.
-    constexpr int kSmall = 64;
-    if (!bil && n <= kSmall && j1 - j0 <= kSmall && !Overlaps(img, *c.dst)) {
-        int cols[kSmall], rows[kSmall];
+    if (!bil && n <= kSmallStretch && j1 - j0 <= kSmallStretch && !Overlaps(img, *c.dst)) {
+        int cols[kSmallStretch], rows[kSmallStretch];
         if (NearestSteps(src.x, src.w, W, mirrorX, int64_t(i0) - dx1, n, ax, cols) &&
             NearestSteps(src.y, src.h, H, mirrorY, int64_t(j0) - dy1, j1 - j0, ay, rows) &&
             PickBlendRows(c.op, tint, img.pixels, img.stride, img.width, rows, cols, n, c.dst->width - i0,
@@ -428,6 +431,27 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& 
     }
 }
 
+// A small nearest stretch drawn at once, untinted "over" an opaque target from another picture: its
+// stepped columns and rows go straight to the sixteen-lane kernel, without a band's set-up and the blend
+// rules' dispatch, which cost more than a sprite part's few rows. False when it is not such a draw or
+// the steps or the kernel do not take it.
+bool SmallOverOpaque(const DrawCtx& c, const Surface& img, const SrcRect& src, const AxisBox& box) {
+    if (c.sampling != Sampling::Nearest || c.tinted || c.op.dstAlpha ||
+        (c.op.mode != BlendMode::None && c.op.mode != BlendMode::Alpha && c.op.mode != BlendMode::InvSrc) ||
+        box.Copy(src))
+        return false;
+    const int i0 = std::max(box.dx1, c.cl), i1 = std::min(box.dx2, c.cr), j0 = std::max(box.dy1, c.ct),
+              j1 = std::min(box.dy2, c.cb);
+    const int n = i1 - i0, rows = j1 - j0;
+    if (n <= 0 || rows <= 0 || n > kSmallStretch || rows > kSmallStretch || Overlaps(img, *c.dst))
+        return false;
+    int cols[kSmallStretch], rowY[kSmallStretch];
+    return NearestSteps(src.x, src.w, box.W, box.mirrorX, int64_t(i0) - box.dx1, n, box.ax, cols) &&
+           NearestSteps(src.y, src.h, box.H, box.mirrorY, int64_t(j0) - box.dy1, rows, box.ay, rowY) &&
+           PickOverRows(c.op, img.pixels, img.stride, img.width, rowY, cols, n,
+                        c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride, rows);
+}
+
 // 1:1 draws of at least this many pixels are queued for banded replay even on one thread.
 constexpr int64_t kBandedCopyPixels = 64 * 1024;
 
@@ -447,6 +471,8 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
     // are then drawn band by band, each band's target rows read from the caches by all but the first.
     const bool record = box.Copy(src) && box.W * box.H >= kBandedCopyPixels ? queue::BeginBanded(c.dst, &img)
                                                                             : queue::Begin(c.dst, &img);
+    // A small nearest stretch drawn now rather than queued may go straight to its kernel.
+    if (!record && SmallOverOpaque(c, img, src, box)) return;
     // A bilinear stretch replayed in bands over many rows has its columns, and their vector groups,
     // worked out here, once, instead of in every band.
     const StretchColumns* pre = nullptr;
