@@ -57,10 +57,11 @@ struct DrawCtx {
     c.tg = st.tintG;
     c.tb = st.tintB;
     c.tinted = (c.tr & c.tg & c.tb) != 255;
-    c.cl = std::clamp(st.clipL, 0, c.dst->width);
-    c.ct = std::clamp(st.clipT, 0, c.dst->height);
-    c.cr = std::clamp(st.clipR, c.cl, c.dst->width);
-    c.cb = std::clamp(st.clipB, c.ct, c.dst->height);
+    // The clip lies inside the target already: setting the target resets it, setting it clamps it.
+    c.cl = st.clipL;
+    c.ct = st.clipT;
+    c.cr = st.clipR;
+    c.cb = st.clipB;
     c.sampling = st.sampling;
     return c.cl < c.cr && c.ct < c.cb;
 }
