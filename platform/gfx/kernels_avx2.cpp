@@ -1183,6 +1183,19 @@ VG_AVX2 void SpansAndBlend(const Taps& taps, const SampleSpan* spans, int count,
     group.Draw();
 }
 
+// Lane masks of the first n of sixteen lanes, n = 0-16, each read straight into a mask register.
+struct FirstLanes {
+    __mmask16 m[17];
+    constexpr FirstLanes() : m() {
+        for (int n = 0; n <= 16; ++n) m[n] = __mmask16((1u << n) - 1);
+    }
+};
+constexpr FirstLanes kFirstLanes;
+
+VG_AVX512VL_STEP inline __mmask16 First(int n) {
+    return _load_mask16(const_cast<__mmask16*>(&kFirstLanes.m[n]));
+}
+
 // Untinted pictures "over" an opaque target, each polygon's rows taken as one run of pixels, sixteen a
 // step: a step that reaches a row's end takes its last lanes from the start of the polygon's next row
 // (their positions from that row's start, the target read and written as the two rows' pieces), so
@@ -1209,7 +1222,14 @@ VG_AVX512VL_STEP inline void RunsOver(const WideTaps& taps, const OverOpaqueWide
             // Row a's pixels from k on in the first lanes; the next row's from lane `left` on.
             const int64_t ua = Raised(a.U) + k * dU, va = Raised(a.V) + k * dV;
             __m512i u0 = _mm512_set1_epi64(ua), u1 = u0, v0 = _mm512_set1_epi64(va), v1 = v0;
-            __mmask16 m0 = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << std::max(left, 0)) - 1), m1 = 0;
+            // The lane masks are read from a table into mask registers rather than made by shifts in
+            // general registers and moved over (a nearest step's first one stays made by a shift,
+            // which measured faster there).
+            __mmask16 m0, m1 = 0;
+            if constexpr (kNearest)
+                m0 = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << std::max(left, 0)) - 1);
+            else
+                m0 = First(std::clamp(left, 0, 16));
             uint32_t* out0 = a.dst + k;
             uint32_t* out1 = out0;
             int nextR = r + 1, nextK = 0;
@@ -1219,15 +1239,16 @@ VG_AVX512VL_STEP inline void RunsOver(const WideTaps& taps, const OverOpaqueWide
             } else if (left < 16 && r + 1 < end) {
                 const SampleSpan& b = spans[r + 1];
                 const int nb = std::min(b.n, 16 - left);
-                m1 = __mmask16(((1u << nb) - 1) << left);
+                m1 = _kandn_mask16(m0, First(left + nb));
+                const __mmask8 m1hi = __mmask8(_kshiftri_mask16(m1, 8));
                 // Its lane l: row b's pixel l - left.
                 out1 = reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(b.dst) - 4 * uintptr_t(left));
                 const __m512i ub = _mm512_set1_epi64(Raised(b.U) - left * dU),
                               vb = _mm512_set1_epi64(Raised(b.V) - left * dV);
                 u0 = _mm512_mask_mov_epi64(u0, __mmask8(m1), ub);
-                u1 = _mm512_mask_mov_epi64(u1, __mmask8(m1 >> 8), ub);
+                u1 = _mm512_mask_mov_epi64(u1, m1hi, ub);
                 v0 = _mm512_mask_mov_epi64(v0, __mmask8(m1), vb);
-                v1 = _mm512_mask_mov_epi64(v1, __mmask8(m1 >> 8), vb);
+                v1 = _mm512_mask_mov_epi64(v1, m1hi, vb);
                 if (nb < b.n) {
                     nextK = nb;
                 } else {
