@@ -393,9 +393,17 @@ void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V
     }
 }
 
+namespace {
+PolyPaths CurrentPolyPaths() {
+    return {gFastPaths, gFastPaths && HasAvx2(), WideRowWalk(), CoveredBoxes()};
+}
+}  // namespace
+PolyPaths gPolyPaths = CurrentPolyPaths();
+
 void SetFastPaths(bool on) {
     FlushDraws();  // queued draws replay with the paths they were recorded under
     gFastPaths = on;
+    gPolyPaths = CurrentPolyPaths();
 }
 bool FastPaths() {
     return gFastPaths;
@@ -403,6 +411,7 @@ bool FastPaths() {
 void SetWideVectors(bool on) {
     FlushDraws();
     gWideVectors = on;
+    gPolyPaths = CurrentPolyPaths();
 }
 bool WideRowWalk() {
     return gFastPaths && gWideVectors && HasAvx512DQ();

@@ -186,6 +186,13 @@ void RuleFadeSpanRef(const uint32_t* src, const RuleRamp* ramp, int fade, bool t
 // Turns the vector kernels off (tests compare the plain loops with them); on by default.
 void SetFastPaths(bool on);
 bool FastPaths();
+// What a turned picture's polygons may use, kept by SetFastPaths and SetWideVectors so that a draw
+// reads them without calls: the vector kernels, AVX2, the AVX-512 row walk (WideRowWalk) and the
+// sixteen-lane covered boxes (CoveredBoxes).
+struct PolyPaths {
+    bool fast = false, avx2 = false, wideWalk = false, coveredBoxes = false;
+};
+extern PolyPaths gPolyPaths;
 // Turns the rasteriser's coverage test of small shapes off (tests compare it with the edge walk);
 // on by default. Fast paths off turn it off too.
 void SetSmallShapes(bool on);

@@ -989,15 +989,15 @@ struct PolyDraw {
               std::max(src.y, 0), int(std::min<int64_t>(int64_t(src.y) + src.h, im.height)) - 1},
           bil(ctx.sampling == Sampling::Bilinear),
           off(bil ? int64_t(1) << 31 : 0),
-          fast(FastPaths()),
-          small(fast && gSmallShapes && HasAvx2()),
-          avx2(fast && HasAvx2()),
-          wideWalk(avx2 && WideRowWalk()),
+          fast(gPolyPaths.fast),
+          small(gPolyPaths.avx2 && gSmallShapes),
+          avx2(gPolyPaths.avx2),
+          wideWalk(gPolyPaths.wideWalk),
           fusable(ClampedStepsFit(im.stride, im.height, 0, 0, lim)),
           band{std::max(ctx.bt, rows.top), std::min(ctx.bb, rows.bottom)},
           // Short rows share vector groups unless the picture is the target's own memory.
           key(SpanBatch::Key::Of(ctx, im, lim, bil, !Overlaps(im, *ctx.dst))) {
-        boxes = small && key.pack && CoveredBoxes();
+        boxes = small && key.pack && gPolyPaths.coveredBoxes;
     }
     // Whether the fused sampler takes steps (dU, dV) over the picture.
     bool Fused(int64_t dU, int64_t dV) const {

@@ -89,6 +89,26 @@ void StartPath(int path, int threads, int target, const std::vector<uint32_t>& s
     plat::SetClipRect(clip[0], clip[1], clip[2], clip[3]);
 }
 
+// The comparisons below are only as good as the switches: the paths a polygon reads must follow each
+// of them as it is turned on its own.
+TEST_F(AffineParityTest, ThePolygonPathsFollowTheSwitches) {
+    struct Step {
+        bool fastSwitch, on;  // which switch is turned, and to what
+        bool fast, wide;      // both switches afterwards
+    };
+    for (const Step& s : {Step{true, false, false, true}, Step{false, false, false, false},
+                          Step{true, true, true, false}, Step{false, true, true, true}}) {
+        (s.fastSwitch ? plat::gfx::SetFastPaths : plat::gfx::SetWideVectors)(s.on);
+        SCOPED_TRACE(testing::Message() << "fast " << s.fast << " wide " << s.wide);
+        const plat::gfx::PolyPaths& p = plat::gfx::gPolyPaths;
+        EXPECT_EQ(p.fast, s.fast);
+        EXPECT_EQ(p.avx2, s.fast && plat::gfx::HasAvx2());
+        EXPECT_EQ(p.wideWalk, s.fast && s.wide && plat::gfx::HasAvx512DQ());
+        EXPECT_EQ(p.wideWalk, plat::gfx::WideRowWalk());
+        EXPECT_EQ(p.coveredBoxes, plat::gfx::CoveredBoxes());
+    }
+}
+
 TEST_F(AffineParityTest, FastPathsMatchTheReferenceLoops) {
     std::mt19937 rng(11);
     auto uni = [&](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
