@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace plat::skel {
 
@@ -167,6 +169,42 @@ void ComputeRegionCorners(const Bone& bn, const Attachment& r, float out[8]) {
     }
 }
 
+namespace {
+
+// A weighted vertex of two bones (x, y, weight for each at v, offsets dx, dy for each at df unless
+// null) to out[0..1]: both bones' terms side by side, each operation as the general loop does it
+// for either bone, so the sums are the same bits.
+void TwoBoneVertex(const Bone& b0, const Bone& b1, const float* v, const float* df, float* out) {
+    using F4 = float __attribute__((vector_size(16)));
+    using F2 = float __attribute__((vector_size(8)));
+    static_assert(offsetof(Bone, b) == offsetof(Bone, a) + 4 &&
+                  offsetof(Bone, worldY) == offsetof(Bone, a) + 20 &&
+                  offsetof(Bone, db) == offsetof(Bone, worldY) + 8);
+    F4 m0, m1, w0, w1, first, last;  // (a, b, c, d) and (worldX, worldY, ...) of each bone; v[0..5]
+    std::memcpy(&m0, &b0.a, 16);
+    std::memcpy(&m1, &b1.a, 16);
+    std::memcpy(&w0, &b0.worldX, 16);
+    std::memcpy(&w1, &b1.worldX, 16);
+    std::memcpy(&first, v, 16);
+    std::memcpy(&last, v + 2, 16);
+    F4 xy = __builtin_shufflevector(first, last, 0, 1, 5, 6);  // x0, y0, x1, y1
+    if (df) {
+        F4 off;
+        std::memcpy(&off, df, 16);
+        xy += off;
+    }
+    // (x a, y b, x c, y d) of each bone, then its x a + y b and x c + y d.
+    const F4 p0 = __builtin_shufflevector(xy, xy, 0, 1, 0, 1) * m0,
+             p1 = __builtin_shufflevector(xy, xy, 2, 3, 2, 3) * m1;
+    const F4 t = (__builtin_shufflevector(p0, p1, 0, 2, 4, 6) + __builtin_shufflevector(p0, p1, 1, 3, 5, 7) +
+                  __builtin_shufflevector(w0, w1, 0, 1, 4, 5)) *
+                 __builtin_shufflevector(first, last, 2, 2, 7, 7);
+    const F2 sum = (F2{0, 0} + __builtin_shufflevector(t, t, 0, 1)) + __builtin_shufflevector(t, t, 2, 3);
+    std::memcpy(out, &sum, 8);
+}
+
+}  // namespace
+
 void ComputeWorldVertices(const Skeleton& sk, const Slot& slot, const Attachment& at, float* out) {
     const float* df =
         slot.attachment == &at && slot.deform.size() == at.DeformLength() ? slot.deform.data() : nullptr;
@@ -180,13 +218,22 @@ void ComputeWorldVertices(const Skeleton& sk, const Slot& slot, const Attachment
         }
         return;
     }
+    // (The vectors' data are read once: the stores to out could alias them.)
+    const int* bones = at.bones.data();
+    const float* vs = at.vertices.data();
+    const Bone* all = sk.bones.data();
     size_t bi = 0, vi = 0, di = 0;
     for (int w = 0; w * 2 < at.worldVerticesLength; ++w) {
-        int count = at.bones[bi++];
+        const int count = bones[bi++];
+        if (count == 2) {
+            TwoBoneVertex(all[bones[bi]], all[bones[bi + 1]], vs + vi, df ? df + di : nullptr, out + w * 2);
+            bi += 2, vi += 6, di += 4;
+            continue;
+        }
         float wx = 0, wy = 0;
         for (int k = 0; k < count; ++k, vi += 3, di += 2) {
-            const Bone& bn = sk.bones[size_t(at.bones[bi++])];
-            float vx = at.vertices[vi], vy = at.vertices[vi + 1], weight = at.vertices[vi + 2];
+            const Bone& bn = all[bones[bi++]];
+            float vx = vs[vi], vy = vs[vi + 1], weight = vs[vi + 2];
             if (df) vx += df[di], vy += df[di + 1];
             wx += (vx * bn.a + vy * bn.b + bn.worldX) * weight;
             wy += (vx * bn.c + vy * bn.d + bn.worldY) * weight;

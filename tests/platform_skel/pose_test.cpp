@@ -2,8 +2,11 @@
 // transform inheritance, weighted meshes and bounding boxes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "tests/platform_skel/skel_test_util.h"
@@ -275,6 +278,69 @@ TEST(SkelPose, WeightedMeshFollowsItsBones) {
     // average of the tail's (75, 95) and the root's (85, 95).
     const float want[8] = {85, 105, 75, 105, 80, 95, 85, 95};
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i], want[i], 1e-4) << i;
+}
+
+// A weighted vertex is the sum, in bone order from zero, of each bone's (x a + y b + worldX) weight and
+// (x c + y d + worldY) weight, its offsets added to x and y first: the same bits whatever its bone
+// count, with and without offsets, down to the sign of a zero sum.
+TEST(SkelPose, WeightedVerticesSumTheirBonesInOrder) {
+    skeltest::Loaded l = skeltest::LoadFixture();
+    ASSERT_TRUE(l.skeleton);
+    Skeleton& sk = *l.skeleton;
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<float> value(-60, 60);
+    for (Bone& b : sk.bones)
+        b.a = value(rng), b.b = value(rng), b.c = value(rng), b.d = value(rng), b.worldX = value(rng),
+        b.worldY = value(rng);
+    // The last bone's terms are all -0 for a vertex at (-0, -0): their sum must still be +0.
+    Bone& zero = sk.bones.back();
+    zero.a = zero.b = zero.c = zero.d = 0.0f;
+    zero.worldX = zero.worldY = -0.0f;
+    Attachment a;
+    // A vertex of `bones`, each with its (x, y, weight) from `of`.
+    auto add = [&](const std::vector<int>& bones, auto of) {
+        a.bones.push_back(int(bones.size()));
+        for (int b : bones) {
+            a.bones.push_back(b);
+            const std::array<float, 3> v = of();
+            a.vertices.insert(a.vertices.end(), v.begin(), v.end());
+        }
+        a.worldVerticesLength += 2;
+    };
+    const int last = int(sk.bones.size()) - 1;
+    auto negativeZero = [] { return std::array<float, 3>{-0.0f, -0.0f, 0.5f}; };
+    add({last, last}, negativeZero);
+    add({last}, negativeZero);
+    for (int count : {1, 2, 3, 2, 2, 4, 2}) {
+        std::vector<int> bones;
+        for (int k = 0; k < count; ++k) bones.push_back(int(rng() % unsigned(last)));
+        add(bones, [&] { return std::array<float, 3>{value(rng), value(rng), value(rng) / 60}; });
+    }
+    Slot& slot = sk.slots[0];
+    slot.attachment = &a;
+    for (bool offsets : {false, true}) {
+        SCOPED_TRACE(offsets ? "with offsets" : "without");
+        slot.deform.clear();
+        if (offsets)
+            for (size_t k = 0; k < a.DeformLength(); ++k) slot.deform.push_back(k < 6 ? -0.0f : value(rng));
+        std::vector<float> out(size_t(a.worldVerticesLength)), want(out.size());
+        ComputeWorldVertices(sk, slot, a, out.data());
+        size_t bi = 0, vi = 0;
+        for (size_t w = 0; w < want.size() / 2; ++w) {
+            float x = 0, y = 0;
+            for (int k = 0, count = a.bones[bi++]; k < count; ++k, vi += 3) {
+                const Bone& b = sk.bones[size_t(a.bones[bi++])];
+                float vx = a.vertices[vi], vy = a.vertices[vi + 1];
+                if (offsets) vx += slot.deform[vi / 3 * 2], vy += slot.deform[vi / 3 * 2 + 1];
+                x += (vx * b.a + vy * b.b + b.worldX) * a.vertices[vi + 2];
+                y += (vx * b.c + vy * b.d + b.worldY) * a.vertices[vi + 2];
+            }
+            want[2 * w] = x, want[2 * w + 1] = y;
+        }
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(want[i]))
+                << "value " << i << ": " << out[i] << " want " << want[i];
+    }
 }
 
 // Every mesh triangle corner is its index's vertex: the posed position, the page coordinates and
