@@ -800,21 +800,22 @@ struct WideClampedTaps : WideBounds {
           vhi(_mm512_slli_epi32(_mm512_add_epi32(yhi, _mm512_set1_epi32(1)), 8)) {}
 
     VG_AVX512VL_STEP __m512i operator()(__m512i HU, __m512i HV) const {
-        __m512i lo, hi;
-        Words(HU, HV, lo, hi);
-        return _mm512_packus_epi16(lo, hi);
+        __m512i even, odd;
+        Channels(HU, HV, even, odd);
+        return _mm512_or_si512(even, _mm512_slli_epi16(odd, 8));
     }
-    // The samples' channels as 16-bit lanes, before they are packed to bytes: in each 128-bit lane,
-    // its first two pixels in lo and its last two in hi, as the byte unpacks give them.
-    VG_AVX512VL_STEP void Words(__m512i HU, __m512i HV, __m512i& lo, __m512i& hi) const {
-        const __m512i zero = _mm512_setzero_si512();
+    // The samples' channels as 16-bit lanes, each pixel in its own 32-bit lane: blue and red in
+    // `even`, green and alpha in `odd` (the even and odd bytes of the pixel, each widened in place).
+    // Split this way by ands and shifts, the taps need no byte unpacks, and the fractions are spread
+    // over one pixel's two words instead of over two pixels' four.
+    VG_AVX512VL_STEP void Channels(__m512i HU, __m512i HV, __m512i& even, __m512i& odd) const {
         // Left (even) and right (odd) taps of sixteen pairs held in two registers of eight.
-        const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-        const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-        const __m512i spreadLo =
-            _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
-        const __m512i spreadHi =
-            _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+        const __m512i left = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i right = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        // A 32-bit lane's low word in both of its words.
+        const __m512i spread =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13));
+        const __m512i low = _mm512_set1_epi32(0x00FF00FF);
         // Before the first column: its pair at weight 0 (left tap only); from the last column on,
         // the last pair at weight 256 (right only). The row fraction is scaled by 64, the column
         // fraction by -128 (only their low 16 bits are used; -128 times 256 is -32768 whole).
@@ -822,8 +823,10 @@ struct WideClampedTaps : WideBounds {
         const __m512i hv = _mm512_min_epi32(_mm512_max_epi32(HV, vlo), vhi);
         const __m512i xs = _mm512_min_epi32(_mm512_srai_epi32(hu, 8), xhi);
         const __m512i ys = _mm512_min_epi32(_mm512_srai_epi32(hv, 8), yhi);
-        const __m512i fxNeg = _mm512_sub_epi32(_mm512_slli_epi32(xs, 15), _mm512_slli_epi32(hu, 7));
-        const __m512i fy64 = _mm512_sub_epi32(_mm512_slli_epi32(hv, 6), _mm512_slli_epi32(ys, 14));
+        const __m512i fx = _mm512_shuffle_epi8(
+            _mm512_sub_epi32(_mm512_slli_epi32(xs, 15), _mm512_slli_epi32(hu, 7)), spread);
+        const __m512i fy = _mm512_shuffle_epi8(
+            _mm512_sub_epi32(_mm512_slli_epi32(hv, 6), _mm512_slli_epi32(ys, 14)), spread);
         // The tap pairs of samples 0-7 and 8-15, each left and right tap in one 64-bit lane, gathered
         // eight at a time from both rows at the same offsets (the lower pair through `below`).
         // Row offsets as 16-bit products (ClampedStepsFit keeps strides and rows below 2^15).
@@ -832,28 +835,30 @@ struct WideClampedTaps : WideBounds {
         const __m512i t0 = _mm512_i32gather_epi64(at0, pixels, 4),
                       t1 = _mm512_i32gather_epi64(at1, pixels, 4);
         const __m512i b0 = _mm512_i32gather_epi64(at0, below, 4), b1 = _mm512_i32gather_epi64(at1, below, 4);
-        const __m512i c00 = _mm512_permutex2var_epi32(t0, even, t1),
-                      c10 = _mm512_permutex2var_epi32(t0, odd, t1);
-        const __m512i c01 = _mm512_permutex2var_epi32(b0, even, b1),
-                      c11 = _mm512_permutex2var_epi32(b0, odd, b1);
         // The same rounding as Lerp16: down the rows with the fraction scaled by 64 and the
         // difference doubled (each upper tap and the one below it as one byte pair, whose difference
         // one byte multiply-add gives, doubled, as a word); across with the fraction scaled by -128
         // weighing left - right, the same product as right - left by the fraction scaled by 128.
         const __m512i twice = _mm512_set1_epi16(0x02FE);  // bytes -2, 2
-        auto down = [&](__m512i upper, __m512i pair, __m512i f) VG_AVX512VL_STEP {
-            return _mm512_add_epi16(upper, _mm512_mulhrs_epi16(_mm512_maddubs_epi16(pair, twice), f));
+        auto down = [&](__m512i upper, __m512i pair) VG_AVX512VL_STEP {
+            return _mm512_add_epi16(upper, _mm512_mulhrs_epi16(_mm512_maddubs_epi16(pair, twice), fy));
         };
-        auto across = [&](__m512i left, __m512i right, __m512i f) VG_AVX512VL_STEP {
-            return _mm512_add_epi16(left, _mm512_mulhrs_epi16(_mm512_sub_epi16(left, right), f));
+        // One tap's channels down the rows: the upper pixel's even (odd) bytes with the lower one's
+        // even (odd) bytes above them.
+        auto tap = [&](__m512i upper, __m512i lower, __m512i& e, __m512i& o) VG_AVX512VL_STEP {
+            const __m512i uo = _mm512_srli_epi16(upper, 8);
+            e = down(_mm512_and_si512(upper, low),
+                     _mm512_ternarylogic_epi32(upper, _mm512_slli_epi16(lower, 8), low, 0xE4));
+            o = down(uo, _mm512_ternarylogic_epi32(uo, lower, low, 0xE4));  // (a & c) | (b & ~c)
         };
-        const __m512i fyLo = _mm512_shuffle_epi8(fy64, spreadLo), fyHi = _mm512_shuffle_epi8(fy64, spreadHi);
-        lo = across(down(_mm512_unpacklo_epi8(c00, zero), _mm512_unpacklo_epi8(c00, c01), fyLo),
-                    down(_mm512_unpacklo_epi8(c10, zero), _mm512_unpacklo_epi8(c10, c11), fyLo),
-                    _mm512_shuffle_epi8(fxNeg, spreadLo));
-        hi = across(down(_mm512_unpackhi_epi8(c00, zero), _mm512_unpackhi_epi8(c00, c01), fyHi),
-                    down(_mm512_unpackhi_epi8(c10, zero), _mm512_unpackhi_epi8(c10, c11), fyHi),
-                    _mm512_shuffle_epi8(fxNeg, spreadHi));
+        __m512i le, lo, re, ro;
+        tap(_mm512_permutex2var_epi32(t0, left, t1), _mm512_permutex2var_epi32(b0, left, b1), le, lo);
+        tap(_mm512_permutex2var_epi32(t0, right, t1), _mm512_permutex2var_epi32(b0, right, b1), re, ro);
+        auto across = [&](__m512i l, __m512i r) VG_AVX512VL_STEP {
+            return _mm512_add_epi16(l, _mm512_mulhrs_epi16(_mm512_sub_epi16(l, r), fx));
+        };
+        even = across(le, re);
+        odd = across(lo, ro);
     }
 };
 
@@ -945,7 +950,7 @@ VG_AVX512VL_STEP inline __mmask16 ClearHalves(__mmask16 clear) {
 template <bool kInvert>
 struct OverOpaqueWide {
     bool trans, full, scaled, keepClear;
-    bool words;  // Words serves the rule: weights from the source's own alpha, unscaled, no halves kept
+    bool words;  // Channels serves the rule: weights from the source's own alpha, unscaled, no halves kept
     __m512i opaque, fixed, scale, back, div;
     template <bool kGroupTests>
     VG_AVX512VL explicit OverOpaqueWide(const OverOpaqueBlend<kInvert, kGroupTests>& blend)
@@ -985,23 +990,22 @@ struct OverOpaqueWide {
         hi = _mm512_mulhi_epu16(_mm512_add_epi16(hi, back), div);
         d = _mm512_mask_mov_epi32(_mm512_or_si512(_mm512_packus_epi16(lo, hi), opaque), keep, d);
     }
-    // The same for a `words` rule from the source's channels as 16-bit lanes (lo, hi as
-    // WideClampedTaps::Words gives them), without packing and unpacking them: each pair is the
+    // The same for a `words` rule from the source's channels as 16-bit lanes (even, odd as
+    // WideClampedTaps::Channels gives them), without packing and unpacking them: each pair is the
     // source word with the target byte above it, offset to signed; the weights pair each pixel's
     // alpha byte with its complement.
-    VG_AVX512VL_STEP void Words(__m512i lo, __m512i hi, __m512i& d) const {
-        const __m512i zero = _mm512_setzero_si512(), bias = _mm512_set1_epi16(short(0x8080));
+    VG_AVX512VL_STEP void Channels(__m512i even, __m512i odd, __m512i& d) const {
+        const __m512i bias = _mm512_set1_epi16(short(0x8080)), low = _mm512_set1_epi32(0x00FF00FF);
         const __m512i alpha =
-            _mm512_broadcast_i32x4(_mm_setr_epi8(6, 6, 6, 6, 6, 6, 6, 6, 14, 14, 14, 14, 14, 14, 14, 14));
-        const __m512i complement = _mm512_set1_epi16(short(0xFF00));
+            _mm512_broadcast_i32x4(_mm_setr_epi8(2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14));
+        // Alpha in every byte, every other one inverted: ~(a ^ low).
+        const __m512i w = _mm512_ternarylogic_epi32(_mm512_shuffle_epi8(odd, alpha), low, low, 0xC3);
         auto half = [&](__m512i s, __m512i dh) VG_AVX512VL_STEP {
             const __m512i pair = _mm512_ternarylogic_epi32(s, dh, bias, 0x56);  // (s | dh) ^ bias
-            const __m512i w = _mm512_xor_si512(_mm512_shuffle_epi8(s, alpha), complement);
             return _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_maddubs_epi16(w, pair), back), div);
         };
-        d = _mm512_or_si512(_mm512_packus_epi16(half(lo, _mm512_unpacklo_epi8(zero, d)),
-                                                half(hi, _mm512_unpackhi_epi8(zero, d))),
-                            opaque);
+        const __m512i e = half(even, _mm512_slli_epi16(d, 8)), o = half(odd, _mm512_andnot_si512(low, d));
+        d = _mm512_ternarylogic_epi32(e, _mm512_slli_epi16(o, 8), opaque, 0xFE);  // a | b | c
     }
 };
 
@@ -1012,9 +1016,9 @@ VG_AVX512VL_STEP inline void SampleOver(const WideTaps& taps, const OverOpaqueWi
                                         __m512i HV, __m512i& d) {
     if constexpr (std::is_same_v<WideTaps, WideClampedTaps>) {
         if (over.words) {
-            __m512i lo, hi;
-            taps.Words(HU, HV, lo, hi);
-            over.Words(lo, hi, d);
+            __m512i even, odd;
+            taps.Channels(HU, HV, even, odd);
+            over.Channels(even, odd, d);
             return;
         }
     }
