@@ -25,8 +25,9 @@ int PickColumnsAvx2(const uint32_t* row, int rowLen, const int* x, uint32_t* out
 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride,
                        int rowLen, const int* rowY, const int* x, int n, int room, uint32_t* dst,
                        ptrdiff_t dstStride, int rows, bool wide);
-bool PickOverRowsAvx512(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen,
-                        const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows);
+bool PickOverStretchAvx512(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen,
+                           const NearestAxis& cols, const NearestAxis& rows, uint32_t* dst,
+                           ptrdiff_t dstStride);
 bool LerpBlendRowsAvx512(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,
                          ptrdiff_t dstStride);
 // With `wide`, rows take sixteen samples a step (AVX-512 with VL and BW).
@@ -525,10 +526,10 @@ bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels,
                              WideLanes());
 }
 
-bool PickOverRows(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen, const int* rowY,
-                  const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows) {
+bool PickOverStretch(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen,
+                     const NearestAxis& cols, const NearestAxis& rows, uint32_t* dst, ptrdiff_t dstStride) {
     return gFastPaths && WideLanes() &&
-           PickOverRowsAvx512(op, pixels, stride, rowLen, rowY, x, n, dst, dstStride, rows);
+           PickOverStretchAvx512(op, pixels, stride, rowLen, cols, rows, dst, dstStride);
 }
 
 bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, uint32_t* dst,

@@ -229,11 +229,22 @@ void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, i
 bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride, int rowLen,
                    const int* rowY, const int* x, int n, int room, uint32_t* dst, ptrdiff_t dstStride,
                    int rows);
-// PickBlendRows untinted "over" (op's mode None, Alpha or InvSrc) onto a target without alpha, sixteen
-// pixels a step, straight to that kernel. False, doing nothing, without AVX-512 (with VL and BW) or
-// with the wide lanes off.
-bool PickOverRows(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen, const int* rowY,
-                  const int* x, int n, uint32_t* dst, ptrdiff_t dstStride, int rows);
+// One axis of a nearest stretch onto `dest` pixels: its destination indices k0 .. k0 + count - 1 sample
+// the picture at start + floor(p / q), mirrored at start + len - ceil(p / q), with p = (2k + 1) len
+// and q = 2 dest, clamped to [lo, hi].
+struct NearestAxis {
+    int64_t start, len, dest, k0;
+    int count, lo, hi;
+    bool mirror;
+};
+// Small stretches have at most this many groups of sixteen columns and rows.
+constexpr int kSmallStretchGroups = 4;
+// PickBlendRows untinted "over" (op's mode None, Alpha or InvSrc) onto a target without alpha of a
+// small nearest stretch's columns and rows (at most 16 kSmallStretchGroups each), worked out sixteen a
+// step in the kernel itself. False, doing nothing, without AVX-512 (with VL and BW), with the wide lanes
+// or the fast paths off, or for sizes and offsets the steps do not take.
+bool PickOverStretch(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen,
+                     const NearestAxis& cols, const NearestAxis& rows, uint32_t* dst, ptrdiff_t dstStride);
 
 // The columns of an enlarging bilinear stretch laid out for the vector horizontal stage on 16-bit
 // channels, per group of eight pixels: the first of the eight picture columns the group reads,

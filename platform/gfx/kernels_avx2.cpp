@@ -1522,16 +1522,16 @@ VG_AVX2 void PickRowsAndBlend(const Blend& blend, const Tint& t, const uint32_t*
 // run, sixteen a step, the lanes past a row's end from the start of the next row, so that few lanes
 // go unused. Each step's lanes are picked from the two picture rows by one two-source permute; its
 // target pixels are read and written as the two rows' pieces.
+// xa, xb: the columns of pixels 0-15 and 16..n - 1 (lanes past n unused).
 template <bool kInvert>
-VG_AVX512VL void PickOverShortRows(const OverOpaqueWide<kInvert>& over, const uint32_t* pixels,
-                                   ptrdiff_t stride, int a, const int* rowY, const int* x, int n,
-                                   uint32_t* dst, ptrdiff_t dstStride, int rows) {
-    // Columns less a of pixels 0-15 and 16..n - 1.
+VG_AVX512VL_STEP inline void PickOverShortRows(const OverOpaqueWide<kInvert>& over, const uint32_t* pixels,
+                                               ptrdiff_t stride, int a, const int* rowY, __m512i xa,
+                                               __m512i xb, int n, uint32_t* dst, ptrdiff_t dstStride,
+                                               int rows) {
+    // Columns less a.
     const __m512i base = _mm512_set1_epi32(a),
                   iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i x0 = _mm512_sub_epi32(_mm512_loadu_si512(x), base);
-    const __m512i x1 =
-        _mm512_sub_epi32(_mm512_maskz_loadu_epi32(__mmask16((1u << (n - 16)) - 1), x + 16), base);
+    const __m512i x0 = _mm512_sub_epi32(xa, base), x1 = _mm512_sub_epi32(xb, base);
     const __m512i width = _mm512_set1_epi32(n), second = _mm512_set1_epi32(16);
     const bool keeps = over.trans;
     // The step whose lane l is pixel c + l of row r or, past its end and when `two`, pixel c + l - n of
@@ -1572,6 +1572,42 @@ VG_AVX512VL void PickOverShortRows(const OverOpaqueWide<kInvert>& over, const ui
         for (; c < n; c += 16) step(r, c, false);
 }
 
+// Sixteen columns ready to be picked from a picture row of rowLen pixels: their lanes less `at`, the
+// first of the sixteen columns of the row they all lie in, or (at -1) as they are, to be gathered. b:
+// the lowest of them.
+VG_AVX512VL_STEP inline void PickGroupWide(__m512i ix, int b, int rowLen, __m512i& lanes, int& at) {
+    const int a = std::min(b, rowLen - 16);  // the sixteen columns loaded stay inside the row
+    const __m512i d = _mm512_sub_epi32(ix, _mm512_set1_epi32(a));
+    const bool near = a >= 0 && _mm512_test_epi32_mask(d, _mm512_set1_epi32(~15)) == 0;
+    lanes = near ? d : ix;
+    at = near ? a : -1;
+}
+
+// Rows of `count` groups of sixteen columns (PickGroupWide's), the last group's lanes past lastLanes
+// masked, picked from the picture rows rowY[r] and blended onto dst + r dstStride.
+template <bool kInvert>
+VG_AVX512VL_STEP inline void PickOverGroups(const OverOpaqueWide<kInvert>& over, const uint32_t* pixels,
+                                            ptrdiff_t stride, const int* rowY, const __m512i* lanes,
+                                            const int* at, int count, int lastLanes, uint32_t* dst,
+                                            ptrdiff_t dstStride, int rows) {
+    const __mmask16 tail = __mmask16((1u << lastLanes) - 1);
+    const int cn = 16 * (count - 1) + lastLanes;
+    for (int r = 0; r < rows; ++r) {
+        uint32_t* out = dst + ptrdiff_t(r) * dstStride;
+        FetchRowAhead(out, dstStride, cn, rows - r);
+        const uint32_t* row = pixels + ptrdiff_t(rowY[r]) * stride;
+        for (int g = 0; g < count; ++g) {
+            const __m512i s = at[g] >= 0 ? _mm512_permutexvar_epi32(lanes[g], _mm512_loadu_si512(row + at[g]))
+                                         : _mm512_i32gather_epi32(lanes[g], row, 4);
+            __mmask16 m = g + 1 < count ? __mmask16(0xFFFF) : tail;
+            __m512i d = _mm512_maskz_loadu_epi32(m, out + 16 * g);
+            if (over.trans) m = _mm512_mask_test_epi32_mask(m, s, over.opaque);
+            over(s, d);
+            _mm512_mask_storeu_epi32(out + 16 * g, m, d);
+        }
+    }
+}
+
 // PickRowsAndBlend untinted "over" an opaque target on AVX-512: groups of sixteen columns, each
 // picked from one load and a lane permute where its columns lie within sixteen of the row (or
 // gathered), blended sixteen pixels at once, the last group's lanes past n masked; rows of 17 to 31
@@ -1589,7 +1625,9 @@ VG_AVX512VL void PickOverRowsWide(const OverOpaqueBlend<kInvert, kGroupTests>& b
         const int lo = std::min(x[0], x[n - 1]), hi = std::max(x[0], x[n - 1]);
         const int a = std::min(lo, rowLen - 16);
         if (a >= 0 && hi - a < 16)
-            return PickOverShortRows(over, pixels, stride, a, rowY, x, n, dst, dstStride, rows);
+            return PickOverShortRows(over, pixels, stride, a, rowY, _mm512_loadu_si512(x),
+                                     _mm512_maskz_loadu_epi32(__mmask16((1u << (n - 16)) - 1), x + 16), n,
+                                     dst, dstStride, rows);
     }
     constexpr int kChunk = 32;
     __m512i lanes[kChunk];
@@ -1603,29 +1641,11 @@ VG_AVX512VL void PickOverRowsWide(const OverOpaqueBlend<kInvert, kGroupTests>& b
             const int last = g + 1 < count ? 15 : lastLanes - 1;
             // The columns run one way: the lowest is at an end. Lanes past the last read it again.
             const int b = std::min(xg[0], xg[last]);
-            const __m512i ix =
-                _mm512_mask_loadu_epi32(_mm512_set1_epi32(b), g + 1 < count ? __mmask16(0xFFFF) : tail, xg);
-            const int a = std::min(b, rowLen - 16);  // the sixteen columns loaded stay inside the row
-            const __m512i d = _mm512_sub_epi32(ix, _mm512_set1_epi32(a));
-            const bool near = a >= 0 && _mm512_test_epi32_mask(d, _mm512_set1_epi32(~15)) == 0;
-            lanes[g] = near ? d : ix;
-            at[g] = near ? a : -1;
+            PickGroupWide(
+                _mm512_mask_loadu_epi32(_mm512_set1_epi32(b), g + 1 < count ? __mmask16(0xFFFF) : tail, xg),
+                b, rowLen, lanes[g], at[g]);
         }
-        for (int r = 0; r < rows; ++r) {
-            uint32_t* out = dst + ptrdiff_t(r) * dstStride + c0;
-            FetchRowAhead(out, dstStride, cn, rows - r);
-            const uint32_t* row = pixels + ptrdiff_t(rowY[r]) * stride;
-            for (int g = 0; g < count; ++g) {
-                const __m512i s = at[g] >= 0
-                                      ? _mm512_permutexvar_epi32(lanes[g], _mm512_loadu_si512(row + at[g]))
-                                      : _mm512_i32gather_epi32(lanes[g], row, 4);
-                __mmask16 m = g + 1 < count ? __mmask16(0xFFFF) : tail;
-                __m512i d = _mm512_maskz_loadu_epi32(m, out + 16 * g);
-                if (over.trans) m = _mm512_mask_test_epi32_mask(m, s, over.opaque);
-                over(s, d);
-                _mm512_mask_storeu_epi32(out + 16 * g, m, d);
-            }
-        }
+        PickOverGroups(over, pixels, stride, rowY, lanes, at, count, lastLanes, dst + c0, dstStride, rows);
     }
 }
 
@@ -1649,18 +1669,113 @@ VG_AVX2 bool PickBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint3
     return true;
 }
 
-// PickOverRowsWide with its rule made at once from the draw's, without the group rules' dispatch.
-VG_AVX512VL bool PickOverRowsAvx512(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen,
-                                    const int* rowY, const int* x, int n, uint32_t* dst, ptrdiff_t dstStride,
-                                    int rows) {
-    if (n <= 0) return true;
+namespace {
+
+// Sixteen indices at a time of one axis of a nearest stretch (NearestAxis): k's quotient
+// m = floor(p / q) estimated in single precision, which below 2^22 is within one of p / q, and put
+// right by its remainder.
+struct NearestLanes {
+    __m512i k0, last, twoLen, len, q, from, lo, hi;
+    __m512 invQ;
+    bool mirror;
+    VG_AVX512VL_STEP explicit NearestLanes(const NearestAxis& a)
+        : k0(_mm512_set1_epi32(int(a.k0))),
+          last(_mm512_set1_epi32(a.count - 1)),
+          twoLen(_mm512_set1_epi32(int(2 * a.len))),
+          len(_mm512_set1_epi32(int(a.len))),
+          q(_mm512_set1_epi32(int(2 * a.dest))),
+          from(_mm512_set1_epi32(int(a.mirror ? a.start + a.len : a.start))),
+          lo(_mm512_set1_epi32(a.lo)),
+          hi(_mm512_set1_epi32(a.hi)),
+          invQ(_mm512_set1_ps(1.0f / float(2 * a.dest))),
+          mirror(a.mirror) {}
+    // Indices first .. first + 15; lanes past the last index repeat it.
+    VG_AVX512VL_STEP __m512i At(int first) const {
+        const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                      one = _mm512_set1_epi32(1);
+        const __m512i k =
+            _mm512_add_epi32(k0, _mm512_min_epi32(_mm512_add_epi32(iota, _mm512_set1_epi32(first)), last));
+        const __m512i p = _mm512_add_epi32(_mm512_mullo_epi32(k, twoLen), len);
+        __m512i m = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(p), invQ));
+        __m512i r = _mm512_sub_epi32(p, _mm512_mullo_epi32(m, q));
+        const __mmask16 high = _mm512_cmplt_epi32_mask(r, _mm512_setzero_si512());  // m one too high
+        m = _mm512_mask_sub_epi32(m, high, m, one);
+        r = _mm512_mask_add_epi32(r, high, r, q);
+        const __mmask16 low = _mm512_cmpge_epi32_mask(r, q);  // m one too low
+        m = _mm512_mask_add_epi32(m, low, m, one);
+        r = _mm512_mask_sub_epi32(r, low, r, q);
+        // Mirrored: start + len - m - (r != 0); else start + m.
+        __m512i at = mirror ? _mm512_mask_sub_epi32(_mm512_sub_epi32(from, m), _mm512_test_epi32_mask(r, r),
+                                                    _mm512_sub_epi32(from, m), one)
+                            : _mm512_add_epi32(from, m);
+        return _mm512_min_epi32(_mm512_max_epi32(at, lo), hi);
+    }
+};
+
+// A vector's first and last lanes.
+VG_AVX512VL_STEP inline int FirstLane(__m512i v) {
+    return _mm_cvtsi128_si32(_mm512_castsi512_si128(v));
+}
+VG_AVX512VL_STEP inline int LastLane(__m512i v) {
+    return _mm_extract_epi32(_mm512_extracti32x4_epi32(v, 3), 3);
+}
+
+// PickOverRowsWide of a small nearest stretch whose columns are x[0..(n + 15) / 16) (lanes past n
+// repeating the last column) and rows rowY.
+template <bool kInvert, bool kGroupTests>
+VG_AVX512VL_STEP inline void PickOverStretchColumns(const OverOpaqueBlend<kInvert, kGroupTests>& blend,
+                                                    const uint32_t* pixels, ptrdiff_t stride, int rowLen,
+                                                    const int* rowY, const __m512i* x, int n, uint32_t* dst,
+                                                    ptrdiff_t dstStride, int rows) {
+    OverOpaqueWide<kInvert> over(blend);
+    over.keepClear = false;
+    const int count = (n + 15) / 16;
+    if (n > 16 && n < 32) {
+        // The columns run one way: the lowest and highest are at the ends.
+        const int first = FirstLane(x[0]), end = LastLane(x[1]);
+        const int lo = std::min(first, end), hi = std::max(first, end), a = std::min(lo, rowLen - 16);
+        if (a >= 0 && hi - a < 16)
+            return PickOverShortRows(over, pixels, stride, a, rowY, x[0], x[1], n, dst, dstStride, rows);
+    }
+    __m512i lanes[kSmallStretchGroups];
+    int at[kSmallStretchGroups];
+    for (int g = 0; g < count; ++g)
+        PickGroupWide(x[g], std::min(FirstLane(x[g]), LastLane(x[g])), rowLen, lanes[g], at[g]);
+    PickOverGroups(over, pixels, stride, rowY, lanes, at, count, n - 16 * (count - 1), dst, dstStride, rows);
+}
+
+// Whether an axis is one the sixteen-lane steps give exactly: every p below 2^30 (32-bit lanes, with a
+// quotient one too high still in range) and every quotient below 2^22.
+[[gnu::always_inline]] inline bool NearestLanesFit(const NearestAxis& a) {
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    if (a.count <= 0 || a.count > 16 * kSmallStretchGroups || a.dest <= 0 || a.dest >= (int64_t(1) << 19) ||
+        a.len <= 0 || a.len >= kLimit || a.start <= -kLimit || a.start >= kLimit || a.k0 < 0 ||
+        a.k0 >= kLimit)
+        return false;
+    const int64_t p = (2 * (a.k0 + a.count - 1) + 1) * a.len;
+    return p < kLimit && (p >> 22) < 2 * a.dest;
+}
+
+}  // namespace
+
+// The stretch's rows and columns sixteen at a time, the columns kept in registers; then PickOverRowsWide
+// with its rule made at once from the draw's, without the group rules' dispatch.
+VG_AVX512VL bool PickOverStretchAvx512(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride,
+                                       int rowLen, const NearestAxis& cols, const NearestAxis& rows,
+                                       uint32_t* dst, ptrdiff_t dstStride) {
+    if (!NearestLanesFit(cols) || !NearestLanesFit(rows)) return false;
+    alignas(64) int rowY[16 * kSmallStretchGroups];
+    const NearestLanes ys(rows), xs(cols);
+    for (int g = 0; 16 * g < rows.count; ++g) _mm512_store_si512(rowY + 16 * g, ys.At(16 * g));
+    __m512i x[kSmallStretchGroups];
+    for (int g = 0; 16 * g < cols.count; ++g) x[g] = xs.At(16 * g);
     const bool full = op.mode == BlendMode::None || op.param == 255;
     if (op.mode == BlendMode::InvSrc)
-        PickOverRowsWide(OverOpaqueBlend<true, true>{op, full, OverWeights(op)}, pixels, stride, rowLen, rowY,
-                         x, n, dst, dstStride, rows);
+        PickOverStretchColumns(OverOpaqueBlend<true, true>{op, full, OverWeights(op)}, pixels, stride, rowLen,
+                               rowY, x, cols.count, dst, dstStride, rows.count);
     else
-        PickOverRowsWide(OverOpaqueBlend<false, true>{op, full, OverWeights(op)}, pixels, stride, rowLen,
-                         rowY, x, n, dst, dstStride, rows);
+        PickOverStretchColumns(OverOpaqueBlend<false, true>{op, full, OverWeights(op)}, pixels, stride,
+                               rowLen, rowY, x, cols.count, dst, dstStride, rows.count);
     return true;
 }
 
@@ -2642,8 +2757,8 @@ bool PickBlendRowsAvx2(const BlendOp&, const int*, const uint32_t*, ptrdiff_t, i
                        int, int, uint32_t*, ptrdiff_t, int, bool) {
     return false;
 }
-bool PickOverRowsAvx512(const BlendOp&, const uint32_t*, ptrdiff_t, int, const int*, const int*, int,
-                        uint32_t*, ptrdiff_t, int) {
+bool PickOverStretchAvx512(const BlendOp&, const uint32_t*, ptrdiff_t, int, const NearestAxis&,
+                           const NearestAxis&, uint32_t*, ptrdiff_t) {
     return false;
 }
 bool LerpBlendRowsAvx512(const BlendOp&, const int*, const StretchRows&, uint32_t*, ptrdiff_t) {

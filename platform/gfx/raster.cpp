@@ -273,7 +273,7 @@ struct AxisBox {
 
 // Nearest stretches of at most this many columns and rows keep their stepped columns and rows on the
 // stack.
-constexpr int kSmallStretch = 64;
+constexpr int kSmallStretch = 16 * kSmallStretchGroups;
 
 // The rows of the current band of an axis-aligned draw (below) of src into box. `pre`: the bilinear
 // stretch's columns worked out once for every band, or nullptr.
@@ -444,13 +444,12 @@ bool SmallOverOpaque(const DrawCtx& c, const Surface& img, const SrcRect& src, c
     const int i0 = std::max(box.dx1, c.cl), i1 = std::min(box.dx2, c.cr), j0 = std::max(box.dy1, c.ct),
               j1 = std::min(box.dy2, c.cb);
     const int n = i1 - i0, rows = j1 - j0;
-    if (n <= 0 || rows <= 0 || n > kSmallStretch || rows > kSmallStretch || Overlaps(img, *c.dst))
-        return false;
-    int cols[kSmallStretch], rowY[kSmallStretch];
-    return NearestSteps(src.x, src.w, box.W, box.mirrorX, int64_t(i0) - box.dx1, n, box.ax, cols) &&
-           NearestSteps(src.y, src.h, box.H, box.mirrorY, int64_t(j0) - box.dy1, rows, box.ay, rowY) &&
-           PickOverRows(c.op, img.pixels, img.stride, img.width, rowY, cols, n,
-                        c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride, rows);
+    if (n <= 0 || rows <= 0 || Overlaps(img, *c.dst)) return false;
+    const NearestAxis across{src.x, src.w,     box.W,     int64_t(i0) - box.dx1,
+                             n,     box.ax.lo, box.ax.hi, box.mirrorX},
+        down{src.y, src.h, box.H, int64_t(j0) - box.dy1, rows, box.ay.lo, box.ay.hi, box.mirrorY};
+    return PickOverStretch(c.op, img.pixels, img.stride, img.width, across, down,
+                           c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride);
 }
 
 // 1:1 draws of at least this many pixels are queued for banded replay even on one thread.

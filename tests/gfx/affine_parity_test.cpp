@@ -642,6 +642,63 @@ TEST_F(AffineParityTest, NearestStretchesPickTheReferenceTexels) {
     }
 }
 
+// Small windows of stretches far larger than the target pick the per-pixel formula's columns and rows:
+// deep inside huge enlargements (up to where the small stretches' 32-bit steps stop), and shrunk so far
+// that one pixel steps over up to millions of picture pixels, mirrored or not, along a picture 8,192
+// pixels long whose every pixel has its own colour.
+TEST_F(AffineParityTest, SmallWindowsOfHugeStretchesPickTheReferencePixels) {
+    std::mt19937 rng(97);
+    constexpr int kLong = 8192, kWindow = 64;
+    std::vector<uint32_t> px(size_t(kLong) * 2);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | uint32_t(i);
+    const int pictures[2] = {gfxtest::MakeImage(kLong, 2, px), gfxtest::MakeImage(2, kLong, px)};
+    const int targets[2] = {plat::CreateTarget(kWindow, 2, false), plat::CreateTarget(2, kWindow, false)};
+    const std::vector<uint32_t> start(size_t(kWindow) * 2, 0xFF203040u);
+    int drawn = 0;
+    for (int round = 0; round < 600; ++round) {
+        // Along the long axis: destination pixels k0 .. k0 + 63 of dest, from len picture pixels at from.
+        int64_t dest, len, k0;
+        if (round % 2 == 0) {  // deep inside an enlargement, p = (2k + 1) len near 2^30 or past 2^31 at times
+            dest = kWindow + int64_t(rng() % ((1u << 19) - kWindow));
+            k0 = int64_t(rng() % uint32_t(dest - kWindow + 1));
+            const int64_t most = std::max<int64_t>(1, ((int64_t(1) << 30) / (2 * (k0 + kWindow) - 1)));
+            len = round % 8 == 0   ? most + int64_t(rng() % 3) - 1
+                  : round % 8 == 4 ? most * (2 + int64_t(rng() % 3))  // p past 2^31
+                                   : 1 + int64_t(rng() % uint32_t(most));
+        } else {  // shrunk far: the whole destination in the window
+            dest = 1 + int64_t(rng() % kWindow);
+            k0 = 0;
+            len = int64_t(1) << (10 + rng() % 20);
+            len += int64_t(rng() % uint32_t(len));
+        }
+        len = std::clamp<int64_t>(len, 1, (int64_t(1) << 30) - 1);
+        // The picture under a random destination pixel of the window.
+        const int64_t k = k0 + int64_t(rng() % uint32_t(std::min<int64_t>(kWindow, dest - k0)));
+        const int from = int(std::max<int64_t>(-((2 * k + 1) * len / (2 * dest)) + int64_t(rng() % kLong),
+                                               -(int64_t(3) << 29)));
+        const bool mirror = rng() % 2, tall = round % 4 >= 2;
+        const int a1 = int(-k0), a2 = int(-k0 + dest);
+        SCOPED_TRACE(testing::Message() << "round " << round << " from " << from << " len " << len << " dest "
+                                        << dest << " k0 " << k0 << " mirror " << mirror << " tall " << tall);
+        std::vector<uint32_t> out[kPaths];
+        for (int path = 0; path < kPaths; ++path) {
+            UsePath(path);
+            plat::gfx::SetDrawThreads(1);
+            Restart(targets[tall], start, tall ? 2 : kWindow, tall ? kWindow : 2);
+            SetDrawState(BlendMode::Alpha, 255, false, false);
+            const int d1 = mirror ? a2 : a1, d2 = mirror ? a1 : a2;
+            if (tall)
+                plat::DrawImageRegionStretched(0, d1, 2, d2, 0, from, 2, int(len), pictures[1], false);
+            else
+                plat::DrawImageRegionStretched(d1, 0, d2, 2, from, 0, int(len), 2, pictures[0], false);
+            out[path] = gfxtest::Pixels(targets[tall]);
+        }
+        drawn += out[0] != start;
+        for (int path = 1; path < kPaths; ++path) ASSERT_EQ(out[0], out[path]) << "path " << path;
+    }
+    EXPECT_GT(drawn, 600 * 3 / 4);
+}
+
 // Nearest stretches, picked and blended in one pass, against the plain loops: every rule and
 // parameter, tint, both target kinds, enlarged and shrunk (columns too far apart for one load),
 // mirrored, cut by the clip rectangle and the target on every side (the last pixels of a row inside
