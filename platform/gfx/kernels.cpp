@@ -561,6 +561,26 @@ bool StretchGroups::Build(const int* x0, const int* x1, const uint16_t* f, int n
             std::fill_n(&weight[size_t(32 * g + 4 * l)], 4, x1[k] == x0[k] ? uint16_t(0) : f[k]);
         }
     }
+    // Sixteen pixels of an enlargement read at most sixteen columns, as eight read at most eight.
+    const int pairs = (n + 15) / 16;
+    pairBase.resize(size_t(pairs));
+    pairLanes.resize(size_t(pairs) * 16);
+    pairWeight.resize(size_t(pairs) * 32);
+    for (int g = 0; g < pairs; ++g) {
+        int lo = INT_MAX, hi = INT_MIN;
+        for (int l = 0; l < 16; ++l) {
+            const int k = std::min(16 * g + l, n - 1);
+            lo = std::min(lo, x0[k]);
+            hi = std::max(hi, x0[k]);
+        }
+        if (hi - lo > 15) return false;
+        pairBase[size_t(g)] = lo;
+        for (int l = 0; l < 16; ++l) {
+            const int k = std::min(16 * g + l, n - 1);
+            pairLanes[size_t(16 * g + l)] = x0[k] - lo;
+            std::fill_n(&pairWeight[size_t(32 * g + 2 * l)], 2, x1[k] == x0[k] ? uint16_t(0) : f[k]);
+        }
+    }
     return true;
 }
 

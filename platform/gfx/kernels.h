@@ -249,21 +249,33 @@ bool PickOverStretch(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride
 // The columns of an enlarging bilinear stretch laid out for the vector horizontal stage on 16-bit
 // channels, per group of eight pixels: the first of the eight picture columns the group reads,
 // each pixel's two 32-bit lanes (its column's four channels) among them, and each pixel's fraction
-// over its four channels, 0 where both taps are one column.
+// over its four channels, 0 where both taps are one column. Also per group of sixteen pixels, for
+// a stage that keeps each column's blue and red channels in one 32-bit lane and its green and
+// alpha in another: the first of the sixteen columns the group reads, each pixel's column among
+// them, and each pixel's fraction twice.
 struct StretchGroupsView {
     const int* base;
     const int32_t* lanes;
     const uint16_t* weight;
+    const int* pairBase;
+    const int32_t* pairLanes;
+    const uint16_t* pairWeight;
 };
 struct StretchGroups {
     std::vector<int> base;
     std::vector<int32_t> lanes;    // 16 a group
     std::vector<uint16_t> weight;  // 32 a group
+    std::vector<int> pairBase;
+    std::vector<int32_t> pairLanes;    // 16 a group of sixteen
+    std::vector<uint16_t> pairWeight;  // 32 a group of sixteen
     // From the columns x0, x1 and fractions f of n pixels reading a row of cols columns; false when
     // a group's taps span more than eight columns (a shrink) or a pixel's right tap is not its left
     // one or the next.
     bool Build(const int* x0, const int* x1, const uint16_t* f, int n, int cols);
-    StretchGroupsView View() const { return {base.data(), lanes.data(), weight.data()}; }
+    StretchGroupsView View() const {
+        return {base.data(),     lanes.data(),     weight.data(),
+                pairBase.data(), pairLanes.data(), pairWeight.data()};
+    }
 };
 
 // The rows of a bilinear stretch: row r of `rows` is the vertical stage (LerpRows) of picture rows

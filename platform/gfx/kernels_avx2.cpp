@@ -2496,6 +2496,7 @@ __attribute__((target("avx512f,avx512bw"))) int LerpColumnsAvx512(const uint32_t
 }
 
 #define VG_AVX512 __attribute__((target("avx512f,avx512bw")))
+#define VG_AVX512_STEP __attribute__((target("avx512f,avx512bw"), always_inline))
 
 namespace {
 
@@ -2563,52 +2564,121 @@ VG_AVX512 void LerpRowsAndBlend(const Blend& blend, const Tint& t, const Stretch
     }
 }
 
-// An opaque picture's stretched rows (source alpha counting as 255, untinted) over an opaque
-// target at strength `param`, or copied (kCopy): the horizontal stage's 16-bit channels are weighed
-// as they are, s param + d (255 - param) + 128 rounded as in OverOpaqueMath (every product and the
-// sum stay below 2^16), so sixteen pixels take one pack and no unpacking; the target row kAhead
-// rows on is fetched a line a step.
-template <bool kCopy>
-VG_AVX512 void LerpRowsFadeOpaque(int param, const StretchRows& s, const StretchGroupsView& cg, uint16_t* v,
-                                  uint16_t* d, uint32_t* dst, ptrdiff_t dstStride) {
-    const int n = s.n, rows = s.rows;
-    const int* const base = cg.base;
-    const int32_t* const lanes = cg.lanes;
-    const uint16_t* const weight = cg.weight;
-    const __m512i ws = _mm512_set1_epi16(short(param)), wd = _mm512_set1_epi16(short(255 - param));
-    const __m512i half = _mm512_set1_epi16(128), div = _mm512_set1_epi16(257);
-    const __m512i opaque = _mm512_set1_epi32(int(0xFF000000u)),
-                  order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
-    auto horizontal = [&](int g) VG_AVX512 { return HorizontalStage16(base, lanes, weight, v, d, g); };
-    // Sixteen pixels from groups g and g + 1 (hi), over the target's 512 bits t.
-    auto blend = [&](__m512i lo, __m512i hi, __m512i t) VG_AVX512 {
-        if constexpr (!kCopy) {
-            auto weigh = [&](__m512i x, __m256i y) VG_AVX512 {
-                const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(x, ws),
-                                                     _mm512_mullo_epi16(_mm512_cvtepu8_epi16(y), wd));
-                return _mm512_mulhi_epu16(_mm512_add_epi16(sum, half), div);
+// The vertical stage as VerticalStage16 works it, sixteen columns a step, with each column's blue
+// and red channels in one 32-bit lane (br) and its green and alpha in another (ga), alpha taken as
+// 255; with each column's steps to the next times 128 (dbr, dga; the last column's step is never
+// weighed: a pixel reading it reads it alone) and, when kWeigh, br and ga weighed as x ws + 128 (a
+// fade's source share and its rounding, exact modulo 2^16), alpha then as 0xFFFF, which the fade
+// rounds to 255 whatever the target's share (0 for alpha). Each table has room for 32 columns more.
+template <bool kWeigh>
+VG_AVX512 void VerticalStagePairs(const uint32_t* a, const uint32_t* b, uint32_t fy, int cols, __m512i ws,
+                                  uint32_t* br, uint32_t* ga, uint32_t* dbr, uint32_t* dga) {
+    const __m512i w = _mm512_set1_epi16(short(fy)), low = _mm512_set1_epi32(0x00FF00FF);
+    const __m512i opaque = _mm512_set1_epi32(kWeigh ? int(0xFFFF0000u) : 0x00FF0000);
+    const __m512i half = _mm512_set1_epi16(128);
+    // Sixteen columns from c on, those past the last as 0.
+    auto column = [&](int c, __m512i& xbr, __m512i& xga) VG_AVX512_STEP {
+        const int left = cols - c;
+        const __mmask16 m = left >= 16 ? __mmask16(0xFFFF) : left <= 0 ? 0 : __mmask16((1u << left) - 1);
+        const __m512i p = _mm512_maskz_loadu_epi32(m, a + c);
+        xbr = _mm512_and_si512(p, low);
+        xga = _mm512_srli_epi16(p, 8);
+        if (fy) {
+            auto lerp = [w](__m512i x, __m512i y) VG_AVX512_STEP {
+                return _mm512_add_epi16(x,
+                                        _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(y, x), 7), w));
             };
-            lo = weigh(lo, _mm512_castsi512_si256(t));
-            hi = weigh(hi, _mm512_extracti64x4_epi64(t, 1));
+            const __m512i q = _mm512_maskz_loadu_epi32(m, b + c);
+            xbr = lerp(xbr, _mm512_and_si512(q, low));
+            xga = lerp(xga, _mm512_srli_epi16(q, 8));
         }
-        return _mm512_or_si512(_mm512_permutexvar_epi64(order, _mm512_packus_epi16(lo, hi)), opaque);
+        if constexpr (!kWeigh) xga = _mm512_or_si512(xga, opaque);
+    };
+    auto store = [&](uint32_t* x, uint32_t* d, __m512i here, __m512i next, bool alpha) VG_AVX512_STEP {
+        const __m512i step = _mm512_slli_epi16(_mm512_sub_epi16(_mm512_alignr_epi32(next, here, 1), here), 7);
+        if constexpr (kWeigh) {
+            here = _mm512_add_epi16(_mm512_mullo_epi16(here, ws), half);
+            if (alpha) here = _mm512_or_si512(here, opaque);
+        }
+        _mm512_storeu_si512(x, here);
+        // Alpha's step, whatever the picture's alpha, is 0.
+        _mm512_storeu_si512(d, kWeigh && alpha ? _mm512_andnot_si512(opaque, step) : step);
+    };
+    __m512i hereBr, hereGa;
+    column(0, hereBr, hereGa);
+    for (int c = 0; c < cols; c += 16) {
+        __m512i nextBr, nextGa;
+        column(c + 16, nextBr, nextGa);
+        store(br + c, dbr + c, hereBr, nextBr, false);
+        store(ga + c, dga + c, hereGa, nextGa, true);
+        hereBr = nextBr;
+        hereGa = nextGa;
+    }
+}
+
+// An opaque picture's stretched rows (source alpha counting as 255, untinted) over an opaque
+// target at strength `param`, or copied (kCopy), sixteen pixels a step from the vertical stage in
+// channel pairs (VerticalStagePairs, in `tables`: four of s.cols + 32 lanes): per pair, two lane
+// permutes, one rounding multiply and an add give the horizontal stage, weighed as s param + d (255 -
+// param) + 128 and rounded as in OverOpaqueMath (every product and the sum below 2^16). The
+// target's share comes from one multiply-add of its bytes per pair while 255 - param fits a signed
+// byte (kNarrow), else from its bytes widened. One pack and one byte shuffle put the pixels back
+// together. The target row kAhead rows on is fetched a line a step.
+template <bool kCopy, bool kNarrow>
+VG_AVX512 void LerpPairsFadeOpaque(int param, const StretchRows& s, const StretchGroupsView& cg,
+                                   uint32_t* tables, uint32_t* dst, ptrdiff_t dstStride) {
+    const int n = s.n, rows = s.rows, room = s.cols + 32;
+    uint32_t *const br = tables, *const ga = br + room, *const dbr = ga + room, *const dga = dbr + room;
+    const int* const base = cg.pairBase;
+    const int32_t* const lanes = cg.pairLanes;
+    const uint16_t* const weight = cg.pairWeight;
+    const int wd = 255 - param;
+    const __m512i ws = _mm512_set1_epi16(short(param)), div = _mm512_set1_epi16(257);
+    // The target's weight on blue and red, and on green alone: as signed bytes when narrow (its
+    // blue and red bytes, its green byte), else on 16-bit lanes.
+    const __m512i wdBr = _mm512_set1_epi16(short(wd)), wdG = _mm512_set1_epi32(kNarrow ? wd << 8 : wd);
+    const __m512i low = _mm512_set1_epi32(0x00FF00FF);
+    // A pack of the pairs gives, per 128-bit lane, four pixels' blue and red bytes then their green
+    // and alpha: back to each pixel's blue, green, red, alpha.
+    const __m512i order =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
+    auto sixteen = [&](int g, __m512i t) VG_AVX512_STEP {
+        const __m512i at = _mm512_loadu_si512(lanes + 16 * g), w = _mm512_loadu_si512(weight + 32 * g);
+        const int col = base[g];
+        auto pair = [&](const uint32_t* v, const uint32_t* d, __m512i share) VG_AVX512_STEP {
+            const __m512i x = _mm512_permutexvar_epi32(at, _mm512_loadu_si512(v + col));
+            const __m512i m =
+                _mm512_mulhrs_epi16(_mm512_permutexvar_epi32(at, _mm512_loadu_si512(d + col)), w);
+            if constexpr (kCopy) return _mm512_add_epi16(x, m);
+            return _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(x, _mm512_mullo_epi16(m, ws)), share),
+                                      div);
+        };
+        __m512i tbr = t, tg = t;
+        if constexpr (!kCopy && kNarrow) {
+            tbr = _mm512_maddubs_epi16(t, wdBr);
+            tg = _mm512_maddubs_epi16(t, wdG);
+        } else if constexpr (!kCopy) {
+            tbr = _mm512_mullo_epi16(_mm512_and_si512(t, low), wdBr);
+            tg = _mm512_mullo_epi16(_mm512_srli_epi16(t, 8), wdG);
+        }
+        return _mm512_shuffle_epi8(_mm512_packus_epi16(pair(br, dbr, tbr), pair(ga, dga, tg)), order);
     };
     for (int r = 0; r < rows; ++r) {
         uint32_t* out = dst + ptrdiff_t(r) * dstStride;
         const uint32_t* next = r + kAhead < rows ? out + ptrdiff_t(kAhead) * dstStride : out;
-        VerticalStage16(s.pixels + ptrdiff_t(s.y0[r]) * s.stride, s.pixels + ptrdiff_t(s.y1[r]) * s.stride,
-                        s.fy[r], s.cols, v, d);
+        VerticalStagePairs<!kCopy>(s.pixels + ptrdiff_t(s.y0[r]) * s.stride,
+                                   s.pixels + ptrdiff_t(s.y1[r]) * s.stride, s.fy[r], s.cols, ws, br, ga, dbr,
+                                   dga);
         int k = 0, g = 0;
-        for (; k + 16 <= n; k += 16, g += 2) {
+        for (; k + 16 <= n; k += 16, ++g) {
             _mm_prefetch(reinterpret_cast<const char*>(next + k), _MM_HINT_T0);
             const __m512i t = kCopy ? _mm512_setzero_si512() : _mm512_loadu_si512(out + k);
-            _mm512_storeu_si512(out + k, blend(horizontal(g), horizontal(g + 1), t));
+            _mm512_storeu_si512(out + k, sixteen(g, t));
         }
-        if (k < n) {  // 1 to 15 pixels; a second group only past the first eight
+        if (k < n) {  // 1 to 15 pixels
             const __mmask16 m = __mmask16((1u << (n - k)) - 1);
-            const __m512i lo = horizontal(g), hi = n - k > 8 ? horizontal(g + 1) : lo;
             const __m512i t = kCopy ? _mm512_setzero_si512() : _mm512_maskz_loadu_epi32(m, out + k);
-            _mm512_mask_storeu_epi32(out + k, m, blend(lo, hi, t));
+            _mm512_mask_storeu_epi32(out + k, m, sixteen(g, t));
         }
     }
 }
@@ -2630,17 +2700,22 @@ VG_AVX512 bool LerpBlendRowsAvx512(const BlendOp& op, const int tint[3], const S
         if (!built.Build(s.x0, s.x1, s.f, s.n, s.cols)) return false;
         cg = built.View();
     }
+    const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
+    if (!tinted && !op.trans && !op.dstAlpha && (op.mode == BlendMode::None || op.mode == BlendMode::Alpha)) {
+        thread_local std::vector<uint32_t> tables;
+        tables.resize(4 * size_t(s.cols + 32));
+        const int param = op.mode == BlendMode::None ? 255 : op.param;
+        if (param == 255)
+            LerpPairsFadeOpaque<true, true>(255, s, cg, tables.data(), dst, dstStride);
+        else if (param >= 128)
+            LerpPairsFadeOpaque<false, true>(param, s, cg, tables.data(), dst, dstStride);
+        else
+            LerpPairsFadeOpaque<false, false>(param, s, cg, tables.data(), dst, dstStride);
+        return true;
+    }
     v.resize(4 * size_t(s.cols + 16));
     d.resize(4 * size_t(s.cols + 16));
     const Tint t(tint[0], tint[1], tint[2]);
-    const bool tinted = (tint[0] & tint[1] & tint[2]) != 255;
-    if (!tinted && !op.trans && !op.dstAlpha && (op.mode == BlendMode::None || op.mode == BlendMode::Alpha)) {
-        if (op.mode == BlendMode::None || op.param == 255)
-            LerpRowsFadeOpaque<true>(255, s, cg, v.data(), d.data(), dst, dstStride);
-        else
-            LerpRowsFadeOpaque<false>(op.param, s, cg, v.data(), d.data(), dst, dstStride);
-        return true;
-    }
     WithBlend(op, [&](const auto& blend) VG_AVX512 {
         if (tinted)
             LerpRowsAndBlend<true>(blend, t, s, cg, v.data(), d.data(), dst, dstStride);

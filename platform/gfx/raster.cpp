@@ -508,8 +508,9 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
             };
             StretchColumns cols{keep(last.x0), keep(last.x1), keep(last.f), last.lo, last.hi, nullptr};
             if (last.grouped) {
-                const StretchGroupsView view{keep(last.groups.base), keep(last.groups.lanes),
-                                             keep(last.groups.weight)};
+                const StretchGroupsView view{keep(last.groups.base),      keep(last.groups.lanes),
+                                             keep(last.groups.weight),    keep(last.groups.pairBase),
+                                             keep(last.groups.pairLanes), keep(last.groups.pairWeight)};
                 cols.groups = static_cast<const StretchGroupsView*>(queue::Keep(&view, sizeof view));
             }
             pre = static_cast<const StretchColumns*>(queue::Keep(&cols, sizeof cols));
