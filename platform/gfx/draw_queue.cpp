@@ -13,8 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gfx/kernels.h"
+
 #if defined(__linux__)
 #include <sched.h>
+#include <unistd.h>
 #endif
 
 namespace plat::gfx {
@@ -35,6 +38,17 @@ constexpr int kMinBandRows = 8;
 // With one thread, the draws queued (BeginBanded) are replayed in bands of this many rows, so that
 // a band's target rows stay in the second-level cache from one draw to the next.
 constexpr int kCachedBandRows = 64;
+// What a one-thread replay may hold in the second-level cache of its core: the rows of a band of
+// target and of the pictures drawn on it, and those of the next band fetched ahead meanwhile. None
+// (no fetching ahead) where the processor does not tell its size.
+int64_t FetchBudget() {
+#if defined(__linux__) && defined(_SC_LEVEL2_CACHE_SIZE)
+    static const int64_t budget = std::max<int64_t>(sysconf(_SC_LEVEL2_CACHE_SIZE), 0) / 8 * 7;
+    return budget;
+#else
+    return 0;
+#endif
+}
 // A band is split for an idle thread only with more than this many commands still to replay.
 constexpr size_t kSplitCommands = 8;
 
@@ -148,7 +162,7 @@ public:
             Flush();
             return false;
         }
-        if (!count_) nreads_ = 0, readsUnknown_ = false;
+        if (!count_) nreads_ = 0, readRowBytes_ = 0, readsUnknown_ = false;
         NoteRead(reads);
         NoteRead(reads2);
         return true;
@@ -213,11 +227,16 @@ public:
             WaitForWorkers();
             streaming_ = false;
         } else if (count_ > 1 && Threads() <= 1) {
+            const bool ahead =
+                !readsUnknown_ &&
+                kCachedBandRows * (2 * readRowBytes_ + 4 * int64_t(dst_->stride)) <= FetchBudget();
             for (int top = top_; top < bottom_; top += kCachedBandRows) {
-                const Band band{top, std::min(top + kCachedBandRows, bottom_)};
+                const int bottom = std::min(top + kCachedBandRows, bottom_);
+                const Band band{top, bottom, ahead ? std::min(kCachedBandRows, bottom_ - bottom) : 0};
                 for (size_t i = 0; i < count_; ++i)
                     if (cmds_[i].top < band.bottom && cmds_[i].bottom > band.top)
                         cmds_[i].run(cmds_[i].data, band);
+                if (ahead) ForgetRowsAhead();
             }
         } else {
             for (size_t i = 0; i < count_; ++i) cmds_[i].run(cmds_[i].data, Band{});
@@ -295,6 +314,7 @@ private:
             return;
         }
         reads_[nreads_++] = {s->pixels, s->pixels + Extent(*s)};
+        readRowBytes_ += 4 * int64_t(s->stride);
     }
 
     // Splits rows [top, bottom) into bands and sets the workers replaying them; false (nothing
@@ -528,6 +548,7 @@ private:
     static constexpr int kMaxReads = 8;
     std::pair<const uint32_t*, const uint32_t*> reads_[kMaxReads];
     int nreads_ = 0;
+    int64_t readRowBytes_ = 0;  // a row of each of them
     bool readsUnknown_ = false;
     std::atomic<bool> split_{false};  // a thread has nothing to do: a holder splits its band
     std::mutex splitM_;

@@ -19,9 +19,12 @@
 
 namespace plat::gfx {
 
-// Rows [top, bottom) of the target a replay may write.
+// Rows [top, bottom) of the target a replay may write; `next` rows below them are the band the same
+// thread replays next, their pictures' rows small enough for the second-level cache to hold them
+// beside this band's, so a draw may start fetching them while it draws this band (0: none).
 struct Band {
     int top = INT_MIN, bottom = INT_MAX;
+    int next = 0;
 };
 
 namespace queue {

@@ -35,6 +35,15 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 // the rule made once for all of them.
 void BlendRows(const BlendOp& op, const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst,
                ptrdiff_t dstStride, int n, int rows);
+// Rows of n pixels (`stride` pixels apart, kept only when that is n: one run) that the next
+// BlendRows calls on this thread that blend pictures with alpha "over" an opaque target sixteen
+// pixels a step fetch into the second-level cache, a line at each step that costs little (sixteen
+// clear or copied pixels): a banded draw's rows of its next band, brought in while this band's draws
+// compute instead of waited for when it is drawn. Up to four runs are taken, first in first out,
+// each once (the same rows handed over again are passed over), until ForgetRowsAhead drops them and
+// what is left to fetch: at the end of each band.
+void FetchRowsWhileBlending(const uint32_t* first, ptrdiff_t stride, int n, int rows);
+void ForgetRowsAhead();
 // Multiplies the RGB of n pixels by (r, g, b)/255, rounded.
 void TintSpan(uint32_t* px, int n, int r, int g, int b);
 void TintSpanRef(uint32_t* px, int n, int r, int g, int b);
@@ -130,9 +139,9 @@ bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const
 // Row r's covered pixels lo..hi become out[n] = {row + r stride + lo, U + lo dQ[0] + r dQy[0],
 // V + lo dQ[1] + r dQy[1], hi - lo + 1, steps}; every row is written to out[n] (room for `rows`)
 // and n moves past those with pixels. Returns n, or -1, writing nothing, without a vector unit.
-int CoverSpans(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows, uint32_t* row,
-               ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
-               SampleSpan* out);
+int CoverSpans(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
+               uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy,
+               int steps, SampleSpan* out);
 // The pixels a small polygon covers in a box of up to 64: `wide` (8 or 16) columns by 64 / wide rows
 // from dst, `row` rows below the polygon's first; pixel (c, r) covered when bit r wide + c of mask
 // is set, sampled from (U + c dU + (row + r) dUy, V + c dV + (row + r) dVy) with the steps of

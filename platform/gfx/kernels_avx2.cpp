@@ -119,8 +119,8 @@ struct OverWeights {
 VG_AVX2_STEP inline __m256i OverOpaqueMath(const OverWeights& weights, __m256i s, __m256i d) {
     const __m256i w = weights(s);
     // The weights spread over the four channel pairs of pixels 0-1 (4-5) and 2-3 (6-7).
-    const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1,
-                                              0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0,
+                                              1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
     const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8,
                                               9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
     const __m256i bias = _mm256_set1_epi8(char(0x80));
@@ -500,9 +500,7 @@ struct OverOpaqueBlend {
     }
     // The group tinted and blended: opaque groups tinted whole, the others tinted in the 16-bit lanes
     // the blend weighs.
-    VG_AVX2_STEP bool Tinted(__m256i s, __m256i d, __m256i& r, const Tint& t) const
-        requires(!kInvert)
-    {
+    VG_AVX2_STEP bool Tinted(__m256i s, __m256i d, __m256i& r, const Tint& t) const requires(!kInvert) {
         const __m256i amask = weights.opaque;
         if (op.trans) {
             if constexpr (kGroupTests) {
@@ -545,7 +543,8 @@ struct OverAlphaBlend {
         // Per pixel as 32-bit lanes (products below 2^16, so 16-bit multiplies serve).
         __m256i al = op.trans ? _mm256_srli_epi32(s, 24) : _mm256_set1_epi32(op.param);
         if (op.trans && !full) al = Div255x16(_mm256_mullo_epi16(al, _mm256_set1_epi32(op.param)));
-        const __m256i wd = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(d, 24), _mm256_sub_epi32(c255, al)));
+        const __m256i wd =
+            Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(d, 24), _mm256_sub_epi32(c255, al)));
         const __m256i ao = _mm256_add_epi32(al, wd);
         const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f),
                                          _mm256_cvtepi32_ps(_mm256_max_epi32(ao, _mm256_set1_epi32(1))));
@@ -555,8 +554,8 @@ struct OverAlphaBlend {
         for (int sh = 0; sh < 24; sh += 8) {
             const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(s, sh), c255);
             const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(d, sh), c255);
-            const __m256i num =
-                _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(sc, al), _mm256_madd_epi16(dc, wd)), half);
+            const __m256i num = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(sc, al), _mm256_madd_epi16(dc, wd)), half);
             const __m256i q =
                 _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(num), inv), bias));
             out = _mm256_or_si256(out, _mm256_slli_epi32(q, sh));
@@ -587,8 +586,8 @@ struct MulAlphaBlend {
         __m256i alo, ahi;
         AlphaLanes(op, s, alo, ahi);
         auto half = [&](__m256i sh, __m256i dh, __m256i a) VG_AVX2 {
-            const __m256i f = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(sh, a),
-                                                         _mm256_mullo_epi16(c255, _mm256_sub_epi16(c255, a))));
+            const __m256i f = Div255x16(_mm256_add_epi16(
+                _mm256_mullo_epi16(sh, a), _mm256_mullo_epi16(c255, _mm256_sub_epi16(c255, a))));
             return Div255x16(_mm256_mullo_epi16(dh, f));
         };
         r = _mm256_packus_epi16(half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), alo),
@@ -653,11 +652,14 @@ VG_AVX2 void BlendGroups(const Blend& blend, const uint32_t* src, uint32_t* dst,
 }
 
 template <typename Blend>
-concept FusesTint = requires(const Blend& b, __m256i v, __m256i& r, const Tint& t) { b.Tinted(v, v, r, t); };
+concept FusesTint = requires(const Blend& b, __m256i v, __m256i& r, const Tint& t) {
+    b.Tinted(v, v, r, t);
+};
 
 // One group blended, tinted first when asked; false when the target stays as it is.
 template <bool kTinted, typename Blend>
-VG_AVX2_STEP inline bool TintThenBlend(const Blend& blend, const Tint& tint, __m256i s, __m256i d, __m256i& r) {
+VG_AVX2_STEP inline bool TintThenBlend(const Blend& blend, const Tint& tint, __m256i s, __m256i d,
+                                       __m256i& r) {
     if constexpr (!kTinted) {
         return blend(s, d, r);
     } else if constexpr (FusesTint<Blend>) {
@@ -681,7 +683,8 @@ struct BlendSink {
         uint32_t* d = dst + k;
         __m256i r;
         if (k + 8 <= n) {
-            if (TintThenBlend<kTinted>(blend, tint, s, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), r))
+            if (TintThenBlend<kTinted>(blend, tint, s,
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), r))
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), r);
         } else {
             const __m256i m = TailMask(n - k);
@@ -752,12 +755,14 @@ struct Pack : PackPieces {
         // Idle lanes sample somewhere inside the picture (the taps clamp) and count as clear.
         const __m256i s = _mm256_and_si256(taps(hu, hv), TailMask(fill));
         if (TintThenBlend<kTinted>(blend, tint, s, d, r))
-            for (int c = 0; c < pieces; ++c) _mm256_maskstore_epi32(reinterpret_cast<int*>(base[c]), lanes[c], r);
+            for (int c = 0; c < pieces; ++c)
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(base[c]), lanes[c], r);
         d = _mm256_setzero_si256();
         fill = pieces = own = 0;
     }
     // n pixels from px (sampled from (U, V) on) into the next lanes; draws the group once full.
-    VG_AVX2_STEP void Add(uint32_t* px, int64_t U, int64_t V, int n, const LaneSteps& ls, int64_t dU, int64_t dV) {
+    VG_AVX2_STEP void Add(uint32_t* px, int64_t U, int64_t V, int n, const LaneSteps& ls, int64_t dU,
+                          int64_t dV) {
         const __m256i m = LaneRange(fill, fill + n);
         __m256i low;
         hu = _mm256_blendv_epi8(hu, LanesFrom(U - dU * fill, ls.oHU, ls.oLU, low), m);
@@ -926,7 +931,8 @@ struct MaskPack : PackPieces {
             for (int c = 0; c < pieces; ++c) _mm256_mask_storeu_epi32(base[c], lanes[c], r);
         fill = pieces = own = 0;
     }
-    VG_AVX512VL void Add(uint32_t* px, int64_t U, int64_t V, int n, const LaneSteps&, int64_t dU, int64_t dV) {
+    VG_AVX512VL void Add(uint32_t* px, int64_t U, int64_t V, int n, const LaneSteps&, int64_t dU,
+                         int64_t dV) {
         const __mmask8 m = __mmask8(((1u << n) - 1) << fill);
         u = _mm512_mask_add_epi64(u, m, _mm512_set1_epi64(U - dU * fill), ou);
         v = _mm512_mask_add_epi64(v, m, _mm512_set1_epi64(V - dV * fill), ov);
@@ -1923,13 +1929,14 @@ VG_AVX2 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride,
 // become a span as they are found (see CoverSpans).
 template <int kEdges, int kGroups>
 VG_AVX2 int CoverRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, int w, int rows, uint32_t* row,
-                      ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
-                      SampleSpan* out) {
+                      ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy,
+                      int steps, SampleSpan* out) {
     static_assert(offsetof(SampleSpan, V) == offsetof(SampleSpan, U) + 8);
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i at[kEdges], down[kEdges], across[kEdges];
     for (int k = 0; k < kEdges; ++k) {
-        at[k] = _mm256_add_epi32(_mm256_set1_epi32(e0[k]), _mm256_mullo_epi32(iota, _mm256_set1_epi32(dx[k])));
+        at[k] =
+            _mm256_add_epi32(_mm256_set1_epi32(e0[k]), _mm256_mullo_epi32(iota, _mm256_set1_epi32(dx[k])));
         down[k] = _mm256_set1_epi32(dy[k]);
         across[k] = _mm256_set1_epi32(dx[k] * 8);
     }
@@ -1956,8 +1963,8 @@ VG_AVX2 int CoverRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, i
         }
         m = ~m & keep;
         const int lo = __builtin_ctz(m | uint32_t(1) << 31), hi = 31 - __builtin_clz(m | 1);
-        const __m128i start =
-            _mm_add_epi64(uv, _mm_load_si128(reinterpret_cast<const __m128i*>(column + 2 * (lo & (8 * kGroups - 1)))));
+        const __m128i start = _mm_add_epi64(
+            uv, _mm_load_si128(reinterpret_cast<const __m128i*>(column + 2 * (lo & (8 * kGroups - 1)))));
         SampleSpan& o = out[n];
         o.dst = row + lo;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(&o.U), start);
@@ -1969,8 +1976,8 @@ VG_AVX2 int CoverRows(const int32_t* e0, const int32_t* dx, const int32_t* dy, i
     return n;
 }
 
-VG_AVX2 int CoverSpansAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
-                           uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ,
+VG_AVX2 int CoverSpansAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w,
+                           int rows, uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ,
                            const int64_t* dQy, int steps, SampleSpan* out) {
     if (edges == 3)
         return w > 8 ? CoverRows<3, 2>(e0, dx, dy, w, rows, row, stride, U, V, dQ, dQy, steps, out)
@@ -2050,6 +2057,15 @@ bool HasAvx512Vbmi() {
     return has;
 }
 
+// The runs FetchRowsWhileBlending keeps on this thread: the next line to fetch and the end of each.
+// Those before gRunHead are fetched, and kept so that the same rows are not taken again.
+struct RunAhead {
+    const char* next;
+    const char* end;
+};
+thread_local RunAhead gRunsAhead[4];
+thread_local int gRunHead = 0, gRunCount = 0;
+
 // A span blended "over" an opaque target sixteen pixels a step, the last one to fifteen through
 // masked loads and stores (lanes past the end read as clear pixels); sixteen clear pixels are not
 // stored, as a group of eight is not, and at full strength sixteen opaque ones are the source's (the
@@ -2073,6 +2089,15 @@ VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const u
         _mm512_set_epi64(0x3F3B37332F2B2723, 0x3F3B37332F2B2723, 0x3F3B37332F2B2723, 0x3F3B37332F2B2723,
                          0x1F1B17130F0B0703, 0x1F1B17130F0B0703, 0x1F1B17130F0B0703, 0x1F1B17130F0B0703);
     const bool ahead = n >= kFetchAhead;
+    RunAhead later = gRunHead < gRunCount ? gRunsAhead[gRunHead] : RunAhead{nullptr, nullptr};
+    // A line of the runs handed over, fetched where a group costs little (all clear or copied), so
+    // that pictures weighed throughout, whose rows are not waited for, do not pay for it.
+    auto fetchLater = [&]() VG_AVX512VL_STEP {
+        if (later.next < later.end) {
+            _mm_prefetch(later.next, _MM_HINT_T1);
+            later.next += 64;
+        }
+    };
     for (int row = 0; row < rows; ++row) {
         const uint32_t* src = srcRows + row * srcStride;
         uint32_t* dst = dstRows + row * dstStride;
@@ -2084,9 +2109,13 @@ VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const u
             if (over.trans) {
                 const __m512i alphas = _mm512_permutexvar_epi8(halfAlphas, s);
                 const __mmask8 stored = _mm512_test_epi64_mask(alphas, alphas);
-                if (stored == 0) continue;
+                if (stored == 0) {
+                    fetchLater();
+                    continue;
+                }
                 if (copies && _mm512_cmplt_epu32_mask(s, over.opaque) == 0) {
                     _mm512_storeu_si512(dst + i, _mm512_xor_si512(s, invert));
+                    fetchLater();
                     continue;
                 }
                 d = _mm512_loadu_si512(dst + i);
@@ -2107,7 +2136,27 @@ VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const u
             _mm512_mask_storeu_epi32(dst + i, m, d);
         }
     }
+    if (gRunHead == gRunCount) return;
+    gRunsAhead[gRunHead] = later;
+    if (later.next >= later.end) ++gRunHead;
 }
+
+}  // namespace
+
+void FetchRowsWhileBlending(const uint32_t* first, ptrdiff_t stride, int n, int rows) {
+    if (stride != n || rows <= 0 || gRunCount == 4) return;
+    const char* from = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(first) & ~uintptr_t(63));
+    const char* end = reinterpret_cast<const char*>(first + ptrdiff_t(n) * rows);
+    for (int k = 0; k < gRunCount; ++k)
+        if (gRunsAhead[k].end == end) return;  // taken already (the same picture drawn again)
+    gRunsAhead[gRunCount++] = RunAhead{from, end};
+}
+
+void ForgetRowsAhead() {
+    gRunHead = gRunCount = 0;
+}
+
+namespace {
 
 // Rows of a coverage mask "over" an opaque target sixteen pixels a step, with the bytes of
 // CoverageAndBlend's groups of eight: per channel div255(c a + d (255 - a)), a the coverage (times
@@ -2487,9 +2536,11 @@ __attribute__((target("avx512f,avx512bw"))) int LerpColumnsAvx512(const uint32_t
         // The stage as in Lerp16: a + ((b - a) 128 f + 2^14) >> 15.
         const __m512i al = _mm512_unpacklo_epi8(a, zero), ah = _mm512_unpackhi_epi8(a, zero);
         const __m512i lo = _mm512_add_epi16(
-            al, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(_mm512_unpacklo_epi8(b, zero), al), 7), wlo));
+            al, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(_mm512_unpacklo_epi8(b, zero), al), 7),
+                                    wlo));
         const __m512i hi = _mm512_add_epi16(
-            ah, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(_mm512_unpackhi_epi8(b, zero), ah), 7), whi));
+            ah, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(_mm512_unpackhi_epi8(b, zero), ah), 7),
+                                    whi));
         _mm512_storeu_si512(out + i, _mm512_packus_epi16(lo, hi));
     }
     return i;
@@ -2554,10 +2605,11 @@ VG_AVX512 void LerpRowsAndBlend(const Blend& blend, const Tint& t, const Stretch
         uint32_t* out = dst + ptrdiff_t(r) * dstStride;
         if (r + kAhead < rows) {  // target rows are mostly outside the first-level caches
             const uint32_t* next = out + ptrdiff_t(kAhead) * dstStride;
-            for (int k = 0; k < n; k += 16) _mm_prefetch(reinterpret_cast<const char*>(next + k), _MM_HINT_T0);
+            for (int k = 0; k < n; k += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(next + k), _MM_HINT_T0);
         }
-        VerticalStage16(s.pixels + ptrdiff_t(s.y0[r]) * s.stride, s.pixels + ptrdiff_t(s.y1[r]) * s.stride, s.fy[r],
-                        s.cols, v, d);
+        VerticalStage16(s.pixels + ptrdiff_t(s.y0[r]) * s.stride, s.pixels + ptrdiff_t(s.y1[r]) * s.stride,
+                        s.fy[r], s.cols, v, d);
         const BlendSink<Blend, kTinted> sink{blend, t, out, n};
         for (int g = 0, k = 0; k < n; ++g, k += 8)
             sink(k, _mm512_cvtepi16_epi8(HorizontalStage16(base, lanes, weight, v, d, g)));
@@ -2758,8 +2810,10 @@ VG_AVX2 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k));
         __m256i a = constant;
         if (ramp) {
-            const __m256i r = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k)), m8);
-            const __m256 q = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(r, t)), scale), bias);
+            const __m256i r =
+                _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + k)), m8);
+            const __m256 q =
+                _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(r, t)), scale), bias);
             a = _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(q), _mm256_setzero_si256()), m8);
         }
         if (trans) a = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), a));
@@ -2800,6 +2854,8 @@ bool HasAvx2() {
 bool HasAvx512() {
     return false;
 }
+void FetchRowsWhileBlending(const uint32_t*, ptrdiff_t, int, int) {}
+void ForgetRowsAhead() {}
 bool HasAvx512VL() {
     return false;
 }
@@ -2821,8 +2877,8 @@ int CoverBoxes(const int32_t*, const int32_t*, const int32_t*, int, int, int, ui
 }
 void BoxesBlend(bool, const uint32_t*, ptrdiff_t, const CoveredBox*, int, const SampleSteps*, const int*,
                 ptrdiff_t, const BlendOp&, const int*) {}
-int CoverSpansAvx2(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint32_t*, ptrdiff_t, int64_t,
-                   int64_t, const int64_t*, const int64_t*, int, SampleSpan*) {
+int CoverSpansAvx2(const int32_t*, const int32_t*, const int32_t*, int, int, int, uint32_t*, ptrdiff_t,
+                   int64_t, int64_t, const int64_t*, const int64_t*, int, SampleSpan*) {
     return -1;
 }
 int PickColumnsAvx2(const uint32_t*, int, const int*, uint32_t*, int) {

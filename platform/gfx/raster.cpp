@@ -33,11 +33,13 @@ struct DrawCtx {
     int cl = 0, ct = 0, cr = 0, cb = 0;
     Sampling sampling = Sampling::Nearest;
     int bt = INT_MIN, bb = INT_MAX;  // the band of rows this replay writes
+    int bn = 0;                      // and the rows of the next one to fetch ahead (Band::next)
 
     DrawCtx In(Band b) const {
         DrawCtx c = *this;
         c.bt = b.top;
         c.bb = b.bottom;
+        c.bn = b.next;
         return c;
     }
     // Rows [j0, j1) limited to the band.
@@ -302,6 +304,12 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& 
         if (a >= b || top >= bottom) return;
         const uint32_t* first = base + ptrdiff_t(top + oy) * img.stride + (a + ox);
         uint32_t* to = c.dst->pixels + ptrdiff_t(top) * c.dst->stride + a;
+        if (c.bn > 0 && bottom == c.bb) {
+            const int last = std::min({dy2, c.cb, ay.hi + 1 - oy, bottom + c.bn});
+            if (bottom < last)
+                FetchRowsWhileBlending(first + ptrdiff_t(bottom - top) * img.stride, img.stride, b - a,
+                                       last - bottom);
+        }
         if (!c.tinted) return BlendRows(c.op, first, img.stride, to, c.dst->stride, b - a, bottom - top);
         const int tint[3] = {c.tr, c.tg, c.tb};
         if (TintBlendRows(c.op, tint, first, img.stride, to, c.dst->stride, b - a, bottom - top)) return;
@@ -354,7 +362,8 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& 
     // then read whole before it is written).
     if (stepped && !Overlaps(img, *c.dst) &&
         PickBlendRows(c.op, tint, img.pixels, img.stride, img.width, rowY.data(), colX0.data(), n,
-                      c.dst->width - i0, c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride, j1 - j0))
+                      c.dst->width - i0, c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride,
+                      j1 - j0))
         return;
     if (bil) {
         if (!pre)
@@ -723,7 +732,8 @@ __attribute__((target("avx2"))) int WalkSpans22(const EdgeWalk* const* lower, co
     const EdgeWalk& u0 = *upper[0];
     const EdgeWalk& u1 = *upper[1];
     __m256i k = _mm256_setr_epi64x(l0.k, l1.k, u0.k, u1.k), e = _mm256_setr_epi64x(l0.e, l1.e, u0.e, u1.e);
-    const __m256i r = _mm256_setr_epi64x(l0.r, l1.r, u0.r, u1.r), B = _mm256_setr_epi64x(l0.B, l1.B, u0.B, u1.B);
+    const __m256i r = _mm256_setr_epi64x(l0.r, l1.r, u0.r, u1.r),
+                  B = _mm256_setr_epi64x(l0.B, l1.B, u0.B, u1.B);
     // A lower bound falls by q and one more on a carry, an upper one rises: k += g (q + carry).
     const __m256i g = _mm256_setr_epi64x(-1, -1, 1, 1), qg = _mm256_setr_epi64x(-l0.q, -l1.q, u0.q, u1.q);
     alignas(32) int64_t kk[4];
@@ -731,7 +741,8 @@ __attribute__((target("avx2"))) int WalkSpans22(const EdgeWalk* const* lower, co
     for (int j = 0; j < rows; ++j, row += stride, U += dQy[0], V += dQy[1]) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(kk), k);
         // lo kept within a column past hi0, so an empty row's start stays inside the row.
-        const int64_t lo = std::min(std::max({lo0, kk[0], kk[1]}), hi0 + 1), hi = std::min({hi0, kk[2], kk[3]});
+        const int64_t lo = std::min(std::max({lo0, kk[0], kk[1]}), hi0 + 1),
+                      hi = std::min({hi0, kk[2], kk[3]});
         out[n] = SampleSpan{row + lo, U + dQ[0] * lo, V + dQ[1] * lo, int(hi - lo + 1), steps};
         n += lo <= hi;
         const __m256i x = _mm256_add_epi64(e, r);
@@ -875,7 +886,9 @@ public:
     SpanBatch() : spans_(Spans()), boxes_(Boxes()), steps_(Steps()) {}
     SpanBatch(const SpanBatch&) = delete;
     SpanBatch& operator=(const SpanBatch&) = delete;
-    ~SpanBatch() { Draw(); }
+    ~SpanBatch() {
+        Draw();
+    }
 
     // Starts a polygon with steps dQ (along a row) and dQy (down), giving rows or, with `boxes`,
     // covered boxes.
@@ -905,14 +918,18 @@ public:
         if (size_t(nSpans_) + size_t(n) > spans_.size()) spans_.resize(2 * (size_t(nSpans_) + size_t(n)));
         return spans_.data() + nSpans_;
     }
-    void Added(int n) { nSpans_ += n; }
+    void Added(int n) {
+        nSpans_ += n;
+    }
     // The same for boxes, on a target of rows of `stride` pixels.
     [[gnu::always_inline]] CoveredBox* BoxRoom(int n, ptrdiff_t stride) {
         if (size_t(nBoxes_) + size_t(n) > boxes_.size()) boxes_.resize(2 * (size_t(nBoxes_) + size_t(n)));
         stride_ = stride;
         return boxes_.data() + nBoxes_;
     }
-    void BoxesAdded(int n) { nBoxes_ += n; }
+    void BoxesAdded(int n) {
+        nBoxes_ += n;
+    }
     // Room for `polygons` more polygons and `boxes` more boxes on a target of rows of `stride`
     // pixels, taken at once: until that many are added, NextInRoom and BoxesEnd need no checks.
     [[gnu::always_inline]] void BoxesRoom(int polygons, int boxes, ptrdiff_t stride) {
@@ -927,9 +944,13 @@ public:
         return boxes_.data() + nBoxes_;
     }
     // Forgets the polygon begun last, which added no rows.
-    void Drop() { --nSteps_; }
+    void Drop() {
+        --nSteps_;
+    }
     // The current polygon's index in the steps table.
-    int Polygon() const { return nSteps_ - 1; }
+    int Polygon() const {
+        return nSteps_ - 1;
+    }
     void Draw() {
         const BlendOp op{BlendMode(key_.mode), key_.param, key_.trans != 0, key_.dstAlpha != 0};
         if (nSpans_)
@@ -1475,21 +1496,21 @@ struct TriangleLanes {
 #pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
         const int f = k == 2 ? 0 : k + 1;
-        area = _mm256_add_epi64(area, _mm256_sub_epi64(_mm256_mul_epi32(X64[k], Y64[f]),
-                                                       _mm256_mul_epi32(X64[f], Y64[k])));
+        area = _mm256_add_epi64(
+            area, _mm256_sub_epi64(_mm256_mul_epi32(X64[k], Y64[f]), _mm256_mul_epi32(X64[f], Y64[k])));
     }
     const __m256i zero = _mm256_setzero_si256();
     const __m256i flip = _mm256_cmpgt_epi64(zero, area), flat = _mm256_cmpeq_epi64(area, zero);
     L.flip = flip;
     // Clockwise ones swap their second and third corners.
-    const __m128i flip32 = _mm256_castsi256_si128(
-        _mm256_permutevar8x32_epi32(flip, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    const __m128i flip32 =
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(flip, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
     const __m256d flipD = _mm256_castsi256_pd(flip);
-    auto swap32 = [&](__m128i* p) __attribute__((target("avx2"))) {
+    auto swap32 = [&](__m128i * p) __attribute__((target("avx2"))) {
         const __m128i p1 = _mm_blendv_epi8(p[1], p[2], flip32), p2 = _mm_blendv_epi8(p[2], p[1], flip32);
         p[1] = p1, p[2] = p2;
     };
-    auto swapD = [&](__m256d* p) __attribute__((target("avx2"))) {
+    auto swapD = [&](__m256d * p) __attribute__((target("avx2"))) {
         const __m256d p1 = _mm256_blendv_pd(p[1], p[2], flipD), p2 = _mm256_blendv_pd(p[2], p[1], flipD);
         p[1] = p1, p[2] = p2;
     };
@@ -1512,7 +1533,8 @@ struct TriangleLanes {
     const __m128i full = _mm_and_si128(_mm_cmpgt_epi32(i1, i0), _mm_cmpgt_epi32(je, js));
     // Planes from the snapped corners.
     const __m256d k1 = _mm256_set1_pd(1.0 / 256);
-    const __m256d x0 = _mm256_mul_pd(_mm256_cvtepi32_pd(X[0]), k1), y0 = _mm256_mul_pd(_mm256_cvtepi32_pd(Y[0]), k1);
+    const __m256d x0 = _mm256_mul_pd(_mm256_cvtepi32_pd(X[0]), k1),
+                  y0 = _mm256_mul_pd(_mm256_cvtepi32_pd(Y[0]), k1);
     const __m256d dx1 = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(X[1]), k1), x0),
                   dy1 = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(Y[1]), k1), y0),
                   dx2 = _mm256_sub_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(X[2]), k1), x0),
@@ -1539,7 +1561,8 @@ struct TriangleLanes {
         L.dQ[k] = fixed(ddx, 1e6);
         L.dQy[k] = fixed(ddy, 1e6);
     }
-    const __m256d bad = _mm256_or_pd(_mm256_castsi256_pd(flat), _mm256_cmp_pd(det, _mm256_setzero_pd(), _CMP_EQ_OQ));
+    const __m256d bad =
+        _mm256_or_pd(_mm256_castsi256_pd(flat), _mm256_cmp_pd(det, _mm256_setzero_pd(), _CMP_EQ_OQ));
     L.drawn = _mm256_movemask_pd(_mm256_andnot_pd(bad, finite)) & _mm_movemask_ps(_mm_castsi128_ps(full));
 }
 
