@@ -1016,12 +1016,12 @@ struct OverOpaqueWide {
 };
 
 // "Over" the sixteen samples at (HU, HV) onto d, from the taps' 16-bit lanes where both have that
-// form.
-template <typename WideTaps, bool kInvert>
+// form (kWords: the caller knows the rule has it, so that a loop of steps need not ask each time).
+template <bool kWords = false, typename WideTaps, bool kInvert>
 VG_AVX512VL_STEP inline void SampleOver(const WideTaps& taps, const OverOpaqueWide<kInvert>& over, __m512i HU,
                                         __m512i HV, __m512i& d) {
     if constexpr (std::is_same_v<WideTaps, WideClampedTaps>) {
-        if (over.words) {
+        if (kWords || over.words) {
             __m512i even, odd;
             taps.Channels(HU, HV, even, odd);
             over.Channels(even, odd, d);
@@ -1213,7 +1213,7 @@ VG_AVX512VL_STEP inline __mmask16 First(int n) {
 // hold distinct pixels and each lane is sampled and blended as in its own row; clear nearest source
 // pixels keep their target pixels one by one (as BlendPixel does). The picture must not be the
 // target's memory: a step samples the next row before the row above it is written.
-template <typename WideTaps, bool kInvert>
+template <bool kWords = false, typename WideTaps, bool kInvert>
 VG_AVX512VL_STEP inline void RunsOver(const WideTaps& taps, const OverOpaqueWide<kInvert>& over,
                                       const SampleSpan* spans, int count, const SampleSteps* steps) {
     constexpr bool kNearest = std::is_same_v<WideTaps, WideNearestTaps>;
@@ -1277,7 +1277,7 @@ VG_AVX512VL_STEP inline void RunsOver(const WideTaps& taps, const OverOpaqueWide
                 }
                 over(s, d);
             } else {
-                SampleOver(taps, over, HU, HV, d);
+                SampleOver<kWords>(taps, over, HU, HV, d);
             }
             _mm512_mask_storeu_epi32(out0, k0, d);
             _mm512_mask_storeu_epi32(out1, k1, d);
@@ -1321,7 +1321,12 @@ VG_AVX512VL_STEP inline void ClampedRunsOver(const ClampedTaps& taps, const Samp
             e = end;
         }
         if (e > i) {
-            RunsOver(wide, over, spans + i, e - i, steps);
+            // The plain "over" of the source's own alpha (every sprite drawn as it is) in a loop of
+            // its own, the steps taking its 16-bit lanes without asking.
+            if (over.words)
+                RunsOver<true>(wide, over, spans + i, e - i, steps);
+            else
+                RunsOver(wide, over, spans + i, e - i, steps);
             i = e;
             continue;
         }
