@@ -54,7 +54,7 @@ bool gWideVectors = true;
 
 // Whether the vector kernels may take sixteen pixels a step (AVX-512 with VL and BW).
 bool WideLanes() {
-    return gWideVectors && HasAvx512VL();
+    return gPolyPaths.wideLanes;
 }
 
 inline uint32_t Ch(uint32_t p, int shift) {
@@ -303,7 +303,7 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) 
 void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
 #if defined(__SSE2__)
     if (!gFastPaths) return BlendSpanRef(op, src, dst, n);
-    if (HasAvx2()) return BlendRowsAvx2(op, src, 0, dst, 0, n, 1, WideLanes());
+    if (gPolyPaths.avx2) return BlendRowsAvx2(op, src, 0, dst, 0, n, 1, WideLanes());
     switch (op.mode) {
         case BlendMode::None:
         case BlendMode::Alpha:
@@ -328,14 +328,13 @@ void BlendSpan(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n) {
 void BlendRows(const BlendOp& op, const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst,
                ptrdiff_t dstStride, int n, int rows) {
 #if defined(__SSE2__)
-    if (gFastPaths && HasAvx2())
-        return BlendRowsAvx2(op, src, srcStride, dst, dstStride, n, rows, WideLanes());
+    if (gPolyPaths.avx2) return BlendRowsAvx2(op, src, srcStride, dst, dstStride, n, rows, WideLanes());
 #endif
     for (int row = 0; row < rows; ++row) BlendSpan(op, src + row * srcStride, dst + row * dstStride, n);
 }
 
 void TintSpan(uint32_t* px, int n, int r, int g, int b) {
-    if (gFastPaths && HasAvx2()) {
+    if (gPolyPaths.avx2) {
         TintSpanAvx2(px, n, r, g, b);
         return;
     }
@@ -348,7 +347,7 @@ bool TintBlendSpan(const BlendOp& op, const int tint[3], const uint32_t* src, ui
 
 bool TintBlendRows(const BlendOp& op, const int tint[3], const uint32_t* src, ptrdiff_t srcStride,
                    uint32_t* dst, ptrdiff_t dstStride, int n, int rows) {
-    return gFastPaths && HasAvx2() &&
+    return gPolyPaths.avx2 &&
            TintBlendRowsAvx2(op, tint, src, srcStride, dst, dstStride, n, rows, WideLanes());
 }
 
@@ -378,7 +377,7 @@ void RuleFadeSpanRef(const uint32_t* src, const RuleRamp* ramp, int fade, bool t
 }
 
 void RuleFadeSpan(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n) {
-    const int k = gFastPaths && HasAvx2() ? RuleFadeSpanAvx2(src, ramp, fade, trans, out, n) : 0;
+    const int k = gPolyPaths.avx2 ? RuleFadeSpanAvx2(src, ramp, fade, trans, out, n) : 0;
     RuleFadeSpanRef(src + k, ramp, fade, trans, out + k, n - k);
 }
 
@@ -396,7 +395,8 @@ void BilinearSpan(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V
 
 namespace {
 PolyPaths CurrentPolyPaths() {
-    return {gFastPaths, gFastPaths && HasAvx2(), WideRowWalk(), CoveredBoxes()};
+    return {gFastPaths, gFastPaths && HasAvx2(), gWideVectors && HasAvx512VL(), WideRowWalk(),
+            CoveredBoxes()};
 }
 }  // namespace
 PolyPaths gPolyPaths = CurrentPolyPaths();
@@ -418,20 +418,6 @@ bool WideRowWalk() {
     return gFastPaths && gWideVectors && HasAvx512DQ();
 }
 
-// Gather offsets are 32-bit; lane coordinates (in 1/256 pixel) must stay inside 32 bits over the
-// whole padded span, which a bound on the ends covers as the positions are linear in k.
-bool ClampedStepsFit(ptrdiff_t stride, int rows, int64_t dU, int64_t dV, const int lim[4]) {
-    constexpr int64_t kStepMax = int64_t(1) << 40;
-    if (!gFastPaths || !HasAvx2()) return false;
-    if (lim[1] <= lim[0] || lim[3] <= lim[2]) return false;  // pairs of columns and rows
-    // Strides, rows and limits below 2^15 (pictures are smaller): row offsets are 16-bit products
-    // and clamped positions (8 fraction bits) fit in 32 bits.
-    constexpr int kSide = 1 << 15;
-    if (stride <= 0 || rows <= 0 || stride >= kSide || rows >= kSide || lim[1] >= kSide || lim[3] >= kSide)
-        return false;
-    return dU > -kStepMax && dU < kStepMax && dV > -kStepMax && dV < kStepMax;
-}
-
 bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int64_t U, int64_t V, int64_t dU,
                          int64_t dV, const int lim[4], uint32_t* out, int n) {
     if (n <= 0) return true;
@@ -443,15 +429,14 @@ bool BilinearClampedSpan(const uint32_t* pixels, ptrdiff_t stride, int rows, int
 bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
                   const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op,
                   const int tint[3]) {
-    return gFastPaths && HasAvx2() &&
-           ClampedBlendAvx2(bilinear, pixels, int(stride), spans, count, steps, lim, pack, op, tint,
-                            WideLanes());
+    return gPolyPaths.avx2 && ClampedBlendAvx2(bilinear, pixels, int(stride), spans, count, steps, lim, pack,
+                                               op, tint, WideLanes());
 }
 
 int CoverSpans(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows, uint32_t* row,
                ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
                SampleSpan* out) {
-    if (!gFastPaths || !HasAvx2()) return -1;
+    if (!gPolyPaths.avx2) return -1;
     return CoverSpansAvx2(e0, dx, dy, edges, w, rows, row, stride, U, V, dQ, dQy, steps, out);
 }
 
@@ -461,7 +446,7 @@ bool CoveredBoxes() {
 
 bool CoverageBlendRows(const BlendOp& op, const CoverageRun* runs, int count, ptrdiff_t pitch,
                        ptrdiff_t stride) {
-    return gFastPaths && HasAvx2() && CoverageBlendRowsAvx2(op, runs, count, pitch, stride, WideLanes());
+    return gPolyPaths.avx2 && CoverageBlendRowsAvx2(op, runs, count, pitch, stride, WideLanes());
 }
 
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n) {
@@ -492,7 +477,7 @@ void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, 
 void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, const uint16_t* f,
                  uint32_t* out, int n) {
     int i = gFastPaths && gWideVectors && HasAvx512() ? LerpColumnsAvx512(row, rowLen, x0, x1, f, out, n) : 0;
-    if (gFastPaths && HasAvx2()) i += LerpColumnsAvx2(row, rowLen, x0 + i, x1 + i, f + i, out + i, n - i);
+    if (gPolyPaths.avx2) i += LerpColumnsAvx2(row, rowLen, x0 + i, x1 + i, f + i, out + i, n - i);
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), r = _mm_set1_epi16(128), c256 = _mm_set1_epi16(256);
     for (; i + 2 <= n; i += 2) {
@@ -514,16 +499,15 @@ void LerpColumns(const uint32_t* row, int rowLen, const int* x0, const int* x1, 
 }
 
 void PickColumns(const uint32_t* row, int rowLen, const int* x, uint32_t* out, int n) {
-    int i = gFastPaths && HasAvx2() ? PickColumnsAvx2(row, rowLen, x, out, n) : 0;
+    int i = gPolyPaths.avx2 ? PickColumnsAvx2(row, rowLen, x, out, n) : 0;
     for (; i < n; ++i) out[i] = row[x[i]];
 }
 
 bool PickBlendRows(const BlendOp& op, const int tint[3], const uint32_t* pixels, ptrdiff_t stride, int rowLen,
                    const int* rowY, const int* x, int n, int room, uint32_t* dst, ptrdiff_t dstStride,
                    int rows) {
-    return gFastPaths && HasAvx2() &&
-           PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, room, dst, dstStride, rows,
-                             WideLanes());
+    return gPolyPaths.avx2 && PickBlendRowsAvx2(op, tint, pixels, stride, rowLen, rowY, x, n, room, dst,
+                                                dstStride, rows, WideLanes());
 }
 
 bool PickOverStretch(const BlendOp& op, const uint32_t* pixels, ptrdiff_t stride, int rowLen,

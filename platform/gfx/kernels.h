@@ -110,9 +110,29 @@ struct SampleSpan {
 struct SampleSteps {
     int64_t dU, dV, dUy, dVy;
 };
+// What the vector paths may use, kept by SetFastPaths and SetWideVectors so that a draw and the blend
+// entries read them without calls: the vector kernels, AVX2 (with them), sixteen-lane blends (wide
+// vectors and AVX-512 with VL and BW), the AVX-512 row walk (WideRowWalk) and the sixteen-lane covered
+// boxes (CoveredBoxes).
+struct PolyPaths {
+    bool fast = false, avx2 = false, wideLanes = false, wideWalk = false, coveredBoxes = false;
+};
+extern PolyPaths gPolyPaths;
 // Whether ClampedBlend takes steps (dU, dV) over an image of `rows` rows of `stride` pixels
 // clamped to lim (as in BilinearClampedSpan), and a span of n pixels from (U, V) with them.
-bool ClampedStepsFit(ptrdiff_t stride, int rows, int64_t dU, int64_t dV, const int lim[4]);
+inline bool ClampedStepsFit(ptrdiff_t stride, int rows, int64_t dU, int64_t dV, const int lim[4]) {
+    // Gather offsets are 32-bit; lane coordinates (in 1/256 pixel) must stay inside 32 bits over the
+    // whole padded span, which a bound on the ends covers as the positions are linear in k.
+    constexpr int64_t kStepMax = int64_t(1) << 40;
+    if (!gPolyPaths.avx2) return false;
+    if (lim[1] <= lim[0] || lim[3] <= lim[2]) return false;  // pairs of columns and rows
+    // Strides, rows and limits below 2^15 (pictures are smaller): row offsets are 16-bit products
+    // and clamped positions (8 fraction bits) fit in 32 bits.
+    constexpr int kSide = 1 << 15;
+    if (stride <= 0 || rows <= 0 || stride >= kSide || rows >= kSide || lim[1] >= kSide || lim[3] >= kSide)
+        return false;
+    return dU > -kStepMax && dU < kStepMax && dV > -kStepMax && dV < kStepMax;
+}
 inline bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int n) {
     constexpr int64_t kPosMax = int64_t(1) << 61, kLane = int64_t(1) << 30;
     if (n >= (1 << 20)) return false;
@@ -195,13 +215,6 @@ void RuleFadeSpanRef(const uint32_t* src, const RuleRamp* ramp, int fade, bool t
 // Turns the vector kernels off (tests compare the plain loops with them); on by default.
 void SetFastPaths(bool on);
 bool FastPaths();
-// What a turned picture's polygons may use, kept by SetFastPaths and SetWideVectors so that a draw
-// reads them without calls: the vector kernels, AVX2, the AVX-512 row walk (WideRowWalk) and the
-// sixteen-lane covered boxes (CoveredBoxes).
-struct PolyPaths {
-    bool fast = false, avx2 = false, wideWalk = false, coveredBoxes = false;
-};
-extern PolyPaths gPolyPaths;
 // Turns the rasteriser's coverage test of small shapes off (tests compare it with the edge walk);
 // on by default. Fast paths off turn it off too.
 void SetSmallShapes(bool on);

@@ -103,6 +103,7 @@ TEST_F(AffineParityTest, ThePolygonPathsFollowTheSwitches) {
         const plat::gfx::PolyPaths& p = plat::gfx::gPolyPaths;
         EXPECT_EQ(p.fast, s.fast);
         EXPECT_EQ(p.avx2, s.fast && plat::gfx::HasAvx2());
+        EXPECT_EQ(p.wideLanes, s.wide && plat::gfx::HasAvx512VL());
         EXPECT_EQ(p.wideWalk, s.fast && s.wide && plat::gfx::HasAvx512DQ());
         EXPECT_EQ(p.wideWalk, plat::gfx::WideRowWalk());
         EXPECT_EQ(p.coveredBoxes, plat::gfx::CoveredBoxes());
