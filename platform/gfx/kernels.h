@@ -153,6 +153,10 @@ inline bool ClampedSpanInRange(int64_t U, int64_t V, int64_t dU, int64_t dV, int
 bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const SampleSpan* spans, int count,
                   const SampleSteps* steps, const int lim[4], bool pack, const BlendOp& op,
                   const int tint[3]);
+// How many rows of spans[0..count) (count >= 1) from the first on are of the first row's polygon, up
+// to a row of another, and their pixels in `pixels`, found eight rows at a time; no row past the count
+// is read. Only where HasAvx512VL() holds.
+int PolygonRowsAvx512(const SampleSpan* spans, int count, int& pixels);
 // The rows of a box of w (1..16) columns and `rows` rows that a convex polygon covers, as spans:
 // pixel (c, r) is covered when every edge value e0[k] + c dx[k] + r dy[k] (k < edges, 3 or 4) is
 // >= 0 (every such value, also for the columns up to seven past the box, must fit in 32 bits).

@@ -1305,6 +1305,39 @@ VG_AVX512VL void NearestRunsOverOpaque(const uint32_t* pixels, int stride, const
 // steps along a long row cost less than a run's steps, each of which works out its lanes' rows.
 constexpr int kLongRows = 64;
 
+// PolygonRowsAvx512's work, inlined where it is used.
+VG_AVX512VL_STEP inline int PolygonRows(const SampleSpan* spans, int count, int& pixels) {
+    static_assert(sizeof(SampleSpan) == 32 && offsetof(SampleSpan, n) == 24 &&
+                  offsetof(SampleSpan, steps) == 28);
+    const __m512i polygon = _mm512_set1_epi64(spans[0].steps), low = _mm512_set1_epi64(0xFFFFFFFF);
+    // Field 3 (n | steps << 32) of the four rows of each pair of loads: lanes 0-3 and 4-7.
+    const __m512i pick = _mm512_setr_epi64(3, 7, 11, 15, 3, 7, 11, 15);
+    __m512i sum = _mm512_setzero_si512();
+    const int64_t* at = reinterpret_cast<const int64_t*>(spans);
+    for (int j = 0;; j += 8, at += 32) {
+        const int left = count - j;
+        __m512i a, b, c, d;
+        __mmask8 rows = 0xFF;
+        if (left >= 8) {
+            a = _mm512_loadu_si512(at), b = _mm512_loadu_si512(at + 8), c = _mm512_loadu_si512(at + 16),
+            d = _mm512_loadu_si512(at + 24);
+        } else {  // the rows past the count not read: each load's lanes masked, four a row
+            auto two = [&](int first) { return __mmask8((1u << (4 * std::clamp(left - first, 0, 2))) - 1); };
+            a = _mm512_maskz_loadu_epi64(two(0), at), b = _mm512_maskz_loadu_epi64(two(2), at + 8),
+            c = _mm512_maskz_loadu_epi64(two(4), at + 16), d = _mm512_maskz_loadu_epi64(two(6), at + 24);
+            rows = __mmask8((1u << left) - 1);
+        }
+        const __m512i w = _mm512_mask_blend_epi64(0xF0, _mm512_permutex2var_epi64(a, pick, b),
+                                                  _mm512_permutex2var_epi64(c, pick, d));
+        const __mmask8 same = _mm512_mask_cmpeq_epi64_mask(rows, _mm512_srli_epi64(w, 32), polygon);
+        sum = _mm512_mask_add_epi64(sum, same, sum, _mm512_and_si512(w, low));
+        if (same != 0xFF) {
+            pixels = int(_mm512_reduce_add_epi64(sum));
+            return j + __builtin_ctz(~unsigned(same));
+        }
+    }
+}
+
 // Untinted bilinear "over" an opaque target from another picture: the polygons of short rows as runs
 // (each stretch of them in one call), those of long rows whole.
 template <typename Blend>
@@ -1315,8 +1348,8 @@ VG_AVX512VL_STEP inline void ClampedRunsOver(const ClampedTaps& taps, const Samp
     for (int i = 0; i < count;) {
         int e = i;
         while (e < count) {
-            int end = e + 1, pixels = spans[e].n;
-            for (; end < count && spans[end].steps == spans[e].steps; ++end) pixels += spans[end].n;
+            int pixels;
+            const int end = e + PolygonRows(spans + e, count - e, pixels);
             if (pixels >= kLongRows * (end - e)) break;
             e = end;
         }
@@ -1927,6 +1960,10 @@ VG_AVX2 bool ClampedBlendAvx2(bool bilinear, const uint32_t* pixels, int stride,
             SampleAndBlend(NearestTaps(pixels, stride, lim), spans, count, steps, pack, blend, tint, wide);
     });
     return true;
+}
+
+VG_AVX512VL int PolygonRowsAvx512(const SampleSpan* spans, int count, int& pixels) {
+    return PolygonRows(spans, count, pixels);
 }
 
 // The box's rows eight columns at a time: a lane is outside when any edge value is negative, so
@@ -2918,6 +2955,9 @@ bool TintBlendRowsAvx2(const BlendOp&, const int*, const uint32_t*, ptrdiff_t, u
 }
 void BlendRowsAvx2(const BlendOp&, const uint32_t*, ptrdiff_t, uint32_t*, ptrdiff_t, int, int, bool) {}
 int RuleFadeSpanAvx2(const uint32_t*, const RuleRamp*, int, bool, uint32_t*, int) {
+    return 0;
+}
+int PolygonRowsAvx512(const SampleSpan*, int, int&) {
     return 0;
 }
 }  // namespace plat::gfx

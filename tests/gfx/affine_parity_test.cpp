@@ -9,6 +9,9 @@
 #include <cmath>
 #include <random>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/gfx/draw_queue.h"
 #include "platform/gfx/kernels.h"
 #include "tests/gfx/gfx_test_util.h"
@@ -1146,6 +1149,41 @@ TEST(ClampedBilinearTest, RowsMatchClampedSamples) {
         }
     }
     EXPECT_GT(checked, 4000);
+}
+
+// The rows of one polygon found eight at a time, against a plain count: polygons ending on either side
+// of a group of eight and at the last row, the rows laid out to end where an unreadable page begins, so
+// that a row read past the count faults.
+TEST(PolygonRowsTest, EndsAndPixelsMatchAPlainCountWithoutReadingPastTheRows) {
+    if (!plat::gfx::HasAvx512VL()) GTEST_SKIP() << "no AVX-512 on this processor";
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    constexpr int kMost = 40;  // rows laid out: fits a page
+    ASSERT_GE(page, kMost * sizeof(plat::gfx::SampleSpan));
+    void* const mem = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mem, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(mem) + page, page, PROT_NONE), 0);
+    std::mt19937 rng(3);
+    int checked = 0;
+    for (int count = 1; count <= kMost; ++count) {
+        // The rows end at the page's end.
+        auto* const spans = reinterpret_cast<plat::gfx::SampleSpan*>(static_cast<char*>(mem) + page) - count;
+        for (int first : {1, 7, 8, 9, 16, 17, count}) {  // rows of the first polygon
+            if (first > count) continue;
+            int polygon = 0, expectPixels = 0;  // a batch's first polygon: rows not read must not count
+            for (int r = 0; r < count; ++r) {
+                if (r == first) polygon += 1 + int(rng() % 2);
+                const int n = 1 + int(rng() % 300);
+                spans[r] = plat::gfx::SampleSpan{nullptr, int64_t(rng()), -int64_t(rng()), n, polygon};
+                if (r < first) expectPixels += n;
+            }
+            int pixels = -1;
+            ASSERT_EQ(plat::gfx::PolygonRowsAvx512(spans, count, pixels), first) << count;
+            EXPECT_EQ(pixels, expectPixels) << count << " rows, first polygon " << first;
+            ++checked;
+        }
+    }
+    munmap(mem, 2 * page);
+    EXPECT_GT(checked, 150);
 }
 
 // Covered boxes blended "over" an opaque target whose alpha bytes vary, against the rule pixel by
