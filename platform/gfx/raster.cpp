@@ -277,6 +277,23 @@ struct AxisBox {
 // stack.
 constexpr int kSmallStretch = 16 * kSmallStretchGroups;
 
+// Whether a draw is a nearest one, untinted, "over" (None, Alpha or InvSrc) an opaque target.
+bool PicksOverOpaque(const DrawCtx& c) {
+    return c.sampling == Sampling::Nearest && !c.tinted && !c.op.dstAlpha &&
+           (c.op.mode == BlendMode::None || c.op.mode == BlendMode::Alpha || c.op.mode == BlendMode::InvSrc);
+}
+
+// Destination columns [i0, i0 + n) and rows [j0, j0 + rows) of such a draw's stretch (not a copy) from a
+// picture that is not the target, straight to PickOverStretch. False when the kernel does not take it.
+bool PickOverSmall(const DrawCtx& c, const Surface& img, const SrcRect& src, const AxisBox& box, int i0,
+                   int n, int j0, int rows) {
+    const NearestAxis across{src.x, src.w,     box.W,     int64_t(i0) - box.dx1,
+                             n,     box.ax.lo, box.ax.hi, box.mirrorX},
+        down{src.y, src.h, box.H, int64_t(j0) - box.dy1, rows, box.ay.lo, box.ay.hi, box.mirrorY};
+    return PickOverStretch(c.op, img.pixels, img.stride, img.width, across, down,
+                           c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride);
+}
+
 // The rows of the current band of an axis-aligned draw (below) of src into box. `pre`: the bilinear
 // stretch's columns worked out once for every band, or nullptr.
 void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& box, const uint32_t* weighed,
@@ -324,9 +341,11 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& 
     thread_local std::vector<uint16_t> colF;
     thread_local std::vector<uint32_t> vrow;
     const int tint[3] = {c.tr, c.tg, c.tb};
-    // A small nearest stretch (a sprite's part) first tries its stepped columns and rows held on the
-    // stack, picked and blended in one pass.
+    // A small nearest stretch (a sprite's part) first tries the sixteen-lane kernel that works out its
+    // columns and rows itself, then its stepped columns and rows held on the stack, picked and blended in
+    // one pass.
     if (!bil && n <= kSmallStretch && j1 - j0 <= kSmallStretch && !Overlaps(img, *c.dst)) {
+        if (PicksOverOpaque(c) && PickOverSmall(c, img, src, box, i0, n, j0, j1 - j0)) return;
         int cols[kSmallStretch], rows[kSmallStretch];
         if (NearestSteps(src.x, src.w, W, mirrorX, int64_t(i0) - dx1, n, ax, cols) &&
             NearestSteps(src.y, src.h, H, mirrorY, int64_t(j0) - dy1, j1 - j0, ay, rows) &&
@@ -442,23 +461,15 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& 
 }
 
 // A small nearest stretch drawn at once, untinted "over" an opaque target from another picture: its
-// stepped columns and rows go straight to the sixteen-lane kernel, without a band's set-up and the blend
-// rules' dispatch, which cost more than a sprite part's few rows. False when it is not such a draw or
-// the steps or the kernel do not take it.
+// columns and rows worked out in the sixteen-lane kernel, without a band's set-up and the blend rules'
+// dispatch, which cost more than a sprite part's few rows. False when it is not such a draw or the
+// kernel does not take it.
 bool SmallOverOpaque(const DrawCtx& c, const Surface& img, const SrcRect& src, const AxisBox& box) {
-    if (c.sampling != Sampling::Nearest || c.tinted || c.op.dstAlpha ||
-        (c.op.mode != BlendMode::None && c.op.mode != BlendMode::Alpha && c.op.mode != BlendMode::InvSrc) ||
-        box.Copy(src))
-        return false;
+    if (!PicksOverOpaque(c) || box.Copy(src)) return false;
     const int i0 = std::max(box.dx1, c.cl), i1 = std::min(box.dx2, c.cr), j0 = std::max(box.dy1, c.ct),
               j1 = std::min(box.dy2, c.cb);
     const int n = i1 - i0, rows = j1 - j0;
-    if (n <= 0 || rows <= 0 || Overlaps(img, *c.dst)) return false;
-    const NearestAxis across{src.x, src.w,     box.W,     int64_t(i0) - box.dx1,
-                             n,     box.ax.lo, box.ax.hi, box.mirrorX},
-        down{src.y, src.h, box.H, int64_t(j0) - box.dy1, rows, box.ay.lo, box.ay.hi, box.mirrorY};
-    return PickOverStretch(c.op, img.pixels, img.stride, img.width, across, down,
-                           c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride);
+    return n > 0 && rows > 0 && !Overlaps(img, *c.dst) && PickOverSmall(c, img, src, box, i0, n, j0, rows);
 }
 
 // 1:1 draws of at least this many pixels are queued for banded replay even on one thread.

@@ -687,7 +687,7 @@ TEST_F(AffineParityTest, SmallWindowsOfHugeStretchesPickTheReferencePixels) {
         std::vector<uint32_t> out[kPaths];
         for (int path = 0; path < kPaths; ++path) {
             UsePath(path);
-            plat::gfx::SetDrawThreads(1);
+            plat::gfx::SetDrawThreads(path > 0 && round % 3 == 0 ? 4 : 1);  // drawn now or replayed in bands
             Restart(targets[tall], start, tall ? 2 : kWindow, tall ? kWindow : 2);
             SetDrawState(BlendMode::Alpha, 255, false, false);
             const int d1 = mirror ? a2 : a1, d2 = mirror ? a1 : a2;
