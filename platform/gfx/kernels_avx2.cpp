@@ -2278,6 +2278,22 @@ inline __mmask16 ClearHalfRows(__mmask16 clear, int k, int from, int to, const i
     return __mmask16(keep);
 }
 
+// The four window entries (at, lanes, from, to as 16-bit words) of a unit of n = 0..64 pixels at the
+// stream's start: window j at 16 j with its lanes up to the unit's end (none past it), from 0, to n.
+struct UnitWindows {
+    alignas(32) uint16_t w[65][16];
+    constexpr UnitWindows() : w() {
+        for (int n = 0; n <= 64; ++n)
+            for (int j = 0; j < 4; ++j) {
+                const int lanes = std::clamp(n - 16 * j, 0, 16);
+                w[n][4 * j] = uint16_t(16 * j);
+                w[n][4 * j + 1] = uint16_t((1u << lanes) - 1);
+                w[n][4 * j + 3] = uint16_t(n);
+            }
+    }
+};
+constexpr UnitWindows kUnitWindows;
+
 // The boxes in turn, in groups of up to kGroup pixels made of units (consecutive boxes of one
 // polygon, up to 64 pixels): the sample positions of each unit's covered pixels are found sixteen
 // at a time (its places packed into lanes) and stored one unit after the other, so the whole group is
@@ -2379,11 +2395,14 @@ VG_AVX512BOX_FLAT void BoxesAndBlend(const Taps& taps, const CoveredBox* boxes, 
                 }
             }
             if constexpr (kWide) {
-#pragma GCC unroll 4
-                for (int j = 0; j < 4; ++j)
-                    windows[nWindows + j] =
-                        Window{int16_t(total + 16 * j), uint16_t((1u << std::clamp(n - 16 * j, 0, 16)) - 1),
-                               int16_t(total), int16_t(total + n)};
+                // The unit's four entries from kUnitWindows, moved to `total` by one add.
+                static_assert(sizeof(Window) == 8);
+                const __m256i from =
+                    _mm256_set1_epi64x(int64_t(uint64_t(uint16_t(total)) * 0x0001000100000001ull));
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(windows + nWindows),
+                    _mm256_add_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(kUnitWindows.w[n])),
+                                     from));
                 nWindows += (n + 15) >> 4;
             }
             total += n;
