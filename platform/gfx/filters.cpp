@@ -281,6 +281,18 @@ void MonoSpan(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db) 
 }
 
 void WeightedBytes(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n) {
+    // Taps of weight 0 add nothing: left out (a sharp blur over a wide radius has many).
+    const uint8_t* live[129];
+    uint16_t liveWeights[129];
+    int kept = 0;
+    for (int k = 0; k < taps; ++k) {
+        if (weights[k] == 0) continue;
+        live[kept] = src[k];
+        liveWeights[kept++] = weights[k];
+    }
+    src = live;
+    weights = liveWeights;
+    taps = kept;
     size_t done = FiltersHaveAvx512() ? WeightedBytesAvx512(src, weights, taps, out, n) : 0;
     if (FiltersHaveAvx2() && done < n) {
         const uint8_t* rest[129];
