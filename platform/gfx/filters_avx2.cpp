@@ -339,7 +339,8 @@ VG_FILTER_AVX2 void ReduceBy8RowAvx2(const uint32_t* top, ptrdiff_t inStride, in
     }
 }
 
-// Two blocks a step on 512 bits, each row of both in one load.
+// Two blocks a step on 512 bits, each row of both in one load; each of the eight rows is fetched
+// four steps (four lines) ahead, as most of a full-screen picture lies outside the first caches.
 VG_FILTER_AVX512 int ReduceBy8RowAvx512(const uint32_t* top, ptrdiff_t inStride, int ow, uint32_t* o) {
     const __m512i zero = _mm512_setzero_si512();
     const __m128i half = _mm_set1_epi16(32);
@@ -349,6 +350,7 @@ VG_FILTER_AVX512 int ReduceBy8RowAvx512(const uint32_t* top, ptrdiff_t inStride,
         __m512i lo = zero, hi = zero;
         for (int y = 0; y < 8; ++y) {
             const __m512i v = _mm512_loadu_si512(p + ptrdiff_t(y) * inStride);
+            _mm_prefetch(reinterpret_cast<const char*>(p + ptrdiff_t(y) * inStride + 64), _MM_HINT_T0);
             lo = _mm512_add_epi16(lo, _mm512_unpacklo_epi8(v, zero));
             hi = _mm512_add_epi16(hi, _mm512_unpackhi_epi8(v, zero));
         }
