@@ -970,7 +970,40 @@ struct OverOpaqueWide {
           scale(Wide(blend.weights.scale)),
           back(Wide(blend.weights.back)),
           div(Wide(blend.weights.div)) {}
-    VG_AVX512VL_STEP void operator()(__m512i s, __m512i& d) const {
+    // The weighing's constants made where they are used (folded into each call)...
+    struct FreshConstants {
+        VG_AVX512VL_STEP __m512i SpreadLo() const {
+            return _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+        }
+        VG_AVX512VL_STEP __m512i SpreadHi() const {
+            return _mm512_broadcast_i32x4(
+                _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+        }
+        VG_AVX512VL_STEP __m512i Bias() const { return _mm512_set1_epi8(char(0x80)); }
+        VG_AVX512VL_STEP __m512i Pair() const { return _mm512_set1_epi32(0x0101); }
+        VG_AVX512VL_STEP __m512i Complement() const { return _mm512_set1_epi32(0xFF00); }
+    };
+    // ...or made once by a loop over many groups and held in registers: the compiler knows them only
+    // as registers' contents from then on, and so does not make some of them again in every group.
+    struct HeldConstants {
+        __m512i spreadLo, spreadHi, bias, pair, complement;
+        VG_AVX512VL_STEP HeldConstants()
+            : spreadLo(FreshConstants().SpreadLo()),
+              spreadHi(FreshConstants().SpreadHi()),
+              bias(FreshConstants().Bias()),
+              pair(FreshConstants().Pair()),
+              complement(FreshConstants().Complement()) {}
+        VG_AVX512VL_STEP void Hold() {
+            asm("" : "+v"(spreadLo), "+v"(spreadHi), "+v"(bias), "+v"(pair), "+v"(complement));
+        }
+        VG_AVX512VL_STEP __m512i SpreadLo() const { return spreadLo; }
+        VG_AVX512VL_STEP __m512i SpreadHi() const { return spreadHi; }
+        VG_AVX512VL_STEP __m512i Bias() const { return bias; }
+        VG_AVX512VL_STEP __m512i Pair() const { return pair; }
+        VG_AVX512VL_STEP __m512i Complement() const { return complement; }
+    };
+    template <typename Constants = FreshConstants>
+    VG_AVX512VL_STEP void operator()(__m512i s, __m512i& d, const Constants& k = {}) const {
         if (kInvert) s = _mm512_xor_si512(s, _mm512_set1_epi32(0x00FFFFFF));
         if (!trans && full) {
             d = _mm512_or_si512(s, opaque);
@@ -982,13 +1015,9 @@ struct OverOpaqueWide {
             if (keepClear) keep = ClearHalves(_mm512_testn_epi32_mask(s, opaque));
             __m512i a = _mm512_srli_epi32(s, 24);
             if (scaled) a = _mm512_mulhrs_epi16(a, scale);
-            w = _mm512_xor_si512(_mm512_mullo_epi16(a, _mm512_set1_epi32(0x0101)), _mm512_set1_epi32(0xFF00));
+            w = _mm512_xor_si512(_mm512_mullo_epi16(a, k.Pair()), k.Complement());
         }
-        const __m512i spreadLo =
-            _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
-        const __m512i spreadHi =
-            _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
-        const __m512i bias = _mm512_set1_epi8(char(0x80));
+        const __m512i spreadLo = k.SpreadLo(), spreadHi = k.SpreadHi(), bias = k.Bias();
         const __m512i sb = _mm512_xor_si512(s, bias), db = _mm512_xor_si512(d, bias);
         __m512i lo = _mm512_maddubs_epi16(_mm512_shuffle_epi8(w, spreadLo), _mm512_unpacklo_epi8(sb, db));
         __m512i hi = _mm512_maddubs_epi16(_mm512_shuffle_epi8(w, spreadHi), _mm512_unpackhi_epi8(sb, db));
@@ -2140,6 +2169,8 @@ VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const u
             later.next += 64;
         }
     };
+    typename OverOpaqueWide<kInvert>::HeldConstants k;
+    k.Hold();
     for (int row = 0; row < rows; ++row) {
         const uint32_t* src = srcRows + row * srcStride;
         uint32_t* dst = dstRows + row * dstStride;
@@ -2161,11 +2192,11 @@ VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const u
                     continue;
                 }
                 d = _mm512_loadu_si512(dst + i);
-                weighed(s, d);
+                weighed(s, d, k);
                 _mm512_mask_storeu_epi64(dst + i, stored, d);
             } else {
                 d = _mm512_loadu_si512(dst + i);
-                over(s, d);
+                over(s, d, k);
                 _mm512_storeu_si512(dst + i, d);
             }
         }
