@@ -521,51 +521,44 @@ bool LerpBlendRows(const BlendOp& op, const int tint[3], const StretchRows& s, u
     return gFastPaths && gWideVectors && HasAvx512() && LerpBlendRowsAvx512(op, tint, s, dst, dstStride);
 }
 
-bool StretchGroups::Build(const int* x0, const int* x1, const uint16_t* f, int n, int cols) {
-    const int groups = (n + 7) / 8;
+namespace {
+
+// Lays out groups of 16 / per pixels whose columns are `per` 32-bit lanes wide: each group's first
+// column, each pixel's lanes among the columns from it and its fraction over 2 per 16-bit lanes, 0
+// where both taps are one column. False when a group reads more columns than it has pixels.
+bool LayOutGroups(const int* x0, const int* x1, const uint16_t* f, int n, int per, std::vector<int>& base,
+                  std::vector<int32_t>& lanes, std::vector<uint16_t>& weight) {
+    const int size = 16 / per, groups = (n + size - 1) / size;
     base.resize(size_t(groups));
     lanes.resize(size_t(groups) * 16);
     weight.resize(size_t(groups) * 32);
     for (int g = 0; g < groups; ++g) {
         int lo = INT_MAX, hi = INT_MIN;
-        for (int l = 0; l < 8; ++l) {
-            const int k = std::min(8 * g + l, n - 1);
-            if (x0[k] < 0 || x0[k] >= cols || (x1[k] != x0[k] && x1[k] != x0[k] + 1) || x1[k] >= cols ||
-                f[k] > 256)
-                return false;
-            lo = std::min(lo, x0[k]);
-            hi = std::max(hi, x0[k]);
+        for (int l = 0; l < size; ++l) {
+            lo = std::min(lo, x0[std::min(size * g + l, n - 1)]);
+            hi = std::max(hi, x0[std::min(size * g + l, n - 1)]);
         }
-        if (hi - lo > 7) return false;
+        if (hi - lo >= size) return false;
         base[size_t(g)] = lo;
-        for (int l = 0; l < 8; ++l) {
-            const int k = std::min(8 * g + l, n - 1);
-            lanes[size_t(16 * g + 2 * l)] = 2 * (x0[k] - lo);
-            lanes[size_t(16 * g + 2 * l + 1)] = 2 * (x0[k] - lo) + 1;
-            std::fill_n(&weight[size_t(32 * g + 4 * l)], 4, x1[k] == x0[k] ? uint16_t(0) : f[k]);
-        }
-    }
-    // Sixteen pixels of an enlargement read at most sixteen columns, as eight read at most eight.
-    const int pairs = (n + 15) / 16;
-    pairBase.resize(size_t(pairs));
-    pairLanes.resize(size_t(pairs) * 16);
-    pairWeight.resize(size_t(pairs) * 32);
-    for (int g = 0; g < pairs; ++g) {
-        int lo = INT_MAX, hi = INT_MIN;
-        for (int l = 0; l < 16; ++l) {
-            const int k = std::min(16 * g + l, n - 1);
-            lo = std::min(lo, x0[k]);
-            hi = std::max(hi, x0[k]);
-        }
-        if (hi - lo > 15) return false;
-        pairBase[size_t(g)] = lo;
-        for (int l = 0; l < 16; ++l) {
-            const int k = std::min(16 * g + l, n - 1);
-            pairLanes[size_t(16 * g + l)] = x0[k] - lo;
-            std::fill_n(&pairWeight[size_t(32 * g + 2 * l)], 2, x1[k] == x0[k] ? uint16_t(0) : f[k]);
+        for (int l = 0; l < size; ++l) {
+            const int k = std::min(size * g + l, n - 1);
+            for (int i = 0; i < per; ++i) lanes[size_t(16 * g + per * l + i)] = per * (x0[k] - lo) + i;
+            std::fill_n(&weight[size_t(32 * g + 2 * per * l)], 2 * per, x1[k] == x0[k] ? uint16_t(0) : f[k]);
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool StretchGroups::Build(const int* x0, const int* x1, const uint16_t* f, int n, int cols) {
+    for (int k = 0; k < n; ++k)
+        if (x0[k] < 0 || x0[k] >= cols || (x1[k] != x0[k] && x1[k] != x0[k] + 1) || x1[k] >= cols ||
+            f[k] > 256)
+            return false;
+    // Sixteen pixels of an enlargement read at most sixteen columns, as eight read at most eight.
+    return LayOutGroups(x0, x1, f, n, 2, base, lanes, weight) &&
+           LayOutGroups(x0, x1, f, n, 1, pairBase, pairLanes, pairWeight);
 }
 
 bool PrepareStretchGroups(const int* x0, const int* x1, const uint16_t* f, int n, int cols,
