@@ -90,6 +90,7 @@ struct Command {
     queue::RunFn run;
     const void* data;
     int top, bottom;
+    queue::RowsOfFn rowsOf;
 };
 
 // The cores this process may run on: a process held to fewer cores than the machine has (a
@@ -189,7 +190,7 @@ public:
     }
 
     void Record(int left, int top, int right, int bottom, queue::RunFn run, const void* cmd, size_t size,
-                size_t align) {
+                size_t align, queue::RowsOfFn rowsOf) {
         top = std::max(top, 0);
         bottom = std::min(bottom, dst_->height);
         left = std::max(left, 0);
@@ -198,7 +199,7 @@ public:
         if (!cmds_) cmds_ = std::make_unique<Command[]>(kMaxCommands);
         void* p = arena_.Alloc(size, align);
         std::memcpy(p, cmd, size);
-        cmds_[count_++] = Command{run, p, top, bottom};
+        cmds_[count_++] = Command{run, p, top, bottom, rowsOf};
         pixels_ += int64_t(right - left) * (bottom - top);
         top_ = count_ == 1 ? top : std::min(top_, top);
         bottom_ = count_ == 1 ? bottom : std::max(bottom_, bottom);
@@ -232,10 +233,7 @@ public:
                 kCachedBandRows * (2 * readRowBytes_ + 4 * int64_t(dst_->stride)) <= FetchBudget();
             for (int top = top_; top < bottom_; top += kCachedBandRows) {
                 const int bottom = std::min(top + kCachedBandRows, bottom_);
-                const Band band{top, bottom, ahead ? std::min(kCachedBandRows, bottom_ - bottom) : 0};
-                for (size_t i = 0; i < count_; ++i)
-                    if (cmds_[i].top < band.bottom && cmds_[i].bottom > band.top)
-                        cmds_[i].run(cmds_[i].data, band);
+                ReplayBand(Band{top, bottom, ahead ? std::min(kCachedBandRows, bottom_ - bottom) : 0});
                 if (ahead) ForgetRowsAhead();
             }
         } else {
@@ -299,6 +297,37 @@ public:
     }
 
 private:
+    // Replays every draw that reaches the band, on this thread; consecutive draws blending pictures'
+    // rows onto the same rows (a background and the layers over it) in one pass.
+    void ReplayBand(Band band) {
+        BlendedRows together[kRowsTogether];
+        int k = 0;
+        auto blend = [&] {
+            if (k > 1 && BlendRowsTogether(together, k)) {
+                k = 0;
+                return;
+            }
+            BlendRowsInTurn(together, k);
+            k = 0;
+        };
+        for (size_t i = 0; i < count_; ++i) {
+            const Command& c = cmds_[i];
+            if (c.top >= band.bottom || c.bottom <= band.top) continue;
+            BlendedRows rows;
+            if (c.rowsOf && c.rowsOf(c.data, band, &rows)) {
+                const BlendedRows& first = together[0];
+                if (k == kRowsTogether || (k && (rows.dst != first.dst || rows.dstStride != first.dstStride ||
+                                                 rows.n != first.n || rows.rows != first.rows)))
+                    blend();
+                together[k++] = rows;
+                continue;
+            }
+            blend();
+            c.run(c.data, band);
+        }
+        blend();
+    }
+
     // The pixels a surface spans from its first.
     static ptrdiff_t Extent(const Surface& s) { return ptrdiff_t(s.height - 1) * s.stride + s.width; }
     static bool Overlap(const Surface& a, const Surface& b) {
@@ -598,8 +627,9 @@ bool BeginBanded(const Surface* dst, const Surface* reads) {
     return Q().Begin(dst, reads, nullptr, true);
 }
 
-void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align) {
-    Q().Record(left, top, right, bottom, run, cmd, size, align);
+void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align,
+            RowsOfFn rowsOf) {
+    Q().Record(left, top, right, bottom, run, cmd, size, align, rowsOf);
 }
 
 const void* Keep(const void* bytes, size_t n) {

@@ -27,9 +27,15 @@ struct Band {
     int next = 0;
 };
 
+struct BlendedRows;
+
 namespace queue {
 
 using RunFn = void (*)(const void* cmd, Band band);
+// A queued draw whose band may be one picture's rows blended onto the target says so: true with
+// them in `out`, false when the band is to be drawn by running the draw. A one-thread replay blends
+// consecutive such draws over the same rows in one pass.
+using RowsOfFn = bool (*)(const void* cmd, Band band, BlendedRows* out);
 
 // Readies the queue for a draw onto dst that reads `reads` and `reads2` (nullptr: none): true when the
 // draw is to be recorded, false when it runs now. A draw onto another target than the queued
@@ -41,7 +47,8 @@ bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2 = nul
 bool BeginBanded(const Surface* dst, const Surface* reads);
 // Queues a command of `size` bytes (copied) run by `run`, writing at most columns [left, right)
 // and rows [top, bottom) of the target. Only after Begin said true.
-void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align);
+void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align,
+            RowsOfFn rowsOf = nullptr);
 // Copies n bytes into the queue's own memory, valid until the queue is finished. Only after Begin
 // said true.
 const void* Keep(const void* bytes, size_t n);
@@ -57,6 +64,10 @@ bool FinishWithRows(const Surface* target, const Surface* writes, int multiple, 
 template <typename F>
 void Invoke(const void* cmd, Band band) {
     (*static_cast<const F*>(cmd))(band);
+}
+template <typename F>
+bool InvokeRows(const void* cmd, Band band, BlendedRows* out) {
+    return static_cast<const F*>(cmd)->Rows(band, out);
 }
 
 using PartFn = void (*)(void* ctx, int part);
@@ -74,6 +85,18 @@ void QueueDraw(bool record, int left, int top, int right, int bottom, const F& d
         return;
     }
     queue::Record(left, top, right, bottom, &queue::Invoke<F>, &draw, sizeof(F), alignof(F));
+}
+
+// QueueDraw of a draw that also tells its band's rows as draw.Rows(Band, BlendedRows*) (queue::RowsOfFn).
+template <typename F>
+void QueueRowsDraw(bool record, int left, int top, int right, int bottom, const F& draw) {
+    static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>);
+    if (!record) {
+        draw(Band{});
+        return;
+    }
+    queue::Record(left, top, right, bottom, &queue::Invoke<F>, &draw, sizeof(F), alignof(F),
+                  &queue::InvokeRows<F>);
 }
 
 // Finishes the queue, then runs part(i) for every i in [0, parts), shared among the drawing threads

@@ -16,6 +16,7 @@ namespace plat::gfx {
 // With `wide`, "over" an opaque target sixteen pixels a step (AVX-512 with VL and BW).
 void BlendRowsAvx2(const BlendOp& op, const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst,
                    ptrdiff_t dstStride, int n, int rows, bool wide);
+bool BlendRowsTogetherAvx2(const BlendedRows* draws, int k, bool wide);
 void BilinearClampedAvx2(const uint32_t* pixels, int stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
                          const int lim[4], uint32_t* out, int n);
 int BilinearSpanAvx2(const uint32_t* pixels, ptrdiff_t stride, int64_t U, int64_t V, int64_t dU, int64_t dV,
@@ -44,8 +45,8 @@ bool TintBlendRowsAvx2(const BlendOp& op, const int tint[3], const uint32_t* src
 int RuleFadeSpanAvx2(const uint32_t* src, const RuleRamp* ramp, int fade, bool trans, uint32_t* out, int n);
 bool HasCoveredBoxes();
 int CoverSpansAvx2(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
-                   uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy,
-                   int steps, SampleSpan* out);
+                   uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ,
+                   const int64_t* dQy, int steps, SampleSpan* out);
 
 namespace {
 
@@ -333,6 +334,19 @@ void BlendRows(const BlendOp& op, const uint32_t* src, ptrdiff_t srcStride, uint
     for (int row = 0; row < rows; ++row) BlendSpan(op, src + row * srcStride, dst + row * dstStride, n);
 }
 
+void BlendRowsInTurn(const BlendedRows* draws, int k) {
+    for (const BlendedRows* d = draws; d < draws + k; ++d)
+        BlendRows(d->op, d->src, d->srcStride, d->dst, d->dstStride, d->n, d->rows);
+}
+
+bool BlendRowsTogether(const BlendedRows* draws, int k) {
+#if defined(__SSE2__)
+    return gPolyPaths.avx2 && BlendRowsTogetherAvx2(draws, k, WideLanes());
+#else
+    return false;
+#endif
+}
+
 void TintSpan(uint32_t* px, int n, int r, int g, int b) {
     if (gPolyPaths.avx2) {
         TintSpanAvx2(px, n, r, g, b);
@@ -433,9 +447,9 @@ bool ClampedBlend(bool bilinear, const uint32_t* pixels, ptrdiff_t stride, const
                                                op, tint, WideLanes());
 }
 
-int CoverSpans(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows, uint32_t* row,
-               ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy, int steps,
-               SampleSpan* out) {
+int CoverSpans(const int32_t* e0, const int32_t* dx, const int32_t* dy, int edges, int w, int rows,
+               uint32_t* row, ptrdiff_t stride, int64_t U, int64_t V, const int64_t* dQ, const int64_t* dQy,
+               int steps, SampleSpan* out) {
     if (!gPolyPaths.avx2) return -1;
     return CoverSpansAvx2(e0, dx, dy, edges, w, rows, row, stride, U, V, dQ, dQy, steps, out);
 }

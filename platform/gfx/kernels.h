@@ -35,6 +35,24 @@ void BlendSpanRef(const BlendOp& op, const uint32_t* src, uint32_t* dst, int n);
 // the rule made once for all of them.
 void BlendRows(const BlendOp& op, const uint32_t* src, ptrdiff_t srcStride, uint32_t* dst,
                ptrdiff_t dstStride, int n, int rows);
+// BlendRows' arguments: one picture's rows blended onto the target.
+struct BlendedRows {
+    BlendOp op;
+    const uint32_t* src;
+    ptrdiff_t srcStride;
+    uint32_t* dst;
+    ptrdiff_t dstStride;
+    int n, rows;
+};
+// Draws BlendRowsTogether takes in one pass at most.
+constexpr int kRowsTogether = 8;
+// BlendRows of k draws onto the same target rows (the same dst, dstStride, n and rows), in order, in
+// one pass: each group of target pixels is read once, blended by every draw, and written once, with
+// the bytes of drawing them one after the other. False, with nothing drawn, when their rules have no
+// such pass.
+bool BlendRowsTogether(const BlendedRows* draws, int k);
+// One after the other (BlendRows of each).
+void BlendRowsInTurn(const BlendedRows* draws, int k);
 // Rows of n pixels (`stride` pixels apart, kept only when that is n: one run) that the next
 // BlendRows calls on this thread that blend pictures with alpha "over" an opaque target sixteen
 // pixels a step fetch into the second-level cache, a line at each step that costs little (sixteen

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -2121,6 +2122,7 @@ struct BoxAxis {
 };
 
 #define VG_AVX512VBMI __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi")))
+#define VG_AVX512VBMI_STEP __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi"), always_inline))
 
 // Whether the processor has the byte permutes of AVX512-VBMI besides AVX-512 with BW and VL.
 bool HasAvx512Vbmi() {
@@ -2136,6 +2138,29 @@ struct RunAhead {
 };
 thread_local RunAhead gRunsAhead[4];
 thread_local int gRunHead = 0, gRunCount = 0;
+
+// The run FetchRowsWhileBlending's rows are fetched from, a line at each Step, for a loop of groups;
+// Keep leaves what is left of it for the next.
+struct FetchLater {
+    RunAhead run = gRunHead < gRunCount ? gRunsAhead[gRunHead] : RunAhead{nullptr, nullptr};
+    VG_AVX512VL_STEP void Step() {
+        if (run.next < run.end) {
+            _mm_prefetch(run.next, _MM_HINT_T1);
+            run.next += 64;
+        }
+    }
+    void Keep() const {
+        if (gRunHead == gRunCount) return;
+        gRunsAhead[gRunHead] = run;
+        if (run.next >= run.end) ++gRunHead;
+    }
+};
+
+// Byte b of 64-bit lane q: the alpha byte of pixel b of q's half (of eight pixels).
+VG_AVX512VL_STEP inline __m512i HalfAlphas() {
+    return _mm512_set_epi64(0x3F3B37332F2B2723, 0x3F3B37332F2B2723, 0x3F3B37332F2B2723, 0x3F3B37332F2B2723,
+                            0x1F1B17130F0B0703, 0x1F1B17130F0B0703, 0x1F1B17130F0B0703, 0x1F1B17130F0B0703);
+}
 
 // A span blended "over" an opaque target sixteen pixels a step, the last one to fifteen through
 // masked loads and stores (lanes past the end read as clear pixels); sixteen clear pixels are not
@@ -2155,20 +2180,12 @@ VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const u
     weighed.keepClear = false;
     const bool copies = over.trans && over.full;
     const __m512i invert = _mm512_set1_epi32(kInvert ? 0x00FFFFFF : 0);
-    // Byte b of 64-bit lane q: the alpha byte of pixel b of q's half.
-    const __m512i halfAlphas =
-        _mm512_set_epi64(0x3F3B37332F2B2723, 0x3F3B37332F2B2723, 0x3F3B37332F2B2723, 0x3F3B37332F2B2723,
-                         0x1F1B17130F0B0703, 0x1F1B17130F0B0703, 0x1F1B17130F0B0703, 0x1F1B17130F0B0703);
+    const __m512i halfAlphas = HalfAlphas();
     const bool ahead = n >= kFetchAhead;
-    RunAhead later = gRunHead < gRunCount ? gRunsAhead[gRunHead] : RunAhead{nullptr, nullptr};
     // A line of the runs handed over, fetched where a group costs little (all clear or copied), so
     // that pictures weighed throughout, whose rows are not waited for, do not pay for it.
-    auto fetchLater = [&]() VG_AVX512VL_STEP {
-        if (later.next < later.end) {
-            _mm_prefetch(later.next, _MM_HINT_T1);
-            later.next += 64;
-        }
-    };
+    FetchLater later;
+    auto fetchLater = [&]() VG_AVX512VL_STEP { later.Step(); };
     typename OverOpaqueWide<kInvert>::HeldConstants k;
     k.Hold();
     for (int row = 0; row < rows; ++row) {
@@ -2209,9 +2226,102 @@ VG_AVX512VBMI void OverGroupsWide(const OverOpaqueBlend<kInvert>& blend, const u
             _mm512_mask_storeu_epi32(dst + i, m, d);
         }
     }
-    if (gRunHead == gRunCount) return;
-    gRunsAhead[gRunHead] = later;
-    if (later.next >= later.end) ++gRunHead;
+    later.Keep();
+}
+
+// OverGroupsWide of k pictures under one rule onto the same target rows, after a picture copied whole
+// under copiedBlend (its opaque bits ORed into the pixels) when `copied` is not nullptr: each group of
+// sixteen target pixels is loaded once (not at all after the copy), blended by every picture's group
+// in order as OverGroupsWide blends it (clear groups passed over, opaque ones copied at full
+// strength, the clear halves of the others kept), and stored once.
+VG_AVX512VBMI void OverTogetherWide(const OverOpaqueBlend<false>& blend, const BlendedRows* copied,
+                                    const OverOpaqueBlend<false>& copiedBlend, const BlendedRows* draws,
+                                    int k) {
+    const int n = draws[0].n, rows = draws[0].rows;
+    const __m512i lift = OverOpaqueWide<false>(copiedBlend).opaque;
+    const OverOpaqueWide<false> over(blend);
+    OverOpaqueWide<false> weighed = over;
+    weighed.keepClear = false;
+    const bool copies = over.trans && over.full;
+    const __m512i halfAlphas = HalfAlphas();
+    const bool ahead = n >= kFetchAhead;
+    // A line of the runs handed over, fetched where a group costs little (all clear or copied), so
+    // that pictures weighed throughout, whose rows are not waited for, do not pay for it.
+    FetchLater later;
+    auto fetchLater = [&]() VG_AVX512VL_STEP { later.Step(); };
+    typename OverOpaqueWide<false>::HeldConstants held;
+    held.Hold();
+    for (int row = 0; row < rows; ++row) {
+        const uint32_t* src[kRowsTogether];
+        for (int j = 0; j < k; ++j) src[j] = draws[j].src + row * draws[j].srcStride;
+        const uint32_t* under = copied ? copied->src + row * copied->srcStride : nullptr;
+        uint32_t* dst = draws[0].dst + row * draws[0].dstStride;
+        // Group at i blended by picture j.
+        auto blendGroup = [&](int j, int i, __m512i& d) VG_AVX512VBMI_STEP {
+            const __m512i s = _mm512_loadu_si512(src[j] + i);
+            if (!over.trans) return over(s, d, held);
+            const __m512i alphas = _mm512_permutexvar_epi8(halfAlphas, s);
+            const __mmask8 stored = _mm512_test_epi64_mask(alphas, alphas);
+            if (stored == 0) return fetchLater();
+            if (copies && _mm512_cmplt_epu32_mask(s, over.opaque) == 0) {
+                d = s;
+                return fetchLater();
+            }
+            __m512i w = d;
+            weighed(s, w, held);
+            d = _mm512_mask_mov_epi64(d, stored, w);
+        };
+        auto load = [&](int i) VG_AVX512VL_STEP {
+            return under ? _mm512_or_si512(_mm512_loadu_si512(under + i), lift) : _mm512_loadu_si512(dst + i);
+        };
+        // The rows read, each once (the same picture drawn again is read from the caches).
+        const uint32_t* streams[kRowsTogether + 1];
+        int nstreams = 0;
+        if (under) streams[nstreams++] = under;
+        for (int j = 0; j < k; ++j)
+            if (std::find(streams, streams + nstreams, src[j]) == streams + nstreams)
+                streams[nstreams++] = src[j];
+        auto fetch = [&](int i) VG_AVX512VL_STEP {
+            FetchSpanAhead(streams[0] + i, dst + i);
+            for (int t = 1; t < nstreams; ++t) FetchSpanAhead(streams[t] + i, streams[t] + i);
+        };
+        int i = 0;
+        // Four groups a step, so that the processor weighs them side by side: each group's pictures
+        // are blended one after the other.
+        for (; i + 64 <= n; i += 64) {
+            if (ahead)
+                for (int q = 0; q < 64; q += 16) fetch(i + q);
+            __m512i d0 = load(i), d1 = load(i + 16), d2 = load(i + 32), d3 = load(i + 48);
+            for (int j = 0; j < k; ++j) {
+                blendGroup(j, i, d0);
+                blendGroup(j, i + 16, d1);
+                blendGroup(j, i + 32, d2);
+                blendGroup(j, i + 48, d3);
+            }
+            _mm512_storeu_si512(dst + i, d0);
+            _mm512_storeu_si512(dst + i + 16, d1);
+            _mm512_storeu_si512(dst + i + 32, d2);
+            _mm512_storeu_si512(dst + i + 48, d3);
+        }
+        for (; i + 16 <= n; i += 16) {
+            if (ahead) fetch(i);
+            __m512i d = load(i);
+            for (int j = 0; j < k; ++j) blendGroup(j, i, d);
+            _mm512_storeu_si512(dst + i, d);
+        }
+        if (i < n) {
+            const __mmask16 m = __mmask16((1u << (n - i)) - 1);
+            __m512i d = under ? _mm512_or_si512(_mm512_maskz_loadu_epi32(m, under + i), lift)
+                              : _mm512_maskz_loadu_epi32(m, dst + i);
+            for (int j = 0; j < k; ++j) {
+                const __m512i s = _mm512_maskz_loadu_epi32(m, src[j] + i);
+                if (over.trans && _mm512_test_epi32_mask(s, over.opaque) == 0) continue;
+                over(s, d);
+            }
+            _mm512_mask_storeu_epi32(dst + i, m, d);
+        }
+    }
+    later.Keep();
 }
 
 }  // namespace
@@ -2547,6 +2657,43 @@ VG_AVX2 void BlendRowsAvx2(const BlendOp& op, const uint32_t* src, ptrdiff_t src
             each([&](const uint32_t* s, uint32_t* d) VG_AVX2 { BlendGroups(blend, s, d, n); });
         });
     }
+}
+
+// BlendRowsTogether with `wide` (the sixteen-lane "over"): only draws "over" an opaque target by the
+// source's alpha or none, the rule made once for each.
+VG_AVX2 bool BlendRowsTogetherAvx2(const BlendedRows* draws, int k, bool wide) {
+    if (!wide || k < 2 || k > kRowsTogether || !HasAvx512Vbmi()) return false;
+    auto overs = [](const BlendOp& op) {
+        return (op.mode == BlendMode::None || op.mode == BlendMode::Alpha) && !op.dstAlpha;
+    };
+    auto same = [](const BlendOp& a, const BlendOp& b) {
+        return a.mode == b.mode && a.trans == b.trans && (a.mode == BlendMode::None || a.param == b.param);
+    };
+    // A first draw copied whole: opaque, at full strength.
+    const BlendOp& first = draws[0].op;
+    const bool copied = overs(first) && !first.trans && (first.mode == BlendMode::None || first.param == 255);
+    const BlendedRows* rest = draws + (copied ? 1 : 0);
+    const int m = k - (copied ? 1 : 0);
+    if (!overs(rest[0].op)) return false;
+    for (int j = 1; j < m; ++j)
+        if (!same(rest[j].op, rest[0].op)) return false;
+    bool done = false;
+    WithBlend(rest[0].op, [&](const auto& blend) VG_AVX2 {
+        if constexpr (std::is_same_v<std::decay_t<decltype(blend)>, OverOpaqueBlend<false>>) {
+            if (!copied) {
+                OverTogetherWide(blend, nullptr, blend, rest, m);
+                done = true;
+                return;
+            }
+            WithBlend(first, [&](const auto& under) VG_AVX2 {
+                if constexpr (std::is_same_v<std::decay_t<decltype(under)>, OverOpaqueBlend<false>>) {
+                    OverTogetherWide(blend, draws, under, rest, m);
+                    done = true;
+                }
+            });
+        }
+    });
+    return done;
 }
 
 // Runs of rows of one colour with the coverage mask as alpha blended onto the target with op; the
@@ -2948,6 +3095,9 @@ bool HasAvx512() {
 }
 void FetchRowsWhileBlending(const uint32_t*, ptrdiff_t, int, int) {}
 void ForgetRowsAhead() {}
+bool BlendRowsTogetherAvx2(const BlendedRows*, int, bool) {
+    return false;
+}
 bool HasAvx512VL() {
     return false;
 }

@@ -294,6 +294,40 @@ bool PickOverSmall(const DrawCtx& c, const Surface& img, const SrcRect& src, con
                            c.dst->pixels + ptrdiff_t(j0) * c.dst->stride + i0, c.dst->stride);
 }
 
+// The rows of the current band of a 1:1 draw without mirror (box.Copy(src)) of src into box, an exact copy
+// under either sampling, as BlendRows takes them (tint aside): false when there are none. `weighed` as
+// for AxisAlignedRows. The rows of the next band the same thread replays are handed over to be fetched
+// while these are blended.
+bool CopiedRows(const DrawCtx& c, const Surface& img, const SrcRect& src, const AxisBox& box,
+                const uint32_t* weighed, BlendedRows& out) {
+    const int i0 = std::max(box.dx1, c.cl), i1 = std::min(box.dx2, c.cr),
+              j0 = c.RowFrom(std::max(box.dy1, c.ct)), j1 = c.RowTo(std::min(box.dy2, c.cb));
+    const int ox = src.x - box.dx1, oy = src.y - box.dy1;
+    // Every row's columns are the same ones.
+    const int a = std::max(i0, box.ax.lo - ox), b = std::min(i1, box.ax.hi + 1 - ox);
+    const int top = std::max(j0, box.ay.lo - oy), bottom = std::min(j1, box.ay.hi + 1 - oy);
+    if (a >= b || top >= bottom) return false;
+    out.op = c.op;
+    const uint32_t* base = img.pixels;
+    if (weighed) {  // the weighing is done: add the copy as it is
+        base = weighed;
+        out.op.trans = false;
+    }
+    out.src = base + ptrdiff_t(top + oy) * img.stride + (a + ox);
+    out.srcStride = img.stride;
+    out.dst = c.dst->pixels + ptrdiff_t(top) * c.dst->stride + a;
+    out.dstStride = c.dst->stride;
+    out.n = b - a;
+    out.rows = bottom - top;
+    if (c.bn > 0 && bottom == c.bb) {
+        const int last = std::min({box.dy2, c.cb, box.ay.hi + 1 - oy, bottom + c.bn});
+        if (bottom < last)
+            FetchRowsWhileBlending(out.src + ptrdiff_t(bottom - top) * img.stride, img.stride, b - a,
+                                   last - bottom);
+    }
+    return true;
+}
+
 // The rows of the current band of an axis-aligned draw (below) of src into box. `pre`: the bilinear
 // stretch's columns worked out once for every band, or nullptr.
 void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& box, const uint32_t* weighed,
@@ -309,30 +343,16 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& 
 
     // 1:1 without mirror: an exact copy under either sampling.
     if (box.Copy(src)) {
-        int ox = src.x - dx1, oy = src.y - dy1;
-        const uint32_t* base = img.pixels;
-        if (weighed) {  // the weighing is done: add the copy as it is
-            base = weighed;
-            c.op.trans = false;
-        }
-        // Every row's columns are the same ones.
-        const int a = std::max(i0, ax.lo - ox), b = std::min(i1, ax.hi + 1 - ox);
-        const int top = std::max(j0, ay.lo - oy), bottom = std::min(j1, ay.hi + 1 - oy);
-        if (a >= b || top >= bottom) return;
-        const uint32_t* first = base + ptrdiff_t(top + oy) * img.stride + (a + ox);
-        uint32_t* to = c.dst->pixels + ptrdiff_t(top) * c.dst->stride + a;
-        if (c.bn > 0 && bottom == c.bb) {
-            const int last = std::min({dy2, c.cb, ay.hi + 1 - oy, bottom + c.bn});
-            if (bottom < last)
-                FetchRowsWhileBlending(first + ptrdiff_t(bottom - top) * img.stride, img.stride, b - a,
-                                       last - bottom);
-        }
-        if (!c.tinted) return BlendRows(c.op, first, img.stride, to, c.dst->stride, b - a, bottom - top);
+        BlendedRows r;
+        if (!CopiedRows(c, img, src, box, weighed, r)) return;
+        if (!c.tinted) return BlendRows(r.op, r.src, r.srcStride, r.dst, r.dstStride, r.n, r.rows);
         const int tint[3] = {c.tr, c.tg, c.tb};
-        if (TintBlendRows(c.op, tint, first, img.stride, to, c.dst->stride, b - a, bottom - top)) return;
+        if (TintBlendRows(r.op, tint, r.src, r.srcStride, r.dst, r.dstStride, r.n, r.rows)) return;
         uint32_t* tmp = Scratch(size_t(n));
-        for (int j = top; j < bottom; ++j)
-            EmitDirect(c, first + ptrdiff_t(j - top) * img.stride, a, j, b - a, tmp);
+        const ptrdiff_t at = r.dst - c.dst->pixels;
+        const int a = int(at % c.dst->stride), top = int(at / c.dst->stride);
+        for (int j = top; j < top + r.rows; ++j)
+            EmitDirect(c, r.src + ptrdiff_t(j - top) * img.stride, a, j, r.n, tmp);
         return;
     }
 
@@ -535,6 +555,23 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
             }
             pre = static_cast<const StretchColumns*>(queue::Keep(&cols, sizeof cols));
         }
+    }
+    if (box.Copy(src)) {
+        // Untinted, a band's rows are blended as they are: the queue may blend them with the draws
+        // beside it over the same rows.
+        struct Copy {
+            DrawCtx c;
+            Surface im;
+            SrcRect src;
+            AxisBox box;
+            const uint32_t* weighed;
+            void operator()(Band b) const { AxisAlignedRows(c.In(b), im, src, box, weighed, nullptr); }
+            bool Rows(Band b, BlendedRows* out) const {
+                return !c.tinted && CopiedRows(c.In(b), im, src, box, weighed, *out);
+            }
+        };
+        return QueueRowsDraw(record, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+                             Copy{c, im, src, box, weighed});
     }
     QueueDraw(
         record, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),

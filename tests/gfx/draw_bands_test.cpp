@@ -462,6 +462,134 @@ TEST_F(DrawBandsTest, LargeCopiesDrawnInBandsOnOneThreadAreTheBytesOfDrawingEach
                                  << (diff >= size_t(kW) * kH ? " (the other target)" : "");
 }
 
+// Pictures whose alpha stays the same over runs of 5 to 40 pixels: whole groups of sixteen clear or
+// opaque pixels, and groups clear in one half only, besides the mixed ones.
+std::vector<uint32_t> AlphaRuns(int w, int h, std::mt19937& rng) {
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (size_t i = 0; i < px.size();) {
+        const uint32_t a = rng() % 3 == 0 ? 0 : rng() % 2 == 0 ? 255 : rng() & 255;
+        for (size_t end = std::min(px.size(), i + 5 + rng() % 36); i < end; ++i)
+            px[i] = a << 24 | (rng() & 0xFFFFFF);
+    }
+    return px;
+}
+
+// On one thread, consecutive 1:1 draws over the same rows (a background and the layers over it) are
+// blended in one pass: runs of one to ten draws, ended by another rectangle, a tint, another kind of
+// draw, a rule without that pass or another target, clipped to odd widths, give the bytes of drawing
+// each at once, and so do four threads.
+TEST_F(DrawBandsTest, LayersBlendedTogetherAreTheBytesOfDrawingEachAtOnce) {
+    using plat::BlendMode;
+    std::mt19937 rng(41);
+    const int bg = Keep(gfxtest::MakeImage(kW, kH, Noise(kW, kH, rng, false), false));
+    const int layers[] = {Keep(gfxtest::MakeImage(kW, kH, AlphaRuns(kW, kH, rng))),
+                          Keep(gfxtest::MakeImage(kW, kH, Noise(kW, kH, rng, true))),
+                          Keep(gfxtest::MakeImage(kW, kH, AlphaRuns(kW, kH, rng)))};
+    struct Layer {
+        BlendMode mode;
+        int param, picture, x, y;
+    };
+    struct Case {
+        const char* name;
+        int clip[4];  // x, y, w, h
+        std::vector<Layer> layers;
+    };
+    const BlendMode kNone = BlendMode::None, kAlpha = BlendMode::Alpha;
+    const Case cases[] = {
+        {"background alone", {0, 0, kW, kH}, {}},
+        {"one layer", {0, 0, kW, kH}, {{kNone, 255, 0, 0, 0}}},
+        {"the same layer four times",
+         {0, 0, kW, kH},
+         {{kNone, 255, 0, 0, 0}, {kNone, 255, 0, 0, 0}, {kNone, 255, 0, 0, 0}, {kNone, 255, 0, 0, 0}}},
+        {"strengths and pictures differ",
+         {0, 0, kW, kH},
+         {{kAlpha, 128, 1, 0, 0}, {kNone, 255, 0, 0, 0}, {kAlpha, 255, 2, 0, 0}, {kAlpha, 7, 0, 0, 0}}},
+        {"ten layers, more than one pass takes",
+         {0, 0, kW, kH},
+         {{kNone, 255, 0, 0, 0},
+          {kAlpha, 200, 1, 0, 0},
+          {kNone, 255, 2, 0, 0},
+          {kAlpha, 99, 0, 0, 0},
+          {kNone, 255, 1, 0, 0},
+          {kAlpha, 255, 2, 0, 0},
+          {kNone, 255, 0, 0, 0},
+          {kAlpha, 30, 1, 0, 0},
+          {kNone, 255, 2, 0, 0},
+          {kAlpha, 180, 0, 0, 0}}},
+        {"clipped to odd widths",
+         {3, 5, 77, 201},
+         {{kNone, 255, 0, 0, 0}, {kAlpha, 140, 1, 0, 0}, {kNone, 255, 2, 0, 0}}},
+        {"rectangles differ",
+         {0, 0, kW, kH},
+         {{kNone, 255, 0, 0, 0},
+          {kNone, 255, 1, -3, 0},
+          {kNone, 255, 2, -3, 0},
+          {kNone, 255, 0, 0, 9},
+          {kAlpha, 100, 1, 5, -2}}},
+        {"a rule without the pass between",
+         {0, 0, kW, kH},
+         {{kNone, 255, 0, 0, 0},
+          {BlendMode::InvSrc, 200, 1, 0, 0},
+          {kNone, 255, 2, 0, 0},
+          {BlendMode::Add, 255, 0, 0, 0},
+          {BlendMode::Sub, 90, 1, 0, 0},
+          {kAlpha, 60, 2, 0, 0}}},
+    };
+    // kind: 0 plain, 1 a tinted draw in the middle, 2 a rotated draw in the middle, 3 another target's
+    // draw in the middle.
+    auto frame = [&](const Case& c, int kind, int threads, bool eachAtOnce) {
+        plat::gfx::SetDrawThreads(threads);
+        const int screen = plat::CreateTarget(kW, kH, false), other = plat::CreateTarget(kW, kH, false);
+        auto done = [&] {
+            if (eachAtOnce) plat::gfx::FlushDraws();
+        };
+        plat::SetRenderTarget(screen);
+        plat::SetClipRect(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+        plat::SetBlendMode(BlendMode::None, 255);
+        plat::DrawImage(0, 0, bg, false);
+        done();
+        for (size_t i = 0; i < c.layers.size(); ++i) {
+            if (i == c.layers.size() / 2 && kind != 0) {
+                plat::SetBlendMode(BlendMode::Alpha, 255);
+                if (kind == 1) {
+                    plat::SetTint(200, 120, 255);
+                    plat::DrawImage(0, 0, layers[1], true);
+                    plat::SetTint(255, 255, 255);
+                } else if (kind == 2) {
+                    plat::DrawImageRotated(100, 100, 1.5, 0.3, layers[0], true);
+                } else {
+                    plat::SetRenderTarget(other);
+                    plat::DrawImage(0, 0, layers[2], true);
+                    plat::SetRenderTarget(screen);
+                }
+                done();
+            }
+            const Layer& l = c.layers[i];
+            plat::SetBlendMode(l.mode, l.param);
+            plat::DrawImage(l.x, l.y, layers[l.picture], true);
+            done();
+        }
+        std::vector<uint32_t> px = gfxtest::Pixels(screen);
+        plat::DeleteImage(screen);
+        plat::DeleteImage(other);
+        plat::SetClipRect(0, 0, 1 << 20, 1 << 20);
+        return px;
+    };
+    for (const Case& c : cases)
+        for (int kind = 0; kind < 4; ++kind) {
+            const std::vector<uint32_t> each = frame(c, kind, 1, true);
+            for (int threads : {1, 4}) {
+                const std::vector<uint32_t> together = frame(c, kind, threads, false);
+                ASSERT_EQ(together.size(), each.size());
+                size_t diff = 0;
+                while (diff < each.size() && together[diff] == each[diff]) ++diff;
+                EXPECT_EQ(diff, each.size())
+                    << c.name << ", kind " << kind << ", " << threads << " threads: first difference at "
+                    << diff % kW << "," << diff / kW;
+            }
+        }
+}
+
 // A process held to a few cores (a CPU set) starts only as many workers as those cores allow, not
 // one per core of the machine: workers beyond them would only take turns with the game's thread.
 TEST_F(DrawBandsTest, TheDefaultCountFollowsTheCoresTheProcessMayRunOn) {
