@@ -75,28 +75,23 @@ void RunParts(int parts, PartFn fn, void* ctx);
 
 }  // namespace queue
 
-// Runs draw(Band) now, or queues it when `record` (queue::Begin's answer). draw must be trivially
-// copyable: it is copied as bytes.
+// Runs draw(Band) now, or queues it when `record` (queue::Begin's answer), with rowsOf as Record takes
+// it. draw must be trivially copyable: it is copied as bytes.
 template <typename F>
-void QueueDraw(bool record, int left, int top, int right, int bottom, const F& draw) {
+void QueueDraw(bool record, int left, int top, int right, int bottom, const F& draw,
+               queue::RowsOfFn rowsOf = nullptr) {
     static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>);
     if (!record) {
         draw(Band{});
         return;
     }
-    queue::Record(left, top, right, bottom, &queue::Invoke<F>, &draw, sizeof(F), alignof(F));
+    queue::Record(left, top, right, bottom, &queue::Invoke<F>, &draw, sizeof(F), alignof(F), rowsOf);
 }
 
 // QueueDraw of a draw that also tells its band's rows as draw.Rows(Band, BlendedRows*) (queue::RowsOfFn).
 template <typename F>
 void QueueRowsDraw(bool record, int left, int top, int right, int bottom, const F& draw) {
-    static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>);
-    if (!record) {
-        draw(Band{});
-        return;
-    }
-    queue::Record(left, top, right, bottom, &queue::Invoke<F>, &draw, sizeof(F), alignof(F),
-                  &queue::InvokeRows<F>);
+    QueueDraw(record, left, top, right, bottom, draw, &queue::InvokeRows<F>);
 }
 
 // Finishes the queue, then runs part(i) for every i in [0, parts), shared among the drawing threads
