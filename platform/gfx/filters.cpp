@@ -281,18 +281,6 @@ void MonoSpan(const uint32_t* in, uint32_t* out, int n, int dr, int dg, int db) 
 }
 
 void WeightedBytes(const uint8_t* const* src, const uint16_t* weights, int taps, uint8_t* out, size_t n) {
-    // Taps of weight 0 add nothing: left out (a sharp blur over a wide radius has many).
-    const uint8_t* live[129];
-    uint16_t liveWeights[129];
-    int kept = 0;
-    for (int k = 0; k < taps; ++k) {
-        if (weights[k] == 0) continue;
-        live[kept] = src[k];
-        liveWeights[kept++] = weights[k];
-    }
-    src = live;
-    weights = liveWeights;
-    taps = kept;
     size_t done = FiltersHaveAvx512() ? WeightedBytesAvx512(src, weights, taps, out, n) : 0;
     if (FiltersHaveAvx2() && done < n) {
         const uint8_t* rest[129];
@@ -335,7 +323,13 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
     if (!s || !d || pixelWidth < 0 || strength < 0) return -1;
     if (strength == 0 || pixelWidth == 0) return PerPixel(src, dst, [](uint32_t p) { return p; });
     const int radius = std::min(pixelWidth, 64), taps = 2 * radius + 1;
-    const std::vector<uint16_t> wts = BlurWeights(radius, strength / 100.0);
+    const std::vector<uint16_t> all = BlurWeights(radius, strength / 100.0);
+    // Taps of weight 0 add nothing: left out once here (a sharp blur over a wide radius has many).
+    std::vector<int> at;
+    std::vector<uint16_t> wts;
+    for (int k = 0; k < taps; ++k)
+        if (all[size_t(k)] != 0) at.push_back(k), wts.push_back(all[size_t(k)]);
+    const int live = int(wts.size());
     const int w = s->width, h = s->height;
     if (w <= 0 || h <= 0) return 0;
     // Horizontal pass into a copy (each row with its end pixels repeated radius times either
@@ -347,26 +341,26 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
     if (across.size() < size_t(w) * h) across.resize(size_t(w) * h);
     SplitRows(w, h, taps, [&](int y0, int y1) {
         std::vector<uint32_t> padded(size_t(w) + 2 * size_t(radius));
-        std::vector<const uint8_t*> rows(static_cast<size_t>(taps), nullptr);
+        std::vector<const uint8_t*> rows(static_cast<size_t>(live), nullptr);
         for (int y = y0; y < y1; ++y) {
             const uint32_t* in = s->pixels + ptrdiff_t(y) * s->stride;
             std::fill_n(padded.begin(), radius, in[0]);
             std::copy_n(in, w, padded.begin() + radius);
             std::fill_n(padded.begin() + radius + w, radius, in[w - 1]);
-            for (int k = 0; k < taps; ++k)
-                rows[size_t(k)] = reinterpret_cast<const uint8_t*>(padded.data() + k);
-            WeightedBytes(rows.data(), wts.data(), taps,
+            for (int j = 0; j < live; ++j)
+                rows[size_t(j)] = reinterpret_cast<const uint8_t*>(padded.data() + at[size_t(j)]);
+            WeightedBytes(rows.data(), wts.data(), live,
                           reinterpret_cast<uint8_t*>(across.data() + size_t(y) * w), size_t(w) * 4);
         }
     });
     const int cw = std::min(w, d->width), ch = std::min(h, d->height);
     SplitRows(cw, ch, taps, [&](int y0, int y1) {
-        std::vector<const uint8_t*> rows(static_cast<size_t>(taps), nullptr);
+        std::vector<const uint8_t*> rows(static_cast<size_t>(live), nullptr);
         for (int y = y0; y < y1; ++y) {
-            for (int k = 0; k < taps; ++k)
-                rows[size_t(k)] = reinterpret_cast<const uint8_t*>(
-                    across.data() + size_t(std::clamp(y + k - radius, 0, h - 1)) * w);
-            WeightedBytes(rows.data(), wts.data(), taps,
+            for (int j = 0; j < live; ++j)
+                rows[size_t(j)] = reinterpret_cast<const uint8_t*>(
+                    across.data() + size_t(std::clamp(y + at[size_t(j)] - radius, 0, h - 1)) * w);
+            WeightedBytes(rows.data(), wts.data(), live,
                           reinterpret_cast<uint8_t*>(d->pixels + ptrdiff_t(y) * d->stride), size_t(cw) * 4);
         }
     });
