@@ -15,7 +15,7 @@ PACKAGES=(
   libogg-dev libvorbis-dev libtheora-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
-  nlohmann-json3-dev libpixman-1-dev
+  nlohmann-json3-dev libpixman-1-dev libcairo2-dev
   xvfb xauth
 )
 
