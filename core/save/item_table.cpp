@@ -23,7 +23,8 @@ bool IsSeparator(char c) {
     return c == ',' || c == '\t';
 }
 
-// One line cut into its fields (a double-byte character is never split).
+// One line cut into its fields (a double-byte character is never split; a lead byte takes the next
+// byte only when that byte can end a character, so a stray lead byte never swallows a separator).
 std::vector<std::string> SplitFields(const std::string& line) {
     std::vector<std::string> fields(1);
     size_t i = 0;
@@ -31,7 +32,8 @@ std::vector<std::string> SplitFields(const std::string& line) {
         if (IsSeparator(line[i])) {
             fields.emplace_back();
             ++i;
-        } else if (plat::IsSjisLead(uint8_t(line[i])) && i + 1 < line.size()) {
+        } else if (plat::IsSjisLead(uint8_t(line[i])) && i + 1 < line.size() &&
+                   plat::IsSjisTrail(uint8_t(line[i + 1]))) {
             fields.back().append(line, i, 2);
             i += 2;
         } else {

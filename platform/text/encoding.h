@@ -11,6 +11,10 @@ namespace plat {
 
 // True for a CP932 lead byte (0x81-0x9F, 0xE0-0xFC).
 inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// True for a byte that can follow a lead byte (0x40-0x7E, 0x80-0xFC).
+inline bool IsSjisTrail(uint8_t c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
 
 // Unmappable characters become '?'. Invalid input never fails.
 std::string SjisToUtf8(std::string_view sjis);

@@ -287,6 +287,28 @@ TEST_F(GameRecord, ItemTableSkipsMalformedLinesAndHoldsNumbersToTheRange) {
     EXPECT_EQ(second.itemCount, 1);
 }
 
+// A lead byte takes the next byte only when that byte can end a double-byte character: one before a
+// separator or at the end of a field stays a byte of its own, and the separator still cuts.
+TEST_F(GameRecord, ItemTableLeadBytesNeverSwallowSeparators) {
+    CGameData g;
+    g.itemCount = 0;
+    const std::vector<std::string> problems = g.ParseItemTable(
+        "1,Cake\x82,120,t\x81\t0,5\n"      // a lead byte before a comma and before a tab
+        "2,\x83\x41pple,3,\x82\xA0,1,2\n"  // whole characters stay whole
+        "3,x\xFC,4,t\xE0,0,0\n");          // the last lead bytes of both ranges
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    ASSERT_EQ(g.itemCount, 3);
+    EXPECT_EQ(g.items[0].name, "Cake\x82");
+    EXPECT_EQ(g.items[0].shopValue, 120);
+    EXPECT_EQ(g.items[0].text2, "t\x81");
+    EXPECT_EQ(g.items[0].kind, 0);
+    EXPECT_EQ(g.items[1].name, "\x83\x41pple");
+    EXPECT_EQ(g.items[1].text2, "\x82\xA0");
+    EXPECT_EQ(g.items[2].name, "x\xFC");
+    EXPECT_EQ(g.items[2].text2, "t\xE0");
+    EXPECT_EQ(g.items[2].shopValue, 4);
+}
+
 // An 800 x 600 24-bit screenshot in the save folder.
 void WriteScreenshot(const std::string& path) {
     std::vector<uint8_t> b = {'B', 'M'};
