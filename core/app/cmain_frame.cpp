@@ -49,7 +49,8 @@ void CMain::Frame(bool full) {
             if (g_ShootingWorld && physicsWorld && g_GameData && g_GameData->GetExMode() == 1 && !modal)
                 physicsWorld->Step(1.0f / 60.0f, 10, 10);
         }
-        if (timeStop > 0) --timeStop;
+        // A time stop holds while the game is paused, as everything it stops does.
+        if (timeStop > 0 && !modal) --timeStop;
     }
 
     StepFade();

@@ -36,6 +36,7 @@ CSprite* CNormalEffect::LiveSprite() const {
 }
 
 void CNormalEffect::Update() {
+    if (g_Main && (g_Main->modal || g_Main->timeStop > 0)) return;  // paused or in a time stop
     CSprite* sprite = LiveSprite();
     ++frame_;
     if (!sprite) {

@@ -1,6 +1,6 @@
 // One-shot sprite animations that scripts create: the sprite's motion plays once from frame 0 and
-// the effect deletes itself past the motion's end. The 3D kind is drawn projected at (x, y, z),
-// the 2D kind at screen (x, y).
+// the effect deletes itself past the motion's end; it stands still while the game is paused or a
+// bomb stops time. The 3D kind is drawn projected at (x, y, z), the 2D kind at screen (x, y).
 #pragma once
 
 #include "core/task/task.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/app/cmain.h"
 #include "core/lua/lua_host.h"
 #include "core/task/task.h"
 #include "media/layer/object_handlers.h"
@@ -101,6 +102,26 @@ TEST_F(SpriteAndEffect, EffectsTakeTheScriptsPriorityAndEndPastTheirMotion) {
     EXPECT_EQ(Effects(), 3);
     for (int frame = 0; frame < 20; ++frame) UpdateAllTasks();
     EXPECT_EQ(Effects(), 0);
+}
+
+// A pause or a bomb's time stop holds every one-shot effect (the fever's flash is one too) where
+// it is; it plays on, to its end, once the stop is over.
+TEST_F(SpriteAndEffect, EffectsHoldWhilePausedOrInATimeStop) {
+    ASSERT_TRUE(Run("s = Sprite_Load('effects\\\\smoke\\\\smoke1.ssf')"));
+    CMain& m = h.main();
+    for (const bool pause : {true, false}) {
+        ASSERT_TRUE(Run("Effect_Create(s, 0, 1100, 10, 20)\n"
+                        "Effect_Create3D(s, 0, 1200, 1, 2, 900)\n"
+                        "Effect_Create2D(s, 0, 10, 100, 100)"));
+        m.modal = pause ? 1 : 0;
+        m.timeStop = pause ? 0 : 100;
+        for (int frame = 0; frame < 20; ++frame) UpdateAllTasks();
+        EXPECT_EQ(Effects(), 3) << (pause ? "pause" : "time stop");
+        m.modal = 0;
+        m.timeStop = 0;
+        for (int frame = 0; frame < 20; ++frame) UpdateAllTasks();
+        EXPECT_EQ(Effects(), 0);
+    }
 }
 
 // An effect of an empty slot, or of a slot released while it shows, ends at its next update.

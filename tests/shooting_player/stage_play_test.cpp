@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "core/util/random.h"
+#include "media/button/button.h"
+#include "media/button/button_ctrl.h"
 #include "platform/input/input.h"
 #include "platform/plat.h"
 #include "platform/plat_test_display.h"
+#include "shooting/actors/bombs.h"
 #include "shooting/actors/enemy.h"
 #include "shooting/actors/shots.h"
 #include "shooting/actors/volleys.h"
 #include "shooting/effects/effects.h"
+#include "shooting/graphic_dialog.h"
 #include "shooting/hud/score.h"
 #include "shooting/stage.h"
 #include "tests/shooting_player/player_fixture.h"
@@ -93,6 +97,10 @@ protected:
         };
         ForEachTask([&](Task* t) {
             if (dynamic_cast<DrawCounter*>(t) || dynamic_cast<CEffectTask*>(t)) return;
+            // The pause menu, still closing after a pause, is no part of play.
+            if (dynamic_cast<tolvimar::CGraphicDialog*>(t) || dynamic_cast<CSpriteButtonCtrl*>(t) ||
+                dynamic_cast<CButton*>(t))
+                return;
             mix(static_cast<uint64_t>(t->kind));
             if (auto* c = dynamic_cast<CCollision*>(t)) mixPlace(c->x, c->y);
             if (auto* e = dynamic_cast<CEnemy*>(t)) mix(static_cast<uint64_t>(e->hitPoints));
@@ -269,6 +277,60 @@ TEST_P(TypeReplay, RecordedFightReplaysEveryFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachType, TypeReplay, testing::Values(0, 1, 2, 3));
+
+// A bomb's time stop with a 30-frame pause in its middle: the freeze keeps its length, and the
+// replay, which sees no pause, has the recorded state in every frame of play (the time-stop
+// counter included). The frames the recording spent paused are no frames of play: the pausing
+// frame and the unpausing one make one frame between them.
+TEST_F(StagePlay, PauseInsideABombsTimeStopReplaysEveryFrame) {
+    InstallPlayerBombs();
+    const std::vector<Hold> input = {
+        {plat::key::Z, 95, 140},  {plat::key::Up, 100, 112}, {plat::key::X, 150, 152},  // the bomb
+        {plat::key::P, 170, 171},                                                       // pause
+        {plat::key::P, 200, 201},                                                       // unpause
+        {plat::key::Right, 205, 230}, {plat::key::Z, 240, 300},
+    };
+    constexpr int kRecorded = 340;
+    auto withTimeStop = [this] { return Hash() ^ (static_cast<uint64_t>(M().timeStop) << 56); };
+
+    Start(false);
+    Hashes recorded;
+    int playFrame = 0, frozenFrames = 0, pausedFrames = 0;
+    for (int frame = 0; frame < kRecorded; ++frame) {
+        for (const Hold& hold : input) {
+            if (frame == hold.from) plat::test::SetKey(hold.key, true);
+            if (frame == hold.to) plat::test::SetKey(hold.key, false);
+        }
+        h.RunFrames(1);
+        if (M().modal) {
+            ++pausedFrames;
+            continue;
+        }
+        if (M().timeStop > 0) ++frozenFrames;
+        recorded[playFrame++] = withTimeStop();
+    }
+    EXPECT_EQ(calls.bombs, 0);  // the real bomb ran, not the stand-in
+    EXPECT_EQ(pausedFrames, 30);
+    // The freeze lasts its 60 frames of play however long the pause in it was.
+    EXPECT_EQ(frozenFrames, tolvimar::CBomb1::kTimeStop - 1);
+    End(input);
+    M().input.replays[3].Finish();
+
+    Start(true);
+    Hashes played;
+    for (int frame = 0; frame < playFrame; ++frame) {
+        h.RunFrames(1);
+        played[frame] = withTimeStop();
+    }
+    End(input);
+    int compared = 0;
+    for (const auto& [frame, hash] : recorded) {
+        if (frame >= playFrame - 1) break;  // a closed recording keeps its last run one frame short
+        ASSERT_EQ(played.at(frame), hash) << "frame " << frame;
+        ++compared;
+    }
+    EXPECT_GT(compared, 300);
+}
 
 TEST_F(StagePlay, PadAndKeyboardSteerThePlayer) {
     Start(false);
