@@ -11,6 +11,7 @@
 
 #include "adv/screens/effects/screen_filters.h"
 #include "adv/screens/effects/transition.h"
+#include "bench/draw_threads.h"
 #include "bench/headless_app.h"
 #include "core/base/folders.h"
 #include "core/task/task.h"
@@ -56,6 +57,7 @@ vgbench::HeadlessApp& TheSetup() {
 }
 
 void BM_ScreenCopyReference(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     TheSetup();
     const int img = plat::CreateImage(kW, kH);
     for (auto _ : state) {
@@ -64,14 +66,14 @@ void BM_ScreenCopyReference(benchmark::State& state) {
     }
     plat::DeleteImage(img);
 }
-BENCHMARK(BM_ScreenCopyReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenCopyReference)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 template <typename F>
 void RunFilter(benchmark::State& state, F* filter) {
     vgbench::HeadlessApp& app = TheSetup();
     for (auto _ : state) {
         filter->Draw();
-        plat::gfx::FlushDraws();
+        vgbench::EndFrame();
         benchmark::ClobberMemory();
         state.PauseTiming();
         Scene(app.surface());
@@ -81,34 +83,39 @@ void RunFilter(benchmark::State& state, F* filter) {
 }
 
 void BM_FilterMono(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     TheSetup();
     RunFilter(state, new CScreenFilterMono(0.1f, -0.1f, 1.0f));
 }
-BENCHMARK(BM_FilterMono)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterMono)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 void BM_FilterHsb(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     TheSetup();
     RunFilter(state, new CScreenFilterHSB(0.0f, 1.0f, 0.0f, -0.2f, 0.1f, 1.0f));
 }
-BENCHMARK(BM_FilterHsb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterHsb)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 void BM_FilterGauss(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     TheSetup();
     RunFilter(state, new CScreenFilterGauss(1.0f, 4));
 }
-BENCHMARK(BM_FilterGauss)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterGauss)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 void BM_FilterGaussFastPixelate(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     TheSetup();
     RunFilter(state, new CScreenFilterGaussFast(1.0f, 4));
 }
-BENCHMARK(BM_FilterGaussFastPixelate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterGaussFastPixelate)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 void BM_FilterGaussFastBlur(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     TheSetup();
     RunFilter(state, new CScreenFilterGaussFast(1.0f, 16));
 }
-BENCHMARK(BM_FilterGaussFastBlur)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterGaussFastBlur)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 void RunTransition(benchmark::State& state, const char* rule) {
     TheSetup();
@@ -116,20 +123,22 @@ void RunTransition(benchmark::State& state, const char* rule) {
     tr->counter = 1 << 29;  // half way
     for (auto _ : state) {
         tr->Draw();
-        plat::gfx::FlushDraws();
+        vgbench::EndFrame();
         benchmark::ClobberMemory();
     }
     delete tr;
 }
 
 void BM_TransitionCrossFadeFrame(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     RunTransition(state, "");
 }
-BENCHMARK(BM_TransitionCrossFadeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransitionCrossFadeFrame)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 void BM_TransitionRuleWipeFrame(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     RunTransition(state, "rule.png");
 }
-BENCHMARK(BM_TransitionRuleWipeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransitionRuleWipeFrame)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

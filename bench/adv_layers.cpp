@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adv/screens/layers/adv_layer.h"
+#include "bench/draw_threads.h"
 #include "bench/headless_app.h"
 #include "core/app/cmain.h"
 #include "core/base/folders.h"
@@ -54,6 +55,7 @@ vgbench::HeadlessApp& TheSetup() {
 }
 
 void BM_SixteenFadingLayers(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     TheSetup();
     std::vector<CAdvLayer*> layers;
     for (int i = 0; i < kLayers; ++i) {
@@ -72,39 +74,41 @@ void BM_SixteenFadingLayers(benchmark::State& state) {
         if (frame % 60 == 0) layers[0]->ChangePicture(3, frame % 120 == 0 ? "p2.png" : "p0.png");
         for (CAdvLayer* l : layers) l->Update();
         for (CAdvLayer* l : layers) l->Draw();
-        plat::gfx::FlushDraws();
+        vgbench::EndFrame();
         ++frame;
     }
     for (CAdvLayer* l : layers) delete l;
 }
-BENCHMARK(BM_SixteenFadingLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixteenFadingLayers)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 // The reference: seventeen pictures drawn straight through their surfaces with alpha. Each is
 // loaded on its own, as each layer loads its own: the renderer's cost grows with the pixels it
 // reads, and two pictures drawn again and again stay in the caches where seventeen do not.
 void BM_SeventeenSurfaceDraws(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     TheSetup();
     CSurface pictures[kLayers + 1];
     for (int i = 0; i < kLayers + 1; ++i)
         pictures[i].Load(false, false, true, "p" + std::to_string(i % 2) + ".png");
     for (auto _ : state) {
         for (CSurface& picture : pictures) picture.Draw(0.0f, 0.0f, 0.5f, 0);
-        plat::gfx::FlushDraws();
+        vgbench::EndFrame();
     }
 }
-BENCHMARK(BM_SeventeenSurfaceDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeventeenSurfaceDraws)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 // The same two pictures drawn over and over (the earlier reference): what the renderer costs
 // when its sources stay in the caches.
 void BM_SeventeenDrawsOfTwoPictures(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     TheSetup();
     CSurface pictures[2];
     for (int i = 0; i < 2; ++i) pictures[i].Load(false, false, true, "p" + std::to_string(i) + ".png");
     for (auto _ : state) {
         for (int i = 0; i < kLayers + 1; ++i) pictures[i % 2].Draw(0.0f, 0.0f, 0.5f, 0);
-        plat::gfx::FlushDraws();
+        vgbench::EndFrame();
     }
 }
-BENCHMARK(BM_SeventeenDrawsOfTwoPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeventeenDrawsOfTwoPictures)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "adv/screens/adv_text.h"
 #include "adv/screens/screen_hooks.h"
+#include "bench/draw_threads.h"
 #include "bench/headless_app.h"
 #include "core/base/folders.h"
 #include "core/task/task.h"
@@ -95,25 +96,32 @@ WindowFrame& TheFrame() {
 }
 
 void BM_ClearTarget(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     WindowFrame& f = TheFrame();
     plat::SetRenderTarget(f.app.surface());
-    for (auto _ : state) plat::ClearTarget();
+    for (auto _ : state) {
+        plat::ClearTarget();
+        vgbench::EndFrame();
+    }
 }
-BENCHMARK(BM_ClearTarget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearTarget)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 // The name and the page alone (no frame, face, plate or prompt).
 void BM_MessageWindowFullPageFrame(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     WindowFrame& f = TheFrame();
     plat::SetRenderTarget(f.app.surface());
     for (auto _ : state) {
         plat::ClearTarget();
         f.bare->Draw();
+        vgbench::EndFrame();
     }
 }
-BENCHMARK(BM_MessageWindowFullPageFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageWindowFullPageFrame)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 // The open window's whole frame: update, then everything it draws.
 void BM_MessageWindowOpenFrame(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     WindowFrame& f = TheFrame();
     plat::SetRenderTarget(f.app.surface());
     if (f.framed->state != CAdvText::kOpen || !f.framed->IsPageFinished()) {
@@ -124,8 +132,9 @@ void BM_MessageWindowOpenFrame(benchmark::State& state) {
         plat::ClearTarget();
         f.framed->Update();
         f.framed->Draw();
+        vgbench::EndFrame();
     }
 }
-BENCHMARK(BM_MessageWindowOpenFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageWindowOpenFrame)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -131,14 +131,20 @@ void Ours_Stretch15(benchmark::State& st) {
     plat::SetRenderTarget(s.screen);
     plat::SetBlendMode(plat::BlendMode::None, 255);
     static int half = plat::DeriveImage(s.layer, 0, 0, 853, 480);
-    for (auto _ : st) plat::DrawImageStretched(0, 0, kW, kH, half, true);
+    for (auto _ : st) {
+        plat::DrawImageStretched(0, 0, kW, kH, half, true);
+        plat::gfx::FlushDraws();
+    }
     st.SetItemsProcessed(st.iterations() * kW * kH);
 }
 void Ours_Rotated(benchmark::State& st) {
     Scene& s = S();
     plat::SetRenderTarget(s.screen);
     plat::SetBlendMode(plat::BlendMode::None, 255);
-    for (auto _ : st) plat::DrawImageRotated(640, 360, 1.0, 0.5236, s.sprite, true);
+    for (auto _ : st) {
+        plat::DrawImageRotated(640, 360, 1.0, 0.5236, s.sprite, true);
+        plat::gfx::FlushDraws();
+    }
     st.SetItemsProcessed(st.iterations() * 256 * 256);
 }
 // Full-screen blits the plain loops used to carry: MulAlpha onto the screen and "over" onto an
@@ -200,7 +206,10 @@ void Ours_Sprites2000(benchmark::State& st) {
     Scene& s = S();
     plat::SetRenderTarget(s.screen);
     plat::SetBlendMode(plat::BlendMode::None, 255);
-    for (auto _ : st) DrawSprites(s);
+    for (auto _ : st) {
+        DrawSprites(s);
+        plat::gfx::FlushDraws();
+    }
     st.SetItemsProcessed(st.iterations() * int64_t(Sprites().size()));
 }
 // The heavy frame's last step alone: a 160 x 90 picture drawn back over the screen enlarged by 8,
@@ -278,7 +287,7 @@ void Ours_HeavyFrameParts(benchmark::State& st) {
     for (int i = 0; i < 5; ++i) st.counters[kPhases[i]] = sum[i] / double(st.iterations());
     plat::gfx::SetDrawThreads(1);
 }
-BENCHMARK(Ours_HeavyFrameParts)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_HeavyFrameParts)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 #if defined(VG_HAVE_PIXMAN)
 struct PixScene {
@@ -398,11 +407,11 @@ BENCHMARK(Ours_AddBlit);
 BENCHMARK(Ours_AddBlitTranslucent);
 BENCHMARK(Ours_Stretch15);
 BENCHMARK(Ours_Rotated);
-BENCHMARK(Ours_MulAlphaBlit)->Arg(0)->Arg(1);
-BENCHMARK(Ours_AlphaTargetBlit)->Arg(0)->Arg(1);
+BENCHMARK(Ours_MulAlphaBlit)->ArgName("vector")->Arg(0)->Arg(1);
+BENCHMARK(Ours_AlphaTargetBlit)->ArgName("vector")->Arg(0)->Arg(1);
 BENCHMARK(Ours_Sprites2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours_StretchBack8)->Arg(1)->Arg(4);
-BENCHMARK(Ours_HeavyFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_StretchBack8)->ArgName("threads")->Arg(1)->Arg(4);
+BENCHMARK(Ours_HeavyFrame)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sdl_AlphaBlit);
 BENCHMARK(Sdl_AddBlit);
 
@@ -418,7 +427,7 @@ public:
             auto it = r.counters.find("items_per_second");
             if (it != r.counters.end()) rates[name] = it->second.value / 1e6;
             if (name == "Ours_HeavyFrame")
-                (r.run_name.args == "4" ? heavyMs4 : heavyMs1) = r.GetAdjustedRealTime();
+                (r.run_name.args == "threads:4" ? heavyMs4 : heavyMs1) = r.GetAdjustedRealTime();
         }
     }
     std::map<std::string, double> rates;

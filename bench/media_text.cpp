@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/draw_threads.h"
 #include "core/util/sjis.h"
 #include "media/surface.h"
 #include "media/text/text.h"
@@ -56,7 +57,7 @@ Page& ThePage() {
     return p;
 }
 
-void BM_TextPageLayout(benchmark::State& state) {
+void BM_Page400CharsLayout(benchmark::State& state) {
     Page& p = ThePage();
     for (auto _ : state) {
         p.text.SetText(p.source);
@@ -65,20 +66,23 @@ void BM_TextPageLayout(benchmark::State& state) {
     state.counters["chars"] = p.chars;
     state.counters["runs"] = static_cast<double>(p.text.runs.size());
 }
-BENCHMARK(BM_TextPageLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Page400CharsLayout)->Unit(benchmark::kMicrosecond);
 
-void BM_TextPageDraw(benchmark::State& state) {
+void BM_Page400CharsDraw(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     Page& p = ThePage();
     plat::SetRenderTarget(p.target);
     for (auto _ : state) {
         plat::ClearTarget();
         p.text.DrawRuns(80, 500, 1 << 30);
+        vgbench::EndFrame();
     }
 }
-BENCHMARK(BM_TextPageDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Page400CharsDraw)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMicrosecond);
 
 // One frame of the typewriter at every step of the page in turn: the mean cost of a frame.
-void BM_TextTypewriterFrame(benchmark::State& state) {
+void BM_Page400CharsTypewriterFrame(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     Page& p = ThePage();
     plat::SetRenderTarget(p.target);
     const int last = p.LastReveal();
@@ -86,13 +90,15 @@ void BM_TextTypewriterFrame(benchmark::State& state) {
     for (auto _ : state) {
         plat::ClearTarget();
         p.text.DrawRuns(80, 500, count);
+        vgbench::EndFrame();
         count = count >= last ? 0 : count + 1;
     }
 }
-BENCHMARK(BM_TextTypewriterFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Page400CharsTypewriterFrame)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMicrosecond);
 
 // The plain typewriter (no markup) over the same characters, one frame per step.
-void BM_TextPlainTypewriterFrame(benchmark::State& state) {
+void BM_Page400CharsPlainTypewriterFrame(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     Page& p = ThePage();
     CText plain;
     plain.fontFace = "IPAGothic";
@@ -107,6 +113,7 @@ void BM_TextPlainTypewriterFrame(benchmark::State& state) {
     for (auto _ : state) {
         plat::ClearTarget();
         plain.DrawProgressive(80, 500, count, 1.0f);
+        vgbench::EndFrame();
         count += 1;
         if (plain.readPosition >= plain.textLength && count > plain.progress) {
             plain.SetText(flat);
@@ -114,7 +121,9 @@ void BM_TextPlainTypewriterFrame(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_TextPlainTypewriterFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Page400CharsPlainTypewriterFrame)
+    ->Apply(vgbench::OneAndFourThreads)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -122,10 +131,14 @@ namespace {
 
 // The clear of the 1280x720 target every frame above includes, to subtract.
 void BM_ClearOnly(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     Page& p = ThePage();
     plat::SetRenderTarget(p.target);
-    for (auto _ : state) plat::ClearTarget();
+    for (auto _ : state) {
+        plat::ClearTarget();
+        vgbench::EndFrame();
+    }
 }
-BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearOnly)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // 10,000 plain enemy bullets of a part-animated 16 x 16 sprite with a hit part, updated (moved,
-// culled, hit rectangles worked out) and drawn at 1024 x 576 on one thread: the goal is under
-// 16 ms a frame on one core. The same frame's update alone and draw alone are measured beside it.
+// culled, hit rectangles worked out) and drawn at 1024 x 576 at one and four drawing threads (each
+// frame finished): the goal is under 16 ms a frame on one core. The same frame's update alone and draw
+// alone are measured beside it.
 // The game caps live bullets at 1,000 at most; the bench lifts the cap while it fills the field.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/draw_threads.h"
 #include "bench/headless_app.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
@@ -102,7 +104,7 @@ public:
     void Draw() {
         plat::ClearTarget();
         DrawAllTasks();
-        plat::gfx::FlushDraws();
+        vgbench::EndFrame();
     }
     static int Live() { return tolvimar::g_BulletCount; }
     // Pixels of the bullets' colour on the screen (the draw really happened).
@@ -124,6 +126,7 @@ private:
 };
 
 void BM_BulletsUpdateAndDraw(benchmark::State& st) {
+    vgbench::DrawThreads threads(st);
     Field f;
     for (auto _ : st) {
         f.Update();
@@ -131,7 +134,7 @@ void BM_BulletsUpdateAndDraw(benchmark::State& st) {
     }
     st.counters["bullets"] = Field::Live();
 }
-BENCHMARK(BM_BulletsUpdateAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulletsUpdateAndDraw)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 void BM_BulletsUpdateOnly(benchmark::State& st) {
     Field f;
@@ -141,12 +144,13 @@ void BM_BulletsUpdateOnly(benchmark::State& st) {
 BENCHMARK(BM_BulletsUpdateOnly)->Unit(benchmark::kMillisecond);
 
 void BM_BulletsDrawOnly(benchmark::State& st) {
+    vgbench::DrawThreads threads(st);
     Field f;
     f.Update();
     for (auto _ : st) f.Draw();
     st.counters["bullets"] = Field::Live();
     st.counters["lit_pixels"] = f.LitPixels();
 }
-BENCHMARK(BM_BulletsDrawOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulletsDrawOnly)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
-// A whole shooting frame on one core at 1024 x 576: BulletML bullets (enemies of the bullet sprite,
-// each carrying the game's runner), 200 scripted enemies each resuming its Lua coroutine, and 200
-// scenery sprites, updated and drawn. Goals: 2,000 bullets under 8 ms a frame, 10,000 under 16 ms.
+// A whole shooting frame at 1024 x 576: BulletML bullets (enemies of the bullet sprite, each
+// carrying the game's runner), 200 scripted enemies each resuming its Lua coroutine, and 200 scenery
+// sprites, updated and drawn, at one and four drawing threads (each frame finished). Goals: 2,000
+// bullets under 4 ms a frame on one thread and under 1.5 ms on four, 10,000 under 8 ms on one.
 // The world is the real one on the generated sample data (both preload lists, the stage script),
 // so sprites, documents and script functions are the game's own. Update alone and draw alone are
 // measured beside the whole frame.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/circling_bullets.h"
+#include "bench/draw_threads.h"
 #include "bench/headless_app.h"
 #include "core/base/folders.h"
 #include "core/lua/lua_host.h"
@@ -121,7 +123,7 @@ public:
     void Draw() {
         plat::ClearTarget();
         DrawAllTasks();
-        plat::gfx::FlushDraws();
+        vgbench::EndFrame();
     }
     static int Enemies() {
         int n = 0;
@@ -150,7 +152,13 @@ void Report(benchmark::State& st) {
     st.counters["tasks"] = Frame::Tasks();
 }
 
+// Arguments: the bullets, and the threads that draw.
+void BulletsAndThreads(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"bullets", "threads"})->Args({2000, 1})->Args({2000, 4})->Args({10000, 1})->Args({10000, 4});
+}
+
 void BM_ShootingFrame(benchmark::State& st) {
+    vgbench::DrawThreads threads(st, 1);
     Frame f(static_cast<int>(st.range(0)));
     for (auto _ : st) {
         f.Update();
@@ -158,21 +166,26 @@ void BM_ShootingFrame(benchmark::State& st) {
     }
     Report(st);
 }
-BENCHMARK(BM_ShootingFrame)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShootingFrame)->Apply(BulletsAndThreads)->Unit(benchmark::kMillisecond);
 
 void BM_ShootingFrameUpdateOnly(benchmark::State& st) {
     Frame f(static_cast<int>(st.range(0)));
     for (auto _ : st) f.Update();
     Report(st);
 }
-BENCHMARK(BM_ShootingFrameUpdateOnly)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShootingFrameUpdateOnly)
+    ->ArgName("bullets")
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ShootingFrameDrawOnly(benchmark::State& st) {
+    vgbench::DrawThreads threads(st, 1);
     Frame f(static_cast<int>(st.range(0)));
     for (auto _ : st) f.Draw();
     Report(st);
     st.counters["lit_pixels"] = f.LitPixels();
 }
-BENCHMARK(BM_ShootingFrameDrawOnly)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShootingFrameDrawOnly)->Apply(BulletsAndThreads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

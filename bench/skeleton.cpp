@@ -1,7 +1,7 @@
 // Skeletal animation: 50 skeletons of 30 bones and 300 weighted mesh vertices each, animated,
-// posed and drawn at 1280 x 720 per frame (the aim is under 4 ms a frame); the posing alone; and,
-// as the reference of the same run, the same frame's triangles drawn from ready lists, white and
-// with every slot coloured.
+// posed and drawn at 1280 x 720 per frame (the aim is under 4 ms a frame, bilinear), at one and four
+// drawing threads, sampled nearest and bilinear; the posing alone; and, as the reference of the same
+// run, the same frame's triangles drawn from ready lists, white and with every slot coloured.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/draw_threads.h"
 #include "platform/plat.h"
 #include "platform/skel/skel.h"
 
@@ -110,9 +111,10 @@ struct Scene {
             skeletons[i]->UpdateWorldTransform();
         }
     }
-    void Draw() {
+    // Bilinear is how the game draws its skeletons; nearest is the older, cheaper form.
+    void Draw(plat::Sampling sampling) {
         plat::SetRenderTarget(screen);
-        plat::SetSampling(plat::Sampling::Bilinear);  // as the game draws its skeletons
+        plat::SetSampling(sampling);
         plat::SetClearColor(20, 30, 40);
         plat::ClearTarget();
         for (auto& sk : skeletons) plat::skel::DrawSkeleton(*sk, *atlas);
@@ -124,16 +126,29 @@ Scene& TheScene() {
     return s;
 }
 
+plat::Sampling SamplingArg(const benchmark::State& st) {
+    return st.range(1) ? plat::Sampling::Bilinear : plat::Sampling::Nearest;
+}
+// Arguments: the threads that draw, and whether the skeletons are sampled bilinear (1) or
+// nearest (0).
+void ThreadsAndSampling(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"threads", "bilinear"});
+    for (int threads : {1, 4})
+        for (int bilinear : {0, 1}) b->Args({threads, bilinear});
+}
+
 void BM_SkeletonsPoseAndDraw(benchmark::State& st) {
+    vgbench::DrawThreads threads(st);
     Scene& s = TheScene();
     for (auto _ : st) {
         s.Pose();
-        s.Draw();
+        s.Draw(SamplingArg(st));
+        vgbench::EndFrame();
     }
     st.counters["ms_per_frame"] = benchmark::Counter(
         double(st.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SkeletonsPoseAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkeletonsPoseAndDraw)->Apply(ThreadsAndSampling)->Unit(benchmark::kMillisecond);
 
 void BM_SkeletonsPoseOnly(benchmark::State& st) {
     Scene& s = TheScene();
@@ -164,13 +179,16 @@ std::vector<std::vector<plat::Vertex>> FrameTriangles(Scene& s, const uint8_t* t
 
 // Clears and draws ready triangle lists as the game draws its skeletons.
 void DrawLists(benchmark::State& st, Scene& s, const std::vector<std::vector<plat::Vertex>>& lists) {
+    vgbench::DrawThreads threads(st);
     int page = s.atlas->pages[0].image;
     for (auto _ : st) {
         plat::SetRenderTarget(s.screen);
-        plat::SetSampling(plat::Sampling::Bilinear);
+        plat::SetSampling(SamplingArg(st));
+        plat::SetClearColor(20, 30, 40);
         plat::ClearTarget();
         plat::SetBlendMode(plat::BlendMode::Alpha, 255);
         for (const auto& l : lists) plat::DrawTriangles(l.data(), int(l.size()), page, true);
+        vgbench::EndFrame();
     }
 }
 
@@ -179,7 +197,7 @@ void BM_SameTrianglesDrawnOnly(benchmark::State& st) {
     Scene& s = TheScene();
     DrawLists(st, s, FrameTriangles(s));
 }
-BENCHMARK(BM_SameTrianglesDrawnOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameTrianglesDrawnOnly)->Apply(ThreadsAndSampling)->Unit(benchmark::kMillisecond);
 
 // The same, every slot coloured light red.
 void BM_SameTrianglesColouredDrawnOnly(benchmark::State& st) {
@@ -187,15 +205,19 @@ void BM_SameTrianglesColouredDrawnOnly(benchmark::State& st) {
     const uint8_t red[3] = {255, 150, 150};
     DrawLists(st, s, FrameTriangles(s, red));
 }
-BENCHMARK(BM_SameTrianglesColouredDrawnOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameTrianglesColouredDrawnOnly)->Apply(ThreadsAndSampling)->Unit(benchmark::kMillisecond);
 
+// The clear every frame above starts with, to subtract.
 void BM_ClearOnly(benchmark::State& st) {
+    vgbench::DrawThreads threads(st);
     Scene& s = TheScene();
     for (auto _ : st) {
         plat::SetRenderTarget(s.screen);
+        plat::SetClearColor(20, 30, 40);
         plat::ClearTarget();
+        vgbench::EndFrame();
     }
 }
-BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearOnly)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

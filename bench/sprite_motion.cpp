@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/draw_threads.h"
 #include "media/sprite.h"
 #include "media/surface.h"
 #include "platform/plat.h"
@@ -96,20 +97,32 @@ void Report(benchmark::State& st) {
 }
 
 void BM_PartSpritesBakedEvaluateAndDraw(benchmark::State& st) {
+    vgbench::DrawThreads threads(st);
     Scene s(true);
     int t = 0;
-    for (auto _ : st) s.Draw(t++);
+    for (auto _ : st) {
+        s.Draw(t++);
+        vgbench::EndFrame();
+    }
     Report(st);
 }
-BENCHMARK(BM_PartSpritesBakedEvaluateAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartSpritesBakedEvaluateAndDraw)
+    ->Apply(vgbench::OneAndFourThreads)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PartSpritesUnbakedEvaluateAndDraw(benchmark::State& st) {
+    vgbench::DrawThreads threads(st);
     Scene s(false);
     int t = 0;
-    for (auto _ : st) s.Draw(t++);
+    for (auto _ : st) {
+        s.Draw(t++);
+        vgbench::EndFrame();
+    }
     Report(st);
 }
-BENCHMARK(BM_PartSpritesUnbakedEvaluateAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartSpritesUnbakedEvaluateAndDraw)
+    ->Apply(vgbench::OneAndFourThreads)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PartSpritesUnbakedStepOnly(benchmark::State& st) {
     Scene s(false);
@@ -119,14 +132,18 @@ void BM_PartSpritesUnbakedStepOnly(benchmark::State& st) {
 }
 BENCHMARK(BM_PartSpritesUnbakedStepOnly)->Unit(benchmark::kMillisecond);
 
+// The clear every frame above starts with, to subtract.
 void BM_ClearOnly(benchmark::State& st) {
+    vgbench::DrawThreads threads(st);
     Scene s(true);
     for (auto _ : st) {
         plat::SetRenderTarget(s.screen);
+        plat::SetClearColor(20, 30, 40);
         plat::ClearTarget();
+        vgbench::EndFrame();
     }
     Report(st);
 }
-BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearOnly)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

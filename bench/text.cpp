@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench/draw_threads.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/raster.h"
 #include "platform/text/encoding.h"
@@ -53,14 +54,16 @@ void BM_TextLayout4000(benchmark::State& state) {
 BENCHMARK(BM_TextLayout4000)->Unit(benchmark::kMicrosecond);
 
 void BM_TextDraw4000(benchmark::State& state) {
+    vgbench::DrawThreads threads(state);
     Page& p = ThePage();
     plat::SetRenderTarget(p.target);
     plat::SetBlendMode(plat::BlendMode::Alpha, 255);
     for (auto _ : state) {
         plat::ClearTarget();
         plat::DrawText(0, 0, p.text, 0xFFFFFF, p.font, 0x000000);
+        vgbench::EndFrame();
     }
 }
-BENCHMARK(BM_TextDraw4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextDraw4000)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
