@@ -371,20 +371,22 @@ void WalkTasks(void (*fn)(Task* task, void* context), void* context) {
 }
 
 namespace {
-// Calls fn for every task with the task's own view current; the walk ends in the view it began in.
-void WalkInOwnViews(void (*fn)(Task* task)) {
-    TaskViewScope scope(g_TaskView);
-    WalkTasks(
-        [](Task* t, void* c) {
-            SetTaskView(t->view);
-            (*static_cast<void (**)(Task*)>(c))(t);
-        },
-        &fn);
+// The update and draw walks' visits: the task's own view made current, then its step. Each walk
+// ends in the view it began in. One plain function a visit, as these walks run over every task
+// every frame.
+void UpdateInOwnView(Task* t, void*) {
+    if (t->view != g_TaskView) SetTaskView(t->view);
+    t->Update();
+}
+void DrawInOwnView(Task* t, void*) {
+    if (t->view != g_TaskView) SetTaskView(t->view);
+    t->Draw();
 }
 }  // namespace
 
 void UpdateAllTasks() {
-    WalkInOwnViews([](Task* t) { t->Update(); });
+    TaskViewScope scope(g_TaskView);
+    WalkTasks(&UpdateInOwnView, nullptr);
 }
 
 int32_t g_TaskDrawDepth = 0;
@@ -398,7 +400,8 @@ struct DrawWalk {
 
 void DrawAllTasks() {
     DrawWalk walk;
-    WalkInOwnViews([](Task* t) { t->Draw(); });
+    TaskViewScope scope(g_TaskView);
+    WalkTasks(&DrawInOwnView, nullptr);
 }
 
 void DrawTasksOfKind(int32_t kind) {
