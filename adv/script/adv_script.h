@@ -723,6 +723,9 @@ public:
     StepResult PopReturnPoint(int which, const char* prefix, const char* noFrame);
     // With a name token current: jumps to the label "NAME:" (false after the lookup's report).
     bool JumpToLabelToken();
+    // The line of the joined text as an editor shows it: the line within the scenario file that
+    // holds it, with that file's path as on disk ("" and the joined line without file records).
+    int32_t LocateLine(int32_t joinedLine, std::string& file) const;
 
 private:
     bool RunStep();
@@ -736,9 +739,6 @@ private:
     void RestoreLayers();
     void RestoreRecordWidgets();
     void RestoreSlotWidgets();
-    // The line of the joined text as an editor shows it: the line within the scenario file that
-    // holds it, with that file's path as on disk ("" and the joined line without file records).
-    int32_t LocateLine(int32_t joinedLine, std::string& file) const;
     void Advance() {
         current_ = *readPtr_;
         ++readPtr_;

@@ -268,8 +268,7 @@ bool CLua::DoFile(const std::string& name) {
     return DoBuffer(file.data, static_cast<size_t>(file.size), name);
 }
 
-bool CLua::DoBuffer(const void* data, size_t size, const std::string& chunkName) {
-    if (!state_) return false;
+bool CLua::LoadChunk(const void* data, size_t size, const std::string& chunkName) {
     lua_State* L = state_;
     const int top = lua_gettop(L);
     if (IsPrecompiled(static_cast<const char*>(data), size)) {
@@ -284,6 +283,22 @@ bool CLua::DoBuffer(const void* data, size_t size, const std::string& chunkName)
         lua_settop(L, top);
         return false;
     }
+    return true;
+}
+
+bool CLua::CheckSyntax(const void* data, size_t size, const std::string& chunkName) {
+    if (!state_) return false;
+    const int top = lua_gettop(state_);
+    const bool loaded = LoadChunk(data, size, chunkName);
+    lua_settop(state_, top);
+    return loaded;
+}
+
+bool CLua::DoBuffer(const void* data, size_t size, const std::string& chunkName) {
+    if (!state_) return false;
+    lua_State* L = state_;
+    const int top = lua_gettop(L);
+    if (!LoadChunk(data, size, chunkName)) return false;
     if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
         const char* message = lua_tostring(L, -1);
         LuaMessage("Luaの初期化エラーです : %s", message ? message : "");

@@ -50,6 +50,9 @@ public:
     bool DoFile(const std::string& name);
     // Loads and runs a chunk held in memory; the same reports as DoFile.
     bool DoBuffer(const void* data, size_t size, const std::string& chunkName);
+    // Compiles a chunk held in memory without running it (a game folder's checker): false after
+    // the same report DoBuffer gives for a syntax error or a precompiled chunk.
+    bool CheckSyntax(const void* data, size_t size, const std::string& chunkName);
 
     // The function becomes the global of that name.
     void Register(lua_CFunction function, const char* name);
@@ -87,6 +90,8 @@ public:
     static bool IsLive(const CLua* host);
 
 private:
+    // Pushes the compiled chunk; false (nothing pushed) after the report.
+    bool LoadChunk(const void* data, size_t size, const std::string& chunkName);
     struct ThreadSlot {
         bool used = false;
         lua_State* thread = nullptr;

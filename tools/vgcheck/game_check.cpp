@@ -1,0 +1,499 @@
+// The checker of a game folder. Everything is read with the engine's own parts: the game
+// definition's reader, the archive reader and the platform's case-folding file lookup, the layout
+// reader, the scenario loader with its pre-scan and tokeniser, the keyword table, the shooting
+// world's file lists, the Lua host's loader and the BulletML document check. What the engine
+// would show in a box is turned into a finding with its file and line.
+#include "tools/vgcheck/game_check.h"
+
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adv/script/adv_script.h"
+#include "adv/script/keywords.h"
+#include "adv/script/layout_reader.h"
+#include "adv/script/system_layout.h"
+#include "core/app/default_settings.h"
+#include "core/archive/archive_reader.h"
+#include "core/base/folders.h"
+#include "core/base/messages.h"
+#include "core/file/cfile.h"
+#include "core/lua/lua_host.h"
+#include "core/save/game_data.h"
+#include "core/util/paths.h"
+#include "platform/files/files.h"
+#include "platform/plat_test.h"
+#include "platform/text/encoding.h"
+#include "shooting/bulletml_document.h"
+#include "shooting/world.h"
+#include "shooting/world_resources.h"
+
+namespace vgcheck {
+
+namespace {
+
+constexpr size_t kMaxFileBytes = size_t(64) << 20;
+
+int32_t KeywordCode(std::string_view word) {
+    for (const KeywordEntry& k : KeywordTable())
+        if (word == k.word) return k.code;
+    return -1;
+}
+
+// A name with an extension of the kinds of files a game names (pictures, sounds, movies, part
+// animations, skeletons, documents).
+bool LooksLikeFile(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 >= name.size()) return false;
+    std::string ext(name.substr(dot + 1));
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    static const std::set<std::string> kKinds = {"png", "jpg",  "jpeg",  "bmp",  "tga", "ogg", "wav", "ogv",
+                                                 "ssf", "ssad", "atlas", "json", "xml", "txt", "x",   "lua"};
+    return kKinds.count(ext) != 0;
+}
+
+// 1 + the line feeds before `offset`.
+int LineAt(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    return 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n'));
+}
+
+class Checker {
+public:
+    explicit Checker(std::string root) : root_(std::move(root)) {}
+
+    std::vector<Finding> Run();
+
+private:
+    void Add(std::string file, int line, std::string message) {
+        out_.push_back(Finding{std::move(file), line, std::move(message)});
+    }
+    // An engine path (Shift-JIS, '\') as the maker sees it: relative to the game folder, with '/'.
+    std::string Shown(std::string_view enginePath) const {
+        std::string disk = ShownPathUtf8(enginePath);
+        if (disk.compare(0, root_.size(), root_) == 0) disk = disk.substr(root_.size());
+        return disk;
+    }
+    std::string DataPath(const std::string& name) const { return Shown(g_DataFolder + name); }
+    bool Exists(const std::string& nameInData) const {
+        return FileExists((g_DataFolder + nameInData).c_str());
+    }
+    // The boxes shown since the last call, as findings of `file` (the box's own line when it
+    // names one, "file(n行目)").
+    void TakeBoxes(const std::string& file, const std::string& skipContaining = "");
+
+    bool ReadDefinition();
+    void CheckLayout();
+    void CheckScenario();
+    void WalkStatements(CAdvScript& engine);
+    void CheckShootingWorld();
+    void CheckLuaScript(const std::string& name);
+    void CheckBulletDocument(const std::string& name);
+
+    std::string root_;
+    std::vector<Finding> out_;
+    std::unique_ptr<CDefaultSettings> definition_;
+    std::string layoutPath_, layoutText_;
+    SystemLayout layout_;
+    std::vector<std::string> scenarioFiles_;  // those that exist
+    // Where the scenario starts the shooting game (file, line); empty when it never does.
+    std::string shootingFile_;
+    int shootingLine_ = 0;
+};
+
+void Checker::TakeBoxes(const std::string& file, const std::string& skipContaining) {
+    for (const auto& box : plat::test::MessageBoxes()) {
+        std::string text = box.text;
+        if (!skipContaining.empty() && text.find(skipContaining) != std::string::npos) continue;
+        std::string where = file;
+        int line = 0;
+        // "ERROR : <path>(<n>行目)\n..." and "<path>(<n>行目)\n...": the path and line it names.
+        const std::string mark = "行目)";
+        const size_t at = text.find(mark);
+        if (at != std::string::npos) {
+            size_t open = text.rfind('(', at);
+            if (open != std::string::npos && open < at) {
+                line = std::atoi(text.c_str() + open + 1);
+                std::string path = text.substr(0, open);
+                if (path.rfind("ERROR : ", 0) == 0) path = path.substr(8);
+                if (!path.empty()) where = Shown(plat::SjisToUtf8(path));
+                text = text.substr(at + mark.size());
+                while (!text.empty() && text.front() == '\n') text.erase(text.begin());
+            }
+        }
+        std::string message = plat::SjisToUtf8(text);
+        while (!message.empty() && (message.back() == '\n' || message.back() == '.')) message.pop_back();
+        for (char& c : message)
+            if (c == '\n') c = ' ';
+        Add(where, line, "the engine reports: " + message);
+    }
+    plat::test::ClearMessageBoxes();
+}
+
+bool Checker::ReadDefinition() {
+    plat::test::ClearMessageBoxes();
+    definition_ = std::make_unique<CDefaultSettings>("vestrigal.xml");
+    TakeBoxes("vestrigal.xml");
+    if (!definition_->loaded) {
+        if (out_.empty()) Add("vestrigal.xml", 0, "the game definition cannot be read");
+        return false;
+    }
+    SetArchiveKeyString(definition_->archiveKey.c_str());
+    g_DataFolder = definition_->GetDataFolder() + "\\";
+    layoutPath_ = NormalizePath(g_DataFolder + definition_->GetSettingFile());
+    return true;
+}
+
+void Checker::CheckLayout() {
+    const std::string shown = Shown(layoutPath_);
+    CLayoutDocument layout;
+    auto bytes = plat::ReadWholeFile(layoutPath_, kMaxFileBytes);
+    if (!bytes.ok() || !layout.Load(layoutPath_)) {
+        plat::test::ClearMessageBoxes();
+        Add("vestrigal.xml", 0,
+            "the system layout " + shown + " (named by <setting file=...>) is missing or no XML document");
+        return;
+    }
+    layoutText_.assign(bytes.value.begin(), bytes.value.end());
+    if (!plat::IsWellFormedUtf8(layoutText_))
+        Add(shown, 0,
+            "the system layout must be UTF-8; convert it with: iconv -f CP932 -t UTF-8 " + shown +
+                " > system-utf8.xml");
+    layout_ = ReadSystemLayout(layout);
+    if (layout_.scenarioFiles.empty())
+        Add(shown, 0,
+            "no scenario file is listed: add <script><scenario>scenario\\main.txt</scenario></script>");
+    if (!layout_.hasNameList)
+        Add(shown, 0,
+            "no <name> element with a <plate>: the script does not start (\"" +
+                plat::SjisToUtf8("初期化中:ネームリストの取得に失敗しました") + "\")");
+    if (!layout_.hasTextFont) Add(shown, 0, "no <messagewindow><font>: the script does not start");
+
+    // Every file a layout element names: the scenario list's texts, and each attribute whose value
+    // is a file name. Element rows are the file's lines.
+    struct Walk {
+        Checker& c;
+        const std::string& shown;
+        void Element(const TiXmlElement* e) {
+            for (; e; e = e->NextSiblingElement()) {
+                const bool scenario = std::strcmp(e->Value(), "scenario") == 0;
+                for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+                    const std::string value = a->Value() ? a->Value() : "";
+                    if (LooksLikeFile(value))
+                        Check(value, e->Row(), std::string("<") + e->Value() + " " + a->Name() + "=>");
+                }
+                if (scenario && e->GetText()) {
+                    const std::string value = e->GetText();
+                    if (!c.Exists(plat::Utf8ToSjis(value)))
+                        c.Add(shown, e->Row(),
+                              "the scenario file " + c.DataPath(plat::Utf8ToSjis(value)) + " is missing");
+                }
+                Element(e->FirstChildElement());
+            }
+        }
+        void Check(const std::string& utf8, int row, const std::string& what) {
+            const std::string name = plat::Utf8ToSjis(utf8);
+            if (!c.Exists(name)) c.Add(shown, row, what + ": the file " + c.DataPath(name) + " is missing");
+        }
+    };
+    Walk walk{*this, shown};
+    walk.Element(layout.Root());
+}
+
+void Checker::CheckScenario() {
+    for (const std::string& name : layout_.scenarioFiles) {
+        auto bytes = plat::ReadWholeFile(g_DataFolder + name, kMaxFileBytes);
+        if (!bytes.ok()) continue;  // told with the layout
+        scenarioFiles_.push_back(name);
+        const std::string_view text(reinterpret_cast<const char*>(bytes.value.data()), bytes.value.size());
+        if (plat::IsWellFormedSjis(text)) continue;
+        const std::string shown = DataPath(name);
+        size_t bad = 0;
+        while (bad < text.size() && uint8_t(text[bad]) < 0x80) ++bad;
+        if (plat::IsWellFormedUtf8(text)) {
+            Add(shown, LineAt(text, bad),
+                "the scenario is UTF-8, but scenarios must be Shift-JIS (CP932): its Japanese text would "
+                "show "
+                "broken. Convert it with: iconv -f UTF-8 -t CP932 " +
+                    shown + " > converted.txt (then replace the file with converted.txt)");
+        } else {
+            // The first byte that breaks the Shift-JIS rules.
+            size_t i = 0;
+            for (; i < text.size(); ++i) {
+                const uint8_t b = uint8_t(text[i]);
+                if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
+                if (plat::IsSjisLead(b) && i + 1 < text.size() && plat::IsWellFormedSjis(text.substr(i, 2))) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            Add(shown, LineAt(text, i),
+                "this line holds bytes that are not Shift-JIS (CP932); save the scenario as Shift-JIS, e.g. "
+                "iconv -f <its encoding> -t CP932");
+        }
+    }
+    if (scenarioFiles_.empty()) return;
+
+    // The scenario as the engine loads it: joined, pre-scanned (labels, macros, scenes entered;
+    // a label defined twice and a stray "NAME:" reported), then every statement walked once.
+    CGameData record;
+    CGameData* savedRecord = g_GameData;
+    g_GameData = &record;
+    const AdvScreenFactories savedFactories = g_AdvScreenFactories;
+    g_AdvScreenFactories = AdvScreenFactories{};
+    const std::string savedUser = g_UserFolder;
+    g_UserFolder = "\\nonexistent-vgcheck\\";
+    {
+        CAdvScript engine;
+        engine.scenarioFiles = scenarioFiles_;
+        plat::test::ClearMessageBoxes();
+        engine.LoadScenario();
+        // The encoding was told above, with the way to convert.
+        TakeBoxes(DataPath(scenarioFiles_.front()), "Shift-JIS");
+        WalkStatements(engine);
+        TakeBoxes(DataPath(scenarioFiles_.front()));
+    }
+    g_UserFolder = savedUser;
+    g_AdvScreenFactories = savedFactories;
+    g_GameData = savedRecord;
+}
+
+void Checker::WalkStatements(CAdvScript& engine) {
+    const int32_t kGoto = KeywordCode("GOTO"), kGosub = KeywordCode("GOSUB"),
+                  kSceneOpen = KeywordCode("SCENEOPEN"), kThen = KeywordCode("THEN"),
+                  kShooting = KeywordCode("TOLVIMAREX"), kCharaFolder = KeywordCode("CHARA_FOLDER"),
+                  kChara = KeywordCode("CHARA");
+    // Statements whose string arguments with an extension are files of the data folder.
+    std::set<int32_t> fileStatements;
+    for (const char* word : {"BG",
+                             "BGFAST",
+                             "CG",
+                             "CGFAST",
+                             "CHARA",
+                             "LAYERLOAD",
+                             "LAYER_LOAD",
+                             "LAYER_LOAD_OVERLAP",
+                             "LAYER_LOAD_PASTE",
+                             "LAYER_LOAD_PASTE_MUL",
+                             "LAYER_LOAD_PARTS",
+                             "LAYER_MOVIE_LOAD",
+                             "LAYER_ANIME_LOAD",
+                             "LAYER_PARTS_LOAD",
+                             "MOVIE",
+                             "BGM",
+                             "BGMONCE",
+                             "SE",
+                             "LOOPSE",
+                             "BGSE",
+                             "HSE",
+                             "BGHSE",
+                             "TRANSITION"})
+        fileStatements.insert(KeywordCode(word));
+    bool charaFolder = false;
+
+    const std::string_view text(engine.TextStart(), engine.TextLength());
+    auto where = [&](const char* tokenEnd, std::string& file) {
+        const size_t offset = size_t(std::max<std::ptrdiff_t>(0, tokenEnd - 1 - engine.TextStart()));
+        std::string shownSjis;
+        const int line = engine.LocateLine(LineAt(text, offset), shownSjis);
+        file = shownSjis.empty() ? DataPath(scenarioFiles_.front()) : Shown(plat::SjisToUtf8(shownSjis));
+        return line;
+    };
+    auto report = [&](const char* tokenEnd, const std::string& message) {
+        std::string file;
+        const int line = where(tokenEnd, file);
+        Add(file, line, message);
+    };
+    auto checkLabel = [&](const char* tokenEnd, const char* statement) {
+        if (engine.token() != tok::kVariable) {
+            report(engine.ReadPosition(), std::string(statement) + " needs a label name");
+            return;
+        }
+        const std::string name = engine.tokenText();
+        const ScriptSymbol* s = engine.LookUpSymbol(name + ":");
+        if (!s)
+            report(tokenEnd, std::string(statement) + " " + plat::SjisToUtf8(name) + ": there is no LABEL " +
+                                 plat::SjisToUtf8(name) + " (or MACRO) in the scenario files");
+    };
+
+    engine.ScanFrom(engine.TextStart());
+    bool start = true;
+    while (!engine.AtTextEnd()) {
+        const int32_t t = engine.token();
+        if (t == tok::kEol) {
+            start = true;
+            engine.Scan();
+            continue;
+        }
+        if (!start) {
+            if (t == kThen) start = true;
+            engine.Scan();
+            continue;
+        }
+        start = false;
+        const char* at = engine.ReadPosition();
+        if (t == tok::kVariable) {
+            const std::string name = engine.tokenText();
+            const int32_t next = engine.Scan();
+            if (next != tok::kEquals && next != '(')
+                report(at,
+                       "unknown statement " + plat::SjisToUtf8(name) +
+                           ": it is no keyword of the scenario language, and as an assignment it lacks '=' "
+                           "(a page of text must start with a full-width character)");
+            continue;
+        }
+        if (t == kGoto || t == kGosub || t == tok::kMacroCall || t == kSceneOpen) {
+            engine.Scan();
+            checkLabel(at, t == kGoto ? "GOTO" : t == kGosub ? "GOSUB" : t == kSceneOpen ? "SCENEOPEN" : "@");
+            continue;
+        }
+        if (t == kShooting && shootingFile_.empty()) shootingLine_ = where(at, shootingFile_);
+        if (t == kCharaFolder) charaFolder = true;
+        if (fileStatements.count(t) && !(t == kChara && charaFolder)) {
+            const std::string statement = [&] {
+                for (const KeywordEntry& k : KeywordTable())
+                    if (k.code == t) return std::string(k.word);
+                return std::string();
+            }();
+            while (engine.Scan() != tok::kEol && !engine.AtTextEnd()) {
+                if (engine.token() != tok::kString) continue;
+                const std::string name = engine.tokenText();
+                if (LooksLikeFile(name) && !Exists(name))
+                    report(at, statement + " \"" + plat::SjisToUtf8(name) + "\": the file " + DataPath(name) +
+                                   " is missing");
+            }
+            continue;
+        }
+        engine.Scan();
+    }
+}
+
+void Checker::CheckLuaScript(const std::string& name) {
+    CFile file;
+    if (file.Load((g_DataFolder + name).c_str(), true)) {
+        Add(shootingFile_, shootingLine_, "the shooting world runs " + DataPath(name) + ", which is missing");
+        return;
+    }
+    static std::string captured;
+    captured.clear();
+    SetLuaMessageSink([](const char* text) { captured += text; });
+    CLua lua;
+    const bool ok = lua.CheckSyntax(file.data, size_t(file.size), name);
+    SetLuaMessageSink(nullptr);
+    if (ok) return;
+    // "ERROR: [string "scripts\script.x"]:12: message\n\nBacktrace: ..."
+    std::string message = captured.substr(0, captured.find("\n\n"));
+    int line = 0;
+    const size_t close = message.find("]:");
+    if (close != std::string::npos) {
+        line = std::atoi(message.c_str() + close + 2);
+        const size_t colon = message.find(':', close + 2);
+        if (colon != std::string::npos) message = message.substr(colon + 1);
+    } else if (message.rfind("ERROR: ", 0) == 0) {
+        message = message.substr(7);
+    }
+    while (!message.empty() && message.front() == ' ') message.erase(message.begin());
+    Add(DataPath(name), line, "Lua syntax error: " + plat::SjisToUtf8(message));
+}
+
+void Checker::CheckBulletDocument(const std::string& name) {
+    CFile file;
+    if (file.Load((g_DataFolder + name).c_str(), true)) {
+        Add(shootingFile_, shootingLine_,
+            "the shooting world needs the BulletML document " + DataPath(name) + ", which is missing");
+        return;
+    }
+    std::string error;
+    if (!CBulletDocument::Parse(reinterpret_cast<const char*>(file.data), size_t(file.size), name, &error))
+        Add(DataPath(name), 0, "the engine refuses this BulletML document: " + plat::SjisToUtf8(error));
+}
+
+void Checker::CheckShootingWorld() {
+    using shooting_data::Kind;
+    std::set<std::string> told;
+    auto need = [&](const std::string& name) {
+        if (Exists(name) || !told.insert(name).second) return;
+        Add(shootingFile_, shootingLine_,
+            "TOLVIMAREX starts the shooting world, which loads " + DataPath(name) + ": the file is missing");
+    };
+    for (const auto* list : {&shooting_data::FirstList(), &shooting_data::SecondList()}) {
+        for (const shooting_data::Entry& e : *list) {
+            if (e.kind == Kind::kBulletML)
+                CheckBulletDocument(e.name);
+            else
+                need(e.name);
+        }
+    }
+    // The player types the game has pictures for (the first at least).
+    for (int type = 0; const shooting_data::Character* c = shooting_data::CharacterOf(type); ++type) {
+        if (type > 0 && !Exists(c->player)) continue;
+        need(c->player);
+        need(c->option);
+        for (const char* actor : c->actors)
+            if (actor) need(actor);
+        char picture[256];
+        for (int i = 1; i <= CShootingWorld::kBombPictures; ++i) {
+            std::snprintf(picture, sizeof picture, c->bombPictureFormat, i);
+            need(picture);
+        }
+        need(c->cutIn);
+        need(c->exCombo);
+        for (const shooting_data::VoiceFile& v : shooting_data::VoicesOf(type)) need(v.path);
+    }
+    const auto& mods = shooting_data::ModScripts();
+    if (Exists(mods.front())) {
+        for (const char* name : mods) CheckLuaScript(name);
+    } else {
+        CheckLuaScript(shooting_data::kScript);
+    }
+}
+
+std::vector<Finding> Checker::Run() {
+    // Folder listings are cached by the platform; a game changed since the last check is read anew.
+    plat::InvalidatePathCache();
+    SetArchiveExtension("bin");
+    InstallArchiveReader();
+    if (ReadDefinition()) {
+        CheckLayout();
+        if (!layout_.scenarioFiles.empty()) CheckScenario();
+        if (!shootingFile_.empty()) CheckShootingWorld();
+    }
+    plat::SetFileSource(nullptr);
+    plat::test::ClearMessageBoxes();
+    return out_;
+}
+
+}  // namespace
+
+std::vector<Finding> CheckGameFolder(const std::string& folder) {
+    char before[4096];
+    if (!getcwd(before, sizeof before)) before[0] = '\0';
+    if (chdir(folder.c_str()) != 0) return {Finding{folder, 0, "the game folder cannot be opened"}};
+    char here[4096];
+    std::string root = getcwd(here, sizeof here) ? here : folder;
+    if (root.empty() || root.back() != '/') root += '/';
+    // The engine keeps the working folder it started in (paths are made absolute against it).
+    const std::string savedData = g_DataFolder, savedWorking = WorkingDirectoryText();
+    SetWorkingDirectoryText(plat::GetCurrentDir());
+    std::vector<Finding> out = Checker(root).Run();
+    SetWorkingDirectoryText(savedWorking);
+    g_DataFolder = savedData;
+    if (before[0] && chdir(before) != 0)
+        out.push_back(Finding{folder, 0, "the working folder cannot be restored"});
+    return out;
+}
+
+std::string FormatFinding(const Finding& f) {
+    return f.line > 0 ? f.file + ":" + std::to_string(f.line) + ": " + f.message : f.file + ": " + f.message;
+}
+
+}  // namespace vgcheck
