@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/plat.h"
+#include "shooting/bulletml_document.h"
 #include "tests/support/headless.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/test_support.h"
@@ -66,7 +67,10 @@ protected:
 };
 
 TEST_F(GameCheck, TheDemoAndTheExampleAreClean) {
-    for (const char* game : {"demo", "docs/example"}) {
+    for (const char* game :
+         {"demo", "docs/example", "docs/example/steps/1-page", "docs/example/steps/2-picture",
+          "docs/example/steps/3-choice", "docs/example/steps/4-title", "docs/example/steps/5-save",
+          "docs/example/steps/6-extras"}) {
         const auto findings = vgcheck::CheckGameFolder(Source(game));
         EXPECT_TRUE(findings.empty()) << game << ":\n" << Listed(findings);
     }
@@ -121,9 +125,9 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
          "data/scenario/main.txt", 2, "data/bg/room.png is missing"},
         {"music named by the scenario is missing", false,
          [](const std::string& g) {
-             WriteScenario(g, "LABEL TITLE\nX = 1\nBGM \"bgm\\\\theme.ogg\"\nQUIT\n");
+             WriteScenario(g, "LABEL TITLE\nX = 1\nBGM \"bgm\\\\no_such_theme.ogg\"\nQUIT\n");
          },
-         "data/scenario/main.txt", 3, "data/bgm/theme.ogg is missing"},
+         "data/scenario/main.txt", 3, "data/bgm/no_such_theme.ogg is missing"},
         {"picture named by the layout is missing", false,
          [](const std::string& g) { fs::remove(g + "/data/parts/bar_on.png"); }, "data/system.xml", -1,
          "data/parts/bar_on.png is missing"},
@@ -176,12 +180,34 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
     }
 }
 
+// The last step of the guide's first game, with the shooting world's files written as the guide
+// says.
 TEST_F(GameCheck, AShootingEpisodeWithEveryFileIsClean) {
-    const std::string game = CopyExample();
+    const std::string game = dir_ / "game";
+    fs::copy(Source("docs/example/steps/7-shooting"), game, fs::copy_options::recursive);
     WriteShootingData(game);
-    WriteScenario(game, "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n");
     const auto findings = vgcheck::CheckGameFolder(game);
     EXPECT_TRUE(findings.empty()) << Listed(findings);
+}
+
+// The BulletML examples of the guide (its "xml" blocks holding a bulletml document) are documents
+// the engine accepts.
+TEST(GuideBulletMl, TheWorkedExamplesAreAccepted) {
+    const std::string guide = vgtest::ReadBytes(Source("docs/guide.md"));
+    int examples = 0;
+    for (size_t open = guide.find("```xml\n"); open != std::string::npos;
+         open = guide.find("```xml\n", open + 1)) {
+        const size_t start = open + 7, end = guide.find("```", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string document = guide.substr(start, end - start);
+        if (document.find("<bulletml") == std::string::npos) continue;
+        ++examples;
+        std::string error;
+        EXPECT_TRUE(CBulletDocument::Parse(document.data(), document.size(), "guide", &error))
+            << error << "\n"
+            << document;
+    }
+    EXPECT_GE(examples, 2);
 }
 
 }  // namespace
