@@ -13,12 +13,12 @@ namespace {
 class FuzzRunner : public CBulletRunnerBase {
 public:
     explicit FuzzRunner(CBulletDocument* d) : CBulletRunnerBase(d) {}
-    double getBulletDirection() override { return 0; }
-    double getAimDirection() override { return 45; }
+    double BulletDirection() override { return 0; }
+    double AimDirection() override { return 45; }
     double getBulletSpeed() override { return 1; }
-    double getRank() override { return 0.5; }
-    void createSimpleBullet(double, double) override { ++shots; }
-    void createBullet(BulletMLState* state, double, double) override {
+    double Rank() override { return 0.5; }
+    void FireBullet(double, double) override { ++shots; }
+    void FireRunner(BulletMLState* state, double, double) override {
         delete state;
         ++shots;
     }

@@ -2,30 +2,75 @@
 
 #include <bulletml/bulletmlerror.h>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <string>
 
 #include "core/app/cmain.h"
 #include "core/base/messages.h"
 #include "shooting/bulletml_document.h"
 #include "shooting/world.h"
 
-CBulletRunnerBase::CBulletRunnerBase(CBulletDocument* document) : BulletMLRunner(document) {}
-CBulletRunnerBase::CBulletRunnerBase(BulletMLState* state) : BulletMLRunner(state) {}
+namespace {
+
+constexpr double kMaxSpeed = 1e4;
+
+// A direction within [0, 360); an infinite or undefined one is 0.
+double Degrees(double direction) {
+    if (!std::isfinite(direction)) return 0;
+    const double d = std::fmod(direction, 360.0);
+    return d < 0 ? d + 360.0 : d;
+}
+
+double Speed(double speed) {
+    return std::isnan(speed) ? 0 : std::clamp(speed, -kMaxSpeed, kMaxSpeed);
+}
+
+CBulletDocument* DocumentOf(BulletMLState* state) {
+    return state ? dynamic_cast<CBulletDocument*>(state->getBulletML()) : nullptr;
+}
+
+}  // namespace
+
+CBulletRunnerBase::CBulletRunnerBase(CBulletDocument* document)
+    : BulletMLRunner(document), document_(document) {}
+CBulletRunnerBase::CBulletRunnerBase(BulletMLState* state) : CBulletRunnerBase(state, DocumentOf(state)) {}
+CBulletRunnerBase::CBulletRunnerBase(BulletMLState* state, CBulletDocument* document)
+    : BulletMLRunner(state), document_(document) {}
 
 bool CBulletRunnerBase::Run() {
     if (Running() || failed_) return !failed_;
     BeginStep();
+    steps_ = 0;
+    fires_ = 0;
+    std::string error;
     try {
         run();
-    } catch (const BulletMLError& e) {
-        failed_ = true;
-        ShowFatalError("BulletML: %s", e.what());
     } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty() || failed_) {
         failed_ = true;
-        ShowFatalError("BulletML: %s", e.what());
+        // Told once for a document, however many runners it ends.
+        if (!document_ || document_->TakeFirstRunError())
+            ShowFatalError("BulletML:\"%s\" %s", document_ ? ShownPath(document_->Name()).c_str() : "",
+                           error.c_str());
     }
     if (EndStep()) return false;
     return !failed_;
+}
+
+void CBulletRunnerBase::CountStep() {
+    if (++steps_ > kMaxStepsPerRun)
+        throw BulletMLError("more than " + std::to_string(kMaxStepsPerRun) +
+                            " steps in one frame (a repeat or reference that never waits?)");
+}
+
+void CBulletRunnerBase::CountFire() {
+    CountStep();
+    if (++fires_ > kMaxFiresPerRun)
+        throw BulletMLError("more than " + std::to_string(kMaxFiresPerRun) + " bullets fired in one frame");
 }
 
 bool CBulletRunnerBase::TakeVanish() {
@@ -36,4 +81,40 @@ bool CBulletRunnerBase::TakeVanish() {
 
 double CBulletRunnerBase::getRand() {
     return g_ShootingWorld ? g_ShootingWorld->RandomUnit() : 0.0;
+}
+
+double CBulletRunnerBase::getRank() {
+    CountStep();
+    return Rank();
+}
+
+double CBulletRunnerBase::getBulletDirection() {
+    return Degrees(BulletDirection());
+}
+
+double CBulletRunnerBase::getAimDirection() {
+    return Degrees(AimDirection());
+}
+
+void CBulletRunnerBase::createSimpleBullet(double direction, double speed) {
+    CountFire();
+    FireBullet(Degrees(direction), Speed(speed));
+}
+
+void CBulletRunnerBase::createBullet(BulletMLState* state, double direction, double speed) {
+    try {
+        CountFire();
+    } catch (...) {
+        delete state;
+        throw;
+    }
+    FireRunner(state, Degrees(direction), Speed(speed));
+}
+
+void CBulletRunnerBase::doChangeDirection(double direction) {
+    if (std::isfinite(direction)) ChangeDirection(Degrees(direction));
+}
+
+void CBulletRunnerBase::doChangeSpeed(double speed) {
+    if (std::isfinite(speed)) ChangeSpeed(Speed(speed));
 }

@@ -5,6 +5,12 @@
 // after Run), library errors that end the runner instead of escaping, and a release that waits
 // for a running Run to return when the runner's owner is deleted from inside one of its
 // callbacks.
+//
+// It also bounds what a document can make one frame cost: every value the library evaluates and
+// every bullet it fires counts against a budget for the run; past it the runner ends with a
+// report naming the document. Directions and speeds between the library and the game are kept
+// finite (directions within one turn), so no value from the owner sends the library's direction
+// loops on without end and no value from the library reaches the game as infinity or NaN.
 #pragma once
 
 #include <bulletml/bulletmlrunner.h>
@@ -17,25 +23,55 @@ class CBulletDocument;
 
 class CBulletRunnerBase : public CDeferredRelease, public BulletMLRunner {
 public:
-    // One step of the document. False once the runner failed (a library error ends it) or was
-    // released during this step (it is then freed and must not be touched).
+    // Values evaluated and bullets fired in one run, and bullets alone.
+    static constexpr int kMaxStepsPerRun = 20000;
+    static constexpr int kMaxFiresPerRun = 2000;
+
+    // One step of the document. False once the runner failed (a library error or an exhausted
+    // budget ends it) or was released during this step (it is then freed and must not be
+    // touched).
     bool Run();
     // Whether a vanish command ran since the last call (cleared by the call).
     bool TakeVanish();
     bool Failed() const { return failed_; }
-
     double getDefaultSpeed() override { return 128.0; }
     double getRand() override;
     void doVanish() override { vanishRequested_ = true; }
+    // The library asks for the rank before it evaluates any value: each call counts.
+    double getRank() final;
+    double getBulletDirection() final;
+    double getAimDirection() final;
+    void createSimpleBullet(double direction, double speed) final;
+    void createBullet(BulletMLState* state, double direction, double speed) final;
+    void doChangeDirection(double direction) final;
+    void doChangeSpeed(double speed) final;
 
 protected:
     explicit CBulletRunnerBase(CBulletDocument* document);
     explicit CBulletRunnerBase(BulletMLState* state);
     ~CBulletRunnerBase() override = default;
 
+    // The owner's side, in degrees (0 = +x, 90 = +y) and pixels a frame. Directions handed in are
+    // within [0, 360) and speeds finite.
+    virtual double Rank() = 0;
+    virtual double BulletDirection() = 0;
+    virtual double AimDirection() = 0;
+    virtual void FireBullet(double direction, double speed) = 0;
+    // A bullet with actions of its own: the taker owns the state.
+    virtual void FireRunner(BulletMLState* state, double direction, double speed) = 0;
+    virtual void ChangeDirection(double) {}
+    virtual void ChangeSpeed(double) {}
+
 private:
+    CBulletRunnerBase(BulletMLState* state, CBulletDocument* document);
+    void CountStep();
+    void CountFire();
+
+    CBulletDocument* document_;
     bool failed_ = false;
     bool vanishRequested_ = false;
+    int steps_ = 0;
+    int fires_ = 0;
 };
 
 // How an owner holds its runner: the owner's destructor releases it (CDeferredRelease::Release).

@@ -2,6 +2,11 @@
 // reader; ours walks a document the system TinyXML parsed from memory, so documents come from the
 // data archives like every other file. Link order: the system TinyXML before libbulletml (the
 // library carries an old TinyXML with the same class names).
+//
+// Documents are game data and may be hostile: the parse refuses, with the element and its line,
+// everything the library would crash, abort or hang on, and holds the values the library reads
+// to bounds (see bullet_runner_base.h for what a run may cost). It needs no running world, so
+// tools can check documents with it.
 #pragma once
 
 #include <bulletml/bulletmlparser.h>
@@ -9,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 class TiXmlElement;
 
@@ -17,19 +23,28 @@ public:
     ~CBulletDocument() override;
 
     // Parses the text; null with the reason in `error` when the XML is malformed, nested too
-    // deeply, not a BulletML document, holds a value that is no well-formed formula or a
-    // reference to a label it lacks, or is refused by the library.
+    // deeply, not a BulletML document, holds a value that is no formula the library reads, an
+    // element without a child the library needs or in a place it cannot step through, a
+    // reference to a label it lacks or to one below the top, or references that come back to
+    // where they started without a wait; or when the library refuses it. `name` is the path
+    // reports show.
     static std::unique_ptr<CBulletDocument> Parse(const char* data, size_t size, const std::string& name,
                                                   std::string* error);
 
     void parse() override;
 
+    const std::string& Name() const { return name_; }
+    // True the first time a runner of this document fails: a run error is told once a document.
+    bool TakeFirstRunError() { return !std::exchange(runErrorTold_, true); }
+
 private:
     CBulletDocument() = default;
     static bool CheckValues(const TiXmlElement& element, std::string* why);
+    static bool CheckStructure(const TiXmlElement& element, std::string* why);
     static bool CheckReferences(const TiXmlElement& root, std::string* why);
     void Walk(const TiXmlElement& element, BulletMLNode* parent);
 
     const TiXmlElement* root_ = nullptr;
     std::string name_;
+    bool runErrorTold_ = false;
 };

@@ -113,8 +113,8 @@ bool CShootingWorld::LoadBulletDocument(int slot, const std::string& name) {
         return false;
     }
     std::string error;
-    bulletDocuments_[slot] =
-        CBulletDocument::Parse(reinterpret_cast<const char*>(file.data), static_cast<size_t>(file.size), name, &error);
+    bulletDocuments_[slot] = CBulletDocument::Parse(reinterpret_cast<const char*>(file.data),
+                                                    static_cast<size_t>(file.size), path, &error);
     if (!bulletDocuments_[slot]) {
         ShowFatalError("BulletML:\"%s\" %s", ShownPath(path).c_str(), error.c_str());
         return false;

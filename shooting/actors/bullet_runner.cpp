@@ -15,11 +15,11 @@ CBulletRunner::CBulletRunner(CBulletDocument* document, CEnemy* owner)
 
 CBulletRunner::CBulletRunner(BulletMLState* state, CEnemy* owner) : CBulletRunnerBase(state), owner_(owner) {}
 
-double CBulletRunner::getBulletDirection() {
+double CBulletRunner::BulletDirection() {
     return owner_->heading * 360.0;
 }
 
-double CBulletRunner::getAimDirection() {
+double CBulletRunner::AimDirection() {
     double px = 0, py = 0;
     if (g_ShootingWorld) {
         if (const auto* p = dynamic_cast<const IShootingPlayer*>(g_ShootingWorld->player.Get())) {
@@ -38,18 +38,18 @@ double CBulletRunner::RankOf(int difficulty) {
     return difficulty == 2 ? 0.0 : difficulty == 4 ? 1.0 : 0.5;
 }
 
-double CBulletRunner::getRank() {
+double CBulletRunner::Rank() {
     return RankOf(g_GameData ? g_GameData->GetDifficulty() : 3);
 }
 
-void CBulletRunner::createSimpleBullet(double direction, double speed) {
+void CBulletRunner::FireBullet(double direction, double speed) {
     if (g_ShootingActorSeams.fireBullet) {
         g_ShootingActorSeams.fireBullet(owner_->DrawnX(), owner_->DrawnY(), owner_->DrawnZ(),
                                         static_cast<float>(direction / 360.0), static_cast<float>(speed));
     }
 }
 
-void CBulletRunner::createBullet(BulletMLState* state, double direction, double speed) {
+void CBulletRunner::FireRunner(BulletMLState* state, double direction, double speed) {
     CSprite* sprite = g_ShootingWorld ? &g_ShootingWorld->Sprite(WorldSprite::kBullet) : nullptr;
     const float turns = static_cast<float>(direction / 360.0);
     auto* child = new CEnemy(sprite, 3, owner_->DrawnX(), owner_->DrawnY(), owner_->DrawnZ(), turns);
@@ -68,12 +68,12 @@ int CBulletRunner::getTurn() {
     return owner_->frame;
 }
 
-void CBulletRunner::doChangeDirection(double direction) {
+void CBulletRunner::ChangeDirection(double direction) {
     owner_->heading = static_cast<float>(direction / 360.0);
     owner_->UpdateVelocity();
 }
 
-void CBulletRunner::doChangeSpeed(double speed) {
+void CBulletRunner::ChangeSpeed(double speed) {
     owner_->speed = static_cast<float>(speed);
     owner_->UpdateVelocity();
 }

@@ -16,15 +16,15 @@ public:
     CBulletRunner(CBulletDocument* document, CEnemy* owner);
     CBulletRunner(BulletMLState* state, CEnemy* owner);
 
-    double getBulletDirection() override;
-    double getAimDirection() override;
+    double BulletDirection() override;
+    double AimDirection() override;
     double getBulletSpeed() override;
-    double getRank() override;
-    void createSimpleBullet(double direction, double speed) override;
-    void createBullet(BulletMLState* state, double direction, double speed) override;
+    double Rank() override;
+    void FireBullet(double direction, double speed) override;
+    void FireRunner(BulletMLState* state, double direction, double speed) override;
     int getTurn() override;
-    void doChangeDirection(double direction) override;
-    void doChangeSpeed(double speed) override;
+    void ChangeDirection(double direction) override;
+    void ChangeSpeed(double speed) override;
     double getBulletSpeedX() override;
     double getBulletSpeedY() override;
 

@@ -3,6 +3,8 @@
 // runner released while it runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,15 +48,15 @@ public:
     explicit RecordingRunner(CBulletDocument* d) : CBulletRunnerBase(d) { ++live; }
     ~RecordingRunner() override { --live; }
 
-    double getBulletDirection() override { return 0; }
-    double getAimDirection() override { return aim; }
+    double BulletDirection() override { return 0; }
+    double AimDirection() override { return aim; }
     double getBulletSpeed() override { return 0; }
-    double getRank() override { return 0.5; }
-    void createSimpleBullet(double direction, double speed) override {
+    double Rank() override { return 0.5; }
+    void FireBullet(double direction, double speed) override {
         shots.push_back({turn, direction, speed});
         if (onFire) onFire();
     }
-    void createBullet(BulletMLState* state, double direction, double speed) override {
+    void FireRunner(BulletMLState* state, double direction, double speed) override {
         delete state;
         shots.push_back({turn, direction, speed});
     }
@@ -157,13 +159,18 @@ TEST_F(BulletDocuments, MalformedDocumentsAreRefusedWithTheirReason) {
         {Document("<action label=\"top\"><explode/></action>"), ""},
         {Document(deep), "nested too deeply"},
         {std::string("<bulletml>\0</bulletml>", 22), ""},
-        {Document("<action label=\"top\"><actionRef label=\"missing\"/></action>"), "names no action \"missing\""},
-        {Document("<action label=\"top\"><fire><bulletRef label=\"a\"/></fire></action><action label=\"a\"/>"),
+        {Document("<action label=\"top\"><actionRef label=\"missing\"/></action>"),
+         "names no action \"missing\""},
+        {Document(
+             "<action label=\"top\"><fire><bulletRef label=\"a\"/></fire></action><action label=\"a\"/>"),
          "names no bullet"},
-        {Document("<action label=\"top\"><wait></wait></action>"), "<wait> needs a formula"},
-        {Document("<action label=\"top\"><wait>1+</wait></action>"), "<wait> needs a formula: 1+"},
+        {Document("<action label=\"top\"><wait></wait></action>"),
+         "<wait> in action \"top\" (line 2) needs a formula"},
+        {Document("<action label=\"top\"><wait>1+</wait></action>"), "needs a formula: 1+"},
         {Document("<action label=\"top\"><wait>(2</wait></action>"), "needs a formula"},
         {Document("<action label=\"top\"><wait>$x</wait></action>"), "needs a formula"},
+        {Document("<action label=\"top\"><fire><speed>1</speed></fire></action>"),
+         "<fire> in action \"top\" (line 2) needs a <bullet> or <bulletRef>"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -205,16 +212,24 @@ TEST_F(BulletDocuments, AVanishOnlyMarksTheRunner) {
     EXPECT_FALSE(runner->TakeVanish());
 }
 
-// A fire without a bullet makes the library throw while running: the runner ends with a report
-// instead of the exception leaving the frame.
-TEST_F(BulletDocuments, ALibraryErrorWhileRunningEndsTheRunner) {
-    auto document = ParseText(Document("<action label=\"top\"><fire><speed>1</speed></fire></action>"));
+// A loop whose wait is of no frames passes the load, but runs on in one frame: the budget ends
+// the runner with one report naming the document, however many runners it ends.
+TEST_F(BulletDocuments, ARunThatExhaustsItsBudgetEndsTheRunnerWithOneReport) {
+    auto document = ParseText(Document(
+        "<action label=\"top\"><actionRef label=\"a\"/></action>"
+        "<action label=\"a\"><wait>0</wait><fire><bullet/></fire><actionRef label=\"a\"/></action>"));
     ASSERT_NE(document, nullptr);
-    BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
-    EXPECT_FALSE(runner->Run());
-    EXPECT_TRUE(runner->Failed());
-    EXPECT_FALSE(runner->Run());
-    EXPECT_EQ(plat::test::MessageBoxes().size(), 1u);
+    BulletRunnerPtr<RecordingRunner> first(new RecordingRunner(document.get()));
+    BulletRunnerPtr<RecordingRunner> second(new RecordingRunner(document.get()));
+    EXPECT_FALSE(first->Run());
+    EXPECT_TRUE(first->Failed());
+    EXPECT_LE(first->shots.size(), size_t(CBulletRunnerBase::kMaxFiresPerRun));
+    EXPECT_FALSE(first->Run());
+    EXPECT_FALSE(second->Run());
+    const auto boxes = plat::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("test.xml"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("in one frame"), std::string::npos) << boxes[0].text;
 }
 
 // An owner deleted from inside its runner's callback releases the runner while it runs: the
@@ -259,6 +274,208 @@ TEST_F(BulletDocuments, ReferencesReachTheirLabelsWithParameters) {
     EXPECT_EQ(runner->shots[0].direction, 20.0);
     EXPECT_EQ(runner->shots[0].speed, 3.0);
     EXPECT_EQ(runner->shots[1].direction, 5.0);
+}
+
+// The library's formula reader takes one digit after '$', no '%', no exponent and only spaces and
+// tabs between tokens; other text leaves it without a formula, and the game crashes when the value
+// is read or the document freed. Long formulas are refused by their operators as well as their
+// parentheses: the library evaluates and frees a formula one level deeper for each.
+TEST_F(BulletDocuments, FormulasAreRefusedUnlessTheLibraryReadsThemWithinBounds) {
+    std::string sum = "1", nested = "1";
+    for (int i = 0; i < 200000; ++i) sum += "+1";
+    for (int i = 0; i < 100; ++i) nested = "-(" + nested + ")";
+    for (const std::string& formula :
+         {std::string("$10"), std::string("1%2"), std::string("1e5"), std::string("+1"), std::string("."),
+          std::string("1.2.3"), std::string("$"), std::string("$a"), std::string("2^3"), std::string("1\n+2"),
+          std::string("1\r"), std::string("()"), std::string("1 2"), std::string("$rand$rank"), sum,
+          nested}) {
+        std::string error;
+        EXPECT_EQ(
+            ParseText(Document("<action label=\"top\"><wait><![CDATA[" + formula + "]]></wait></action>"),
+                      &error),
+            nullptr)
+            << formula.substr(0, 20);
+        EXPECT_EQ(error.rfind("<wait> in action \"top\" (line 2) needs a formula", 0), 0u) << error;
+        EXPECT_LT(error.size(), 200u);
+    }
+    std::string terms = "1";
+    for (int i = 0; i < 99; ++i) terms += "+1";
+    const struct {
+        const char* formula;
+        double speed;
+    } accepted[] = {
+        {"$1", 4},    {"$2*2", 10}, {".5", 0.5},           {"2.", 2},     {" 3 \t", 3},        {"-(2*3)", -6},
+        {"2*-3", -6}, {"2--3", 5},  {"($rank+1)/2", 0.75}, {"-$1+10", 6}, {terms.c_str(), 100}};
+    for (const auto& a : accepted) {
+        std::string error;
+        auto document =
+            ParseText(Document("<action label=\"top\"><actionRef label=\"a\"><param>4</param><param>5</param>"
+                               "</actionRef></action><action label=\"a\"><fire><speed>" +
+                               std::string(a.formula) + "</speed><bullet/></fire></action>"),
+                      &error);
+        ASSERT_NE(document, nullptr) << a.formula << ": " << error;
+        BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
+        runner->Run();
+        ASSERT_EQ(runner->shots.size(), 1u) << a.formula;
+        EXPECT_DOUBLE_EQ(runner->shots[0].speed, a.speed) << a.formula;
+    }
+}
+
+// Elements without a child the library reads unchecked crash it (a change of speed without its
+// speed), trip its assertions (without a term) or hang it (a repeat without a count); the library
+// steps from a command to the elements after it, so a value where it expects a command crashes it
+// too. Each is refused with the element, where it stands and its line.
+TEST_F(BulletDocuments, ElementsTheLibraryCannotRunAreRefused) {
+    std::string wide = "<action label=\"top\">";
+    for (int i = 0; i < 1025; ++i) wide += "<vanish/>";
+    wide += "</action>";
+    const struct {
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {"<action label=\"top\"><changeSpeed><term>1</term></changeSpeed></action>",
+         "<changeSpeed> in action \"top\" (line 2) needs a <speed>"},
+        {"<action label=\"top\"><changeSpeed><speed>1</speed></changeSpeed></action>",
+         "<changeSpeed> in action \"top\" (line 2) needs a <term>"},
+        {"<action label=\"top\"><changeDirection><term>1</term></changeDirection></action>",
+         "needs a <direction>"},
+        {"<action label=\"top\"><accel><horizontal>1</horizontal></accel></action>",
+         "<accel> in action \"top\" (line 2) needs a <term>"},
+        {"<action label=\"top\"><repeat><action/></repeat></action>",
+         "<repeat> in action \"top\" (line 2) needs a <times>"},
+        {"<action label=\"top\"><repeat><times>2</times></repeat></action>",
+         "needs an <action> or <actionRef>"},
+        {"<action label=\"top\"><fire><bullet/><speed>1</speed></fire></action>",
+         "<fire> in action \"top\" (line 2) has <speed> after its <bullet>"},
+        {"<action label=\"top\"><repeat><times>2</times><action/><times>3</times></repeat></action>",
+         "has <times> after its <action>"},
+        {"<action label=\"top\"><speed>1</speed></action>",
+         "<speed> in action \"top\" (line 2) stands in an action"},
+        {"<action label=\"top\"><explode/></action>",
+         "<explode> in action \"top\" (line 2) is no BulletML element"},
+        {"<bulletml><action label=\"top\"/></bulletml>", "<bulletml> (line 2) is no BulletML element"},
+        {wide, "<action label=\"top\"> (line 2) has more than 1024 child elements"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(ParseText(Document(c.body), &error), nullptr) << c.body.substr(0, 80);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+// References that come back to where they started without a wait run on for ever within one frame
+// (a bullet that fires itself fires without end); references to labels below the top leave the
+// library stepping through the wrong element. Both are refused at load; a loop with a wait is a
+// pattern and loads.
+TEST_F(BulletDocuments, ReferenceLoopsWithoutAWaitAreRefused) {
+    const std::string top = "<action label=\"top\"><actionRef label=\"a\"/></action>";
+    const struct {
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        {top + "<action label=\"a\"><actionRef label=\"a\"/></action>",
+         "<action label=\"a\"> (line 2) comes back to itself without a wait"},
+        {top + "<action label=\"a\"><actionRef label=\"b\"/></action><action "
+               "label=\"b\"><repeat><times>2</times>"
+               "<actionRef label=\"a\"/></repeat></action>",
+         "comes back to itself through action \"b\" without a wait"},
+        {top + "<action label=\"a\"><fire><bulletRef label=\"b\"/></fire></action>"
+               "<bullet label=\"b\"><action><fire><bulletRef label=\"b\"/></fire></action></bullet>",
+         "<bullet label=\"b\"> (line 2) comes back to itself without a wait"},
+        {top + "<action label=\"a\"><fireRef label=\"f\"/></action><fire label=\"f\"><bulletRef "
+               "label=\"b\"/></fire>"
+               "<bullet label=\"b\"><actionRef label=\"c\"/></bullet><action label=\"c\"><fireRef "
+               "label=\"f\"/></action>",
+         "comes back to itself through"},
+        {top + "<action label=\"y\"><repeat><times>2</times><action "
+               "label=\"a\"><vanish/></action></repeat></action>",
+         "<actionRef label=\"a\"> in action \"top\" (line 2) names the action \"a\", which must stand right "
+         "below <bulletml>"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(ParseText(Document(c.body), &error), nullptr) << c.body;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::string error;
+    auto pattern = ParseText(Document(top + "<action label=\"a\"><fire><bullet/></fire><wait>1</wait>"
+                                            "<actionRef label=\"a\"/></action>"),
+                             &error);
+    ASSERT_NE(pattern, nullptr) << error;
+    BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(pattern.get()));
+    for (runner->turn = 0; runner->turn < 5; ++runner->turn) ASSERT_TRUE(runner->Run());
+    EXPECT_EQ(runner->shots.size(), 5u);  // a wait of one frame: one bullet a frame
+}
+
+// Values are held to bounds before the library sees them: a direction of 1e12 or 1/0 (which the
+// library brings into one turn by adding 360 at a time), a speed of 1/0, and repeat counts of a
+// billion with or without bullets in them all end the frame at once; the bullets that are fired
+// have finite directions within one turn and finite speeds.
+TEST_F(BulletDocuments, HugeAndInfiniteValuesEndTheFrameAtOnce) {
+    auto directions = ParseText(Document(
+        "<action label=\"top\"><fire><direction type=\"absolute\">1000000000000</direction><bullet/></fire>"
+        "<fire><direction>1/0</direction><speed>1/0</speed><bullet/></fire>"
+        "<fire><direction type=\"relative\">-1/0</direction><speed>0/0</speed><bullet/></fire>"
+        "<fire><direction type=\"sequence\">0/0</direction><bullet/></fire>"
+        "<changeDirection><direction>1/0</direction><term>1/0</term></changeDirection></action>"));
+    ASSERT_NE(directions, nullptr);
+    BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(directions.get()));
+    EXPECT_TRUE(runner->Run());
+    ASSERT_EQ(runner->shots.size(), 4u);
+    for (const auto& shot : runner->shots) {
+        EXPECT_TRUE(shot.direction >= 0 && shot.direction < 360) << shot.direction;
+        EXPECT_TRUE(std::isfinite(shot.speed)) << shot.speed;
+    }
+    EXPECT_DOUBLE_EQ(runner->shots[0].direction, 280.0);  // 1e12 within one turn
+
+    for (const char* body : {"<fire><bullet/></fire>", ""}) {
+        auto billion = ParseText(Document("<action label=\"top\"><repeat><times>1000000000</times><action>" +
+                                          std::string(body) + "</action></repeat></action>"));
+        ASSERT_NE(billion, nullptr);
+        BulletRunnerPtr<RecordingRunner> looping(new RecordingRunner(billion.get()));
+        EXPECT_FALSE(looping->Run()) << body;
+        EXPECT_LE(looping->shots.size(), size_t(CBulletRunnerBase::kMaxFiresPerRun));
+    }
+}
+
+// Documents are read byte by byte: a label whose last character is cut matches its reference,
+// where the UTF-8 reading took the closing quote into the character; a byte-order mark is
+// skipped; a document that ends inside a character is refused without a read past its end.
+TEST_F(BulletDocuments, DocumentsAreReadByteByByte) {
+    auto cut =
+        ParseText(Document("<action label=\"top\"><actionRef label=\"\xE3\x81\"/></action>"
+                           "<action label=\"\xE3\x81\"><fire><bullet/></fire></action>"));
+    ASSERT_NE(cut, nullptr);
+    BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(cut.get()));
+    runner->Run();
+    EXPECT_EQ(runner->shots.size(), 1u);
+    EXPECT_NE(ParseText("\xEF\xBB\xBF" + kEveryTenFrames), nullptr);
+    std::string error;
+    EXPECT_EQ(ParseText("<bulletml><action label=\"\xE3", &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+// Every hostile document kept as a fixture is refused with a reason, or runs a few seconds' worth
+// of frames without a frame running on: it ends, fails with a report, or keeps going within its
+// budget.
+TEST_F(BulletDocuments, HostileDocumentsAreRefusedOrRunWithinTheirBudget) {
+    const std::filesystem::path folder = vgtest::DataPath("hostile/bulletml");
+    size_t documents = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string bytes = vgtest::ReadBytes(entry.path().string());
+        std::string error;
+        auto document = ParseText(bytes, &error);
+        ++documents;
+        if (!document) {
+            EXPECT_FALSE(error.empty()) << entry.path();
+            continue;
+        }
+        BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
+        for (runner->turn = 0; runner->turn < 180; ++runner->turn)
+            if (!runner->Run()) break;
+        EXPECT_LE(runner->shots.size(), size_t(180 * CBulletRunnerBase::kMaxFiresPerRun)) << entry.path();
+    }
+    EXPECT_GE(documents, 15u);
 }
 
 }  // namespace
