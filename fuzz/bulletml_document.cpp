@@ -15,7 +15,7 @@ public:
     explicit FuzzRunner(CBulletDocument* d) : CBulletRunnerBase(d) {}
     double BulletDirection() override { return 0; }
     double AimDirection() override { return 45; }
-    double getBulletSpeed() override { return 1; }
+    double BulletSpeed() override { return 1; }
     double Rank() override { return 0.5; }
     void FireBullet(double, double) override { ++shots; }
     void FireRunner(BulletMLState* state, double, double) override {

@@ -85,7 +85,8 @@ double CBulletRunnerBase::getRand() {
 
 double CBulletRunnerBase::getRank() {
     CountStep();
-    return Rank();
+    const double rank = Rank();
+    return std::isfinite(rank) ? rank : 0;
 }
 
 double CBulletRunnerBase::getBulletDirection() {
@@ -94,6 +95,18 @@ double CBulletRunnerBase::getBulletDirection() {
 
 double CBulletRunnerBase::getAimDirection() {
     return Degrees(AimDirection());
+}
+
+double CBulletRunnerBase::getBulletSpeed() {
+    return Speed(BulletSpeed());
+}
+
+double CBulletRunnerBase::getBulletSpeedX() {
+    return Speed(BulletSpeedX());
+}
+
+double CBulletRunnerBase::getBulletSpeedY() {
+    return Speed(BulletSpeedY());
 }
 
 void CBulletRunnerBase::createSimpleBullet(double direction, double speed) {

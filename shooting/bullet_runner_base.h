@@ -8,9 +8,9 @@
 //
 // It also bounds what a document can make one frame cost: every value the library evaluates and
 // every bullet it fires counts against a budget for the run; past it the runner ends with a
-// report naming the document. Directions and speeds between the library and the game are kept
-// finite (directions within one turn), so no value from the owner sends the library's direction
-// loops on without end and no value from the library reaches the game as infinity or NaN.
+// report naming the document. Every number between the library and the game is kept finite
+// (directions within one turn), so no value from the owner sends the library's direction loops on
+// without end and no value from the library reaches the game as infinity or NaN.
 #pragma once
 
 #include <bulletml/bulletmlrunner.h>
@@ -41,6 +41,9 @@ public:
     double getRank() final;
     double getBulletDirection() final;
     double getAimDirection() final;
+    double getBulletSpeed() final;
+    double getBulletSpeedX() final;
+    double getBulletSpeedY() final;
     void createSimpleBullet(double direction, double speed) final;
     void createBullet(BulletMLState* state, double direction, double speed) final;
     void doChangeDirection(double direction) final;
@@ -51,11 +54,15 @@ protected:
     explicit CBulletRunnerBase(BulletMLState* state);
     ~CBulletRunnerBase() override = default;
 
-    // The owner's side, in degrees (0 = +x, 90 = +y) and pixels a frame. Directions handed in are
-    // within [0, 360) and speeds finite.
+    // The owner's side, in degrees (0 = +x, 90 = +y) and pixels a frame. What the owner answers
+    // reaches the library finite (directions within [0, 360)); directions and speeds handed to
+    // the owner are the same.
     virtual double Rank() = 0;
     virtual double BulletDirection() = 0;
     virtual double AimDirection() = 0;
+    virtual double BulletSpeed() = 0;
+    virtual double BulletSpeedX() { return 0; }
+    virtual double BulletSpeedY() { return 0; }
     virtual void FireBullet(double direction, double speed) = 0;
     // A bullet with actions of its own: the taker owns the state.
     virtual void FireRunner(BulletMLState* state, double direction, double speed) = 0;

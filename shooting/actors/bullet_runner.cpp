@@ -30,7 +30,7 @@ double CBulletRunner::AimDirection() {
     return std::atan2(py - owner_->DrawnY(), px - owner_->DrawnX()) * 360.0 / (2.0 * std::numbers::pi);
 }
 
-double CBulletRunner::getBulletSpeed() {
+double CBulletRunner::BulletSpeed() {
     return owner_->speed;
 }
 
@@ -78,11 +78,11 @@ void CBulletRunner::ChangeSpeed(double speed) {
     owner_->UpdateVelocity();
 }
 
-double CBulletRunner::getBulletSpeedX() {
+double CBulletRunner::BulletSpeedX() {
     return owner_->runnerVX;
 }
 
-double CBulletRunner::getBulletSpeedY() {
+double CBulletRunner::BulletSpeedY() {
     return owner_->runnerVY;
 }
 

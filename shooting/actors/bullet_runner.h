@@ -18,15 +18,15 @@ public:
 
     double BulletDirection() override;
     double AimDirection() override;
-    double getBulletSpeed() override;
+    double BulletSpeed() override;
     double Rank() override;
     void FireBullet(double direction, double speed) override;
     void FireRunner(BulletMLState* state, double direction, double speed) override;
     int getTurn() override;
     void ChangeDirection(double direction) override;
     void ChangeSpeed(double speed) override;
-    double getBulletSpeedX() override;
-    double getBulletSpeedY() override;
+    double BulletSpeedX() override;
+    double BulletSpeedY() override;
 
     // The rank of a difficulty: 2 gives 0, 4 gives 1, any other 0.5.
     static double RankOf(int difficulty);

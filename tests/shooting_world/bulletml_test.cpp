@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,9 +49,9 @@ public:
     explicit RecordingRunner(CBulletDocument* d) : CBulletRunnerBase(d) { ++live; }
     ~RecordingRunner() override { --live; }
 
-    double BulletDirection() override { return 0; }
+    double BulletDirection() override { return heading; }
     double AimDirection() override { return aim; }
-    double getBulletSpeed() override { return 0; }
+    double BulletSpeed() override { return ownerSpeed; }
     double Rank() override { return 0.5; }
     void FireBullet(double direction, double speed) override {
         shots.push_back({turn, direction, speed});
@@ -64,7 +65,7 @@ public:
 
     static inline int live = 0;
     int turn = 0;
-    double aim = 90;
+    double aim = 90, heading = 0, ownerSpeed = 0;
     std::vector<Shot> shots;
     void (*onFire)() = nullptr;
 };
@@ -435,6 +436,27 @@ TEST_F(BulletDocuments, HugeAndInfiniteValuesEndTheFrameAtOnce) {
         BulletRunnerPtr<RecordingRunner> looping(new RecordingRunner(billion.get()));
         EXPECT_FALSE(looping->Run()) << body;
         EXPECT_LE(looping->shots.size(), size_t(CBulletRunnerBase::kMaxFiresPerRun));
+    }
+}
+
+// An owner whose heading, aim or speed is infinite or undefined (a script's doing) hands the
+// library finite values: its direction loops end, and what it fires is finite.
+TEST_F(BulletDocuments, AnOwnerWithInfiniteValuesHandsTheLibraryFiniteOnes) {
+    auto document = ParseText(
+        Document("<action label=\"top\"><fire><direction type=\"relative\">10</direction>"
+                 "<speed type=\"relative\">1</speed><bullet/></fire><fire><bullet/></fire>"
+                 "<changeSpeed><speed type=\"sequence\">1</speed><term>2</term></changeSpeed></action>"));
+    ASSERT_NE(document, nullptr);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    for (const double bad : {inf, -inf, nan, 1e300}) {
+        BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
+        runner->heading = runner->aim = runner->ownerSpeed = bad;
+        for (runner->turn = 0; runner->turn < 3; ++runner->turn) EXPECT_TRUE(runner->Run());
+        ASSERT_EQ(runner->shots.size(), 2u);
+        for (const auto& shot : runner->shots) {
+            EXPECT_TRUE(shot.direction >= 0 && shot.direction < 360) << bad << " " << shot.direction;
+            EXPECT_TRUE(std::isfinite(shot.speed)) << bad;
+        }
     }
 }
 
