@@ -56,8 +56,7 @@ bool AdvScriptOrStoryRunning() {
 }
 
 bool ShootingWorldActive() {
-    return g_ShootingWorld && g_EngineSeams.isShootingWorldActive &&
-           g_EngineSeams.isShootingWorldActive(g_ShootingWorld);
+    return ShootingEpisodeRuns();
 }
 
 // The engine's system sounds: over, click, cancel (the first three of its screen sounds).

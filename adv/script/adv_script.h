@@ -56,6 +56,10 @@ class CSpriteButtonCtrl;
 // INT32_MIN (as the x86 conversion does), never undefined behaviour.
 int32_t TruncateToInt32(double v);
 
+// Whether a shooting episode runs: the world exists and is active (it stays, inactive, once an
+// episode has handed the story back).
+bool ShootingEpisodeRuns();
+
 // One joined scenario file: its path (data folder + the listed name) and the lines it covers
 // in the joined text (first line = line feeds before it, end line = first line + its own).
 struct ScenarioFileRecord {

@@ -9,12 +9,12 @@ namespace {
 
 constexpr int32_t kStageEnded = 2;
 
-bool WorldActive() {
+}  // namespace
+
+bool ShootingEpisodeRuns() {
     return g_ShootingWorld && g_EngineSeams.isShootingWorldActive &&
            g_EngineSeams.isShootingWorldActive(g_ShootingWorld);
 }
-
-}  // namespace
 
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command);
 
@@ -29,7 +29,7 @@ StepResult CAdvScript::CmdShootingStage() {
     skipMode = 0;
     autoMode = 0;
     const int32_t stage = ReadIntArgument();
-    if (!WorldActive()) {
+    if (!ShootingEpisodeRuns()) {
         SetVariable("_STGCLEAR", 0.0);
         if (g_Main) g_Main->StartShootingWorld(stage);
         if (!g_ShootingWorld) ReportMissingAdvScreen("シューティングステージ");

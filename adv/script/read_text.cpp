@@ -35,8 +35,10 @@ void CAdvScript::LoadGlobalFlags() {
         FindSymbol(GlobalName(n), kFindOrCreate)->value = g_GlobalFlag->GetGlobal(int(n));
 }
 
+// Skipped only while a shooting episode runs: the world stays once its first episode has handed
+// the story back, and what the scenario sets after that must still reach the system save.
 void CAdvScript::StoreGlobalFlags() {
-    if (!g_GlobalFlag || !g_GameData || g_ShootingWorld) return;
+    if (!g_GlobalFlag || !g_GameData || ShootingEpisodeRuns()) return;
     // A flag without its entry (a loaded table that was full without it) keeps its byte: it was
     // never set in this run, and a lookup here must not fill the table or report again.
     for (size_t n = 0; n < globalflag::kGlobalCount; ++n) {

@@ -89,6 +89,24 @@ TEST_F(ShootingStage, WaitsForTheEndOfTheStageAndBranchesOnItsResultTheFrameAfte
     EXPECT_FALSE(g_world.active);
 }
 
+// While the stage runs the global flags stay out of the system save; once the scenario has the
+// result back (the world kept, idle) they are stored again.
+TEST_F(ShootingStage, GlobalFlagsAreStoredAgainOnceTheStageHasHandedBack) {
+    g_GlobalFlag->SetGlobal(0, 0);
+    g_GlobalFlag->SetGlobal(2, 0);
+    Start("GLOBAL(0) = 1\nTOLVIMAREX 1\nGLOBAL(2) = 7\nDONE = 1\n");
+    Run(2);
+    h.engine()->StoreGlobalFlags();
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(0), 0) << "stored during the stage";
+    EndStage(1);
+    Run(2);
+    ASSERT_EQ(Var("DONE"), 1.0);
+    ASSERT_NE(g_ShootingWorld, nullptr);
+    h.engine()->StoreGlobalFlags();
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(0), 1);
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(2), 7);
+}
+
 TEST_F(ShootingStage, ALostStageGoesOnWithTheNextLine) {
     Start(kBranching);
     Run(2);

@@ -14,6 +14,7 @@
 #include "core/save/global_flag.h"
 #include "platform/gfx/image.h"
 #include "tests/e2e/game_run.h"
+#include "tests/support/sample_data.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +68,15 @@ public:
         std::string text;
         for (char c : lines) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
         vgtest::WriteBytes(work() + "/data/scenario/main.txt", text);
+    }
+    // The shooting game's sample data, its first stage cleared at once: an episode that hands the
+    // story back on its first frames.
+    void ShootingEpisodeClearedAtOnce() const {
+        vgtest::WriteSampleDataUnder(work() + "/data/");
+        const std::string script = work() + "/data/scripts/script.x";
+        vgtest::WriteBytes(script, vgtest::ReadBytes(script) +
+                                       "\nfunction Stage1()\n  Shooting_StageClear()\n  Screen_Black()\n"
+                                       "  while true do coroutine.yield() end\nend\n");
     }
     // The settings file a player who switched the autosave on has, before the first run.
     void AutosaveInto(int slot) const {
@@ -127,6 +137,25 @@ TEST(TinyGame, AGlobalFlagCountsUpFromRunToRun) {
         EXPECT_TRUE(Boxes(r.err).empty()) << r.err;
         EXPECT_EQ(game.SavedGlobal(5), run);
     }
+}
+
+// A flag set before a shooting episode and one set after it both reach the system save, and the
+// next run, which reads them and plays an episode again, stores what it set after that one too.
+TEST(TinyGame, GlobalFlagsSetAroundAShootingEpisodeReachTheSystemSave) {
+    TinyGame game;
+    game.ShootingEpisodeClearedAtOnce();
+    game.Scenario("GLOBAL(0) = 1\nTOLVIMAREX 1\nGLOBAL(2) = 7\nGLOBAL(4) = _STGCLEAR\nWAIT 1000\n");
+    e2e::RunResult first = game.Run({"VG_MAX_FRAMES=90"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(game.SavedGlobal(0), 1);
+    EXPECT_EQ(game.SavedGlobal(2), 7);
+    EXPECT_EQ(game.SavedGlobal(4), 1) << "the episode was cleared";
+
+    game.Scenario("TOLVIMAREX 1\nGLOBAL(3) = GLOBAL(0) + GLOBAL(2)\nWAIT 1000\n");
+    e2e::RunResult second = game.Run({"VG_MAX_FRAMES=90"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(game.SavedGlobal(3), 8);
+    EXPECT_EQ(game.SavedGlobal(2), 7);
 }
 
 // A quick-save slot of random bytes of the right size: the quick load refuses it with one box,
