@@ -122,3 +122,6 @@ public:
     void SetLifeBarSoundMode(int32_t n, int32_t v);
     void SetLifeBarPosition(int32_t n, int32_t x, int32_t y);
 };
+
+// Whether a shooting episode runs: the world exists and is active.
+bool ShootingEpisodeRuns();
