@@ -263,6 +263,12 @@ public:
     // minus the number of used entries (overflow entries are then sought from there down) and
     // every keyword gets its code again (mode kFindOrCreate).
     void AdoptLoadedSymbols();
+    // Whether a table read from a slot can hold the names the scenario's pre-scan reserved at
+    // the start (keywords, labels, macros, variables, the global flags): each one is in it (a
+    // variable with the variable code), or a free entry a new name can take is left for it (for
+    // a variable, one that reads as a variable). A table that cannot (an emptied one) would stop
+    // the script at its first new name.
+    bool CanHoldReservedNames(const CScriptSymbolTable& table) const;
     // Index of an entry in the current table, -1 for the scratch entry or null; and back (null
     // outside 0 .. 8499).
     int32_t IndexOfSymbol(const ScriptSymbol* symbol) const;
@@ -768,6 +774,10 @@ private:
     ScriptSymbol scratch_{};  // handed out when the table is full
     bool overflowReported_ = false;  // a full table is reported once (until a load brings another)
     ScriptSymbol* WalkChain(std::string_view name, int32_t& last) const;
+    // The names in the table once the scenario's pre-scan and the global flags have entered
+    // theirs; `true` for a plain variable (a name the tokeniser reads as one).
+    std::vector<std::pair<std::string, bool>> reservedNames_;
+    void NoteReservedNames();
     uint8_t runFlag_ = 1;
 
     int evalDepth_ = 0;

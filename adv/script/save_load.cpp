@@ -17,9 +17,11 @@
 
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
+#include "core/base/folders.h"
 #include "core/base/messages.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
+#include "core/save/save_backup.h"
 #include "core/task/task.h"
 #include "core/util/paths.h"
 #include "platform/text/encoding.h"
@@ -34,6 +36,8 @@ constexpr size_t kLayerLoop = 325;
 constexpr size_t kLayerAlphaFlag = 327;
 constexpr size_t kLayerNameField = 256;
 constexpr int kLifeBarCount = 16;
+constexpr size_t kLifeBarName = 1;  // in a life-bar record: the used byte, then a 128-byte name
+constexpr size_t kLifeBarNameField = 128;
 // Depths above this cannot come from a scenario (each level is a symbol of its own).
 constexpr int32_t kMaxDepth = CScriptSymbolTable::kCount;
 
@@ -109,6 +113,12 @@ std::vector<std::string> DropNamesOutsideDataFolder(CGameData& record) {
     for (int i = 0; i < int(kCharacterCount); ++i)
         for (const CharaPart& part : parts)
             if (!check((record.*part.get)(i), "character " + std::to_string(i))) (record.*part.set)(i, "");
+    for (int n = 0; n < kLifeBarCount; ++n) {
+        const size_t at = kLifeBars + size_t(n) * kLifeBarSize;
+        if (block[at] &&
+            !check(record.GetText(at + kLifeBarName, kLifeBarNameField), "life bar " + std::to_string(n)))
+            block[at] = 0;
+    }
     return dropped;
 }
 
@@ -236,7 +246,13 @@ bool CAdvScript::SaveToSlot(int slot) {
 bool CAdvScript::LoadFromSlot(int slot) {
     if (!g_GameData) return false;
     auto incoming = std::make_unique<CGameData>();
-    if (!incoming->LoadSlotWithoutReplay(slot)) {
+    bool readable = incoming->LoadSlotWithoutReplay(slot);
+    if (readable && !CanHoldReservedNames(incoming->symbols)) {
+        SaveLog("damaged (symbol table cannot hold the scenario's names)",
+                g_SaveFolder + CGameData::SlotFileName(slot));
+        readable = false;
+    }
+    if (!readable) {
         ShowInformation("スロット%dのセーブデータを読み込めませんでした。", slot);
         return false;
     }

@@ -67,6 +67,7 @@ bool CAdvScript::LoadScenario() {
     // A flag set in an earlier run (an ending seen) reads as it was left; its entry is made now,
     // before the script runs, so a table the script fills still holds every global flag.
     LoadGlobalFlags();
+    NoteReservedNames();
     return true;
 }
 

@@ -43,20 +43,65 @@ int32_t CAdvScript::HashName(std::string_view name) {
     return static_cast<int32_t>(magnitude % uint32_t(kCount));
 }
 
-// Walks the name's chain: the entry of the name, or null with `last` on the chain's end.
-ScriptSymbol* CAdvScript::WalkChain(std::string_view name, int32_t& last) const {
-    CScriptSymbolTable& table = Symbols();
-    int32_t i = HashName(name);
+namespace {
+
+// Walks the name's chain in a table: the index of the name's entry, or -1 with `last` on the
+// chain's end.
+int32_t WalkChainIn(const CScriptSymbolTable& table, std::string_view name, int32_t& last) {
+    int32_t i = CAdvScript::HashName(name);
     // A chain is at most the whole table long; a loaded table is checked for cycles, and the
     // bound keeps a lookup finite whatever the table holds.
     for (int32_t steps = 0; steps < kCount; ++steps) {
-        ScriptSymbol& s = table.at(i);
-        if (NameEquals(s, name)) return &s;
-        if (s.next == 0) break;
+        const ScriptSymbol& s = table.at(i);
+        if (NameEquals(s, name)) return i;
+        if (s.next <= 0 || s.next >= kCount) break;
         i = s.next;
     }
     last = i;
-    return nullptr;
+    return -1;
+}
+
+}  // namespace
+
+ScriptSymbol* CAdvScript::WalkChain(std::string_view name, int32_t& last) const {
+    const int32_t at = WalkChainIn(Symbols(), name, last);
+    return at < 0 ? nullptr : &Symbols().at(at);
+}
+
+void CAdvScript::NoteReservedNames() {
+    reservedNames_.clear();
+    const CScriptSymbolTable& table = Symbols();
+    for (int32_t i = 0; i < kCount; ++i) {
+        const ScriptSymbol& s = table.at(i);
+        if (s.IsFree()) continue;
+        const std::string name(s.name, strnlen(s.name, ScriptSymbol::kNameSize));
+        reservedNames_.emplace_back(name, s.code == tok::kVariable && name.find(':') == std::string::npos);
+    }
+}
+
+bool CAdvScript::CanHoldReservedNames(const CScriptSymbolTable& table) const {
+    int32_t free = 0, freeVariables = 0, missing = 0, missingVariables = 0;
+    for (int32_t i = 0; i < kCount; ++i) {
+        const ScriptSymbol& s = table.at(i);
+        if (!s.IsFree()) continue;
+        ++free;
+        if (s.code == tok::kVariable) ++freeVariables;
+    }
+    for (const auto& [name, variable] : reservedNames_) {
+        int32_t last = 0;
+        const int32_t at = WalkChainIn(table, name, last);
+        if (at >= 0) {
+            if (variable && table.at(at).code != tok::kVariable) return false;
+            continue;
+        }
+        ++missing;
+        if (!variable) continue;
+        ++missingVariables;
+        // A new name takes its home entry when that is free.
+        const ScriptSymbol& home = table.at(HashName(name));
+        if (home.IsFree() && home.code != tok::kVariable) return false;
+    }
+    return missing <= free && missingVariables <= freeVariables;
 }
 
 ScriptSymbol* CAdvScript::LookUpSymbol(std::string_view name) const {

@@ -19,6 +19,7 @@
 #include "platform/plat.h"
 #include "tests/adv_commands/commands_fixture.h"
 #include "tests/support/audio_encode.h"
+#include "tests/support/watching_source.h"
 
 namespace advcmd {
 namespace {
@@ -302,6 +303,37 @@ TEST_F(SaveLoad, ASlotOfRandomBytesIsRefusedAsDamagedAndTheGlobalFlagsStay) {
     EXPECT_EQ(EngineBoxes().size(), boxes + 1);
 }
 
+// A block whose symbol table was emptied (all of it zero, or a real slot with only its table
+// zeroed) passes the container's checks, but its free entries cannot take the scenario's
+// variables: it is refused like any damaged slot, and the play goes on as it was.
+TEST_F(SaveLoad, ASlotWhoseSymbolTableCannotHoldTheScenariosNamesIsRefused) {
+    Start("A = 1\nN = 2\nSAVED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    ASSERT_TRUE(Engine().SaveToSlot(4));
+    ContainerRead read = LoadContainerFile(g_SaveFolder + CGameData::SlotFileName(4), gameblock::kSize);
+    ASSERT_TRUE(read.ok()) << read.error;
+    std::vector<uint8_t> tableZeroed = read.record;
+    std::fill(tableZeroed.begin() + gameblock::kSymbols, tableZeroed.begin() + gameblock::kStackDepths, 0);
+    const std::vector<std::vector<uint8_t>> blocks = {std::vector<uint8_t>(gameblock::kSize), tableZeroed};
+    Engine().SetVariable("A", 7);
+    for (const std::vector<uint8_t>& block : blocks) {
+        ASSERT_EQ(WriteContainerFile(g_SaveFolder + CGameData::SlotFileName(5), block.data(), block.size()),
+                  0);
+        std::filesystem::remove(SlotPath(5) + ".bak");
+        const size_t boxes = EngineBoxes().size();
+        EXPECT_FALSE(Engine().LoadFromSlot(5));
+        ASSERT_EQ(EngineBoxes().size(), boxes + 1);
+        EXPECT_NE(EngineBoxes().back().find("読み込めませんでした"), std::string::npos);
+        EXPECT_EQ(Var("A"), 7.0);
+        EXPECT_TRUE(Engine().IsRunFlagSet());
+    }
+    // The slot as it was written still loads.
+    ASSERT_TRUE(Engine().LoadFromSlot(4));
+    EXPECT_EQ(Var("A"), 1.0);
+    Run(3);
+    EXPECT_TRUE(Engine().IsRunFlagSet());
+}
+
 // A slot whose layer and music name climb out of the data folder: those records are left out
 // before anything opens the files (the pictures and the sound out there stay untouched), the
 // rest of the slot loads, and the player is told once.
@@ -326,6 +358,100 @@ TEST_F(SaveLoad, NamesOfASlotThatLeaveTheDataFolderAreLeftOutBeforeAnythingOpens
     ASSERT_NE(Real(1), nullptr);
     EXPECT_EQ(Real(1)->GetFileName(), "blue.png");
     EXPECT_FALSE(Sounds().bgm.IsPlaying());
+    ASSERT_EQ(EngineBoxes().size(), boxes + 1);
+    EXPECT_NE(EngineBoxes().back().find("データフォルダの外"), std::string::npos);
+}
+
+// Keeps the paths asked for that hold a word.
+class WatchingSource : public vgtest::WatchingFileSource {
+public:
+    WatchingSource(plat::FileSource& inner, std::string word)
+        : WatchingFileSource(inner), word_(std::move(word)) {}
+    std::vector<std::string> asked;
+
+private:
+    void Asked(const std::string& path, bool) override {
+        if (path.find(word_) != std::string::npos) asked.push_back(path);
+    }
+    std::string word_;
+};
+
+// Every kind of file name a slot holds, each made to climb out of the data folder to a file that
+// is there: the load leaves each of those records out before anything asks for the file, loads
+// the rest, and says so once.
+TEST_F(SaveLoad, EveryKindOfNameASlotHoldsIsCheckedBeforeAnythingOpensIt) {
+    using namespace gameblock;
+    g_AdvScreenFactories.createLifeBarFromRecord = saved_.createLifeBarFromRecord;  // the real bar
+    const auto wav = audiotest::MakeWav(1, 44100, 16, std::vector<int>(8820, 1000));
+    for (const char* name : {"outside.wav", "outside.ogg"})
+        vgtest::WriteBytes(h.DataDisk() + "../" + name, std::string(wav.begin(), wav.end()));
+    for (const char* name : {"outside.png", "outside.ssf", "outside.json", "outside.ogv"})
+        WritePicture(std::string("../") + name, 5, 5, kWhite);
+    Start("LAYERLOAD 1, \"blue.png\"\nSAVED = 1\nWAIT 1000\n");
+    RunUntil("SAVED", 1);
+    ASSERT_TRUE(Engine().SaveToSlot(2));
+
+    // Where the name stands, and the byte (or int) that marks its record used (none: a text
+    // that is used when it is not empty).
+    struct Name {
+        const char* what;
+        size_t name;
+        size_t used;  // SIZE_MAX: none
+        int usedValue;
+        const char* file;
+    };
+    constexpr size_t kNone = SIZE_MAX;
+    const auto layer = [](size_t n) { return kLayerRecords + n * kLayerSize; };
+    const size_t bar = kLifeBars + 3 * kLifeBarSize, button = kButtons + 2 * kButtonSize;
+    const size_t overButton = kButtons + 4 * kButtonSize, icon = kIconSlots + 4 * kIconSlotSize;
+    const size_t chara = kCharacters + 6 * kCharacterSize, dressed = kCharacters + 7 * kCharacterSize;
+    const Name names[] = {
+        {"layer picture", layer(5) + 1, layer(5), 1, "..\\outside.png"},
+        {"layer sprite", layer(6) + 1, layer(6), 1, "..\\outside.ssf"},
+        {"layer skeleton", layer(7) + 1, layer(7), 1, "..\\outside.json"},
+        {"layer movie", layer(8) + 1, layer(8), 1, "..\\outside.ogv"},
+        {"music", kSavedBgm + 1, kSavedBgm, 1, "..\\outside.wav"},
+        {"background sound", kSavedBgse + 1, kSavedBgse, 1, "..\\outside.wav"},
+        {"second background sound", kSavedBghse + 1, kSavedBghse, 1, "..\\outside.wav"},
+        {"background voice", kSavedBgv + 1, kSavedBgv, 1, "..\\outside.ogg"},
+        {"calendar", kCalendarText, kNone, 0, "..\\outside.png"},
+        {"calendar time", kCalendarTimeText, kNone, 0, "..\\outside.png"},
+        {"face", kFaceName, kNone, 0, "..\\outside.png"},
+        {"button picture", button + 8, button, 2, "..\\outside.png"},
+        {"button over picture", overButton + 264, overButton, 2, "..\\outside.png"},
+        {"icon", icon + kIconPicture, icon + kIconUsed, 1, "..\\outside.png"},
+        {"character folder", chara, kNone, 0, "..\\outside"},
+        {"character clothes", dressed + 192, kNone, 0, "..\\outside.png"},
+        {"life bar", bar + 1, bar, 1, "..\\outside.png"},
+    };
+    {
+        CGameData forged;
+        ASSERT_TRUE(forged.LoadSlotWithoutReplay(2));
+        for (const Name& n : names) {
+            forged.SetText(n.name, 64, n.file);
+            if (n.used != kNone && n.usedValue == 2) forged.SetInt(n.used, 2);
+            if (n.used != kNone && n.usedValue == 1) forged.block()[n.used] = 1;
+        }
+        ASSERT_TRUE(forged.SaveSlotWithoutReplay(3));
+    }
+    WatchingSource watching(plat::CurrentFileSource(), "outside");
+    plat::SetFileSource(&watching);
+    const struct Restore {
+        ~Restore() { plat::SetFileSource(nullptr); }
+    } restore;
+    const size_t boxes = EngineBoxes().size();
+    ASSERT_TRUE(Engine().LoadFromSlot(3));
+    Run(2);
+    EXPECT_EQ(watching.asked, std::vector<std::string>{});
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.what);
+        if (n.used == kNone)
+            EXPECT_EQ(g_GameData->GetText(n.name, 64), "");
+        else
+            EXPECT_EQ(n.usedValue == 2 ? g_GameData->GetInt(n.used) : g_GameData->block()[n.used], 0);
+    }
+    ASSERT_NE(Real(1), nullptr);
+    EXPECT_EQ(Real(1)->GetFileName(), "blue.png");
     ASSERT_EQ(EngineBoxes().size(), boxes + 1);
     EXPECT_NE(EngineBoxes().back().find("データフォルダの外"), std::string::npos);
 }

@@ -22,28 +22,14 @@
 #include "shooting/world_seams.h"
 #include "tests/support/adv_harness.h"
 #include "tests/support/sample_data.h"
+#include "tests/support/watching_source.h"
 
 namespace {
 
 // Counts the opens of every path, forwarding to the source it replaced.
-class CountingSource : public plat::FileSource {
+class CountingSource : public vgtest::WatchingFileSource {
 public:
-    explicit CountingSource(plat::FileSource& inner) : inner_(inner) {}
-    plat::FileHandle Open(const plat::SjisString& path, bool async) override {
-        std::string key = path;
-        std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-            return c == '/' ? '\\' : (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
-        });
-        ++opens[key];
-        return inner_.Open(path, async);
-    }
-    int Close(plat::FileHandle h) override { return inner_.Close(h); }
-    int64_t Tell(plat::FileHandle h) override { return inner_.Tell(h); }
-    int Seek(plat::FileHandle h, int64_t o, int origin) override { return inner_.Seek(h, o, origin); }
-    size_t Read(void* b, size_t s, size_t n, plat::FileHandle h) override { return inner_.Read(b, s, n, h); }
-    int Eof(plat::FileHandle h) override { return inner_.Eof(h); }
-    int Idle(plat::FileHandle h) override { return inner_.Idle(h); }
-    int64_t Size(const plat::SjisString& path) override { return inner_.Size(path); }
+    explicit CountingSource(plat::FileSource& inner) : WatchingFileSource(inner) {}
 
     // Opens of the paths ending in the data name.
     int OpensOf(std::string name) const {
@@ -58,7 +44,14 @@ public:
     std::map<std::string, int> opens;
 
 private:
-    plat::FileSource& inner_;
+    void Asked(const std::string& path, bool open) override {
+        if (!open) return;
+        std::string key = path;
+        std::transform(key.begin(), key.end(), key.begin(), [](char c) {
+            return c == '/' ? '\\' : (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+        });
+        ++opens[key];
+    }
 };
 
 // How the stand-in stage ends its episode.
