@@ -5,6 +5,8 @@
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/Net/StreamSocketImpl.h>
 #include <Poco/Timespan.h>
 
 #include <algorithm>
@@ -37,15 +39,44 @@ Poco::Timespan Millis(int ms) {
     return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(ms) * 1000);
 }
 
-// Copies the response stream as it arrives; false when it is longer than the limit, breaks, ends
-// before the announced length or outlasts the deadline. Each wait for data is bounded by the
-// receive time-out and by the time left, so a server sending one byte at a time cannot hold it.
-bool CopyBounded(std::istream& in, Poco::Net::HTTPClientSession& session, const Poco::Net::HTTPResponse& response,
-                 std::string& out, size_t limit, int64_t deadline, int receiveMs) {
+// A TCP socket whose every connect, send and receive waits no longer than its own time-out and
+// never past the exchange's deadline, so neither a server that trickles its status line and
+// headers nor one that trickles its body can hold the caller: each wait is cut to the time left,
+// and a call made after the deadline throws a time-out.
+class DeadlineSocketImpl final : public Poco::Net::StreamSocketImpl {
+public:
+    DeadlineSocketImpl(int64_t deadline, int connectMs, int receiveMs)
+        : deadline_(deadline), connectMs_(connectMs), receiveMs_(receiveMs) {}
+
+    using StreamSocketImpl::connect;
+    using StreamSocketImpl::receiveBytes;
+    using StreamSocketImpl::sendBytes;
+
+    void connect(const Poco::Net::SocketAddress& address, const Poco::Timespan&) override {
+        StreamSocketImpl::connect(address, Millis(RemainingMs(deadline_, connectMs_)));
+    }
+    int sendBytes(const void* buffer, int length, int flags) override {
+        setSendTimeout(Millis(RemainingMs(deadline_, receiveMs_)));
+        return StreamSocketImpl::sendBytes(buffer, length, flags);
+    }
+    int receiveBytes(void* buffer, int length, int flags) override {
+        setReceiveTimeout(Millis(RemainingMs(deadline_, receiveMs_)));
+        return StreamSocketImpl::receiveBytes(buffer, length, flags);
+    }
+
+private:
+    ~DeadlineSocketImpl() override = default;
+
+    int64_t deadline_;
+    int connectMs_, receiveMs_;
+};
+
+// Copies the response stream as it arrives; false when it is longer than the limit, breaks (a
+// time-out of the socket included) or ends before the announced length.
+bool CopyBounded(std::istream& in, const Poco::Net::HTTPResponse& response, std::string& out, size_t limit) {
     out.clear();
     char block[CHTTP2::kCopyBlock];
     for (;;) {
-        session.socket().setReceiveTimeout(Millis(RemainingMs(deadline, receiveMs)));
         if (in.peek() == std::char_traits<char>::eof()) break;
         const std::streamsize got = in.readsome(block, sizeof block);
         if (got <= 0) return false;
@@ -65,22 +96,23 @@ bool UsableTarget(const std::string& host, const std::string& path) {
     return true;
 }
 
-// One exchange with host:port before the deadline: send(session) sends the request (false when it
-// could not), then an answer of 200 is read whole into `text`, at most `limit` bytes. False on any
-// failure, a thrown one included.
+// One exchange with host:port before the deadline, from connecting to the last byte of the body:
+// send(session) sends the request (false when it could not), then an answer of 200 is read whole
+// into `text`, at most `limit` bytes. False on any failure, a thrown one included.
 template <typename Send>
 bool Exchange(const std::string& host, int port, int64_t deadline, int connectMs, int receiveMs, size_t limit,
               Send&& send, std::string& text) {
     try {
-        Poco::Net::HTTPClientSession session(host, static_cast<Poco::UInt16>(port));
-        session.setTimeout(Millis(RemainingMs(deadline, connectMs)), Millis(RemainingMs(deadline, receiveMs)),
-                           Millis(RemainingMs(deadline, receiveMs)));
+        Poco::Net::HTTPClientSession session(
+            Poco::Net::StreamSocket(new DeadlineSocketImpl(deadline, connectMs, receiveMs)));
+        session.setHost(host);
+        session.setPort(static_cast<Poco::UInt16>(port));
+        session.setTimeout(Millis(connectMs), Millis(receiveMs), Millis(receiveMs));
         if (!send(session)) return false;
         Poco::Net::HTTPResponse response;
-        session.socket().setReceiveTimeout(Millis(RemainingMs(deadline, receiveMs)));
         std::istream& in = session.receiveResponse(response);
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) return false;
-        return CopyBounded(in, session, response, text, limit, deadline, receiveMs);
+        return CopyBounded(in, response, text, limit);
     } catch (const Poco::Exception&) {
     } catch (const std::exception&) {
     } catch (...) {

@@ -197,35 +197,41 @@ TEST_F(HttpDownload, TricklingOrSilentServerCannotHoldTheWindow) {
     }
 }
 
-// A server that sends one byte every 100 ms never trips the receive time-out; the deadline of
-// the whole request ends it.
+// A server that sends its body, or its header after the status line, one byte every 100 ms never
+// trips the receive time-out; the one deadline of the whole exchange ends it, for the update
+// client and for both form-client calls.
 TEST(HttpDeadline, TricklingServerEndsAtTheDeadline) {
     LoopbackServer server;
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 60\r\n\r\n";
-    server.Queue({head + std::string(60, '7'), false, head.size(), 100});
-    const long long start = LoopbackServer::NowMs();
-    CHTTP http;
-    http.SetTimeouts(2000, 2000);
-    http.SetDeadline(800);
-    EXPECT_EQ(http.GetString("http://127.0.0.1/ver.txt", server.Port()), "");
-    EXPECT_GE(MillisSince(start), 700);
-    EXPECT_LT(MillisSince(start), 2500);
-
-    // The form client too, for its GET and its POST.
-    for (bool post : {false, true}) {
-        server.Queue({head + std::string(60, '7'), false, head.size(), 100});
-        const long long start2 = LoopbackServer::NowMs();
-        CHTTP2 http2;
-        http2.SetPort(server.Port());
-        http2.SetTimeouts(2000, 2000);
-        http2.SetDeadline(800);
-        if (post) {
-            EXPECT_FALSE(http2.Post("http://127.0.0.1/p.cgi", "a=1"));
-        } else {
-            EXPECT_EQ(http2.GetString("http://127.0.0.1/r.rep"), "");
+    const std::string status = "HTTP/1.1 200 OK\r\n";
+    const std::string head = status + "Content-Length: 60\r\n\r\n";
+    struct Case {
+        const char* what;
+        LoopbackServer::Answer answer;
+    } cases[] = {
+        {"body", {head + std::string(60, '7'), false, head.size(), 100}},
+        {"header", {status + Lines(40) + "Content-Length: 2\r\n\r\nok", false, status.size(), 100}},
+    };
+    for (const auto& c : cases) {
+        for (int call = 0; call < 3; ++call) {  // update GET, form GET, form POST
+            server.Queue(c.answer);
+            const long long start = LoopbackServer::NowMs();
+            CHTTP http;
+            CHTTP2 http2;
+            http.SetTimeouts(2000, 2000);
+            http.SetDeadline(800);
+            http2.SetPort(server.Port());
+            http2.SetTimeouts(2000, 2000);
+            http2.SetDeadline(800);
+            if (call == 0) {
+                EXPECT_EQ(http.GetString("http://127.0.0.1/ver.txt", server.Port()), "") << c.what;
+            } else if (call == 1) {
+                EXPECT_EQ(http2.GetString("http://127.0.0.1/r.rep"), "") << c.what;
+            } else {
+                EXPECT_FALSE(http2.Post("http://127.0.0.1/p.cgi", "a=1")) << c.what;
+            }
+            EXPECT_GE(MillisSince(start), 700) << c.what << call;
+            EXPECT_LT(MillisSince(start), 2500) << c.what << call;
         }
-        EXPECT_GE(MillisSince(start2), 700) << post;
-        EXPECT_LT(MillisSince(start2), 2500) << post;
     }
 }
 

@@ -164,6 +164,33 @@ TEST_F(RankingClientTest, ReplayDownloadRestoresTheStreamsWithTheirStartValues) 
     EXPECT_FLOAT_EQ(g_GameData->speedFactor, 1.1f);
 }
 
+// A server that sends its status line and then its header a byte every half second, each byte
+// well inside the receive time-out, holds neither the board nor a replay download past the
+// deadline of the whole exchange.
+TEST_F(RankingClientTest, SlowHeadersEndAtTheDeadline) {
+    const std::string status = "HTTP/1.1 200 OK\r\n";
+    ASSERT_EQ(Board(Ok(Record("1", "HARD", "PELZORIN-MAN", "5", "Taro", "", "r1.rep"))), 1);
+    for (bool replay : {true, false}) {
+        LoopbackServer slow;
+        const std::string body = replay ? AsText(ReplayImage({0})) : Record("1", "HARD", "X", "5", "T");
+        slow.Queue({status + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body, false,
+                    status.size(), 500});
+        client.SetServer("127.0.0.1", slow.Port());
+        client.SetTimeouts(1000, 1500, 1200);
+        const long long start = LoopbackServer::NowMs();
+        if (replay) {
+            CReplay streams[kReplayStreams];
+            EXPECT_FALSE(client.PlayNetReplay(0, streams));
+            EXPECT_EQ(streams[0].RunCount(), 0);
+        } else {
+            client.RequestAll();
+            EXPECT_EQ(client.Count(), 0);
+        }
+        EXPECT_GE(LoopbackServer::NowMs() - start, 1100) << replay;
+        EXPECT_LT(LoopbackServer::NowMs() - start, 2500) << replay;
+    }
+}
+
 // A body that is not a whole, sound replay changes no stream; the difficulty is set anyway.
 TEST_F(RankingClientTest, TruncatedOrForeignReplaysAreRefusedWhole) {
     const std::vector<uint8_t> good = ReplayImage({0, 2});
