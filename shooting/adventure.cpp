@@ -128,7 +128,11 @@ CAdv::~CAdv() {
     }
     coroutine_.reset();
     if (g_Main) g_Main->input.CurrentStream().disabled = false;
-    if (g_ShootingWorld) g_ShootingWorld->Reseed();
+    if (g_ShootingWorld) {
+        // The stage's message box goes with the sequence that filled it.
+        g_ShootingWorld->CloseMessageWindow();
+        g_ShootingWorld->Reseed();
+    }
 }
 
 void CAdv::Update() {

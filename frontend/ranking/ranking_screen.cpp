@@ -433,7 +433,7 @@ void CRanking::StartReplay() {
     const int choice = m.dialogResult;
     const int stageNumber = (choice >= 0 && choice < kStageButtons) ? choice + 1 : 1;
     const CRankingEntry& e = client.Entry(selectedEntry);
-    if (g_ShootingWorld) g_ShootingWorld->SetPlayerTypeName(RankingPlayerType(e.Field(5)));
+    SetWorldPlayerType(RankingPlayerType(e.Field(5)));
     if (g_GameData) {
         int32_t difficulty = 2;
         float speed = 0.8f;

@@ -1,9 +1,11 @@
 #include "frontend/title/title.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/app/cmain.h"
 #include "core/base/folders.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/file/cfile.h"
 #include "core/file/file_preload.h"
@@ -15,6 +17,7 @@
 #include "frontend/ranking/ranking_screen.h"
 #include "media/button/button_ctrl.h"
 #include "media/sound/sound_objects.h"
+#include "platform/plat.h"
 #include "shooting/adventure.h"
 #include "shooting/scenery/overlays.h"
 #include "shooting/stage_seams.h"
@@ -165,6 +168,20 @@ std::string CTitle::AttractMovie(int32_t cycle) {
     uint32_t index = 0;
     if (furthest > 0 && g_Main) index = std::min<uint32_t>(g_Main->random.Next() % uint32_t(furthest), 8u);
     return kStageMovies[index];
+}
+
+std::string CTitle::NextAttractMovie() {
+    static std::set<std::string> logged;
+    for (int turn = 0; turn < 4; ++turn) {
+        const std::string name = AttractMovie(g_AttractCycle);
+        g_AttractCycle = (g_AttractCycle + 1) % 4;
+        const std::string path = g_DataFolder + name;
+        if (FileExists(path.c_str())) return name;
+        if (logged.insert(name).second)
+            plat::ErrorLog("title: the attract movie %s is missing and is passed over",
+                           ShownPath(path).c_str());
+    }
+    return std::string();
 }
 
 void CTitle::StepSequences() {
@@ -333,8 +350,14 @@ void CTitle::Update() {
                 return;
             }
             if (Black()) {
-                const std::string name = AttractMovie(g_AttractCycle);
-                g_AttractCycle = (g_AttractCycle + 1) % 4;
+                const std::string name = NextAttractMovie();
+                if (name.empty()) {
+                    // No movie to show: the title comes back in with its prompt.
+                    FadeIn(kFadeInSpeed);
+                    state = kPrompt;
+                    frame = 0;
+                    return;
+                }
                 new COpening(name);
                 delete this;
                 return;

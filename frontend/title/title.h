@@ -99,6 +99,10 @@ public:
     static int32_t InputClass(uint32_t word, uint32_t previous);
     // The attract movie a cycle position chooses (stage movies by the run's furthest stage).
     static std::string AttractMovie(int32_t cycle);
+    // The next attract movie the game has, from g_AttractCycle on (the cycle moves past each one
+    // tried); a missing one is passed over and logged once per run. Empty when none of the four
+    // turns finds a movie.
+    static std::string NextAttractMovie();
 
     // The menu control now open (null when none is).
     CSpriteButtonCtrl* Control() const;

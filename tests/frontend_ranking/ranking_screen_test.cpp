@@ -254,6 +254,8 @@ TEST_F(RankingScreen, ChoosingARowWatchesTheChosenStage) {
     EXPECT_TRUE(M().input.replays[3].playback || M().input.replays[3].GetMode() == CReplay::kPlay);
     EXPECT_EQ(g_GameData->GetLives(), 13);
     EXPECT_EQ(g_GameData->GetText(gameblock::kPlayerTypeName, 128), "PELZORIN-MAN");
+    ASSERT_NE(g_ShootingWorld, nullptr);
+    EXPECT_EQ(g_ShootingWorld->playerType, 1) << "the replay flies the recorded ship";
     EXPECT_EQ(g_GameData->GetDifficulty(), 2);
     EXPECT_EQ(g_GameData->GetExMode(), 1);
 }

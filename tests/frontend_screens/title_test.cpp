@@ -21,6 +21,7 @@
 #include "shooting/adventure.h"
 #include "shooting/scenery/overlays.h"
 #include "tests/frontend_screens/front_end_fixture.h"
+#include "tests/support/theora_encode.h"
 
 using frontendtest::g_opened;
 using tolvimar::CTitle;
@@ -171,20 +172,14 @@ TEST_F(Title, IdleTitleCyclesThroughTheAttractMoviesAndDecideBringsThePromptBack
                               "movie\\tolv1.ogv"};
     for (int cycle = 0; cycle < 4; ++cycle) EXPECT_EQ(CTitle::AttractMovie(cycle), expected[cycle]) << cycle;
 
-    tolvimar::g_AttractCycle = 0;
-    g_StageSeams.createTitle(true);
-    for (int cycle = 0; cycle < 5; ++cycle) {
-        SCOPED_TRACE(cycle);
-        CTitle* title = First<CTitle>();
-        ASSERT_NE(title, nullptr);
-        const TaskHandle handle = title->Handle();
+    // An idle minute, then the fade to black (decide during the fade brings the prompt back).
+    const auto idleToBlack = [&](CTitle* title, bool decideFirst) {
         h.RunFrames(50);  // faded in
         title->frame = CTitle::kAttractFrames;
         h.RunFrames(2);
         ASSERT_EQ(title->state, CTitle::kAttract);
         EXPECT_EQ(M().fadeTarget, -1.0f);
-        if (cycle == 0) {
-            // Decide during the attract fade: the prompt again, fading back in.
+        if (decideFirst) {
             Tap(plat::key::Z);
             EXPECT_EQ(title->state, CTitle::kPrompt);
             EXPECT_EQ(M().fadeTarget, 0.0f);
@@ -194,13 +189,49 @@ TEST_F(Title, IdleTitleCyclesThroughTheAttractMoviesAndDecideBringsThePromptBack
         }
         RunToBlack();
         h.RunFrames(1);
-        EXPECT_FALSE(handle) << "the title made way for the movie";
-        EXPECT_EQ(tolvimar::g_AttractCycle, (cycle + 1) % 4);
-        // The sample data has no movies: the opening hands back to a new title at once.
-        h.RunFrames(1);
-        EXPECT_EQ(Count<CTitle>(), 1);
+    };
+
+    // The sample data has no movies: each is passed over, logged once in the run, and the title
+    // comes back with its prompt, with no box.
+    tolvimar::g_AttractCycle = 0;
+    g_StageSeams.createTitle(true);
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CTitle* title = First<CTitle>();
+        ASSERT_NE(title, nullptr);
+        const TaskHandle handle = title->Handle();
+        idleToBlack(title, round == 0);
+        EXPECT_TRUE(handle) << "the title stays";
+        EXPECT_EQ(title->state, CTitle::kPrompt);
+        EXPECT_EQ(M().fadeTarget, 0.0f);
         EXPECT_EQ(Count<tolvimar::COpening>(), 0);
+        EXPECT_EQ(tolvimar::g_AttractCycle, 0) << "all four turns were tried";
     }
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const char* name : {"opening.ogv", "tolv1.ogv", "opening_hardcore.ogv"}) {
+        const size_t at = log.find(std::string("movie/") + name);
+        EXPECT_NE(at, std::string::npos) << name << "\n" << log;
+        EXPECT_EQ(log.find(std::string("movie/") + name, at + 1), std::string::npos)
+            << name << " logged twice";
+    }
+    EXPECT_TRUE(h.Boxes().empty());
+
+    // With the first stage's movie there, the missing opening is passed over and it plays.
+    const std::vector<uint8_t> movie = videotest::EncodeTheora(32, 32, 240, 30, 1, 30, [](int, int, int) {
+        return videotest::Yuv{128, 128, 128};
+    });
+    h.WriteDataFile("movie\\tolv1.ogv", std::string(movie.begin(), movie.end()));
+    plat::InvalidatePathCache();
+    CTitle* title = First<CTitle>();
+    ASSERT_NE(title, nullptr);
+    const TaskHandle handle = title->Handle();
+    idleToBlack(title, false);
+    EXPECT_FALSE(handle) << "the title made way for the movie";
+    ASSERT_EQ(Count<tolvimar::COpening>(), 1);
+    EXPECT_TRUE(First<tolvimar::COpening>()->movie.loaded);
+    EXPECT_EQ(tolvimar::g_AttractCycle, 2);
+    EXPECT_TRUE(h.Boxes().empty());
 }
 
 TEST_F(Title, InputClassesFollowTheLastMatchingRow) {

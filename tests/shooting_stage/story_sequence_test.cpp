@@ -129,6 +129,36 @@ TEST_F(StorySequence, WhenSequencesRunAndWhenTheyEnd) {
     Release();
 }
 
+// A sequence ends with the text it left in the stage's message box closed, whether it ran to its
+// end or was skipped: the tutorial, gohan and gallery scenes end on the title, where nothing else
+// would close the box.
+TEST_F(StorySequence, EndingASequenceClosesTheStageMessageBox) {
+    ASSERT_TRUE(
+        Run("function Lesson() Text('Move with the arrow keys.') for i = 1, 3 do coroutine.yield() end end"));
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipped" : "ended");
+        ASSERT_TRUE(Run("Adventure_Create('Lesson')"));
+        Updates(2);
+        auto* window = world->messageWindow.As<tolvimar::CMessageWindow>();
+        ASSERT_NE(window, nullptr);
+        ASSERT_LT(window->state, tolvimar::kClosing);
+        ASSERT_TRUE(world->messageText);
+        if (skip) {
+            Press(inputbit::kCancel);
+            UpdateAllTasks();
+            Release();
+        } else {
+            while (Sequence()) UpdateAllTasks();
+        }
+        EXPECT_EQ(Sequence(), nullptr);
+        EXPECT_FALSE(world->messageText);
+        EXPECT_GE(window->state, tolvimar::kClosing);
+        KillTasksOfKind(tolvimar::CMessageWindow::kTaskKind);
+        KillTasksOfKind(CSceneChange::kTaskKind);
+        Main().input.lockCounter = 0;
+    }
+}
+
 // The sample game's second stage stops for a conversation in its message box with the speaker's
 // portrait; the player reads it with two presses (or skips it) and the stage goes on.
 TEST_F(StorySequence, SampleStageStopsForAConversationWithAPortrait) {
