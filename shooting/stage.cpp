@@ -6,7 +6,9 @@
 
 #include "adv/script/system_layout.h"
 #include "core/app/cmain.h"
+#include "core/base/messages.h"
 #include "core/file/file_preload.h"
+#include "core/lua/lua_host.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "media/sound/sound_objects.h"
@@ -85,6 +87,12 @@ std::string StageFunctionName(int n, bool ex) {
     return ex ? "Stage1ex" : "Stage1";
 }
 
+bool StageScriptMissing(int n, bool ex) {
+    const CShootingWorld* world = g_ShootingWorld;
+    const CLua* lua = world && world->scriptsLoaded ? world->Lua() : nullptr;
+    return lua && !lua->IsScriptFunction(StageFunctionName(n, ex));
+}
+
 int StageStream(int n) {
     return n >= 0 && n < kReplayStreams ? n : 0;
 }
@@ -108,6 +116,12 @@ CStage::CStage(int n, bool playBack) : number(n), replay(playBack ? 1 : 0) {
     if (g_Main && g_Main->physicsWorld) g_Main->physicsWorld->SetGravity(b2Vec2(-5.0f, 10.0f));
     if (g_GameData) g_GameData->SetInt(gameblock::kBonusValue, 100);
     if (world) world->feverFunction.clear();
+    // A stage the scripts do not define starts nothing: its first update reports it and ends the
+    // run, and it never counts as reached.
+    if (StageScriptMissing(n, g_GameData && g_GameData->GetExMode())) {
+        SetLoadingFlag(false);
+        return;
+    }
 
     const int stream = StageStream(n);
     if (g_Main && g_GameData) {
@@ -150,6 +164,17 @@ CStage::CStage(int n, bool playBack) : number(n), replay(playBack ? 1 : 0) {
 CStage::~CStage() {
     thread_.reset();
     if (g_Main) g_Main->modal = 0;
+}
+
+void CStage::EndWithoutScript() {
+    const bool ex = g_GameData && g_GameData->GetExMode();
+    ShowFatalError("ステージ %d の関数 %s がスクリプトにありません", number,
+                   StageFunctionName(number, ex).c_str());
+    if (replay) {
+        EndWatchedReplay();
+    } else {
+        Quit();
+    }
 }
 
 void CStage::StartScript(int n) {
@@ -235,6 +260,7 @@ void CStage::Update() {
     if (m.timeStop > 0 || !world || world->adventureRunning || world->gameOver || InterpreterRuns() ||
         !world->scriptsLoaded)
         return;
+    if (StageScriptMissing(number, g_GameData && g_GameData->GetExMode())) return EndWithoutScript();
     if (!thread_) {
         delete this;
         return;
@@ -249,6 +275,12 @@ bool CStage::StopWatchedReplay() {
     CMain& m = *g_Main;
     CReplay& stream = m.input.CurrentStream();
     if (!(m.input.rawWord & inputbit::kCancel) || stream.GetMode() != CReplay::kPlay) return false;
+    EndWatchedReplay();
+    return true;
+}
+
+void CStage::EndWatchedReplay() {
+    CReplay& stream = g_Main->input.CurrentStream();
     ClearStageTasks();
     if (g_ShootingWorld) g_ShootingWorld->ReleaseStageSprites();
     stream.FlushRun();
@@ -256,7 +288,6 @@ bool CStage::StopWatchedReplay() {
     if (g_StageSeams.createRanking) g_StageSeams.createRanking();
     new CSceneChange(kWipeSpeed, g_ShootingWorld ? &g_ShootingWorld->Sprite(WorldSprite::kStar) : nullptr);
     delete this;
-    return true;
 }
 
 void CStage::Pause() {

@@ -4,7 +4,8 @@
 // of the game record for a retry, and owns the pause menu and the hidden input sequence.
 //
 // A stage ends when its coroutine returns or fails, on a retry or a quit from the pause menu,
-// when a watched replay is stopped with cancel, or when another task clears the stage's tasks.
+// when a watched replay is stopped with cancel, or when another task clears the stage's tasks. A
+// stage whose function the scripts lack is reported once and ends the run as a quit does.
 // Pausing suspends the replay stream: nothing is recorded or played while the menu is up. The
 // frame that ends a pause goes on with the input words of the frame that began it (the tasks
 // after the stage and the stage's coroutine had not yet run in that frame), so a recorded stage
@@ -65,6 +66,11 @@ private:
     void Quit();
     // Stops a watched replay on a live cancel press; true when it did (the stage is gone).
     bool StopWatchedReplay();
+    // Back to the ranking screen from a watched replay; deletes the stage.
+    void EndWatchedReplay();
+    // The stage's function is not in the scripts: one box naming it, then the run ends as a quit
+    // ends it (a watched replay goes back to the ranking). Deletes the stage.
+    void EndWithoutScript();
     void StepHiddenSequence();
     void GiveRewards();
     void OpenPauseMenu();
@@ -81,6 +87,8 @@ extern const char* const kPauseButtonPictures[6];
 
 // The Lua function that runs stage `number` (normal or EX).
 std::string StageFunctionName(int number, bool ex);
+// True when the world's scripts are loaded and lack the function of stage `number`.
+bool StageScriptMissing(int number, bool ex);
 // The replay stream of stage `number`.
 int StageStream(int number);
 

@@ -3,6 +3,7 @@
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "core/task/task.h"
+#include "shooting/stage.h"
 #include "shooting/stage_seams.h"
 #include "shooting/world.h"
 
@@ -21,9 +22,13 @@ int32_t GoToNextStage() {
         CGameData& d = *g_GameData;
         stage = d.GetStage() + 1;
         d.SetStage(stage);
-        if (d.GetInt(gameblock::kFurthestStage) < stage) d.SetInt(gameblock::kFurthestStage, stage);
     }
-    if (g_GlobalFlag && g_GlobalFlag->GetFurthestStage() < stage) g_GlobalFlag->SetFurthestStage(stage);
+    // A stage the scripts lack is never offered as reached (its start ends the run).
+    if (!StageScriptMissing(stage, g_GameData && g_GameData->GetExMode())) {
+        if (g_GameData && g_GameData->GetInt(gameblock::kFurthestStage) < stage)
+            g_GameData->SetInt(gameblock::kFurthestStage, stage);
+        if (g_GlobalFlag && g_GlobalFlag->GetFurthestStage() < stage) g_GlobalFlag->SetFurthestStage(stage);
+    }
     if (g_ShootingWorld) g_ShootingWorld->StoreScore();
     DeleteKindsForNextStage();
     if (g_ShootingWorld) g_ShootingWorld->ReleaseStageSprites();

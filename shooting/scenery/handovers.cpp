@@ -139,10 +139,11 @@ CFullmap2::CFullmap2(int32_t s) : stage(s) {
     }
     flag.Load(false, false, true, "stage\\fullmap\\flag.png");
     FadeInFromBlack();
-    if (world) {
-        const bool ex = g_GameData && g_GameData->GetExMode() != 0;
-        preload.reset(CScriptCoroutine::Create(world->Lua(), PreloadFunctionName(stage, ex).c_str()));
-    }
+    // A stage may have nothing to preload: a missing preload function is no error.
+    const bool ex = g_GameData && g_GameData->GetExMode() != 0;
+    const std::string preloadFunction = PreloadFunctionName(stage, ex);
+    if (world && world->Lua() && world->Lua()->IsScriptFunction(preloadFunction))
+        preload.reset(CScriptCoroutine::Create(world->Lua(), preloadFunction.c_str()));
     PlayMusic(kMusicFile, true);
     walkFrame = 0;
     SetLoadingFlag(false);

@@ -326,4 +326,54 @@ TEST(ShootingFrontEnd, TheStageSelectLeadsFromTheTitleIntoStage1) {
     ExpectNoBoxAfterTheTitle(r.err);
 }
 
+// A normal run past the last stage the scripts define: stage 1 (which clears at once here) leads
+// over the world map to stage 2, which the scripts lack. One box names the missing function and
+// the run ends as a quit does, back to the title, whose menu then takes input. The pause menu
+// opens on stage 1 and closes again.
+TEST(ShootingFrontEnd, ANormalRunPastTheLastScriptedStageEndsAtTheTitleWithOneBox) {
+    ShootingGame game;
+    std::string script = vgtest::ReadBytes(game.work() + "/data/scripts/script.x");
+    ASSERT_FALSE(script.empty());
+    script +=
+        "\nfunction Stage1()\n  StgPlayer_Create()\n  wait(150)\n  Shooting_StageClear()\n"
+        "  Screen_BlackOut()\n  while true do coroutine.yield() end\nend\nStage2 = nil\n";
+    vgtest::WriteBytes(game.work() + "/data/scripts/script.x", script);
+    InputScript in;
+    in.Tap(430, "Z").Tap(470, "DOWN").Tap(474, "UP").Tap(480, "Z");     // the prompt, then "normal"
+    in.Tap(640, "Z").Tap(650, "RIGHT").Tap(654, "LEFT").Tap(720, "Z");  // slot 0: a new game
+    in.Tap(760, "DOWN").Tap(770, "Z");                                  // normal difficulty
+    in.Tap(910, "RETURN");                                              // the default name
+    in.Tap(926, "RIGHT").Tap(930, "LEFT").Tap(976, "Z");                // yes
+    in.Tap(1116, "Z");                                                  // the first character
+    in.Tap(1680, "P").Tap(1730, "P");                                   // a pause in stage 1
+    in.Tap(2260, "Z");                                                  // the title's prompt
+    e2e::RunResult r;
+    const std::vector<Frame> f = PlayFrontEnd(game, in, 2300, {1650, 1716, 1750, 2300}, r);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Frame &stage = f[0], &paused = f[1], &resumed = f[2], &title = f[3];
+    ExpectPictures({
+        {&stage, "player\\tolvimar\\life_icon.png", 32, 48},
+        {&resumed, "player\\tolvimar\\life_icon.png", 32, 48},
+        {&title, "system\\Title\\button\\menu_15_OLMODE.png", 50, 290},
+    });
+    // The pause panel at its place, under the stage's half-black cover; gone once resumed.
+    const uint32_t panel = vgshooting::PlaceholderColour("system\\pause\\pause01.png");
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(double((paused.at(600 + 16, 50 + 16) >> shift) & 255), double((panel >> shift) & 255) / 2,
+                    8.0)
+            << shift;
+    EXPECT_EQ(resumed.at(600 + 16, 50 + 16), stage.at(600 + 16, 50 + 16));
+    // After the title's missing opening movie, the one box of the run names the missing function.
+    const size_t opening = r.err.find("opening.ogv");
+    ASSERT_NE(opening, std::string::npos) << r.err;
+    std::vector<std::string> boxes;
+    for (size_t at = r.err.find("[msgbox]", opening); at != std::string::npos;
+         at = r.err.find("[msgbox]", at + 1))
+        boxes.push_back(r.err.substr(at, r.err.find('\n', at) - at));
+    const size_t prologue = boxes.empty() || boxes[0].find("prologue_tolv.ogv") == std::string::npos ? 0 : 1;
+    ASSERT_EQ(boxes.size(), prologue + 1) << r.err.substr(opening);
+    EXPECT_NE(boxes.back().find("Stage2"), std::string::npos) << boxes.back();
+    EXPECT_EQ(r.err.find("nil value"), std::string::npos);
+}
+
 }  // namespace

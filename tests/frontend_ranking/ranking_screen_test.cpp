@@ -8,6 +8,7 @@
 
 #include "core/app/cmain.h"
 #include "core/base/folders.h"
+#include "core/lua/lua_host.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "frontend/ranking/ranking_screen.h"
@@ -232,6 +233,9 @@ TEST_F(RankingScreen, ChoosingARowWatchesTheChosenStage) {
     EXPECT_EQ(g_GameData->GetDifficulty(), 2) << "entry 2 is an EASY run";
 
     h.RunFrames(CGraphicDialog::kPhaseFrames);
+    ASSERT_NE(g_ShootingWorld, nullptr);
+    const std::string stage3 = "function Stage3Ex() while true do coroutine.yield() end end";
+    ASSERT_TRUE(g_ShootingWorld->Lua()->DoBuffer(stage3.data(), stage3.size(), "stage3"));
     dialog->Group()->decided = 2;  // ST03
     h.RunFrames(1);
     ASSERT_EQ(M().dialogResult, 2);

@@ -136,16 +136,38 @@ TEST_F(StageTask, AStageEndsWhenItsFunctionReturns) {
     EXPECT_GE(g_GlobalFlag->GetFurthestStage(), 2);
 }
 
-// A missing function fails on the first resume: reported, the stage ends, its displays stay.
-TEST_F(StageTask, AMissingStageFunctionEndsTheStageAndKeepsItsDisplays) {
-    new CStage(3, false);
-    EXPECT_EQ(CountKind(tolvimar::CScore::kTaskKind), 2);  // score and combo
-    UpdateAllTasks();
-    EXPECT_EQ(Stage(), nullptr);
-    EXPECT_EQ(CountKind(tolvimar::CScore::kTaskKind), 2);
-    EXPECT_EQ(CountKind(tolvimar::CIconRow::kTaskKind), 2);
-    ASSERT_FALSE(plat::test::MessageBoxes().empty());
-    EXPECT_NE(plat::SjisToUtf8(plat::test::MessageBoxes().back().text).find("CLuaThread"), std::string::npos);
+// A stage the scripts do not define (a normal run past its last stage, say) starts nothing and
+// never counts as reached: its first update shows one box naming the function and ends the run as
+// a quit does, inside an episode and outside one.
+TEST_F(StageTask, AMissingStageFunctionIsReportedOnceAndEndsTheRunAsAQuit) {
+    const int furthest = g_GlobalFlag->GetFurthestStage();
+    ASSERT_LT(furthest, 3);
+    for (const bool episode : {true, false}) {
+        SCOPED_TRACE(episode ? "episode" : "front-end");
+        plat::test::ClearMessageBoxes();
+        g_titleSaves = 0;
+        if (!episode) {
+            world_->mode = CShootingWorld::kModeFrontEnd;
+            M().interpreterEnabled = 0;
+        }
+        new CStage(3, false);
+        EXPECT_EQ(CountKind(tolvimar::CScore::kTaskKind), 0) << "no displays for a stage that never starts";
+        h.RunFrames(3);
+        EXPECT_EQ(Stage(), nullptr);
+        ASSERT_EQ(plat::test::MessageBoxes().size(), 1u);
+        const std::string box = plat::SjisToUtf8(plat::test::MessageBoxes().back().text);
+        EXPECT_NE(box.find("Stage3"), std::string::npos) << box;
+        EXPECT_EQ(g_GlobalFlag->GetFurthestStage(), furthest);
+        EXPECT_EQ(g_GameData->GetInt(gameblock::kFurthestStage) < 3, true);
+        EXPECT_EQ(M().modal, 0);
+        if (episode) {
+            EXPECT_EQ(world_->mode, CShootingWorld::kModeEnded);
+            EXPECT_EQ(world_->stageResult, 0);
+            EXPECT_EQ(M().interpreterEnabled, 1) << "the scenario goes on";
+        } else {
+            EXPECT_EQ(g_titleSaves, 1) << "back to the title";
+        }
+    }
 }
 
 // The stage starts black and fades in over 50 frames; start values go into its stream.
@@ -402,6 +424,8 @@ TEST_F(StageTask, HiddenSequenceTogglesInvincibilityWhilePaused) {
 // The medals of the ending: character, mode and difficulty, the score brackets each by itself,
 // and the clean-run medals.
 TEST_F(StageTask, EndingRewardsTheRunsMedals) {
+    ASSERT_TRUE(
+        Run("function Ending() end function EndingEx() end function StageEx() end function StageHell() end"));
     const struct {
         int ex, difficulty, type;
         int64_t score;
