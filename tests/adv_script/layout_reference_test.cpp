@@ -25,11 +25,15 @@ std::set<std::string> ElementsRead(std::set<std::string>& readers) {
     const std::regex table(
         R"(k\w*(?:Element|Row|Buttons|Controls|TabPages|ValueLabels|PlainButtons)\w*\s*\[[^\]]*\]\s*=\s*\{([^;]*)\};)");
     const std::regex literal(R"re("(\w+)")re");
+    // The grids laid out by a top-level element: MakeLaidOutGrid("cgmode", ...).
+    const std::regex grid(R"(MakeLaidOutGrid\(\s*"(\w+)\")");
     for (const char* folder : {"adv", "frontend", "shooting"}) {
         for (const auto& entry :
              fs::recursive_directory_iterator(std::string(VG_SOURCE_DIR) + "/" + folder)) {
             if (entry.path().extension() != ".cpp") continue;
             const std::string text = vgtest::ReadBytes(entry.path().string());
+            for (std::sregex_iterator it(text.begin(), text.end(), grid), end; it != end; ++it)
+                names.insert((*it)[1]);
             if (text.find("CLayoutDocument") == std::string::npos) continue;
             readers.insert(entry.path().filename().string());
             for (const std::regex* r : {&call, &nested})
@@ -68,8 +72,8 @@ TEST(LayoutReference, EveryElementTheEngineReadsHasAnEntry) {
     // let everything pass.
     ASSERT_TRUE(readers.count("system_layout.cpp") && readers.count("data_selector.cpp") &&
                 readers.count("settings_screen.cpp"));
-    for (const char* known :
-         {"messagewindow", "plate", "verticalSlider", "quicksave", "cgmode", "mainconfig"})
+    for (const char* known : {"messagewindow", "plate", "verticalSlider", "quicksave", "cgmode", "scenemode",
+                              "medalmode", "mainconfig"})
         EXPECT_TRUE(elements.count(known)) << known << " is no longer found in the readers";
     const std::set<std::string> documented =
         ReferenceWords(vgtest::ReadBytes(std::string(VG_SOURCE_DIR) + "/docs/guide.md"));

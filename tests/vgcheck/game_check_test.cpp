@@ -128,6 +128,14 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
              WriteScenario(g, "LABEL TITLE\nX = 1\nBGM \"bgm\\\\no_such_theme.ogg\"\nQUIT\n");
          },
          "data/scenario/main.txt", 3, "data/bgm/no_such_theme.ogg is missing"},
+        {"voice of a page is missing", false,
+         [](const std::string& g) {
+             WriteScenario(g, vgtest::Utf8(u8"LABEL TITLE\nX = 1\n【ガイド,g001】\nこんにちは。\n\nQUIT\n"));
+         },
+         "data/scenario/main.txt", 3, "data/voice/g001.ogg is missing"},
+        {"voice named by VOICE is missing", false,
+         [](const std::string& g) { WriteScenario(g, "LABEL TITLE\nVOICE \"g002\"\nQUIT\n"); },
+         "data/scenario/main.txt", 2, "VOICE g002: the file data/voice/g002.ogg is missing"},
         {"picture named by the layout is missing", false,
          [](const std::string& g) { fs::remove(g + "/data/parts/bar_on.png"); }, "data/system.xml", -1,
          "data/parts/bar_on.png is missing"},

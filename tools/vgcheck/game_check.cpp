@@ -271,7 +271,8 @@ void Checker::WalkStatements(CAdvScript& engine) {
     const int32_t kGoto = KeywordCode("GOTO"), kGosub = KeywordCode("GOSUB"),
                   kSceneOpen = KeywordCode("SCENEOPEN"), kThen = KeywordCode("THEN"),
                   kShooting = KeywordCode("TOLVIMAREX"), kCharaFolder = KeywordCode("CHARA_FOLDER"),
-                  kChara = KeywordCode("CHARA");
+                  kChara = KeywordCode("CHARA"), kVoice = KeywordCode("VOICE"),
+                  kBgVoice = KeywordCode("BGVOICE");
     // Statements whose string arguments with an extension are files of the data folder.
     std::set<int32_t> fileStatements;
     for (const char* word : {"BG",
@@ -325,6 +326,14 @@ void Checker::WalkStatements(CAdvScript& engine) {
                                  plat::SjisToUtf8(name) + " (or MACRO) in the scenario files");
     };
 
+    // A voice name plays voice\<name>.ogg, or voice2\<name>.ogg when the first is missing.
+    auto checkVoice = [&](const char* tokenEnd, const std::string& what, const std::string& name) {
+        const std::string file = "voice\\" + name + ".ogg";
+        if (Exists(file) || Exists("voice2\\" + name + ".ogg")) return;
+        report(tokenEnd,
+               what + " " + plat::SjisToUtf8(name) + ": the file " + DataPath(file) + " is missing");
+    };
+
     engine.ScanFrom(engine.TextStart());
     bool start = true;
     while (!engine.AtTextEnd()) {
@@ -354,6 +363,31 @@ void Checker::WalkStatements(CAdvScript& engine) {
         if (t == kGoto || t == kGosub || t == tok::kMacroCall || t == kSceneOpen) {
             engine.Scan();
             checkLabel(at, t == kGoto ? "GOTO" : t == kGosub ? "GOSUB" : t == kSceneOpen ? "SCENEOPEN" : "@");
+            continue;
+        }
+        if (t == tok::kMessage) {
+            // A page's voice: "【name,voice】" on its first line plays voice\<voice>.ogg.
+            const std::string page = engine.tokenText();
+            const std::string open = "【", close = "】";
+            const size_t end = page.find(close);
+            const size_t comma = page.rfind(',', end);
+            if (page.rfind(open, 0) == 0 && end != std::string::npos && comma != std::string::npos &&
+                comma > open.size()) {
+                std::string voice = page.substr(comma + 1, end - comma - 1);
+                while (!voice.empty() && voice.front() == ' ') voice.erase(voice.begin());
+                // The page's first line, for its line number.
+                const std::string first = page.substr(0, page.find('\n'));
+                const size_t startOffset = text.rfind(first, size_t(at - engine.TextStart()));
+                const char* pageStart =
+                    startOffset == std::string::npos ? at : engine.TextStart() + startOffset + 1;
+                if (!voice.empty()) checkVoice(pageStart, "the page's voice", voice);
+            }
+            engine.Scan();
+            continue;
+        }
+        if (t == kVoice || t == kBgVoice) {
+            if (engine.Scan() == tok::kString && *engine.tokenText())
+                checkVoice(at, t == kVoice ? "VOICE" : "BGVOICE", engine.tokenText());
             continue;
         }
         if (t == kShooting && shootingFile_.empty()) shootingLine_ = where(at, shootingFile_);
