@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -115,6 +116,24 @@ uint32_t DayPicture(int x, int y) {
 uint32_t NightPicture(int x, int y) {
     return uint32_t(20 + 20 * y / 719) << 16 | uint32_t(30 + 50 * y / 719) << 8 |
            uint32_t(80 + 100 * x / 1279);
+}
+
+// The pixel (x, y) of a picture of the demo's data folder ("demo/bg/town.png"), 0xRRGGBB.
+uint32_t DemoDataPixel(const std::string& name, int x, int y) {
+    static std::map<std::string, plat::gfx::DecodedImage> pictures;
+    auto it = pictures.find(name);
+    if (it == pictures.end()) {
+        const std::string png = vgtest::ReadBytes((fs::path(VG_SOURCE_DIR) / "demo/data" / name).string());
+        auto decoded = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        EXPECT_TRUE(decoded.ok()) << name;
+        it =
+            pictures.emplace(name, decoded.ok() ? std::move(decoded.value) : plat::gfx::DecodedImage{}).first;
+    }
+    if (x < 0 || y < 0 || x >= it->second.width || y >= it->second.height) return 0;
+    return Rgb(it->second, x, y);
+}
+uint32_t TownPicture(int x, int y) {
+    return DemoDataPixel("demo/bg/town.png", x, y);
 }
 
 // The largest sample magnitude of the headless mix (44100 Hz stereo 16-bit WAV bytes) between
@@ -536,25 +555,26 @@ TEST(GameProcess, DemoTypesItsMarkupPage) {
 
 namespace {
 
-// How a player plays the demo through: one device, the place chosen (0 the park, 1 the museum)
-// and the ribbon chosen (0 blue, 1 red).
+// A play-through of the story's end (scenario\festival.txt, ending.txt) by one device alone:
+// mouse, keyboard or pad, and the ribbon chosen (0 blue, 1 red).
 enum class Device { kMouse, kKeyboard, kPad };
 struct PlayThroughCase {
     const char* name;
     Device device;
-    int place, ribbon;
+    int ribbon;
 };
 void PrintTo(const PlayThroughCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// The input script of a play-through: a page turn every 40 frames from frame 160 on (a click
-// away from every button, Z, the pad's first button), which changes nothing where no page
-// waits, and the choices at the frames given: the title's first choice at 130, then `choices`
-// (frame, index). The mouse points at the choice (the text choices' bars at y 278 and 368, the
-// picture choices' buttons there too) and clicks; keyboard and pad move the focus, which starts
-// on the first choice and shows once a direction has moved it, and decide.
-std::string PlayThroughInput(Device device, std::vector<std::pair<int, int>> choices, int lastFrame) {
+// Input by one device: a page turn every 20 frames from frame 100 to `turnsEnd` (a click away from
+// every button, Z, the pad's first button), which changes nothing where no page waits, and the
+// choices (frame, index) of `choices`, near which no page turn falls. The mouse points at the
+// choice (the text choices' bars and the picture choices' buttons, at y 278 and 368 from x 550)
+// and clicks; keyboard and pad move the focus, which starts on the first choice and shows once a
+// direction has moved it (down then up for the first), and decide. A choice's index may be past
+// the second bar (the title's five): the mouse then points at the bar 90 pixels on.
+std::string PlayThroughInput(Device device, const std::vector<std::pair<int, int>>& choices, int turnsEnd) {
     std::vector<std::pair<int, std::string>> events;
     const auto tap = [&](int at, const std::string& down, const std::string& up) {
         events.emplace_back(at, down);
@@ -565,16 +585,18 @@ std::string PlayThroughInput(Device device, std::vector<std::pair<int, int>> cho
         if (device == Device::kPad) tap(at, "pad button 1 down", "pad button 1 up");
     };
     if (device == Device::kPad) events.emplace_back(1, "pad connect");
-    for (int at = 160; at < lastFrame; at += 40) {
+    for (int at = 100; at < turnsEnd; at += 20) {
+        bool nearChoice = false;
+        for (auto [c, index] : choices) nearChoice |= at > c - 12 && at < c + 40;
+        if (nearChoice) continue;
         if (device == Device::kMouse)
             tap(at, "mouse 200 600 left", "mouse 200 600");
         else
             decide(at);
     }
-    choices.insert(choices.begin(), {130, 0});
     for (auto [at, index] : choices) {
         if (device == Device::kMouse) {
-            const std::string point = "mouse 640 " + std::to_string(index == 0 ? 278 : 368);
+            const std::string point = "mouse 640 " + std::to_string(278 + 90 * index);
             events.emplace_back(at, point);
             tap(at + 4, point + " left", point);
             continue;
@@ -602,92 +624,77 @@ class DemoPlayThrough : public ::testing::TestWithParam<PlayThroughCase> {};
 
 }  // namespace
 
-// The demo played from its title to its ending and back to the title, where the player quits, with
-// the mouse only, the keyboard only or the pad only: the title (its name in gold, its music), the
-// morning square with the character, the two speakers' pages, the choice of a place and the place
-// chosen, the souvenir page, the ribbon choice, the ending over the night picture with the ribbon
-// chosen, the title again; the quit there ends the game. No box appears on the way, and the
-// read-text file is kept. The museum's scene is 90 frames shorter than the park's, so everything
-// after it comes earlier, by 80 frames once the page turns every 40 frames have caught up.
+// The story's end played from the eve of the festival (its label FINALE) to the title, with the
+// mouse only, the keyboard only or the pad only: the night with both characters standing and the
+// choice of the evening (the museum), the festival's square and the ribbon choice, the museum's
+// ending under its lanterns with the ribbon chosen, the staff roll, and the title again. There the
+// cursor stands on the first choice, not on the last one decided: the keyboard's one step down
+// opens the load screen; mouse and pad choose to quit, are asked first, and confirm, which ends the
+// game. No box appears on the way, and the read-text file is kept.
 TEST_P(DemoPlayThrough, ReachesTheEndingAndTheTitleAgain) {
     const PlayThroughCase& c = GetParam();
-    const int late = c.place == 0 ? 0 : -80;
-    const int title = 100, square = 300, story = 700, choice = 960, place = c.place == 0 ? 1100 : 1000,
-              souvenir = 1300 + late, ribbons = 1440 + late, ending = 1900 + late, titleAgain = 2110 + late,
-              quit = 2176 + late, gone = 2300 + late;
+    const int night = 310, ribbons = 660, ending = 1200, roll = 1800, titleAgain = 2700, after = 2850,
+              gone = 2900;
     GameRun game;
-    vgtest::WriteBytes(
-        game.path("input.txt"),
-        PlayThroughInput(c.device, {{976, c.place}, {1456 + late, c.ribbon}, {quit, 1}}, gone));
-    const std::vector<int> at = {title, square, story, choice, place, souvenir, ribbons, ending, titleAgain};
-    RunResult r =
-        game.Run({"VG_MAX_FRAMES=" + std::to_string(gone + 100), "VG_INPUT=" + game.path("input.txt"),
-                  "VG_DUMP_FRAMES=" + FrameList(at) + "," + std::to_string(gone),
-                  "VG_DUMP_DIR=" + game.path("dumps"), "VG_AUDIO_DUMP=" + game.path("mix.wav")});
+    std::vector<std::pair<int, int>> choices = {{320, 1}, {670, c.ribbon}};
+    if (c.device == Device::kKeyboard)
+        choices.push_back({2720, 1});  // "つづきから"
+    else
+        choices.insert(choices.end(), {{2720, 4}, {2790, 0}});  // "おわる", then "ゲームを終わる"
+    vgtest::WriteBytes(game.path("input.txt"), PlayThroughInput(c.device, choices, 2650));
+    const std::vector<int> at = {night, ribbons, ending, roll, titleAgain, after};
+    RunResult r = game.Run({"VG_START_LABEL=FINALE", "VG_MAX_FRAMES=" + std::to_string(gone + 100),
+                            "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=" + FrameList(at) + "," + std::to_string(gone),
+                            "VG_DUMP_DIR=" + game.path("dumps"), "VG_AUDIO_DUMP=" + game.path("mix.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(game.path("dumps/frame-" + std::string(6 - std::to_string(gone).size(), '0') +
-                                      std::to_string(gone) + ".png")))
-        << "the title's quit ended the game";
+    EXPECT_EQ(fs::exists(game.path("dumps/frame-00" + std::to_string(gone) + ".png")),
+              c.device == Device::kKeyboard)
+        << "the confirmed quit ended the game";
     EXPECT_TRUE(fs::exists(game.userFolder() + "/vestrigal.mfl"));
     const std::vector<plat::gfx::DecodedImage> f = DumpsInOrder(game.path("dumps"), at);
     ASSERT_EQ(f.size(), at.size());
-    // The pictures' own colours (tools/demo, tools/demochoice, tools/demostory, the walker).
-    const uint32_t logo = 0xF0D070u, barRim = 0xA0B8E0u, windowRim = 0xA0B8E0u, dress = 0xC83C78u,
-                   walker = 0x3060D0u, blue = 0x2E6FD0u, red = 0xC05030u;
+    const uint32_t blue = 0x2E6FD0u, red = 0xC05030u, panelRim = 0x505868u;
     const auto count = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2,
                           uint32_t colour) {
         const std::vector<uint32_t> px = AreaPixels(img, x1, x2, y1, y2);
         return std::count_if(px.begin(), px.end(),
                              [colour](uint32_t p) { return (p & 0xFFFFFFu) == colour; });
     };
-    for (size_t i : {size_t(0), size_t(8)}) {  // the title: its name, the first bar's text
-        SCOPED_TRACE(at[i]);
-        EXPECT_EQ(Rgb(f[i], 275, 95), logo);
-        EXPECT_EQ(Rgb(f[i], 551, 350), barRim);
-        EXPECT_GT(count(f[i], 550, 730, 250, 306, 0xFFFFFFu), 100);
-    }
-    // The morning square: the day picture over the whole screen, the character on it.
-    EXPECT_EQ(Rgb(f[1], 1250, 700), DayPicture(1250, 700));
-    EXPECT_GT(count(f[1], 0, 640, 100, 400, dress), 1000);
-    // A page with its speaker's plate.
-    EXPECT_EQ(Rgb(f[2], 661, 600), windowRim);
-    EXPECT_EQ(Rgb(f[2], 673, 437), windowRim);
-    // The choice of a place, then the place.
-    EXPECT_TRUE(Rgb(f[3], 551, 260) == barRim || Rgb(f[3], 551, 260) == 0xF0F0FFu)
-        << std::hex << Rgb(f[3], 551, 260);
-    EXPECT_GT(count(f[3], 550, 730, 340, 396, 0xFFFFFFu), 100);
-    if (c.place == 0) {
-        EXPECT_EQ(Rgb(f[4], 640, 420), walker);
+    const auto data = [](const std::string& name, int x, int y) { return DemoDataPixel(name, x, y); };
+    // The night: the stars over the town, Aoi's white blouse and Minato's coverall, the two choices.
+    EXPECT_EQ(Rgb(f[0], 30, 30), data("demo/bg/night.png", 30, 30));
+    EXPECT_GT(count(f[0], 150, 350, 250, 400, 0xF8F8FCu), 3000) << "Aoi";
+    EXPECT_GT(count(f[0], 380, 650, 250, 400, 0x7A8C6Au), 1000) << "Minato";
+    EXPECT_GT(count(f[0], 560, 940, 340, 396, 0xFFFFFFu), 100) << "the second choice's words";
+    // The festival: the ribbons on their panel.
+    EXPECT_EQ(Rgb(f[1], 600, 270), blue);
+    EXPECT_EQ(Rgb(f[1], 600, 368), red);
+    // The museum's ending: its lit windows, the ribbon chosen in the middle.
+    EXPECT_EQ(Rgb(f[2], 400, 380), data("demo/cg/lanterns.png", 400, 380));
+    EXPECT_EQ(Rgb(f[2], 640, 328), c.ribbon == 0 ? blue : red);
+    // The staff roll over the last picture, and the title again.
+    EXPECT_NE(AreaPixels(f[3], 0, 1280, 600, 720), AreaPixels(f[2], 0, 1280, 600, 720));
+    EXPECT_EQ(Rgb(f[4], 100, 40), data("demo/title/title.png", 100, 40));
+    EXPECT_GT(count(f[4], 560, 700, 250, 306, 0xFFFFFFu), 100);
+    if (c.device == Device::kKeyboard) {
+        EXPECT_EQ(Rgb(f[5], 80, 145), panelRim) << "the load screen, one step below the first choice";
     } else {
-        const uint32_t p = Rgb(f[4], 100, 100);
-        EXPECT_TRUE(p != 0 && (p >> 16) == (p & 255) && (p >> 8 & 255) == (p & 255)) << std::hex << p;
+        EXPECT_GT(count(f[5], 560, 940, 250, 306, 0xFFFFFFu), 100) << "the question before quitting";
+        EXPECT_NE(Rgb(f[5], 100, 40), 0u);
     }
-    // The souvenir page, the ribbons on their panel.
-    EXPECT_EQ(Rgb(f[5], 661, 600), windowRim);
-    EXPECT_EQ(Rgb(f[6], 600, 270), blue);
-    EXPECT_EQ(Rgb(f[6], 600, 368), red);
-    // The ending: the night picture, the ribbon chosen in the middle, a page.
-    EXPECT_EQ(Rgb(f[7], 100, 100), NightPicture(100, 100));
-    EXPECT_EQ(Rgb(f[7], 640, 328), c.ribbon == 0 ? blue : red);
-    EXPECT_EQ(Rgb(f[7], 661, 600), windowRim);
 
-    // The title's music sounds from its first second.
-    const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
-    const size_t data = wav.find("data");
-    ASSERT_NE(data, std::string::npos);
-    int peak = 0;
-    for (size_t i = data + 8 + 44100 * 4 / 2; i + 1 < wav.size() && i < data + 8 + 44100 * 4 * 3 / 2; i += 2)
-        peak = std::max(peak, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
-    EXPECT_GT(peak, 1000);
+    // The music sounds under the night's first page.
+    EXPECT_GT(MixPeak(vgtest::ReadBytes(game.path("mix.wav")), 1.0, 2.0), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameProcess, DemoPlayThrough,
-                         ::testing::Values(PlayThroughCase{"MouseParkBlue", Device::kMouse, 0, 0},
-                                           PlayThroughCase{"KeyboardMuseumRed", Device::kKeyboard, 1, 1},
-                                           PlayThroughCase{"PadParkRed", Device::kPad, 0, 1}),
+                         ::testing::Values(PlayThroughCase{"MouseBlue", Device::kMouse, 0},
+                                           PlayThroughCase{"KeyboardRed", Device::kKeyboard, 1},
+                                           PlayThroughCase{"PadRed", Device::kPad, 1}),
                          [](const ::testing::TestParamInfo<PlayThroughCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -763,7 +770,8 @@ TEST(GameProcess, StartLabelTheScenarioLacksIsReported) {
 }
 
 // The demo's choice of where to go (scenario\choices.txt, started at its label): two text choices
-// on the layout's bars (180 x 56 at (550, 250) and (550, 340), tools/demo/make_title_pictures.py)
+// on the layout's bars (400 x 56 at (550, 250) and (550, 340), tools/demoscenes; their rims
+// sampled on their top edges)
 // wait for the player; a click on one goes on to its place: the park shows the walker of the
 // figure scene, the museum greys the day picture with the first filter of the screen-effect scene.
 // The clicks come every hundred frames from the start on, so the first one after the choices
@@ -797,14 +805,14 @@ TEST_P(DemoChoice, GoesToThePlaceChosen) {
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
     const std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {100, 160, 600});
     ASSERT_EQ(f.size(), 3u);
-    const uint32_t rim = 0xA0B8E0u, pointedRim = 0xF0F0FFu, walker = 0x3060D0u;
+    const uint32_t rim = 0xA0B8E0u, pointedRim = 0xFFF0B0u, walker = 0x3060D0u;
     const auto white = [](const plat::gfx::DecodedImage& img, int y1) {
         return std::count_if(img.pixels.begin() + y1 * 1280, img.pixels.begin() + (y1 + 56) * 1280,
                              [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; });
     };
     // 100: both choices with their texts, the pointed one lit.
-    EXPECT_EQ(Rgb(f[0], 551, 260), c.y == 278 ? pointedRim : rim);
-    EXPECT_EQ(Rgb(f[0], 551, 350), c.y == 368 ? pointedRim : rim);
+    EXPECT_EQ(Rgb(f[0], 740, 252), c.y == 278 ? pointedRim : rim);
+    EXPECT_EQ(Rgb(f[0], 740, 342), c.y == 368 ? pointedRim : rim);
     EXPECT_GT(white(f[0], 250), 100);
     EXPECT_GT(white(f[0], 340), 100);
     const uint32_t p = Rgb(f[1], 100, 100);
@@ -812,7 +820,7 @@ TEST_P(DemoChoice, GoesToThePlaceChosen) {
     switch (c.place) {
         case DemoPlace::kPark:  // 160: the choices gone, the walker out
             EXPECT_EQ(Rgb(f[1], 640, 420), walker);
-            EXPECT_NE(Rgb(f[1], 551, 260), rim);
+            EXPECT_NE(Rgb(f[1], 740, 252), rim);
             EXPECT_FALSE(grey);
             break;
         case DemoPlace::kMuseum:  // 160: the greyed day picture
@@ -820,8 +828,8 @@ TEST_P(DemoChoice, GoesToThePlaceChosen) {
             EXPECT_NE(Rgb(f[1], 640, 420), walker);
             break;
         case DemoPlace::kNone:  // 600: still waiting
-            EXPECT_EQ(Rgb(f[2], 551, 260), rim);
-            EXPECT_EQ(Rgb(f[2], 551, 350), rim);
+            EXPECT_EQ(Rgb(f[2], 740, 252), rim);
+            EXPECT_EQ(Rgb(f[2], 740, 342), rim);
             EXPECT_EQ(AreaPixels(f[0], 550, 730, 250, 396), AreaPixels(f[2], 550, 730, 250, 396));
             break;
     }
@@ -1320,7 +1328,7 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
     const auto& ownedMenu = f[at.size() + 1];
     const auto& ownedNoMedal = f[at.size() + 3];
     // The day picture (tools/demo) where no panel lies, and the pictures' colours (tools/demochoice).
-    const uint32_t day = DayPicture(400, 150);
+    const uint32_t day = TownPicture(400, 150);
     const uint32_t left = 0x2E6FD0u, right = 0xC05030u, rightPointed = 0xF0A890u;
     const uint32_t gold = 0xF0D040u, amber = 0xE08020u;
     const auto channels = [](uint32_t c) {
@@ -1346,15 +1354,15 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
     EXPECT_EQ(Rgb(pointed, 600, 270), left);
     // The menu and its veil are gone; the medal hangs at x 1100, its gold half on the left...
     EXPECT_EQ(Rgb(medal, 400, 150), day);
-    EXPECT_EQ(Rgb(medal, 600, 368), DayPicture(600, 368));
+    EXPECT_EQ(Rgb(medal, 600, 368), TownPicture(600, 368));
     EXPECT_EQ(Rgb(medal, 1085, 110), gold);
     EXPECT_EQ(Rgb(medal, 1115, 110), amber);
     // ...and a moment later turned past its edge, drawn mirrored.
     EXPECT_EQ(Rgb(mirrored, 1085, 110), amber);
     EXPECT_EQ(Rgb(mirrored, 1115, 110), gold);
     // After its 260 frames the popup has gone.
-    EXPECT_EQ(Rgb(gone, 1085, 110), DayPicture(1085, 110));
-    EXPECT_EQ(Rgb(gone, 1115, 110), DayPicture(1115, 110));
+    EXPECT_EQ(Rgb(gone, 1085, 110), TownPicture(1085, 110));
+    EXPECT_EQ(Rgb(gone, 1115, 110), TownPicture(1115, 110));
     // The second run: the same menu, and where the medal hung nothing but what is left after it.
     EXPECT_EQ(Rgb(ownedMenu, 600, 270), left);
     EXPECT_EQ(AreaPixels(ownedNoMedal, 1040, 1160, 40, 180), AreaPixels(gone, 1040, 1160, 40, 180));
@@ -1556,10 +1564,10 @@ TEST_F(DemoExtras, GalleryShowsTheSeenPicturesZoomsAndFollowsTheMouse) {
                               Clicks({{396, {1100, 630}}});
     const auto f = Extras(input, {98, 140, 230, 250, 290, 350, 390, 450});
     ASSERT_EQ(f.size(), 8u);
-    const auto square = DataPicture("demo/picture/background.png");
-    const auto night = DataPicture("demo/scene/night.png");
-    const auto squareThumb = DataPicture("thumbnail/background.png");
-    const auto nightThumb = DataPicture("thumbnail/night.png");
+    const auto square = DataPicture("demo/bg/town.png");
+    const auto night = DataPicture("demo/bg/night.png");
+    const auto squareThumb = DataPicture("thumbnail/town.png");
+    const auto nightThumb = DataPicture("thumbnail/bg_night.png");
     // The grid (cells 260 apart from (100, 100)): the two pictures seen, and a locked cell that
     // does not give its picture away.
     EXPECT_EQ(Rgb(f[0], 150, 110), Rgb(squareThumb, 50, 10));
@@ -1584,18 +1592,18 @@ TEST_F(DemoExtras, GalleryShowsTheSeenPicturesZoomsAndFollowsTheMouse) {
 }
 
 TEST_F(DemoExtras, SceneMenuReplaysTheEndingAndComesBack) {
-    // SCENES; the ending's cell; then a click every 40 frames turns the ending's pages.
+    // SCENES; the ending's cell; then a click every 30 frames turns the ending's pages.
     std::string input = Clicks({{48, {1100, 250}}, {98, {150, 150}}});
-    for (int at = 200; at < 440; at += 40) input += Clicks({{at, {200, 650}}});
-    const auto f = Extras(input, {98, 160, 260, 400, 480});
+    for (int at = 200; at < 800; at += 30) input += Clicks({{at, {200, 650}}});
+    const auto f = Extras(input, {98, 160, 400, 650, 800});
     ASSERT_EQ(f.size(), 5u);
-    const auto night = DataPicture("demo/scene/night.png");
+    const auto flight = DataPicture("demo/cg/flight.png");
     EXPECT_EQ(Rgb(f[0], 150, 110), Rgb(DataPicture("thumbnail/ending.png"), 50, 10)) << "the seen ending";
     EXPECT_NE(Rgb(f[0], 400, 150), kSecret);
-    // Black, the ending plays over the night picture, black again at its end ...
+    // Black, the ending plays over the night flight's picture, black again at its end ...
     EXPECT_EQ(Rgb(f[1], 150, 110), 0u);
     EXPECT_EQ(Rgb(f[1], 1100, 630), 0u);
-    EXPECT_EQ(Rgb(f[2], 150, 110), Rgb(night, 150, 110));
+    EXPECT_EQ(Rgb(f[2], 150, 110), Rgb(flight, 150, 110));
     EXPECT_EQ(Rgb(f[3], 300, 500), 0u);
     // ... and the scene menu again.
     EXPECT_EQ(Rgb(f[4], 300, 500), kExtrasBack);
@@ -1775,13 +1783,13 @@ TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
 // number shows it), the sound tab brings the sound page under a cross-fade, the back button slides
 // it out and the window comes back. The settings file written at exit holds the speed, and the
 // next run types its first page faster.
-// The title's fourth choice opens the load screen (no slot saved: six empty panels) and its fifth
+// The title's second choice opens the load screen (no slot saved: six empty panels) and its fourth
 // the settings; right-clicking closes either and the title's choices come back.
 TEST(GameProcess, DemoTitleOpensTheLoadAndSettingsScreensAndBothLeadBack) {
     GameRun game;
     DemoInput in;
-    in.Click(126, 640, 548).At(230, "mouse 640 400 right").At(232, "mouse 640 400");
-    in.Click(430, 640, 638).At(530, "mouse 640 400 right").At(532, "mouse 640 400");
+    in.Click(126, 640, 368).At(230, "mouse 640 400 right").At(232, "mouse 640 400");
+    in.Click(430, 640, 548).At(530, "mouse 640 400 right").At(532, "mouse 640 400");
     vgtest::WriteBytes(game.path("input.txt"), in.text());
     const std::vector<int> at = {110, 200, 400, 500, 700};
     RunResult r = game.Run({"VG_MAX_FRAMES=701", "VG_INPUT=" + game.path("input.txt"),
@@ -1791,17 +1799,22 @@ TEST(GameProcess, DemoTitleOpensTheLoadAndSettingsScreensAndBothLeadBack) {
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
     const std::vector<plat::gfx::DecodedImage> f = DumpsInOrder(game.path("dumps"), at);
     ASSERT_EQ(f.size(), at.size());
-    const uint32_t barRim = 0xA0B8E0u, panelRim = 0x505868u, knob = 0xF0D040u;
+    const uint32_t panelRim = 0x505868u, knob = 0xF0D040u;
+    // The white letters of a title bar (its choice's word) in the rows of the fourth and fifth bars.
+    const auto letters = [](const plat::gfx::DecodedImage& img, int top) {
+        const std::vector<uint32_t> px = AreaPixels(img, 560, 700, top, top + 56);
+        return std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; });
+    };
     for (size_t i : {size_t(0), size_t(2), size_t(4)}) {  // the title with its five choices
         SCOPED_TRACE(at[i]);
-        EXPECT_EQ(Rgb(f[i], 551, 530), barRim);
-        EXPECT_EQ(Rgb(f[i], 551, 620), barRim);
+        EXPECT_GT(letters(f[i], 520), 100);
+        EXPECT_GT(letters(f[i], 610), 100);
     }
     EXPECT_EQ(Rgb(f[1], 80, 145), panelRim) << "the load screen's first panel";
     EXPECT_EQ(Rgb(f[1], 660, 145), panelRim);
-    EXPECT_NE(Rgb(f[1], 551, 530), barRim);
+    EXPECT_LT(letters(f[1], 520), 100);
     EXPECT_EQ(Rgb(f[3], 540, 162), knob) << "the settings' first slider at its default";
-    EXPECT_NE(Rgb(f[3], 551, 620), barRim);
+    EXPECT_LT(letters(f[3], 610), 100);
 }
 
 TEST(GameProcess, DemoSettingsScreenChangesTheTextSpeedForTheNextRun) {

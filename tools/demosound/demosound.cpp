@@ -1,5 +1,6 @@
-// Writes the demo's sounds into a data folder: two music loops (Ogg Vorbis) for a cross-fade, a
-// chime sound effect (WAV) and a short voice line of character "a" (Ogg Vorbis).
+// Writes the demo's sounds into a data folder: the music loops of its scenes (Ogg Vorbis: the
+// title, the day town, the night, the museum, the hangar, the ending), a chime sound effect (WAV)
+// and a short voice line of character "a" (Ogg Vorbis).
 //
 //   vgdemosound <data folder>
 #include <cmath>
@@ -87,6 +88,18 @@ int main(int argc, char** argv) {
     std::string dir = argv[1];
     bool ok = Write(dir + "/bgm/demo_day.ogg", MusicLoop({261.625, 329.625, 392.0, 523.25}, 0.25, 65.375, 8));
     ok = Write(dir + "/bgm/demo_night.ogg", MusicLoop({220.0, 261.625, 329.625, 440.0}, 0.5, 55.0, 8)) && ok;
+    ok = Write(dir + "/bgm/demo_title.ogg",
+               MusicLoop({196.0, 246.94, 293.66, 392.0, 293.66, 246.94, 220.0, 246.94}, 0.5, 49.0, 8)) &&
+         ok;
+    ok = Write(dir + "/bgm/demo_museum.ogg",
+               MusicLoop({220.0, 261.625, 329.625, 293.66, 246.94, 261.625, 196.0, 220.0}, 0.5, 55.0, 8)) &&
+         ok;
+    ok = Write(dir + "/bgm/demo_hangar.ogg",
+               MusicLoop({293.66, 369.99, 440.0, 587.33, 440.0, 369.99, 329.63, 369.99}, 0.2, 73.5, 8)) &&
+         ok;
+    ok = Write(dir + "/bgm/demo_ending.ogg",
+               MusicLoop({261.625, 349.23, 440.0, 523.25, 392.0, 329.63, 349.23, 392.0}, 0.5, 43.75, 8)) &&
+         ok;
     ok = Write(dir + "/se/chime.wav", Chime()) && ok;
     ok = Write(dir + "/voice/a_hello.ogg", Voice()) && ok;
     return ok ? 0 : 1;
