@@ -477,27 +477,41 @@ TEST_F(BulletDocuments, DocumentsAreReadByteByByte) {
     EXPECT_FALSE(error.empty());
 }
 
-// Every hostile document kept as a fixture is refused with a reason, or runs a few seconds' worth
-// of frames without a frame running on: it ends, fails with a report, or keeps going within its
-// budget.
-TEST_F(BulletDocuments, HostileDocumentsAreRefusedOrRunWithinTheirBudget) {
-    const std::filesystem::path folder = vgtest::DataPath("hostile/bulletml");
+// Every hostile document kept as a fixture is refused, or stopped while running, with the report
+// its "expect:" line names; those under bulletml_bounded run their frames quietly, their values
+// held to bounds.
+TEST_F(BulletDocuments, HostileDocumentsAreRefusedOrStoppedWithTheirReport) {
     size_t documents = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string bytes = vgtest::ReadBytes(entry.path().string());
-        std::string error;
-        auto document = ParseText(bytes, &error);
-        ++documents;
-        if (!document) {
-            EXPECT_FALSE(error.empty()) << entry.path();
-            continue;
+    for (const char* folder : {"hostile/bulletml", "hostile/bulletml_bounded"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(vgtest::DataPath(folder))) {
+            const std::string bytes = vgtest::ReadBytes(entry.path().string());
+            std::string expected;
+            if (const size_t at = bytes.find("expect: "); at != std::string::npos)
+                expected = bytes.substr(at + 8, bytes.find(" -->", at) - at - 8);
+            ++documents;
+            plat::test::ClearMessageBoxes();
+            std::string error;
+            auto document = ParseText(bytes, &error);
+            if (!document) {
+                EXPECT_FALSE(expected.empty()) << entry.path() << ": " << error;
+                EXPECT_NE(error.find(expected), std::string::npos) << entry.path() << ": " << error;
+                continue;
+            }
+            BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
+            for (runner->turn = 0; runner->turn < 180; ++runner->turn)
+                if (!runner->Run()) break;
+            const auto boxes = plat::test::MessageBoxes();
+            if (expected.empty()) {
+                EXPECT_FALSE(runner->Failed()) << entry.path();
+                EXPECT_TRUE(boxes.empty()) << entry.path();
+            } else {
+                ASSERT_EQ(boxes.size(), 1u) << entry.path();
+                EXPECT_NE(boxes[0].text.find(expected), std::string::npos)
+                    << entry.path() << ": " << boxes[0].text;
+            }
         }
-        BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
-        for (runner->turn = 0; runner->turn < 180; ++runner->turn)
-            if (!runner->Run()) break;
-        EXPECT_LE(runner->shots.size(), size_t(180 * CBulletRunnerBase::kMaxFiresPerRun)) << entry.path();
     }
-    EXPECT_GE(documents, 15u);
+    EXPECT_EQ(documents, 20u);
 }
 
 }  // namespace
