@@ -101,6 +101,7 @@ void CAdvDialogChain::OpenConfirm(int which) {
         if (pictures && !b.normal.empty() && !PictureLoads(b.normal)) pictures = false;
     if (pictures) {
         if (IAdvGraphicDialog* dialog = NewPictureDialog(d.base, d.x, d.y)) {
+            dialog->AnswerCancelWith(kDialogCancelled);  // any answer but 0 declines
             for (const DialogButtonDef& b : d.buttons)
                 if (!b.normal.empty()) dialog->AddButton(b.normal, b.over, b.x, b.y);
             return;
@@ -122,10 +123,13 @@ bool CAdvDialogChain::OpenSystemMenu() {
     if (!SystemMenuAvailable()) return false;
     IAdvGraphicDialog* dialog = NewPictureDialog(systemMenu.base, systemMenu.x, systemMenu.y);
     if (!dialog) return false;
+    dialog->AnswerCancelWith(kDialogCancelled);
     const bool replay = SceneReplay();
+    menuAnswerCount_ = 0;
     for (int i = 0; i < kSystemMenuButtons; ++i) {
         const DialogButtonDef& b = systemMenu.buttons[size_t(i)];
         if (!MenuButtonPresent(i)) continue;  // not named, or its picture does not load
+        menuAnswers_[size_t(menuAnswerCount_++)] = i;
         // The screens a choice opens are disabled until they are built, like replay's save and load.
         bool enabled = true;
         if (i == kMenuSave || i == kMenuLoad) enabled = !replay && SlotScreenBuilt();
@@ -164,8 +168,8 @@ bool CAdvDialogChain::FollowUp() {
         else
             owner_.Open();
     } else if (pending == t.systemMenu) {
-        // The answer counts the buttons actually added: without a close button, title answers 0.
-        switch (r) {
+        // The dialog counts the buttons it was given; each answer goes back to its own button.
+        switch (MenuButtonOfAnswer(r)) {
             case kMenuClose:
                 pendingAction = 0;
                 owner_.Open();
@@ -202,6 +206,11 @@ bool CAdvDialogChain::FollowUp() {
     }
     pendingAction = 0;
     return false;
+}
+
+int CAdvDialogChain::MenuButtonOfAnswer(int32_t answer) const {
+    if (answer == kDialogCancelled) return kMenuClose;
+    return answer >= 0 && answer < menuAnswerCount_ ? menuAnswers_[size_t(answer)] : -1;
 }
 
 void CAdvDialogChain::UpdateSliders(CSpriteButtonCtrl& buttons) {

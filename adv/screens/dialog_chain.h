@@ -79,13 +79,15 @@ public:
     void ReadConfirmations(const TiXmlElement* dialog);
 
     // ---- opening the dialogs
-    // The confirmation's picture dialog when its definition has a first button, every button it
-    // names has its picture and the picture dialog is built; otherwise the engine's plain question
-    // with はい and いいえ. Never a dialog that cannot be answered.
+    // The confirmation's picture dialog (cancel answers it as no does) when its definition has a first
+    // button, every button it names has its picture and the picture dialog is built; otherwise the engine's
+    // plain question with はい and いいえ. Never a dialog that cannot be answered.
     void OpenConfirm(int which);
     // The system-menu popup (save and load disabled during a scene replay); a button whose
-    // picture does not load is left out, as one not named. False, with nothing opened, when the
-    // popup would have no button that can be chosen or the picture dialog is not built.
+    // picture does not load is left out, as one not named, and every button keeps its own
+    // meaning whatever is left out before it; cancel closes it as its close button does. False,
+    // with nothing opened, when the popup would have no button that can be chosen or the picture
+    // dialog is not built.
     bool OpenSystemMenu();
     // Whether the popup can be opened at all (the owner disables its button otherwise).
     bool SystemMenuAvailable() const;
@@ -136,4 +138,11 @@ private:
     IAdvChainOwner& owner_;
     mutable std::array<int8_t, kSystemMenuButtons> menuPictures_{kUnknown, kUnknown, kUnknown,
                                                                  kUnknown, kUnknown, kUnknown};
+    // The menu button (kMenuClose ..) of each answer of the popup last opened, in the order added
+    // (all six in their own order until one is opened).
+    std::array<int, kSystemMenuButtons> menuAnswers_{kMenuClose, kMenuTitle,  kMenuSave,
+                                                     kMenuLoad,  kMenuConfig, kMenuExit};
+    int menuAnswerCount_ = kSystemMenuButtons;
+    // The menu button an answer of the popup stands for (-1: none).
+    int MenuButtonOfAnswer(int32_t answer) const;
 };

@@ -194,7 +194,12 @@ public:
     virtual void AddButton(const std::string& normal, const std::string& over, int x, int y) = 0;
     // Drawn and counted, never pointed or decided.
     virtual void AddDisabledButton(const std::string& normal, const std::string& over, int x, int y) = 0;
+    // A cancel press (Escape, right click, the pad's cancel) answers `answer` and closes the
+    // dialog; without this call cancel does nothing.
+    virtual void AnswerCancelWith(int32_t answer) { (void)answer; }
 };
+// The answer of a picture dialog closed by cancel: no button's number.
+constexpr int32_t kDialogCancelled = 1000;
 
 // The picture that follows the mouse (kind 59).
 class IAdvMouseCursor {

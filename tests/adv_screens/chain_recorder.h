@@ -28,12 +28,14 @@ public:
     void Draw() override {}
     void AddButton(const std::string& normal, const std::string& over, int x, int y) override;
     void AddDisabledButton(const std::string& normal, const std::string& over, int x, int y) override;
+    void AnswerCancelWith(int32_t answer) override { cancelAnswer = answer; }
     // Answers as the real dialog does: the result, dialogOpen cleared; the dialog goes.
     void Answer(int result);
 
     int x, y;
     std::string base;
     std::vector<RecordedButton> buttons;
+    int32_t cancelAnswer = -1;
 };
 
 class ChainRecorder {

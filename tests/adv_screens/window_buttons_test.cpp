@@ -1,5 +1,5 @@
 // The message window's button row: what a decided button does, the follow-up of each dialog
-// chain by answer, the system menu's answers when its close button is missing, the confirmation
+// chain by answer, the system menu's answers when some of its buttons are missing, the confirmation
 // source (the layout's pictures, else the engine's plain question), the hover sliders, the
 // blinking marks, and a quick save through the plain question with the mouse in the frame loop.
 #include <gtest/gtest.h>
@@ -252,36 +252,142 @@ TEST_F(WindowButtons, DecisionsActByIdLockTheInputAndAreConsumed) {
     EXPECT_EQ(h.main().modal, 1) << "the backlog opened";
 }
 
-TEST_F(WindowButtons, SystemMenuAnswersCountTheButtonsAdded) {
+// The dialog counts the buttons it was given, but each answer goes back to its own button:
+// whatever is left out, title asks about the title, save opens the save screen, exit asks about
+// exiting, and cancel closes the menu.
+TEST_F(WindowButtons, SystemMenuButtonsKeepTheirMeaningWhateverIsLeftOut) {
     StartRow();
     ChainRecorder rec;
     CAdvText& w = Window();
-    // Without its close button the title button is answer 0, which closes the menu.
-    w.SetSystemMenuButton(kMenuClose, "", "", 0, 0);
+    struct Case {
+        std::vector<int> missing;
+        size_t answer;
+        const char* picture;  // of the button answered
+        int32_t pending;      // the chain's step afterwards
+    };
+    const Case cases[] = {
+        {{kMenuClose}, 0, "title.png", 15},
+        {{kMenuTitle}, 1, "save.png", 0},
+        {{kMenuClose, kMenuTitle}, 3, "exit.png", 12},
+        {{kMenuClose, kMenuTitle}, 0, "save.png", 0},
+    };
+    const char* names[] = {"close", "title", "save", "load", "config", "exit"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        for (int i = 0; i < kSystemMenuButtons; ++i)
+            w.SetSystemMenuButton(i, std::string(names[i]) + ".png", "", 10, 30 * i);
+        for (int i : c.missing) w.SetSystemMenuButton(i, "", "", 0, 0);
+        rec.selectors.clear();
+        w.state = CAdvText::kOpen;
+        Decide(CAdvText::kSystemMenuButton);
+        RecordingPictureDialog* d = rec.LastDialog();
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->buttons.size(), size_t(kSystemMenuButtons) - c.missing.size());
+        EXPECT_EQ(d->buttons[c.answer].normal, c.picture);
+        EXPECT_EQ(d->cancelAnswer, kDialogCancelled);
+        d->Answer(int(c.answer));
+        h.main().modal = 0;
+        Quiet();
+        EXPECT_EQ(w.chain.pendingAction, c.pending);
+        if (std::string(c.picture) == "save.png") EXPECT_EQ(rec.selectors, std::vector<std::string>{"save"});
+        ClearDialogs();
+        w.chain.pendingAction = 0;
+    }
+
+    // Cancel: the menu closes and the window opens again.
+    w.state = CAdvText::kOpen;
     Decide(CAdvText::kSystemMenuButton);
-    RecordingPictureDialog* d = rec.LastDialog();
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->base, "menu.png");
-    ASSERT_EQ(d->buttons.size(), 5u);
-    EXPECT_EQ(d->buttons[0].normal, "title.png");
-    d->Answer(0);
+    ASSERT_NE(rec.LastDialog(), nullptr);
+    rec.LastDialog()->Answer(kDialogCancelled);
     h.main().modal = 0;
     Quiet();
     EXPECT_EQ(w.chain.pendingAction, 0);
-    EXPECT_EQ(w.state, CAdvText::kOpen) << "reopened";
-    EXPECT_EQ(rec.dialogsMade, 1) << "no title confirmation";
+    EXPECT_EQ(w.state, CAdvText::kOpen);
 
     // During a scene replay save and load are drawn and counted but cannot be chosen.
     h.engine()->sceneReplay = 1;
+    for (int i = 0; i < kSystemMenuButtons; ++i)
+        w.SetSystemMenuButton(i, std::string(names[i]) + ".png", "", 10, 30 * i);
+    w.SetSystemMenuButton(kMenuClose, "", "", 0, 0);
     w.state = CAdvText::kOpen;
     Decide(CAdvText::kSystemMenuButton);
-    d = rec.LastDialog();
+    RecordingPictureDialog* d = rec.LastDialog();
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->buttons.size(), 5u);
     const bool enabled[] = {true, false, false, true, true};
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(d->buttons[i].enabled, enabled[i]) << d->buttons[i].normal;
     delete d;
     h.engine()->sceneReplay = 0;
+}
+
+// The real system menu with its title picture missing, played in the frame loop: a click on its
+// save button opens the save screen (not the title question); by keyboard alone the arrows and Z
+// reach exit; Escape and a right click close it and the window comes back.
+TEST_F(WindowButtons, SystemMenuWithAMissingPictureByMouseAndByKeyboard) {
+    StartRow();
+    const auto pictureDialog = g_AdvScreenFactories.createGraphicDialog;  // the engine's own
+    ChainRecorder rec;
+    g_AdvScreenFactories.createGraphicDialog = pictureDialog;
+    CAdvText& w = Window();
+    w.SetSystemMenuButton(kMenuTitle, "gone.png", "", 10, 30);
+    const auto openMenu = [&] {
+        w.state = CAdvText::kOpen;
+        Decide(CAdvText::kSystemMenuButton);
+        h.main().input.lockCounter = 0;
+        h.RunFrames(45);  // slid in; its buttons take decisions
+        ASSERT_EQ(h.main().dialogOpen, 1);
+    };
+    // The menu's base at (200, 100), its buttons 40 x 20 at (10, 30 i).
+    openMenu();
+    Click(200 + 10 + 20, 100 + 30 * kMenuSave + 10);
+    h.RunFrames(40);  // the menu slides out
+    EXPECT_EQ(rec.selectors, std::vector<std::string>{"save"});
+    EXPECT_EQ(w.chain.pendingAction, 0);
+    EXPECT_EQ(PlainDialogs(), 0) << "no title question";
+    ClearDialogs();
+    h.RunFrames(60);
+
+    // Keyboard: close, save, load, config, exit are the five buttons; the focus starts on the first.
+    rec.selectors.clear();
+    plat::test::SetMouse(0, 0, 0);
+    openMenu();
+    for (int i = 0; i < 4; ++i) {
+        plat::test::SetKey(plat::key::Down, true);
+        h.RunFrames(1);
+        plat::test::SetKey(plat::key::Down, false);
+        h.RunFrames(2);
+    }
+    plat::test::SetKey(plat::key::Z, true);
+    h.RunFrames(1);
+    plat::test::SetKey(plat::key::Z, false);
+    h.RunFrames(40);
+    EXPECT_EQ(w.chain.pendingAction, 12) << "the exit question";
+    EXPECT_EQ(PlainDialogs(), 1);
+    ClearDialogs();
+    w.chain.pendingAction = 0;
+    h.RunFrames(60);
+
+    for (bool key : {true, false}) {
+        SCOPED_TRACE(key ? "Escape" : "right click");
+        openMenu();
+        if (key) {
+            plat::test::SetKey(plat::key::Escape, true);
+            h.RunFrames(1);
+            plat::test::SetKey(plat::key::Escape, false);
+        } else {
+            plat::test::SetMouse(5, 5, plat::MouseRight);
+            h.RunFrames(1);
+            plat::test::SetMouse(5, 5, 0);
+        }
+        h.RunFrames(40);
+        EXPECT_EQ(h.main().dialogOpen, 0);
+        EXPECT_EQ(h.main().modal, 0);
+        EXPECT_EQ(w.chain.pendingAction, 0);
+        EXPECT_TRUE(w.IsShown()) << "the window comes back";
+        EXPECT_EQ(vgtest::CountTasks<CCloseTextWindow>(), 0) << "the press was the menu's alone";
+        EXPECT_TRUE(rec.selectors.empty());
+        h.RunFrames(60);
+    }
 }
 
 TEST_F(WindowButtons, ActionsOfPartsNotBuiltAreDisabled) {

@@ -107,6 +107,15 @@ void CAdvGraphicDialog::Update() {
         return;
     }
     chosen = ctrl ? ctrl->decided : -1;
+    if (chosen == -1 && cancelAnswer != -1 && g_Main->input.IsPushedCancel()) {
+        // The cancelling press is the dialog's: taken and locked as a decision is.
+        chosen = cancelAnswer;
+        if (ctrl) ctrl->CloseAll();
+        CInput& input = g_Main->input;
+        input.lockCounter = CSpriteButtonCtrl::kInputLock;
+        input.inputWord = 0;
+        input.padWord = 0;
+    }
     g_Main->dialogResult = chosen;
     if (chosen != -1) {
         g_Main->dialogOpen = 0;

@@ -34,6 +34,7 @@ public:
     // Button numbers count from 0 in the order added.
     void AddButton(const std::string& normal, const std::string& over, int x, int y) override;
     void AddDisabledButton(const std::string& normal, const std::string& over, int x, int y) override;
+    void AnswerCancelWith(int32_t answer) override { cancelAnswer = answer; }
 
     // The group while it lives, else null.
     CSpriteButtonCtrl* Group() const;
@@ -49,6 +50,7 @@ public:
     uint8_t leaving = 0, entering = 1;
     int32_t chosen = -1;
     uint8_t releaseModal = 0;
+    int32_t cancelAnswer = -1;  // -1: cancel does nothing
 
 private:
     void Add(const std::string& normal, const std::string& over, int x, int y, bool enabled);
