@@ -53,9 +53,11 @@ CAdvPlainDialog::CAdvPlainDialog(const std::string& text) {
         SetUpText(labels[size_t(i)], kAnswers[i]);
     }
     PlayEngineSound(kDialogOpenSound);
+    heldChoice_ = HoldRunningChoice();
 }
 
 CAdvPlainDialog::~CAdvPlainDialog() {
+    ReleaseRunningChoice(heldChoice_);
     if (g_Main) g_Main->modal = 0;
 }
 

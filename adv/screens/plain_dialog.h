@@ -14,7 +14,8 @@
 class CAdvPlainDialog : public Task {
 public:
     static constexpr int32_t kKind = 50;
-    static constexpr float kPriority = 6000.0f;
+    // Above the choices' button groups (7000 and their buttons 7001), which it holds still.
+    static constexpr float kPriority = 7100.0f;
     static constexpr int kWidth = 360, kHeight = 140;
     static constexpr int kButtonWidth = 120, kButtonHeight = 36;
     static constexpr int kButtonY = 88;
@@ -37,5 +38,6 @@ public:
     int32_t frameCounter = 0;
 
 private:
+    TaskHandle heldChoice_;  // the running choice's button group, frozen while the question is up
     void Answer(int32_t result);
 };

@@ -12,6 +12,7 @@
 
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
+#include "media/button/button_ctrl.h"
 
 AdvScreenHooks g_AdvScreenHooks;
 
@@ -57,6 +58,19 @@ bool AdvScriptOrStoryRunning() {
 
 bool ShootingWorldActive() {
     return ShootingEpisodeRuns();
+}
+
+TaskHandle HoldRunningChoice() {
+    const CAdvScript* engine = AdvEngine();
+    auto* choice = engine ? engine->buttonControl.As<CSpriteButtonCtrl>() : nullptr;
+    if (!choice) return {};
+    choice->frozen = 1;
+    return choice->Handle();
+}
+
+void ReleaseRunningChoice(TaskHandle& held) {
+    if (auto* choice = held.As<CSpriteButtonCtrl>()) choice->frozen = 0;
+    held = TaskHandle();
 }
 
 // The engine's system sounds: over, click, cancel (the first three of its screen sounds).

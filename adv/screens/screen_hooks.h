@@ -59,6 +59,11 @@ bool AdvScriptOrStoryRunning();
 bool ShootingWorldActive();
 void PlayAdvSystemSound(const char* which);
 
+// A modal dialog holds the running choice's button group still (frozen: drawn, no input) while
+// it is up; the handle it keeps lets the group go again.
+TaskHandle HoldRunningChoice();
+void ReleaseRunningChoice(TaskHandle& held);
+
 // The one message window (the latest made by the factory), or null.
 IAdvTextWindow* AdvTextWindow();
 

@@ -4,6 +4,7 @@
 // blinking marks, and a quick save through the plain question with the mouse in the frame loop.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -737,6 +738,52 @@ TEST_F(WindowButtons, SystemMenuLeavesOutButtonsWhosePicturesDoNotLoad) {
     for (int i = 0; i < kSystemMenuButtons; ++i) w.SetSystemMenuButton(i, "gone.png", "", 10, 30 * i);
     Quiet();
     EXPECT_EQ(w.Buttons()->Button(CAdvText::kSystemMenuButton)->enabled, 0);
+}
+
+// A choice up under the plain question (a confirmation whose pictures are missing): its buttons
+// draw under the question's veil and take no click and no key until the question is answered;
+// then they answer again.
+void ExpectThePlainQuestionHoldsTheChoice(vgtest::AdvHarness& h, const std::function<void(int, int)>& click,
+                                          const std::function<uint32_t(int, int)>& pixel) {
+    CSpriteButtonCtrl* group = h.engine()->ButtonGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->Button(0), nullptr);
+    const int bx = int(group->Button(0)->GetX()) + 12, by = int(group->Button(0)->GetY()) + 12;
+    plat::test::SetMouse(bx, by, 0);
+    h.RunFrames(40);
+    const auto bright = [&](int x, int y) {
+        const uint32_t c = pixel(x, y);
+        return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+    };
+    const uint32_t lit = bright(bx, by);
+    ASSERT_NE(lit, 0u) << "the choice is drawn";
+
+    auto* question = new CAdvPlainDialog("クイックセーブしますか？");
+    plat::test::SetMouse(bx + 1, by, 0);
+    h.RunFrames(3);
+    EXPECT_LT(bright(bx, by), lit) << "drawn under the question's veil";
+    click(bx, by);
+    h.RunFrames(3);
+    EXPECT_EQ(group->decided, -1);
+    EXPECT_EQ(h.engine()->GetVariable("V"), -1.0);
+    ASSERT_EQ(vgtest::CountTasks<CAdvPlainDialog>(), 1) << "the question is still up";
+
+    // いいえ answers the question; then the choice answers the click.
+    click(question->Left() + CAdvPlainDialog::kButtonX[1] + 30,
+          question->Top() + CAdvPlainDialog::kButtonY + 10);
+    ASSERT_EQ(vgtest::CountTasks<CAdvPlainDialog>(), 0);
+    h.RunFrames(40);
+    click(bx, by);
+    h.RunFrames(5);
+    EXPECT_EQ(h.engine()->GetVariable("V"), 0.0);
+    EXPECT_EQ(h.engine()->GetVariable("N"), 7.0);
+}
+
+TEST_F(WindowButtons, ThePlainQuestionHoldsAButtonChoiceUnderIt) {
+    vgtest::WriteSolidPicture("choice.png", 0x40C040, 100, 40);
+    StartRow("", "N = 0\r\nV = -1\r\nBUTTON V,\"choice.png\",\"\",100,150\r\nN = 7\r\nWAIT 100000\r\n");
+    ExpectThePlainQuestionHoldsTheChoice(
+        h, [this](int x, int y) { Click(x, y); }, [this](int x, int y) { return Pixel(x, y); });
 }
 
 // BUTTON with a picture that does not load: the choice stays, a plain box with the picture's name

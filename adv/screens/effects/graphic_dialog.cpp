@@ -52,15 +52,12 @@ CAdvGraphicDialog::CAdvGraphicDialog(int px, int py, bool release, const std::st
     }
     if (engine) {
         engine->systemSounds[kDialogOpenSound].Play(false, 0);
-        if (auto* choice = engine->buttonControl.As<CSpriteButtonCtrl>()) {
-            choice->frozen = 1;
-            frozenChoice_ = choice->Handle();
-        }
+        frozenChoice_ = HoldRunningChoice();
     }
 }
 
 CAdvGraphicDialog::~CAdvGraphicDialog() {
-    if (auto* choice = frozenChoice_.As<CSpriteButtonCtrl>()) choice->frozen = 0;
+    ReleaseRunningChoice(frozenChoice_);
     if (releaseModal && g_Main) g_Main->modal = 0;
 }
 
