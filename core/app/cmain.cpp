@@ -40,6 +40,7 @@ CMain::CMain(int width, int height, int fps, int surface)
 
 CMain::~CMain() {
     if (viewTarget >= 0) plat::DeleteImage(viewTarget);
+    if (layoutTarget_ >= 0) plat::DeleteImage(layoutTarget_);
     delete g_GameData;
     g_GameData = nullptr;
     if (g_EngineSeams.destroyMediaObjects) g_EngineSeams.destroyMediaObjects(*this);
@@ -71,6 +72,8 @@ bool CMain::CentreView(int width, int height) {
     const int target = plat::CreateTarget(width, height, false);
     if (target < 0) return false;
     viewTarget = target;
+    layoutSize_[0] = screenWidth;
+    layoutSize_[1] = screenHeight;
     viewX = (screenWidth - width) / 2;
     viewY = (screenHeight - height) / 2;
     screenWidth = width;
@@ -80,8 +83,12 @@ bool CMain::CentreView(int width, int height) {
 }
 
 void CMain::SwitchTaskView(uint8_t, uint8_t to) {
+    if (to != kLayoutView) LeaveLayoutView();
     const bool entering = to == kShootingView;
-    if (entering == inShootingView_) return;
+    if (entering == inShootingView_) {
+        if (to == kLayoutView) EnterLayoutView();
+        return;
+    }
     if (entering) {
         if (viewTarget >= 0 || screenWidth < kShootingScreenWidth || screenHeight < kShootingScreenHeight ||
             (screenWidth == kShootingScreenWidth && screenHeight == kShootingScreenHeight))
@@ -107,7 +114,66 @@ void CMain::SwitchTaskView(uint8_t, uint8_t to) {
         input.mouseY += taskViewY;
         taskViewX = taskViewY = 0;
         plat::SetClipRect(outerClip_[0], outerClip_[1], outerClip_[2], outerClip_[3]);
+        if (to == kLayoutView) EnterLayoutView();
     }
+}
+
+namespace {
+// A coordinate of a `from`-pixel axis in the pixels of a `to`-pixel one.
+int32_t Rescale(int32_t v, int32_t from, int32_t to) {
+    return from > 0 ? static_cast<int32_t>(static_cast<int64_t>(v) * to / from) : v;
+}
+}  // namespace
+
+void CMain::EnterLayoutView() {
+    if (inLayoutView_ || viewTarget < 0 || layoutSize_[0] <= screenWidth || layoutSize_[1] <= screenHeight)
+        return;
+    inLayoutView_ = true;
+    layoutOuter_[0] = screenWidth;
+    layoutOuter_[1] = screenHeight;
+    layoutOuter_[2] = input.mouseX;
+    layoutOuter_[3] = input.mouseY;
+    input.mouseX = Rescale(input.mouseX, screenWidth, layoutSize_[0]);
+    input.mouseY = Rescale(input.mouseY, screenHeight, layoutSize_[1]);
+    screenWidth = layoutSize_[0];
+    screenHeight = layoutSize_[1];
+    if (g_TaskDrawDepth <= 0) return;
+    if (layoutTarget_ < 0) layoutTarget_ = plat::CreateTarget(layoutSize_[0], layoutSize_[1], true);
+    const int saved = plat::GetRenderTarget();
+    if (layoutTarget_ < 0 || saved < 0) return;
+    plat::GetClipRect(&layoutSavedClip_[0], &layoutSavedClip_[1], &layoutSavedClip_[2], &layoutSavedClip_[3]);
+    if (plat::SetRenderTarget(layoutTarget_) != 0) return;
+    layoutSavedTarget_ = saved;
+    layoutDrawing_ = true;
+    if (!layoutClear_) {
+        plat::ClearTarget();  // transparent
+        layoutClear_ = true;
+        layoutClearedAt_ = plat::GetImageWrites(layoutTarget_);
+    }
+}
+
+// What the layout view drew is laid over the view, scaled to fit it.
+void CMain::LeaveLayoutView() {
+    if (!inLayoutView_) return;
+    inLayoutView_ = false;
+    screenWidth = layoutOuter_[0];
+    screenHeight = layoutOuter_[1];
+    input.mouseX = layoutOuter_[2];
+    input.mouseY = layoutOuter_[3];
+    if (!layoutDrawing_) return;
+    layoutDrawing_ = false;
+    plat::SetRenderTarget(layoutSavedTarget_);
+    plat::SetClipRect(layoutSavedClip_[0], layoutSavedClip_[1], layoutSavedClip_[2], layoutSavedClip_[3]);
+    if (plat::GetImageWrites(layoutTarget_) == layoutClearedAt_) return;  // nothing drawn
+    layoutClear_ = false;
+    const plat::BlendMode mode = plat::GetBlendMode();
+    const int param = plat::GetBlendParam();
+    const plat::Sampling sampling = plat::GetSampling();
+    plat::SetBlendMode(plat::BlendMode::Alpha, 255);
+    plat::SetSampling(plat::Sampling::Bilinear);
+    plat::DrawImageStretched(0, 0, screenWidth, screenHeight, layoutTarget_, true);
+    plat::SetSampling(sampling);
+    plat::SetBlendMode(mode, param);
 }
 
 CShootingWorld* CMain::StartShootingFrontEnd() {

@@ -29,6 +29,11 @@ public:
     // read and every draw placed in its pixels (taskViewX/Y), and drawing is clipped to it. The
     // margin is left to the other tasks. Elsewhere the view changes nothing.
     static constexpr uint8_t kShootingView = 1;
+    // The task view of screens laid out in the game's own screen pixels (its settings page, its
+    // message window) shown inside a smaller game view (CentreView): while one of them runs,
+    // screenWidth and screenHeight give the game's screen, the mouse is read in its pixels, and
+    // what it draws is scaled to fit the view. Elsewhere the view changes nothing.
+    static constexpr uint8_t kLayoutView = 2;
 
     CMain(int width, int height, int fps, int mainSurface);
     virtual ~CMain();
@@ -121,11 +126,25 @@ private:
     // Copies the settings CInput reads: pad masks (with masks) and, every frame, the pad switch
     // and the present placement and view used to map the mouse.
     void SyncInputSettings(bool masks);
-    // g_TaskViewHook: enters or leaves the shooting view.
+    // g_TaskViewHook: enters or leaves the shooting view and the layout view.
     void SwitchTaskView(uint8_t from, uint8_t to);
+    void EnterLayoutView();
+    void LeaveLayoutView();
     bool inShootingView_ = false;
     int32_t outerSize_[2] = {};  // the screen's size and clip rectangle outside the shooting view
     int32_t outerClip_[4] = {};
+    // The game's own screen size when CentreView made a smaller view (0: none), the off-screen
+    // picture the layout view draws into, and what leaving the layout view restores.
+    int32_t layoutSize_[2] = {};
+    int layoutTarget_ = -1;
+    bool inLayoutView_ = false, layoutDrawing_ = false;
+    // The layout picture's write count after its last clear, and whether it is clear now (a
+    // visit that drew nothing neither clears it again nor lays it over the view).
+    uint64_t layoutClearedAt_ = 0;
+    bool layoutClear_ = false;
+    int32_t layoutOuter_[4] = {};  // screen width and height, mouse x and y
+    int layoutSavedTarget_ = -1;
+    int32_t layoutSavedClip_[4] = {};
     void StepFade();
     void DrawFrame();
     void StepShake();

@@ -44,6 +44,9 @@ void CMain::Run() {
 
     bool engineReady = true;
     if (g_EngineSeams.createScenarioEngine) {
+        // The scenario engine's windows are laid out in the game's own screen pixels: in the
+        // shooting front-end's smaller view they are scaled to fit it.
+        TaskViewScope view(g_StartOptions.shootingFrontEnd ? kLayoutView : g_TaskView);
         advScript = g_EngineSeams.createScenarioEngine();
         engineReady = advScript && advScript->Initialize(settingFilePath);
     }

@@ -32,6 +32,9 @@ COption2::COption2() {
     if (CSoundObjects* s = MainSounds()) s->bgm.Play(kMusic, true, 0);
     voice.Load(kVoice);
     SetLoadingFlag(false);
+    // The settings page is laid out in the game's own screen pixels: inside the front-end's
+    // smaller view it is scaled to fit (its tabs open their pages in the same view).
+    TaskViewScope view(CMain::kLayoutView);
     new CSetting2(false, false, kSettingsPage);
 }
 

@@ -38,6 +38,9 @@ bool IsImageValid(int img);
 // The pixel at (x, y) as 0xAARRGGBB (alpha 255 on images without alpha). False and 0 outside the
 // image or on a bad handle.
 bool GetImagePixel(int img, int x, int y, uint32_t* argb);
+// How many times the image has been written (drawn into, cleared, written through its pixels) so
+// far: unchanged between two calls means nothing touched it. 0 on a bad handle.
+uint64_t GetImageWrites(int img);
 // Every image, soft image and rule image is released (platform shutdown).
 void DeleteAllImages();
 

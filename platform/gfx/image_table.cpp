@@ -143,6 +143,11 @@ int GetImageSize(int img, int* w, int* h) {
     return 0;
 }
 
+uint64_t GetImageWrites(int img) {
+    const ImageEntry* e = FindEntry(img);
+    return e && e->cache ? e->cache->writes : 0;
+}
+
 bool GetImagePixel(int img, int x, int y, uint32_t* argb) {
     const Surface* s = LookupSurface(img);
     if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) {

@@ -25,7 +25,9 @@ namespace {
 
 class ShootingGame {
 public:
-    ShootingGame() {
+    // screen: the game's own screen size in its definition (the front-end plays in a 1024 x 576
+    // view on a larger one).
+    explicit ShootingGame(const char* screen = "width=\"1024\" height=\"576\"") {
         fs::create_directories(root_ / "xdg");
         fs::create_directories(root_ / "home");
         vgtest::WriteBytes(
@@ -35,10 +37,12 @@ public:
             "<datafolder>data</datafolder>\n"
             "<save folder=\"\\Vestrigal\\Stg\\\" extension=\"vss\"/>\n"
             "<setting file=\"system.xml\"/>\n"
-            "<screen width=\"1024\" height=\"576\" bpp=\"32\" fps=\"60\"/>\n"
-            "<network><information></information><update></update>"
-            "<updateinformation></updateinformation><updatefile></updatefile></network>\n"
-            "<version>100</version>\n");
+            "<screen " +
+                std::string(screen) +
+                " bpp=\"32\" fps=\"60\"/>\n"
+                "<network><information></information><update></update>"
+                "<updateinformation></updateinformation><updatefile></updatefile></network>\n"
+                "<version>100</version>\n");
         vgtest::WriteBytes(work() + "/data/system.xml",
                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<script><scenario>scenario\\main.txt</scenario></script>\n"
@@ -86,13 +90,20 @@ Frame Dump(const std::string& folder, int n) {
     return f;
 }
 
-// A scripted input: keys tapped (down, then up two pumps later) and text typed at the event pumps
-// given.
+// A scripted input: keys tapped (down, then up two pumps later), clicks and text typed at the
+// event pumps given.
 class InputScript {
 public:
     InputScript& Tap(int pump, const std::string& key) {
         text_ += "@pump " + std::to_string(pump) + " key " + key + " down\n@pump " +
                  std::to_string(pump + 2) + " key " + key + " up\n";
+        return *this;
+    }
+    // The left button pressed and released over (x, y) of the screen, the pointer there before.
+    InputScript& Click(int pump, int x, int y) {
+        const std::string at = " mouse " + std::to_string(x) + " " + std::to_string(y);
+        text_ += "@pump " + std::to_string(pump - 2) + at + "\n@pump " + std::to_string(pump) + at +
+                 " left\n@pump " + std::to_string(pump + 3) + at + "\n";
         return *this;
     }
     InputScript& Type(int pump, const std::string& utf8) {
@@ -374,6 +385,42 @@ TEST(ShootingFrontEnd, ANormalRunPastTheLastScriptedStageEndsAtTheTitleWithOneBo
     ASSERT_EQ(boxes.size(), prologue + 1) << r.err.substr(opening);
     EXPECT_NE(boxes.back().find("Stage2"), std::string::npos) << boxes.back();
     EXPECT_EQ(r.err.find("nil value"), std::string::npos);
+}
+
+// A game whose screen is 1280 x 720: the front-end plays in a 1024 x 576 view centred on it. The
+// option screen's settings page, laid out in the game's 1280 x 720 pixels, is scaled into the
+// view: the page fills the view and its back button, at (1050, 610) of the page, shows at 0.8 of
+// that inside the view and takes the mouse there, which closes the page.
+TEST(ShootingFrontEnd, TheSettingsPageIsScaledIntoTheFrontEndsView) {
+    ShootingGame game("width=\"1280\" height=\"720\"");
+    std::string system = vgtest::ReadBytes(game.work() + "/data/system.xml");
+    system +=
+        "<mainconfig base=\"cfg\\\\base.png\" x=\"0\" y=\"0\">\n"
+        "<back x=\"1050\" y=\"610\" file=\"cfg\\\\back.png\" over=\"cfg\\\\back.png\"/>\n"
+        "</mainconfig>\n";
+    vgtest::WriteBytes(game.work() + "/data/system.xml", system);
+    const uint32_t base = 0x203050u, back = 0xE08020u;
+    fs::create_directories(game.work() + "/data/cfg");
+    ASSERT_TRUE(vgtest::WritePngFile(game.work() + "/data/cfg/base.png",
+                                     std::vector<uint32_t>(1280 * 720, 0xFF000000u | base), 1280, 720));
+    ASSERT_TRUE(vgtest::WritePngFile(game.work() + "/data/cfg/back.png",
+                                     std::vector<uint32_t>(120 * 40, 0xFF000000u | back), 120, 40));
+    // The title's menus stand at (50, 290 + 40 i) of the view, which starts at (128, 72).
+    InputScript in;
+    in.Tap(430, "Z").Click(520, 128 + 66, 72 + 386).Click(620, 128 + 66, 72 + 426);  // "extra", "option"
+    in.Click(840, 128 + 888, 72 + 504);                                              // the back button
+    e2e::RunResult r;
+    const std::vector<Frame> f = PlayFrontEnd(game, in, 900, {820, 900}, r);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Frame &page = f[0], &closed = f[1];
+    ASSERT_EQ(page.width, 1280);
+    EXPECT_EQ(page.at(128 + 300, 72 + 100), base) << "the page fills the view";
+    EXPECT_EQ(page.at(100, 40), 0u) << "the margin stays black";
+    EXPECT_EQ(page.at(128 + 888, 72 + 504), back) << "the back button inside the view";
+    EXPECT_EQ(page.at(128 + 840 - 4, 72 + 504), base) << "at 0.8 of its place and size";
+    EXPECT_EQ(page.at(128 + 840 + 96 + 4, 72 + 504), base);
+    EXPECT_EQ(page.at(128 + 888, 72 + 488 + 32 + 4), base);
+    EXPECT_NE(closed.at(128 + 300, 72 + 100), base) << "the click on the back button closed the page";
 }
 
 }  // namespace
