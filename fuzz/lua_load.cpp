@@ -1,7 +1,6 @@
 // Script text through the Lua host: loading (precompiled chunks refused), its error reports and
-// running under an instruction budget and a memory cap.
-#include <lua.hpp>
-
+// running under the game's own instruction budget and memory cap (the host's kLuaStepBudget and
+// kLuaMemoryCap), so an endless or greedy script shows up as a slow or large input here.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,12 +10,10 @@
 
 namespace {
 
-constexpr size_t kMemoryCap = size_t(32) << 20;
 size_t g_used = 0;
 
-// Blocks carry their size in a 16-byte header so that the cap can be kept.
+// Blocks carry their size in a 16-byte header so that every block is seen freed at the end.
 void* Allocate(size_t size) {
-    if (size > kMemoryCap - g_used) return nullptr;
     auto* p = static_cast<size_t*>(std::malloc(size + 16));
     if (!p) return nullptr;
     *p = size;
@@ -30,19 +27,15 @@ void Free(void* block) {
 }
 void* Reallocate(void* block, size_t size) {
     auto* old = reinterpret_cast<size_t*>(static_cast<char*>(block) - 16);
-    if (size > *old && size - *old > kMemoryCap - g_used) return nullptr;
+    const size_t before = *old;
     auto* p = static_cast<size_t*>(std::realloc(old, size + 16));
     if (!p) return nullptr;
-    g_used = g_used - *p + size;
+    g_used = g_used - before + size;
     *p = size;
     return reinterpret_cast<char*>(p) + 16;
 }
 
 void Ignore(const char*) {}
-
-void Budget(lua_State* L, lua_Debug*) {
-    luaL_error(L, "instruction budget spent");
-}
 
 }  // namespace
 
@@ -53,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CLua lua;
         if (lua.IsOpen()) {
-            lua_State* L = lua.State();
-            lua_sethook(L, Budget, LUA_MASKCOUNT, 200000);
             lua.DoBuffer(data, size, "fuzz");
+            if (lua.MemoryInUse() > kLuaMemoryCap + (size_t(1) << 20)) __builtin_trap();
             CLuaThread thread(&lua, "main");
             for (int i = 0; i < 4 && thread.Resume(); ++i) {
             }
+            lua.CollectGarbage();
         }
     }
     if (g_used != 0) __builtin_trap();

@@ -10,6 +10,7 @@
 #include "core/archive/archive_reader.h"
 #include "core/base/messages.h"
 #include "core/config/global_config.h"
+#include "core/lua/lua_host.h"
 #include "platform/plat.h"
 
 namespace {
@@ -69,6 +70,12 @@ int RunApplication(const StartOptions& options) {
     g_StartOptions = options;
     // A write past the file-size limit fails (the old file stays) instead of killing the game.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A fault the Lua host cannot recover from still keeps what the player has: the system save
+    // and the settings are written before the program ends.
+    SetLuaPanicShutdown([] {
+        if (g_Main) g_Main->globalFlag.Save();
+        if (g_GlobalConfig) g_GlobalConfig->Save();
+    });
     plat::SetLogEnabled(false);
     // Data archives stand in for data folders from the start, so the definition may come from one.
     SetArchiveExtension("bin");

@@ -2,8 +2,10 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "core/base/messages.h"
 #include "core/file/cfile.h"
+#include "core/lua/lua_guard.h"
 #include "core/memory/allocator.h"
 #include "platform/plat.h"
 
@@ -27,21 +30,102 @@ void DefaultSink(const char* text) {
     ShowFatalError("%s", text);
 }
 LuaMessageSink g_sink = DefaultSink;
+LuaPanicShutdown g_panicShutdown = nullptr;
+
+// Instructions between two looks at the budget.
+constexpr int kHookStep = 1000;
+// Memory beyond the cap that the engine's own protected calls may take, so that it can still
+// report, collect and push arguments once a script has filled the state up to the cap.
+constexpr size_t kEngineReserve = size_t(1) << 20;
+// Bytes of memory taken that count as one step.
+constexpr size_t kBytesPerStep = 16;
 
 std::set<const CLua*>& LiveHosts() {
     static std::set<const CLua*> hosts;
     return hosts;
 }
 
-// Lua's allocation contract: size 0 frees, no old block allocates, otherwise reallocates.
+// Lua's allocation contract: size 0 frees, no old block allocates, otherwise reallocates; a
+// block never fails to shrink. Growth beyond the cap fails, and what is taken counts as steps.
 void* LuaAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
-    const auto* memory = static_cast<const LuaMemoryFunctions*>(ud);
+    auto* guard = static_cast<LuaGuard*>(ud);
+    const LuaMemoryFunctions& memory = guard->memory;
+    if (!ptr) osize = 0;
     if (nsize == 0) {
-        if (ptr) memory->free(ptr);
+        if (ptr) memory.free(ptr);
+        guard->used -= osize;
         return nullptr;
     }
-    if (!ptr) return memory->allocate(nsize);
-    return memory->reallocate(ptr, nsize);
+    if (nsize > osize) {
+        const size_t limit = guard->cap + guard->reserve;
+        if (nsize - osize > limit - std::min(guard->used, limit)) return nullptr;
+        guard->steps -= static_cast<long>((nsize - osize) / kBytesPerStep);
+    }
+    void* block = ptr ? memory.reallocate(ptr, nsize) : memory.allocate(nsize);
+    if (!block) return nullptr;
+    guard->used = guard->used - osize + nsize;
+    return block;
+}
+
+void BudgetHook(lua_State* L, lua_Debug*) {
+    LuaGuard* guard = GuardOf(L);
+    if (!guard) return;
+    guard->steps -= kHookStep;
+    if (guard->steps <= 0) RaiseBudgetSpent(L, 0);
+}
+
+// One run: the outermost one gets a fresh budget; the state that runs looks at it every
+// kHookStep instructions (its count may still be 1 from a run that was stopped).
+class RunScope {
+public:
+    RunScope(LuaGuard* guard, lua_State* L) : guard_(guard) {
+        if (!guard_) return;
+        if (guard_->depth++ == 0) guard_->steps = guard_->budget;
+        lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookStep);
+    }
+    ~RunScope() {
+        if (guard_) --guard_->depth;
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    LuaGuard* guard_;
+};
+
+// The label of the function a budget report names: its name as called, else the global that
+// holds it, else where it is defined. The function is at the stack top; the label is pushed.
+void PushFunctionLabel(lua_State* L, const lua_Debug& ar) {
+    if (ar.name) {
+        lua_pushfstring(L, "function '%s'", ar.name);
+        return;
+    }
+    if (ar.what && std::strcmp(ar.what, "main") == 0) {
+        lua_pushliteral(L, "the main chunk");
+        return;
+    }
+    const int function = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, function)) {
+            lua_pushfstring(L, "function '%s'", lua_tostring(L, -2));
+            lua_replace(L, -3);
+            lua_pop(L, 1);
+            return;
+        }
+        lua_pop(L, 1);
+    }
+    lua_pushfstring(L, "the function defined at line %d", ar.linedefined);
+}
+
+// Lua's panic handler: an error no protected call caught. Lua would end the program at once;
+// this reports it and lets the application write what the player keeps first.
+int Panic(lua_State* L) {
+    const char* message = lua_tostring(L, -1);
+    LuaMessage("Luaの回復できないエラーです : %s\n設定とシステムデータを保存してゲームを終了します。",
+               message ? message : "");
+    if (g_panicShutdown) g_panicShutdown();
+    std::_Exit(1);
 }
 
 // Lua raises errors with longjmp; every call that can raise one runs inside lua_cpcall so that
@@ -62,7 +146,15 @@ bool Protected(lua_State* L, void (*body)(lua_State*, void*), void* data) {
     if (!L) return false;
     const int top = lua_gettop(L);
     ProtectedCall call{body, data};
-    const int status = lua_cpcall(L, RunProtected, &call);
+    int status;
+    {
+        LuaGuard* guard = GuardOf(L);
+        RunScope run(guard, L);
+        const size_t reserve = guard ? guard->reserve : 0;
+        if (guard) guard->reserve = kEngineReserve;
+        status = lua_cpcall(L, RunProtected, &call);
+        if (guard) guard->reserve = reserve;
+    }
     if (status != 0) {
         const char* message = lua_tostring(L, -1);
         LuaMessage("lua:%s", message ? message : "error");
@@ -131,6 +223,30 @@ int SafeLoad(lua_State* L) {
     return LoadSourceOnly(L, text, size, name);
 }
 
+// xpcall(f, handler) for scripts: the handler is called once f has failed and its stack is gone,
+// rather than as Lua's message handler. Lua runs a message handler raised from a hook (the budget's
+// stop) with the hooks off, where an endless handler could not be stopped; without the debug
+// library a handler sees only the message either way.
+int SafeXpcall(lua_State* L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_insert(L, 1);  // handler, f
+    if (lua_pcall(L, 0, LUA_MULTRET, 0) == 0) {
+        lua_pushboolean(L, 1);
+        lua_replace(L, 1);
+        return lua_gettop(L);
+    }
+    lua_pushvalue(L, 1);
+    lua_insert(L, -2);
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "error in error handling");
+    }
+    lua_pushboolean(L, 0);
+    lua_insert(L, -2);
+    return 2;
+}
+
 // Scripts get the base library (with coroutines), string, table and math: no files, programs,
 // native modules or debug access. dofile and loadfile would read the disk beside the data
 // archive and are removed; load and loadstring accept source text only.
@@ -145,7 +261,9 @@ void OpenState(lua_State* L, void*) {
         lua_pushstring(L, lib->name);
         lua_call(L, 1, 0);
     }
-    for (const char* name : {"dofile", "loadfile"}) {
+    // newproxy would let a script give a userdata a finalizer, which Lua runs with the hooks off
+    // (beyond the budget) and from collections anywhere; gcinfo is an old alias.
+    for (const char* name : {"dofile", "loadfile", "newproxy", "gcinfo"}) {
         lua_pushnil(L);
         lua_setglobal(L, name);
     }
@@ -153,6 +271,11 @@ void OpenState(lua_State* L, void*) {
     lua_setglobal(L, "loadstring");
     lua_pushcfunction(L, SafeLoad);
     lua_setglobal(L, "load");
+    lua_pushcfunction(L, SafeXpcall);
+    lua_setglobal(L, "xpcall");
+    lua_getglobal(L, LUA_STRLIBNAME);
+    InstallSafeStringFunctions(L);
+    lua_pop(L, 1);
 }
 
 struct GlobalValue {
@@ -197,6 +320,43 @@ const char* ReadChunk(lua_State*, void* ud, size_t* size) {
     return chunk->data;
 }
 
+struct ChunkRun {
+    const char* data;
+    size_t size;
+    const char* name;
+    bool run;  // false: only compiled
+    bool ok;
+};
+
+// Loads a chunk (source text only) and runs it, reporting a refusal, a syntax error or an error
+// while it runs.
+void RunChunk(lua_State* L, void* data) {
+    auto* run = static_cast<ChunkRun*>(data);
+    if (IsPrecompiled(run->data, run->size)) {
+        lua_pushfstring(L, "%s: %s", run->name, kPrecompiledRefused);
+        CLua::ReportError(L);
+        return;
+    }
+    Chunk chunk{run->data, run->size};
+    if (lua_load(L, ReadChunk, &chunk, run->name) != 0) {
+        CLua::ReportError(L);
+        return;
+    }
+    if (!run->run) {
+        run->ok = true;
+        return;
+    }
+    if (const int status = lua_pcall(L, 0, 0, 0); status != 0) {
+        const char* message = lua_tostring(L, -1);
+        LuaMessage("Luaの初期化エラーです : %s", message ? message : "");
+        // Lua 5.1 does not collect when an allocation fails: what the script left is freed now,
+        // so that the next one finds the memory.
+        if (status == LUA_ERRMEM) lua_gc(L, LUA_GCCOLLECT, 0);
+        return;
+    }
+    run->ok = true;
+}
+
 struct PushGlobalData {
     const char* name;
     lua_State* thread;
@@ -209,11 +369,81 @@ void PushGlobalOnThread(lua_State* L, void* data) {
     lua_xmove(L, d->thread, 1);
 }
 
+// Moves a value pushed on the main state over to a thread. Values are pushed onto a thread only
+// before a resume, a few at a time: the room Lua keeps on a suspended thread takes them without
+// growing its stack, which outside a resume would not be protected.
+struct PushValue {
+    lua_State* thread;
+    const char* text;  // nullptr: the number
+    double number;
+};
+
+void PushOnThread(lua_State* L, void* data) {
+    auto* v = static_cast<PushValue*>(data);
+    if (lua_gettop(v->thread) >= LUA_MINSTACK / 2 || !lua_checkstack(v->thread, 1))
+        luaL_error(L, "too many arguments");
+    if (v->text)
+        lua_pushstring(L, v->text);
+    else
+        lua_pushnumber(L, v->number);
+    lua_xmove(L, v->thread, 1);
+}
+
+struct ScriptFunctionQuery {
+    const std::string* name;
+    bool script;
+};
+
+void QueryScriptFunction(lua_State* L, void* data) {
+    auto* q = static_cast<ScriptFunctionQuery*>(data);
+    lua_pushlstring(L, q->name->data(), q->name->size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    q->script = lua_isfunction(L, -1) && !lua_iscfunction(L, -1);
+}
+
+void ReleaseRef(lua_State* L, void* data) {
+    luaL_unref(L, LUA_REGISTRYINDEX, *static_cast<int*>(data));
+}
+
 void IncorrectArgument() {
     LuaMessage("%s", "incorrect argument");
 }
 
 }  // namespace
+
+LuaGuard* GuardOf(lua_State* L) {
+    void* ud = nullptr;
+    return lua_getallocf(L, &ud) == LuaAlloc ? static_cast<LuaGuard*>(ud) : nullptr;
+}
+
+bool SpendSteps(lua_State* L, long steps) {
+    LuaGuard* guard = GuardOf(L);
+    if (!guard) return true;
+    guard->steps -= steps;
+    return guard->steps > 0;
+}
+
+int RaiseBudgetSpent(lua_State* L, int level) {
+    // From now on every instruction of this state raises the error again, so that a pcall in the
+    // script cannot catch it and go on.
+    lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
+    lua_Debug ar;
+    if (!lua_getstack(L, level, &ar) || !lua_getinfo(L, "nSlf", &ar)) {
+        lua_pushliteral(L, "instruction budget spent");
+        return lua_error(L);
+    }
+    PushFunctionLabel(L, ar);
+    if (ar.currentline > 0)
+        lua_pushfstring(L, "%s:%d: instruction budget spent in %s", ar.short_src, ar.currentline,
+                        lua_tostring(L, -1));
+    else
+        lua_pushfstring(L, "instruction budget spent in %s", lua_tostring(L, -1));
+    return lua_error(L);
+}
+
+void SetLuaPanicShutdown(LuaPanicShutdown shutdown) {
+    g_panicShutdown = shutdown;
+}
 
 void SetLuaMemoryFunctions(const LuaMemoryFunctions* functions) {
     g_memory = functions ? *functions : kDefaultMemory;
@@ -234,13 +464,16 @@ void LuaMessage(const char* format, ...) {
 
 // ---------------------------------------------------------------------------------------------
 
-CLua::CLua() : memory_(g_memory) {
+CLua::CLua() : guard_(std::make_unique<LuaGuard>()) {
     LiveHosts().insert(this);
-    state_ = lua_newstate(LuaAlloc, &memory_);
+    guard_->memory = g_memory;
+    state_ = lua_newstate(LuaAlloc, guard_.get());
     if (!state_) {
         LuaMessage("%s", "Luaの初期化エラーです : not enough memory");
         return;
     }
+    lua_atpanic(state_, Panic);
+    lua_sethook(state_, BudgetHook, LUA_MASKCOUNT, kHookStep);
     if (!Protected(state_, OpenState, nullptr)) {
         lua_close(state_);
         state_ = nullptr;
@@ -253,6 +486,15 @@ CLua::CLua() : memory_(g_memory) {
 CLua::~CLua() {
     LiveHosts().erase(this);
     if (state_) lua_close(state_);
+}
+
+void CLua::SetLimits(long stepBudget, size_t memoryCap) {
+    guard_->budget = stepBudget;
+    guard_->cap = memoryCap;
+}
+
+size_t CLua::MemoryInUse() const {
+    return guard_->used;
 }
 
 bool CLua::IsLive(const CLua* host) {
@@ -268,45 +510,16 @@ bool CLua::DoFile(const std::string& name) {
     return DoBuffer(file.data, static_cast<size_t>(file.size), name);
 }
 
-bool CLua::LoadChunk(const void* data, size_t size, const std::string& chunkName) {
-    lua_State* L = state_;
-    const int top = lua_gettop(L);
-    if (IsPrecompiled(static_cast<const char*>(data), size)) {
-        lua_pushfstring(L, "%s: %s", chunkName.c_str(), kPrecompiledRefused);
-        ReportError(L);
-        lua_settop(L, top);
-        return false;
-    }
-    Chunk chunk{static_cast<const char*>(data), size};
-    if (lua_load(L, ReadChunk, &chunk, chunkName.c_str()) != 0) {
-        ReportError(L);
-        lua_settop(L, top);
-        return false;
-    }
-    return true;
+bool CLua::DoBuffer(const void* data, size_t size, const std::string& chunkName) {
+    ChunkRun run{static_cast<const char*>(data), size, chunkName.c_str(), true, false};
+    Protected(state_, RunChunk, &run);
+    return run.ok;
 }
 
 bool CLua::CheckSyntax(const void* data, size_t size, const std::string& chunkName) {
-    if (!state_) return false;
-    const int top = lua_gettop(state_);
-    const bool loaded = LoadChunk(data, size, chunkName);
-    lua_settop(state_, top);
-    return loaded;
-}
-
-bool CLua::DoBuffer(const void* data, size_t size, const std::string& chunkName) {
-    if (!state_) return false;
-    lua_State* L = state_;
-    const int top = lua_gettop(L);
-    if (!LoadChunk(data, size, chunkName)) return false;
-    if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
-        const char* message = lua_tostring(L, -1);
-        LuaMessage("Luaの初期化エラーです : %s", message ? message : "");
-        lua_settop(L, top);
-        return false;
-    }
-    lua_settop(L, top);
-    return true;
+    ChunkRun load{static_cast<const char*>(data), size, chunkName.c_str(), false, false};
+    Protected(state_, RunChunk, &load);
+    return load.ok;
 }
 
 void CLua::Register(lua_CFunction function, const char* name) {
@@ -330,12 +543,9 @@ bool CLua::IsScriptFunction(const std::string& name) const {
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!word) return false;
     }
-    if (!lua_checkstack(state_, 1)) return false;
-    lua_pushlstring(state_, name.data(), name.size());
-    lua_rawget(state_, LUA_GLOBALSINDEX);
-    const bool script = lua_isfunction(state_, -1) && !lua_iscfunction(state_, -1);
-    lua_pop(state_, 1);
-    return script;
+    ScriptFunctionQuery q{&name, false};
+    Protected(state_, QueryScriptFunction, &q);
+    return q.script;
 }
 
 void CLua::SetGlobalNumber(const char* name, float value) {
@@ -365,7 +575,7 @@ void CLua::ReleaseThread(lua_State* thread) {
     if (!state_ || !thread) return;
     for (auto& slot : slots_) {
         if (slot.used && slot.thread == thread) {
-            if (slot.ref >= 0) luaL_unref(state_, LUA_REGISTRYINDEX, slot.ref);
+            if (slot.ref >= 0) Protected(state_, ReleaseRef, &slot.ref);
             slot = ThreadSlot{};
             return;
         }
@@ -404,35 +614,45 @@ const char* CLua::GetString(lua_State* L, int index) {
 }
 
 int CLua::ReportError(lua_State* L) {
-    std::string text = "ERROR: ";
-    if (const char* message = lua_tostring(L, -1)) text += message;
-    text += "\n\nBacktrace:\n";
+    // Built in a Lua buffer: a memory error while it grows leaves no C++ object behind.
+    const char* message = lua_tostring(L, -1);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    luaL_addstring(&b, "ERROR: ");
+    if (message) luaL_addstring(&b, message);
+    luaL_addstring(&b, "\n\nBacktrace:\n");
+    char number[96];
     lua_Debug ar;
     for (int level = 1; lua_getstack(L, level, &ar); ++level) {
         if (!lua_getinfo(L, "Sln", &ar)) break;
-        text += "#" + std::to_string(level) + " ";
+        std::snprintf(number, sizeof number, "#%d ", level);
+        luaL_addstring(&b, number);
         if (ar.name) {
-            text += "<";
-            text += ar.namewhat ? ar.namewhat : "";
-            text += "> \"";
-            text += ar.name;
-            text += "\"";
+            luaL_addstring(&b, "<");
+            luaL_addstring(&b, ar.namewhat ? ar.namewhat : "");
+            luaL_addstring(&b, "> \"");
+            luaL_addstring(&b, ar.name);
+            luaL_addstring(&b, "\"");
         } else {
-            text += "--";
+            luaL_addstring(&b, "--");
         }
-        text += " (called";
-        if (ar.currentline > 0) text += " at line " + std::to_string(ar.currentline);
-        text += " in ";
+        luaL_addstring(&b, " (called");
+        if (ar.currentline > 0) {
+            std::snprintf(number, sizeof number, " at line %d", ar.currentline);
+            luaL_addstring(&b, number);
+        }
+        luaL_addstring(&b, " in ");
         if (ar.linedefined > 0) {
-            text += "function block between line " + std::to_string(ar.linedefined) + ".." +
-                    std::to_string(ar.lastlinedefined) + " of ";
+            std::snprintf(number, sizeof number, "function block between line %d..%d of ", ar.linedefined,
+                          ar.lastlinedefined);
+            luaL_addstring(&b, number);
         }
-        text += ar.short_src;
-        text += ")\n";
+        luaL_addstring(&b, ar.short_src);
+        luaL_addstring(&b, ")\n");
     }
-    LuaMessage("lua:%s", text.c_str());
-    lua_pop(L, 1);
-    lua_pushlstring(L, text.data(), text.size());
+    luaL_pushresult(&b);
+    LuaMessage("lua:%s", lua_tostring(L, -1));
+    lua_remove(L, -2);
     return 1;
 }
 
@@ -454,15 +674,15 @@ CLuaThread::~CLuaThread() {
 }
 
 void CLuaThread::PushNumber(double value) {
-    if (!alive_ || !CLua::IsLive(owner_) || !lua_checkstack(thread_, 1)) return;
-    lua_pushnumber(thread_, value);
-    ++argCount_;
+    if (!alive_ || !CLua::IsLive(owner_)) return;
+    PushValue v{thread_, nullptr, value};
+    if (Protected(owner_->State(), PushOnThread, &v)) ++argCount_;
 }
 
 void CLuaThread::PushString(const char* text) {
-    if (!alive_ || !CLua::IsLive(owner_) || !lua_checkstack(thread_, 1)) return;
-    lua_pushstring(thread_, text ? text : "");
-    ++argCount_;
+    if (!alive_ || !CLua::IsLive(owner_)) return;
+    PushValue v{thread_, text ? text : "", 0};
+    if (Protected(owner_->State(), PushOnThread, &v)) ++argCount_;
 }
 
 bool CLuaThread::Resume() {
@@ -471,7 +691,11 @@ bool CLuaThread::Resume() {
         alive_ = false;
         return false;
     }
-    const int status = lua_resume(thread_, argCount_);
+    int status;
+    {
+        RunScope run(GuardOf(thread_), thread_);
+        status = lua_resume(thread_, argCount_);
+    }
     switch (status) {
         case LUA_YIELD:
             argCount_ = 0;
@@ -486,6 +710,7 @@ bool CLuaThread::Resume() {
             break;
         case LUA_ERRMEM:
             LuaMessage("%s", "CLuaThread::メモリ確保エラー");
+            owner_->CollectGarbage();  // see RunChunk
             break;
         default:
             LuaMessage("%s", "CLuaThread::エラーハンドラ関数実行中のエラー");
@@ -505,5 +730,6 @@ int CLuaThread::CurrentLine() {
 }
 
 void CLua::CollectGarbage() {
-    if (state_) lua_gc(state_, LUA_GCCOLLECT, 0);
+    Protected(
+        state_, [](lua_State* L, void*) { lua_gc(L, LUA_GCCOLLECT, 0); }, nullptr);
 }

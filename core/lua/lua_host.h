@@ -4,13 +4,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/sys/sys.h"
 
 struct lua_State;
 struct luaL_Reg;
+struct LuaGuard;
 typedef int (*lua_CFunction)(lua_State* L);
+
+// Every script runs bounded. A run (loading a script, one resume of a coroutine, one call the
+// engine makes into the state) may take this many steps: a step is one Lua instruction, a few
+// bytes of memory taken or one step of the pattern matcher. A run that spends them all is stopped
+// with an error naming its function, reported as any script error, and the game goes on.
+constexpr long kLuaStepBudget = 50'000'000;
+// Memory a state may hold; beyond it an allocation fails and the script gets Lua's memory error.
+constexpr size_t kLuaMemoryCap = size_t(256) << 20;
 
 // Memory of every Lua state. The functions are captured when a state is created.
 struct LuaMemoryFunctions {
@@ -27,6 +37,12 @@ using LuaMessageSink = void (*)(const char* text);
 void SetLuaMessageSink(LuaMessageSink sink);  // nullptr: the default box
 // Formats a message of the host and hands it to the sink.
 void LuaMessage(const char* format, ...) VG_PRINTF_LIKE(1, 2);
+
+// An error outside every protected call (a fault of the engine: every call it makes into a state
+// is protected) reaches Lua's panic handler, which reports it, runs this (the application writes
+// the settings and the system save there) and ends the program with status 1.
+using LuaPanicShutdown = void (*)();
+void SetLuaPanicShutdown(LuaPanicShutdown shutdown);
 
 class CLua {
 public:
@@ -63,8 +79,12 @@ public:
     void SetGlobalInt(int value, const char* name) { SetGlobalInt(name, value); }
     void SetGlobalNumber(const char* name, float value);
 
-    // A full garbage collection.
+    // A full garbage collection, protected: an error in it is reported.
     void CollectGarbage();
+
+    // Narrower bounds than kLuaStepBudget and kLuaMemoryCap, for tests.
+    void SetLimits(long stepBudget, size_t memoryCap);
+    size_t MemoryInUse() const;
 
     // Whether the global of that name (a plain identifier) holds a function written in Lua, i.e.
     // one the game's scripts defined, not a built-in C function. Read raw: no metamethod runs.
@@ -90,8 +110,6 @@ public:
     static bool IsLive(const CLua* host);
 
 private:
-    // Pushes the compiled chunk; false (nothing pushed) after the report.
-    bool LoadChunk(const void* data, size_t size, const std::string& chunkName);
     struct ThreadSlot {
         bool used = false;
         lua_State* thread = nullptr;
@@ -99,7 +117,7 @@ private:
     };
 
     lua_State* state_ = nullptr;
-    LuaMemoryFunctions memory_{};
+    std::unique_ptr<LuaGuard> guard_;
     std::string dataFolder_;
     ThreadSlot slots_[kThreadSlots];
 };

@@ -1,13 +1,25 @@
 // Runs a fuzz target without libFuzzer: every file of the corpus folders given on the command
 // line, then a fixed number of deterministic mutations of each (bit flips, truncations,
 // splices), so regressions show up in ordinary test runs and under the sanitizers.
+//
+// Each input has a time and a memory limit, as libFuzzer's -timeout and -rss_limit_mb: an input
+// that runs longer than VG_FUZZ_INPUT_SECONDS (default 20) or takes the resident memory of the
+// process above VG_FUZZ_RSS_MB (default 2048) ends the run with a failure that names the input
+// and keeps its bytes in the working folder, so a hang or a blow-up cannot pass unnoticed.
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -19,21 +31,119 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void Run(const std::vector<uint8_t>& bytes) {
+long EnvNumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    const long value = std::strtol(text, nullptr, 10);
+    return value > 0 ? value : fallback;
+}
+
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The input being run, watched by a thread of its own (plain POSIX threads: <chrono> does not
+// build with the engine's execution character set).
+class Watchdog {
+public:
+    Watchdog()
+        : seconds_(EnvNumber("VG_FUZZ_INPUT_SECONDS", 20)),
+          rssBytes_(static_cast<size_t>(EnvNumber("VG_FUZZ_RSS_MB", 2048)) << 20) {
+        pthread_create(
+            &thread_, nullptr,
+            [](void* self) -> void* {
+                static_cast<Watchdog*>(self)->Watch();
+                return nullptr;
+            },
+            this);
+    }
+    ~Watchdog() {
+        done_ = true;
+        pthread_join(thread_, nullptr);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    void Begin(const std::vector<uint8_t>& bytes, const std::string& label) {
+        pthread_mutex_lock(&mutex_);
+        bytes_ = bytes;
+        label_ = label;
+        start_ = Now();
+        running_ = true;
+        pthread_mutex_unlock(&mutex_);
+    }
+    void End() {
+        pthread_mutex_lock(&mutex_);
+        running_ = false;
+        pthread_mutex_unlock(&mutex_);
+    }
+
+private:
+    static size_t ResidentBytes() {
+        std::ifstream statm("/proc/self/statm");
+        size_t pages = 0, resident = 0;
+        if (!(statm >> pages >> resident)) return 0;
+        return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    }
+
+    void Watch() {
+        while (!done_) {
+            usleep(20000);
+            pthread_mutex_lock(&mutex_);
+            if (running_) {
+                const size_t resident = ResidentBytes();
+                if (Now() - start_ > static_cast<double>(seconds_))
+                    Fail("ran longer than " + std::to_string(seconds_) + " s");
+                else if (resident > rssBytes_)
+                    Fail("took " + std::to_string(resident >> 20) + " MB of memory, over the limit of " +
+                         std::to_string(rssBytes_ >> 20) + " MB");
+            }
+            pthread_mutex_unlock(&mutex_);
+        }
+    }
+
+    [[noreturn]] void Fail(const std::string& what) {
+        const std::string kept = "fuzz-failed-input.bin";
+        std::ofstream(kept, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+        std::fprintf(stderr, "fuzz replay: %s %s (its bytes are in %s)\n", label_.c_str(), what.c_str(),
+                     kept.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    const long seconds_;
+    const size_t rssBytes_;
+    pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
+    std::vector<uint8_t> bytes_;
+    std::string label_;
+    double start_ = 0;
+    bool running_ = false;
+    std::atomic<bool> done_{false};
+    pthread_t thread_{};
+};
+
+void Run(Watchdog& watchdog, const std::vector<uint8_t>& bytes, const std::string& label) {
     // Copy into an exact-size buffer so that reads past the end are caught by ASan.
     std::vector<uint8_t> exact(bytes);
+    watchdog.Begin(bytes, label);
     LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+    watchdog.End();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::vector<uint8_t>> inputs;
+    std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path dir(argv[i]);
         std::error_code ec;
         if (std::filesystem::is_regular_file(dir, ec)) {
             inputs.push_back(ReadFile(dir));
+            names.push_back(dir.string());
             continue;
         }
         if (!std::filesystem::is_directory(dir, ec)) continue;
@@ -42,13 +152,19 @@ int main(int argc, char** argv) {
             if (e.is_regular_file()) files.push_back(e.path());
         }
         std::sort(files.begin(), files.end());
-        for (const auto& f : files) inputs.push_back(ReadFile(f));
+        for (const auto& f : files) {
+            inputs.push_back(ReadFile(f));
+            names.push_back(f.string());
+        }
     }
     inputs.push_back({});
+    names.push_back("the empty input");
+    Watchdog watchdog;
     std::mt19937 rng(12345);
     size_t runs = 0;
-    for (const auto& in : inputs) {
-        Run(in);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const std::vector<uint8_t>& in = inputs[i];
+        Run(watchdog, in, names[i]);
         ++runs;
         for (int m = 0; m < 200; ++m) {
             std::vector<uint8_t> v = in;
@@ -66,7 +182,7 @@ int main(int argc, char** argv) {
                 size_t at = rng() % v.size();
                 v[at] = static_cast<uint8_t>((rng() & 1) ? 0xFF : 0x00);
             }
-            Run(v);
+            Run(watchdog, v, "mutation " + std::to_string(m) + " of " + names[i]);
             ++runs;
         }
     }

@@ -1,0 +1,35 @@
+// Inside the Lua host: the bounds every script runs under (an instruction budget per run, a memory
+// cap) and the sandbox's own string functions. Only core/lua includes this.
+#pragma once
+
+#include <cstddef>
+
+#include "core/lua/lua_host.h"
+
+struct lua_State;
+
+// What a host keeps for its state; the state's allocator data points at it, so every thread of
+// the state and every C function reaches it through lua_getallocf.
+struct LuaGuard {
+    LuaMemoryFunctions memory{};
+    size_t used = 0;               // bytes the state holds
+    size_t cap = kLuaMemoryCap;    // growth beyond it is refused
+    size_t reserve = 0;            // more allowed during the engine's own calls
+    long budget = kLuaStepBudget;  // steps of one run
+    long steps = kLuaStepBudget;   // steps left in the current run
+    int depth = 0;                 // runs in progress (a run inside a run shares its budget)
+};
+
+// The guard of a state of the host; nullptr for a state the host did not make.
+LuaGuard* GuardOf(lua_State* L);
+
+// Charges work done by C code to the current run; false once the budget is spent.
+bool SpendSteps(lua_State* L, long steps);
+// Raises the error that stops a script whose budget is spent, naming the script function that
+// runs at `level` (0 inside a hook, 1 inside a C function called from Lua). Does not return.
+int RaiseBudgetSpent(lua_State* L, int level);
+
+// Replaces string.find, match, gmatch and gsub by a matcher of the same patterns whose recursion
+// is bounded and whose work counts against the budget, and string.rep by one that checks the
+// size of its result first. Runs inside a protected call with the string table at the top.
+void InstallSafeStringFunctions(lua_State* L);

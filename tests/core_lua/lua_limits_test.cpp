@@ -1,0 +1,364 @@
+// The bounds every script runs under: the instruction budget of a run, the memory cap, the pattern
+// matcher's depth and work, and what is left of finalizers (none) and of unprotected errors (the
+// panic handler).
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/lua/lua_host.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::vector<std::string> g_reports;
+void Keep(const char* text) {
+    g_reports.push_back(text);
+}
+
+class ScriptLimits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_reports.clear();
+        SetLuaMessageSink(Keep);
+    }
+    void TearDown() override { SetLuaMessageSink(nullptr); }
+    bool Load(const std::string& code, const char* name = "scripts\\script.x") {
+        return lua().DoBuffer(code.data(), code.size(), name);
+    }
+    // Resumes the global function until it ends or fails, at most `limit` times; the count of
+    // resumes that yielded.
+    int RunThread(const char* function, int limit = 10) {
+        CLuaThread thread(&lua(), function);
+        int yields = 0;
+        while (yields < limit && thread.Resume()) ++yields;
+        return yields;
+    }
+    std::string Global(const char* name) {
+        lua_State* L = lua().State();
+        lua_getglobal(L, name);
+        const char* s = lua_tostring(L, -1);
+        std::string text = s ? s : lua_typename(L, lua_type(L, -1));
+        lua_pop(L, 1);
+        return text;
+    }
+    std::string OnlyReport() {
+        EXPECT_EQ(g_reports.size(), 1u);
+        return g_reports.empty() ? "" : g_reports.back();
+    }
+    void Reset() { host_ = std::make_unique<CLua>(); }
+    CLua& lua() { return *host_; }
+
+private:
+    std::unique_ptr<CLua> host_ = std::make_unique<CLua>();
+};
+
+// A script that never ends is stopped once its run has spent the budget, wherever it loops, and
+// the report names the function; the host goes on with a fresh budget for the next run.
+TEST_F(ScriptLimits, EndlessScriptsAreStoppedWithAReportNamingTheFunction) {
+    struct Case {
+        const char* what;
+        std::string code;      // loaded as scripts\script.x
+        const char* function;  // then resumed as a coroutine, or nullptr
+        std::string report;    // the whole report, or (ending in "...") how it begins
+    } cases[] = {
+        {"endless loop at the top of the script", "x = 1\nwhile true do end", nullptr,
+         "Luaの初期化エラーです : [string \"scripts\\script.x\"]:2: instruction budget spent in the main "
+         "chunk"},
+        {"endless loop in a stage function",
+         "function Stage1()\n  coroutine.yield()\n  while true do end\nend", "Stage1",
+         "CLuaThread:[string \"scripts\\script.x\"]:3: instruction budget spent in function 'Stage1'"},
+        {"a pcall that catches the stop",
+         "function Catch()\n  while true do pcall(function() while true do end end) end\nend", "Catch",
+         "CLuaThread:[string \"scripts\\script.x\"]:2: instruction budget spent in ..."},
+        {"an error handler that loops",
+         "function Handler()\n  xpcall(function() while true do end end, function() while true do end end)\n"
+         "  while true do end\nend",
+         "Handler", "CLuaThread:..."},
+        {"endless loop in a coroutine the script made",
+         "function Nested()\n  coroutine.wrap(function() while true do end end)()\nend", "Nested",
+         "CLuaThread:[string \"scripts\\script.x\"]:2: [string \"scripts\\script.x\"]:2: instruction budget "
+         "spent in the function defined at line 2"},
+        {"endless recursion through a local function",
+         "local function spin(n) return spin(n + 1) end\nfunction Tail() spin(1) end", "Tail",
+         "CLuaThread:[string \"scripts\\script.x\"]:1: instruction budget spent in the function defined at "
+         "line 1"},
+        {"a metatable on the globals that loops when the engine reads a global",
+         "setmetatable(_G, {__index = function() while true do end end})", "NoSuchFunction",
+         "lua:[string \"scripts\\script.x\"]:1: instruction budget spent in ..."},
+    };
+    for (const auto& c : cases) {
+        Reset();
+        lua().SetLimits(2'000'000, kLuaMemoryCap);
+        g_reports.clear();
+        const bool loaded = Load(c.code);
+        if (c.function) {
+            EXPECT_TRUE(loaded) << c.what;
+            RunThread(c.function);
+        } else {
+            EXPECT_FALSE(loaded) << c.what;
+        }
+        ASSERT_FALSE(g_reports.empty()) << c.what;
+        const size_t dots = c.report.find("...");
+        if (dots == std::string::npos)
+            EXPECT_EQ(g_reports[0], c.report) << c.what;
+        else
+            EXPECT_EQ(g_reports[0].substr(0, dots), c.report.substr(0, dots)) << c.what;
+        // The next run has its whole budget again.
+        g_reports.clear();
+        EXPECT_TRUE(
+            Load("function Work() for i = 1, 3 do local s = 0 for j = 1, 200000 do s = s + j end "
+                 "coroutine.yield() end end",
+                 "next"))
+            << c.what;
+        EXPECT_EQ(RunThread("Work"), 3) << c.what;
+        EXPECT_TRUE(g_reports.empty()) << c.what << ": " << g_reports[0];
+    }
+}
+
+// The game's own budget: a loop far longer than any frame's work is stopped, one that fits in a
+// run goes on run after run.
+TEST_F(ScriptLimits, TheGamesBudgetIsPerRun) {
+    ASSERT_TRUE(
+        Load("function Busy()\n"
+             "  while true do\n"
+             "    for i = 1, 5000000 do end\n"  // about a third of a run's budget
+             "    coroutine.yield()\n"
+             "  end\n"
+             "end\n"
+             "function Endless() while true do end end"));
+    EXPECT_EQ(RunThread("Busy", 8), 8);
+    EXPECT_TRUE(g_reports.empty());
+    EXPECT_EQ(RunThread("Endless"), 0);
+    EXPECT_NE(OnlyReport().find("instruction budget spent in function 'Endless'"), std::string::npos);
+}
+
+// Growth beyond the cap fails with Lua's memory error; what the script took is freed with it and
+// the state goes on. Functions that would build a huge string refuse at once.
+TEST_F(ScriptLimits, MemoryBeyondTheCapIsRefusedAndTheStateGoesOn) {
+    constexpr size_t kCap = size_t(16) << 20;
+    lua().SetLimits(kLuaStepBudget, kCap);
+    EXPECT_FALSE(Load("local t = {}\nwhile true do t[#t + 1] = {} end"));
+    EXPECT_EQ(OnlyReport(), "Luaの初期化エラーです : not enough memory");
+    EXPECT_LE(lua().MemoryInUse(), kCap);
+
+    g_reports.clear();
+    ASSERT_TRUE(
+        Load("function Hoard()\n  hoard = {}\n  while true do hoard[#hoard + 1] = {1, 2, 3, 4} end\nend"));
+    EXPECT_EQ(RunThread("Hoard"), 0);
+    EXPECT_EQ(OnlyReport(), "CLuaThread::メモリ確保エラー");
+    EXPECT_LE(lua().MemoryInUse(), kCap + (size_t(1) << 20));  // the engine's own calls may take 1 MB more
+
+    // The hoard is still held: dropping it gives the memory back to the next script.
+    g_reports.clear();
+    ASSERT_TRUE(Load("hoard = nil\ncollectgarbage()\nbig = #(('y'):rep(4 * 1024 * 1024))\ncollectgarbage()"));
+    EXPECT_EQ(Global("big"), "4194304");
+    EXPECT_LT(lua().MemoryInUse(), kCap / 2);
+    EXPECT_TRUE(g_reports.empty());
+}
+
+TEST_F(ScriptLimits, RepChecksTheSizeOfItsResultFirst) {
+    ASSERT_TRUE(
+        Load("local function try(...) local ok, r = pcall(string.rep, ...) return ok and #r or r end\n"
+             "huge = try('x', 2^31 - 1)\n"
+             "wide = try(('x'):rep(1000), 300000)\n"
+             "empty = try('', 2^31 - 1) .. '/' .. try('abc', 0) .. '/' .. try('abc', -5)\n"
+             "small = ('ab'):rep(3) .. '/' .. ('xyz'):rep(1) .. '/' .. #('0123456789'):rep(100001)\n"
+             "method = ('-'):rep(4)"));
+    EXPECT_EQ(Global("huge"), "resulting string too large");
+    EXPECT_EQ(Global("wide"), "resulting string too large");
+    EXPECT_EQ(Global("empty"), "0/0/0");
+    EXPECT_EQ(Global("small"), "ababab/xyz/1000010");
+    EXPECT_EQ(Global("method"), "----");
+    EXPECT_TRUE(g_reports.empty());
+}
+
+// Lua's own matcher recurses once per pattern item: a long pattern overflowed the C stack. Ours
+// stops at a fixed depth with an error, and its work counts against the budget.
+TEST_F(ScriptLimits, PatternsAreBoundedInDepthAndWork) {
+    ASSERT_TRUE(
+        Load("local long = ('a*'):rep(1e6)\n"
+             "local function try(f, ...) local ok, e = pcall(f, ...) return tostring(e) end\n"
+             "find = try(string.find, '', long)\n"
+             "match = try(string.match, ('a'):rep(40), ('(a)'):rep(40))\n"
+             "gmatch = try(function() for w in ('x'):gmatch(long) do end end)\n"
+             "gsub = try(string.gsub, 'abc', long, '')\n"
+             "deep = #(('a'):rep(150)):match(('a?'):rep(150))"));
+    EXPECT_EQ(Global("find"), "pattern too complex");
+    EXPECT_EQ(Global("match"), "too many captures");
+    EXPECT_EQ(Global("gmatch"), "[string \"scripts\\script.x\"]:5: pattern too complex");
+    EXPECT_EQ(Global("gsub"), "pattern too complex");
+    EXPECT_EQ(Global("deep"), "150");
+
+    lua().SetLimits(2'000'000, kLuaMemoryCap);
+    g_reports.clear();
+    ASSERT_TRUE(
+        Load("function Backtrack()\n"
+             "  return string.find(('a'):rep(3000), ('a*'):rep(12) .. 'b')\n"
+             "end\n"
+             "function Plain()\n"
+             "  local s = ('a'):rep(200000)\n"
+             "  return s:find(('a'):rep(100000) .. 'b', 1, true)\n"
+             "end"));
+    EXPECT_EQ(RunThread("Backtrack"), 0);
+    EXPECT_NE(OnlyReport().find("script.x\"]:2: instruction budget spent in function 'Backtrack'"),
+              std::string::npos)
+        << g_reports[0];
+    g_reports.clear();
+    EXPECT_EQ(RunThread("Plain"), 0);
+    EXPECT_NE(OnlyReport().find("instruction budget spent in function 'Plain'"), std::string::npos);
+}
+
+// The matcher gives what Lua's own gives, results and errors, compared call by call against a
+// plain state with Lua's libraries.
+TEST_F(ScriptLimits, PatternFunctionsAgreeWithLuasOwn) {
+    static const char* const kCalls[] = {
+        "('hello world'):find('o w')",
+        "('hello world'):find('o', 6)",
+        "('hello world'):find('l', -3)",
+        "('hello'):find('', 10)",
+        "('hello'):find('', -10)",
+        "('a.b'):find('.', 1, true)",
+        "('a+b'):find('+', 1, true)",
+        "('abc\\0def'):find('\\0d', 1, true)",
+        "('hello'):find('l+')",
+        "('hello'):find('^h(.)')",
+        "('hello'):find('^e')",
+        "('  key = value  '):match('^%s*(%w+)%s*=%s*(%w+)%s*$')",
+        "('2024-05-06'):match('(%d+)-(%d+)-(%d+)')",
+        "('abc'):match('()b()')",
+        "('THE (quick) fox'):find('%((%a+)%)')",
+        "('f(a(b)c)d'):match('%b()')",
+        "('THE (quick) fox'):match('%f[%a]%a+', 5)",
+        "('aaab'):match('a-b')",
+        "('aaab'):match('a-')",
+        "('xyz'):match('x?y?z?w?')",
+        "('abab'):match('(ab)%1')",
+        "('[x]'):match('[%[]')",
+        "('a-z'):match('[a%-z]+')",
+        "('hello'):match('[^aeiou]+')",
+        "('Hello World'):match('%u%l+%s%u')",
+        "('tab\\there'):match('%c')",
+        "('x1_y'):match('[%w_]+')",
+        "('0x1F'):match('%x+', 3)",
+        "('a.b,c'):match('%p')",
+        "('a\\0b'):match('%z')",
+        "('end$'):match('d%$')",
+        "('a$b'):match('a$b')",
+        "('abc'):match('.-$')",
+        "('^caret'):gmatch('^c')()",
+        "('one two  three'):gsub('%s+', '_')",
+        "('hello'):gsub('', '-')",
+        "('hello world'):gsub('o', '0', 1)",
+        "('hello world'):gsub('(o)', '[%1%0%%]')",
+        "('abc'):gsub('%w', {a = 'A', b = true, c = false})",
+        "('abc'):gsub('%w', function(c) if c == 'b' then return nil end return c:upper() end)",
+        "('abc'):gsub('^a', 'X')",
+        "('x = 1, y = 2'):gsub('(%w+) = (%w+)', '%2 = %1')",
+        "('abc'):gsub('b', 5)",
+        "table.concat({('one two three'):match('(%a+) (%a+) (%a+)')}, ',')",
+        "(function() local t = {} for k, v in ('a=1, b=2'):gmatch('(%w+)=(%w+)') do t[#t + 1] = k .. v end "
+        "return table.concat(t, ';') end)()",
+        "(function() local n = 0 for w in ('abc'):gmatch('') do n = n + 1 end return n end)()",
+        "(function() local t = {} for p in ('a,b,,c'):gmatch('()') do t[#t + 1] = p end "
+        "return table.concat(t, ' ') end)()",
+        "('x'):find('%')",
+        "('x'):find('[a')",
+        "('x'):find('[a%')",
+        "('x'):find('%b')",
+        "('x'):find('%fx')",
+        "('x'):find('(x')",
+        "('x'):find('x)')",
+        "('x'):find('%1')",
+        "('x'):gsub('x', '%2')",
+        "('x'):gsub('x', {x = {}})",
+        "('x'):gsub('x')",
+        "('x'):find(('(x)'):rep(33))",
+        "string.find(nil, 'x')",
+        "string.match('x')",
+        "('abc'):find('b', 2.9)",
+        "('abc'):rep(2.5)",
+    };
+    lua_State* own = luaL_newstate();
+    luaL_openlibs(own);
+    // Every result of the call as "type:value", or the error.
+    const std::string shower =
+        "function show(ok, ...)\n"
+        "  if not ok then return 'error: ' .. tostring(...) end\n"
+        "  local t = {}\n"
+        "  for i = 1, select('#', ...) do local v = select(i, ...) t[i] = type(v) .. ':' .. tostring(v) end\n"
+        "  return table.concat(t, ' ')\n"
+        "end\n";
+    ASSERT_EQ(luaL_dostring(own, shower.c_str()), 0);
+    ASSERT_TRUE(Load(shower));
+    for (const char* call : kCalls) {
+        const std::string code = "shown = show(pcall(function() return " + std::string(call) + " end))";
+        ASSERT_EQ(
+            luaL_loadbuffer(own, code.data(), code.size(), "scripts\\script.x") || lua_pcall(own, 0, 0, 0), 0)
+            << call;
+        lua_getglobal(own, "shown");
+        const std::string expected = lua_tostring(own, -1);
+        lua_pop(own, 1);
+        ASSERT_TRUE(Load(code)) << call;
+        EXPECT_EQ(Global("shown"), expected) << call;
+    }
+    lua_close(own);
+    EXPECT_TRUE(g_reports.empty());
+}
+
+// Finalizers run with the hooks off and from any collection: scripts cannot make them any more,
+// and a collection the engine starts is protected.
+TEST_F(ScriptLimits, ScriptsCannotMakeFinalizersAndCollectionsAreProtected) {
+    ASSERT_TRUE(
+        Load("gone = tostring(newproxy) .. '/' .. tostring(gcinfo)\n"
+             "kept = type(collectgarbage)"));
+    EXPECT_EQ(Global("gone"), "nil/nil");
+    EXPECT_EQ(Global("kept"), "function");
+    EXPECT_FALSE(Load("local p = newproxy(true)\ngetmetatable(p).__gc = function() while true do end end"));
+    EXPECT_NE(OnlyReport().find("attempt to call global 'newproxy'"), std::string::npos);
+
+    // A finalizer that fails, as only the engine could still make one.
+    lua_State* L = lua().State();
+    lua_newuserdata(L, 8);
+    lua_newtable(L);
+    lua_pushcfunction(L, [](lua_State* S) { return luaL_error(S, "finalizer failed"); });
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+    g_reports.clear();
+    lua().CollectGarbage();
+    EXPECT_EQ(OnlyReport(), "lua:finalizer failed");
+    ASSERT_TRUE(Load("after = 1"));
+    EXPECT_EQ(Global("after"), "1");
+}
+
+std::string g_shutdownMarker;
+void WriteShutdownMarker() {
+    vgtest::WriteBytes(g_shutdownMarker, "written");
+}
+void ReportToStderr(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+}
+
+// An error outside every protected call: reported, the application's shutdown runs (it writes
+// the settings and the system save), and the program ends.
+TEST(ScriptPanic, AnUnprotectedErrorIsReportedAndTheShutdownRunsBeforeTheEnd) {
+    vgtest::TempDir dir;
+    g_shutdownMarker = dir.path() + "/shutdown";
+    EXPECT_EXIT(
+        {
+            SetLuaMessageSink(ReportToStderr);
+            SetLuaPanicShutdown(WriteShutdownMarker);
+            CLua lua;
+            lua_pushstring(lua.State(), "unprotected fault");
+            lua_error(lua.State());
+        },
+        ::testing::ExitedWithCode(1), "unprotected fault");
+    EXPECT_EQ(vgtest::ReadBytes(g_shutdownMarker), "written");
+}
+
+}  // namespace
