@@ -26,7 +26,7 @@ const std::string& GameBinary() {
 
 RunResult RunGame(const std::string& workDir, std::vector<std::string> env, const std::string& dataHome,
                   const std::string& home, const std::string& errPath, long fileSizeLimit,
-                  std::vector<std::string> args) {
+                  std::vector<std::string> args, int timeoutSeconds) {
     env.push_back("VG_HEADLESS=1");
     env.push_back("XDG_DATA_HOME=" + dataHome);
     env.push_back("HOME=" + home);
@@ -53,9 +53,21 @@ RunResult RunGame(const std::string& workDir, std::vector<std::string> env, cons
         _exit(127);
     }
     RunResult r;
+    if (pid < 0) return r;
     int wstatus = 0;
-    if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return r;
+    rusage usage{};
+    for (int waited = 0;; ++waited) {
+        const pid_t done = wait4(pid, &wstatus, timeoutSeconds > 0 ? WNOHANG : 0, &usage);
+        if (done == pid) break;
+        if (done < 0) return r;
+        if (waited >= timeoutSeconds * 20 && !r.timedOut) {
+            kill(pid, SIGKILL);
+            r.timedOut = true;
+        }
+        usleep(50000);
+    }
     if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+    r.maxResidentKb = usage.ru_maxrss;
     r.err = vgtest::ReadBytes(errPath);
     return r;
 }

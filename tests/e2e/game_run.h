@@ -10,16 +10,19 @@ namespace e2e {
 const std::string& GameBinary();
 
 struct RunResult {
-    int status = -1;  // exit status; -1 when the process did not exit normally
-    std::string err;  // everything written to stderr
+    int status = -1;          // exit status; -1 when the process did not exit normally
+    std::string err;          // everything written to stderr
+    long maxResidentKb = -1;  // the game's peak resident memory
+    bool timedOut = false;    // killed after the time given to RunGame
 };
 
 // Starts the game in `workDir` with only the environment given plus VG_HEADLESS=1, the XDG data
 // and home folders, PATH, the sanitizer options and the draw threads of this process; its stderr
 // goes to `errPath` and comes back in the result. fileSizeLimit: the RLIMIT_FSIZE of the game's
 // process in bytes (-1: none). args: the command-line arguments after the program's name.
+// timeoutSeconds: the game is killed when it runs longer (0: it may run as long as it takes).
 RunResult RunGame(const std::string& workDir, std::vector<std::string> env, const std::string& dataHome,
                   const std::string& home, const std::string& errPath, long fileSizeLimit = -1,
-                  std::vector<std::string> args = {});
+                  std::vector<std::string> args = {}, int timeoutSeconds = 0);
 
 }  // namespace e2e

@@ -1,0 +1,137 @@
+// The real game over each hostile fixture of tests/data/hostile/: a stage script or a bullet
+// document written to crash, hang or exhaust the engine, put into a copy of the sample data. The
+// game must report it (a box naming the fault) and go on to the end of its frames, with its
+// memory below the scripts' cap plus what the engine itself takes.
+//
+// Adding a fixture is dropping a file into its folder: scripts\ fixtures are appended to the
+// sample's scripts\script.x (so they may run at load or redefine a stage or enemy function),
+// bulletml\ fixtures replace bullet\ml\001.xml, which the first enemies of stage 1 fire. Each file
+// names the text its report must hold on a line "expect: <text>" (in a comment).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/lua/lua_host.h"
+#include "tests/e2e/game_run.h"
+#include "tests/support/sample_data.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FixtureKind {
+    const char* folder;    // under tests/data/hostile/
+    const char* dataName;  // the data file it stands in for
+    bool appended;         // appended to the sample's file rather than replacing it
+};
+
+const FixtureKind kFixtureKinds[] = {
+    {"scripts", "scripts/script.x", true},
+    {"bulletml", "bullet/ml/001.xml", false},
+};
+
+// Frames of a run: the stage's preload, its script and the first enemies' bullets.
+constexpr int kFrames = 420;
+// A run still going after this long is a hang (a sound run takes a few seconds, far less than this
+// even under the sanitizers).
+constexpr int kHangSeconds = 120;
+
+// Memory the engine takes besides the scripts' state, generously.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kEngineMegabytes = 1536;  // the sanitizer's shadow, red zones and quarantine
+#else
+constexpr long kEngineMegabytes = 384;
+#endif
+
+std::string HostileRoot() {
+    return std::string(VG_TEST_DATA_DIR) + "/hostile/";
+}
+
+// "folder/file" of every fixture, sorted.
+std::vector<std::string> Fixtures() {
+    std::vector<std::string> found;
+    for (const FixtureKind& kind : kFixtureKinds) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(HostileRoot() + kind.folder, ec))
+            if (entry.is_regular_file())
+                found.push_back(std::string(kind.folder) + "/" + entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The text after "expect: " on its line, without a comment's closing "-->".
+std::string ExpectedReport(const std::string& fixture) {
+    const size_t at = fixture.find("expect: ");
+    if (at == std::string::npos) return "";
+    std::string text = fixture.substr(at + 8, fixture.find('\n', at) - at - 8);
+    if (const size_t close = text.find("-->"); close != std::string::npos) text.resize(close);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
+class HostileData : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HostileData, TheGameReportsItAndGoesOn) {
+    const std::string name = GetParam();
+    const FixtureKind* kind = nullptr;
+    for (const FixtureKind& k : kFixtureKinds)
+        if (name.rfind(std::string(k.folder) + "/", 0) == 0) kind = &k;
+    ASSERT_NE(kind, nullptr);
+    const std::string fixture = vgtest::ReadBytes(HostileRoot() + name);
+    const std::string expected = ExpectedReport(fixture);
+    ASSERT_FALSE(expected.empty()) << name << " has no line \"expect: <text>\"";
+
+    vgtest::TempDir dir;
+    const fs::path root = dir.path();
+    const std::string work = root / "work";
+    fs::create_directories(root / "xdg");
+    fs::create_directories(root / "home");
+    vgtest::WriteBytes(
+        work + "/vestrigal.xml",
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
+        "<title>Hostile</title>\n<windowtitle>Hostile</windowtitle>\n<description>Hostile</description>\n"
+        "<datafolder>data</datafolder>\n"
+        "<save folder=\"\\Vestrigal\\Hostile\\\" extension=\"vss\"/>\n"
+        "<setting file=\"system.xml\"/>\n"
+        "<screen width=\"1024\" height=\"576\" bpp=\"32\" fps=\"60\"/>\n"
+        "<network><information></information><update></update>"
+        "<updateinformation></updateinformation><updatefile></updatefile></network>\n"
+        "<version>100</version>\n");
+    vgtest::WriteBytes(work + "/data/system.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<script><scenario>scenario\\main.txt</scenario></script>\n"
+                       "<name><plate/></name>\n"
+                       "<messagewindow><font x=\"20\" y=\"20\" width=\"600\" height=\"100\" "
+                       "size=\"20\"/></messagewindow>\n");
+    vgtest::WriteBytes(work + "/data/scenario/main.txt", "TOLVIMAREX 1\r\nWAIT 100000\r\n");
+    fs::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", work + "/vestrigal.ttf");
+    vgtest::WriteSampleDataUnder(work + "/data/");
+    const std::string target = work + "/data/" + kind->dataName;
+    vgtest::WriteBytes(target, (kind->appended ? vgtest::ReadBytes(target) + "\n" : std::string()) + fixture);
+
+    const e2e::RunResult r = e2e::RunGame(work, {"VG_MAX_FRAMES=" + std::to_string(kFrames)}, root / "xdg",
+                                          root / "home", root / "stderr.txt", -1, {}, kHangSeconds);
+    ASSERT_FALSE(r.timedOut) << name << ": still running after " << kHangSeconds << " s\n" << r.err;
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    EXPECT_NE(r.err.find("[msgbox]"), std::string::npos) << name << ": nothing was reported\n" << r.err;
+    EXPECT_NE(r.err.find(expected), std::string::npos) << name << ": no report holds \"" << expected << "\"\n"
+                                                       << r.err;
+    EXPECT_LT(r.maxResidentKb / 1024, long(kLuaMemoryCap >> 20) + kEngineMegabytes) << name;
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HostileData, ::testing::ValuesIn(Fixtures()), TestName);
+
+}  // namespace
