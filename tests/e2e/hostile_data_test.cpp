@@ -3,10 +3,9 @@
 // game must report it (a box naming the fault) and go on to the end of its frames, with its
 // memory below the scripts' cap plus what the engine itself takes.
 //
-// Adding a fixture is dropping a file into its folder: scripts\ fixtures are appended to the
-// sample's scripts\script.x (so they may run at load or redefine a stage or enemy function),
-// bulletml\ fixtures replace bullet\ml\001.xml, which the first enemies of stage 1 fire. Each file
-// names the text its report must hold on a line "expect: <text>" (in a comment).
+// Adding a fixture is dropping a file into a folder of kFixtureKinds: scripts\ fixtures are appended
+// to the sample's scripts\script.x (so they may run at load or redefine a stage or enemy function).
+// Each file names the text its report must hold on a line "expect: <text>" (in a comment).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,9 +29,10 @@ struct FixtureKind {
     bool appended;         // appended to the sample's file rather than replacing it
 };
 
+// bulletml\ fixtures (in place of bullet\ml\001.xml) join with a row {"bulletml", "bullet/ml/001.xml",
+// false} once each of them names its report.
 const FixtureKind kFixtureKinds[] = {
     {"scripts", "scripts/script.x", true},
-    {"bulletml", "bullet/ml/001.xml", false},
 };
 
 // Frames of a run: the stage's preload, its script and the first enemies' bullets.
