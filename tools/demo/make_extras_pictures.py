@@ -106,14 +106,8 @@ def medal(colour, ring):
 
 
 if __name__ == "__main__":
-    write_png(os.path.join(OUT, "menu.png"), 1280, 720, lambda x, y: MENU_BACK + (255,))
-    for word, name in [("GALLERY", "gallery"), ("SCENES", "scenes"), ("MEDALS", "medals"),
-                       ("CREDITS", "credits"), ("BACK", "back")]:
-        write_png(os.path.join(OUT, name + ".png"), BUTTON_W, BUTTON_H, button(word, BUTTON_FILL))
-        write_png(os.path.join(OUT, name + "_on.png"), BUTTON_W, BUTTON_H, button(word, BUTTON_LIT))
-    write_png(os.path.join(OUT, "next.png"), 60, 60, arrow(True))
-    write_png(os.path.join(OUT, "prev.png"), 60, 60, arrow(False))
-
+    # The extras menu's ground, buttons, arrows and the staff roll's heading are drawn with the
+    # game's font by tools/demomenu (vgdemomenu).
     # Thumbnails (the engine looks for "thumbnail\\" + the entry's file name): the story's square
     # and night pictures, the night again for the ending's scene, and the secret picture.
     thumbs = os.path.join(DATA, "thumbnail")
@@ -136,5 +130,3 @@ if __name__ == "__main__":
         write_png(os.path.join(OUT, "medal%02d_large.png" % n), 640, 480,
                   boxed(colour, MEDAL_ON, 12, 640, 480))
 
-    write_png(os.path.join(OUT, "credits_title.png"), 400, 80,
-              text_pixel("VESTRIGAL", 6, 400, 80, BUTTON_LIT, lambda x, y: (0, 0, 0, 0)))

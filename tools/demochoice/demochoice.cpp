@@ -1,6 +1,6 @@
 // Writes the pictures and the jingle of the demo's choice scene: a base panel and two picture
-// choices (each a normal and a pointed picture), a medal whose halves differ so its spin shows,
-// the medal jingle, and the knob pictures of the backlog's scroll bar.
+// choices, the blue and the red ribbon (each a normal and a pointed picture), a medal whose halves differ so
+// its spin shows, the medal jingle, and the knob pictures of the backlog's scroll bar.
 //
 //   vgdemochoice <data folder>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/audio_encode.cpp"
+#include "tools/democommon/canvas.h"
 #include "tools/democommon/demo_files.h"
 
 namespace {
@@ -27,6 +28,28 @@ std::vector<uint8_t> Medal(int size) {
         if (dx < -r / 3 && std::fabs(dy) < r / 6) return 0xFF403010u;
         return dx < 0 ? 0xFFF0D040u : 0xFFE08020u;
     });
+}
+
+// A ribbon's picture button, 180 x 56: a band of its colour inside a dark rim, with the bow drawn on
+// its right end (the left part stays the plain colour).
+std::vector<uint8_t> Ribbon(uint32_t fill, uint32_t rim, uint32_t bow) {
+    vgdemo::Canvas c(180, 56);
+    c.Clear(rim);
+    c.Rect(3, 3, 174, 50).Colour(fill).Fill();
+    const uint32_t ink = 0xFF201820u;
+    c.Poly({146, 28, 122, 12, 122, 44});
+    c.Colour(bow).FillKeep();
+    c.Colour(ink).Stroke(2);
+    c.Poly({146, 28, 170, 12, 170, 44});
+    c.Colour(bow).FillKeep();
+    c.Colour(ink).Stroke(2);
+    c.Poly({142, 30, 134, 50, 140, 48, 146, 34, 152, 48, 158, 50, 150, 30});
+    c.Colour(bow).FillKeep();
+    c.Colour(ink).Stroke(1.5);
+    c.Circle(146, 28, 6);
+    c.Colour(bow).FillKeep();
+    c.Colour(ink).Stroke(2);
+    return c.Png();
 }
 
 // Notes of `ms` milliseconds each, fading out, at 22050 Hz.
@@ -50,10 +73,10 @@ int main(int argc, char** argv) {
     const std::string data = argv[1];
     const std::string dir = data + "/demo/choice/";
     bool ok = Save(dir + "base.png", Box(440, 240, 4, 0xE0182848u, 0xFFB0C0E0u));
-    ok = ok && Save(dir + "left.png", Box(180, 56, 3, 0xFF2E6FD0u, 0xFF101010u));
-    ok = ok && Save(dir + "left_on.png", Box(180, 56, 3, 0xFF90B8F0u, 0xFFFFFFFFu));
-    ok = ok && Save(dir + "right.png", Box(180, 56, 3, 0xFFC05030u, 0xFF101010u));
-    ok = ok && Save(dir + "right_on.png", Box(180, 56, 3, 0xFFF0A890u, 0xFFFFFFFFu));
+    ok = ok && Save(dir + "left.png", Ribbon(0xFF2E6FD0u, 0xFF101010u, 0xFF5A9AF0u));
+    ok = ok && Save(dir + "left_on.png", Ribbon(0xFF90B8F0u, 0xFFFFFFFFu, 0xFF5A9AF0u));
+    ok = ok && Save(dir + "right.png", Ribbon(0xFFC05030u, 0xFF101010u, 0xFFF07A5Au));
+    ok = ok && Save(dir + "right_on.png", Ribbon(0xFFF0A890u, 0xFFFFFFFFu, 0xFFF07A5Au));
     ok = ok && Save(data + "/demo/medal/medal00.png", Medal(96));
     ok = ok &&
          Save(data + "/Parts/gss/get.wav", audiotest::MakeWav(1, 22050, 16, Jingle({784, 988, 1175}, 150)));

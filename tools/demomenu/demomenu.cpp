@@ -1,6 +1,10 @@
-// Writes the sound of the demo's menus and buttons: a short tick.
+// Writes the demo's menus that are not the story's own screens: the sound of its menus and
+// buttons (a short tick), the top menu bar (its bar, eight labelled buttons in two looks, the
+// on-mark, the auto and dramatic indicators, the volume slider) and the extras menu (its ground
+// under the heading 「おまけ」, five labelled buttons in two looks, the page arrows, the staff
+// roll's heading).
 //
-//   vgdemomenu <data folder>     writes se\menu_tick.wav there
+//   vgdemomenu <data folder>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,6 +12,93 @@
 
 #include "tests/support/audio_encode.cpp"
 #include "tools/democommon/demo_files.h"
+#include "tools/democommon/labels.h"
+
+namespace {
+
+using vgdemo::Canvas;
+using vgdemo::Save;
+using vgdemo::U8;
+
+// A flat button (one fill, so the pictures' colours can be counted) with its word centred.
+std::vector<uint8_t> FlatButton(int w, int h, const std::string& word, uint32_t fill, uint32_t rim,
+                                uint32_t ink, double size, double radius) {
+    vgdemo::ButtonLook look{fill, fill, rim, ink, size, 2, radius};
+    return vgdemo::LabelButton(w, h, word, look);
+}
+
+// A triangle pointing right (or left) in a 60 x 60 picture.
+std::vector<uint8_t> Arrow(bool right, uint32_t colour) {
+    Canvas c(60, 60);
+    if (right)
+        c.Poly({10, 8, 50, 30, 10, 52});
+    else
+        c.Poly({50, 8, 10, 30, 50, 52});
+    c.Colour(colour).Fill();
+    return c.Png();
+}
+
+bool MenuBar(const std::string& dir) {
+    const uint32_t bar = 0xFF283848u, button = 0xFF4060A0u, pointed = 0xFF6090E0u, ink = 0xFFF0F0F0u;
+    const uint32_t mark = 0xFFF0C828u, indicator = 0xFFE0A030u;
+    Canvas b(960, 40);
+    b.Clear(bar);
+    b.Rect(0, 38, 960, 2).Colour(0xFFC8C8DCu).Fill();
+    bool ok = Save(dir + "bar.png", b.Png());
+    const struct {
+        const char* name;
+        const char8_t* word;
+    } buttons[] = {{"qs", u8"Qセーブ"}, {"ql", u8"Qロード"}, {"auto", u8"オート"}, {"skip", u8"スキップ"},
+                   {"drm", u8"演出"},   {"log", u8"ログ"},   {"vol", u8"音量"},    {"alfa", u8"窓の濃さ"}};
+    for (const auto& bt : buttons) {
+        ok = ok && Save(dir + bt.name + ".png", FlatButton(72, 28, U8(bt.word), button, button, ink, 14, 4));
+        ok = ok && Save(dir + bt.name + "_on.png",
+                        FlatButton(72, 28, U8(bt.word), pointed, 0xFFFFFFFFu, ink, 14, 4));
+    }
+    // The on-mark: a frame around the button while the mode is on.
+    Canvas m(72, 28);
+    m.Rect(1.5, 1.5, 69, 25).Colour(mark).Stroke(3);
+    ok = ok && Save(dir + "mark.png", m.Png());
+    ok = ok &&
+         Save(dir + "auto_info.png", FlatButton(96, 28, U8(u8"オート中"), indicator, indicator, bar, 15, 4));
+    ok = ok && Save(dir + "dramatic_info.png",
+                    FlatButton(96, 28, U8(u8"演出あり"), indicator, indicator, bar, 15, 4));
+    // The vertical slider: track, knob and the filled part.
+    ok = ok && Save(dir + "track.png", vgdemo::Box(24, 120, 0, 0xFF182028u, 0xFF182028u));
+    ok = ok && Save(dir + "fill.png", vgdemo::Box(24, 120, 0, 0xFF6090E0u, 0xFF6090E0u));
+    ok = ok && Save(dir + "knob.png", vgdemo::Box(24, 10, 0, 0xFFF0F0F0u, 0xFFF0F0F0u));
+    return ok;
+}
+
+bool Extras(const std::string& dir) {
+    const uint32_t ground = 0xFF181C38u, fill = 0xFF3C5AA0u, lit = 0xFFE6AA3Cu, ink = 0xFFFAFAFAu;
+    Canvas menu(1280, 720);
+    menu.Clear(ground);
+    menu.OutlinedText(1130, 80, 40, U8(u8"おまけ"), ink, 0xFF0C1020u, 3, vgdemo::Align::Centre);
+    bool ok = Save(dir + "menu.png", menu.Png());
+    const struct {
+        const char* name;
+        const char8_t* word;
+    } buttons[] = {{"gallery", u8"ギャラリー"},
+                   {"scenes", u8"回想"},
+                   {"medals", u8"メダル"},
+                   {"credits", u8"スタッフロール"},
+                   {"back", u8"タイトルへもどる"}};
+    for (const auto& bt : buttons) {
+        ok = ok &&
+             Save(dir + bt.name + ".png", FlatButton(220, 64, U8(bt.word), fill, 0xFF14141Eu, ink, 24, 8));
+        ok = ok &&
+             Save(dir + bt.name + "_on.png", FlatButton(220, 64, U8(bt.word), lit, 0xFFFFFFFFu, ink, 24, 8));
+    }
+    ok = ok && Save(dir + "next.png", Arrow(true, lit));
+    ok = ok && Save(dir + "prev.png", Arrow(false, lit));
+    Canvas heading(400, 80);
+    heading.Text(200, 58, 48, U8(u8"風見町の七日間"), lit, vgdemo::Align::Centre);
+    ok = ok && Save(dir + "credits_title.png", heading.Png());
+    return ok;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -20,7 +111,9 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < tick.size(); ++i)
         tick[i] = static_cast<int>(6000.0 * std::sin(6.283185307179586 * 2000.0 * i / 22050.0) *
                                    (1.0 - static_cast<double>(i) / tick.size()));
-    const bool ok = vgdemo::Save(data + "/se/menu_tick.wav", audiotest::MakeWav(1, 22050, 16, tick));
+    bool ok = vgdemo::Save(data + "/se/menu_tick.wav", audiotest::MakeWav(1, 22050, 16, tick));
+    ok = ok && MenuBar(data + "/demo/menubar/");
+    ok = ok && Extras(data + "/demo/extras/");
     if (!ok) std::fprintf(stderr, "vgdemomenu: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;
 }

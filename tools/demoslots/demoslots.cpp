@@ -1,8 +1,10 @@
 // Writes the pictures and sounds of the demo's save, load and settings screens: the message
-// window's system-menu button and the menu it opens, the slot screen's frame, panels (empty, with
-// data, autosave), page buttons and delete button, the confirmation with its yes and no, the
-// settings pages with their slider tracks, knobs, buttons and tabs, and the settings' open and
-// close sounds (copies of the demo's chime and tick, which vgdemosound writes first).
+// window's menu button and the system menu it opens (save, load, settings, back to the title, quit,
+// close), the save and load screens' frames under their titles 「セーブ」 and 「ロード」, the panels
+// (empty, with data, autosave), the page buttons and the delete button, the confirmations (each
+// with its question) with their yes and no, the settings' two pages with every slider's name, their
+// tracks, knobs, buttons and tabs, and the settings' open and close sounds (copies of the demo's
+// chime and tick, which vgdemosound writes first). Every button carries its word.
 //
 //   vgdemoslots <data folder>
 #include <cstdint>
@@ -13,23 +15,16 @@
 #include <vector>
 
 #include "tools/democommon/demo_files.h"
+#include "tools/democommon/labels.h"
 
 namespace {
 
 using vgdemo::Box;
+using vgdemo::Canvas;
 using vgdemo::Save;
+using vgdemo::U8;
 
-// A button: a frame with `marks` short bars across its middle (the marks tell the buttons apart).
-std::vector<uint8_t> MarkedButton(int w, int h, int marks, uint32_t fill, uint32_t edge) {
-    return vgdemo::Picture(w, h, [=](int x, int y) -> uint32_t {
-        if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) return edge;
-        for (int m = 0; m < marks; ++m) {
-            const int left = 14 + m * 14;
-            if (x >= left && x < left + 8 && y >= h / 3 && y < h - h / 3) return edge;
-        }
-        return fill;
-    });
-}
+constexpr uint32_t kEdge = 0xFF8098C8u, kWhite = 0xFFFFFFFFu;
 
 // A round knob of d pixels.
 std::vector<uint8_t> Knob(int d, uint32_t colour) {
@@ -46,6 +41,24 @@ bool ReadFile(const std::string& path, std::string& bytes) {
     return in.good() || in.eof() ? !bytes.empty() : false;
 }
 
+// A full-screen frame (a 4-pixel rim over a dark ground) with a title at its top left.
+std::vector<uint8_t> TitledFrame(uint32_t ground, const std::string& title) {
+    Canvas c(1280, 720);
+    c.Clear(ground);
+    c.Rect(2, 2, 1276, 716).Colour(kEdge).Stroke(4);
+    c.OutlinedText(80, 52, 34, title, kWhite, 0xFF203060u, 3);
+    c.Rect(80, 60, 300, 2).Colour(kEdge).Fill();
+    return c.Png();
+}
+
+// A confirmation: its question over the upper part of a 400 x 160 plate.
+std::vector<uint8_t> Question(const std::string& text) {
+    Canvas c(400, 160);
+    vgdemo::Panel(c, 0, 0, 400, 160, 0xF0203458u, 0xF0142240u, kEdge, 10, 3);
+    c.CentredText(0, 10, 400, 70, 24, text, kWhite);
+    return c.Png();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,40 +67,76 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string data = argv[1], dir = data + "/slots/";
-    const uint32_t edge = 0xFF8098C8u, light = 0xFFFFFFFFu;
     bool ok = true;
-    // A button in its two looks: `name`.png and `name`_over.png (or _lit.png).
-    const auto button = [&](const std::string& name, const char* second, int w, int h, int marks,
-                            uint32_t fill, uint32_t secondFill, uint32_t rim) {
-        ok = ok && Save(dir + name + ".png", MarkedButton(w, h, marks, fill, rim));
-        ok = ok && Save(dir + name + second + ".png", MarkedButton(w, h, marks, secondFill, light));
+    // A button in its two looks: `name`.png and `name` + `second`.png, its word on both.
+    const auto button = [&](const std::string& name, const char* second, int w, int h,
+                            const std::string& word, double size) {
+        ok = ok && Save(dir + name + ".png", vgdemo::LabelButton(w, h, word, vgdemo::RestLook(size)));
+        ok = ok &&
+             Save(dir + name + second + ".png", vgdemo::LabelButton(w, h, word, vgdemo::PointedLook(size)));
     };
-    // The message window's row button and the system menu (base and six buttons).
-    button("menu", "_over", 72, 28, 4, 0xC0203050u, 0xE0406090u, edge);
-    ok = ok && Save(dir + "sysmenu.png", Box(300, 360, 3, 0xE0101830u, edge));
-    for (int marks = 1; marks <= 6; ++marks)
-        button("item" + std::to_string(marks), "_over", 220, 40, marks, 0xC0284878u, 0xE04070A8u, edge);
-    // The slot screen: its frame, the panels, the page buttons and the delete button.
-    ok = ok && Save(dir + "base.png", Box(1280, 720, 4, 0xF0080C18u, edge));
+    // The message window's menu button and the system menu (its plate and six buttons).
+    button("menu", "_over", 72, 28, U8(u8"メニュー"), 14);
+    ok = ok && Save(dir + "sysmenu.png", Box(300, 360, 3, 0xE0101830u, kEdge));
+    const char8_t* items[] = {u8"セーブ", u8"ロード",     u8"せってい",
+                              u8"とじる", u8"タイトルへ", u8"ゲームを終わる"};
+    for (int i = 0; i < 6; ++i) button("item" + std::to_string(i + 1), "_over", 220, 40, U8(items[i]), 20);
+    // The save and load screens: their titled frames, the panels, the page buttons and the delete
+    // button.
+    ok = ok && Save(dir + "base_save.png", TitledFrame(0xF0080C18u, U8(u8"セーブ")));
+    ok = ok && Save(dir + "base_load.png", TitledFrame(0xF0080C18u, U8(u8"ロード")));
     ok = ok && Save(dir + "empty.png", Box(540, 150, 2, 0xC0181C28u, 0xFF505868u));
-    ok = ok && Save(dir + "data.png", Box(540, 150, 2, 0xE0203868u, edge));
+    ok = ok && Save(dir + "data.png", Box(540, 150, 2, 0xE0203868u, kEdge));
     ok = ok && Save(dir + "autosave.png", Box(540, 150, 2, 0xE0205838u, 0xFF80C898u));
-    ok = ok && Save(dir + "panel_over.png", Box(540, 150, 2, 0x40FFFFFFu, light));
-    ok = ok && Save(dir + "dust.png", Box(28, 28, 2, 0xFFA03030u, light));
-    ok = ok && Save(dir + "dust_over.png", Box(28, 28, 2, 0xFFE04040u, light));
-    for (int marks = 1; marks <= 3; ++marks)
-        button("page" + std::to_string(marks), "_over", 150, 40, marks, 0xC0284878u, 0xE04070A8u, edge);
-    // The confirmation: its picture, yes (one mark) and no (two marks).
-    ok = ok && Save(dir + "ask.png", Box(400, 160, 3, 0xF0182848u, edge));
-    button("yes", "_over", 140, 40, 1, 0xC0285838u, 0xE0408858u, 0xFF80C898u);
-    button("no", "_over", 140, 40, 2, 0xC0582828u, 0xE0884040u, 0xFFC88080u);
-    // The settings pages: frame, slider track and knob, toggle and tab buttons.
-    ok = ok && Save(dir + "config.png", Box(1280, 720, 4, 0xF0101418u, edge));
-    ok = ok && Save(dir + "track.png", Box(400, 24, 2, 0xFF303848u, edge));
+    ok = ok && Save(dir + "panel_over.png", Box(540, 150, 2, 0x40FFFFFFu, kWhite));
+    ok = ok && Save(dir + "dust.png", Box(28, 28, 2, 0xFFA03030u, kWhite));
+    ok = ok && Save(dir + "dust_over.png", Box(28, 28, 2, 0xFFE04040u, kWhite));
+    button("page1", "_over", 150, 40, U8(u8"◀ まえ"), 20);
+    button("page2", "_over", 150, 40, U8(u8"つぎ ▶"), 20);
+    button("page3", "_over", 150, 40, U8(u8"もどる"), 20);
+    // The confirmations, each with its question, and their yes and no.
+    ok = ok && Save(dir + "ask_save.png", Question(U8(u8"ここにセーブしますか？")));
+    ok = ok && Save(dir + "ask_overwrite.png", Question(U8(u8"上書きしてセーブしますか？")));
+    ok = ok && Save(dir + "ask_load.png", Question(U8(u8"このデータをロードしますか？")));
+    ok = ok && Save(dir + "ask_delete.png", Question(U8(u8"このデータを消しますか？")));
+    button("yes", "_over", 140, 40, U8(u8"はい"), 20);
+    button("no", "_over", 140, 40, U8(u8"いいえ"), 20);
+    // The settings' two pages: their frames with each row's name, the slider track and knob, the
+    // toggles, the font button and the tabs.
+    const uint32_t settingsGround = 0xF0101418u;
+    for (int sound = 0; sound < 2; ++sound) {
+        Canvas c(1280, 720);
+        c.Clear(settingsGround);
+        c.Rect(2, 2, 1276, 716).Colour(kEdge).Stroke(4);
+        c.OutlinedText(640, 700, 18, U8(u8"右クリックか「もどる」で閉じます"), 0xFFA0B0D0u, 0xFF101418u, 2,
+                       vgdemo::Align::Centre);
+        // The page's own tab, lit, where the other page's tab button is not.
+        const double tabX = sound ? 300 : 100;
+        vgdemo::Panel(c, tabX, 40, 160, 36, 0xF04A70B0u, 0xF0305088u, 0xFFFFF0B0u, 8, 3);
+        c.CentredText(tabX, 40, 160, 36, 18, sound ? U8(u8"音量") : U8(u8"文字と演出"), 0xFFFFE890u);
+        const auto name = [&](double y, const char8_t* text) {
+            c.Text(280, y + 20, 22, U8(text), kWhite, vgdemo::Align::Right);
+        };
+        if (sound) {
+            name(150, u8"音楽");
+            name(230, u8"効果音");
+            name(310, u8"声");
+            name(390, u8"全体");
+        } else {
+            name(150, u8"文字の速さ");
+            name(280, u8"オートの速さ");
+            name(360, u8"演出");
+            name(436, u8"書体");
+        }
+        ok = ok && Save(dir + (sound ? "config_sound.png" : "config_main.png"), c.Png());
+    }
+    ok = ok && Save(dir + "track.png", Box(400, 24, 2, 0xFF303848u, kEdge));
     ok = ok && Save(dir + "knob.png", Knob(24, 0xFFF0D040u));
-    button("on", "_lit", 100, 36, 1, 0xC0284878u, 0xFF4070A8u, edge);
-    button("off", "_lit", 100, 36, 2, 0xC0284878u, 0xFF4070A8u, edge);
-    button("tab", "_over", 160, 36, 3, 0xC0203050u, 0xE0406090u, edge);
+    button("on", "_lit", 100, 36, U8(u8"あり"), 18);
+    button("off", "_lit", 100, 36, U8(u8"なし"), 18);
+    button("font", "_lit", 100, 36, U8(u8"かえる"), 18);
+    button("tab_main", "_over", 160, 36, U8(u8"文字と演出"), 18);
+    button("tab_sound", "_over", 160, 36, U8(u8"音量"), 18);
     // The settings' open and close sounds: the demo's tick and chime (tools/demosound).
     std::string tick, chime;
     ok = ok && ReadFile(data + "/se/menu_tick.wav", tick) && ReadFile(data + "/se/chime.wav", chime);

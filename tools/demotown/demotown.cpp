@@ -2,8 +2,8 @@
 // "Parts" (the date card with its weekday and number pictures, the twelve month calendars and the
 // mark on today, the life bar's gauge and digits, the money panels with their calendar card and
 // digits, the picker's sounds) and the scene's own pictures in "demo\town" (the bar's frame,
-// the town map with its hidden mask of three places, and the three icons). Numbers and words are
-// drawn with a small 5 x 7 pixel font.
+// the town map drawn from above with its hidden mask of three places, and the three labelled
+// icons). The widgets' numbers and weekdays are drawn with a small 5 x 7 pixel font.
 //
 //   vgdemotown <data folder>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/democommon/demo_files.h"
+#include "tools/democommon/labels.h"
 
 namespace {
 
@@ -236,20 +237,17 @@ int main(int argc, char** argv) {
     // The picker's sounds, the icons and the town map with its mask.
     save("Parts/IconSelect/over.wav", Tone(1200, 1200, 0.04));
     save("Parts/IconSelect/click.wav", Tone(700, 500, 0.1));
-    const char* icons[3] = {"PARK", "CAFE", "BANK"};
+    const char8_t* iconWords[3] = {u8"公園", u8"喫茶店", u8"銀行"};
     const uint32_t iconColours[3] = {0xFF3C9646u, 0xFFB4783Cu, 0xFF3C64B4u};
     for (int i = 0; i < 3; ++i) {
-        const std::string text = icons[i];
-        const uint32_t fill = iconColours[i];
-        save("demo/town/icon_" + std::to_string(i) + ".png",
-             Picture(120, 64, [&](int x, int y) -> uint32_t {
-                 if (x < 3 || y < 3 || x >= 117 || y >= 61) return 0xFFF0F0F0u;
-                 if (TextPixel(text, 4, x - (120 - TextWidth(text, 4)) / 2, y - 18)) return 0xFFFFFFFFu;
-                 return fill;
-             }));
+        vgdemo::Canvas icon(120, 64);
+        vgdemo::Panel(icon, 0, 0, 120, 64, iconColours[i], iconColours[i], 0xFFF0F0F0u, 10, 3);
+        icon.CentredText(0, 0, 120, 64, 26, vgdemo::U8(iconWords[i]), 0xFFFFFFFFu);
+        save("demo/town/icon_" + std::to_string(i) + ".png", icon.Png());
     }
-    // The map: 1280 x 720 of green with three places (the park, the cafe and the bank); the mask
-    // gives each place its region in the red channel (1, 2, 3) and 0 elsewhere.
+    // The map: the town seen from above (the sea along the bottom, streets, roofs) with its three
+    // places on round squares (the park's trees, the cafe, the bank); the mask gives each place its
+    // region in the red channel (1, 2, 3) and 0 elsewhere.
     struct Place {
         int x, y, r;
         uint32_t colour;
@@ -261,11 +259,51 @@ int main(int argc, char** argv) {
         }
         return -1;
     };
-    save("demo/town/map.png", Picture(1280, 720, [&](int x, int y) -> uint32_t {
-             const int p = placeAt(x, y);
-             if (p >= 0) return places[p].colour;
-             return (x / 40 + y / 40) % 2 ? 0xFF8CBE78u : 0xFF82B46Eu;
-         }));
+    {
+        vgdemo::Canvas map(1280, 720);
+        map.Clear(0xFF9CC88Au);
+        map.Linear(0, 600, 0, 720, {{0, 0xFF5A9AD0u}, {1, 0xFF3C78B4u}}).Rect(0, 610, 1280, 110).Fill();
+        map.Rect(0, 600, 1280, 10).Colour(0xFFE8D8A8u).Fill();  // the beach
+        cairo_t* cr = map.Cr();
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        const double streets[][4] = {{0, 520, 1280, 520}, {0, 180, 1280, 180}, {140, 0, 140, 600},
+                                     {470, 0, 470, 600},  {820, 0, 820, 600},  {1140, 0, 1140, 600}};
+        for (const auto& s : streets) {
+            cairo_move_to(cr, s[0], s[1]);
+            cairo_line_to(cr, s[2], s[3]);
+            map.Colour(0xFFE6DCC4u).Stroke(26);
+        }
+        // Roofs between the streets.
+        for (int bx = 0; bx < 8; ++bx)
+            for (int by = 0; by < 3; ++by) {
+                const double x = 20 + bx * 160, y = 40 + by * 180;
+                bool nearPlace = false;
+                for (const Place& p : places) nearPlace |= std::hypot(x + 30 - p.x, y + 20 - p.y) < p.r + 60;
+                if (nearPlace) continue;
+                const uint32_t roofs[] = {0xFFB4645Au, 0xFF6A80B0u, 0xFF8A9A5Au, 0xFFA87A50u};
+                map.RoundRect(x, y, 70, 44, 4).Colour(roofs[(bx + by) % 4]).FillKeep();
+                map.Colour(0xFF5A4A48u).Stroke(2);
+            }
+        for (const Place& p : places) {
+            map.Circle(p.x, p.y, p.r).Colour(0xFFF0E6CCu).FillKeep();
+            map.Colour(p.colour).Stroke(6);
+        }
+        // The park: trees; the cafe: a building with an awning; the bank: columns under a pediment.
+        for (int t = 0; t < 5; ++t) {
+            const double a = t * 1.256, x = 300 + std::cos(a) * 45, y = 380 + std::sin(a) * 45;
+            map.Circle(x, y, 20).Colour(0xFF3C9646u).FillKeep();
+            map.Colour(0xFF24602Cu).Stroke(2);
+        }
+        map.Rect(600, 270, 80, 50).Colour(0xFFF4E6D0u).FillKeep();
+        map.Colour(0xFF6A4A30u).Stroke(2);
+        for (int s = 0; s < 4; ++s)
+            map.Rect(596 + s * 22, 258, 22, 14).Colour(s % 2 ? 0xFFFFFFFFu : 0xFFB4783Cu).Fill();
+        map.Poly({930, 400, 980, 372, 1030, 400}).Colour(0xFFD8DCE6u).FillKeep();
+        map.Colour(0xFF3C4A64u).Stroke(2);
+        for (int c = 0; c < 4; ++c) map.Rect(940 + c * 26, 404, 10, 40).Colour(0xFFD8DCE6u).Fill();
+        map.Rect(930, 444, 100, 8).Colour(0xFF3C64B4u).Fill();
+        save("demo/town/map.png", map.Png());
+    }
     // The engine reads a click's region on a 960-line picture stretched over the 720 screen lines
     // (y x 4 / 3), so the mask is 960 lines high.
     save("demo/town/map_mask.png", Picture(1280, 960, [&](int x, int y) -> uint32_t {
