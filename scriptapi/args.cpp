@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,12 +15,53 @@ int32_t ToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
+namespace {
+
+// The report of an argument that is refused, and false.
+bool Refuse(const char* function, int i, double value) {
+    const char* what = "too large";
+    if (std::isnan(value)) what = "nan";
+    if (std::isinf(value)) what = value > 0 ? "inf" : "-inf";
+    LuaMessage("%s: argument %d is not a usable number (%s); the call is skipped", function, i, what);
+    return false;
+}
+
+// Every number argument of the call within +-limit (NaN never is).
+bool NumbersWithin(lua_State* L, const char* function, double limit) {
+    const int count = lua_gettop(L);
+    for (int i = 1; i <= count; ++i) {
+        if (lua_type(L, i) != LUA_TNUMBER) continue;
+        const double value = lua_tonumber(L, i);
+        if (!(std::fabs(value) <= limit)) return Refuse(function, i, value);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ArgumentsUsable(lua_State* L, const char* function) {
+    return NumbersWithin(L, function, std::numeric_limits<double>::max());
+}
+
+bool PushUsable(lua_State* L, const char* function) {
+    return NumbersWithin(L, function, kLargestPush);
+}
+
 int ScriptArgs::Count() const {
     return lua_gettop(L_);
 }
 
 double ScriptArgs::Num(int i) const {
-    return CLua::GetNumber(L_, i);
+    const double value = CLua::GetNumber(L_, i);
+    if (std::isfinite(value) || lua_type(L_, i) != LUA_TSTRING) return value;
+    // A string such as "nan" or "1e999": a wrong argument like any other.
+    LuaMessage("%s", "incorrect argument");
+    return 0;
+}
+
+float ScriptArgs::Float(int i) const {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(Num(i), -kLargest, kLargest));
 }
 
 bool ScriptArgs::Bool(int i) const {

@@ -13,6 +13,17 @@
 
 struct lua_State;
 
+// Every number a call passes is checked before the function runs: NaN or an infinity would reach
+// the world (positions, sizes, scales, speeds, forces, torques, angles) as a place, a size or a
+// force that no arithmetic can use, and the physics would spread it from body to body. Such a call
+// is reported once, naming the function and the argument, and skipped (false). A string that reads
+// as such a number reads as a wrong argument.
+bool ArgumentsUsable(lua_State* L, const char* function);
+// The same for the pushes on physics bodies and the gravity, whose numbers must also stay within
+// +-kLargestPush: a larger force overflows the physics' arithmetic into NaN.
+inline constexpr double kLargestPush = 1e9;
+bool PushUsable(lua_State* L, const char* function);
+
 // Truncation toward zero that saturates: NaN gives 0, values beyond the int range its ends.
 int32_t ToInt(double value);
 
@@ -21,9 +32,11 @@ public:
     explicit ScriptArgs(lua_State* L) : L_(L) {}
 
     int Count() const;
-    // A number, or a string that reads as one (decimal or 0x hexadecimal).
+    // A number, or a string that reads as one (decimal or 0x hexadecimal) other than NaN or an
+    // infinity.
     double Num(int i) const;
-    float Float(int i) const { return static_cast<float>(Num(i)); }
+    // Num held within the range of a float.
+    float Float(int i) const;
     // A number truncated toward zero (see ToInt).
     int32_t Int(int i) const { return ToInt(Num(i)); }
     // Only true and false pass silently; nil or missing counts as false, any other value as true.

@@ -105,6 +105,7 @@ b2Body* PushableBody() {
 }
 
 int StgEnemy_AddForce(lua_State* L) {
+    if (!PushUsable(L, "StgEnemy_AddForce")) return 0;
     ScriptArgs a{L};
     const float fx = a.Float(1), fy = a.Float(2);
     if (b2Body* b = PushableBody()) b->ApplyForceToCenter(b2Vec2(fx / 32.0f, fy / 32.0f), false);
@@ -112,6 +113,7 @@ int StgEnemy_AddForce(lua_State* L) {
 }
 
 int StgEnemy_AddImpact(lua_State* L) {
+    if (!PushUsable(L, "StgEnemy_AddImpact")) return 0;
     ScriptArgs a{L};
     const float ix = a.Float(1), iy = a.Float(2);
     if (b2Body* b = PushableBody()) b->ApplyLinearImpulseToCenter(b2Vec2(ix / 32.0f, iy / 32.0f), false);
@@ -119,6 +121,7 @@ int StgEnemy_AddImpact(lua_State* L) {
 }
 
 int StgEnemy_AddTorque(lua_State* L) {
+    if (!PushUsable(L, "StgEnemy_AddTorque")) return 0;
     ScriptArgs a{L};
     const float torque = a.Float(1);
     if (b2Body* b = PushableBody()) b->ApplyTorque(torque, false);

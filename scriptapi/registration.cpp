@@ -2,7 +2,10 @@
 
 #include <lua.hpp>
 
+#include <cstring>
+
 #include "core/lua/lua_host.h"
+#include "scriptapi/args.h"
 #include "shooting/scenery/backgrounds.h"
 #include "shooting/world.h"
 #include "shooting/world_seams.h"
@@ -85,12 +88,44 @@ void RegisterConstants(const CShootingWorld& world, CLua& lua) {
     SetGlobalBool(lua, "FALSE", false);
 }
 
+// A function whose numbers pass ArgumentsUsable; upvalue 1 is the function, 2 its name.
+int Checked(lua_State* L) {
+    if (!ArgumentsUsable(L, lua_tostring(L, lua_upvalueindex(2)))) return 0;
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+// Registers a family with every function behind the number check; further names of one function
+// share its checked closure. The math and random families only compute and return numbers, so
+// they take any number unchecked.
+int RegisterFamilyChecked(lua_State* L) {
+    // Nothing here owns memory: a Lua error may leave by longjmp.
+    const auto* family = static_cast<const ScriptApiFamily*>(lua_touserdata(L, 1));
+    const bool unchecked =
+        std::strcmp(family->prefix, "GameMath_") == 0 || std::strcmp(family->prefix, "Random_") == 0;
+    for (const luaL_Reg* f = family->functions; f->name; ++f) {
+        const luaL_Reg* earlier = family->functions;
+        while (earlier != f && earlier->func != f->func) ++earlier;
+        if (earlier != f) {
+            lua_getglobal(L, earlier->name);
+        } else if (unchecked) {
+            lua_pushcfunction(L, f->func);
+        } else {
+            lua_pushcfunction(L, f->func);
+            lua_pushstring(L, f->name);
+            lua_pushcclosure(L, Checked, 2);
+        }
+        lua_setglobal(L, f->name);
+    }
+    return 0;
+}
+
 }  // namespace
 
 void RegisterScriptApi(CShootingWorld& world, CLua& lua) {
     tolvimar::ResetBackgroundDefaults();
     if (!lua.IsOpen()) return;
-    for (const ScriptApiFamily& family : ScriptApiFamilies()) lua.RegisterFamily(family.functions);
+    for (const ScriptApiFamily& family : ScriptApiFamilies())
+        lua_cpcall(lua.State(), RegisterFamilyChecked, const_cast<ScriptApiFamily*>(&family));
     RegisterConstants(world, lua);
 }
 

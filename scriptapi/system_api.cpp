@@ -135,6 +135,7 @@ int System_SetFeverFunction(lua_State* L) {
 }
 
 int System_SetGravity(lua_State* L) {
+    if (!PushUsable(L, "System_SetGravity")) return 0;
     ScriptArgs a{L};
     SetGravity(a.Float(1), a.Float(2));
     return 0;

@@ -14,20 +14,30 @@
 
 namespace {
 
-// Rounding half away from zero; NaN gives 0, values past the int32 range its ends.
+// Places and sizes are held within +-kFar pixels (far outside any screen), so that the sums of a
+// few of them a part's placing adds stay inside int32 however large a script's place or scale is.
+constexpr double kFar = 536870912.0;  // 2^29
+
+// Rounding half away from zero; NaN gives 0, values past +-kFar its ends.
 [[gnu::always_inline]] inline int32_t Nearest(double v) {
 #if defined(__SSE2__)
-    // Without branches: the truncation gives INT32_MIN below the range (and for NaN, ruled out after).
-    const double r = std::min(v + std::copysign(0.5, v), 2147483647.0);
+    // Without branches: NaN passes the clamps and is ruled out after the truncation.
+    const double r = std::max(std::min(v + std::copysign(0.5, v), kFar), -kFar);
     const int32_t i = _mm_cvttsd_si32(_mm_set_sd(r));
     return r == r ? i : 0;
 #else
     const double r = v < 0 ? v - 0.5 : v + 0.5;
     if (!(r == r)) return 0;
-    if (r >= 2147483647.0) return INT32_MAX;
-    if (r <= -2147483648.0) return INT32_MIN;
+    if (r >= kFar) return static_cast<int32_t>(kFar);
+    if (r <= -kFar) return -static_cast<int32_t>(kFar);
     return static_cast<int32_t>(r);
 #endif
+}
+
+// Truncation toward zero, held within +-kFar as Nearest is.
+int32_t Truncated(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(v, -kFar, kFar));
 }
 
 // The blend kind of a part: the caller's additive and subtractive kinds stand; with the caller's
@@ -144,12 +154,12 @@ bool PlacePart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CS
     if (pose.vertexMode) {
         const int32_t* k = pose.vertex;
         const int32_t xy[8] = {left, top, right, top, right, bottom, left, bottom};
-        for (int c = 0; c < 8; ++c) out.g[c] = static_cast<float>(xy[c] + k[c]);
+        for (int c = 0; c < 8; ++c) out.g[c] = static_cast<float>(int64_t{xy[c]} + k[c]);
         out.call = PartCall::kQuad;
         out.alpha = alpha;
     } else if (angle != 0) {
-        out.g[0] = static_cast<float>(static_cast<int32_t>(ox * std::fabs(sx)) + left);
-        out.g[1] = static_cast<float>(top + static_cast<int32_t>(oy * std::fabs(sy)));
+        out.g[0] = static_cast<float>(Truncated(ox * std::fabs(sx)) + left);
+        out.g[1] = static_cast<float>(top + Truncated(oy * std::fabs(sy)));
         out.g[2] = static_cast<float>(-angle);
         out.g[3] = static_cast<float>(ox);
         out.g[4] = static_cast<float>(oy);

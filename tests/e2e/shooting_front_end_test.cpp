@@ -423,4 +423,60 @@ TEST(ShootingFrontEnd, TheSettingsPageIsScaledIntoTheFrontEndsView) {
     EXPECT_NE(closed.at(128 + 300, 72 + 100), base) << "the click on the back button closed the page";
 }
 
+// A stage script of the test's own passes NaN and infinities into bodies, forces, places and
+// effects, pushes a body with a force beyond the physics' reach and draws an enemy a billion times
+// its size: each such call is reported once by name and skipped, the huge enemy draws, and the
+// stage plays on.
+TEST(ShootingFrontEnd, AHostileStageScriptsNumbersAreRefusedAndTheStagePlaysOn) {
+    ShootingGame game;
+    vgtest::WriteBytes(game.work() + "/data/scripts/script.x", vgshooting::SampleScript() + R"(
+function Stage1()
+  g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
+  StgPlayer_Create()
+  local nan, inf = 0/0, 1/0
+  StgEnemy_CreateDynamicBody("Huge", 0, nan, 0, 0)
+  StgEnemy_CreateDynamicCircleBody("Huge", 0, 0, inf, 0)
+  StgEnemy_CreateStaticBigBody("Huge", 0, -1e300, 0, 0)
+  StgEnemy_CreateDynamicBigBody("Huge", 0, 0, 0, -1/0)
+  Effect_Create2D(g_zako, 0, 1100, nan, 0)
+  StgEnemy_Create("Huge", 0, 200, 0, 0)
+  while true do coroutine.yield() end
+end
+function Huge()
+  StgEnemy_SetSprite(g_zako)
+  StgEnemy_SetHitPoint(999999999)
+  StgEnemy_SetScale(1e9, -1e9)
+  StgEnemy_AddForce(0/0, 0)
+  StgEnemy_AddImpact(0, 3e38)
+  while true do
+    StgEnemy_SetPosition(200, 1/0)
+    coroutine.yield()
+  end
+end
+)");
+    InputScript in;
+    in.Tap(430, "Z").Tap(470, "DOWN").Tap(474, "DOWN").Tap(480, "Z");  // the prompt, then "extra"
+    in.Tap(520, "DOWN").Tap(524, "UP").Tap(530, "Z");                  // the stage select
+    in.Tap(660, "RIGHT").Tap(680, "Z");                                // stage 1
+    in.Tap(690, "DOWN").Tap(694, "UP").Tap(720, "Z");                  // normal mode
+    in.Tap(756, "DOWN").Tap(760, "UP").Tap(770, "Z");                  // the first character
+    in.Tap(806, "DOWN").Tap(816, "Z");                                 // normal difficulty
+    in.Tap(960, "Z");                                                  // the map starts the stage
+    e2e::RunResult r;
+    const std::vector<Frame> f = PlayFrontEnd(game, in, 1010, {1010}, r);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectPictures({
+        {&f[0], "player\\tolvimar\\tolvmar.ssf", 226, 272},
+        {&f[0], "player\\tolvimar\\life_icon.png", 32, 48},
+    });
+    for (const char* refused : {"StgEnemy_CreateDynamicBody: argument 3 is not a usable number (nan)",
+                                "StgEnemy_CreateDynamicCircleBody: argument 4 is not a usable number (inf)",
+                                "StgEnemy_CreateDynamicBigBody: argument 5 is not a usable number (-inf)",
+                                "StgEnemy_AddImpact: argument 2 is not a usable number (too large)",
+                                "Effect_Create2D: argument 4 is not a usable number (nan)",
+                                "StgEnemy_AddForce: argument 1 is not a usable number (nan)",
+                                "StgEnemy_SetPosition: argument 2 is not a usable number (inf)"})
+        EXPECT_NE(r.err.find(refused), std::string::npos) << refused << "\n" << r.err.substr(0, 4000);
+}
+
 }  // namespace

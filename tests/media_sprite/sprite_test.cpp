@@ -343,6 +343,34 @@ TEST_F(SpriteTest, HitBoxesFollowTheFrame) {
     EXPECT_EQ(h.hitBoxCount, 0);
 }
 
+// Places and scales far beyond the screen (a script's billion) keep a part's box in order and
+// draw nothing, turned or not, without an integer overflowing on the way.
+TEST_F(SpriteTest, HugePlacesAndScalesKeepTheBoxInOrder) {
+    SsadWriter w(SsadWriter::Header{204800, 1, 0, 3, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    w.Part(0).Ids(0, -1, 0).Area(0, 0, 8, 8).Origin(4, 4).Flags("HIDE", {{0, 0}});
+    w.Part(3).Ids(1, -1, 0).Area(0, 0, 20, 10).Origin(10, 5).Flags("HIDE", {{0, 0}});
+    WriteSprite("far", {w});
+    CSprite s;
+    ASSERT_TRUE(s.Load(true, false, false, false, "sp\\far.ssf")) << Boxes();
+    const struct {
+        float x, y, scaleX, scaleY;
+    } cases[] = {
+        {1e9f, -1e9f, 1.0f, 1.0f}, {0, 0, 1e9f, 1e9f},           {0, 0, -1e9f, 1e9f},
+        {1e9f, 1e9f, 1e9f, -1e9f}, {-1e9f, -1e9f, -1e9f, -1e9f},
+    };
+    for (const auto& c : cases) {
+        for (float angle : {0.0f, 0.25f}) {
+            ClearTarget();
+            s.Draw(0, c.x, c.y, 1.0f, c.scaleX, c.scaleY, angle, 0);
+            ASSERT_EQ(s.hitBoxCount, 1);
+            EXPECT_LE(s.hitBoxes[0].left, s.hitBoxes[0].right) << c.x << " " << c.scaleX;
+            EXPECT_LE(s.hitBoxes[0].top, s.hitBoxes[0].bottom) << c.y << " " << c.scaleY;
+            if (c.scaleX == 1.0f) EXPECT_EQ(Bounds().right, 0) << "drawn far outside";
+        }
+    }
+}
+
 // Forty parts, each a pixel right of the one before and cut from a row further down, with a
 // hidden part and a hit box among them: every part shows where no later one covers it, so the
 // target holds the last part in draw order at each column.

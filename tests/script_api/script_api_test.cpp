@@ -107,7 +107,7 @@ TEST_F(ScriptApi, RegistrationDefinesExactlyTheCensusInItsOrder) {
             EXPECT_EQ(lua_type(L(), -1), LUA_TFUNCTION) << c.name;
         } else if (c.kind == "alias") {
             lua_getglobal(L(), c.value.c_str());
-            EXPECT_TRUE(lua_tocfunction(L(), -2) && lua_tocfunction(L(), -2) == lua_tocfunction(L(), -1)) << c.name;
+            EXPECT_TRUE(lua_tocfunction(L(), -2) && lua_rawequal(L(), -2, -1)) << c.name;
             lua_pop(L(), 1);
         } else if (c.kind == "boolean") {
             ASSERT_EQ(lua_type(L(), -1), LUA_TBOOLEAN) << c.name;

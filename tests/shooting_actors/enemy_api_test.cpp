@@ -378,3 +378,85 @@ TEST_F(EnemyApi, HitRectanglesComeFromTheSpritesFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hostile script's numbers: every call that passes NaN or an infinity (positions, sizes, scales,
+// forces, torques, impulses, speeds, angles), or pushes a body or sets the gravity with a number
+// beyond a billion, is reported once, naming the function, and changes nothing; the world's bodies
+// keep finite places and the script goes on.
+TEST_F(EnemyApi, UnusableNumbersAreReportedAndTheCallSkipped) {
+    data_->SetExMode(1);
+    CEnemy* pushed = CurrentAt(0, 0);
+    pushed->CreateDynamicBody();
+    pushed->CreateBoxFixture();
+    CEnemy* neighbour = new CEnemy(nullptr, 0, 10, 0, 1024, 0);  // touching the pushed one
+    neighbour->CreateDynamicBody();
+    neighbour->CreateBoxFixture();
+    const int before = Enemies();
+    const struct {
+        const char* call;
+        const char* function;
+    } cases[] = {
+        {"StgEnemy_CreateDynamicBody('', 0, 0/0, 0, 0)", "StgEnemy_CreateDynamicBody"},
+        {"StgEnemy_CreateDynamicCircleBody('', 0, 0, 1/0, 0)", "StgEnemy_CreateDynamicCircleBody"},
+        {"StgEnemy_CreateStaticBigBody('', 0, -1/0, 0, 0)", "StgEnemy_CreateStaticBigBody"},
+        {"StgEnemy_CreateDynamicBigBody('', 0, 0, 0, 0/0)", "StgEnemy_CreateDynamicBigBody"},
+        {"StgEnemy_Create('', 0, 0, 0, 0/0)", "StgEnemy_Create"},
+        {"StgEnemy_CreateBoss3D('', 0, 0, -1/0)", "StgEnemy_CreateBoss3D"},
+        {"StgEnemy_AddForce(0/0, 0)", "StgEnemy_AddForce"},
+        {"StgEnemy_AddForce(3e38, 3e38)", "StgEnemy_AddForce"},
+        {"StgEnemy_AddTorque(2e9)", "StgEnemy_AddTorque"},
+        {"System_SetGravity(0, 1e10)", "System_SetGravity"},
+        {"StgEnemy_AddImpact(0, 1/0)", "StgEnemy_AddImpact"},
+        {"StgEnemy_AddTorque(-1/0)", "StgEnemy_AddTorque"},
+        {"StgEnemy_SetPosition(0/0, 0)", "StgEnemy_SetPosition"},
+        {"StgEnemy_SetScale(1, 0/0)", "StgEnemy_SetScale"},
+        {"StgEnemy_SetAngle(0/0)", "StgEnemy_SetAngle"},
+        {"StgEnemy_SetAlpha(1/0)", "StgEnemy_SetAlpha"},
+        {"Bullet_Directional(0, 0, 0, 0/0, 3)", "Bullet_Directional"},
+        {"Effect_Create2D(0, 0, 1100, 1/0, 0)", "Effect_Create2D"},
+        {"System_SetGravity(0/0, 10)", "System_SetGravity"},
+    };
+    for (const auto& c : cases) {
+        const size_t boxes = h.Boxes().size();
+        ASSERT_TRUE(Run(c.call)) << c.call;
+        const std::vector<std::string> all = h.Boxes();
+        ASSERT_EQ(all.size(), boxes + 1) << c.call;
+        EXPECT_EQ(all.back().rfind(std::string(c.function) + ": argument ", 0), 0u) << all.back();
+    }
+    EXPECT_EQ(Enemies(), before);
+    EXPECT_EQ(pushed->x, 0.0f);
+    EXPECT_EQ(pushed->scaleX, 1.0f);
+    EXPECT_EQ(Count(24), 0);  // no bullet
+    const b2Vec2 gravity = h.main().physicsWorld->GetGravity();
+    EXPECT_TRUE(std::isfinite(gravity.x));
+    // Large numbers go through (a place beyond a float's range is held at its end); the bodies
+    // step (EX mode) and stay finite.
+    const size_t boxesBefore = h.Boxes().size();
+    ASSERT_TRUE(
+        Run("StgEnemy_AddForce(1e9, -1e9) StgEnemy_SetHitPoint(999999999)\n"
+            "StgEnemy_CreateStaticBigBody('', 0, -1e300, 0, 0)"));
+    EXPECT_EQ(h.Boxes().size(), boxesBefore);
+    EXPECT_EQ(pushed->hitPoints, 999999999);
+    EXPECT_EQ(Enemies(), before + 1);
+    for (int i = 0; i < 10; ++i) h.RunFrames(1);
+    for (const CEnemy* e : {pushed, neighbour}) {
+        const b2Vec2 p = e->body->GetPosition();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    }
+    // A string that reads as such a number is a wrong argument.
+    CEnemy* plain = CurrentAt(7, 7);
+    const size_t boxes = h.Boxes().size();
+    ASSERT_TRUE(Run("StgEnemy_SetPosition('nan', 5)"));
+    ASSERT_EQ(h.Boxes().size(), boxes + 1);
+    EXPECT_EQ(h.Boxes().back(), "incorrect argument");
+    EXPECT_EQ(plain->x, 0.0f);
+    EXPECT_EQ(plain->y, 5.0f);
+    delete plain;
+    data_->SetExMode(0);
+    delete neighbour;
+    delete pushed;
+}
+
+}  // namespace
