@@ -29,10 +29,11 @@ tolvimar::CMessageText* MessageText() {
     return g_ShootingWorld ? g_ShootingWorld->messageText.As<tolvimar::CMessageText>() : nullptr;
 }
 
-// Without a text nothing is shown, so nothing is finished.
+// Without a text nothing is shown, so nothing is finished; a text that this frame's press finished
+// waits for a press of its own.
 bool TextFullyShown() {
     const tolvimar::CMessageText* text = MessageText();
-    return text && text->IsFullyShown();
+    return text && text->IsConfirmable();
 }
 
 // The count check of five functions: the message, and false for the caller to give up.

@@ -72,8 +72,9 @@ int System_Exit(lua_State*) {
     return 0;
 }
 
-// Both sleep only when they change the flag. A script that yields between the two stops the
-// frame loop (it returns at once while the flag is set), so that is reported.
+// Both sleep only when they change the flag. A script that yields between the two would stop the
+// frame loop for good (it returns at once while the flag is set): the coroutine's resume reports
+// it and clears the flag.
 int System_StartDrawLoaded(lua_State*) {
     SetLoadingFlag(true);
     return 0;

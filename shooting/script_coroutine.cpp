@@ -1,9 +1,12 @@
 #include "shooting/script_coroutine.h"
 
+#include "core/app/cmain.h"
 #include "core/task/task.h"
+#include "shooting/world.h"
 
 CScriptCoroutine* CScriptCoroutine::Create(CLua* lua, const char* function) {
     auto* c = new CScriptCoroutine(lua, function);
+    c->function_ = function ? function : "";
     if (!c->thread_.IsAlive()) {
         delete c;
         return nullptr;
@@ -13,8 +16,18 @@ CScriptCoroutine* CScriptCoroutine::Create(CLua* lua, const char* function) {
 
 bool CScriptCoroutine::Resume() {
     if (Running()) return false;  // a coroutine cannot resume itself
+    const bool loadingBefore = g_LoadingFlag != 0;
     BeginStep();
     const bool yielded = thread_.Resume();
+    // The frame loop stands still while the loading flag is set, so a script that waits for a
+    // frame inside its loading stretch would never be resumed to end it.
+    if (yielded && !loadingBefore && g_LoadingFlag) {
+        LuaMessage(
+            "%s: the script waited for a frame between System_StartDrawLoaded and "
+            "System_StopDrawLoaded; the loading stretch ends here",
+            function_.c_str());
+        SetLoadingFlag(false);
+    }
     if (EndStep()) return false;
     return yielded;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/lua/lua_host.h"
 #include "shooting/deferred_release.h"
@@ -23,7 +24,9 @@ public:
     void PushNumber(double value) { thread_.PushNumber(value); }
     void PushString(const char* text) { thread_.PushString(text); }
     // One resume: true while the coroutine yields; false once it ended, failed or was released
-    // during this resume (it is then freed and must not be touched).
+    // during this resume (it is then freed and must not be touched). A yield that leaves the
+    // loading flag set, which this resume found clear, is reported and the flag cleared: the frame
+    // loop would otherwise stand still for good.
     bool Resume();
     bool IsAlive() const { return thread_.IsAlive(); }
     bool IsResuming() const { return Running(); }
@@ -33,6 +36,7 @@ private:
     ~CScriptCoroutine() override = default;
 
     CLuaThread thread_;
+    std::string function_;  // for reports
 };
 
 // How an owner holds its coroutine: the owner's destructor releases it (CDeferredRelease::Release).

@@ -61,9 +61,11 @@ bool CEnemy::Frozen() {
 
 void CEnemy::SetScript(const char* function) {
     coroutine_.reset();
+    scriptFailed_ = true;
     if (!g_ShootingWorld || !g_ShootingWorld->Lua()) return;
     coroutine_.reset(CScriptCoroutine::Create(g_ShootingWorld->Lua(), function));
     if (!coroutine_) return;
+    scriptFailed_ = false;
     coroutine_->PushNumber(motion);
     coroutine_->PushNumber(x);
     coroutine_->PushNumber(y);
@@ -162,7 +164,11 @@ void CEnemy::Update() {
 }
 
 bool CEnemy::RunScript() {
-    if (!coroutine_) return true;
+    if (!coroutine_) {
+        if (!scriptFailed_) return true;
+        delete this;  // a coroutine that could not be made counts as ended
+        return false;
+    }
     TaskHandle self = Handle();
     g_CurrentEnemy = self;
     const bool yielded = coroutine_->Resume();

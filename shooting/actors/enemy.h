@@ -107,7 +107,8 @@ protected:
     // Whether the application holds the shooting tasks still (modal screen or time stop).
     static bool Frozen();
     // One resume of the coroutine (when there is one) with g_CurrentEnemy naming this enemy; an
-    // ended script deletes the enemy. False when the enemy is gone.
+    // ended script, or one whose coroutine could not be made, deletes the enemy. False when the
+    // enemy is gone.
     bool RunScript();
     // One step of the runner and its movement; false when the enemy was deleted.
     bool StepRunner();
@@ -119,6 +120,7 @@ protected:
     void ScoreKill();
 
     ScriptCoroutinePtr coroutine_;
+    bool scriptFailed_ = false;  // a script was set but its coroutine could not be made
     BulletRunnerPtr<CBulletRunner> runner_;
     int32_t shownMotion_;
     bool flashThisFrame_ = false;

@@ -162,12 +162,19 @@ void CMessageText::MakePrompt() {
 }
 
 void CMessageText::Update() {
+    shownByPress_ = false;
     if (PHeld() || Modal()) return;
-    const int32_t speed = g_GlobalConfig ? g_GlobalConfig->messageSpeed : 60;
+    const int32_t speed = std::max(g_GlobalConfig ? g_GlobalConfig->messageSpeed : 60, kSlowestSpeed);
     shown += speed * kSpeedFactor;
     if (shown >= kWholeText || speed > kInstantSpeed) shown = kWholeText;
     // The renderer types one character past its count.
     text.Reveal(Shown() - 1);
+    // A decide press shows the rest at once; that press confirms nothing more.
+    if (!IsFullyShown() && g_Main && g_Main->input.IsPushedDecideAny()) {
+        shown = kWholeText;
+        text.Reveal(Shown() - 1);
+        shownByPress_ = true;
+    }
     if (IsFullyShown() && !prompt) MakePrompt();
 }
 

@@ -75,6 +75,8 @@ public:
     static constexpr double kSpeedFactor = 0.05;
     static constexpr int32_t kWholeText = 9999;
     static constexpr int32_t kInstantSpeed = 97;
+    // Slower settings (0 among them) type at this speed: a character every four frames.
+    static constexpr int32_t kSlowestSpeed = 5;
 
     explicit CMessageText(const std::string& text);
     // Deletes its prompt with it.
@@ -91,6 +93,9 @@ public:
     void ClosePrompt();
     // Every character is shown.
     bool IsFullyShown() const { return text.IsFullyRevealed(); }
+    // Every character is shown, and not by a press in this frame, which the confirm tests must not
+    // take as their own.
+    bool IsConfirmable() const { return IsFullyShown() && !shownByPress_; }
     CPrompt* Prompt() const { return prompt.As<CPrompt>(); }
     // Characters shown so far (9999 once the whole text shows at once).
     int32_t Shown() const;
@@ -104,6 +109,8 @@ public:
 
 private:
     void MakePrompt();
+
+    bool shownByPress_ = false;  // this frame's decide press showed the rest of the text
 };
 
 }  // namespace tolvimar

@@ -110,9 +110,10 @@ TEST_F(SpriteAndEffect, EffectsHoldWhilePausedOrInATimeStop) {
     ASSERT_TRUE(Run("s = Sprite_Load('effects\\\\smoke\\\\smoke1.ssf')"));
     CMain& m = h.main();
     for (const bool pause : {true, false}) {
-        ASSERT_TRUE(Run("Effect_Create(s, 0, 1100, 10, 20)\n"
-                        "Effect_Create3D(s, 0, 1200, 1, 2, 900)\n"
-                        "Effect_Create2D(s, 0, 10, 100, 100)"));
+        ASSERT_TRUE(
+            Run("Effect_Create(s, 0, 1100, 10, 20)\n"
+                "Effect_Create3D(s, 0, 1200, 1, 2, 900)\n"
+                "Effect_Create2D(s, 0, 10, 100, 100)"));
         m.modal = pause ? 1 : 0;
         m.timeStop = pause ? 0 : 100;
         for (int frame = 0; frame < 20; ++frame) UpdateAllTasks();

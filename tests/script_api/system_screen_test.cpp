@@ -129,6 +129,25 @@ TEST_F(SystemFunctions, DrawLoadedSleepsOnlyWhenItChangesTheFlag) {
     EXPECT_EQ(plat::Ticks() - t0, 200u);
 }
 
+// A script that waits for a frame between the two would hold the frame loop for good: the yield is
+// reported by the function's name and the loading stretch ends there; the script goes on.
+TEST_F(SystemFunctions, AYieldInsideTheLoadingStretchIsReportedAndEndsIt) {
+    g_LoadingFlag = 0;
+    ASSERT_TRUE(
+        Run("n = 0 function Loader() System_StartDrawLoaded() coroutine.yield() n = 1 "
+            "System_StopDrawLoaded() coroutine.yield() end System_CreateThread('Loader')"));
+    const size_t boxes = h.Boxes().size();
+    h.RunFrames(1);
+    EXPECT_EQ(g_LoadingFlag, 0);
+    ASSERT_EQ(h.Boxes().size(), boxes + 1);
+    EXPECT_EQ(
+        h.Boxes().back().rfind("Loader: the script waited for a frame between System_StartDrawLoaded", 0), 0u)
+        << h.Boxes().back();
+    h.RunFrames(2);
+    EXPECT_EQ(Value("n"), 1.0);
+    EXPECT_EQ(h.Boxes().size(), boxes + 1);
+}
+
 // The worker resumes once a frame, stands still while paused or in a time stop, and is gone
 // after its function returns; a name that is no function ends it on its first update.
 TEST_F(SystemFunctions, WorkerResumesOncePerRunningFrameAndEndsWithItsFunction) {

@@ -1,10 +1,13 @@
 // The StgEnemy_ functions: every creator with its kind's values, clearing, the three pushes on
 // physics bodies, and the setters and getters of the current enemy.
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "shooting/actors/enemy_kinds.h"
 #include "tests/shooting_actors/actor_fixture.h"
 #include "tests/support/sample_data.h"
+#include "tests/support/task_scan.h"
 
 namespace {
 
@@ -457,6 +460,32 @@ TEST_F(EnemyApi, UnusableNumbersAreReportedAndTheCallSkipped) {
     data_->SetExMode(0);
     delete neighbour;
     delete pushed;
+}
+
+}  // namespace
+
+namespace {
+
+// With every coroutine slot taken, an enemy whose coroutine cannot be made counts its script as
+// ended: it deletes itself at its first update instead of staying, unseen and hittable, for good.
+// An enemy the world makes without a script (a snake's segment) lives on.
+TEST_F(EnemyApi, AnEnemyWhoseCoroutineCannotBeMadeEndsAtItsFirstUpdate) {
+    ASSERT_TRUE(Run("function idle() while true do coroutine.yield() end end"));
+    std::vector<std::unique_ptr<CLuaThread>> taken;
+    while (world_->Lua()->UsedThreadSlots() < CLua::kThreadSlots)
+        taken.push_back(std::make_unique<CLuaThread>(world_->Lua(), "idle"));
+    auto* plain = new CEnemy(nullptr, 0, 0, 0, 1024, 0);  // never given a script
+    const size_t boxes = h.Boxes().size();
+    ASSERT_TRUE(Run("StgEnemy_Create('idle', 0, 100, 0, 0) StgEnemy_CreateBoss('idle', 0, 0)"));
+    EXPECT_EQ(h.Boxes().size(), boxes + 2);  // the host's own report of each failure
+    EXPECT_EQ(Enemies(), 2);
+    EXPECT_EQ(Count(25), 1);  // the boss
+    Frame();
+    EXPECT_EQ(Enemies(), 1);
+    EXPECT_EQ(Count(25), 0);
+    EXPECT_EQ(vgtest::FirstTask<CEnemy>(), plain);
+    taken.clear();
+    delete plain;
 }
 
 }  // namespace

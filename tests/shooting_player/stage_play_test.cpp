@@ -285,9 +285,9 @@ INSTANTIATE_TEST_SUITE_P(EachType, TypeReplay, testing::Values(0, 1, 2, 3));
 TEST_F(StagePlay, PauseInsideABombsTimeStopReplaysEveryFrame) {
     InstallPlayerBombs();
     const std::vector<Hold> input = {
-        {plat::key::Z, 95, 140},  {plat::key::Up, 100, 112}, {plat::key::X, 150, 152},  // the bomb
-        {plat::key::P, 170, 171},                                                       // pause
-        {plat::key::P, 200, 201},                                                       // unpause
+        {plat::key::Z, 95, 140},      {plat::key::Up, 100, 112}, {plat::key::X, 150, 152},  // the bomb
+        {plat::key::P, 170, 171},                                                           // pause
+        {plat::key::P, 200, 201},                                                           // unpause
         {plat::key::Right, 205, 230}, {plat::key::Z, 240, 300},
     };
     constexpr int kRecorded = 340;

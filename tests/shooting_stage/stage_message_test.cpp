@@ -103,6 +103,27 @@ TEST_F(StageMessage, TypewriterSpeedsAndThePromptOfAFinishedText) {
     EXPECT_FLOAT_EQ(t.Prompt()->y, t.y + half);
 }
 
+// The settings allow a speed of 0: the text still types, at the slowest speed, and a decide press
+// shows the rest at once. That press only finishes the text; the next press confirms it.
+TEST_F(StageMessage, ASpeedOfZeroStillTypesAndADecidePressShowsTheRest) {
+    g_GlobalConfig->messageSpeed = 0;
+    world->SetPromptText(kAlphabet);
+    Words(0, 0);
+    for (int frame = 0; frame < 8; ++frame) UpdateAllTasks();
+    EXPECT_EQ(Text()->text.readPosition, 2) << "a character every four frames";
+    Words(inputbit::kDecide, 0);
+    UpdateAllTasks();
+    EXPECT_TRUE(Text()->IsFullyShown());
+    EXPECT_NE(Text()->Prompt(), nullptr);
+    EXPECT_EQ(Value("GetPrompt()"), 0.0) << "the press that showed the text";
+    EXPECT_EQ(Value("GetNextButton()"), 0.0);
+    Words(0, inputbit::kDecide);
+    UpdateAllTasks();
+    Words(inputbit::kDecide, 0);
+    EXPECT_EQ(Value("GetPrompt()"), 1.0);
+    world->CloseMessageWindow();
+}
+
 // A new text closes the blinking prompt and types from its start; a prompt closed over the same
 // text comes back the next frame; closing the box deletes the text with its prompt, and opening
 // it again replays the opening.
