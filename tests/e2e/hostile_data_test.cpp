@@ -4,7 +4,8 @@
 // memory below the scripts' cap plus what the engine itself takes.
 //
 // Adding a fixture is dropping a file into a folder of kFixtureKinds: scripts\ fixtures are appended
-// to the sample's scripts\script.x (so they may run at load or redefine a stage or enemy function).
+// to the sample's scripts\script.x (so they may run at load or redefine a stage or enemy function);
+// bulletml\ fixtures replace bullet\ml\001.xml, which the sample's first stage's enemies fire.
 // Each file names the text its report must hold on a line "expect: <text>" (in a comment).
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ struct FixtureKind {
 // false} once each of them names its report.
 const FixtureKind kFixtureKinds[] = {
     {"scripts", "scripts/script.x", true},
+    {"bulletml", "bullet/ml/001.xml", false},
 };
 
 // Frames of a run: the stage's preload, its script and the first enemies' bullets.
