@@ -28,13 +28,11 @@ std::vector<uint8_t> EncodePng(const gfx::Surface& s) {
     image.width = static_cast<png_uint_32>(s.width);
     image.height = static_cast<png_uint_32>(s.height);
     image.format = s.hasAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rows.data(), 0, nullptr) || size == 0) {
-        png_image_free(&image);
-        return {};
-    }
+    // One pass into a buffer of the largest size the image can take, rather than a first pass
+    // that only measures.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::vector<uint8_t> png(size);
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rows.data(), 0, nullptr)) {
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rows.data(), 0, nullptr) || size == 0) {
         png_image_free(&image);
         return {};
     }

@@ -51,7 +51,7 @@ public:
                            "size=\"20\"/></messagewindow>\n");
         vgtest::WriteBytes(work() + "/data/scenario/main.txt", "WAIT 100000\r\n");
         fs::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", work() + "/vestrigal.ttf");
-        vgtest::WriteSampleDataUnder(work() + "/data/");
+        vgtest::WriteSampleDataUnder(work() + "/data/", vgshooting::Look::kDrawn);
     }
     std::string work() const { return root_ / "work"; }
     std::string path(const std::string& name) const { return root_ / name; }
@@ -116,18 +116,23 @@ private:
     std::string text_;
 };
 
-// A sample placeholder picture that stands in a frame, fully opaque, with its top-left corner at
-// (x, y).
+// A sample picture that stands in a frame, drawn 1:1, with its top-left corner at (x, y) (a
+// sprite with its origin there).
 struct Shown {
     const Frame* frame;
     const char* picture;
     int x, y;
+    int px = -1, py = -1;  // a point of the picture to check instead (a panel's body, clear of its buttons)
 };
 
 void ExpectPictures(std::initializer_list<Shown> pictures) {
-    for (const Shown& p : pictures)
-        EXPECT_EQ(p.frame->at(p.x + 16, p.y + 16), vgshooting::PlaceholderColour(p.picture))
+    for (const Shown& p : pictures) {
+        const vgshooting::PicturePoint point = p.px >= 0 ? vgshooting::PicturePixel(p.picture, p.px, p.py)
+                                                         : vgshooting::OpaquePointOf(p.picture);
+        ASSERT_TRUE(point.found) << p.picture;
+        EXPECT_EQ(p.frame->at(p.x + point.x, p.y + point.y), point.rgb)
             << p.picture << " at " << p.x << ", " << p.y;
+    }
 }
 
 // Plays the game with --shooting and the scripted input for `frames` frames; the frames dumped at
@@ -179,20 +184,22 @@ TEST(ShootingFrontEnd, ShootingSwitchShowsTheNoticeThenTheTitleAndItsMenusLeadTo
     ASSERT_FALSE(notice.pixels.empty());
     ASSERT_FALSE(title.pixels.empty());
     ASSERT_FALSE(gallery.pixels.empty());
-    // Both pictures are 32 x 32 placeholders at the origin, each in its own colour; the start
-    // prompt stands at (512, 450) on the title only.
+    // Both pictures cover the screen from the origin, each its own; the start prompt stands at
+    // (512, 450) on the title only.
     EXPECT_NE(notice.at(10, 10), 0u) << "the notice picture";
     EXPECT_NE(title.at(10, 10), 0u) << "the title picture";
     EXPECT_NE(notice.at(10, 10), title.at(10, 10));
-    EXPECT_EQ(notice.at(512, 450), 0u);
+    EXPECT_EQ(notice.at(512, 450), notice.at(10, 10)) << "no prompt on the notice";
     EXPECT_NE(title.at(512, 450), 0u) << "the start prompt";
     // The gallery: its window at its origin (15, 81) and no medal won, so every cell (at the
     // origin plus (64 + 75 column, 24 + 79 row)) shows the same empty picture.
-    EXPECT_NE(gallery.at(15 + 8, 81 + 8), 0u) << "the window";
-    const uint32_t empty = gallery.at(15 + 64 + 8, 81 + 24 + 8);
-    EXPECT_NE(empty, 0u);
-    for (int cell : {1, 11, 12, 45})
-        EXPECT_EQ(gallery.at(15 + 64 + 75 * (cell % 12) + 8, 81 + 24 + 79 * (cell / 12) + 8), empty) << cell;
+    EXPECT_NE(gallery.at(15 + 20, 81 + 20), 0u) << "the window";
+    const vgshooting::PicturePoint empty = vgshooting::OpaquePointOf("system\\medalholder\\medal_empty.png");
+    ASSERT_TRUE(empty.found);
+    for (int cell : {0, 1, 11, 12, 45})
+        EXPECT_EQ(gallery.at(15 + 64 + 75 * (cell % 12) + empty.x, 81 + 24 + 79 * (cell / 12) + empty.y),
+                  empty.rgb)
+            << cell;
     EXPECT_NE(gallery.at(10, 10), title.at(10, 10)) << "the title is gone";
 
     // Without the switch the scenario starts and nothing of the shooting game is shown.
@@ -237,7 +244,7 @@ TEST(ShootingFrontEnd, BonusMenuOpensBothGalleries) {
     EXPECT_EQ(pictures.at(32 + 195 + 16, 116), locked) << "the second entry is locked too";
     EXPECT_NE(pictures.at(32 + 2 * 195 + 16, 116), locked) << "two entries only";
     // The scene gallery's own shadow shows under its locked cell.
-    const uint32_t background = scenes.at(600, 400);
+    const uint32_t background = scenes.at(600, 116);  // the backdrop's colour changes down the screen
     EXPECT_NE(scenes.at(48, 116), background) << "the scene's cell";
     EXPECT_EQ(scenes.at(32 + 195 + 16, 116), background) << "one scene only";
     EXPECT_EQ(r.err.find("gallery"), std::string::npos) << r.err;
@@ -276,7 +283,7 @@ TEST(ShootingFrontEnd, ANewRunGoesFromTheTitleThroughTheSlotScreensIntoStage1) {
         // The ring with the new-game question of the empty slot in front, then the difficulties.
         {&ring, "System\\Slot\\fukidasi.png", 32, 320},
         {&ring, "System\\Dialog\\YesNo\\slot2_main_mini.png", 250, 120},
-        {&difficulty, "System\\Dialog\\Difficulty\\difficulty_main.png", 250, 80},
+        {&difficulty, "System\\Dialog\\Difficulty\\difficulty_main.png", 250, 80, 20, 60},
         {&difficulty, "System\\Dialog\\Difficulty\\difficulty_hard.png", 364, 379},
         // The name field asks to confirm the typed name (an empty one would be refused).
         {&name, "System\\NameEntry\\NameEntry.png", 37, 188},
@@ -284,8 +291,8 @@ TEST(ShootingFrontEnd, ANewRunGoesFromTheTitleThroughTheSlotScreensIntoStage1) {
         {&character, "system\\CharacterSelect\\tolvimar\\back.png", 32, 64},
         // The first character's figure on its walk from the map's start toward stage 1's point,
         // then flying into the stage under its two spare lives.
-        {&map, "player\\tolvimar\\tolvmar.ssf", 164, 443},
-        {&stage, "player\\tolvimar\\tolvmar.ssf", 226, 272},
+        {&map, "player\\tolvimar\\tolvmar.ssf", 180, 459},
+        {&stage, "player\\tolvimar\\tolvmar.ssf", 242, 288},
         {&stage, "player\\tolvimar\\life_icon.png", 32, 48},
         {&stage, "player\\tolvimar\\life_icon.png", 80, 48},
     });
@@ -325,15 +332,17 @@ TEST(ShootingFrontEnd, TheStageSelectLeadsFromTheTitleIntoStage1) {
     const Frame &select = f[0], &mode = f[1], &character = f[2], &difficulty = f[3], &map = f[4],
                 &stage = f[5];
     ExpectPictures({
-        {&select, "stage\\fullmap\\01.png", 460, 1509 - 1189 - 27},  // stage 1's label at its route point
-        {&mode, "System\\Dialog\\modeSelect\\modeSELECT_MAIN.PNG", 600, 50},
-        {&character, "System\\Dialog\\CharacterSelect\\CHARASELECT_MAIN.PNG", 600, 50},
-        {&difficulty, "System\\Dialog\\Difficulty\\difficulty_main.png", 600, 50},
-        {&map, "player\\tolvimar\\tolvmar.ssf", 199, 390},
-        {&stage, "player\\tolvimar\\tolvmar.ssf", 226, 272},
+        {&select, "stage\\fullmap\\01.png", 460,
+         1509 - 1189 - 40},  // stage 1's label (48 high) at its route point
+        {&mode, "System\\Dialog\\modeSelect\\modeSELECT_MAIN.PNG", 600, 50, 20, 60},
+        {&character, "System\\Dialog\\CharacterSelect\\CHARASELECT_MAIN.PNG", 600, 50, 20, 60},
+        {&difficulty, "System\\Dialog\\Difficulty\\difficulty_main.png", 600, 50, 20, 60},
+        {&map, "player\\tolvimar\\tolvmar.ssf", 215, 406},
+        {&stage, "player\\tolvimar\\tolvmar.ssf", 242, 288},
         {&stage, "player\\tolvimar\\life_icon.png", 32, 48},
     });
-    EXPECT_EQ(select.at(838 + 16, 1521 - 1189 - 27 + 16), 0u) << "stage 2 was never reached";
+    // Where stage 2's label (160 x 48) would stand right of the mode question.
+    EXPECT_EQ(select.at(838 + 132, 1521 - 1189 - 40 + 8), 0u) << "stage 2 was never reached";
     ExpectNoBoxAfterTheTitle(r.err);
 }
 

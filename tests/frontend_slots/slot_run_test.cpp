@@ -36,7 +36,7 @@ protected:
     }
     // The picture stands in the last drawn frame with its top-left corner at (x, y).
     void ExpectPicture(const std::string& name, int x, int y) {
-        EXPECT_EQ(Pixel(x + 16, y + 16), vgshooting::PlaceholderColour(name)) << name;
+        EXPECT_EQ(Pixel(x + 16, y + 16), vgshooting::PlainColour(name)) << name;
     }
 };
 

@@ -18,24 +18,31 @@
 
 namespace vgtest {
 
-// Every sample file (data name with "\\" separators, bytes), generated on first use.
-inline const std::vector<std::pair<std::string, std::string>>& SampleDataFiles() {
-    static const std::vector<std::pair<std::string, std::string>> files = [] {
-        std::vector<std::pair<std::string, std::string>> made;
-        const bool ok =
-            vgshooting::WriteSampleData([&made](const std::string& name, const std::vector<uint8_t>& bytes) {
-                made.emplace_back(name, std::string(bytes.begin(), bytes.end()));
+// Every sample file (data name with "\\" separators, bytes), generated on first use. Tests of the
+// engine's mechanics use the plain look (quick to make, pictures of one colour each); tests of
+// what a player sees use the drawn one.
+inline const std::vector<std::pair<std::string, std::string>>& SampleDataFiles(
+    vgshooting::Look look = vgshooting::Look::kPlain) {
+    static std::vector<std::pair<std::string, std::string>> cache[2];
+    static bool made[2] = {false, false};
+    const int k = look == vgshooting::Look::kDrawn ? 1 : 0;
+    if (!made[k]) {
+        made[k] = true;
+        const bool ok = vgshooting::WriteSampleData(
+            [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+                cache[k].emplace_back(name, std::string(bytes.begin(), bytes.end()));
                 return true;
-            });
+            },
+            look);
         EXPECT_TRUE(ok) << "the sample data could not be generated";
-        return made;
-    }();
-    return files;
+    }
+    return cache[k];
 }
 
 // Writes the sample data under a data folder on disk (ending in "/").
-inline void WriteSampleDataUnder(const std::string& dataDisk) {
-    for (const auto& [name, bytes] : SampleDataFiles()) {
+inline void WriteSampleDataUnder(const std::string& dataDisk,
+                                 vgshooting::Look look = vgshooting::Look::kPlain) {
+    for (const auto& [name, bytes] : SampleDataFiles(look)) {
         std::string path = name;
         for (char& c : path)
             if (c == '\\') c = '/';

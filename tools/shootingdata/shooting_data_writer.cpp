@@ -1,9 +1,11 @@
 #include "tools/shootingdata/shooting_data_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string_view>
 
+#include "platform/gfx/image.h"
 #include "shooting/actors/game_over.h"
 #include "shooting/hud/fever.h"
 #include "shooting/hud/stage_clear.h"
@@ -17,11 +19,15 @@
 #include "tools/democommon/demo_files.h"
 #include "tools/shootingdata/frontend_files.h"
 #include "tools/shootingdata/gallery_sample.h"
+#include "tools/shootingdata/sample_art.h"
+#include "tools/shootingdata/sample_sound.h"
 
 namespace vgshooting {
 
 namespace {
 
+using vgshooting::SpriteArt;
+using vgshooting::SpriteMotion;
 using vgtest::SsadWriter;
 
 std::vector<uint8_t> Bytes(std::string_view s) {
@@ -37,6 +43,8 @@ bool EndsWith(std::string_view s, std::string_view tail) {
     }
     return true;
 }
+
+// ---- the plain look, for tests of the engine's placing and timing ----
 
 // 16-bit mono silence, 64 frames at 22,050 Hz.
 std::vector<uint8_t> SilentWav() {
@@ -70,7 +78,6 @@ std::vector<uint8_t> SilentWav() {
     return w;
 }
 
-// A 32 x 32 placeholder tinted by the name, so pictures differ.
 // A tenth of a second of mono Ogg Vorbis silence, the music's placeholder (encoded once).
 const std::vector<uint8_t>& SilentMusic() {
     static const std::vector<uint8_t> bytes =
@@ -78,18 +85,52 @@ const std::vector<uint8_t>& SilentMusic() {
     return bytes;
 }
 
+// A 32 x 32 placeholder tinted by the name, so pictures differ.
 std::vector<uint8_t> Placeholder(const std::string& name) {
-    return vgdemo::Box(32, 32, 2, 0xFF000000u | PlaceholderColour(name), 0xFF202020u);
+    return vgdemo::Box(32, 32, 2, 0xFF000000u | PlainColour(name), 0xFF202020u);
 }
 
 // One motion of `frames` frames: a picture part over the whole source and a hit-box part of
 // 24 x 24 around the origin.
-std::string Motion(int frames) {
+std::string PlainMotion(int frames) {
     SsadWriter w(SsadWriter::Header{204800, static_cast<uint32_t>(frames), 0, 3u, 30, 1000});
     w.Part(1).Ids(-1, -1).Name("root").Flags("HIDE", {{0, 0}});
     w.Part(0).Ids(0, -1, 0).Name("body").Area(0, 0, 32, 32).Origin(16, 16).Flags("HIDE", {{0, 0}});
     w.Values("PRIO", {{0, 0}});
     w.Part(3).Ids(1, -1, 0).Name("hit").Area(0, 0, 24, 24).Origin(12, 12).Flags("HIDE", {{0, 0}});
+    return w.bytes();
+}
+
+// ---- the drawn look ----
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// One motion: the picture part over its cell (its frames stepped through by the image offset)
+// and, when the motion has one, a hit-box part around the origin.
+std::string Motion(const SpriteMotion& m) {
+    const bool hit = m.hitW > 0 && m.hitH > 0;
+    const uint32_t frames = static_cast<uint32_t>(std::max(8, m.frames * m.hold));
+    SsadWriter w(SsadWriter::Header{204800, frames, 0, hit ? 3u : 2u, 30, 1000});
+    w.Part(1).Ids(-1, -1).Name("root").Flags("HIDE", {{0, 0}});
+    w.Part(0).Ids(0, -1, 0).Name("body").Area(m.x, m.y, m.x + m.w, m.y + m.h).Origin(m.w / 2, m.h / 2);
+    w.Flags("HIDE", {{0, 0}});
+    w.Values("PRIO", {{0, 0}});
+    if (m.frames > 1) {
+        std::vector<SsadWriter::ValueKey> keys;
+        for (int i = 0; i < m.frames; ++i) keys.push_back({i * m.hold, i * m.w * 1000, 0, {0, 0, 0, 0}});
+        w.Values("IMGX", keys);
+    }
+    if (hit)
+        w.Part(3)
+            .Ids(1, -1, 0)
+            .Name("hit")
+            .Area(0, 0, m.hitW, m.hitH)
+            .Origin(m.hitW / 2, m.hitH / 2)
+            .Flags("HIDE", {{0, 0}});
     return w.bytes();
 }
 
@@ -101,7 +142,7 @@ int MotionsOf(const std::string& name) {
     if (EndsWith(name, "option.ssf")) return 4;
     if (name.find("messagewindow") != std::string::npos) return 3;  // opening, open, closing
     if (EndsWith(name, "combo\\combo.ssf")) return 2;
-    if (EndsWith(name, "title\\title2.ssf")) return 2;  // the title and its start prompt
+    if (EndsWith(name, "title\\title2.ssf")) return 2;    // the title and its start prompt
     if (EndsWith(name, "characterselect.ssf")) return 6;  // the character select's decorations
     if (EndsWith(name, "comboex.ssf")) return 3;
     if (EndsWith(name, "flash\\glow1.ssf") || EndsWith(name, "smoke\\smoke1.ssf") ||
@@ -113,7 +154,7 @@ int MotionsOf(const std::string& name) {
 
 class Writer {
 public:
-    explicit Writer(const PutFile& put) : put_(put) {}
+    Writer(const PutFile& put, Look look) : put_(put), drawn_(look == Look::kDrawn) {}
 
     // Names are stored in lower case (the engine folds case when it looks them up), so folders
     // the lists spell differently end up as one folder.
@@ -129,9 +170,9 @@ public:
     // name, a WAV like the other sounds.
     bool Named(const std::string& name) {
         if (EndsWith(name, ".wav") || name.find('.', name.rfind('\\') + 1) == std::string::npos)
-            return File(name, SilentWav());
-        if (EndsWith(name, ".ogg")) return File(name, SilentMusic());
-        if (EndsWith(name, ".png")) return File(name, Placeholder(name));
+            return File(name, drawn_ ? SoundOf(Lower(name)) : SilentWav());
+        if (EndsWith(name, ".ogg")) return File(name, drawn_ ? MusicOf(Lower(name)) : SilentMusic());
+        if (EndsWith(name, ".png")) return File(name, drawn_ ? DrawPicture(Lower(name)) : Placeholder(name));
         if (EndsWith(name, ".ssf")) return Profile(name);
         return ok_;
     }
@@ -141,11 +182,30 @@ public:
         const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
         const std::string base = name.substr(folder.size(), name.size() - folder.size() - 4);
         const int motions = MotionsOf(name);
-        std::string profile = "[Source]\r\nlist_max=1\r\n1=.\\" + base + "_pic.png\r\n[Motion]\r\nlist_max=" +
-                              std::to_string(motions) + "\r\n";
-        for (int i = 1; i <= motions; ++i) profile += std::to_string(i) + "=.\\" + base + ".ssad\r\n";
-        File(folder + base + "_pic.png", Placeholder(name));
-        File(folder + base + ".ssad", Bytes(Motion(8)));
+        if (!drawn_) {
+            std::string profile = "[Source]\r\nlist_max=1\r\n1=.\\" + base +
+                                  "_pic.png\r\n[Motion]\r\nlist_max=" + std::to_string(motions) + "\r\n";
+            for (int i = 1; i <= motions; ++i) profile += std::to_string(i) + "=.\\" + base + ".ssad\r\n";
+            File(folder + base + "_pic.png", Placeholder(name));
+            File(folder + base + ".ssad", Bytes(PlainMotion(8)));
+            return File(name, Bytes(profile));
+        }
+        const SpriteArt art = DrawSprite(Lower(name), motions);
+        std::string profile = "[Source]\r\nlist_max=1\r\n1=.\\" + base +
+                              "_pic.png\r\n[Motion]\r\nlist_max=" + std::to_string(motions) + "\r\n";
+        // Motions that look alike share one file; the others get one each.
+        std::vector<std::string> written;
+        for (int i = 0; i < motions; ++i) {
+            const std::string bytes = Motion(art.motions[static_cast<size_t>(i)]);
+            size_t k = std::find(written.begin(), written.end(), bytes) - written.begin();
+            if (k == written.size()) {
+                written.push_back(bytes);
+                File(folder + base + (k ? "_" + std::to_string(k) : std::string()) + ".ssad", Bytes(bytes));
+            }
+            profile += std::to_string(i + 1) + "=.\\" + base + (k ? "_" + std::to_string(k) : std::string()) +
+                       ".ssad\r\n";
+        }
+        File(folder + base + "_pic.png", art.sheet);
         return File(name, Bytes(profile));
     }
 
@@ -153,6 +213,7 @@ public:
 
 private:
     const PutFile& put_;
+    const bool drawn_;
     std::set<std::string> written_;
     bool ok_ = true;
 };
@@ -226,10 +287,52 @@ constexpr const char* kSpray = R"(<?xml version="1.0" ?>
 
 }  // namespace
 
-uint32_t PlaceholderColour(const std::string& name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    return h & 0x00FFFFFFu;
+PicturePoint PicturePixel(const std::string& name, int x, int y) {
+    const std::vector<uint8_t> png = DrawPicture(Lower(name));
+    auto image = plat::gfx::DecodeImage(png.data(), png.size());
+    if (!image.ok() || x < 0 || y < 0 || x >= image.value.width || y >= image.value.height) return {};
+    const uint32_t p = image.value.pixels[static_cast<size_t>(y) * image.value.width + x];
+    return PicturePoint{x, y, p & 0xFFFFFFu, (p >> 24) == 0xFF};
+}
+
+PicturePoint OpaquePointOf(const std::string& name) {
+    // A sprite's first motion: its cell of the sheet, the point relative to its origin.
+    const bool sprite = EndsWith(name, ".ssf");
+    SpriteMotion cell;
+    std::vector<uint8_t> png;
+    if (sprite) {
+        const SpriteArt art = DrawSprite(Lower(name), MotionsOf(Lower(name)));
+        png = art.sheet;
+        cell = art.motions.at(0);
+    } else {
+        png = DrawPicture(Lower(name));
+    }
+    auto image = plat::gfx::DecodeImage(png.data(), png.size());
+    PicturePoint best;
+    if (!image.ok()) return best;
+    const int iw = image.value.width, ih = image.value.height;
+    const int left = sprite ? cell.x : 0, top = sprite ? cell.y : 0;
+    const int w = sprite ? cell.w : iw, h = sprite ? cell.h : ih;
+    auto at = [&](int x, int y) { return image.value.pixels[static_cast<size_t>(top + y) * iw + left + x]; };
+    // The pixel nearest the middle amid a square of its own colour, the widest square first, so
+    // the point stays on the picture's colour should it be drawn a pixel or two aside.
+    for (int r = 4; r >= 0 && !best.found; --r) {
+        long bestDistance = -1;
+        for (int y = r; y < h - r; ++y)
+            for (int x = r; x < w - r; ++x) {
+                const uint32_t p = at(x, y);
+                if ((p >> 24) != 0xFF) continue;
+                const long d = long(2 * x - w) * (2 * x - w) + long(2 * y - h) * (2 * y - h);
+                if (bestDistance >= 0 && d >= bestDistance) continue;
+                bool same = true;
+                for (int dy = -r; dy <= r && same; ++dy)
+                    for (int dx = -r; dx <= r && same; ++dx) same = at(x + dx, y + dy) == p;
+                if (!same) continue;
+                bestDistance = d;
+                best = PicturePoint{sprite ? x - w / 2 : x, sprite ? y - h / 2 : y, p & 0xFFFFFFu, true};
+            }
+    }
+    return best;
 }
 
 std::string SampleScript() {
@@ -243,9 +346,21 @@ local function wait(n)
   for i = 1, n do coroutine.yield() end
 end
 
--- The sample enemy's looks, hit points and score for the current enemy.
-local function look(hp, score)
-  StgEnemy_SetSprite(g_zako)
+-- The enemies' pictures, one sprite a kind (each with its own size and hit box).
+local function sprites()
+  g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
+  g_kinds = {}
+  for _, kind in ipairs({"carrier", "turret", "spark", "snake", "rock", "rockcore", "crate"}) do
+    g_kinds[kind] = Sprite_Load("enemy\\" .. kind .. "\\" .. kind .. ".ssf")
+  end
+  g_kinds.boss = Sprite_Load("boss\\guardian\\guardian.ssf")
+end
+
+-- The looks (the scout's unless a kind is named), hit points and score of the current enemy.
+-- Enemies may start up to 600 pixels outside the field, so they fly in before they are drawn.
+local function look(hp, score, kind)
+  StgEnemy_SetSprite(kind and g_kinds and g_kinds[kind] or g_zako)
+  StgEnemy_SetOutSize(600)
   StgEnemy_SetHitPoint(hp)
   if score then StgEnemy_SetScore(score) end
 end
@@ -268,7 +383,7 @@ end
 -- Two turrets ride on the carrier (their positions are relative to it) and a launcher sends out
 -- sparks from its middle; all of them end with the carrier.
 function Carrier(motion, x, y, z, param)
-  look(120, 1000)
+  look(120, 1000, "carrier")
   StgEnemy_SetStatus(1)
   StgEnemy_CreateChild("Turret", 0, 0, -48, 0)
   StgEnemy_CreateChild("Turret", 0, 0, 48, 0)
@@ -277,7 +392,7 @@ function Carrier(motion, x, y, z, param)
 end
 
 function Turret(motion, x, y, z, param)
-  look(30, 200)
+  look(30, 200, "turret")
   StgEnemy_SetItemType(0)
   while StgEnemy_GetParentStatus() == 1 do coroutine.yield() end
 end
@@ -290,14 +405,14 @@ function Launcher(motion, x, y, z, every)
 end
 
 function Spark(motion, x, y, z, param)
-  look(5, 50)
+  look(5, 50, "spark")
   StgEnemy_SetItemType(0)
   drift(x, y, 4)
 end
 
 -- A head with eight segments weaving along its path.
 function Snake(motion, x, y, z, param)
-  look(200, 400)
+  look(200, 400, "snake")
   for i = 1, 8 do StgEnemy_AddTale(0, 6) end
   local t = 0
   while true do
@@ -310,19 +425,19 @@ end
 
 -- A large rock whose core carries on after it breaks.
 function Rock(motion, x, y, z, param)
-  look(150)
+  look(150, nil, "rock")
   StgEnemy_SetNextFunction("RockCore", true)
   drift(x, y, 1)
 end
 
 function RockCore(motion, x, y, z, param)
-  look(40, 800)
+  look(40, 800, "rockcore")
   drift(x, y, 3)
 end
 
 -- Crates and stones moved by the physics world; the pillar stands fast.
 function Crate(motion, x, y, z, param)
-  look(60)
+  look(60, nil, "crate")
   while true do coroutine.yield() end
 end
 
@@ -330,9 +445,9 @@ end
 function Boss(motion, x, y, z, param)
   StgEnemy_LoadLifeGauge("boss\\lifebar\\bosslifebar01.png", 16, 16)
   StgEnemy_SetLifeGaugeNo(1)
-  look(600, 10000)
+  look(600, 10000, "boss")
   StgEnemy_SetNextFunction("BossLast", false)
-  while x > 800 do
+  while x > 320 do
     x = x - 4
     StgEnemy_SetPosition(x, y)
     coroutine.yield()
@@ -347,7 +462,7 @@ end
 
 function BossLast(motion, x, y, z, param)
   StgEnemy_SetLifeGaugeNo(0)
-  look(900, 20000)
+  look(900, 20000, "boss")
   local t = 0
   while true do
     t = t + 1
@@ -380,7 +495,7 @@ end
 
 local function Opening()
   Random_SetSeed("stage1")
-  g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
+  sprites()
   StgPlayer_Create()
   wait(60)
   for i = 0, 4 do
@@ -474,7 +589,7 @@ function PreloadStage2Ex()
 end
 
 function Stage2Ex()
-  g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
+  sprites()
   StgPlayer_Create()
   Scenery("system\\back3.png", "system\\back2.png")
   for i = 0, 4 do
@@ -490,8 +605,14 @@ end
 )" + GallerySampleScript();
 }
 
-bool WriteSampleData(const PutFile& put) {
-    Writer w(put);
+uint32_t PlainColour(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h & 0x00FFFFFFu;
+}
+
+bool WriteSampleData(const PutFile& put, Look look) {
+    Writer w(put, look);
     for (const auto* list : {&shooting_data::FirstList(), &shooting_data::SecondList()}) {
         for (const shooting_data::Entry& e : *list) {
             if (e.kind == shooting_data::Kind::kBulletML) continue;
@@ -510,7 +631,9 @@ bool WriteSampleData(const PutFile& put) {
         for (const shooting_data::VoiceFile& v : shooting_data::VoicesOf(type)) w.Named(v.path);
     }
     w.Named(shooting_data::kDarkChargeGlow);
-    w.Named("enemy\\zako\\zako.ssf");
+    for (const char* kind : {"zako", "carrier", "turret", "spark", "snake", "rock", "rockcore", "crate"})
+        w.Named(std::string("enemy\\") + kind + "\\" + kind + ".ssf");
+    w.Named("boss\\guardian\\guardian.ssf");
     // The stage's message box, a story sequence's own skip label and the sample speaker's portrait.
     for (const char* name :
          {"text\\messagewindow\\window.ssf", "text\\textskip2.png", "text\\face\\navigator.png"})
@@ -531,18 +654,18 @@ bool WriteSampleData(const PutFile& put) {
         w.Named(name);
     }
     // The stages' music: the tally, the fever, the game over, the world map and the thank-you.
-    for (const char* name : {tolvimar::CStageClear::kMusicFile, tolvimar::CFever::kMusicFile,
-                             tolvimar::CGameOver::kMusicFile, tolvimar::CFullmap2::kMusicFile,
-                             tolvimar::CThankYou::kMusicFile})
+    for (const char* name :
+         {tolvimar::CStageClear::kMusicFile, tolvimar::CFever::kMusicFile, tolvimar::CGameOver::kMusicFile,
+          tolvimar::CFullmap2::kMusicFile, tolvimar::CThankYou::kMusicFile})
         w.Named(name);
-    for (const char* name : {"system\\staffroll\\thanks.png", "system\\terop01.png", "system\\back2.png",
-                             "system\\back3.png"})
+    for (const char* name :
+         {"system\\staffroll\\thanks.png", "system\\terop01.png", "system\\back2.png", "system\\back3.png"})
         w.Named(name);
     // The front-end screens' pictures, sprites and sounds (written in lower case; names fold
     // case when read).
     for (const std::string& name : FrontEndFiles()) w.Named(name);
     // The galleries' sample pictures and thumbnails.
-    for (const auto& [name, bytes] : GalleryPictures()) w.File(name, bytes);
+    for (const auto& [name, bytes] : GalleryPictures(look == Look::kDrawn)) w.File(name, bytes);
     const char* const documents[] = {kAimed, kFan, kStopAndGo, kSpray};
     for (int i = 0; i < 4; ++i) {
         char name[64];

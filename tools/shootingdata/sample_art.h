@@ -1,0 +1,47 @@
+// The shooting game's sample pictures, drawn with Cairo: ships and options, shots, enemies and
+// bosses, the bullet set, items, effects as frames, the HUD's labels and digits, banners, tally
+// words, backgrounds and the front-end's labelled buttons and panels. Every picture is chosen by
+// its data name, so the same name always gives the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vgshooting {
+
+// One motion of a sprite: a cell of the sheet (its frames laid out to the right, each shown
+// `hold` frames), drawn centred on its origin, and the hit box around the origin (none when 0).
+struct SpriteMotion {
+    int x = 0, y = 0, w = 32, h = 32;
+    int frames = 1, hold = 4;
+    int hitW = 24, hitH = 24;
+};
+
+struct SpriteArt {
+    std::vector<uint8_t> sheet;  // PNG
+    std::vector<SpriteMotion> motions;
+};
+
+// The sheet and motions of the sprite profile `name` (lower-case data name), `motions` of them.
+SpriteArt DrawSprite(const std::string& name, int motions);
+
+// The picture `name` (lower-case data name).
+std::vector<uint8_t> DrawPicture(const std::string& name);
+
+// The bullet set's look of motion `m` (0..40): its family and colour, as the sample draws it.
+struct BulletLook {
+    enum Family { kRound, kBigRound, kRice, kNeedle, kStar, kLaser, kShot, kBeam, kMarker, kCurse } family;
+    uint32_t colour;
+    int size;  // the cell's side
+    int hit;   // the hit box's side
+};
+BulletLook BulletLookOf(int motion);
+
+// Scenery layers: a sky from `top` to `bottom` (with stars), clouds in a transparent band, and
+// hills (or a skyline with lit windows) along the bottom of a transparent band.
+std::vector<uint8_t> Sky(int w, int h, uint32_t top, uint32_t bottom, bool stars, uint32_t seed);
+std::vector<uint8_t> Clouds(int w, int h, uint32_t colour, uint32_t seed);
+std::vector<uint8_t> Ground(int w, int h, uint32_t fill, uint32_t ridge, double waves, bool towers);
+
+}  // namespace vgshooting
