@@ -377,7 +377,7 @@ TEST(ShootingFrontEnd, ANormalRunPastTheLastScriptedStageEndsAtTheTitleWithOneBo
         {&title, "system\\Title\\button\\menu_15_OLMODE.png", 50, 290},
     });
     // The pause panel at its place, under the stage's half-black cover; gone once resumed.
-    const uint32_t panel = vgshooting::PlaceholderColour("system\\pause\\pause01.png");
+    const uint32_t panel = vgshooting::PicturePixel("system\\pause\\pause01.png", 16, 16).rgb;
     for (int shift : {0, 8, 16})
         EXPECT_NEAR(double((paused.at(600 + 16, 50 + 16) >> shift) & 255), double((panel >> shift) & 255) / 2,
                     8.0)
