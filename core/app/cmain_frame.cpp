@@ -4,6 +4,7 @@
 
 #include "core/app/cmain.h"
 #include "core/app/screen_draw.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
@@ -24,6 +25,11 @@ bool KeyWentDown(const CInput& input, int code) {
 void CMain::Frame(bool full) {
     drawRequest = 0;
     if (g_LoadingFlag) return;
+    // The same box raised again within this frame is counted in the log, not shown again.
+    struct MessageFrame {
+        MessageFrame() { BeginMessageFrame(); }
+        ~MessageFrame() { EndMessageFrame(); }
+    } messageFrame;
     ++frameCount;
     mouseCursor.ApplyShape();
     mouseCursor.mode = 1;

@@ -2,15 +2,37 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "platform/text/encoding.h"
 
 namespace {
 
+// The boxes of the frame that runs: caption and text, and how many more times they came.
+struct FrameBoxes {
+    int depth = 0;  // a frame may run another inside it (a wait loop): the outer one counts
+    std::map<std::pair<std::string, std::string>, long> repeats;
+};
+
+FrameBoxes& CurrentFrame() {
+    static FrameBoxes frame;
+    return frame;
+}
+
 void ShowFormatted(const char* caption, const char* format, va_list args) {
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
+    FrameBoxes& frame = CurrentFrame();
+    if (frame.depth > 0) {
+        const auto [it, first] = frame.repeats.try_emplace({caption, text}, 0);
+        if (!first) {
+            ++it->second;
+            return;
+        }
+    }
     plat::MessageBox(text, caption, plat::MsgButtons::Ok);
 }
 
@@ -20,6 +42,21 @@ std::set<std::string>& ToldKeys() {
 }
 
 }  // namespace
+
+void BeginMessageFrame() {
+    ++CurrentFrame().depth;
+}
+
+void EndMessageFrame() {
+    FrameBoxes& frame = CurrentFrame();
+    if (frame.depth > 0 && --frame.depth > 0) return;
+    for (const auto& [box, more] : frame.repeats) {
+        if (more == 0) continue;
+        std::fprintf(stderr, "[msgbox] %s: %s (shown once; %ld more times in this frame)\n",
+                     plat::SjisToUtf8(box.first).c_str(), plat::SjisToUtf8(box.second).c_str(), more);
+    }
+    frame.repeats.clear();
+}
 
 void ShowFatalError(const char* format, ...) {
     va_list args;

@@ -12,6 +12,12 @@
 void ShowFatalError(const char* format, ...) VG_PRINTF_LIKE(1, 2);
 // The same with the caption "情報".
 void ShowInformation(const char* format, ...) VG_PRINTF_LIKE(1, 2);
+// One frame of the game, from BeginMessageFrame to EndMessageFrame: a box of ShowFatalError or
+// ShowInformation whose caption and text this frame already showed is counted, not shown again
+// (a script that fails the same way for each of thousands of objects raises one box), and the
+// frame's end writes each count to the log. Outside a frame every box shows.
+void BeginMessageFrame();
+void EndMessageFrame();
 // ShowInformation, but only the first time in this run for the same key (a file path, for
 // example): a problem that repeats at every save is told once.
 void ShowInformationOnce(const std::string& key, const char* format, ...) VG_PRINTF_LIKE(2, 3);

@@ -86,7 +86,8 @@ TEST_F(IconSelectTest, SlotsOutsideTheRangeAreRefusedAndTextsAreCutTo127Bytes) {
     EXPECT_EQ(Var("DONE"), 1.0);
     std::vector<std::string> boxes;  // as the engine wrote them (Shift-JIS)
     for (const auto& box : plat::test::MessageBoxes()) boxes.push_back(box.text);
-    ASSERT_EQ(boxes.size(), 2u);
+    // Both refusals raise the same box within one frame: it is shown once.
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("アイコン格納番号が範囲外です 0～15の間で設定してください"), std::string::npos);
     int active = 0;
     for (int n = 0; n < 16; ++n) active += IconRecord(n)[0];

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/base/messages.h"
 #include "tests/core_app/app_fixture.h"
 
 namespace apptest {
@@ -49,6 +50,39 @@ TEST_F(AppTest, LoadingFlagFrameChangesOnlyTheDrawRequest) {
     EXPECT_EQ(main_->frameCount, 0);
     EXPECT_EQ(main_->countdown, 3);
     EXPECT_EQ(plat::PresentCount(), presents);
+}
+
+// A flood of one box within a frame (a script failing the same way for each of thousands of
+// objects) shows it once and counts the rest in the log; another text is a box of its own, and the
+// next frame shows the box again. Outside a frame every box shows.
+TEST_F(AppTest, TheSameBoxWithinAFrameShowsOnceAndIsCountedInTheLog) {
+    class Flood : public Task {
+    public:
+        void Update() override {
+            for (int i = 0; i < 5000; ++i) ShowFatalError("%s", "too many enemies");
+            ShowInformation("%s", "another");
+            ShowInformation("%s", "another");
+        }
+        void Draw() override {}
+    };
+    auto* flood = new Flood;
+    plat::test::ClearMessageBoxes();
+    testing::internal::CaptureStderr();
+    main_->Frame(true);
+    main_->Frame(true);
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::vector<std::string> texts;
+    for (const auto& box : plat::test::MessageBoxes()) texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"too many enemies", "another", "too many enemies", "another"}));
+    const std::string counted = "too many enemies (shown once; 4999 more times in this frame)";
+    const size_t first = log.find(counted);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(counted, first + 1), std::string::npos) << "each frame counts its own";
+    EXPECT_NE(log.find("another (shown once; 1 more times in this frame)"), std::string::npos);
+    delete flood;
+    ShowFatalError("%s", "outside");
+    ShowFatalError("%s", "outside");
+    EXPECT_EQ(plat::test::MessageBoxes().size(), 6u);
 }
 
 TEST_F(AppTest, HitStopCountsDownInsteadOfUpdatingTasks) {

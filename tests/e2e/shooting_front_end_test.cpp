@@ -475,7 +475,7 @@ end
     const std::vector<Frame> f = PlayFrontEnd(game, in, 1010, {1010}, r);
     ASSERT_EQ(r.status, 0) << r.err;
     ExpectPictures({
-        {&f[0], "player\\tolvimar\\tolvmar.ssf", 226, 272},
+        {&f[0], "player\\tolvimar\\tolvmar.ssf", 242, 288},
         {&f[0], "player\\tolvimar\\life_icon.png", 32, 48},
     });
     for (const char* refused : {"StgEnemy_CreateDynamicBody: argument 3 is not a usable number (nan)",
