@@ -49,16 +49,18 @@ CSpriteButtonCtrl* CAdvSelect::Control() const {
 }
 
 void CAdvSelect::AddChoice(int id, const std::string& picture, const std::string& pointed, int bx, int by) {
-    if (CSpriteButtonCtrl* control = Control()) control->AddButton(id, picture, pointed, bx, by, true);
+    if (CSpriteButtonCtrl* control = Control())
+        KeepChoiceChoosable(control->AddButton(id, picture, pointed, bx, by, true), picture);
 }
 
 void CAdvSelect::AddPlainChoice(int id, const std::string& picture, int bx, int by) {
-    if (CSpriteButtonCtrl* control = Control()) control->AddButton1(id, picture, bx, by, true, true);
+    if (CSpriteButtonCtrl* control = Control())
+        KeepChoiceChoosable(control->AddButton1(id, picture, bx, by, true, true), picture);
 }
 
 void CAdvSelect::AddButton(const std::string& picture, const std::string& pointed, int bx, int by) {
     if (CSpriteButtonCtrl* control = Control())
-        control->AddButton(buttonCount, picture, pointed, bx, by, true);
+        KeepChoiceChoosable(control->AddButton(buttonCount, picture, pointed, bx, by, true), picture);
     ++buttonCount;
 }
 

@@ -50,6 +50,7 @@
 #include "media/surface.h"
 #include "media/text/text.h"
 
+class CButton;
 class CSpriteButtonCtrl;
 
 // Truncates toward zero to a signed 32-bit integer; values outside the range and NaN give
@@ -59,6 +60,11 @@ int32_t TruncateToInt32(double v);
 // Whether a shooting episode runs: the world exists and is active (it stays, inactive, once an
 // episode has handed the story back).
 bool ShootingEpisodeRuns();
+
+// A choice button whose picture did not load (null: nothing) becomes a plain box with the text
+// on it (a text choice's label, else the picture's name without its folder), so it can still be
+// seen and chosen by mouse, keyboard and pad.
+void KeepChoiceChoosable(CButton* b, const std::string& text);
 
 // One joined scenario file: its path (data folder + the listed name) and the lines it covers
 // in the joined text (first line = line feeds before it, end line = first line + its own).

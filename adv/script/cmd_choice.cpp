@@ -81,11 +81,15 @@ int32_t SelectOffsetY() {
     return g_GameData ? g_GameData->GetInt(gameblock::kSelectOffset + 4) : 0;
 }
 
+}  // namespace
+
 // A choice whose picture did not load stays choosable: a plain box sized to its text (the label
 // of a text choice; else the picture's name without folder), with the text on it.
+namespace {
 constexpr int kPlainBoxPad = 10, kPlainBoxTextSize = 20, kPlainBoxMinWidth = 120, kPlainBoxMinHeight = 36;
+}  // namespace
 
-void KeepChoosable(CButton* b, const std::string& text) {
+void KeepChoiceChoosable(CButton* b, const std::string& text) {
     if (!b || b->HasPicture()) return;
     if (!b->hasLabel) b->SetLabel(kPlainBoxPad, kPlainBoxPad, kPlainBoxTextSize, false, GetFileNamePart(text));
     const std::string& shown = b->label.sourceText;
@@ -93,8 +97,6 @@ void KeepChoosable(CButton* b, const std::string& text) {
     b->UsePlainBox(std::max(kPlainBoxMinWidth, b->labelX + textWidth + kPlainBoxPad),
                    std::max(kPlainBoxMinHeight, b->labelY + b->label.fontSize + kPlainBoxPad));
 }
-
-}  // namespace
 
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command);
 
@@ -187,13 +189,13 @@ void CAdvScript::BuildChoiceButtons() {
                 if (CButton* b = group->AddButton(i, choiceLayout.barFile, choiceLayout.barOver,
                                                   x + choiceLayout.baseX, y + choiceLayout.baseY, enabled)) {
                     b->SetLabel(choiceLayout.textX, choiceLayout.textY, choiceLayout.textSize, false, first);
-                    KeepChoosable(b, first);
+                    KeepChoiceChoosable(b, first);
                 }
                 break;
             case kPictureButton:
-                KeepChoosable(second.empty() ? group->AddButton1(i, first, x, y, enabled, true)
-                                             : group->AddButton(i, first, second, x, y, enabled),
-                              first);
+                KeepChoiceChoosable(second.empty() ? group->AddButton1(i, first, x, y, enabled, true)
+                                                   : group->AddButton(i, first, second, x, y, enabled),
+                                    first);
                 break;
             default:
                 break;
@@ -348,7 +350,9 @@ StepResult CAdvScript::CmdGSelect() {
         if (token_ != tok::kString) break;
         std::string picture, pointed;
         TakeTextPair(picture, pointed);
-        if (group) group->AddButton(k, picture, pointed, kGSelectX, kGSelectStepY * (k + 1), true);
+        if (group)
+            KeepChoiceChoosable(
+                group->AddButton(k, picture, pointed, kGSelectX, kGSelectStepY * (k + 1), true), picture);
         if (token_ != tok::kComma) break;
     }
     BeginChoice(variable);
@@ -379,7 +383,7 @@ StepResult CAdvScript::CmdButtonGroup() {
                 Scan();
             }
         }
-        if (group) KeepChoosable(group->AddButton(k, picture, pointed, x, y, true), picture);
+        if (group) KeepChoiceChoosable(group->AddButton(k, picture, pointed, x, y, true), picture);
         if (token_ != tok::kComma) break;
     }
     BeginChoice(variable);

@@ -8,6 +8,7 @@
 
 #include "adv/screens/adv_select.h"
 #include "adv/screens/screen_hooks.h"
+#include "adv/script/adv_script.h"
 #include "media/button/button_ctrl.h"
 #include "media/surface.h"
 #include "tests/adv_screens/picture_fixture.h"
@@ -249,6 +250,98 @@ TEST_F(ChoiceMenuTest, VeilDarkensTheWholeScreen) {
             EXPECT_EQ(p >> 16, p & 255) << "grey";
         }
         delete menu;
+    }
+}
+
+// Picture choices whose pictures do not load: GSELECT's buttons and the choice menu's (both its
+// forms) stay as plain boxes with the picture's name, drawn where the pictures would stand, and
+// answer the mouse, the keys and the pad.
+class MissingChoicePictures : public vgtest::PictureScreensTest {};
+
+TEST_F(MissingChoicePictures, PictureChoicesStayChoosableAsPlainBoxes) {
+    struct Command {
+        const char* name;
+        const char* line;
+        int secondX, secondY;  // a point inside the second box once the choice stands
+    };
+    const Command commands[] = {
+        {"GSELECT", "GSELECT V, \"gone\\a.png\", \"gone\\a_on.png\", \"gone\\b.png\", \"\"", 150 + 20,
+         200 + 15},
+        {"GBASESELECT_CUSTOM",
+         "GBASESELECT_CUSTOM V, \"gone\\base.png\", 100, 60, 20, 40, 0, 80, \"gone\\a.png\", \"\", "
+         "\"gone\\b.png\"",
+         100 + 20 + 20, 60 + 40 + 80 + 15},
+        {"GBASESELECT", "GBASESELECT V, \"gone\\a.png\", \"\", \"gone\\b.png\"", -1, -1},
+    };
+    struct Input {
+        const char* name;
+        std::function<void(int, int)> choose;  // chooses the second box at (x, y)
+    };
+    const auto tap = [this](const std::function<void(bool)>& hold) {
+        hold(true);
+        h.RunFrames(1);
+        hold(false);
+        h.RunFrames(1);
+    };
+    const auto down = [&] { tap([](bool on) { plat::test::SetKey(plat::key::Down, on); }); };
+    const Input inputs[] = {
+        {"mouse", [this](int x, int y) { Click(x, y); }},
+        {"keys",
+         [&](int, int) {
+             // The first press may only bring the focus up; the focus then stays on the last box.
+             down();
+             down();
+             down();
+             tap([](bool on) { plat::test::SetKey(plat::key::Z, on); });
+         }},
+        {"pad",
+         [&](int, int) {
+             for (int i = 0; i < 3; ++i)
+                 tap([](bool on) { plat::test::SetPadDirections(on ? plat::pad::Down : 0); });
+             tap([](bool on) { plat::test::SetPadButton(1, on); });
+         }},
+    };
+    // One scenario asks each choice once for each input, in this order, storing each answer apart.
+    std::string scenario;
+    int k = 0;
+    for (const Command& c : commands)
+        for (size_t i = 0; i < std::size(inputs); ++i)
+            scenario += "V = -1\r\n" + std::string(c.line) + "\r\nR" + std::to_string(k++) + " = V + 10\r\n";
+    scenario += "WAIT 100000\r\n";
+    plat::test::SetPadConnected(true);
+    Start("", scenario);
+    CAdvScript& engine = *h.engine();
+    k = 0;
+    for (const Command& c : commands) {
+        for (const Input& in : inputs) {
+            SCOPED_TRACE(std::string(c.name) + " by " + in.name);
+            h.RunFrames(45);  // the menu has slid in; the group takes decisions
+            CSpriteButtonCtrl* group = nullptr;
+            if (std::string(c.name) == "GSELECT") {
+                group = engine.ButtonGroup();
+            } else if (auto* menu = dynamic_cast<CAdvSelect*>(engine.choiceMenu.GetTask())) {
+                group = menu->Control();
+            }
+            ASSERT_NE(group, nullptr);
+            CButton* second = group->Button(1);
+            ASSERT_NE(second, nullptr) << "the second box is there";
+            ASSERT_NE(group->Button(0), nullptr);
+            EXPECT_EQ(second->label.sourceText, "b.png");
+            EXPECT_GE(second->GetWidth(), 120);
+            const int x = c.secondX >= 0 ? c.secondX : int(second->GetX()) + 20;
+            const int y = c.secondY >= 0 ? c.secondY : int(second->GetY()) + 15;
+            EXPECT_NEAR(second->GetX() + 20, x, 0.5);
+            EXPECT_NEAR(second->GetY() + 15, y, 0.5);
+            ClearScreen(0);
+            group->Draw();
+            for (int i = 0; i < CSpriteButtonCtrl::kSlots; ++i)
+                if (CButton* b = group->Button(i)) b->Draw();
+            EXPECT_NE(Pixel(x, y), 0u) << "the box is drawn";
+            in.choose(x, y);
+            h.RunFrames(40);
+            EXPECT_EQ(engine.GetVariable("R" + std::to_string(k++)), 11.0) << "the second box answered";
+            ReleaseInput();
+        }
     }
 }
 

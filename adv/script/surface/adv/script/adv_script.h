@@ -18,6 +18,7 @@
 #include "core/save/script_symbols.h"
 #include "media/sound/sound.h"
 
+class CButton;
 class CGameData;
 
 struct CMedalDefinition {
@@ -125,3 +126,8 @@ public:
 
 // Whether a shooting episode runs: the world exists and is active.
 bool ShootingEpisodeRuns();
+
+// A choice button whose picture did not load (null: nothing) becomes a plain box with the text
+// on it (a text choice's label, else the picture's name without its folder), so it can still be
+// seen and chosen by mouse, keyboard and pad.
+void KeepChoiceChoosable(CButton* b, const std::string& text);
