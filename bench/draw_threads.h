@@ -32,5 +32,9 @@ inline void EndFrame() {
 inline void OneAndFourThreads(benchmark::internal::Benchmark* b) {
     b->ArgName("threads")->Arg(1)->Arg(4);
 }
+// Those of a benchmark whose speed-up with threads is a goal: eight too.
+inline void OneFourAndEightThreads(benchmark::internal::Benchmark* b) {
+    b->ArgName("threads")->Arg(1)->Arg(4)->Arg(8);
+}
 
 }  // namespace vgbench

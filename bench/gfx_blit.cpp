@@ -1,9 +1,9 @@
 // Software renderer throughput against pixman and SDL2's software blit on the same operations
 // (1280x720): alpha blit, additive blit, bilinear 1.5x stretch, rotated sprite, and a heavy frame
 // (background, four full-screen alpha layers, 2,000 rotated sprites, a 1/8 blur) on one thread and
-// in bands on four, also timed in its phases. Prints megapixels per second and the ratios at the
-// end. Everything but the heavy frame's four-thread runs draws on one thread, whatever
-// VG_DRAW_THREADS says.
+// in bands on four and eight, also timed in its phases. Prints megapixels per second and the ratios
+// at the end. Everything but the heavy frame's and the stretch back's runs on several threads draws
+// on one thread, whatever VG_DRAW_THREADS says.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -411,7 +411,7 @@ BENCHMARK(Ours_MulAlphaBlit)->ArgName("vector")->Arg(0)->Arg(1);
 BENCHMARK(Ours_AlphaTargetBlit)->ArgName("vector")->Arg(0)->Arg(1);
 BENCHMARK(Ours_Sprites2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_StretchBack8)->ArgName("threads")->Arg(1)->Arg(4);
-BENCHMARK(Ours_HeavyFrame)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_HeavyFrame)->ArgName("threads")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sdl_AlphaBlit);
 BENCHMARK(Sdl_AddBlit);
 
@@ -426,12 +426,11 @@ public:
             const std::string name = r.run_name.function_name;
             auto it = r.counters.find("items_per_second");
             if (it != r.counters.end()) rates[name] = it->second.value / 1e6;
-            if (name == "Ours_HeavyFrame")
-                (r.run_name.args == "threads:4" ? heavyMs4 : heavyMs1) = r.GetAdjustedRealTime();
+            if (name == "Ours_HeavyFrame") heavyMs[r.run_name.args] = r.GetAdjustedRealTime();
         }
     }
     std::map<std::string, double> rates;
-    double heavyMs1 = 0, heavyMs4 = 0;
+    std::map<std::string, double> heavyMs;  // by "threads:N"
 };
 
 }  // namespace
@@ -448,10 +447,12 @@ int main(int argc, char** argv) {
         std::printf("%-18s %12.0f %12.0f %12.0f %9.2fx %9.2fx\n", op, o, p, d, p > 0 ? o / p : 0.0,
                     d > 0 ? o / d : 0.0);
     }
+    const double one = rep.heavyMs["threads:1"], four = rep.heavyMs["threads:4"],
+                 eight = rep.heavyMs["threads:8"];
     std::printf(
-        "heavy frame: %.2f ms on one thread (goal under 6 ms), %.2f ms on four (goal under 2.5 ms and "
-        "at least 3x faster): %.2fx\n",
-        rep.heavyMs1, rep.heavyMs4, rep.heavyMs4 > 0 ? rep.heavyMs1 / rep.heavyMs4 : 0.0);
+        "heavy frame: %.2f ms on one thread (goal under 6 ms), %.2f ms on four (goal under 2.5 ms and at "
+        "least 3x faster): %.2fx, %.2f ms on eight (goal at least 4.5x faster): %.2fx\n",
+        one, four, four > 0 ? one / four : 0.0, eight, eight > 0 ? one / eight : 0.0);
     benchmark::Shutdown();
     return 0;
 }

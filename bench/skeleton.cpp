@@ -1,6 +1,6 @@
 // Skeletal animation: 50 skeletons of 30 bones and 300 weighted mesh vertices each, animated,
-// posed and drawn at 1280 x 720 per frame (the aim is under 4 ms a frame, bilinear), at one and four
-// drawing threads, sampled nearest and bilinear; the posing alone; and, as the reference of the same
+// posed and drawn at 1280 x 720 per frame (the aim is under 4 ms a frame, bilinear), at one, four and
+// eight drawing threads, sampled nearest and bilinear; the posing alone; and, as the reference of the same
 // run, the same frame's triangles drawn from ready lists, white and with every slot coloured.
 #include <benchmark/benchmark.h>
 
@@ -133,7 +133,7 @@ plat::Sampling SamplingArg(const benchmark::State& st) {
 // nearest (0).
 void ThreadsAndSampling(benchmark::internal::Benchmark* b) {
     b->ArgNames({"threads", "bilinear"});
-    for (int threads : {1, 4})
+    for (int threads : {1, 4, 8})
         for (int bilinear : {0, 1}) b->Args({threads, bilinear});
 }
 
@@ -218,6 +218,6 @@ void BM_ClearOnly(benchmark::State& st) {
         vgbench::EndFrame();
     }
 }
-BENCHMARK(BM_ClearOnly)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearOnly)->Apply(vgbench::OneFourAndEightThreads)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Part-animated sprites: 500 sprites of 10 parts each (moving, turning, scaling and fading keys)
-// evaluated and drawn at 1280 x 720 per frame (the aim is under 4 ms a frame on one core), baked
-// and evaluated per draw, and the evaluation alone (the hit-box step).
+// evaluated and drawn at 1280 x 720 per frame (the aim is under 4 ms a frame on one core, and on four
+// drawing threads at least 2.5 times faster), baked and evaluated per draw, and the evaluation alone
+// (the hit-box step).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -107,7 +108,7 @@ void BM_PartSpritesBakedEvaluateAndDraw(benchmark::State& st) {
     Report(st);
 }
 BENCHMARK(BM_PartSpritesBakedEvaluateAndDraw)
-    ->Apply(vgbench::OneAndFourThreads)
+    ->Apply(vgbench::OneFourAndEightThreads)
     ->Unit(benchmark::kMillisecond);
 
 void BM_PartSpritesUnbakedEvaluateAndDraw(benchmark::State& st) {
@@ -121,7 +122,7 @@ void BM_PartSpritesUnbakedEvaluateAndDraw(benchmark::State& st) {
     Report(st);
 }
 BENCHMARK(BM_PartSpritesUnbakedEvaluateAndDraw)
-    ->Apply(vgbench::OneAndFourThreads)
+    ->Apply(vgbench::OneFourAndEightThreads)
     ->Unit(benchmark::kMillisecond);
 
 void BM_PartSpritesUnbakedStepOnly(benchmark::State& st) {
@@ -144,6 +145,6 @@ void BM_ClearOnly(benchmark::State& st) {
     }
     Report(st);
 }
-BENCHMARK(BM_ClearOnly)->Apply(vgbench::OneAndFourThreads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearOnly)->Apply(vgbench::OneFourAndEightThreads)->Unit(benchmark::kMillisecond);
 
 }  // namespace

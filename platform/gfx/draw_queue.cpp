@@ -204,8 +204,14 @@ public:
         top_ = count_ == 1 ? top : std::min(top_, top);
         bottom_ = count_ == 1 ? bottom : std::max(bottom_, bottom);
         if (streaming_) {
-            if (count_ - publishedCount_ >= kPublishEvery || pixels_ - publishedPixels_ >= kPublishPixels)
+            // A draw that may blend its rows with the ones after it (a background and its layers) is
+            // handed over with them, so a band blends them all in one pass.
+            if (rowsOf && count_ - publishedCount_ < size_t(kRowsTogether)) {
+                heldRows_ = true;
+            } else if (heldRows_ || count_ - publishedCount_ >= kPublishEvery ||
+                       pixels_ - publishedPixels_ >= kPublishPixels) {
                 Publish();
+            }
         } else if (pixels_ >= kThreadedPixels) {
             StartBands(0, dst_->height);
         }
@@ -233,7 +239,8 @@ public:
                 kCachedBandRows * (2 * readRowBytes_ + 4 * int64_t(dst_->stride)) <= FetchBudget();
             for (int top = top_; top < bottom_; top += kCachedBandRows) {
                 const int bottom = std::min(top + kCachedBandRows, bottom_);
-                ReplayBand(Band{top, bottom, ahead ? std::min(kCachedBandRows, bottom_ - bottom) : 0});
+                ReplayBand(Band{top, bottom, ahead ? std::min(kCachedBandRows, bottom_ - bottom) : 0}, 0,
+                           count_);
                 if (ahead) ForgetRowsAhead();
             }
         } else {
@@ -297,9 +304,9 @@ public:
     }
 
 private:
-    // Replays every draw that reaches the band, on this thread; consecutive draws blending pictures'
-    // rows onto the same rows (a background and the layers over it) in one pass.
-    void ReplayBand(Band band) {
+    // Replays every draw of [from, to) that reaches the band, on this thread; consecutive draws
+    // blending pictures' rows onto the same rows (a background and the layers over it) in one pass.
+    void ReplayBand(Band band, size_t from, size_t to) {
         BlendedRows together[kRowsTogether];
         int k = 0;
         auto blend = [&] {
@@ -310,7 +317,7 @@ private:
             BlendRowsInTurn(together, k);
             k = 0;
         };
-        for (size_t i = 0; i < count_; ++i) {
+        for (size_t i = from; i < to; ++i) {
             const Command& c = cmds_[i];
             if (c.top >= band.bottom || c.bottom <= band.top) continue;
             BlendedRows rows;
@@ -371,8 +378,12 @@ private:
         finished_.store(0, std::memory_order_relaxed);
         closed_.store(false, std::memory_order_relaxed);
         abandon_.store(false, std::memory_order_relaxed);
-        published_.store(count_, std::memory_order_relaxed);
-        publishedCount_ = count_;
+        // The draws that may blend their rows with the next ones wait for them (see Record).
+        size_t ready = count_;
+        while (ready > 0 && cmds_[ready - 1].rowsOf && count_ - ready < size_t(kRowsTogether) - 1) --ready;
+        heldRows_ = ready < count_;
+        published_.store(ready, std::memory_order_relaxed);
+        publishedCount_ = ready;
         publishedPixels_ = pixels_;
         {
             std::lock_guard<std::mutex> lk(m_);
@@ -384,6 +395,7 @@ private:
     }
 
     void Publish() {
+        heldRows_ = false;
         publishedCount_ = count_;
         publishedPixels_ = pixels_;
         published_.store(count_, std::memory_order_seq_cst);
@@ -438,11 +450,20 @@ private:
                 // first thread that is done, which halves it again.
                 if (closed && from < n && n - from <= kSplitCommands) Split(s, from, false);
                 size_t i = from;
-                for (; i < n && !abandon_.load(std::memory_order_relaxed); ++i) {
+                while (i < n && !abandon_.load(std::memory_order_relaxed)) {
                     const Command& c = cmds_[i];
-                    if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
-                    if (closed && split_.load(std::memory_order_relaxed) && n - i > kSplitCommands)
-                        Split(s, i + 1);
+                    if (c.rowsOf && i + 1 < n && cmds_[i + 1].rowsOf) {
+                        // Draws that may blend their rows together: in one pass over the band.
+                        size_t end = i + 2;
+                        while (end < n && cmds_[end].rowsOf) ++end;
+                        ReplayBand(s.band, i, end);
+                        i = end;
+                    } else {
+                        if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
+                        ++i;
+                    }
+                    if (closed && split_.load(std::memory_order_relaxed) && n - i >= kSplitCommands)
+                        Split(s, i);
                 }
                 did |= i != from;
                 s.next.store(i, std::memory_order_relaxed);
@@ -584,6 +605,7 @@ private:
     std::atomic<int> finished_{0};
     std::atomic<size_t> published_{0};
     size_t publishedCount_ = 0;    // the recording's own copy of the count last published
+    bool heldRows_ = false;        // recorded draws held back to be blended with the next ones
     int64_t publishedPixels_ = 0;  // and of pixels_ then
     std::atomic<bool> closed_{false}, abandon_{false};
     std::atomic<int> sleepers_{0};
