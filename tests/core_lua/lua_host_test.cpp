@@ -14,23 +14,15 @@
 #include "core/lua/lua_host.h"
 #include "core/memory/allocator.h"
 #include "platform/plat.h"
+#include "tests/core_lua/lua_reports.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-std::vector<std::string> g_messages;
-void Capture(const char* text) {
-    g_messages.push_back(text);
-}
-
-class LuaHost : public ::testing::Test {
+class LuaHost : public LuaReportsTest {
 protected:
-    void SetUp() override {
-        g_messages.clear();
-        SetLuaMessageSink(Capture);
-    }
     void TearDown() override {
-        SetLuaMessageSink(nullptr);
+        LuaReportsTest::TearDown();
         plat::SetFileSource(nullptr);
         GetArchiveReader().CloseUnusedArchives();
         GetArchiveReader().SetArchiveExtension(nullptr);
@@ -94,13 +86,13 @@ TEST_F(LuaHost, DoFileReportsMissingSyntaxAndRuntimeErrorsWithTheirTexts) {
         {"scripts\\rt.lua", false, "Luaの初期化エラーです : [string \"scripts\\rt.lua\"]:2: boom"},
     };
     for (const auto& c : cases) {
-        g_messages.clear();
+        LuaReports().clear();
         EXPECT_EQ(lua.DoFile(c.name), c.ok) << c.name;
         if (c.message.empty()) {
-            EXPECT_TRUE(g_messages.empty()) << c.name;
+            EXPECT_TRUE(LuaReports().empty()) << c.name;
         } else {
-            ASSERT_EQ(g_messages.size(), 1u) << c.name;
-            EXPECT_EQ(g_messages[0], c.message);
+            ASSERT_EQ(LuaReports().size(), 1u) << c.name;
+            EXPECT_EQ(LuaReports()[0], c.message);
         }
     }
     EXPECT_EQ(Global("x"), "42");
@@ -125,8 +117,8 @@ TEST_F(LuaHost, ReportErrorBuildsTheBacktraceAndLeavesItOnTheStack) {
         "#2 <global> \"inner\" (called at line 1 in function block between line 1..1 of [string \"bt\"])\n"
         "#3 -- (called at line 3 in function block between line 2..4 of [string \"bt\"])\n";
     EXPECT_EQ(std::string(lua_tostring(L, -1)), report);
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0], "lua:" + report);
+    ASSERT_EQ(LuaReports().size(), 1u);
+    EXPECT_EQ(LuaReports()[0], "lua:" + report);
     lua_settop(L, 0);
 }
 
@@ -151,14 +143,14 @@ TEST_F(LuaHost, CoroutineResumeSequences) {
         {"missing", {false, false}, {"CLuaThread:attempt to call a nil value"}},
     };
     for (const auto& c : cases) {
-        g_messages.clear();
+        LuaReports().clear();
         CLuaThread thread(&lua, c.function);
         thread.PushNumber(2);
         thread.PushNumber(3);
         std::vector<bool> results;
         for (size_t i = 0; i < c.results.size(); ++i) results.push_back(thread.Resume());
         EXPECT_EQ(results, c.results) << c.function;
-        EXPECT_EQ(g_messages, c.messages) << c.function;
+        EXPECT_EQ(LuaReports(), c.messages) << c.function;
         EXPECT_FALSE(thread.IsAlive());
     }
     EXPECT_EQ(Global("got"), "5");
@@ -188,13 +180,13 @@ TEST_F(LuaHost, AllThreadSlotsTakenFailsCreationAndAFreedSlotIsReused) {
     std::vector<std::unique_ptr<CLuaThread>> threads;
     for (int i = 0; i < CLua::kThreadSlots; ++i)
         threads.push_back(std::make_unique<CLuaThread>(&lua, "idle"));
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(LuaReports().empty());
     EXPECT_EQ(lua.UsedThreadSlots(), CLua::kThreadSlots);
 
     CLuaThread extra(&lua, "idle");
     EXPECT_FALSE(extra.IsAlive());
     EXPECT_FALSE(extra.Resume());
-    EXPECT_EQ(g_messages, std::vector<std::string>{"コルーチンの作成に失敗しました"});
+    EXPECT_EQ(LuaReports(), std::vector<std::string>{"コルーチンの作成に失敗しました"});
 
     threads[1234].reset();
     CLuaThread again(&lua, "idle");
@@ -268,14 +260,14 @@ TEST_F(LuaHost, ArgumentGettersCheckAndConvert) {
         {"str()", "(null)/no value", true},
     };
     for (const auto& c : cases) {
-        g_messages.clear();
+        LuaReports().clear();
         g_probe = {};
         ASSERT_TRUE(Run(c.call)) << c.call;
         const std::string got = !g_probe.number.empty()    ? g_probe.number
                                 : !g_probe.boolean.empty() ? g_probe.boolean
                                                            : g_probe.text + "/" + g_probe.slotType;
         EXPECT_EQ(got, c.expected) << c.call;
-        EXPECT_EQ(g_messages,
+        EXPECT_EQ(LuaReports(),
                   c.complains ? std::vector<std::string>{"incorrect argument"} : std::vector<std::string>{})
             << c.call;
     }
@@ -309,11 +301,11 @@ TEST_F(LuaHost, ScriptsGetBaseCoroutineStringTableAndMathOnly) {
 TEST_F(LuaHost, PrecompiledChunksAreRefusedAndSourceStillLoads) {
     const std::string chunk = "\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00 rest of a crafted chunk";
     EXPECT_FALSE(lua.DoBuffer(chunk.data(), chunk.size(), "scripts\\script.x"));
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_NE(g_messages[0].find("scripts\\script.x: precompiled chunks are not loaded"), std::string::npos)
-        << g_messages[0];
+    ASSERT_EQ(LuaReports().size(), 1u);
+    EXPECT_NE(LuaReports()[0].find("scripts\\script.x: precompiled chunks are not loaded"), std::string::npos)
+        << LuaReports()[0];
 
-    g_messages.clear();
+    LuaReports().clear();
     ASSERT_TRUE(
         Run("local f, e = loadstring('\\27Lua junk')\n"
             "viaString = tostring(f) .. '/' .. tostring(e)\n"
@@ -326,7 +318,7 @@ TEST_F(LuaHost, PrecompiledChunksAreRefusedAndSourceStillLoads) {
     EXPECT_EQ(Global("viaString"), "nil/precompiled chunks are not loaded");
     EXPECT_EQ(Global("viaReader"), "nil/precompiled chunks are not loaded");
     EXPECT_EQ(Global("ok"), "43");
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(LuaReports().empty());
 }
 
 // Counts every block that Lua takes through the memory functions, and can refuse them.
@@ -358,8 +350,7 @@ struct CountingMemory {
 TEST(LuaMemory, EveryBlockGoesThroughTheMemoryFunctionsAndFailuresAreReported) {
     const LuaMemoryFunctions counting = {CountingMemory::Allocate, CountingMemory::Reallocate,
                                          CountingMemory::Free};
-    g_messages.clear();
-    SetLuaMessageSink(Capture);
+    KeepLuaReports();
     SetLuaMemoryFunctions(&counting);
     struct Case {
         long failAfter;
@@ -371,7 +362,7 @@ TEST(LuaMemory, EveryBlockGoesThroughTheMemoryFunctionsAndFailuresAreReported) {
         {3000, true, false, "Luaの初期化エラーです : not enough memory"},
     };
     for (const auto& c : cases) {
-        g_messages.clear();
+        LuaReports().clear();
         CountingMemory::live = CountingMemory::calls = 0;
         CountingMemory::failAfter = -1;
         {
@@ -391,10 +382,10 @@ TEST(LuaMemory, EveryBlockGoesThroughTheMemoryFunctionsAndFailuresAreReported) {
         }
         EXPECT_EQ(CountingMemory::live, 0) << c.failAfter;
         if (c.message) {
-            ASSERT_EQ(g_messages.size(), 1u);
-            EXPECT_EQ(g_messages[0], c.message);
+            ASSERT_EQ(LuaReports().size(), 1u);
+            EXPECT_EQ(LuaReports()[0], c.message);
         } else {
-            EXPECT_TRUE(g_messages.empty());
+            EXPECT_TRUE(LuaReports().empty());
         }
     }
     SetLuaMemoryFunctions(nullptr);

@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "core/lua/lua_host.h"
+#include "tests/core_lua/lua_reports.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-std::vector<std::string> g_reports;
-void Keep(const char* text) {
-    g_reports.push_back(text);
-}
-
-class ScriptLimits : public ::testing::Test {
+class ScriptLimits : public LuaReportsTest {
 protected:
-    void SetUp() override {
-        g_reports.clear();
-        SetLuaMessageSink(Keep);
-    }
-    void TearDown() override { SetLuaMessageSink(nullptr); }
     bool Load(const std::string& code, const char* name = "scripts\\script.x") {
         return lua().DoBuffer(code.data(), code.size(), name);
     }
@@ -47,8 +38,8 @@ protected:
         return text;
     }
     std::string OnlyReport() {
-        EXPECT_EQ(g_reports.size(), 1u);
-        return g_reports.empty() ? "" : g_reports.back();
+        EXPECT_EQ(LuaReports().size(), 1u);
+        return LuaReports().empty() ? "" : LuaReports().back();
     }
     void Reset() { host_ = std::make_unique<CLua>(); }
     CLua& lua() { return *host_; }
@@ -94,7 +85,7 @@ TEST_F(ScriptLimits, EndlessScriptsAreStoppedWithAReportNamingTheFunction) {
     for (const auto& c : cases) {
         Reset();
         lua().SetLimits(2'000'000, kLuaMemoryCap);
-        g_reports.clear();
+        LuaReports().clear();
         const bool loaded = Load(c.code);
         if (c.function) {
             EXPECT_TRUE(loaded) << c.what;
@@ -102,21 +93,21 @@ TEST_F(ScriptLimits, EndlessScriptsAreStoppedWithAReportNamingTheFunction) {
         } else {
             EXPECT_FALSE(loaded) << c.what;
         }
-        ASSERT_FALSE(g_reports.empty()) << c.what;
+        ASSERT_FALSE(LuaReports().empty()) << c.what;
         const size_t dots = c.report.find("...");
         if (dots == std::string::npos)
-            EXPECT_EQ(g_reports[0], c.report) << c.what;
+            EXPECT_EQ(LuaReports()[0], c.report) << c.what;
         else
-            EXPECT_EQ(g_reports[0].substr(0, dots), c.report.substr(0, dots)) << c.what;
+            EXPECT_EQ(LuaReports()[0].substr(0, dots), c.report.substr(0, dots)) << c.what;
         // The next run has its whole budget again.
-        g_reports.clear();
+        LuaReports().clear();
         EXPECT_TRUE(
             Load("function Work() for i = 1, 3 do local s = 0 for j = 1, 200000 do s = s + j end "
                  "coroutine.yield() end end",
                  "next"))
             << c.what;
         EXPECT_EQ(RunThread("Work"), 3) << c.what;
-        EXPECT_TRUE(g_reports.empty()) << c.what << ": " << g_reports[0];
+        EXPECT_TRUE(LuaReports().empty()) << c.what << ": " << LuaReports()[0];
     }
 }
 
@@ -132,7 +123,7 @@ TEST_F(ScriptLimits, TheGamesBudgetIsPerRun) {
              "end\n"
              "function Endless() while true do end end"));
     EXPECT_EQ(RunThread("Busy", 8), 8);
-    EXPECT_TRUE(g_reports.empty());
+    EXPECT_TRUE(LuaReports().empty());
     EXPECT_EQ(RunThread("Endless"), 0);
     EXPECT_NE(OnlyReport().find("instruction budget spent in function 'Endless'"), std::string::npos);
 }
@@ -146,7 +137,7 @@ TEST_F(ScriptLimits, MemoryBeyondTheCapIsRefusedAndTheStateGoesOn) {
     EXPECT_EQ(OnlyReport(), "Luaの初期化エラーです : not enough memory");
     EXPECT_LE(lua().MemoryInUse(), kCap);
 
-    g_reports.clear();
+    LuaReports().clear();
     ASSERT_TRUE(
         Load("function Hoard()\n  hoard = {}\n  while true do hoard[#hoard + 1] = {1, 2, 3, 4} end\nend"));
     EXPECT_EQ(RunThread("Hoard"), 0);
@@ -154,48 +145,50 @@ TEST_F(ScriptLimits, MemoryBeyondTheCapIsRefusedAndTheStateGoesOn) {
     EXPECT_LE(lua().MemoryInUse(), kCap + (size_t(1) << 20));  // the engine's own calls may take 1 MB more
 
     // The hoard is still held: dropping it gives the memory back to the next script.
-    g_reports.clear();
+    LuaReports().clear();
     ASSERT_TRUE(Load("hoard = nil\ncollectgarbage()\nbig = #(('y'):rep(4 * 1024 * 1024))\ncollectgarbage()"));
     EXPECT_EQ(Global("big"), "4194304");
     EXPECT_LT(lua().MemoryInUse(), kCap / 2);
-    EXPECT_TRUE(g_reports.empty());
+    EXPECT_TRUE(LuaReports().empty());
 }
 
-TEST_F(ScriptLimits, RepChecksTheSizeOfItsResultFirst) {
+// string.rep checks the size of its result before it builds it. Lua's own matcher recurses once per
+// pattern item, so a long pattern overflowed the C stack; ours stops at a fixed depth with an
+// error. Each expression is loaded as a chunk of its own.
+TEST_F(ScriptLimits, HugeRepsAndDeepPatternsAreRefusedWithAnError) {
+    struct Case {
+        const char* expression;
+        const char* shown;  // tostring of its value
+    } cases[] = {
+        {"try(string.rep, 'x', 2^31 - 1)", "resulting string too large"},
+        {"try(string.rep, ('x'):rep(1000), 300000)", "resulting string too large"},
+        {"try(string.rep, '', 2^31 - 1)", ""},
+        {"try(string.rep, 'abc', 0)", ""},
+        {"try(string.rep, 'abc', -5)", ""},
+        {"('ab'):rep(3) .. '/' .. ('xyz'):rep(1)", "ababab/xyz"},
+        {"#('0123456789'):rep(100001)", "1000010"},
+        {"('-'):rep(4)", "----"},
+        {"try(string.find, '', long)", "pattern too complex"},
+        {"try(string.match, ('a'):rep(40), ('(a)'):rep(40))", "too many captures"},
+        {"try(function() for w in ('x'):gmatch(long) do end end)",
+         "[string \"scripts\\script.x\"]:1: pattern too complex"},
+        {"try(string.gsub, 'abc', long, '')", "pattern too complex"},
+        {"#(('a'):rep(150)):match(('a?'):rep(150))", "150"},
+    };
     ASSERT_TRUE(
-        Load("local function try(...) local ok, r = pcall(string.rep, ...) return ok and #r or r end\n"
-             "huge = try('x', 2^31 - 1)\n"
-             "wide = try(('x'):rep(1000), 300000)\n"
-             "empty = try('', 2^31 - 1) .. '/' .. try('abc', 0) .. '/' .. try('abc', -5)\n"
-             "small = ('ab'):rep(3) .. '/' .. ('xyz'):rep(1) .. '/' .. #('0123456789'):rep(100001)\n"
-             "method = ('-'):rep(4)"));
-    EXPECT_EQ(Global("huge"), "resulting string too large");
-    EXPECT_EQ(Global("wide"), "resulting string too large");
-    EXPECT_EQ(Global("empty"), "0/0/0");
-    EXPECT_EQ(Global("small"), "ababab/xyz/1000010");
-    EXPECT_EQ(Global("method"), "----");
-    EXPECT_TRUE(g_reports.empty());
+        Load("long = ('a*'):rep(1e6)\n"
+             "function try(f, ...) local ok, r = pcall(f, ...) return r end"));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Load(std::string("shown = tostring(") + c.expression + ")")) << c.expression;
+        EXPECT_EQ(Global("shown"), c.shown) << c.expression;
+    }
+    EXPECT_TRUE(LuaReports().empty());
 }
 
-// Lua's own matcher recurses once per pattern item: a long pattern overflowed the C stack. Ours
-// stops at a fixed depth with an error, and its work counts against the budget.
-TEST_F(ScriptLimits, PatternsAreBoundedInDepthAndWork) {
-    ASSERT_TRUE(
-        Load("local long = ('a*'):rep(1e6)\n"
-             "local function try(f, ...) local ok, e = pcall(f, ...) return tostring(e) end\n"
-             "find = try(string.find, '', long)\n"
-             "match = try(string.match, ('a'):rep(40), ('(a)'):rep(40))\n"
-             "gmatch = try(function() for w in ('x'):gmatch(long) do end end)\n"
-             "gsub = try(string.gsub, 'abc', long, '')\n"
-             "deep = #(('a'):rep(150)):match(('a?'):rep(150))"));
-    EXPECT_EQ(Global("find"), "pattern too complex");
-    EXPECT_EQ(Global("match"), "too many captures");
-    EXPECT_EQ(Global("gmatch"), "[string \"scripts\\script.x\"]:5: pattern too complex");
-    EXPECT_EQ(Global("gsub"), "pattern too complex");
-    EXPECT_EQ(Global("deep"), "150");
-
+// The matcher's work counts against the budget: a backtracking pattern, and a plain search of a
+// long text, are stopped.
+TEST_F(ScriptLimits, PatternWorkCountsAgainstTheBudget) {
     lua().SetLimits(2'000'000, kLuaMemoryCap);
-    g_reports.clear();
     ASSERT_TRUE(
         Load("function Backtrack()\n"
              "  return string.find(('a'):rep(3000), ('a*'):rep(12) .. 'b')\n"
@@ -207,8 +200,8 @@ TEST_F(ScriptLimits, PatternsAreBoundedInDepthAndWork) {
     EXPECT_EQ(RunThread("Backtrack"), 0);
     EXPECT_NE(OnlyReport().find("script.x\"]:2: instruction budget spent in function 'Backtrack'"),
               std::string::npos)
-        << g_reports[0];
-    g_reports.clear();
+        << LuaReports()[0];
+    LuaReports().clear();
     EXPECT_EQ(RunThread("Plain"), 0);
     EXPECT_NE(OnlyReport().find("instruction budget spent in function 'Plain'"), std::string::npos);
 }
@@ -307,7 +300,7 @@ TEST_F(ScriptLimits, PatternFunctionsAgreeWithLuasOwn) {
         EXPECT_EQ(Global("shown"), expected) << call;
     }
     lua_close(own);
-    EXPECT_TRUE(g_reports.empty());
+    EXPECT_TRUE(LuaReports().empty());
 }
 
 // Finalizers run with the hooks off and from any collection: scripts cannot make them any more,
@@ -329,7 +322,7 @@ TEST_F(ScriptLimits, ScriptsCannotMakeFinalizersAndCollectionsAreProtected) {
     lua_setfield(L, -2, "__gc");
     lua_setmetatable(L, -2);
     lua_pop(L, 1);
-    g_reports.clear();
+    LuaReports().clear();
     lua().CollectGarbage();
     EXPECT_EQ(OnlyReport(), "lua:finalizer failed");
     ASSERT_TRUE(Load("after = 1"));

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
 #include "platform/plat.h"
+#include "scriptapi/registration.h"
 #include "shooting/bulletml_document.h"
 #include "tests/support/headless.h"
 #include "tests/support/sample_data.h"
@@ -66,23 +69,46 @@ protected:
     vgtest::TempDir dir_;
 };
 
+// The demo, the guide's example and each step of its first game (the last with the shooting
+// world's files written as the guide says) have nothing to report.
 TEST_F(GameCheck, TheDemoAndTheExampleAreClean) {
-    for (const char* game :
-         {"demo", "docs/example", "docs/example/steps/1-page", "docs/example/steps/2-picture",
-          "docs/example/steps/3-choice", "docs/example/steps/4-title", "docs/example/steps/5-save",
-          "docs/example/steps/6-extras"}) {
-        const auto findings = vgcheck::CheckGameFolder(Source(game));
-        EXPECT_TRUE(findings.empty()) << game << ":\n" << Listed(findings);
+    struct Clean {
+        const char* game;
+        bool shooting;  // copied, with the sample shooting data written into it
+    } games[] = {
+        {"demo", false},
+        {"docs/example", false},
+        {"docs/example/steps/1-page", false},
+        {"docs/example/steps/2-picture", false},
+        {"docs/example/steps/3-choice", false},
+        {"docs/example/steps/4-title", false},
+        {"docs/example/steps/5-save", false},
+        {"docs/example/steps/6-extras", false},
+        {"docs/example/steps/7-shooting", true},
+    };
+    for (const Clean& c : games) {
+        std::string game = Source(c.game);
+        if (c.shooting) {
+            game = dir_ / "shooting";
+            fs::copy(Source(c.game), game, fs::copy_options::recursive);
+            WriteShootingData(game);
+        }
+        const auto findings = vgcheck::CheckGameFolder(game);
+        EXPECT_TRUE(findings.empty()) << c.game << ":\n" << Listed(findings);
     }
 }
 
+// A copy of the example game, broken by a scenario, files written over it and a file taken away.
 struct BrokenGame {
     const char* fault;
-    bool shooting;  // the sample shooting data written into the game first
-    std::function<void(const std::string& game)> breakIt;
+    bool shooting;         // the sample shooting data written into the game first
+    std::string scenario;  // UTF-8 lines written as the Shift-JIS scenario (none when empty)
+    std::vector<std::pair<std::string, std::string>> files;  // path in the game, bytes
+    const char* removed;                                     // a path in the game, or nullptr
     const char* file;
     int line;          // -1: the line of the file that holds `says`'s file name, found below
     const char* says;  // a part of the message
+    const char* unsaid = nullptr;  // a text no finding holds
 };
 
 // The line of the file that first holds the text (0 when none).
@@ -95,73 +121,198 @@ int LineHolding(const std::string& path, const std::string& text) {
 }
 
 TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
+    const std::string kMain = "data/scenario/main.txt";
     const std::vector<BrokenGame> games = {
-        {"scenario saved as UTF-8", false,
-         [](const std::string& g) {
-             vgtest::WriteBytes(
-                 g + "/data/scenario/main.txt",
-                 vgtest::Utf8(u8"LABEL TITLE\r\nX = 1\r\n【ガイド】\r\nこんにちは。\r\n\r\nQUIT\r\n"));
-         },
-         "data/scenario/main.txt", 3, "iconv -f UTF-8 -t CP932"},
-        {"unknown statement", false,
-         [](const std::string& g) { WriteScenario(g, "LABEL TITLE\nX = 1\nFADEOUTBGM 30\nQUIT\n"); },
-         "data/scenario/main.txt", 3, "unknown statement FADEOUTBGM"},
-        {"jump to a missing label", false,
-         [](const std::string& g) { WriteScenario(g, "LABEL TITLE\nGOTO ENDING\nQUIT\n"); },
-         "data/scenario/main.txt", 2, "GOTO ENDING: there is no LABEL ENDING"},
-        {"call to a missing label inside IF", false,
-         [](const std::string& g) {
-             WriteScenario(g, "LABEL TITLE\nX = 1\nIF X = 1 THEN GOSUB SETUP\nQUIT\n");
-         },
-         "data/scenario/main.txt", 3, "GOSUB SETUP"},
-        {"missing macro", false,
-         [](const std::string& g) { WriteScenario(g, "LABEL TITLE\n@GREET\nQUIT\n"); },
-         "data/scenario/main.txt", 2, "@ GREET"},
-        {"label defined twice", false,
-         [](const std::string& g) { WriteScenario(g, "LABEL TITLE\nX = 1\nLABEL TITLE\nQUIT\n"); },
-         "data/scenario/main.txt", 3, "the engine reports"},
-        {"picture named by the scenario is missing", false,
-         [](const std::string& g) { WriteScenario(g, "LABEL TITLE\nBG \"bg\\\\room.png\"\nQUIT\n"); },
-         "data/scenario/main.txt", 2, "data/bg/room.png is missing"},
-        {"music named by the scenario is missing", false,
-         [](const std::string& g) {
-             WriteScenario(g, "LABEL TITLE\nX = 1\nBGM \"bgm\\\\no_such_theme.ogg\"\nQUIT\n");
-         },
-         "data/scenario/main.txt", 3, "data/bgm/no_such_theme.ogg is missing"},
-        {"voice of a page is missing", false,
-         [](const std::string& g) {
-             WriteScenario(g, vgtest::Utf8(u8"LABEL TITLE\nX = 1\n【ガイド,g001】\nこんにちは。\n\nQUIT\n"));
-         },
-         "data/scenario/main.txt", 3, "data/voice/g001.ogg is missing"},
-        {"voice named by VOICE is missing", false,
-         [](const std::string& g) { WriteScenario(g, "LABEL TITLE\nVOICE \"g002\"\nQUIT\n"); },
-         "data/scenario/main.txt", 2, "VOICE g002: the file data/voice/g002.ogg is missing"},
-        {"picture named by the layout is missing", false,
-         [](const std::string& g) { fs::remove(g + "/data/parts/bar_on.png"); }, "data/system.xml", -1,
+        {"scenario saved as UTF-8",
+         false,
+         "",
+         {{kMain, vgtest::Utf8(u8"LABEL TITLE\r\nX = 1\r\n【ガイド】\r\nこんにちは。\r\n\r\nQUIT\r\n")}},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "iconv -f UTF-8 -t CP932"},
+        {"unknown statement",
+         false,
+         "LABEL TITLE\nX = 1\nFADEOUTBGM 30\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "unknown statement FADEOUTBGM"},
+        {"jump to a missing label",
+         false,
+         "LABEL TITLE\nGOTO ENDING\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         2,
+         "GOTO ENDING: there is no LABEL ENDING"},
+        {"call to a missing label inside IF",
+         false,
+         "LABEL TITLE\nX = 1\nIF X = 1 THEN GOSUB SETUP\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "GOSUB SETUP"},
+        {"missing macro",
+         false,
+         "LABEL TITLE\n@GREET\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         2,
+         "@ GREET"},
+        {"label defined twice",
+         false,
+         "LABEL TITLE\nX = 1\nLABEL TITLE\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "the engine reports"},
+        {"picture named by the scenario is missing",
+         false,
+         "LABEL TITLE\nBG \"bg\\\\room.png\"\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         2,
+         "data/bg/room.png is missing"},
+        {"music named by the scenario is missing",
+         false,
+         "LABEL TITLE\nX = 1\nBGM \"bgm\\\\no_such_theme.ogg\"\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "data/bgm/no_such_theme.ogg is missing"},
+        {"voice of a page is missing",
+         false,
+         vgtest::Utf8(u8"LABEL TITLE\nX = 1\n【ガイド,g001】\nこんにちは。\n\nQUIT\n"),
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "data/voice/g001.ogg is missing"},
+        {"voice named by VOICE is missing",
+         false,
+         "LABEL TITLE\nVOICE \"g002\"\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         2,
+         "VOICE g002: the file data/voice/g002.ogg is missing"},
+        {"sound of a page's markup is missing",
+         false,
+         vgtest::Utf8(
+             u8"LABEL TITLE\n【ガイド】\nこんにちは。\nベルが<SE file=\"se\\bell.wav\">なります。\n\nQUIT\n"),
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         4,
+         "<SE file=\"se\\bell.wav\">: the file data/se/bell.wav is missing"},
+        {"gallery cell's thumbnail is missing",
+         false,
+         "LABEL TITLE\nRESETGALLERYDATA\nADDGALLERYDATA \"hall.png\", \"pictures\\\\room.png\"\nGALLERYOPEN\n"
+         "GALLERYCLOSE\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "data/thumbnail/hall.png is missing"},
+        {"gallery picture is missing",
+         false,
+         "LABEL TITLE\nRESETGALLERYDATA\nX = 1\nADDGALLERYDATA \"room.png\", "
+         "\"pictures\\\\hall.png\"\nGALLERYOPEN\n"
+         "GALLERYCLOSE\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         4,
+         "(shown by GALLERYOPEN): the file data/pictures/hall.png"},
+        {"scene menu's thumbnail is missing",
+         false,
+         "LABEL TITLE\nADDSCENEDATA \"PROLOGUE\", \"prologue.png\"\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         2,
+         "data/thumbnail/prologue.png is missing"},
+        {"sprite's picture is missing",
+         false,
+         "LABEL TITLE\nLAYERLOAD 1, \"pictures\\\\guide.ssf\"\nQUIT\n",
+         {{"data/pictures/guide.ssf",
+           "[Source]\r\nlist_max=2\r\n1=.\\guide.png\r\n2=.\\guide_wave.png\r\n[Motion]\r\nlist_max=0\r\n"}},
+         nullptr,
+         "data/pictures/guide.ssf",
+         4,
+         "the sprite's picture data/pictures/guide_wave.png is missing"},
+        {"sprite without list_max",
+         false,
+         "LABEL TITLE\nLAYERLOAD 1, \"pictures\\\\guide.ssf\"\nQUIT\n",
+         {{"data/pictures/guide.ssf", "[Source]\r\n1=.\\guide.png\r\n[Motion]\r\nlist_max=0\r\n"}},
+         nullptr,
+         "data/pictures/guide.ssf",
+         0,
+         "[Source] lists 100 pictures"},
+        {"picture named by the layout is missing",
+         false,
+         "",
+         {},
+         "data/parts/bar_on.png",
+         "data/system.xml",
+         -1,
          "data/parts/bar_on.png is missing"},
-        {"scenario file listed by the layout is missing", false,
-         [](const std::string& g) {
-             fs::rename(g + "/data/scenario/main.txt", g + "/data/scenario/start.txt");
-         },
-         "data/system.xml", -1, "data/scenario/main.txt is missing"},
-        {"shooting stage without the shooting world's files", false,
-         [](const std::string& g) { WriteScenario(g, "LABEL TITLE\nX = 1\nTOLVIMAREX 1\nQUIT\n"); },
-         "data/scenario/main.txt", 3, "data/scripts/script.x, which is missing"},
-        {"Lua syntax error in the stage script", true,
-         [](const std::string& g) {
-             WriteScenario(g, "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n");
-             vgtest::WriteBytes(g + "/data/scripts/script.x", "function Stage1()\n  local x = \nend\n");
-         },
-         "data/scripts/script.x", 3, "Lua syntax error"},
-        {"BulletML document the engine refuses", true,
-         [](const std::string& g) {
-             WriteScenario(g, "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n");
-             vgtest::WriteBytes(
-                 g + "/data/bullet/ml/002.xml",
-                 "<?xml version=\"1.0\" ?>\n<bulletml><action label=\"top\"><fireRef label=\"none\"/>"
-                 "</action></bulletml>\n");
-         },
-         "data/bullet/ml/002.xml", 0, "refuses this BulletML document"},
+        {"scenario file listed by the layout is missing",
+         false,
+         "",
+         {},
+         "data/scenario/main.txt",
+         "data/system.xml",
+         -1,
+         "data/scenario/main.txt is missing"},
+        {"shooting stage without the shooting world's files",
+         false,
+         "LABEL TITLE\nX = 1\nTOLVIMAREX 1\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "data/scripts/script.x, which is missing"},
+        {"Lua syntax error in the stage script",
+         true,
+         "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n",
+         {{"data/scripts/script.x", "function Stage1()\n  local x = \nend\n"}},
+         nullptr,
+         "data/scripts/script.x",
+         3,
+         "Lua syntax error"},
+        {"file a stage script loads is missing",
+         true,
+         "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n",
+         {{"data/scripts/script.x",
+           "-- Sprite_Load(\"enemy\\\\old.ssf\") is no more\n"
+           "function Stage1()\n"
+           "  local kind = 'ghost'\n"
+           "  local a = Sprite_Load(\"enemy\\\\\" .. kind .. \".ssf\")\n"
+           "  local b = Sprite_Load(\"enemy\\\\ghost.ssf\")\n"
+           "end\n"}},
+         nullptr,
+         "data/scripts/script.x",
+         5,
+         "Sprite_Load \"enemy\\ghost.ssf\": the file data/enemy/ghost.ssf",
+         "old.ssf"},
+        {"BulletML document the engine refuses",
+         true,
+         "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n",
+         {{"data/bullet/ml/002.xml",
+           "<?xml version=\"1.0\" ?>\n<bulletml><action label=\"top\"><fireRef "
+           "label=\"none\"/></action></bulletml>\n"}},
+         nullptr,
+         "data/bullet/ml/002.xml",
+         0,
+         "refuses this BulletML document"},
     };
     for (const BrokenGame& b : games) {
         SCOPED_TRACE(b.fault);
@@ -177,25 +328,28 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
             line = LineHolding(game + "/" + b.file, name);
         }
         if (b.shooting) WriteShootingData(game);
-        b.breakIt(game);
+        if (!b.scenario.empty()) WriteScenario(game, b.scenario);
+        for (const auto& [path, bytes] : b.files) vgtest::WriteBytes(game + "/" + path, bytes);
+        if (b.removed) fs::remove(game + "/" + b.removed);
         const auto findings = vgcheck::CheckGameFolder(game);
         bool found = false;
-        for (const auto& f : findings)
+        for (const auto& f : findings) {
             found =
                 found || (f.file == b.file && f.line == line && f.message.find(b.says) != std::string::npos);
+            if (b.unsaid) EXPECT_EQ(f.message.find(b.unsaid), std::string::npos) << vgcheck::FormatFinding(f);
+        }
         EXPECT_TRUE(found) << "expected " << b.file << ":" << line << ": ..." << b.says << "...\ngot:\n"
                            << Listed(findings);
     }
 }
 
-// The last step of the guide's first game, with the shooting world's files written as the guide
-// says.
-TEST_F(GameCheck, AShootingEpisodeWithEveryFileIsClean) {
-    const std::string game = dir_ / "game";
-    fs::copy(Source("docs/example/steps/7-shooting"), game, fs::copy_options::recursive);
-    WriteShootingData(game);
-    const auto findings = vgcheck::CheckGameFolder(game);
-    EXPECT_TRUE(findings.empty()) << Listed(findings);
+// The loading functions the checker follows are functions of the script API.
+TEST(LuaLoadingFunctions, AreRegisteredFunctions) {
+    std::set<std::string> registered;
+    for (const ScriptApiFamily& family : ScriptApiFamilies())
+        for (const luaL_Reg* r = family.functions; r->name; ++r) registered.insert(r->name);
+    for (const std::string& name : vgcheck::LuaLoadingFunctions())
+        EXPECT_TRUE(registered.count(name)) << name;
 }
 
 // The BulletML examples of the guide (its "xml" blocks holding a bulletml document) are documents

@@ -86,20 +86,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[1];
-    bool ok = Write(dir + "/bgm/demo_day.ogg", MusicLoop({261.625, 329.625, 392.0, 523.25}, 0.25, 65.375, 8));
-    ok = Write(dir + "/bgm/demo_night.ogg", MusicLoop({220.0, 261.625, 329.625, 440.0}, 0.5, 55.0, 8)) && ok;
-    ok = Write(dir + "/bgm/demo_title.ogg",
-               MusicLoop({196.0, 246.94, 293.66, 392.0, 293.66, 246.94, 220.0, 246.94}, 0.5, 49.0, 8)) &&
-         ok;
-    ok = Write(dir + "/bgm/demo_museum.ogg",
-               MusicLoop({220.0, 261.625, 329.625, 293.66, 246.94, 261.625, 196.0, 220.0}, 0.5, 55.0, 8)) &&
-         ok;
-    ok = Write(dir + "/bgm/demo_hangar.ogg",
-               MusicLoop({293.66, 369.99, 440.0, 587.33, 440.0, 369.99, 329.63, 369.99}, 0.2, 73.5, 8)) &&
-         ok;
-    ok = Write(dir + "/bgm/demo_ending.ogg",
-               MusicLoop({261.625, 349.23, 440.0, 523.25, 392.0, 329.63, 349.23, 392.0}, 0.5, 43.75, 8)) &&
-         ok;
+    // The music loops: their notes, one every `step` seconds, over a held bass.
+    struct Loop {
+        const char* file;
+        std::vector<double> notes;
+        double step, bass;
+    };
+    const Loop loops[] = {
+        {"demo_day.ogg", {261.625, 329.625, 392.0, 523.25}, 0.25, 65.375},
+        {"demo_night.ogg", {220.0, 261.625, 329.625, 440.0}, 0.5, 55.0},
+        {"demo_title.ogg", {196.0, 246.94, 293.66, 392.0, 293.66, 246.94, 220.0, 246.94}, 0.5, 49.0},
+        {"demo_museum.ogg", {220.0, 261.625, 329.625, 293.66, 246.94, 261.625, 196.0, 220.0}, 0.5, 55.0},
+        {"demo_hangar.ogg", {293.66, 369.99, 440.0, 587.33, 440.0, 369.99, 329.63, 369.99}, 0.2, 73.5},
+        {"demo_ending.ogg", {261.625, 349.23, 440.0, 523.25, 392.0, 329.63, 349.23, 392.0}, 0.5, 43.75},
+    };
+    bool ok = true;
+    for (const Loop& loop : loops)
+        ok = Write(dir + "/bgm/" + loop.file, MusicLoop(loop.notes, loop.step, loop.bass, 8)) && ok;
     ok = Write(dir + "/se/chime.wav", Chime()) && ok;
     ok = Write(dir + "/voice/a_hello.ogg", Voice()) && ok;
     return ok ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -28,6 +29,10 @@
 #include "core/lua/lua_host.h"
 #include "core/save/game_data.h"
 #include "core/util/paths.h"
+#include "core/util/sjis.h"
+#include "core/util/text.h"
+#include "media/sprite.h"
+#include "media/sprite/sprite_profile.h"
 #include "platform/files/files.h"
 #include "platform/plat_test.h"
 #include "platform/text/encoding.h"
@@ -66,6 +71,112 @@ int LineAt(std::string_view text, size_t offset) {
     return 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n'));
 }
 
+bool EndsWithNoCase(std::string_view name, std::string_view ending) {
+    if (name.size() < ending.size()) return false;
+    for (size_t i = 0; i < ending.size(); ++i) {
+        char c = name[name.size() - ending.size() + i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != ending[i]) return false;
+    }
+    return true;
+}
+
+// The folder part of an engine path, with its trailing '\' (empty when there is none).
+std::string FolderPart(const std::string& path) {
+    const size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The string literals passed to the script API's loading functions in Lua source: each with the
+// function's name and its line. Comments and other strings are skipped as Lua's lexer does.
+struct LuaFileName {
+    std::string function, name;
+    int line;
+};
+std::vector<LuaFileName> LuaFileNames(std::string_view src) {
+    std::vector<LuaFileName> out;
+    const auto& loaders = LuaLoadingFunctions();
+    size_t i = 0;
+    int line = 1;
+    // A long bracket "[[", "[=[" ... at i: its level, or -1.
+    auto longOpen = [&](size_t at) {
+        if (at >= src.size() || src[at] != '[') return -1;
+        size_t j = at + 1;
+        while (j < src.size() && src[j] == '=') ++j;
+        return j < src.size() && src[j] == '[' ? int(j - at - 1) : -1;
+    };
+    auto skipLong = [&](int level) {  // i at the opening bracket
+        const std::string close = "]" + std::string(size_t(level), '=') + "]";
+        const size_t end = src.find(close, i);
+        const size_t stop = end == std::string_view::npos ? src.size() : end + close.size();
+        line += int(std::count(src.begin() + std::ptrdiff_t(i), src.begin() + std::ptrdiff_t(stop), '\n'));
+        i = stop;
+    };
+    // A quoted string at i, decoded; i behind it.
+    auto quoted = [&]() {
+        const char quote = src[i++];
+        std::string value;
+        while (i < src.size() && src[i] != quote && src[i] != '\n') {
+            char c = src[i++];
+            if (c == '\\' && i < src.size()) {
+                const char e = src[i++];
+                c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                if (e == '\n') ++line;
+            }
+            value += c;
+        }
+        if (i < src.size() && src[i] == quote) ++i;
+        return value;
+    };
+    // The word before the call being read, and how deep inside its brackets the reader is.
+    std::string callee;
+    int depth = 0;
+    while (i < src.size()) {
+        const char c = src[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+        } else if (c == '-' && i + 1 < src.size() && src[i + 1] == '-') {
+            i += 2;
+            if (const int level = longOpen(i); level >= 0) {
+                skipLong(level);
+            } else {
+                while (i < src.size() && src[i] != '\n') ++i;
+            }
+        } else if (const int level = longOpen(i); level >= 0) {
+            skipLong(level);
+        } else if (c == '"' || c == '\'') {
+            const int at = line;
+            size_t before = i;
+            while (before > 0 && (src[before - 1] == ' ' || src[before - 1] == '\t')) --before;
+            const bool opens = before > 0 && (src[before - 1] == '(' || src[before - 1] == ',');
+            const std::string value = quoted();
+            size_t after = i;
+            while (after < src.size() && (src[after] == ' ' || src[after] == '\t')) ++after;
+            const bool closes = after < src.size() && (src[after] == ')' || src[after] == ',');
+            // An argument that is one literal, not a part of a name put together.
+            if (depth == 1 && opens && closes && LooksLikeFile(value)) out.push_back({callee, value, at});
+        } else if (std::isalpha(uint8_t(c)) || c == '_') {
+            const size_t start = i;
+            while (i < src.size() && (std::isalnum(uint8_t(src[i])) || src[i] == '_')) ++i;
+            const std::string word(src.substr(start, i - start));
+            size_t j = i;
+            while (j < src.size() && (src[j] == ' ' || src[j] == '\t')) ++j;
+            if (depth == 0 && j < src.size() && src[j] == '(' &&
+                std::find(loaders.begin(), loaders.end(), word) != loaders.end()) {
+                callee = word;
+                depth = 1;
+                i = j + 1;
+            }
+        } else {
+            if (depth > 0 && c == '(') ++depth;
+            if (depth > 0 && c == ')') --depth;
+            ++i;
+        }
+    }
+    return out;
+}
+
 class Checker {
 public:
     explicit Checker(std::string root) : root_(std::move(root)) {}
@@ -96,6 +207,8 @@ private:
     void WalkStatements(CAdvScript& engine);
     void CheckShootingWorld();
     void CheckLuaScript(const std::string& name);
+    // The pictures and motions a sprite profile (".ssf") names; each profile once.
+    void CheckSprite(const std::string& name);
     void CheckBulletDocument(const std::string& name);
 
     std::string root_;
@@ -104,6 +217,8 @@ private:
     std::string layoutPath_, layoutText_;
     SystemLayout layout_;
     std::vector<std::string> scenarioFiles_;  // those that exist
+    std::set<std::string> spritesFollowed_;
+    std::string cgFolder_;  // the laid-out gallery's picture folder (cgmode's cgfolder)
     // Where the scenario starts the shooting game (file, line); empty when it never does.
     std::string shootingFile_;
     int shootingLine_ = 0;
@@ -168,6 +283,7 @@ void Checker::CheckLayout() {
             "the system layout must be UTF-8; convert it with: iconv -f CP932 -t UTF-8 " + shown +
                 " > system-utf8.xml");
     layout_ = ReadSystemLayout(layout);
+    cgFolder_ = plat::Utf8ToSjis(CLayoutDocument::Attr(layout.Top("cgmode"), "cgfolder"));
     if (layout_.scenarioFiles.empty())
         Add(shown, 0,
             "no scenario file is listed: add <script><scenario>scenario\\main.txt</scenario></script>");
@@ -201,7 +317,10 @@ void Checker::CheckLayout() {
         }
         void Check(const std::string& utf8, int row, const std::string& what) {
             const std::string name = plat::Utf8ToSjis(utf8);
-            if (!c.Exists(name)) c.Add(shown, row, what + ": the file " + c.DataPath(name) + " is missing");
+            if (!c.Exists(name))
+                c.Add(shown, row, what + ": the file " + c.DataPath(name) + " is missing");
+            else
+                c.CheckSprite(name);
         }
     };
     Walk walk{*this, shown};
@@ -300,6 +419,18 @@ void Checker::WalkStatements(CAdvScript& engine) {
                              "TRANSITION"})
         fileStatements.insert(KeywordCode(word));
     bool charaFolder = false;
+    // The gallery's and the scene menu's tables, checked once it is known which screens show them.
+    const int32_t kAddGallery = KeywordCode("ADDGALLERYDATA"), kSetGallery = KeywordCode("SETGALLERYDATA"),
+                  kSetGalleryAll = KeywordCode("SETGALLERYDATAALL"), kAddScene = KeywordCode("ADDSCENEDATA"),
+                  kGalleryOpen = KeywordCode("GALLERYOPEN"), kGallerySystem = KeywordCode("GALLERYSYSTEM");
+    struct TableRow {
+        int32_t statement;
+        std::string file;
+        int line;
+        std::vector<std::string> names;  // its string arguments
+    };
+    std::vector<TableRow> tables;
+    bool galleryOpen = false, gallerySystem = false;
 
     const std::string_view text(engine.TextStart(), engine.TextLength());
     auto where = [&](const char* tokenEnd, std::string& file) {
@@ -332,6 +463,36 @@ void Checker::WalkStatements(CAdvScript& engine) {
         if (Exists(file) || Exists("voice2\\" + name + ".ogg")) return;
         report(tokenEnd,
                what + " " + plat::SjisToUtf8(name) + ": the file " + DataPath(file) + " is missing");
+    };
+
+    // The sound markup of a page (<SE file="...">, and the same for HSE, BGSE, BGHSE, BGMONCE and
+    // BGM) plays a file of the data folder; each is reported at its own line.
+    auto checkSoundMarkup = [&](const char* pageEnd, const std::string& page) {
+        const std::string first = page.substr(0, page.find('\n'));
+        const size_t startOffset = text.rfind(first, size_t(pageEnd - engine.TextStart()));
+        for (const char* p = page.c_str(); *p; p += SjisCharLen(p)) {
+            if (*p != '<') continue;
+            const char* q = p;
+            const char* tag = nullptr;
+            for (const char* t : {"<SE", "<HSE", "<BGSE", "<BGHSE", "<BGMONCE", "<BGM"})
+                if (!tag && MatchKeyword(q, t)) tag = t;
+            if (!tag) continue;
+            const char* close = std::strchr(q, '>');
+            const std::string inside(q, close ? size_t(close - q) : std::strlen(q));
+            std::string upper = inside;
+            for (char& c : upper)
+                if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+            const size_t attr = upper.find("FILE=");
+            if (attr == std::string::npos) continue;
+            const char* value = inside.c_str() + attr + 5;
+            const std::string name = ReadStringToken(value);
+            if (name.empty() || Exists(name)) continue;
+            const size_t offset = size_t(p - page.c_str());
+            const char* tagEnd =
+                startOffset == std::string::npos ? pageEnd : engine.TextStart() + startOffset + 1 + offset;
+            report(tagEnd, std::string(tag) + " file=\"" + plat::SjisToUtf8(name) + "\">: the file " +
+                               DataPath(name) + " is missing");
+        }
     };
 
     engine.ScanFrom(engine.TextStart());
@@ -382,9 +543,20 @@ void Checker::WalkStatements(CAdvScript& engine) {
                     startOffset == std::string::npos ? at : engine.TextStart() + startOffset + 1;
                 if (!voice.empty()) checkVoice(pageStart, "the page's voice", voice);
             }
+            checkSoundMarkup(at, page);
             engine.Scan();
             continue;
         }
+        if (t == kAddGallery || t == kSetGallery || t == kSetGalleryAll || t == kAddScene) {
+            TableRow row{t, "", 0, {}};
+            row.line = where(at, row.file);
+            while (engine.Scan() != tok::kEol && !engine.AtTextEnd())
+                if (engine.token() == tok::kString) row.names.push_back(engine.tokenText());
+            tables.push_back(std::move(row));
+            continue;
+        }
+        galleryOpen = galleryOpen || t == kGalleryOpen;
+        gallerySystem = gallerySystem || t == kGallerySystem;
         if (t == kVoice || t == kBgVoice) {
             if (engine.Scan() == tok::kString && *engine.tokenText())
                 checkVoice(at, t == kVoice ? "VOICE" : "BGVOICE", engine.tokenText());
@@ -401,14 +573,89 @@ void Checker::WalkStatements(CAdvScript& engine) {
             while (engine.Scan() != tok::kEol && !engine.AtTextEnd()) {
                 if (engine.token() != tok::kString) continue;
                 const std::string name = engine.tokenText();
-                if (LooksLikeFile(name) && !Exists(name))
+                if (!LooksLikeFile(name)) continue;
+                if (!Exists(name))
                     report(at, statement + " \"" + plat::SjisToUtf8(name) + "\": the file " + DataPath(name) +
                                    " is missing");
+                else
+                    CheckSprite(name);
             }
             continue;
         }
         engine.Scan();
     }
+
+    // A cell shows thumbnail\<the first picture's file name> (a movie's as .png in the laid-out
+    // gallery); the laid-out gallery's viewer shows the later pictures from the layout's cgfolder,
+    // the fixed gallery every picture from cg\.
+    auto need = [&](const TableRow& row, const std::string& what, const std::string& name) {
+        if (name.empty() || Exists(name)) return;
+        Add(row.file, row.line, what + ": the file " + DataPath(name) + " is missing");
+    };
+    for (const TableRow& row : tables) {
+        const std::string statement = row.statement == kAddScene     ? "ADDSCENEDATA"
+                                      : row.statement == kAddGallery ? "ADDGALLERYDATA"
+                                      : row.statement == kSetGallery ? "SETGALLERYDATA"
+                                                                     : "SETGALLERYDATAALL";
+        auto thumbnail = [&](const std::string& picture) {
+            std::string name = "thumbnail\\" + GetFileNamePart(picture);
+            if (galleryOpen && row.statement != kAddScene && EndsWithNoCase(name, ".ogv"))
+                name.replace(name.size() - 4, 4, ".png");
+            need(row, statement + " \"" + plat::SjisToUtf8(picture) + "\" (its cell's picture)", name);
+        };
+        if (row.statement == kAddScene) {
+            if (row.names.size() > 1) thumbnail(row.names[1]);
+            continue;
+        }
+        // Each picture of SETGALLERYDATAALL is an entry of its own.
+        const bool each = row.statement == kSetGalleryAll;
+        for (size_t i = 0; i < row.names.size(); ++i) {
+            const std::string& picture = row.names[i];
+            if (i == 0 || each) thumbnail(picture);
+            const std::string shown = statement + " \"" + plat::SjisToUtf8(picture) + "\"";
+            if (galleryOpen && i > 0 && !each)
+                need(row, shown + " (shown by GALLERYOPEN)", cgFolder_ + picture);
+            if (gallerySystem) need(row, shown + " (shown by GALLERYSYSTEM)", "cg\\" + picture);
+        }
+    }
+}
+
+void Checker::CheckSprite(const std::string& name) {
+    std::string key = name;
+    ToLowerSjis(key);
+    if (!EndsWithNoCase(name, ".ssf") || !spritesFollowed_.insert(key).second) return;
+    const std::string full = g_DataFolder + name;
+    auto bytes = plat::ReadWholeFile(full, kMaxFileBytes);
+    if (!bytes.ok() || !OpenProfile(full.c_str())) return;  // a missing profile is told by who names it
+    const std::string text(bytes.value.begin(), bytes.value.end());
+    // The profile's pictures are named relative to the profile's name, its motions to its path; both
+    // are checked in the data folder.
+    const std::string folder = FolderPart(name);
+    for (const char* section : {"Source", "Motion"}) {
+        const bool pictures = *section == 'S';
+        const int32_t slots = pictures ? CSprite::kSurfaceSlots : CSprite::kMotionSlots;
+        const int32_t count = GetProfileKeyCount(section);
+        if (count >= slots) {
+            // The loader refuses the whole sprite ("SizeOver"); a section without list_max counts 100.
+            Add(DataPath(name), 0,
+                "[" + std::string(section) + "] lists " + std::to_string(count) + " " +
+                    (pictures ? "pictures" : "motions") +
+                    " (a section without list_max counts as 100); a sprite " + "holds at most " +
+                    std::to_string(slots - 1) + ", so the engine refuses it");
+            continue;
+        }
+        for (int32_t i = 1; i <= count; ++i) {
+            const std::string value = GetProfileString(section, std::to_string(i).c_str());
+            if (value.empty()) continue;
+            const std::string file = ResolveProfileFileName(folder, value);
+            if (Exists(file)) continue;
+            const size_t at = text.find(value);
+            Add(DataPath(name), at == std::string::npos ? 0 : LineAt(text, at),
+                std::string("the sprite's ") + (pictures ? "picture " : "motion ") + DataPath(file) +
+                    " is missing");
+        }
+    }
+    CloseProfile();
 }
 
 void Checker::CheckLuaScript(const std::string& name) {
@@ -423,7 +670,19 @@ void Checker::CheckLuaScript(const std::string& name) {
     CLua lua;
     const bool ok = lua.CheckSyntax(file.data, size_t(file.size), name);
     SetLuaMessageSink(nullptr);
-    if (ok) return;
+    if (ok) {
+        // The files the script loads by their literal names.
+        const std::string_view source(reinterpret_cast<const char*>(file.data), size_t(file.size));
+        for (const LuaFileName& f : LuaFileNames(source)) {
+            if (!Exists(f.name))
+                Add(DataPath(name), f.line,
+                    f.function + " \"" + plat::SjisToUtf8(f.name) + "\": the file " + DataPath(f.name) +
+                        " is missing");
+            else
+                CheckSprite(f.name);
+        }
+        return;
+    }
     // "ERROR: [string "scripts\script.x"]:12: message\n\nBacktrace: ..."
     std::string message = captured.substr(0, captured.find("\n\n"));
     int line = 0;
@@ -455,6 +714,7 @@ void Checker::CheckShootingWorld() {
     using shooting_data::Kind;
     std::set<std::string> told;
     auto need = [&](const std::string& name) {
+        if (Exists(name)) CheckSprite(name);
         if (Exists(name) || !told.insert(name).second) return;
         Add(shootingFile_, shootingLine_,
             "TOLVIMAREX starts the shooting world, which loads " + DataPath(name) + ": the file is missing");
@@ -524,6 +784,23 @@ std::vector<Finding> CheckGameFolder(const std::string& folder) {
     if (before[0] && chdir(before) != 0)
         out.push_back(Finding{folder, 0, "the working folder cannot be restored"});
     return out;
+}
+
+const std::vector<std::string>& LuaLoadingFunctions() {
+    static const std::vector<std::string> kFunctions = {"Sprite_Load",
+                                                        "System_PreloadSprite",
+                                                        "Layer_Create",
+                                                        "BackGround_LoadPicture",
+                                                        "BackGround_LoadAdvPicture",
+                                                        "StgEnemy_LoadLifeGauge",
+                                                        "Shooting_ReadyGo",
+                                                        "SE_Load",
+                                                        "SE_SetFile",
+                                                        "SE_PlayFile",
+                                                        "SE_LoopFile",
+                                                        "BGM_Play",
+                                                        "Voice_Load"};
+    return kFunctions;
 }
 
 std::string FormatFinding(const Finding& f) {

@@ -18,6 +18,10 @@ struct Finding {
 // started; changes the working folder for the check and restores it.
 std::vector<Finding> CheckGameFolder(const std::string& folder);
 
+// The script API's functions whose string arguments name files of the data folder: the checker
+// follows the literal file names a stage script passes them.
+const std::vector<std::string>& LuaLoadingFunctions();
+
 // "file:line: message" (or "file: message" for line 0).
 std::string FormatFinding(const Finding& f);
 
