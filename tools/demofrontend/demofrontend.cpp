@@ -16,6 +16,7 @@
 #include "frontend/title/title.h"
 #include "tests/support/ssad_writer.h"
 #include "tests/support/theora_encode.cpp"
+#include "tools/democommon/canvas.h"
 #include "tools/democommon/demo_files.h"
 
 namespace {
@@ -172,6 +173,54 @@ std::vector<uint8_t> Medal(int n, bool empty) {
     });
 }
 
+// A play movie of the title's attract cycle: `seconds` of a stage flown through, drawn frame by
+// frame with Cairo (sky, scrolling hills, the ship weaving between scouts and their shots) under
+// the stage's name.
+std::vector<uint8_t> AttractMovie(const std::string& caption, uint32_t high, uint32_t low, uint32_t hills) {
+    constexpr int kFrames = 60, kW = 1024, kH = 576;
+    std::vector<uint32_t> pixels;
+    int drawn = -1;
+    auto draw = [&](int frame) {
+        vgdemo::Canvas c(kW, kH);
+        c.Linear(0, 0, 0, kH, {{0, high}, {1, low}}).Rect(0, 0, kW, kH).Fill();
+        const double scroll = frame * 12.0;
+        cairo_t* cr = c.Cr();
+        cairo_move_to(cr, 0, kH);
+        for (int x = 0; x <= kW; x += 16)
+            cairo_line_to(
+                cr, x, kH * 0.78 + 40 * std::sin((x + scroll) / 130.0) + 14 * std::sin((x + scroll) / 37.0));
+        cairo_line_to(cr, kW, kH);
+        cairo_close_path(cr);
+        c.Colour(hills).Fill();
+        const double shipY = 288 + 60 * std::sin(frame / 9.0);
+        for (int i = 0; i < 4; ++i) {
+            const double ex = 1100 - frame * 10.0 - i * 140, ey = 160 + 90 * i;
+            c.Colour(0xFF70C050).Ellipse(ex, ey, 22, 14).Fill();
+            c.Colour(0xFFFF4060).Circle(ex - 4, ey, 5).Fill();
+            for (int k = 1; k <= 3; ++k) {
+                c.Glow(ex - k * 40.0 - frame * 3 % 40, ey + (shipY - ey) * k / 8.0, 7, 0xFFFF5050);
+                c.Colour(0xFFFFFFFF)
+                    .Circle(ex - k * 40.0 - frame * 3 % 40, ey + (shipY - ey) * k / 8.0, 3)
+                    .Fill();
+            }
+        }
+        for (int k = 0; k < 6; ++k)
+            c.Colour(0xFF80E0FF).RoundRect(260 + k * 110 + frame * 8 % 110, shipY - 3, 40, 6, 3).Fill();
+        c.Linear(0, shipY - 10, 0, shipY + 10, {{0, 0xFFFF8080}, {1, 0xFFC03030}});
+        c.Poly({150, shipY - 8, 230, shipY, 150, shipY + 8, 130, shipY + 20, 140, shipY, 130, shipY - 20})
+            .Fill();
+        c.Glow(126, shipY, 12, 0xFFFFC060);
+        c.OutlinedText(kW / 2.0, 80, 44, caption, 0xFFFFFFFF, 0xFF101830, 3, vgdemo::Align::Centre);
+        c.OutlinedText(kW / 2.0, 540, 22, "PRESS Z", 0xFFFFE060, 0xFF101830, 2, vgdemo::Align::Centre);
+        pixels = c.Pixels();
+        drawn = frame;
+    };
+    return videotest::EncodeTheora(kW, kH, kFrames, 30, 1, 30, [&](int frame, int x, int y) {
+        if (frame != drawn) draw(frame);
+        return ToYuv(pixels[static_cast<size_t>(y) * kW + x]);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,6 +285,15 @@ int main(int argc, char** argv) {
             return Lit(notice, 5, x - noticeLeft, y - 270) ? 0xFFE0E0E0u : 0xFF000000u;
         }));
     put("movie\\opening.ogv", OpeningMovie());
+    // The rest of the title's attract cycle: the hard opening and one play movie a stage.
+    put(CTitle::kHardcoreMovie, AttractMovie("HARD MODE", 0xFF200818u, 0xFF803048u, 0xFF401020u));
+    const char* const stageNames[9] = {"STAGE 1", "STAGE 2", "STAGE 3",  "STAGE 4",   "STAGE 5",
+                                       "STAGE 6", "STAGE 7", "EX STAGE", "HELL STAGE"};
+    for (int i = 0; i < 9; ++i) {
+        const uint32_t shade = uint32_t(i * 18);
+        put(CTitle::kStageMovies[i], AttractMovie(stageNames[i], 0xFF1C3C78u + (shade << 16),
+                                                  0xFF88B8E8u - shade, 0xFF3C7038u + (shade << 8)));
+    }
     // The prologues of the four characters: movies for the first two, stills behind the scenario's
     // labels (scenario\\prologue.txt) for the other two.
     put("movie\\prologue_tolv.ogv", PrologueMovie(0xFF101838u, 0xFF5878B0u, 0xFFE06040u));

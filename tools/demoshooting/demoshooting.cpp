@@ -1,7 +1,7 @@
 // Writes the demo's shooting episode into its data folder: the shooting game's sample data (every
 // file the shooting world loads) with the demo's own two stages added to the stage script, and the
-// episode's own pictures (the hangar where the story hands over, the frame round the shooting view,
-// the two stages' skies and ground).
+// episode's own pictures and music (the hangar where the story hands over, the frame round the
+// shooting view, the two stages' skies, clouds and ground, the stages' and the guardian's music).
 // Sample files whose folders the demo already has under another case (the demo's "System") go into
 // the existing folder, so the data never holds two folders that differ only in case.
 //
@@ -12,25 +12,30 @@
 #include <string>
 #include <vector>
 
+#include "tools/democommon/canvas.h"
 #include "tools/democommon/demo_files.h"
+#include "tools/shootingdata/sample_art.h"
+#include "tools/shootingdata/sample_sound.h"
 #include "tools/shootingdata/shooting_data_writer.h"
 
 namespace {
 
-using vgdemo::Picture;
 using vgdemo::Save;
 
 // The demo's stages, read after the sample's script in the same chunk: they use its local helpers
 // (wait, look, drift) and enemy functions, and take the place of its Stage1 and Stage2.
 constexpr const char* kDemoStages = R"(
 -- The demo's episode: the story hands over with TOLVIMAREX 2 and reads the result back.
-local function DemoScenery(far, near)
+-- Far sky, drifting clouds and near hills, each layer at its own depth.
+local function DemoScenery(far, clouds, near)
   BackGround_SetScrollSpeed(-3, 0, 0)
   BackGround_LoadPicture2(far, 0, 0, 8)
+  BackGround_LoadPicture(clouds, 0, 40, 4, 1, 1, -1, 0)
   BackGround_LoadPicture(near, 0, 400, 2, 2, 2)
 end
 
--- The tally stays `hold` frames, then the screen goes black and the tally hands over.
+-- The tally shows its rows and the bonus (added at its 600th frame) for `hold` frames, then the
+-- screen goes black and the tally hands over.
 local function DemoClear(hold)
   Bullet_AllClear()
   Shooting_StageClear()
@@ -47,15 +52,35 @@ function DemoScout(motion, x, y, z, pattern)
   drift(x, y, 3)
 end
 
--- The guardian of the second stage: its life gauge fills, it sways and fires the fan, and once in
--- place its emitters throw lettered walls of bullets, by turns above and below the way ahead.
--- Shot down, it starts the tally itself; `demo_guardian_beat` counts its frames so the stage
--- sees it gone.
+-- A scout of a formation: flies in to `stop`, holds there firing, then leaves up or down.
+function DemoWing(motion, x, y, z, stop)
+  look(8, 400)
+  StgEnemy_SetItemType(0)
+  Bullet_CreateML(1)
+  while x > stop do
+    x = x - 4
+    StgEnemy_SetPosition(x, y)
+    coroutine.yield()
+  end
+  wait(150)
+  local dy = y < 0 and -3 or 3
+  while true do
+    x = x - 2
+    y = y + dy
+    StgEnemy_SetPosition(x, y)
+    coroutine.yield()
+  end
+end
+
+-- The guardian of the second stage: its life gauge fills, it flies in and sways firing the fan,
+-- and once in place its emitters throw lettered walls of bullets, by turns above and below the
+-- way ahead. Shot down, it starts the tally itself; `demo_guardian_beat` counts its frames so the
+-- stage sees it gone.
 demo_guardian_beat = 0
 function DemoGuardian(motion, x, y, z, param)
   StgEnemy_LoadLifeGauge("boss\\lifebar\\bosslifebar01.png", 16, 16)
   StgEnemy_SetLifeGaugeNo(0)
-  look(60, 5000)
+  look(160, 5000, "boss")
   Bullet_CreateML(1)
   local t = 0
   while true do
@@ -87,24 +112,38 @@ function PreloadStage2()
   System_PreloadSprite("enemy\\zako\\zako.ssf")
 end
 
+-- The first stage: a line of scouts, a V of wings that stop and fan out their shots, a carrier
+-- with its turrets and sparks, a weaving snake; then the tally.
 function Stage1()
   Random_SetSeed("demo-stage1")
-  g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
-  DemoScenery("demo\\shooting\\sky1.png", "demo\\shooting\\ground1.png")
+  sprites()
+  BGM_Play("bgm\\stage1.ogg", true, 0)
+  DemoScenery("demo\\shooting\\sky1.png", "demo\\shooting\\clouds1.png", "demo\\shooting\\ground1.png")
   StgPlayer_Create()
-  wait(30)
-  for i = 0, 3 do
-    StgEnemy_Create("DemoScout", 0, 560, -120 + 80 * i, i % 2)
-    wait(16)
+  wait(60)
+  for i = 0, 4 do
+    StgEnemy_Create("DemoScout", 0, 560, -160 + 80 * i, 0)
+    wait(30)
   end
   wait(150)
-  DemoClear(150)
+  for i, p in ipairs({{0, 0}, {1, -70}, {1, 70}, {2, -140}, {2, 140}}) do
+    StgEnemy_Create("DemoWing", 0, 560 + 60 * p[1], p[2], 240 + 50 * p[1])
+  end
+  wait(360)
+  StgEnemy_Create("Carrier", 0, 700, -40, 0)
+  wait(420)
+  StgEnemy_CreateSnake("Snake", 0, 600, 120, 0)
+  wait(420)
+  DemoClear(720)
 end
 
+-- The second stage: the navigator's two lines in the stage's message box, the warning, then the
+-- guardian to the boss music; its fall starts the tally.
 function Stage2()
   Random_SetSeed("demo-stage2")
-  g_zako = Sprite_Load("enemy\\zako\\zako.ssf")
-  DemoScenery("demo\\shooting\\sky2.png", "demo\\shooting\\ground2.png")
+  sprites()
+  BGM_Play("bgm\\stage2.ogg", true, 0)
+  DemoScenery("demo\\shooting\\sky2.png", "demo\\shooting\\clouds2.png", "demo\\shooting\\ground2.png")
   StgPlayer_Create()
   wait(20)
   -- The navigator talks in the stage's message box; each line waits for the shot button.
@@ -114,63 +153,52 @@ function Stage2()
   Text("撃ち落とせば、今日の空はおしまい。")
   while not GetPrompt() do coroutine.yield() end
   CloseTextWindow()
+  for i = 0, 2 do
+    StgEnemy_Create("DemoScout", 0, 560, -100 + 100 * i, 1)
+    wait(40)
+  end
+  wait(180)
+  Shooting_Warning()
+  wait(240)
+  BGM_Play("bgm\\boss.ogg", true, 0)
   StgEnemy_CreateBoss("DemoGuardian", 600, 0)
   DemoWaitForGuardian()
-  wait(240)
+  wait(720)
   Screen_BlackOut()
   while true do coroutine.yield() end
 end
 )";
 
-// Sky: a vertical gradient from `top` to `bottom` with a few light dots for stars or birds.
-std::vector<uint8_t> Sky(int w, int h, uint32_t top, uint32_t bottom, uint32_t dots) {
-    auto mix = [](uint32_t a, uint32_t b, double t) {
-        uint32_t out = 0xFF000000u;
-        for (int shift : {16, 8, 0}) {
-            const double va = (a >> shift) & 0xFF, vb = (b >> shift) & 0xFF;
-            out |= static_cast<uint32_t>(va + (vb - va) * t + 0.5) << shift;
-        }
-        return out;
-    };
-    return Picture(w, h, [=](int x, int y) -> uint32_t {
-        if ((x * 7 + y * 13) % 541 == 0 && (x / 3 + y) % 5 == 0) return dots;
-        return mix(top, bottom, static_cast<double>(y) / (h - 1));
-    });
-}
-
-// Ground: a band of rolling hills of `fill`, its ridge lighter, transparent above.
-std::vector<uint8_t> Ground(int w, int h, uint32_t fill, uint32_t ridge, double waves) {
-    return Picture(w, h, [=](int x, int y) -> uint32_t {
-        const double crest = h * 0.35 + h * 0.2 * std::sin(x * waves * 6.283185307179586 / w);
-        if (y < crest) return 0u;
-        return y < crest + 4 ? ridge : fill;
-    });
-}
-
-// The hangar where the story hands over: a dark hall with a lit runway and its lamps.
+// The hangar where the story hands over: a dark hall, its lit runway, lamps and a ship waiting.
 std::vector<uint8_t> Hangar() {
-    return Picture(1280, 720, [](int x, int y) -> uint32_t {
-        if (y > 480 && std::abs(x - 640) < (y - 440) * 1.2) {
-            if ((y / 24) % 2 == 0 && std::abs(x - 640) < 6) return 0xFFF0E080u;
-            return 0xFF505868u;
-        }
-        if (y > 120 && y < 140 && x % 160 < 40) return 0xFFFFF0C0u;
-        return 0xFF000000u | uint32_t(20 + y / 24) << 16 | uint32_t(24 + y / 20) << 8 | uint32_t(40 + y / 16);
-    });
+    vgdemo::Canvas c(1280, 720);
+    c.Linear(0, 0, 0, 720, {{0, 0xFF141826}, {0.6, 0xFF283040}, {1, 0xFF3A4250}})
+        .Rect(0, 0, 1280, 720)
+        .Fill();
+    for (int i = 0; i < 8; ++i) {
+        c.Colour(0xFF1C2230).Rect(i * 160 + 10, 60, 12, 420).Fill();
+        c.Glow(i * 160 + 80, 130, 70, 0x80FFF0C0);
+        c.Colour(0xFFFFF4D0).RoundRect(i * 160 + 50, 122, 60, 14, 6).Fill();
+    }
+    c.Linear(0, 480, 0, 720, {{0, 0xFF505868}, {1, 0xFF707888}});
+    c.Poly({560, 480, 720, 480, 1100, 720, 180, 720}).Fill();
+    for (int y = 500; y < 720; y += 40) c.Colour(0xFFF0E080).Rect(636, y, 8, 18).Fill();
+    c.OutlinedText(640, 90, 34, "HANGAR 7", 0xFFE0E8F0, 0xFF101018, 2, vgdemo::Align::Centre);
+    return c.Png();
 }
 
 // The frame around the shooting view while a stage plays: the 1024 x 576 middle stays clear.
 std::vector<uint8_t> ViewFrame() {
-    return Picture(1280, 720, [](int x, int y) -> uint32_t {
-        const int dx = x < 128 ? 128 - x : x >= 1152 ? x - 1151 : 0;
-        const int dy = y < 72 ? 72 - y : y >= 648 ? y - 647 : 0;
-        const int d = dx > dy ? dx : dy;
-        if (d == 0) return 0u;
-        if (d <= 3) return 0xFFC0A060u;
-        return 0xFF000000u | uint32_t(16 + d / 8) << 16 | uint32_t(18 + d / 8) << 8 | uint32_t(30 + d / 6);
-    });
+    vgdemo::Canvas c(1280, 720);
+    c.Linear(0, 0, 1280, 720, {{0, 0xFF182038}, {1, 0xFF0C1020}}).Rect(0, 0, 1280, 720).Fill();
+    cairo_set_operator(c.Cr(), CAIRO_OPERATOR_CLEAR);
+    c.Rect(128, 72, 1024, 576).Fill();
+    cairo_set_operator(c.Cr(), CAIRO_OPERATOR_OVER);
+    c.Colour(0xFFC0A060).Rect(126.5, 70.5, 1027, 579).Stroke(3);
+    c.OutlinedText(64, 360, 18, "SKY", 0xFFC0A060, 0xFF101018, 1.5, vgdemo::Align::Centre);
+    c.OutlinedText(1216, 360, 18, "RUN", 0xFFC0A060, 0xFF101018, 1.5, vgdemo::Align::Centre);
+    return c.Png();
 }
-
 
 }  // namespace
 
@@ -181,6 +209,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = std::string(argv[1]) + "/";
     const std::string script = vgshooting::SampleScript() + kDemoStages;
+    vgshooting::SetMusicRepeats(4);  // the demo's music plays longer before it loops
     bool ok = vgshooting::WriteSampleData([&](const std::string& name, const std::vector<uint8_t>& bytes) {
         if (name == "scripts\\script.x") return Save(vgdemo::OnDisk(dir, name), script);
         return Save(vgdemo::OnDisk(dir, name), bytes);
@@ -188,10 +217,16 @@ int main(int argc, char** argv) {
     const std::string own = vgdemo::OnDisk(dir, "demo\\shooting\\");
     ok = ok && Save(own + "hangar.png", Hangar());
     ok = ok && Save(own + "frame.png", ViewFrame());
-    ok = ok && Save(own + "sky1.png", Sky(1280, 576, 0xFF3068B0u, 0xFFA8D0F0u, 0xFFFFFFFFu));
-    ok = ok && Save(own + "ground1.png", Ground(2048, 176, 0xFF3C7038u, 0xFF78B060u, 3));
-    ok = ok && Save(own + "sky2.png", Sky(1280, 576, 0xFF301848u, 0xFFE08858u, 0xFFFFE0A0u));
-    ok = ok && Save(own + "ground2.png", Ground(2048, 176, 0xFF402838u, 0xFF906070u, 2));
+    // Two skies (a clear day, a dusk with its first stars), their clouds and hills or a town.
+    ok = ok && Save(own + "sky1.png", vgshooting::Sky(1280, 576, 0xFF2E62B0u, 0xFFB0D8F4u, false, 1));
+    ok = ok && Save(own + "clouds1.png", vgshooting::Clouds(2048, 220, 0xFFFFFFFFu, 3));
+    ok = ok && Save(own + "ground1.png", vgshooting::Ground(2048, 176, 0xFF3C7038u, 0xFF88C070u, 3, false));
+    ok = ok && Save(own + "sky2.png", vgshooting::Sky(1280, 576, 0xFF281848u, 0xFFE88858u, true, 2));
+    ok = ok && Save(own + "clouds2.png", vgshooting::Clouds(2048, 220, 0xFFF0B0A0u, 5));
+    ok = ok && Save(own + "ground2.png", vgshooting::Ground(2048, 176, 0xFF402838u, 0xFF906070u, 2, true));
+    // The stages' music and the guardian's.
+    for (const char* name : {"bgm\\stage1.ogg", "bgm\\stage2.ogg", "bgm\\boss.ogg"})
+        ok = ok && Save(vgdemo::OnDisk(dir, name), vgshooting::MusicOf(name));
     if (!ok) std::fprintf(stderr, "vgdemoshooting: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Renders a contact sheet of the demo's shooting screens, headless, from the real game: the title,
+# the save-slot ring, the difficulty, name entry, character select, the world map, a stage in play,
+# the guardian with its gauge, the tally, the ranking board and the picture gallery. Each run plays
+# scripted input from a fresh user folder and dumps the frames; vgcontactsheet lays them out.
+#
+#   bash tools/contact-sheet.sh [build dir] [out.png]   (defaults: build, docs/screens/contact-sheet.png)
+# Also copies a few of the frames to docs/screens/ for the README.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+out=${2:-$root/docs/screens/contact-sheet.png}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+game=$build/vestrigal
+
+# Runs the demo headless: run <name> <frames> <dump list> <input file> [args...]
+run() {
+    local name=$1 frames=$2 dumps=$3 input=$4
+    shift 4
+    mkdir -p "$work/$name/xdg" "$work/$name/home"
+    (cd "$root/demo" && XDG_DATA_HOME="$work/$name/xdg" HOME="$work/$name/home" VG_HEADLESS=1 \
+        VG_MAX_FRAMES="$frames" VG_DUMP_FRAMES="$dumps" VG_DUMP_DIR="$work/$name/dumps" VG_INPUT="$input" \
+        "$game" "$@" > "$work/$name/log.txt" 2>&1) || { cat "$work/$name/log.txt"; exit 1; }
+}
+# Taps: tap <file> <pump> <key>...; holds: hold <file> <from> <to> <key>.
+tap() {
+    local f=$1 p=$2
+    shift 2
+    for k in "$@"; do
+        echo "@pump $p key $k down" >> "$f"
+        echo "@pump $((p + 2)) key $k up" >> "$f"
+        p=$((p + 6))
+    done
+}
+hold() { echo "@pump $2 key $4 down" >> "$1"; echo "@pump $3 key $4 up" >> "$1"; }
+# Flies and fires from `from` to `to`: the shot held, the ship weaving up and down.
+fly() {
+    local f=$1 p=$2
+    hold "$f" "$p" "$3" Z
+    while [ "$p" -lt "$3" ]; do
+        hold "$f" $((p + 10)) $((p + 50)) UP
+        hold "$f" $((p + 70)) $((p + 110)) DOWN
+        p=$((p + 120))
+    done
+}
+
+# The title's menus from the start: the notice, the opening and the start prompt skipped.
+to_title() {
+    : > "$1"
+    tap "$1" 5 Z
+    tap "$1" 70 Z
+    tap "$1" 190 Z
+}
+# A new game from the menu entry picked by `downs` presses of DOWN: slot 0, normal difficulty, the
+# name "ACE", the first character; the prologue skipped and the map left at once.
+new_game() {
+    local f=$1 downs=$2
+    to_title "$f"
+    local p=300
+    tap "$f" $p DOWN UP             # a menu takes decide once the cursor has moved
+    p=$((p + 12))
+    for ((i = 0; i < downs; i++)); do tap "$f" $p DOWN; p=$((p + 8)); done
+    tap "$f" $((p + 10)) Z
+    tap "$f" 520 Z                  # slot 0 (empty): the new-game question
+    tap "$f" 560 RIGHT LEFT
+    tap "$f" 640 Z                  # yes
+    tap "$f" 700 DOWN
+    tap "$f" 720 Z                  # normal difficulty
+    tap "$f" 880 BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE
+    echo "@pump 930 text \"ACE\"" >> "$f"
+    tap "$f" 940 RETURN
+    tap "$f" 960 RIGHT LEFT
+    tap "$f" 1000 Z                 # yes, that name
+    tap "$f" 1200 Z                 # the first character
+    tap "$f" 1320 Z                 # skips the prologue
+    tap "$f" 1540 Z                 # the map starts the stage
+}
+
+# 1. The front-end: a new normal game into stage 1, played to its tally.
+in1=$work/in1.txt
+new_game "$in1" 0
+fly "$in1" 1600 3960
+run frontend 3960 300,500,600,690,900,1180,1500,2060,2760,3260,3660,3860 "$in1" --shooting
+
+# 2. The EX mode's boss.
+in2=$work/in2.txt
+new_game "$in2" 1
+fly "$in2" 1600 3300
+run ex 3300 2400,2800,3300 "$in2" --shooting
+
+# 3. The ranking board (extra, ranking) and the picture gallery (bonus, pictures).
+in3=$work/in3.txt
+to_title "$in3"
+tap "$in3" 300 DOWN UP
+tap "$in3" 312 DOWN DOWN
+tap "$in3" 330 Z
+tap "$in3" 470 DOWN DOWN
+tap "$in3" 490 Z
+run ranking 760 760 "$in3" --shooting
+in4=$work/in4.txt
+to_title "$in4"
+tap "$in4" 300 DOWN UP
+tap "$in4" 312 DOWN DOWN DOWN
+tap "$in4" 336 Z
+tap "$in4" 470 DOWN DOWN
+tap "$in4" 490 Z
+run gallery 760 760 "$in4" --shooting
+
+[ -n "${VG_SHEET_KEEP:-}" ] && cp -r "$work" "$VG_SHEET_KEEP"
+f() { printf '%s/%s/dumps/frame-%06d.png' "$work" "$1" "$2"; }
+mkdir -p "$(dirname "$out")"
+"$build/tools/vgcontactsheet" "$out" 4 400 \
+    "Title=$(f frontend 300)" "Save slots=$(f frontend 500)" "New game=$(f frontend 600)" \
+    "Difficulty=$(f frontend 690)" "Name entry=$(f frontend 900)" "Character select=$(f frontend 1180)" \
+    "Prologue=$(f frontend 1500)" "Stage 1=$(f frontend 2060)" "Stage 1, later=$(f frontend 2760)" \
+    "Stage 1, the snake=$(f frontend 3260)" "Tally=$(f frontend 3660)" "Tally, bonus=$(f frontend 3860)" \
+    "EX stage=$(f ex 2400)" "EX boss=$(f ex 2800)" "EX boss, later=$(f ex 3300)" \
+    "Ranking=$(f ranking 760)" "Pictures=$(f gallery 760)"
+cp "$(f frontend 300)" "$(dirname "$out")/title.png"
+cp "$(f frontend 2760)" "$(dirname "$out")/stage.png"
+cp "$(f ex 3300)" "$(dirname "$out")/boss.png"
+echo "contact sheet: $out"
