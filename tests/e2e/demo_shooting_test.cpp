@@ -1,5 +1,5 @@
 // The demo's shooting episode, started at its own scene: the scouts of the first stage fly into
-// the field and are drawn there, as the sample's drawn scout.
+// the field and are drawn there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +8,6 @@
 #include "platform/gfx/image.h"
 #include "tests/e2e/game_run.h"
 #include "tests/support/test_support.h"
-#include "tools/shootingdata/shooting_data_writer.h"
 
 namespace {
 
@@ -34,14 +33,17 @@ TEST(DemoShootingEpisode, ScoutsFlyIntoTheFirstStage) {
     const std::string png = vgtest::ReadBytes((root / "dumps/frame-000400.png").string());
     auto frame = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
     ASSERT_TRUE(frame.ok()) << frame.error;
-    // The scout's own colour (a patch of it amid its picture), counted inside the 1024 x 576 view.
-    const vgshooting::PicturePoint scout = vgshooting::OpaquePointOf("enemy\\zako\\zako.ssf");
-    ASSERT_TRUE(scout.found);
-    int lit = 0;
-    for (int y = 72; y < 72 + 576; ++y)
-        for (int x = 128; x < 128 + 1024; ++x)
-            lit += (frame.value.pixels[size_t(y) * frame.value.width + x] & 0xFFFFFFu) == scout.rgb;
-    EXPECT_GT(lit, 3 * 9) << "at least three scouts in the field";
+    // The scouts' green bodies in the upper part of the view, above the hills (the sky is blue,
+    // the clouds white, the player's ship and the shots red or white). Drawn at fractional places
+    // they are filtered, so their colour is matched as a kind, not exactly.
+    int green = 0;
+    for (int y = 72; y < 72 + 300; ++y)
+        for (int x = 128; x < 128 + 1024; ++x) {
+            const uint32_t p = frame.value.pixels[size_t(y) * frame.value.width + x];
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            green += g > 150 && g > r + 30 && g > b + 60;
+        }
+    EXPECT_GT(green, 100) << "scouts in the field";
 }
 
 }  // namespace

@@ -321,8 +321,9 @@ TEST(GameProcess, DemoFrontEndIsCentredAndItsMenusOpenTheMedalsAndBothGalleries)
             // Locked cells from (100, 100), 260 apart: two picture entries, one scene.
             const uint32_t first = Rgb(screen, kLeft + 116, kTop + 116);
             EXPECT_NE(first, 0u);
-            EXPECT_EQ(Rgb(screen, kLeft + 116 + 260, kTop + 116), screenName == "pictures" ? first : 0u);
-            EXPECT_EQ(Rgb(screen, kLeft + 116 + 520, kTop + 116), 0u);
+            const uint32_t backdrop = Rgb(screen, kLeft + 1000, kTop + 116);  // the sky, on the cells' row
+            EXPECT_EQ(Rgb(screen, kLeft + 116 + 260, kTop + 116), screenName == "pictures" ? first : backdrop);
+            EXPECT_EQ(Rgb(screen, kLeft + 116 + 520, kTop + 116), backdrop);
             EXPECT_EQ(Rgb(screen, 116, 116), 0u) << "nothing at the screen's own corner";
         }
     }

@@ -251,6 +251,11 @@ int main(int argc, char** argv) {
     motion.Values("PRIO", {{0, 0}});
     const std::string ssad = motion.bytes();
     put("system\\Title\\title2.ssad", std::vector<uint8_t>(ssad.begin(), ssad.end()));
+    // The profile: both motions (the title's and the prompt's) show the prompt.
+    const std::string profile =
+        "[Source]\r\nlist_max=1\r\n1=.\\title2_pic.png\r\n[Motion]\r\nlist_max=2\r\n"
+        "1=.\\title2.ssad\r\n2=.\\title2.ssad\r\n";
+    put("system\\Title\\title2.ssf", std::vector<uint8_t>(profile.begin(), profile.end()));
     const struct {
         const CTitle::MenuButton* table;
         int count;
