@@ -33,11 +33,11 @@ TEST(DemoShootingEpisode, ScoutsFlyIntoTheFirstStage) {
     const std::string png = vgtest::ReadBytes((root / "dumps/frame-000400.png").string());
     auto frame = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
     ASSERT_TRUE(frame.ok()) << frame.error;
-    // The scouts' green bodies in the upper part of the view, above the hills (the sky is blue,
-    // the clouds white, the player's ship and the shots red or white). Drawn at fractional places
-    // they are filtered, so their colour is matched as a kind, not exactly.
+    // The scouts' green bodies in the middle band of the view, below the score and lives and above
+    // the hills (the sky is blue, the clouds white, the player's ship and the shots red or white).
+    // Drawn at fractional places they are filtered, so their colour is matched as a kind.
     int green = 0;
-    for (int y = 72; y < 72 + 300; ++y)
+    for (int y = 132; y < 472; ++y)
         for (int x = 128; x < 128 + 1024; ++x) {
             const uint32_t p = frame.value.pixels[size_t(y) * frame.value.width + x];
             const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
