@@ -342,7 +342,9 @@ TEST(ShootingFrontEnd, TheStageSelectLeadsFromTheTitleIntoStage1) {
         {&stage, "player\\tolvimar\\life_icon.png", 32, 48},
     });
     // Where stage 2's label (160 x 48) would stand right of the mode question.
-    EXPECT_EQ(select.at(838 + 132, 1521 - 1189 - 40 + 8), 0u) << "stage 2 was never reached";
+    const vgshooting::PicturePoint label2 = vgshooting::PicturePixel("stage\\fullmap\\02.png", 132, 8);
+    ASSERT_TRUE(label2.found);
+    EXPECT_NE(select.at(838 + 132, 1521 - 1189 - 40 + 8), label2.rgb) << "stage 2 was never reached";
     ExpectNoBoxAfterTheTitle(r.err);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,8 @@ int main(int argc, char** argv) {
         "[Source]\r\nlist_max=1\r\n1=.\\title2_pic.png\r\n[Motion]\r\nlist_max=2\r\n"
         "1=.\\title2.ssad\r\n2=.\\title2.ssad\r\n";
     put("system\\Title\\title2.ssf", std::vector<uint8_t>(profile.begin(), profile.end()));
+    std::error_code gone;  // the sample's second motion file, which this profile does not name
+    std::filesystem::remove(DiskPath(dir, "system\\Title\\title2_1.ssad"), gone);
     const struct {
         const CTitle::MenuButton* table;
         int count;

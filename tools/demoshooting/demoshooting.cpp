@@ -78,7 +78,7 @@ end
 -- stage sees it gone.
 demo_guardian_beat = 0
 function DemoGuardian(motion, x, y, z, param)
-  StgEnemy_LoadLifeGauge("boss\\lifebar\\bosslifebar01.png", 16, 16)
+  StgEnemy_LoadLifeGauge("boss\\lifebar\\bosslifebar01.png", 192, 470)
   StgEnemy_SetLifeGaugeNo(0)
   look(160, 5000, "boss")
   Bullet_CreateML(1)

@@ -883,20 +883,33 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
         c.Colour(0xFFFFC040).Star(19, 4, 4, 1.5, 4).Fill();
         return c.Png();
     }
-    if (Has(name, "lifebar01") || Has(name, "bosslifebar01")) {
-        const bool boss = Has(name, "boss");
-        const int w = boss ? 520 : 64, h = boss ? 48 : 12;
-        Canvas c(w, h);
-        c.Colour(0xC0101018).RoundRect(0, 0, w, h, h / 3.0).Fill();
-        c.Colour(0xFFC0C8E0).RoundRect(1, 1, w - 2, h - 2, h / 3.0).Stroke(2);
-        if (boss) c.OutlinedText(10, 20, 14, "BOSS", 0xFFFF8080, 0xFF101018, 1.5);
+    if (Has(name, "bosslifebar01")) {
+        // The boss gauge's frame: a recess for the main bar at (54, 41) and two thin ones at
+        // (145, 64) and (145, 78), where the gauge draws its bars, and the word BOSS.
+        Canvas c(640, 100);
+        c.Colour(0xC0101018).RoundRect(0, 24, 640, 76, 14).Fill();
+        c.Colour(0xFFC0C8E0).RoundRect(1, 25, 638, 74, 14).Stroke(2);
+        c.Colour(0xFF000000)
+            .Rect(52, 39, 484, 20)
+            .Fill()
+            .Rect(143, 62, 484, 16)
+            .Fill()
+            .Rect(143, 76, 484, 16)
+            .Fill();
+        c.OutlinedText(10, 56, 15, "BOSS", 0xFFFF8080, 0xFF101018, 1.5);
+        return c.Png();
+    }
+    if (Has(name, "lifebar01")) {
+        Canvas c(64, 12);
+        c.Colour(0xC0101018).RoundRect(0, 0, 64, 12, 4).Fill();
+        c.Colour(0xFFC0C8E0).RoundRect(1, 1, 62, 10, 4).Stroke(2);
         return c.Png();
     }
     if (Has(name, "lifebar02") || Has(name, "bosslifebar_gauge")) {
-        const bool boss = Has(name, "boss");
-        const int w = boss ? 480 : 60, h = boss ? 16 : 8;
+        const bool boss = Has(name, "boss"), thin = Has(name, "gauge02");
+        const int w = boss ? 480 : 60, h = boss ? (thin ? 12 : 16) : 8;
         Canvas c(w, h);
-        const uint32_t a = Has(name, "gauge02") ? 0xFFFFA040 : boss ? 0xFFFF4060 : 0xFF60E080;
+        const uint32_t a = thin ? 0xFFFFA040 : boss ? 0xFFFF4060 : 0xFF60E080;
         c.Linear(0, 0, 0, h, {{0, 0xFFFFFFFF}, {0.4, a}, {1, Shade(a, 0.6)}}).Rect(0, 0, w, h).Fill();
         return c.Png();
     }
@@ -942,16 +955,26 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
     }
     // The world map: sea and land with a route; the stage markers carry their numbers.
     if (Ends(name, "fullmap\\map4.png")) {
-        Canvas c(1024, 576);
-        c.Linear(0, 0, 0, 576, {{0, 0xFF2060A0}, {1, 0xFF103060}}).Rect(0, 0, 1024, 576).Fill();
-        c.Colour(0xFF5A9A50)
-            .Poly({80, 120, 300, 60, 520, 140, 760, 90, 960, 200, 900, 460, 640, 520, 380, 480, 120, 420})
-            .Fill();
-        c.Colour(0xFF3E7A3A).Poly({300, 200, 420, 180, 480, 300, 360, 340}).Fill();
-        c.Colour(0xFFE0D0A0)
-            .Poly({80, 120, 300, 60, 520, 140, 760, 90, 960, 200, 900, 460, 640, 520, 380, 480, 120, 420})
-            .Stroke(4);
-        c.Text(512, 40, 28, "WORLD MAP", 0xFFFFFFFF, Align::Centre);
+        // The world map the stage select and the map between stages scroll over (2048 x 2048):
+        // sea, an island round each stage's point and the dotted route between them.
+        static const double kRoute[][2] = {{0, 2200},    {460, 1509}, {838, 1521}, {1400, 1383},
+                                           {1181, 1278}, {583, 1077}, {860, 1050}, {1170, 450},
+                                           {1619, 429},  {368, 635},  {837, 436}};
+        Canvas c(2048, 2048);
+        c.Linear(0, 0, 0, 2048, {{0, 0xFF1A4E8A}, {1, 0xFF0E2C58}}).Rect(0, 0, 2048, 2048).Fill();
+        for (const auto& p : kRoute) {
+            c.Colour(0xFFE0D0A0).Circle(p[0], p[1], 150).Fill();
+            c.Colour(0xFF5A9A50).Circle(p[0], p[1], 138).Fill();
+            c.Colour(0xFF3E7A3A).Ellipse(p[0] + 40, p[1] - 30, 60, 36).Fill();
+        }
+        cairo_t* cr = c.Cr();
+        const double dash[] = {18, 14};
+        cairo_set_dash(cr, dash, 2, 0);
+        cairo_move_to(cr, kRoute[0][0], kRoute[0][1]);
+        for (const auto& p : kRoute) cairo_line_to(cr, p[0], p[1]);
+        c.Colour(0xFFFFF0C0).Stroke(6);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        for (const auto& p : kRoute) c.Colour(0xFFFFFFFF).Circle(p[0], p[1], 10).Fill();
         return c.Png();
     }
     if (Ends(name, "fullmap\\flag.png")) {

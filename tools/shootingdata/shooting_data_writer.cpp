@@ -443,7 +443,7 @@ end
 
 -- The boss flies in, then hovers; its second phase takes over the gauge's other row.
 function Boss(motion, x, y, z, param)
-  StgEnemy_LoadLifeGauge("boss\\lifebar\\bosslifebar01.png", 16, 16)
+  StgEnemy_LoadLifeGauge("boss\\lifebar\\bosslifebar01.png", 192, 470)
   StgEnemy_SetLifeGaugeNo(1)
   look(600, 10000, "boss")
   StgEnemy_SetNextFunction("BossLast", false)
