@@ -1,16 +1,20 @@
 // The demo's shooting episode as a player meets it: the demo's own data and scenario, started at
-// the scene that hands over to the shooting game, one input stream playing both stages (keyboard
-// in the first, pad in the second), and the result read back by the scenario. The same stream
-// played again gives the same state of play and the same picture every frame; played with late
-// frames whose draws are skipped, the same state of play every frame and the same picture in
-// every frame that is drawn.
+// the scene that hands over to the shooting game, both stages played through (keyboard in the
+// first, pad in the second) and the result read back by the scenario. The first run is flown by a
+// simple pilot that shoots at what is ahead and steps out of the way of bullets; its input is
+// recorded frame by frame. The recording played again gives the same state of play and the same
+// picture every frame; played with late frames whose draws are skipped, the same state of play
+// every frame and the same picture in every frame that is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
@@ -22,24 +26,123 @@
 #include "platform/plat_test.h"
 #include "shooting/actors/collision.h"
 #include "shooting/actors/emitters.h"
+#include "shooting/actors/enemy.h"
+#include "shooting/actors/player.h"
+#include "shooting/effects/effects.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
 
 namespace {
 
-// Held from frame `from` until frame `to` (excluded); pad > 0 is a pad button, pad < 0 d-pad down.
-struct Hold {
-    int key, pad, from, to;
-};
-constexpr int kPadDown = -1;
-// The story's page (Z), stage 1 shot through by keyboard, the navigator's two lines (Z), then the
-// guardian met by pad: down on the d-pad, the shot on button 1.
-const Hold kStream[] = {
-    {plat::key::Z, 0, 60, 62},  {plat::key::Z, 0, 110, 640}, {plat::key::Z, 0, 700, 702},
-    {plat::key::Z, 0, 730, 732}, {0, kPadDown, 770, 800},      {0, 1, 760, 1500},
-};
-constexpr int kFrames = 1500;
+// The fixed part of the input: the story's page (Z), the first stage's shot held on the keyboard,
+// the navigator's two lines (Z), then the second stage's shot held on the pad's button 1.
+constexpr int kStoryPage = 60, kKeyShotFrom = 110, kKeyShotTo = 2800;
+constexpr int kTalkLines[] = {3100, 3130};
+constexpr int kPadShotFrom = 3160;
+constexpr int kFrames = 4760;
+constexpr int kLateEvery = 3;
 
+// The input of one frame: the keys the game reads and the pad.
+struct FrameInput {
+    bool z = false, x = false, up = false, down = false;
+    bool padShot = false, padBomb = false;
+    uint32_t padDirections = 0;
+    bool operator==(const FrameInput&) const = default;
+};
+
+// The pilot: holds the ship's x, chooses each frame between up, still and down the move whose
+// path over the next frames keeps farthest from the enemy bullets and bodies (each flying on
+// at its last step), preferring the one toward the enemy it shoots at while that one is safe,
+// and bombs when no move is.
+class Pilot {
+public:
+    FrameInput Decide(int frame) {
+        FrameInput in;
+        in.z = frame == kStoryPage || (frame >= kKeyShotFrom && frame < kKeyShotTo) ||
+               std::find(std::begin(kTalkLines), std::end(kTalkLines), frame) != std::end(kTalkLines);
+        in.padShot = frame >= kPadShotFrom;
+        const bool byPad = frame >= kKeyShotTo;
+        --bombWait_;
+
+        tolvimar::CPlayer* player = nullptr;
+        std::vector<Obstacle> obstacles;
+        float targetY = 0, targetDistance = 1e9f;
+        ForEachTask([&](Task* t) {
+            if (auto* p = dynamic_cast<tolvimar::CNormalPlayer*>(t)) player = p;
+        });
+        if (!player) return in;
+        const float px = player->x, py = player->y;
+        ForEachTask([&](Task* t) {
+            auto* c = dynamic_cast<tolvimar::CCollision*>(t);
+            if (!c) return;
+            if (t->kind == tolvimar::kEnemyBulletKind) {
+                obstacles.push_back({c->x, c->y, c->x - c->prevX, c->y - c->prevY, kBulletReach});
+            } else if (auto* e = dynamic_cast<tolvimar::CEnemy*>(t)) {
+                obstacles.push_back({e->x, e->y, e->x - e->prevX, e->y - e->prevY, kBodyReach});
+                const float ahead = e->x - px;
+                if (ahead > 0 && ahead < targetDistance && std::fabs(e->y) < kLane) {
+                    targetDistance = ahead;
+                    targetY = e->y;
+                }
+            }
+        });
+        float clearance[3];
+        for (int move = -1; move <= 1; ++move) clearance[move + 1] = Clearance(obstacles, px, py, move);
+        int want = 0;
+        if (targetDistance < 1e9f && std::fabs(targetY - py) > kStep) want = targetY > py ? 1 : -1;
+        int move = want;
+        if (clearance[want + 1] < kSafe) {
+            for (int m = -1; m <= 1; ++m)
+                if (clearance[m + 1] > clearance[move + 1]) move = m;
+        }
+        if (clearance[move + 1] < kDanger && bombWait_ <= 0 && player->bombs > 0) {
+            (byPad ? in.padBomb : in.x) = true;
+            bombWait_ = kBombWait;
+        }
+        if (byPad)
+            in.padDirections = move < 0 ? plat::pad::Up : move > 0 ? plat::pad::Down : 0u;
+        else
+            (move < 0 ? in.up : in.down) = move != 0;
+        return in;
+    }
+
+private:
+    struct Obstacle {
+        float x, y, vx, vy, reach;
+    };
+    static constexpr float kBulletReach = 14, kBodyReach = 44;
+    static constexpr float kLane = 250;  // targets and moves stay within the field's height
+    static constexpr float kStep = 3, kSafe = 24, kDanger = 6;
+    static constexpr int kLook = 24, kBombWait = 90;
+
+    // How near the obstacles come to the ship over the next frames if it moves that way, less
+    // their reach.
+    static float Clearance(const std::vector<Obstacle>& obstacles, float px, float py, int move) {
+        float nearest = 1e9f;
+        for (int t = 1; t <= kLook; ++t) {
+            const float y = std::clamp(py + move * kStep * t, -kLane, kLane);
+            for (const Obstacle& o : obstacles) {
+                const float dx = o.x + o.vx * t - px, dy = o.y + o.vy * t - y;
+                nearest = std::min(nearest, std::sqrt(dx * dx + dy * dy) - o.reach);
+            }
+        }
+        return nearest;
+    }
+
+    int bombWait_ = 0;
+};
+
+void Apply(const FrameInput& in, const FrameInput& was) {
+    const std::pair<int, bool FrameInput::*> keys[] = {{plat::key::Z, &FrameInput::z},
+                                                       {plat::key::X, &FrameInput::x},
+                                                       {plat::key::Up, &FrameInput::up},
+                                                       {plat::key::Down, &FrameInput::down}};
+    for (const auto& [key, field] : keys)
+        if (in.*field != was.*field) plat::test::SetKey(key, in.*field);
+    if (in.padShot != was.padShot) plat::test::SetPadButton(1, in.padShot);
+    if (in.padBomb != was.padBomb) plat::test::SetPadButton(2, in.padBomb);
+    if (in.padDirections != was.padDirections) plat::test::SetPadDirections(in.padDirections);
+}
 uint64_t Mix(uint64_t h, uint64_t v) {
     return (h ^ v) * 1099511628211ULL;
 }
@@ -90,9 +193,10 @@ uint64_t PictureHash(int image) {
     return h;
 }
 
-// One run of the demo from its scene before the shooting game. lateEvery > 0: every that many
-// frames the machine stalls for 80 ms, so the frame loop skips that frame's draw.
-EpisodeRun Play(int lateEvery) {
+// One run of the demo from its scene before the shooting game: flown by the pilot when `input` is
+// empty (and its input recorded there), else played from it. lateEvery > 0: every that many
+// frames the machine stalls for 80 ms, so the frame loop skips the draws it is behind by.
+EpisodeRun Play(std::vector<FrameInput>& input, int lateEvery) {
     EpisodeRun run;
     {
         vgtest::AdvHarness h(1280, 720);
@@ -100,14 +204,14 @@ EpisodeRun Play(int lateEvery) {
             ADD_FAILURE() << "the demo's scenario did not start";
             return run;
         }
-        h.beforeFrame = [lateEvery](int frame) {
-            for (const Hold& hold : kStream) {
-                if (frame != hold.from && frame != hold.to) continue;
-                const bool down = frame == hold.from;
-                if (hold.key) plat::test::SetKey(hold.key, down);
-                if (hold.pad > 0) plat::test::SetPadButton(hold.pad, down);
-                if (hold.pad == kPadDown) plat::test::SetPadDirections(down ? plat::pad::Down : 0u);
-            }
+        const bool record = input.empty();
+        Pilot pilot;
+        FrameInput held;
+        h.beforeFrame = [&](int frame) {
+            if (record) input.push_back(pilot.Decide(frame));
+            const FrameInput& now = static_cast<size_t>(frame) < input.size() ? input[frame] : FrameInput{};
+            Apply(now, held);
+            held = now;
             if (lateEvery > 0 && frame % lateEvery == lateEvery - 1) plat::SleepMs(80);
         };
         for (int frame = 0; frame < kFrames; ++frame) {
@@ -115,7 +219,8 @@ EpisodeRun Play(int lateEvery) {
             if (h.RunFrames(1) != 1) break;
             run.states[frame] = StateHash(h.main());
             bool emitting = false;
-            ForEachTask([&emitting](Task* t) { emitting |= dynamic_cast<tolvimar::CBulletEmitter*>(t) != nullptr; });
+            ForEachTask(
+                [&emitting](Task* t) { emitting |= dynamic_cast<tolvimar::CBulletEmitter*>(t) != nullptr; });
             run.emitterFrames += emitting;
             if (plat::PresentCount() != presents) run.pictures[frame] = PictureHash(h.main().mainSurface);
         }
@@ -126,6 +231,7 @@ EpisodeRun Play(int lateEvery) {
         run.sceneScore = engine->GetVariable("SKYSCORE");
         run.runScore = g_GameData ? g_GameData->GetScore() : -1;
         run.boxes = h.Boxes();
+        Apply(FrameInput{}, held);
         plat::Options.startLabel.clear();
         ShutdownTaskSystem();
         delete g_ShootingWorld;
@@ -134,9 +240,11 @@ EpisodeRun Play(int lateEvery) {
 }
 
 TEST(DemoEpisode, BothStagesPlayThroughAndReplayTheSameWithSkippedDraws) {
-    const EpisodeRun first = Play(0);
+    std::vector<FrameInput> input;
+    const EpisodeRun first = Play(input, 0);
     // The game's font file lies beside a player's game definition, not in the source tree.
-    for (const std::string& box : first.boxes) EXPECT_EQ(box, reinterpret_cast<const char*>(u8"フォント読込失敗"));
+    for (const std::string& box : first.boxes)
+        EXPECT_EQ(box, reinterpret_cast<const char*>(u8"フォント読込失敗"));
     // The scenario read the cleared episode and the run's score, and went on its winning branch.
     EXPECT_EQ(first.cleared, 2.0);
     EXPECT_EQ(first.sceneCleared, 1.0);
@@ -145,9 +253,15 @@ TEST(DemoEpisode, BothStagesPlayThroughAndReplayTheSameWithSkippedDraws) {
     EXPECT_EQ(first.score, static_cast<double>(first.runScore));
     EXPECT_GT(first.emitterFrames, 60) << "the guardian's emitters never ran";
     ASSERT_EQ(first.states.size(), static_cast<size_t>(kFrames));
+    // The pilot steered by the arrow keys in the first stage and by the d-pad in the second.
+    const auto steered = [&input](int from, int to, auto moves) {
+        return std::count_if(input.begin() + from, input.begin() + to, moves);
+    };
+    EXPECT_GT(steered(0, kKeyShotTo, [](const FrameInput& in) { return in.up || in.down; }), 100);
+    EXPECT_GT(steered(kKeyShotTo, kFrames, [](const FrameInput& in) { return in.padDirections != 0; }), 100);
 
-    const EpisodeRun again = Play(0);
-    const EpisodeRun late = Play(3);
+    const EpisodeRun again = Play(input, 0);
+    const EpisodeRun late = Play(input, kLateEvery);
     EXPECT_EQ(again.score, first.score);
     EXPECT_EQ(late.score, first.score);
     EXPECT_EQ(late.cleared, 2.0);
