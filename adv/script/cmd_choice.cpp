@@ -544,6 +544,7 @@ StepResult CAdvScript::CmdSelectMouseClick() {
         clickMap.reset(g_AdvScreenFactories.createClickMap());
     if (!clickMap) ReportMissingAdvScreen("CClickMap");
     if (clickMap && withMask) clickMap->Load(x, y, mask);
+    if (IIconSelect* picker = IconPicker(false)) picker->SetWaiting(true);
     clickSavedToken_ = token_;
     clickSavedText_ = tokenText_.data();
     clickSavedValue_ = tokenValue_;
@@ -577,7 +578,10 @@ StepResult CAdvScript::ContWaitMouseClick() {
     SetVariable("_LAYER", layer);
     SetVariable("_COLOR", clickMap ? clickMap->GetRegion(x, yi) : 0);
     clickMap.reset();
-    if (picker) SetVariable("_SELECT", picker->SelectedIndex());
+    if (picker) {
+        SetVariable("_SELECT", picker->SelectedIndex());
+        picker->SetWaiting(false);
+    }
     input.Update();
     token_ = clickSavedToken_;
     std::snprintf(tokenText_.data(), tokenText_.size(), "%s", clickSavedText_.c_str());

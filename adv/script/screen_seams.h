@@ -449,6 +449,8 @@ public:
     virtual void ClearSlots() = 0;
     virtual void SetIcon(int slot, const std::string& picture, const std::string& tip) = 0;
     virtual int SelectedIndex() const = 0;  // -1 while nothing is chosen
+    // While the scenario waits for a pick, the keyboard and the pads steer a focus over the icons.
+    virtual void SetWaiting(bool waiting) { (void)waiting; }
 };
 
 class IShopWindow {

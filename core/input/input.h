@@ -43,12 +43,15 @@ public:
     bool IsPushedDecide() const { return Pushed(inputbit::kDecide); }
     bool IsPushedCancel() const { return Pushed(inputbit::kCancel); }
     bool IsPushedUp() const { return Pushed(inputbit::kUp); }
+    bool IsPushedDown() const { return Pushed(inputbit::kDown); }
     bool IsPushedLeft() const { return Pushed(inputbit::kLeft); }
     bool IsPushedRight() const { return Pushed(inputbit::kRight); }
     bool IsUpOnChange() const { return inputWord != prevInputWord && (inputWord & inputbit::kUp); }
     bool IsDownOnChange() const { return inputWord != prevInputWord && (inputWord & inputbit::kDown); }
     bool IsPushedDecideAny() const { return Pushed(inputbit::kDecide) || Pushed(inputbit::kP); }
     bool IsPushedDecideEx() const;
+    // Decide went down this frame on the keyboard or a pad, not on the mouse.
+    bool IsPushedDecideByKey() const { return Pushed(inputbit::kDecide) && (padWord & inputbit::kDecide); }
 
     // Every stream becomes empty: its record buffers freed, its mode, flags and counters 0.
     void ResetReplays();
@@ -93,6 +96,25 @@ public:
 
 private:
     bool Pushed(uint32_t bit) const { return ((inputWord ^ prevInputWord) & inputWord & bit) != 0; }
+};
+
+// Tells a screen with a keyboard focus when the mouse takes over: it moved since the last look,
+// or its button pressed decide.
+class CMouseWatch {
+public:
+    // The mouse where it is now counts as not moved.
+    void Reset(const CInput& in) {
+        x_ = in.mouseX;
+        y_ = in.mouseY;
+    }
+    bool TookOver(const CInput& in) {
+        const bool moved = in.mouseX != x_ || in.mouseY != y_;
+        Reset(in);
+        return moved || (in.IsPushedDecide() && !in.IsPushedDecideByKey());
+    }
+
+private:
+    int x_ = 0, y_ = 0;
 };
 
 class CMouseCursor {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,63 @@ TEST_F(IconSelectTest, MouseClickWaitsForAClickAndKeepsTheIconsForTheNextOne) {
     EXPECT_EQ(Var("_SELECT"), 2.0);
     EXPECT_EQ(Var("_COLOR"), 0.0);
     h.beforeFrame = nullptr;
+}
+
+// Without a mouse: while the scenario waits, a focus stands on the first icon (lit as if pointed
+// at), the directions move it through the icons in slot order, and decide picks the focused icon
+// wherever the pointer rests; outside the wait no icon is lit and decide picks nothing. The mouse
+// hides the focus and a click works as before.
+TEST_F(IconSelectTest, KeysAndPadMoveAFocusOverTheIconsAndPickIt) {
+    Begin(
+        "SELECT_ICON_INIT\nSELECT_ICON_ADD 0, \"icon\\a.png\", \"a\"\nSELECT_ICON_ADD 2, \"icon\\b.png\", "
+        "\"b\"\nSELECT_ICON_ADD 5, \"icon\\c.png\", \"c\"\nWAIT 5\nSELECT_MOUSECLICK\nA = _SELECT\n"
+        "SELECT_MOUSECLICK\nB = _SELECT\nSELECT_MOUSECLICK\nC = _SELECT\nWAIT 10000\n");
+    plat::test::SetPadConnected(true);
+    plat::test::SetMouse(300, 200, 0);  // over no icon
+    auto press = [&](const std::function<void(bool)>& f) {
+        f(true);
+        h.RunFrames(1);
+        f(false);
+        h.RunFrames(1);
+    };
+    auto key = [&](int code) { press([code](bool on) { plat::test::SetKey(code, on); }); };
+    auto pad = [&](uint32_t dirs) {
+        press([dirs](bool on) { plat::test::SetPadDirections(on ? dirs : 0); });
+    };
+    h.RunFrames(2);
+    auto* picker = h.engine()->widgets[19].As<CIconSelect>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->icons[0].hover) << "not waiting yet: nothing lit";
+    h.RunFrames(8);
+    EXPECT_TRUE(picker->icons[0].hover) << "waiting: the first icon has the focus";
+    key(plat::key::Right);
+    EXPECT_TRUE(picker->icons[2].hover);
+    EXPECT_FALSE(picker->icons[0].hover);
+    key(plat::key::Down);
+    key(plat::key::Right);  // the last icon keeps it
+    EXPECT_TRUE(picker->icons[5].hover);
+    key(plat::key::Left);
+    key(plat::key::Z);
+    h.RunFrames(1);
+    EXPECT_EQ(Var("A"), 2.0);
+    // The pad: the focus stays where the last pick left it.
+    EXPECT_TRUE(picker->icons[2].hover);
+    pad(plat::pad::Down);
+    press([](bool on) { plat::test::SetPadButton(1, on); });
+    h.RunFrames(1);
+    EXPECT_EQ(Var("B"), 5.0);
+    // The mouse moves over icon b: the focus goes, and a click picks what it points at.
+    plat::test::SetMouse(150, 5, 0);
+    h.RunFrames(2);
+    EXPECT_FALSE(picker->icons[5].hover);
+    EXPECT_TRUE(picker->icons[2].hover);
+    plat::test::SetMouse(150, 5, plat::MouseLeft);
+    h.RunFrames(1);
+    plat::test::SetMouse(150, 5, 0);
+    h.RunFrames(2);
+    EXPECT_EQ(Var("C"), 2.0);
+    key(plat::key::Right);  // would show the focus again while waiting
+    EXPECT_FALSE(picker->icons[0].hover || picker->icons[5].hover) << "the wait is over: no focus";
 }
 
 }  // namespace

@@ -170,6 +170,31 @@ TEST_F(MoneyPanelTest, TheCalendarCardShowsTheDaysLeftHeldToOneToThirtyOne) {
     delete money;
 }
 
+// The card follows the date whatever its day number: DATE_ADD 31 from 1 January lands on the 1st
+// again, and DATE_SET may change the month or the year alone.
+TEST_F(MoneyPanelTest, TheDaysLeftFollowADateThatKeepsItsDayNumber) {
+    Begin(
+        "DATE_SET 2026, 1, 1\nMONEY_OPEN\nPHASE = 1\nWAIT 60\nDATE_ADD 31\nPHASE = 2\nWAIT 60\n"
+        "DATE_SET 2026, 4, 1\nPHASE = 3\nWAIT 60\nDATE_SET 2027, 4, 1\nPHASE = 4\nWAIT 10000\n");
+    // The panel's frame after the step's date change.
+    auto step = [&](double n) {
+        for (int i = 0; i < 300 && h.engine()->GetVariable("PHASE") != n; ++i) h.RunFrames(1);
+        h.RunFrames(1);
+        return h.engine()->GetVariable("PHASE") == n;
+    };
+    ASSERT_TRUE(step(1));
+    auto* money = h.engine()->moneyDisplay.As<CMoney>();
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->daysLeft, 30);
+    ASSERT_TRUE(step(2));
+    EXPECT_EQ(h.engine()->GetVariable("_MONTH"), 2.0);
+    EXPECT_EQ(money->daysLeft, 27) << "1 February 2026";
+    ASSERT_TRUE(step(3));
+    EXPECT_EQ(money->daysLeft, 29) << "1 April";
+    ASSERT_TRUE(step(4));
+    EXPECT_EQ(money->daysLeft, 29) << "1 April of the next year: the same";
+}
+
 TEST_F(MoneyPanelTest, MoneySetLeavesAnOpenPanelsFiguresUntilTheNextChange) {
     Begin("MONEY_OPEN\nWAIT 100\nMONEY_SET 100, 5\nWAIT 30\nMONEY_ADD 1\nWAIT 10000\n");
     h.RunFrames(1);

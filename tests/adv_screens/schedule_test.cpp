@@ -1,8 +1,10 @@
 // The weekly schedule: which levels each group offers, a whole scenario run of picks, cancel, the
 // ignored sixth pick, OK and the 61-frame wait for the codes, Clear, where the filled slots are
-// drawn, and the sparkle burst's particles.
+// drawn, a whole run by keys and by pad with the focus seen on screen, the game's own tips, and
+// the sparkle burst's particles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "core/save/game_data.h"
 #include "core/task/task.h"
 #include "media/button/button_ctrl.h"
+#include "platform/plat_test.h"
 #include "tests/adv_screens/life_sim_fixture.h"
 
 namespace {
@@ -161,6 +164,177 @@ TEST_F(Schedule, ClearEmptiesTheSlotsAndNewPicksOverwriteTheCodes) {
     EXPECT_EQ(Code(3), 13) << "the codes stay until overwritten";
     PickLevel(3);
     EXPECT_EQ(Code(0), 13);
+}
+
+// A player without a mouse plans the week: the focus starts on the first group that offers
+// anything (lit on screen: a group button is drawn only while pointed at), skips the groups that
+// offer nothing, opens a group and goes down to its levels, picks, takes a pick back with cancel,
+// goes up to the groups for another, lands on OK once five slots are filled, and OK reports.
+TEST_F(Schedule, KeysAndPadPlanTheWeekWithAFocusOnScreen) {
+    struct Driver {
+        const char* name;
+        std::function<void(uint32_t, bool)> direction;  // inputbit direction
+        std::function<void(bool)> decide, cancel;
+    };
+    auto key = [](uint32_t bit) {
+        return bit == inputbit::kLeft    ? plat::key::Left
+               : bit == inputbit::kRight ? plat::key::Right
+               : bit == inputbit::kUp    ? plat::key::Up
+                                         : plat::key::Down;
+    };
+    const Driver drivers[] = {
+        {"keys", [&](uint32_t bit, bool on) { plat::test::SetKey(key(bit), on); },
+         [](bool on) { plat::test::SetKey(plat::key::Z, on); },
+         [](bool on) { plat::test::SetKey(plat::key::X, on); }},
+        {"pad", [](uint32_t bit, bool on) { plat::test::SetPadDirections(on ? bit : 0); },
+         [](bool on) { plat::test::SetPadButton(1, on); }, [](bool on) { plat::test::SetPadButton(2, on); }},
+    };
+    plat::test::SetPadConnected(true);
+    ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf(
+        "SCHEDULE 1, 0, 0, 2, 0\nDONE = 1\nSCHEDULE 1, 0, 0, 2, 0\nDONE = 2\nWAIT 10000\n")));
+    double runs = 0;
+    for (const Driver& d : drivers) {
+        SCOPED_TRACE(d.name);
+        h.RunFrames(80);
+        CSchedule* s = Planner();
+        ASSERT_NE(s, nullptr);
+        auto press = [&](const std::function<void(bool)>& f) {
+            f(true);
+            h.RunFrames(1);
+            f(false);
+            h.RunFrames(1);
+        };
+        auto go = [&](uint32_t bit) { press([&](bool on) { d.direction(bit, on); }); };
+        auto decide = [&] {
+            press(d.decide);
+            h.RunFrames(10);  // the level buttons' appear delays
+        };
+        auto focusedIs = [&](CPlainButton* b) { return s->Focused() == b && b->hover; };
+        EXPECT_TRUE(focusedIs(s->groupButtons[0].get()));
+        EXPECT_NE(Pixel(224 + 50, 475), Pixel(224 + 113 + 50, 475))
+            << "the focused group is drawn, the next not";
+        go(inputbit::kRight);  // over the two groups that offer nothing
+        EXPECT_TRUE(focusedIs(s->groupButtons[3].get()));
+        EXPECT_FALSE(s->groupButtons[0]->hover);
+        go(inputbit::kRight);  // the last that offers: it stays
+        EXPECT_TRUE(focusedIs(s->groupButtons[3].get()));
+        decide();
+        EXPECT_EQ(s->currentGroup, 3);
+        ASSERT_TRUE(s->levelButtons[1]);
+        EXPECT_TRUE(focusedIs(s->levelButtons[0].get())) << "down to the levels, the tip shown";
+        decide();
+        go(inputbit::kRight);
+        decide();
+        EXPECT_EQ(s->filled, 2);
+        press(d.cancel);
+        EXPECT_EQ(s->filled, 1);
+        decide();
+        go(inputbit::kUp);
+        EXPECT_TRUE(focusedIs(s->groupButtons[3].get()));
+        go(inputbit::kLeft);
+        decide();
+        EXPECT_EQ(s->currentGroup, 0);
+        decide();
+        decide();
+        EXPECT_EQ(s->filled, 4);
+        go(inputbit::kUp);  // OK is not there yet: the groups
+        EXPECT_TRUE(focusedIs(s->groupButtons[0].get()));
+        go(inputbit::kDown);
+        decide();
+        ASSERT_EQ(s->filled, 5);
+        EXPECT_TRUE(focusedIs(&s->okButton)) << "five filled: on OK";
+        go(inputbit::kRight);
+        EXPECT_TRUE(focusedIs(&s->clearButton));
+        press(d.cancel);  // four again: OK and Clear go, the focus to the levels
+        EXPECT_TRUE(focusedIs(s->levelButtons[0].get()));
+        decide();
+        EXPECT_TRUE(focusedIs(&s->okButton));
+        go(inputbit::kRight);
+        go(inputbit::kLeft);
+        press(d.decide);
+        EXPECT_TRUE(s->done);
+        h.RunFrames(62);
+        EXPECT_EQ(Var("DONE"), ++runs);
+        const int32_t codes[] = {40, 41, 10, 10, 10};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(Var(("_SCHEDULE_COMMAND(" + std::to_string(i) + ")").c_str()), codes[i]) << i;
+    }
+}
+
+// The mouse takes over from the focus and gives it back to the next direction; while the focus is
+// hidden a key's decide works nothing, and while it is shown a pointer resting on another button
+// does not answer that decide.
+TEST_F(Schedule, TheMouseHidesTheFocusAndADirectionShowsItAgain) {
+    ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf("SCHEDULE 4, 4, 4, 2, 4\n")));
+    h.RunFrames(80);
+    CSchedule* s = Planner();
+    ASSERT_NE(s, nullptr);
+    plat::test::SetMouse(224 + 113 * 2 + 10, 460, 0);  // over group 2
+    h.RunFrames(2);
+    EXPECT_FALSE(s->focusShown);
+    EXPECT_TRUE(s->groupButtons[2]->hover);
+    EXPECT_FALSE(s->groupButtons[0]->hover);
+    plat::test::SetKey(plat::key::Z, true);
+    h.RunFrames(1);
+    plat::test::SetKey(plat::key::Z, false);
+    h.RunFrames(1);
+    EXPECT_EQ(s->currentGroup, 2) << "the pointed button answers a key with the focus hidden";
+    plat::test::SetKey(plat::key::Right, true);
+    h.RunFrames(1);
+    plat::test::SetKey(plat::key::Right, false);
+    h.RunFrames(1);
+    EXPECT_TRUE(s->focusShown);
+    EXPECT_EQ(s->focusIndex, 0) << "shown again where it was, not moved";
+    EXPECT_TRUE(s->groupButtons[0]->hover);
+    EXPECT_FALSE(s->groupButtons[2]->hover);
+    plat::test::SetKey(plat::key::Z, true);
+    h.RunFrames(1);
+    plat::test::SetKey(plat::key::Z, false);
+    h.RunFrames(1);
+    EXPECT_EQ(s->currentGroup, 0) << "the focused group opens, not the pointed one";
+}
+
+// A game names its own activities: each line of its schedule table replaces one tip (its fields
+// after the group and level are the tip's lines); lines that name no activity or hold a bad number
+// are skipped and told in one box naming the file; the other tips stay the built-in ones.
+TEST_F(Schedule, TheGamesScheduleTableGivesTheTipsAndBadLinesAreTold) {
+    std::array<std::string, 25> tips;
+    struct Case {
+        const char* text;
+        int group, level;
+        const char* tip;
+        size_t problems;
+    } cases[] = {
+        {"3,0,縁側で昼寝\t「げんき」↑\r\n", 3, 0, "縁側で昼寝\n「げんき」↑", 0},
+        {"# group, level, tip\n\n 1 , 2 ,ビラ配り\n", 1, 2, "ビラ配り", 0},
+        {"3,2,no record\n9,0,x\n-1,0,x\n0,x,y\n0,1\n", 0, 0, "", 5},
+    };
+    for (const Case& c : cases) {
+        tips.fill("");
+        const auto problems = ParseScheduleTable(c.text, tips);
+        EXPECT_EQ(problems.size(), c.problems) << c.text;
+        EXPECT_EQ(tips[size_t(c.group * 5 + c.level)], c.tip) << c.text;
+    }
+    tips.fill("");
+    ParseScheduleTable("0,0," + std::string(400, 'a') + "\n", tips);
+    EXPECT_EQ(tips[0].size(), 255u);
+
+    h.WriteDataFile("Parts\\schedule\\schedule.csv", "3,0,縁側で昼寝,「げんき」↑\r\n3,3,x\r\n");
+    plat::test::ClearMessageBoxes();
+    ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf("SCHEDULE 1, 0, 0, 1, 0\n")));
+    h.RunFrames(2);
+    CSchedule* s = Planner();
+    ASSERT_NE(s, nullptr);
+    s->OpenGroup(3);
+    ASSERT_TRUE(s->levelButtons[0]);
+    EXPECT_EQ(s->levelButtons[0]->labelText, "縁側で昼寝\n「げんき」↑");
+    s->OpenGroup(0);
+    EXPECT_EQ(s->levelButtons[0]->labelText, CSchedule::Record(0, 0).tip);
+    std::vector<std::string> told;
+    for (const auto& box : plat::test::MessageBoxes())
+        if (box.text.find("schedule.csv") != std::string::npos) told.push_back(box.text);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("line 2: no such activity"), std::string::npos);
 }
 
 TEST_F(Schedule, ABurstSpawns32ParticlesThatLive100FramesAndStandStillWhileModal) {

@@ -55,6 +55,29 @@ const char* const kItems =
     "6,家の鍵,100,大切な鍵,6,0\r\n"
     "7,ケーキ,650,甘くて元気が出る,0,3\r\n";
 
+// The schedule table: each activity's tip (group, level, then its lines). The story's week offers
+// the first level of each group: study, the museum, flyers, rest and the hangar.
+const char* const kScheduleTips =
+    "# 組,段,説明の一行目,二行目\r\n"
+    "0,0,図書館で調べもの,「てんじ」↑↑\r\n"
+    "0,1,古い新聞を読みくらべる,「てんじ」↑↑\r\n"
+    "0,2,町のお年寄りに話を聞く,「てんじ」↑↑「げんき」↓\r\n"
+    "0,3,夜おそくまで調べもの,「てんじ」↑↑↑「げんき」↓↓\r\n"
+    "1,0,博物館のお手伝い,「てんじ」↑「おかね」↑\r\n"
+    "1,1,模型のほこり払い,「てんじ」↑「おかね」↑\r\n"
+    "1,2,受付の当番,「おかね」↑↑\r\n"
+    "1,3,展示の入れ替え,「てんじ」↑↑「げんき」↓\r\n"
+    "2,0,商店街でビラ配り,「おきゃく」↑↑\r\n"
+    "2,1,港でビラ配り,「おきゃく」↑↑\r\n"
+    "2,2,駅前でビラ配り,「おきゃく」↑↑「げんき」↓\r\n"
+    "2,3,祭りのポスター貼り,「おきゃく」↑↑↑「げんき」↓↓\r\n"
+    "3,0,縁側でひと休み,「げんき」↑↑\r\n"
+    "3,1,海で泳ぐ,「げんき」↑↑↑\r\n"
+    "4,0,格納庫でツバメ号の整備,「ひこうき」↑↑\r\n"
+    "4,1,エンジンの試運転,「ひこうき」↑↑\r\n"
+    "4,2,翼の布の張り替え,「ひこうき」↑↑「げんき」↓\r\n"
+    "4,3,夜の計器の点検,「ひこうき」↑↑↑「げんき」↓↓\r\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +131,7 @@ int main(int argc, char** argv) {
         ok = ok && Save(schedule + a.slot + ".png", Box(96, 56, 2, 0xFF1E1E28u, a.colour));
     }
     ok = ok && Save(data + "/updates/item.csv", std::string(kItems));
+    ok = ok && Save(schedule + "schedule.csv", std::string(kScheduleTips));
     if (!ok) std::fprintf(stderr, "vgdemolifesim: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;
 }

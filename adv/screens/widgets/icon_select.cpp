@@ -44,6 +44,7 @@ void CIconSelect::ClearSlots() {
     for (int n = 0; n < kCount; ++n)
         if (uint8_t* r = IconRecord(n)) r[kActive] = 0;
     selected = -1;
+    focus = -1;
 }
 
 void CIconSelect::SetIcon(int slot, const std::string& picture, const std::string& tip) {
@@ -78,10 +79,59 @@ void CIconSelect::Layout(int32_t placeX[kCount], int32_t placeY[kCount]) const {
     }
 }
 
+void CIconSelect::SetWaiting(bool on) {
+    // The pick that ended a wait is spent: the next wait waits for a new one.
+    if (waiting && !on) selected = -1;
+    waiting = on;
+    focusShown = on;
+    if (on && g_Main) {
+        mouse_.Reset(g_Main->input);
+    }
+    SettleFocus();
+    for (CPlainButton& icon : icons) icon.forcedHover = icon.disabled = 0;
+}
+
+void CIconSelect::SettleFocus() {
+    if (Active(focus)) return;
+    for (focus = 0; focus < kCount && !Active(focus);) ++focus;
+    if (focus >= kCount) focus = -1;
+}
+
+void CIconSelect::Steer() {
+    const CInput& in = g_Main->input;
+    if (mouse_.TookOver(in)) focusShown = false;
+    const bool back = in.IsPushedLeft() || in.IsPushedUp(), on = in.IsPushedRight() || in.IsPushedDown();
+    if (back == on) return;
+    const int step = on ? 1 : -1;
+    if (!focusShown) {
+        focusShown = true;
+        if (Active(focus)) icons[focus].hoverSound.Play(false, 0);
+        return;
+    }
+    for (int n = focus + step; n >= 0 && n < kCount; n += step) {
+        if (Active(n)) {
+            focus = n;
+            icons[n].hoverSound.Play(false, 0);
+            return;
+        }
+    }
+}
+
 void CIconSelect::Update() {
     selected = -1;
     int32_t px[kCount], py[kCount];
     Layout(px, py);
+    CPlainButton* focused = nullptr;
+    if (waiting && g_Main) {
+        SettleFocus();
+        Steer();
+        if (focusShown && Active(focus)) focused = &icons[focus];
+        for (int n = 0; n < kCount; ++n) {
+            icons[n].forcedHover = &icons[n] == focused;
+            icons[n].disabled = focused && &icons[n] != focused;
+        }
+        if (focused && g_Main->input.IsPushedDecideByKey()) focused->decideSound.Play(false, 0);
+    }
     for (int n = 0; n < kCount; ++n)
         if (Active(n) && icons[n].Update(px[n], py[n])) selected = n;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "adv/script/screen_seams.h"
+#include "core/input/input.h"
 #include "core/task/task.h"
 #include "media/button/plain_button.h"
 
@@ -35,6 +36,13 @@ public:
     void SetIcon(int slot, const std::string& picture, const std::string& tip) override;
     // The record of the icon clicked in the last update, -1 when none.
     int SelectedIndex() const override { return selected; }
+    // While the scenario waits for a pick, a focus stands on one icon (at first the one it stood
+    // on before, else the first): lit as if pointed at, moved through the icons in slot order by
+    // the directions (left and up back, right and down on), hidden once the mouse moves or clicks
+    // and shown again by the next direction. While it is shown only its icon answers, so decide
+    // by key picks it. Not waiting, the icons answer the mouse alone. The end of a wait spends its
+    // pick, so a wait that follows at once waits for a new one.
+    void SetWaiting(bool waiting) override;
 
     // Places of the active icons from the top-left corner: side by side, inactive slots taking no
     // room; a row ends with the icon whose right edge passes screen width - 384, the next row
@@ -46,9 +54,15 @@ public:
 
     CPlainButton icons[iconrecord::kCount];
     int32_t selected = -1;
+    bool waiting = false;
+    int32_t focus = -1;  // the focused slot, -1 for none
+    bool focusShown = false;
 
 private:
     bool Active(int slot) const;
+    void Steer();
+    void SettleFocus();
+    CMouseWatch mouse_;
 };
 
 class CClickMap : public IClickMap {

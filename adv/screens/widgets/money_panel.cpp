@@ -123,7 +123,7 @@ CMoney::CMoney() : CMoneyPanelBase(kPriority, "Parts\\money\\status_money_nocale
     CountFigureTo(moneyFigure, Counter(gameblock::kMoney));
     CountFigureTo(repaymentFigure, Counter(gameblock::kRepayment));
     const GameDate date = g_GameData ? ReadGameDate(*g_GameData) : GameDate{};
-    dayLastSeen = date.day;
+    dateLastSeen = date;
     LoadDaysLeftPicture(DaysLeftInMonth(date));
     moneyX = float(kPanelX + 268) + slideOffset;
     moneyY = float(kPanelY + 52);
@@ -169,8 +169,8 @@ void CMoney::Update() {
     if (Frozen() || !shown) return;
     ++f;
     const GameDate date = g_GameData ? ReadGameDate(*g_GameData) : GameDate{};
-    if (date.day != dayLastSeen) {
-        dayLastSeen = date.day;
+    if (date.day != dateLastSeen.day || date.month != dateLastSeen.month || date.year != dateLastSeen.year) {
+        dateLastSeen = date;
         LoadDaysLeftPicture(DaysLeftInMonth(date));
     }
     Slide();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "adv/script/screen_seams.h"
+#include "core/save/game_date.h"
 #include "core/task/task.h"
 #include "media/figure/figure.h"
 #include "media/sound/sound.h"
@@ -77,7 +78,9 @@ public:
     int32_t daysLeft = 1;
     int32_t cardOffsetX = -64, cardOffsetY = -64;
     CSurface daysLeftPicture;
-    int32_t dayLastSeen = 0;
+    // The date the card was made for: another year, month or day (DATE_ADD 31 may keep the
+    // day number, so may DATE_SET) makes it anew.
+    GameDate dateLastSeen;
     CFigure repaymentFigure;
     // The figures' places in the last drawn frame (the popups follow the slide).
     float moneyX = 0, moneyY = 0, repaymentX = 0, repaymentY = 0;

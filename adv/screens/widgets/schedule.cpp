@@ -5,8 +5,11 @@
 #include "adv/screens/screen_hooks.h"
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
+#include "core/base/folders.h"
 #include "core/save/game_data.h"
 #include "core/util/fastmath.h"
+#include "core/util/table_text.h"
+#include "core/util/text.h"
 #include "media/button/button_ctrl.h"
 #include "media/media_objects.h"
 #include "platform/gfx/image.h"
@@ -21,6 +24,9 @@ constexpr int kOkX = 410, kClearX = 660, kConfirmY = 396;
 constexpr int kSlotX = 220, kIconY = 260, kPictureY = 196;
 constexpr int kCursorStart = 208;
 constexpr float kBurstSpread = 50.0f, kOkBurstSpread = 8.0f;
+constexpr const char* kTableFile = "Parts\\schedule\\schedule.csv";
+constexpr size_t kTableLimit = size_t(64) << 10;
+constexpr size_t kTipLimit = 255;
 
 std::string Part(const std::string& name) {
     return kFolder + name;
@@ -103,6 +109,14 @@ CSchedule::CSchedule(int l0, int l1, int l2, int l3, int l4) {
         stoppedInterpreter_ = engine->scriptRunning != 0;
         engine->scriptRunning = 0;
     }
+    for (int g = 0; g < kGroups; ++g)
+        for (int n = 0; n < kLevels; ++n) tips[size_t(g * kLevels + n)] = Record(g, n).tip;
+    const std::string table = g_DataFolder + kTableFile;
+    TellTableProblems(table, "schedule table",
+                      ParseScheduleTable(ReadTableFile(table, kTableLimit, "schedule table"), tips));
+    if (g_Main) {
+        mouse_.Reset(g_Main->input);
+    }
     const int given[kGroups] = {l0, l1, l2, l3, l4};
     for (int g = 0; g < kGroups; ++g) levels[size_t(g)] = std::min(given[g], kLevels);
     inputPanel.Load(false, false, true, Part("schedule_input.png"));
@@ -120,6 +134,7 @@ CSchedule::CSchedule(int l0, int l1, int l2, int l3, int l4) {
         groupButtons[size_t(g)] = std::make_unique<CPlainButton>(originX + 32 + groupStep * g, originY, 1,
                                                                  Part("over.wav"), Part("click.wav"),
                                                                  Part(kGroupPictures[g]), "");
+    SettleFocus();
 }
 
 CSchedule::~CSchedule() {
@@ -146,7 +161,7 @@ void CSchedule::OpenGroup(int group) {
         button->label.fontFace = kFace;
         button->label.SetFontSize(kTipSize);
         button->label.textColor = plat::MakeColor(0, 0, 0);
-        button->SetTipText(record.tip);
+        button->SetTipText(tips[size_t(group * kLevels + n)]);
         levelButtons[size_t(n)] = std::move(button);
     }
     for (int i = 0; i < kButtonSlots; ++i)
@@ -198,7 +213,89 @@ void CSchedule::ClearSlots() {
     SetMessage(false);
 }
 
+// ---------------------------------------------------------------- keyboard and pads
+
+bool CSchedule::RowHas(int32_t row, int32_t index) {
+    if (index < 0) return false;
+    switch (row) {
+        case kFocusConfirm:
+            return filled == kSlots && !confirmButtonsDisabled && index < 2;
+        case kFocusGroups:
+            // Groups that offer nothing are passed over, unless none offers anything.
+            if (index >= kGroups) return false;
+            for (int g = 0; g < kGroups; ++g)
+                if (levels[size_t(g)] > 0 && !Record(g, 0).icon.empty())
+                    return levels[size_t(index)] > 0 && !Record(index, 0).icon.empty();
+            return true;
+        case kFocusLevels:
+            return index < kButtonSlots && levelButtons[size_t(index)] != nullptr;
+        default:
+            return false;
+    }
+}
+
+void CSchedule::FocusRowStart(int32_t row) {
+    focusRow = row;
+    focusIndex = row == kFocusGroups && currentGroup >= 0 ? currentGroup : 0;
+    while (focusIndex < kButtonSlots && !RowHas(row, focusIndex)) ++focusIndex;
+}
+
+// The focus on a button that is there: a row that went (OK and Clear once a slot empties, the
+// levels before a group is open) hands it to the next row down, then up.
+void CSchedule::SettleFocus() {
+    if (RowHas(focusRow, focusIndex)) return;
+    const int32_t order[] = {focusRow, kFocusLevels, kFocusGroups};
+    for (int32_t row : order) {
+        FocusRowStart(row);
+        if (RowHas(focusRow, focusIndex)) return;
+    }
+}
+
+CPlainButton* CSchedule::Focused() {
+    if (!RowHas(focusRow, focusIndex)) return nullptr;
+    switch (focusRow) {
+        case kFocusConfirm:
+            return focusIndex == 0 ? &okButton : &clearButton;
+        case kFocusGroups:
+            return groupButtons[size_t(focusIndex)].get();
+        default:
+            return levelButtons[size_t(focusIndex)].get();
+    }
+}
+
+// The mouse hides the focus; a direction shows it again where it was, the next ones move it
+// along its row (left, right) or to the row above or below.
+void CSchedule::Steer() {
+    const CInput& in = g_Main->input;
+    if (mouse_.TookOver(in)) focusShown = false;
+    const int dx = int(in.IsPushedRight()) - int(in.IsPushedLeft());
+    const int dy = int(in.IsPushedDown()) - int(in.IsPushedUp());
+    if (dx == 0 && dy == 0) return;
+    CPlainButton* before = focusShown ? Focused() : nullptr;
+    if (!focusShown) {
+        focusShown = true;
+    } else if (dx != 0) {
+        for (int32_t i = focusIndex + dx; i >= 0 && i < kButtonSlots; i += dx) {
+            if (RowHas(focusRow, i)) {
+                focusIndex = i;
+                break;
+            }
+        }
+    } else {
+        for (int32_t row = focusRow + dy; row >= kFocusConfirm && row <= kFocusLevels; row += dy) {
+            FocusRowStart(row);
+            if (RowHas(focusRow, focusIndex)) break;
+        }
+        SettleFocus();
+    }
+    CPlainButton* now = Focused();
+    if (now && now != before) now->hoverSound.Play(false, 0);
+}
+
+// ---------------------------------------------------------------- each frame
+
 void CSchedule::Update() {
+    const bool byKey = g_Main && g_Main->input.IsPushedDecideByKey();
     if (g_Main && g_Main->input.IsPushedCancel() && filled > 0) {
         if (filled == kSlots) SetMessage(false);
         cursorX -= slotStep;
@@ -219,18 +316,49 @@ void CSchedule::Update() {
         titleDrop = static_cast<int32_t>(titleDrop * 1.2);
         slideOffset = static_cast<int32_t>(slideOffset * 1.1);
     }
+    if (g_Main && !done) Steer();
+    SettleFocus();
+    // While the focus is shown only its button answers (lit as if pointed at), so a decide by
+    // key works it wherever the pointer rests.
+    CPlainButton* focused = focusShown && !done ? Focused() : nullptr;
+    auto every = [&](auto&& f) {
+        for (auto& g : groupButtons)
+            if (g) f(*g);
+        for (auto& l : levelButtons)
+            if (l) f(*l);
+        f(okButton);
+        f(clearButton);
+    };
+    every([&](CPlainButton& b) {
+        b.forcedHover = &b == focused;
+        b.disabled = focused && &b != focused;
+    });
+    if (focused && byKey && focused->inputDelay <= 0) focused->decideSound.Play(false, 0);
     for (int i = 0; i < kButtonSlots; ++i) {
         if (CPlainButton* g = groupButtons[size_t(i)].get()) {
-            if (g->Update(-slideOffset, 0)) OpenGroup(i);
+            if (g->Update(-slideOffset, 0)) {
+                OpenGroup(i);
+                if (focused == g) {
+                    // Opened by key: the focus goes down to the levels, which ignore the pointer
+                    // in this frame.
+                    FocusRowStart(kFocusLevels);
+                    for (auto& l : levelButtons)
+                        if (l) l->disabled = 1;
+                }
+            }
         }
         if (CPlainButton* level = levelButtons[size_t(i)].get()) {
-            if (level->Update(-slideOffset, 0) && filled < kSlots) Pick(i);
+            if (level->Update(-slideOffset, 0) && filled < kSlots) {
+                Pick(i);
+                if (filled == kSlots) FocusRowStart(kFocusConfirm);
+            }
         }
     }
     if (filled == kSlots) {
         if (!confirmButtonsDisabled && okButton.Update(0, 0)) Confirm();
         if (!confirmButtonsDisabled && clearButton.Update(0, 0)) ClearSlots();
     }
+    SettleFocus();
     if (done) {
         if (countdown <= 0) finished = true;
         --countdown;
@@ -267,6 +395,30 @@ void CSchedule::Draw() {
         okButton.Draw(0, 0);
         clearButton.Draw(0, 0);
     }
+}
+
+// ---------------------------------------------------------------- the game's tips
+
+std::vector<std::string> ParseScheduleTable(
+    const std::string& text, std::array<std::string, CSchedule::kGroups * CSchedule::kLevels>& tips) {
+    TableProblems problems;
+    ForEachTableRow(text, [&](int lineNumber, const std::vector<std::string>& f) {
+        int32_t group = 0, level = 0;
+        if (f.size() < 3) {
+            problems.Tell(lineNumber, "fewer than three fields");
+        } else if (!ParseTableInt(f[0], group) || !ParseTableInt(f[1], level)) {
+            problems.Tell(lineNumber, "a number field holds something else");
+        } else if (CSchedule::Record(group, level).icon.empty()) {
+            problems.Tell(lineNumber, "no such activity");
+        } else {
+            std::string tip = f[2];
+            for (size_t i = 3; i < f.size(); ++i) tip += "\n" + f[i];
+            tip.resize(SjisCutLength(tip, kTipLimit));
+            tips[size_t(group * CSchedule::kLevels + level)] = std::move(tip);
+        }
+        return true;
+    });
+    return problems.Take();
 }
 
 // ---------------------------------------------------------------- the burst

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "adv/script/screen_seams.h"
+#include "core/input/input.h"
 #include "core/task/task.h"
 #include "media/button/plain_button.h"
 #include "media/sound/sound.h"
@@ -65,7 +67,25 @@ public:
     // OK and Clear, once OK was clicked: no hover and no click any more.
     bool confirmButtonsDisabled = false;
 
+    // Keyboard and pads: a focus on one button, a row (OK and Clear above, the groups, the open
+    // group's levels below) and a place in it, moved by the directions. It is shown (the button
+    // lit, a level's tip up) from the start, hidden once the mouse moves or clicks and shown again
+    // by the next direction; while shown, only the focused button answers, so decide works it.
+    enum FocusRow : int32_t { kFocusConfirm = 0, kFocusGroups = 1, kFocusLevels = 2 };
+    int32_t focusRow = kFocusGroups, focusIndex = 0;
+    bool focusShown = true;
+    // The focused button, null when the focus stands on nothing.
+    CPlainButton* Focused();
+
+    // The tip texts of the 25 activities: the built-in ones, each replaced by the game's own
+    // from the schedule table when it gives one.
+    std::array<std::string, kGroups * kLevels> tips;
+
 private:
+    void Steer();
+    void SettleFocus();
+    void FocusRowStart(int32_t row);
+    bool RowHas(int32_t row, int32_t index);
     void Pick(int level);
     void SetMessage(bool allFilled);
     void Confirm();
@@ -74,7 +94,16 @@ private:
     // a load, say): the choice buttons' suspension and the interpreter's run flag.
     TaskHandle suspendedChoice_;
     bool stoppedInterpreter_ = false;
+    CMouseWatch mouse_;
 };
+
+// The schedule table of a game ("Parts\schedule\schedule.csv"): one activity a line, its
+// group (0 .. 4) and level (0 .. 4), then the lines of its tip text, fields separated by commas
+// or tabs; empty lines and lines starting with "#" are skipped. A line naming an activity the
+// planner does not have, or with a number field holding something else, is skipped and told
+// (the problems, at most ten word for word, then their count). A tip keeps at most 255 bytes.
+std::vector<std::string> ParseScheduleTable(
+    const std::string& text, std::array<std::string, CSchedule::kGroups * CSchedule::kLevels>& tips);
 
 // The sparkle burst: 32 particles over a rectangle, flying out from its centre (slower the larger
 // the spread), fading and shrinking over 100 frames, drawn additively. The task itself only
