@@ -434,19 +434,26 @@ std::vector<uint8_t> Sky(int w, int h, uint32_t top, uint32_t bottom, bool stars
     return c.Png();
 }
 
-// Clouds in a band, transparent around them (a layer that scrolls over the sky).
+// Clouds in a band, transparent around them (a layer that scrolls over the sky, its copies side
+// by side). Every puff stays inside the picture, clear of its edges: a cloud cut by an edge shows
+// as a straight line through it, and the column where two copies meet may be drawn by both.
 std::vector<uint8_t> Clouds(int w, int h, uint32_t colour, uint32_t seed) {
     Canvas c(w, h);
     uint32_t r = seed;
     auto next = [&] { return (r = r * 1664525u + 1013904223u) >> 8; };
     for (int i = 0; i < 14; ++i) {
-        const double x = (i + 0.5) * w / 14.0 + (next() % 40) - 20, y = h * 0.3 + next() % (h / 2);
-        const double s = 30 + next() % 50;
+        const double s = std::min(30.0 + next() % 50, h / 2.2);
+        // The puffs reach 1.5 s to either side of the cloud's middle, 0.6 s above it and 0.84 s
+        // below (the outer puffs sit lower).
+        const double x =
+            std::clamp((i + 0.5) * w / 14.0 + (next() % 40) - 20.0, 1.5 * s + 3, w - 1.5 * s - 3);
+        const double top = 0.6 * s + 3, bottom = h - 0.84 * s - 3;
+        const double y = top + next() % std::max(1, static_cast<int>(bottom - top));
         for (int k = 0; k < 5; ++k) {
-            const double dx = (k - 2) * s * 0.45, dy = -std::abs(k - 2) * -s * 0.12;
-            c.Radial(x + dx, y + dy, 0, s * 0.6,
+            const double cx = x + (k - 2) * s * 0.45, cy = y + std::abs(k - 2) * s * 0.12;
+            c.Radial(cx, cy, 0, s * 0.6,
                      {{0, Alpha(colour, 0.85)}, {0.7, Alpha(colour, 0.6)}, {1, Alpha(colour, 0)}});
-            c.Circle(x + dx, y + dy, s * 0.6).Fill();
+            c.Circle(cx, cy, s * 0.6).Fill();
         }
     }
     return c.Png();
