@@ -167,6 +167,8 @@ void CSpriteMotion::Release() {
     drawOrder.clear();
     drawOrder.shrink_to_fit();
     spare.reset();
+    unbaked = 0;
+    tooLarge = 0;
 }
 
 void CSpriteMotion::SetTiming(const CMotionData& d) {
@@ -222,12 +224,18 @@ void CSpriteMotion::Activate() {
     // spare data and draws nothing; any other motion plays its unbaked data.
     if (!bake) return;
     CMotionData* source = twoBuffer ? spare.get() : data.get();
-    if (!source || baked) return;
+    if (!source || baked || unbaked) return;
     if (!MotionFitsBake(*source)) {
-        // Too large to bake every frame: the motion stays as it is (without two buffers its
-        // unbaked data is evaluated at each draw).
-        plat::ErrorLog("motion of %zu parts and %d frames is too large to bake", source->parts.size(),
-                       source->frameCount);
+        // Too large to bake every frame: the motion plays its data unbaked, each shown frame
+        // evaluated at its draw (in two-buffer mode the spare data, while the motion is active).
+        if (!tooLarge)
+            plat::ErrorLog("motion of %zu parts and %d frames is too large to bake; it plays unbaked",
+                           source->parts.size(), source->frameCount);
+        tooLarge = 1;
+        if (twoBuffer) {
+            unbaked = 1;
+            AllocFrames(*source);
+        }
         return;
     }
     std::shared_ptr<BakedMotion> frames = ShareBakedMotion(*source);
@@ -243,4 +251,9 @@ void CSpriteMotion::Deactivate() {
     table.reset();
     data.reset();
     baked = 0;
+    if (unbaked) {
+        unbaked = 0;
+        drawOrder.clear();
+        drawOrder.shrink_to_fit();
+    }
 }

@@ -73,15 +73,19 @@ public:
     const MotionDrawOrder* OrderAt(int frame);
     void SetFrame(int t);
     // Takes the baked per-frame data (baking it unless a motion of equal data holds it) when the
-    // bake flag is set.
+    // bake flag is set; a motion too large to bake plays its data unbaked instead.
     void Activate();
     // Lets go of the baked per-frame data.
     void Deactivate();
 
     // The motion frame shown for the current game frame.
     int ShownFrame() const { return ticks > 0 ? currentFrame / ticks : currentFrame; }
-    // The data the motion plays: baked frames, or its own data when not baked.
-    const CMotionData* Active() const { return table ? &table->frames : data.get(); }
+    // The data the motion plays: baked frames, or its own data when not baked (in two-buffer mode
+    // the spare data of an active motion too large to bake).
+    const CMotionData* Active() const {
+        if (table) return &table->frames;
+        return data ? data.get() : unbaked ? spare.get() : nullptr;
+    }
     bool HasData() const { return Active() != nullptr; }
 
     int32_t loopStart = 0;
@@ -99,6 +103,8 @@ public:
     uint8_t bake = 1;
     uint8_t twoBuffer = 0;
     uint8_t baked = 0;
+    uint8_t unbaked = 0;   // two-buffer mode: active, too large to bake, playing its spare data
+    uint8_t tooLarge = 0;  // found too large to bake (reported once)
     int32_t bakeCount = 0;                   // baked frames taken by Activate (for tests and diagnostics)
     std::vector<MotionDrawOrder> drawOrder;  // own data: frame count + 2 entries, each sorted on first use
 };

@@ -111,6 +111,38 @@ TEST(SpriteMotion, TwoBuffersBakeOnActivationAndFreeOnDeactivation) {
     EXPECT_EQ(m.bakeCount, 2);
 }
 
+// A motion too large to bake (frames x parts past the bake limit) in two-buffer mode: while active
+// it plays its spare data unbaked, with a draw-order table of its own, instead of having no data
+// and drawing nothing; deactivated it lets the table go, and it plays again when activated anew.
+TEST(SpriteMotion, TwoBuffersPlayAMotionTooLargeToBakeUnbaked) {
+    constexpr uint32_t kFrames = 9000, kParts = 30;  // 270030 part-frames
+    SsadWriter w(SsadWriter::Header{204800, kFrames, 0, kParts, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    for (uint32_t i = 1; i < kParts; ++i) w.Part(0).Ids(int32_t(i - 1), -1, 0).Area(0, 0, 1, 1);
+    int code = 0;
+    std::unique_ptr<CMotionData> large =
+        ParseMotionData(reinterpret_cast<const uint8_t*>(w.bytes().data()), w.bytes().size(), code);
+    ASSERT_NE(large, nullptr);
+    ASSERT_FALSE(MotionFitsBake(*large));
+    CSpriteMotion m;
+    ASSERT_TRUE(m.Adopt(true, true, std::move(large)));
+    EXPECT_FALSE(m.HasData());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m.Activate();
+        ASSERT_TRUE(m.HasData());
+        EXPECT_EQ(m.Active(), m.spare.get());
+        EXPECT_EQ(m.Active()->form, CMotionData::kKeys);
+        EXPECT_EQ(m.bakeCount, 0);
+        EXPECT_EQ(m.drawOrder.size(), size_t(kFrames) + 2);
+        EXPECT_NE(m.OrderAt(5), nullptr);
+        m.Deactivate();
+        EXPECT_FALSE(m.HasData());
+        EXPECT_TRUE(m.drawOrder.empty());
+        EXPECT_TRUE(m.spare);
+    }
+}
+
 // Two buffers without baking: nothing is built on activation, so the motion never gets data in
 // place of its spare data (and draws nothing).
 TEST(SpriteMotion, TwoBuffersWithoutBakingNeverGetData) {

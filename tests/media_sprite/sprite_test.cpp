@@ -283,11 +283,18 @@ TEST_F(SpriteTest, LargeMotionsDrawWithoutTheBake) {
     w.Values("POSY", {{0, 5000}});
     for (uint32_t i = 2; i < kParts; ++i) w.Part(0).Ids(int32_t(i - 1), -1, 0).Area(0, 0, 1, 1);  // hidden
     WriteSprite("big", {w});
-    for (bool bake : {false, true}) {
-        SCOPED_TRACE(bake ? "bake asked for" : "unbaked");
+    // Two buffers too (the mouse cursor's and the effects' sprites): the active motion plays unbaked.
+    struct Case {
+        const char* name;
+        bool bake, twoBuffer;
+    };
+    for (const Case& c : {Case{"unbaked", false, false}, Case{"bake asked for", true, false},
+                          Case{"two buffers", true, true}}) {
+        SCOPED_TRACE(c.name);
         plat::test::ClearMessageBoxes();
         CSprite s;
-        ASSERT_TRUE(s.Load(bake, false, false, false, "sp\\big.ssf")) << Boxes();
+        ASSERT_TRUE(s.Load(c.bake, c.twoBuffer, false, false, "sp\\big.ssf")) << Boxes();
+        s.SetMotion(0);
         EXPECT_TRUE(plat::test::MessageBoxes().empty()) << Boxes();
         ASSERT_TRUE(s.motions[0]->HasData());
         EXPECT_FALSE(s.motions[0]->baked);
