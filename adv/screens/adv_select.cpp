@@ -66,7 +66,10 @@ void CAdvSelect::AddButton(const std::string& picture, const std::string& pointe
 
 void CAdvSelect::Update() {
     CSpriteButtonCtrl* control = Control();
-    if (frameCounter == 0 && control) control->SetPriority(GetPriority() + 1.0f);
+    if (frameCounter == 0 && control) {
+        control->SetPriority(GetPriority() + 1.0f);
+        ShowChoiceFocusForKeys(control);
+    }
     if (g_Main && g_Main->modal) {
         if (control) control->frozen = 1;
         return;

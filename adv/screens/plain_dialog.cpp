@@ -54,6 +54,7 @@ CAdvPlainDialog::CAdvPlainDialog(const std::string& text) {
     }
     PlayEngineSound(kDialogOpenSound);
     heldChoice_ = HoldRunningChoice();
+    if (g_Main && g_Main->input.keysInUse) focus = 1;
 }
 
 CAdvPlainDialog::~CAdvPlainDialog() {
@@ -84,8 +85,25 @@ void CAdvPlainDialog::Answer(int32_t result) {
     delete this;
 }
 
+void CAdvPlainDialog::MoveFocus() {
+    if (!g_Main) return;
+    const CInput& in = g_Main->input;
+    if (!in.keysInUse) focus = -1;
+    const uint32_t pressed = (in.inputWord ^ in.prevInputWord) & in.inputWord;
+    if (pressed & inputbit::kLeft) {
+        focus = 0;
+    } else if (pressed & inputbit::kRight) {
+        focus = 1;
+    } else if (pressed & (inputbit::kUp | inputbit::kDown)) {
+        focus = focus == 0 ? 1 : 0;
+    }
+}
+
 void CAdvPlainDialog::Update() {
     ++frameCounter;
+    if (frameCounter > kInputDelay) MoveFocus();
+    // The focused answer is lit as if pointed at, and a decide press answers it.
+    for (int i = 0; i < 2; ++i) buttons[size_t(i)].forcedHover = focus == i ? 1 : 0;
     for (int i = 0; i < 2; ++i)
         if (buttons[size_t(i)].Update(Left(), Top())) return Answer(i);
     if (frameCounter > kInputDelay && g_Main && g_Main->input.IsPushedCancel()) Answer(1);

@@ -1,7 +1,10 @@
 // The engine's own confirmation: a question with はい and いいえ in a plain box over a darkening
 // veil, for the confirmations the layout gives no pictures for. Answered through CMain like the
 // picture dialog: while it is up `modal` and `dialogOpen` are set; a click on はい answers 0, on
-// いいえ (or a cancel press) 1, and the dialog goes at once.
+// いいえ (or a cancel press) 1, and the dialog goes at once. By keys or pad the arrows move a
+// focus between the two (left はい, right いいえ, up and down to the other) and decide answers the
+// focused one; a player already on the keys finds the focus on いいえ from the start. The mouse
+// (moved or clicked) takes the focus away.
 #pragma once
 
 #include <array>
@@ -36,8 +39,10 @@ public:
     std::array<CText, 2> labels;
     CText question;
     int32_t frameCounter = 0;
+    int32_t focus = -1;  // the answer the keys point at, -1 none
 
 private:
+    void MoveFocus();
     TaskHandle heldChoice_;  // the running choice's button group, frozen while the question is up
     void Answer(int32_t result);
 };

@@ -98,6 +98,19 @@ void KeepChoiceChoosable(CButton* b, const std::string& text) {
                    std::max(kPlainBoxMinHeight, b->labelY + b->label.fontSize + kPlainBoxPad));
 }
 
+void ShowChoiceFocusForKeys(CSpriteButtonCtrl* group) {
+    if (!group || !g_Main || !g_Main->input.keysInUse) return;
+    for (int i = 0; i < CSpriteButtonCtrl::kSlots; ++i) {
+        if (!group->Button(i)) continue;
+        group->focus = i;
+        group->keyboardMode = 1;
+        // The pointer has not moved since: the focus stays until it does.
+        group->lastMouseX = g_Main->input.mouseX;
+        group->lastMouseY = g_Main->input.mouseY;
+        return;
+    }
+}
+
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command);
 
 void RegisterChoiceCommands(CAdvScript::CommandTable& t) {
@@ -202,6 +215,7 @@ void CAdvScript::BuildChoiceButtons() {
         }
     }
     group->SetPriority(kChoicePriority);
+    ShowChoiceFocusForKeys(group);
     // The offsets go back to the first choice's place before the autosave: a load runs the
     // choice statement again, which must put its texts where they stand now, not one set lower.
     record.SetSelectOffset(choiceLayout.topX, choiceLayout.topY);
@@ -355,6 +369,7 @@ StepResult CAdvScript::CmdGSelect() {
                 group->AddButton(k, picture, pointed, kGSelectX, kGSelectStepY * (k + 1), true), picture);
         if (token_ != tok::kComma) break;
     }
+    ShowChoiceFocusForKeys(group);
     BeginChoice(variable);
     token_ = tok::kWaitGSelect;
     return StepResult::kFinish;
@@ -386,6 +401,7 @@ StepResult CAdvScript::CmdButtonGroup() {
         if (group) KeepChoiceChoosable(group->AddButton(k, picture, pointed, x, y, true), picture);
         if (token_ != tok::kComma) break;
     }
+    ShowChoiceFocusForKeys(group);
     BeginChoice(variable);
     token_ = tok::kWaitSelect;
     return StepResult::kFinish;

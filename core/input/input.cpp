@@ -49,8 +49,12 @@ void CInput::Update() {
         now[plat::key::RControl])
         padWord |= kSkip;
     if (now[plat::key::P]) padWord |= kP;
+    constexpr uint32_t kChoiceKeys = kDown | kLeft | kRight | kUp | kDecide | kCancel;
+    if (padWord & ~prevPadWord & kChoiceKeys) keysInUse = 1;
     // 6: mouse buttons into the input word.
+    const int previousButtons = mouseButtons;
     mouseButtons = plat::GetMouseButtons();
+    if (mouseButtons & ~previousButtons) keysInUse = 0;
     inputWord = padWord;
     if (mouseButtons & plat::MouseLeft) inputWord |= kDecide;
     if (mouseButtons & plat::MouseRight) inputWord |= kCancel;
@@ -84,6 +88,7 @@ void CInput::Update() {
     mouseMoveY = mouseY - gy;
     mouseX = gx;
     mouseY = gy;
+    if (mouseMoveX != 0 || mouseMoveY != 0) keysInUse = 0;
     // 15: the lock counts down.
     if (lockCounter > 0) --lockCounter;
 }

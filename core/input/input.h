@@ -93,6 +93,10 @@ public:
     // The game view's top-left on the screen (CMain::CentreView): the mouse is read in its pixels.
     int viewX = 0;
     int viewY = 0;
+    // Whether the player's last input came from the keys or a pad (a press of a direction,
+    // decide or cancel) rather than the mouse (moved or a button pressed): screens that offer a
+    // choice then show their keyboard focus from the start.
+    uint8_t keysInUse = 0;
 
 private:
     bool Pushed(uint32_t bit) const { return ((inputWord ^ prevInputWord) & inputWord & bit) != 0; }

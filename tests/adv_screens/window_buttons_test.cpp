@@ -720,6 +720,82 @@ TEST_F(WindowButtons, ConfirmationWithAMissingPictureAsksThePlainQuestion) {
     EXPECT_EQ(h.main().modal, 0);
 }
 
+// The plain question by keys and pad alone: the arrows move a focus (left はい, right いいえ, up and
+// down to the other; none shown while the player uses the mouse, いいえ from the start once they
+// use the keys), decide answers the focused one, and every cancel answers いいえ.
+TEST_F(WindowButtons, ThePlainQuestionAnswersByKeysAndPad) {
+    StartRow("", "N = 0\r\nLABEL TITLE\r\nN = N + 1\r\nWAIT 100000\r\n");
+    const auto tap = [this](const std::function<void(bool)>& hold) {
+        hold(true);
+        h.RunFrames(1);
+        hold(false);
+        h.RunFrames(1);
+    };
+    const auto key = [&](int k) { return [&tap, k] { tap([k](bool on) { plat::test::SetKey(k, on); }); }; };
+    const auto padDirection = [&](uint32_t d) {
+        return [&tap, d] { tap([d](bool on) { plat::test::SetPadDirections(on ? d : 0); }); };
+    };
+    const auto padButton = [&](int n) {
+        return [&tap, n] { tap([n](bool on) { plat::test::SetPadButton(n, on); }); };
+    };
+    const auto rightClick = [this] {
+        plat::test::SetMouse(7, 7, plat::MouseRight);
+        h.RunFrames(1);
+        plat::test::SetMouse(7, 7, 0);
+        h.RunFrames(1);
+    };
+    struct Case {
+        const char* name;
+        bool keysFirst;  // the player used the keys before the question came up
+        int focusAtStart;
+        std::vector<std::function<void()>> presses;
+        int32_t answer;
+    };
+    plat::test::SetPadConnected(true);
+    const Case cases[] = {
+        {"left, Z", false, -1, {key(plat::key::Left), key(plat::key::Z)}, 0},
+        {"right, Return", false, -1, {key(plat::key::Right), key(plat::key::Return)}, 1},
+        {"down, down, Space",
+         false,
+         -1,
+         {key(plat::key::Down), key(plat::key::Down), key(plat::key::Space)},
+         1},
+        {"Z at once on the keys", true, 1, {key(plat::key::Z)}, 1},
+        {"up, Z on the keys", true, 1, {key(plat::key::Up), key(plat::key::Z)}, 0},
+        {"pad left, decide", false, -1, {padDirection(plat::pad::Left), padButton(1)}, 0},
+        {"Escape", true, 1, {key(plat::key::Escape)}, 1},
+        {"right click", false, -1, {rightClick}, 1},
+        {"pad cancel", false, -1, {padButton(2)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.keysFirst) {
+            key(plat::key::Down)();
+        } else {
+            plat::test::SetMouse(3, 3, 0);
+            h.RunFrames(1);
+            plat::test::SetMouse(5, 5, 0);
+            h.RunFrames(1);
+        }
+        auto* question = new CAdvPlainDialog("クイックセーブしますか？");
+        EXPECT_EQ(question->focus, c.focusAtStart);
+        h.RunFrames(20);  // past the question's input delay
+        ASSERT_EQ(PlainDialogs(), 1);
+        if (c.focusAtStart != -1) {
+            // The focused answer is drawn lit, the other plain.
+            const int x0 = question->Left() + CAdvPlainDialog::kButtonX[0] + 4;
+            const int x1 = question->Left() + CAdvPlainDialog::kButtonX[1] + 4;
+            const int y = question->Top() + CAdvPlainDialog::kButtonY + 4;
+            EXPECT_NE(Pixel(x0, y), Pixel(x1, y));
+        }
+        for (const auto& press : c.presses) press();
+        ASSERT_EQ(PlainDialogs(), 0) << "answered";
+        EXPECT_EQ(h.main().dialogResult, c.answer);
+        EXPECT_EQ(h.main().modal, 0);
+        h.RunFrames(40);
+    }
+}
+
 // A system-menu button whose picture does not load is left out as one not named; a menu left
 // with none is not offered.
 TEST_F(WindowButtons, SystemMenuLeavesOutButtonsWhosePicturesDoNotLoad) {
@@ -784,6 +860,103 @@ TEST_F(WindowButtons, ThePlainQuestionHoldsAButtonChoiceUnderIt) {
     StartRow("", "N = 0\r\nV = -1\r\nBUTTON V,\"choice.png\",\"\",100,150\r\nN = 7\r\nWAIT 100000\r\n");
     ExpectThePlainQuestionHoldsTheChoice(
         h, [this](int x, int y) { Click(x, y); }, [this](int x, int y) { return Pixel(x, y); });
+}
+
+// Choice bars that stand apart (one under the other, 60 pixels down from (100, 120)) for the
+// SELECT statements reached after this.
+void UseChoiceBars(CAdvScript& engine) {
+    vgtest::WriteSolidPicture("bar.png", 0x406080, 200, 40);
+    vgtest::WriteSolidPicture("baro.png", 0x80A0C0, 200, 40);
+    AdvChoiceLayout& c = engine.choiceLayout;
+    c.barFile = "bar.png";
+    c.barOver = "baro.png";
+    c.topX = 100;
+    c.topY = 120;
+    c.stepY = 60;
+    c.textX = c.textY = 10;
+    c.textSize = 16;
+    g_GameData->SetSelectOffset(c.topX, c.topY);
+}
+
+TEST_F(WindowButtons, ThePlainQuestionHoldsASelectUnderIt) {
+    StartRow("", "N = 0\r\nV = -1\r\nWAIT 40\r\nSELECT V,\"一つ目\",\"二つ目\"\r\nN = 7\r\nWAIT 100000\r\n");
+    UseChoiceBars(*h.engine());
+    h.RunFrames(20);
+    ASSERT_NE(h.engine()->ButtonGroup(), nullptr);
+    ASSERT_EQ(h.engine()->ButtonGroup()->Button(1)->GetY() - h.engine()->ButtonGroup()->Button(0)->GetY(),
+              60.0f);
+    ExpectThePlainQuestionHoldsTheChoice(
+        h, [this](int x, int y) { Click(x, y); }, [this](int x, int y) { return Pixel(x, y); });
+}
+
+// A SELECT put up while the player uses the keys or a pad shows its focus on the first bar from
+// the start, so decide alone chooses it and down moves on; to a player on the mouse nothing is
+// lit until the pointer is on a bar, and decide alone chooses nothing.
+TEST_F(WindowButtons, ASelectShowsItsFocusFromTheStartToAPlayerOnTheKeys) {
+    StartRow("",
+             "N = 0\r\nA = -1\r\nB = -1\r\nC = -1\r\nWAIT 60\r\nSELECT A,\"一つ目\",\"二つ目\"\r\nWAIT 60\r\n"
+             "SELECT B,\"一つ目\",\"二つ目\"\r\nWAIT 60\r\nSELECT C,\"一つ目\",\"二つ目\"\r\nN = 7\r\n"
+             "WAIT 100000\r\n");
+    UseChoiceBars(*h.engine());
+    const auto tap = [this](int k) {
+        plat::test::SetKey(k, true);
+        h.RunFrames(1);
+        plat::test::SetKey(k, false);
+        h.RunFrames(1);
+    };
+    // Runs until the next choice has stood for 40 frames (its decisions count from its 31st).
+    const auto choiceUp = [this]() -> CSpriteButtonCtrl* {
+        for (int i = 0; i < 200; ++i) {
+            CSpriteButtonCtrl* g = h.engine()->ButtonGroup();
+            if (g && !g->done && g->frameCounter >= 40) return g;
+            h.RunFrames(1);
+        }
+        return nullptr;
+    };
+    const auto lit = [](CSpriteButtonCtrl* g, int slot) { return g->Button(slot)->state == CButton::kOver; };
+
+    // On the keys (a press while the page waits): the first bar is lit; decide chooses it.
+    tap(plat::key::Down);
+    CSpriteButtonCtrl* g = choiceUp();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(lit(g, 0));
+    EXPECT_FALSE(lit(g, 1));
+    const int bx = int(g->Button(0)->GetX()) + 12, by = int(g->Button(0)->GetY()) + 12;
+    EXPECT_NE(Pixel(bx, by), 0u);
+    tap(plat::key::Z);
+    h.RunFrames(5);
+    EXPECT_EQ(h.engine()->GetVariable("A"), 0.0);
+
+    // Still on the keys: down moves from the first bar to the second.
+    g = choiceUp();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(lit(g, 0));
+    tap(plat::key::Down);
+    EXPECT_TRUE(lit(g, 1));
+    tap(plat::key::Return);
+    h.RunFrames(5);
+    EXPECT_EQ(h.engine()->GetVariable("B"), 1.0);
+
+    // On the mouse (moved, resting off the bars): nothing lit, decide alone chooses nothing; the
+    // bar under the pointer lights and a click chooses it.
+    plat::test::SetMouse(600, 20, 0);
+    h.RunFrames(1);
+    plat::test::SetMouse(602, 22, 0);
+    g = choiceUp();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(lit(g, 0));
+    EXPECT_FALSE(lit(g, 1));
+    tap(plat::key::Space);
+    h.RunFrames(5);
+    EXPECT_EQ(h.engine()->GetVariable("C"), -1.0);
+    const int x1 = int(g->Button(1)->GetX()) + 12, y1 = int(g->Button(1)->GetY()) + 12;
+    plat::test::SetMouse(x1, y1, 0);
+    h.RunFrames(2);
+    EXPECT_TRUE(lit(g, 1));
+    Click(x1, y1);
+    h.RunFrames(5);
+    EXPECT_EQ(h.engine()->GetVariable("C"), 1.0);
+    EXPECT_EQ(h.engine()->GetVariable("N"), 7.0);
 }
 
 // BUTTON with a picture that does not load: the choice stays, a plain box with the picture's name

@@ -2,6 +2,7 @@
 // the replay stream; and the cursor shapes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,48 @@ TEST_F(InputWord, MouseMapsThroughThePresentAndButtonsDecideAndCancel) {
         EXPECT_EQ(input.inputWord, s.word);
         EXPECT_EQ(input.mouseButtons, s.buttons);
         EXPECT_EQ(input.IsPushedH(), s.h);
+    }
+}
+
+// Whether the keys (or a pad) or the mouse gave the last input: a new press of a direction,
+// decide or cancel on the keys or the pad counts for the keys; the mouse moved or a mouse button
+// newly pressed counts for the mouse; a key only held, skip and P change nothing.
+TEST_F(InputWord, KeysInUseFollowsTheDeviceOfTheLastPress) {
+    CInput input;
+    plat::test::SetPadConnected(true);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        uint8_t keysInUse;
+    };
+    const Step steps[] = {
+        {"nothing yet", [] {}, 0},
+        {"down pressed", [] { plat::test::SetKey(plat::key::Down, true); }, 1},
+        {"the mouse moves", [] { plat::test::SetMouse(10, 10, 0); }, 0},
+        {"down still held", [] {}, 0},
+        {"down let go", [] { plat::test::SetKey(plat::key::Down, false); }, 0},
+        {"Z pressed", [] { plat::test::SetKey(plat::key::Z, true); }, 1},
+        {"the left button pressed where it was", [] { plat::test::SetMouse(10, 10, plat::MouseLeft); }, 0},
+        {"Z let go and the button too",
+         [] {
+             plat::test::SetKey(plat::key::Z, false);
+             plat::test::SetMouse(10, 10, 0);
+         },
+         0},
+        {"shift and P pressed",
+         [] {
+             plat::test::SetKey(plat::key::LShift, true);
+             plat::test::SetKey(plat::key::P, true);
+         },
+         0},
+        {"the pad's cancel", [] { plat::test::SetPadButton(2, true); }, 1},
+        {"the right button", [] { plat::test::SetMouse(10, 10, plat::MouseRight); }, 0},
+        {"the pad's stick", [] { plat::test::SetPadStick(0, 32000); }, 1},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        input.Update();
+        EXPECT_EQ(input.keysInUse, s.keysInUse) << s.what;
     }
 }
 

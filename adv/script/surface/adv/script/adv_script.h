@@ -19,6 +19,7 @@
 #include "media/sound/sound.h"
 
 class CButton;
+class CSpriteButtonCtrl;
 class CGameData;
 
 struct CMedalDefinition {
@@ -131,3 +132,7 @@ bool ShootingEpisodeRuns();
 // on it (a text choice's label, else the picture's name without its folder), so it can still be
 // seen and chosen by mouse, keyboard and pad.
 void KeepChoiceChoosable(CButton* b, const std::string& text);
+// A choice put up while the player uses the keys or a pad shows its focus on its first button
+// from the start (the mouse takes over again as soon as it moves); with the mouse, nothing is lit
+// until it points at a button.
+void ShowChoiceFocusForKeys(CSpriteButtonCtrl* group);
