@@ -1,5 +1,6 @@
 // The adventure screens join the engine: the factories of the screens this layer builds, the
 // hooks for later parts, and what the screens ask of the engine.
+#include <cstdint>
 #include <cstring>
 #include "adv/screens/adv_menu.h"
 #include "adv/screens/adv_select.h"
@@ -64,12 +65,14 @@ TaskHandle HoldRunningChoice() {
     const CAdvScript* engine = AdvEngine();
     auto* choice = engine ? engine->buttonControl.As<CSpriteButtonCtrl>() : nullptr;
     if (!choice) return {};
-    choice->frozen = 1;
+    // Holds count: a dialog asked from the slot screen (or a menu still sliding out when the
+    // screen it opened comes up) lets go of its own hold only.
+    if (choice->frozen < UINT8_MAX) ++choice->frozen;
     return choice->Handle();
 }
 
 void ReleaseRunningChoice(TaskHandle& held) {
-    if (auto* choice = held.As<CSpriteButtonCtrl>()) choice->frozen = 0;
+    if (auto* choice = held.As<CSpriteButtonCtrl>(); choice && choice->frozen > 0) --choice->frozen;
     held = TaskHandle();
 }
 

@@ -59,8 +59,9 @@ bool AdvScriptOrStoryRunning();
 bool ShootingWorldActive();
 void PlayAdvSystemSound(const char* which);
 
-// A modal dialog holds the running choice's button group still (frozen: drawn, no input) while
-// it is up; the handle it keeps lets the group go again.
+// A modal dialog or screen holds the running choice's button group still (frozen: drawn, no
+// input) while it is up; the handle it keeps lets go of its own hold again. Holds count, so the
+// group plays again only once every holder has let go.
 TaskHandle HoldRunningChoice();
 void ReleaseRunningChoice(TaskHandle& held);
 

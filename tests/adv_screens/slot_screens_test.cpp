@@ -16,6 +16,7 @@
 #include "adv/screens/slots/settings_screen.h"
 #include "adv/script/layout_reader.h"
 #include "core/base/folders.h"
+#include "core/codec/container.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "media/button/button_ctrl.h"
@@ -257,6 +258,165 @@ TEST_F(SlotScreen, SlidesTurnsPagesWithWrapAndClosesOnce) {
     EXPECT_EQ(handle.Get(), nullptr);
     EXPECT_EQ(g_GlobalConfig->gameDataPage, 0);
     EXPECT_FALSE(h.main().modal);
+}
+
+// The confirmation by keys and pad alone: the screen's own page buttons hold still while it is up
+// (else they would take the decide press first), so down lights yes and decide confirms; cancel
+// (Escape, the right button, the pad) answers no and leaves the screen up. A choice the screen
+// holds under it stays held after each answer.
+TEST_F(SlotScreen, TheConfirmationAnswersByKeysAndPadAndCancelMeansNo) {
+    StartWith("<yes x=\"10\" y=\"10\" normal=\"yes.png\"/><no x=\"60\" y=\"10\" normal=\"no.png\"/>");
+    layout_.clear();
+    auto* choice = new CSpriteButtonCtrl(false);
+    choice->AddButton(0, "yes.png", "", 300, 400, true);
+    h.engine()->buttonControl = choice->Handle();
+    g_GlobalConfig->gameDataPage = 0;
+    auto* screen = new CGameDataSelector("save");
+    const TaskHandle handle = screen->Handle();
+    // The page buttons named in the layout are none here; the screen's group still runs and has
+    // the keyboard focus, as a game's with its buttons would.
+    screen->Buttons()->AddButton(CGameDataSelector::kPrevButton, "no.png", "", 500, 20, true);
+    h.RunFrames(70);
+    ASSERT_EQ(choice->frozen, 1);
+    const auto tap = [this](const std::function<void(bool)>& hold) {
+        hold(true);
+        h.RunFrames(1);
+        hold(false);
+        h.RunFrames(1);
+    };
+    const auto key = [&](int k) { tap([k](bool on) { plat::test::SetKey(k, on); }); };
+    struct Case {
+        const char* name;
+        int panelX, panelY, slot;
+        std::function<void()> answer;
+        bool saved;
+    };
+    plat::test::SetPadConnected(true);
+    const Case cases[] = {
+        {"down and Z", 20, 20, 1,
+         [&] {
+             key(plat::key::Down);
+             key(plat::key::Z);
+         },
+         true},
+        {"down and Return", 140, 20, 2,
+         [&] {
+             key(plat::key::Down);
+             key(plat::key::Return);
+         },
+         true},
+        {"pad down and decide", 20, 80, 3,
+         [&] {
+             tap([](bool on) { plat::test::SetPadDirections(on ? plat::pad::Down : 0); });
+             tap([](bool on) { plat::test::SetPadButton(1, on); });
+         },
+         true},
+        {"Escape", 140, 80, 4, [&] { key(plat::key::Escape); }, false},
+        {"right button", 20, 140, 5,
+         [&] {
+             plat::test::SetMouse(600, 460, plat::MouseRight);
+             h.RunFrames(1);
+             plat::test::SetMouse(600, 460, 0);
+             h.RunFrames(1);
+         },
+         false},
+        {"pad cancel", 140, 140, 6, [&] { tap([](bool on) { plat::test::SetPadButton(2, on); }); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(c.panelX + kPanelW / 2, c.panelY + kPanelH / 2);
+        h.RunFrames(1);
+        ASSERT_TRUE(h.main().dialogOpen) << "the question is up";
+        h.RunFrames(40);  // slid in
+        c.answer();
+        h.RunFrames(40);
+        EXPECT_FALSE(h.main().dialogOpen) << "answered";
+        EXPECT_EQ(std::filesystem::exists(SlotDisk(c.slot)), c.saved);
+        ASSERT_NE(handle.Get(), nullptr) << "the screen stays up";
+        EXPECT_EQ(screen->phase, 0);
+        EXPECT_EQ(screen->page, 0) << "its page button took no key";
+        EXPECT_EQ(choice->frozen, 1) << "the choice under the screen stays held";
+        ReleaseInput();
+        h.RunFrames(40);
+    }
+    delete screen;
+    EXPECT_EQ(choice->frozen, 0);
+    delete choice;
+}
+
+// A load the engine refuses (a slot whose head reads but whose record is damaged): the refusal box
+// says so, and the screen stays up with its page, the message window and its name plate as they
+// were; the player can choose again or leave.
+TEST_F(SlotScreen, ARefusedLoadKeepsTheScreenThePageAndTheNamePlate) {
+    StartWith("");
+    Save(7);
+    {
+        const std::string path = g_SaveFolder + CGameData::SlotFileName(7);
+        ContainerRead read = LoadContainerFile(path, gameblock::kSize);
+        ASSERT_TRUE(read.ok()) << read.error;
+        std::vector<uint8_t> block = read.record;
+        std::fill(block.begin() + gameblock::kSymbols, block.begin() + gameblock::kStackDepths, 0);
+        ASSERT_EQ(WriteContainerFile(path, block.data(), block.size()), 0);
+        std::filesystem::remove(SlotDisk(7) + ".bak");
+    }
+    CAdvText& w = Window();
+    w.SetNameImage("name.png");
+    w.Open();
+    h.RunFrames(40);
+    ASSERT_NE(w.namePicture, nullptr);
+    g_GlobalConfig->gameDataPage = 1;
+    auto* screen = new CGameDataSelector("load");
+    const TaskHandle handle = screen->Handle();
+    h.RunFrames(70);
+    ASSERT_NE(screen->Panel(7), nullptr);
+    ASSERT_TRUE(screen->Panel(7)->hasData) << "its head reads";
+    const int windowState = w.state;
+    const size_t boxes = plat::test::MessageBoxes().size();
+    Click(20 + kPanelW / 2, 20 + kPanelH / 2);
+    h.RunFrames(41);
+    ASSERT_TRUE(h.main().dialogOpen);
+    Click(200 + 10 + 20, 200 + 10 + 10);  // yes
+    h.RunFrames(40);
+    const auto shown = plat::test::MessageBoxes();
+    ASSERT_EQ(shown.size(), boxes + 1);
+    EXPECT_NE(shown.back().text.find("読み込めませんでした"), std::string::npos);
+    ASSERT_NE(handle.Get(), nullptr) << "the screen stays up";
+    EXPECT_EQ(screen->phase, 0);
+    EXPECT_EQ(screen->page, 1);
+    EXPECT_NE(screen->Panel(7), nullptr);
+    EXPECT_TRUE(h.main().modal);
+    EXPECT_EQ(w.state, windowState) << "the window was not opened again";
+    EXPECT_NE(w.namePicture, nullptr) << "the name plate stays";
+
+    // The screen still answers: cancel slides it out and the window comes back with its plate.
+    plat::test::SetKey(plat::key::Escape, true);
+    h.RunFrames(1);
+    plat::test::SetKey(plat::key::Escape, false);
+    h.RunFrames(40);
+    EXPECT_EQ(handle.Get(), nullptr);
+    EXPECT_NE(w.namePicture, nullptr);
+}
+
+// A page turned by the keys or the next button plays the dialog click, not the system click.
+TEST_F(SlotScreen, APageTurnPlaysTheDialogClick) {
+    StartWith("");
+    CAdvScript* engine = h.engine();
+    constexpr size_t kSystemClick = 1, kDialogClick = 13;
+    for (size_t i : {kSystemClick, kDialogClick}) {
+        Wav("se\\click" + std::to_string(i) + ".wav");
+        ASSERT_TRUE(engine->systemSounds[i].Load("se\\click" + std::to_string(i) + ".wav"));
+    }
+    g_GlobalConfig->gameDataPage = 0;
+    auto* screen = new CGameDataSelector("load");
+    h.RunFrames(70);
+    Heard(engine->systemSounds[kDialogClick]);
+    plat::test::SetKey(plat::key::Down, true);
+    h.RunFrames(1);
+    plat::test::SetKey(plat::key::Down, false);
+    EXPECT_EQ(screen->page, 1);
+    EXPECT_TRUE(Heard(engine->systemSounds[kDialogClick]));
+    EXPECT_FALSE(Heard(engine->systemSounds[kSystemClick]));
+    delete screen;
 }
 
 class SettingsScreen : public PictureScreensTest {

@@ -251,10 +251,7 @@ CGameDataSelector::CGameDataSelector(const std::string& elementName) : mode(elem
     if (g_Main) g_Main->modal = 1;
     CAdvScript* engine = AdvEngine();
     if (engine) {
-        if (auto* choice = engine->buttonControl.As<CSpriteButtonCtrl>()) {
-            choice->frozen = 1;
-            frozenChoice_ = choice->Handle();
-        }
+        frozenChoice_ = HoldRunningChoice();
         IAdvTextWindow* window = AdvTextWindow();
         windowWasOpen = reopen || (window && window->IsShown());
         engine->HideMessageWindow();
@@ -302,7 +299,7 @@ CGameDataSelector::CGameDataSelector(const std::string& elementName) : mode(elem
 
 CGameDataSelector::~CGameDataSelector() {
     for (TaskHandle& panel : panels) delete panel.Get();
-    if (auto* choice = frozenChoice_.As<CSpriteButtonCtrl>()) choice->frozen = 0;
+    ReleaseRunningChoice(frozenChoice_);
     if (CSpriteButtonCtrl* ctrl = Buttons(); ctrl && !ctrl->closing) ctrl->CloseAll();
     if (g_GlobalConfig && g_Main) {
         CInput& in = g_Main->input;
@@ -409,7 +406,8 @@ void CGameDataSelector::TurnPage(int delta, bool withSound) {
         to = 0;
         wrapped = true;
     }
-    if (withSound && !wrapped) PlayAdvSystemSound("click");
+    if (withSound && !wrapped)
+        if (CAdvScript* engine = AdvEngine()) engine->systemSounds[kDialogClickSound].Play(false, 0);
     page = to;
     BuildPage(page, true);
 }
@@ -429,6 +427,11 @@ bool CGameDataSelector::OpenDialog(int which) {
         if (!b->normal.empty()) dialog->AddButton(b->normal, b->over, b->x, b->y);
     dialog->SetPriority(kDialogPriority);
     if (CSpriteButtonCtrl* group = dialog->Group()) group->SetPriority(kDialogPriority + 1);
+    // Cancel answers no; the screen's own buttons hold still meanwhile, else they would take
+    // the keys first (a decide on their focus, clearing the press) and the question could not
+    // be answered by keyboard or pad.
+    dialog->AnswerCancelWith(kDialogCancelled);
+    if (CSpriteButtonCtrl* ctrl = Buttons()) ctrl->frozen = 1;
     return true;
 }
 
@@ -442,6 +445,14 @@ void CGameDataSelector::CloseAfterLoad() {
     delete this;
 }
 
+void CGameDataSelector::LockInputAfterAnswer() {
+    if (!g_Main) return;
+    CInput& in = g_Main->input;
+    in.lockCounter = kInputLock;
+    in.inputWord = 0;
+    in.rawWord = 0;
+}
+
 void CGameDataSelector::Confirmed() {
     CAdvScript* engine = AdvEngine();
     const int slot = pendingSlot;
@@ -449,10 +460,16 @@ void CGameDataSelector::Confirmed() {
         okSound.Play(false, 0);
         pendingAction = kNone;
         const TaskHandle self = Handle();
-        if (engine) engine->LoadFromSlot(slot);
+        const bool loaded = engine && engine->LoadFromSlot(slot);
         if (!self.Get()) return;
         if (g_Main) g_Main->modal = 1;
-        CloseAfterLoad();
+        // A refused slot has said so in its box: the screen stays as it was, the page and the
+        // scene under it untouched, and the player may choose again or leave.
+        if (loaded) {
+            CloseAfterLoad();
+        } else {
+            LockInputAfterAnswer();
+        }
         return;
     }
     if (pendingAction == kDeleteSlot) {
@@ -462,12 +479,7 @@ void CGameDataSelector::Confirmed() {
         okSound.Play(false, 0);
         if (engine) engine->SaveToSlot(slot);
     }
-    if (g_Main) {
-        CInput& in = g_Main->input;
-        in.lockCounter = kInputLock;
-        in.inputWord = 0;
-        in.rawWord = 0;
-    }
+    LockInputAfterAnswer();
     pendingAction = kNone;
     BuildPage(page, true);
     if (g_Main) g_Main->modal = 1;
@@ -501,6 +513,7 @@ void CGameDataSelector::Update() {
     ++frameCounter;
     if (!g_Main) return;
     if (g_Main->dialogOpen) return;
+    if (CSpriteButtonCtrl* ctrl = Buttons()) ctrl->frozen = 0;
     if (pendingAction != kNone && pendingYes == 0 && g_Main->dialogResult == 0) {
         g_Main->dialogResult = -1;
         Confirmed();
@@ -533,8 +546,7 @@ void CGameDataSelector::Update() {
     }
     if (phase == 1 && t >= kSlideOutFrames) {
         StopVoiceFile();
-        if (auto* choice = frozenChoice_.As<CSpriteButtonCtrl>()) choice->frozen = 0;
-        frozenChoice_ = TaskHandle();
+        ReleaseRunningChoice(frozenChoice_);
         if (windowWasOpen)
             if (CAdvScript* engine = AdvEngine()) engine->ShowMessageWindow();
         if (ctrl) ctrl->CloseAll();

@@ -165,6 +165,8 @@ private:
     void TurnPage(int delta, bool stepwise);
     bool OpenDialog(int which);
     void Confirmed();
+    // The answering press is taken: input waits 30 frames.
+    void LockInputAfterAnswer();
     void CloseAfterLoad();
     bool ChoosePanel();
     TaskHandle frozenChoice_;

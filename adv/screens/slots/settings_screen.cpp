@@ -220,11 +220,7 @@ CSetting2::CSetting2(bool switching, bool keep, const std::string& pageName) {
     const bool windowBack = TakeWindowReturnRequest();
     if (g_Main) g_Main->modal = 1;
     CAdvScript* engine = AdvEngine();
-    if (engine)
-        if (auto* choice = engine->buttonControl.As<CSpriteButtonCtrl>()) {
-            choice->frozen = 1;
-            frozenChoice_ = choice->Handle();
-        }
+    if (engine) frozenChoice_ = HoldRunningChoice();
     if (switching) {
         keepWindow = keep ? 1 : 0;
     } else {
@@ -320,6 +316,8 @@ CSetting2::~CSetting2() {
             in.skipMask = uint32_t(g_GlobalConfig->skipButton);
         }
     }
+    // The next page takes its own hold of the choice under the screens.
+    ReleaseRunningChoice(frozenChoice_);
     if (!nextPage.empty()) new CSetting2(true, keepWindow != 0, nextPage);
 }
 
@@ -425,8 +423,7 @@ void CSetting2::Update() {
         slideOffset = int32_t(float(w * (t * (t + 1) / 2)) / kSlideSum);
         if (t >= kSlideFrames) {
             StopVoiceFile();
-            if (auto* choice = frozenChoice_.As<CSpriteButtonCtrl>()) choice->frozen = 0;
-            frozenChoice_ = TaskHandle();
+            ReleaseRunningChoice(frozenChoice_);
             if (!ShootingWorldActive() && keepWindow)
                 if (CAdvScript* engine = AdvEngine()) engine->ShowMessageWindow();
             if (ctrl) ctrl->CloseAll();
