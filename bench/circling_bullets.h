@@ -1,7 +1,9 @@
 // Shared by the shooting benchmarks: a BulletML document whose bullets turn and speed up and down
-// for ever, firing nothing, so the bullet count holds while it is measured.
+// for ever, firing nothing, so the bullet count holds while it is measured, and the places they
+// start from.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,6 +28,18 @@ inline std::unique_ptr<CBulletDocument> CirclingDocument() {
     auto d = CBulletDocument::Parse(kCirclingDocument.data(), kCirclingDocument.size(), "bench.xml", &error);
     if (!d) std::abort();
     return d;
+}
+
+// A point spread over a field `w` x `h` round its centre, the next one from generator state `r`.
+struct FieldPoint {
+    float x, y;
+};
+inline FieldPoint NextFieldPoint(uint32_t& r, int w, int h) {
+    r = r * 1103515245u + 12345u;
+    const float x = static_cast<float>(static_cast<int>(r >> 8) % w - w / 2);
+    r = r * 1103515245u + 12345u;
+    const float y = static_cast<float>(static_cast<int>(r >> 8) % h - h / 2);
+    return {x, y};
 }
 
 }  // namespace shootingbench

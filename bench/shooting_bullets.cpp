@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/circling_bullets.h"
 #include "bench/draw_threads.h"
 #include "bench/headless_app.h"
 #include "core/save/game_data.h"
@@ -69,10 +70,7 @@ public:
         // Spread over the field, each flying its own way; every 120 frames they turn back.
         uint32_t r = 12345;
         for (int i = 0; i < kBullets; ++i) {
-            r = r * 1103515245u + 12345u;
-            const float x = static_cast<float>(static_cast<int>(r >> 8) % 960 - 480);
-            r = r * 1103515245u + 12345u;
-            const float y = static_cast<float>(static_cast<int>(r >> 8) % 520 - 260);
+            const auto [x, y] = shootingbench::NextFieldPoint(r, 960, 520);
             r = r * 1103515245u + 12345u;
             const float direction = static_cast<float>(r >> 8 & 1023) / 1024.0f;
             const int32_t live = tolvimar::g_BulletCount;
