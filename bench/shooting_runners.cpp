@@ -1,6 +1,6 @@
 // 2,000 BulletML bullets advanced one frame: enemies carrying the game's runner, walked by the task
 // list, against a bare loop of library runners on the same document that only keep a position.
-// The ratio of the two is the cost the game adds around the library (goal: at most 1.5).
+// The ratio of the two is the cost the game adds around the library (goal: at most 1.3).
 #include <benchmark/benchmark.h>
 
 #include <bulletml/bulletmlrunner.h>

@@ -16,6 +16,11 @@ pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(OGGVORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile vorbisenc theoradec theoraenc)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+# The engine loads FFmpeg when it first plays a movie that needs it (platform/video/av_movie.cpp), so
+# it builds against the headers alone; tests and benchmarks that call FFmpeg link PkgConfig::FFMPEG.
+add_library(vg_ffmpeg_headers INTERFACE)
+target_include_directories(vg_ffmpeg_headers SYSTEM INTERFACE ${FFMPEG_INCLUDE_DIRS})
+target_link_libraries(vg_ffmpeg_headers INTERFACE ${CMAKE_DL_LIBS})
 # libbulletml carries an old TinyXML with the same class names as the system one. Its static
 # archive is linked after the system TinyXML (every link of TinyXML brings it right after), so
 # the linker never takes the bundled copy; our BulletML parser walks system TinyXML documents.

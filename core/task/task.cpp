@@ -334,7 +334,11 @@ Task* FirstTask() {
     return g_TaskListHead ? g_TaskListHead->task : nullptr;
 }
 
-void WalkTasks(void (*fn)(Task* task, void* context), void* context) {
+namespace {
+// Visits every live task once in list order with visit(task), inlined in a walk of its own: the
+// update and draw walks run over every task every frame.
+template <typename Visit>
+[[gnu::always_inline]] inline void Walk(const Visit& visit) {
     if (g_TaskHeap == nullptr || g_TaskListHead == nullptr) return;
     struct Depth {
         int slot = g_WalkDepth++;
@@ -349,7 +353,7 @@ void WalkTasks(void (*fn)(Task* task, void* context), void* context) {
         cursor = {cur, nullptr};
         if (cur->alive && cur->walkMark != serial) {
             cur->walkMark = serial;
-            fn(cur->task, context);
+            visit(cur->task);
         }
         if (g_TaskListHead == nullptr) return;
         // A task that moved during its visit: go on where it was.
@@ -369,24 +373,20 @@ void WalkTasks(void (*fn)(Task* task, void* context), void* context) {
         cur = next;
     }
 }
-
-namespace {
-// The update and draw walks' visits: the task's own view made current, then its step. Each walk
-// ends in the view it began in. One plain function a visit, as these walks run over every task
-// every frame.
-void UpdateInOwnView(Task* t, void*) {
-    if (t->view != g_TaskView) SetTaskView(t->view);
-    t->Update();
-}
-void DrawInOwnView(Task* t, void*) {
-    if (t->view != g_TaskView) SetTaskView(t->view);
-    t->Draw();
-}
 }  // namespace
 
+void WalkTasks(void (*fn)(Task* task, void* context), void* context) {
+    Walk([fn, context](Task* t) { fn(t, context); });
+}
+
+// The update and draw walks make each task's own view current, then step it; each walk ends in the
+// view it began in.
 void UpdateAllTasks() {
     TaskViewScope scope(g_TaskView);
-    WalkTasks(&UpdateInOwnView, nullptr);
+    Walk([](Task* t) {
+        if (t->view != g_TaskView) SetTaskView(t->view);
+        t->Update();
+    });
 }
 
 int32_t g_TaskDrawDepth = 0;
@@ -401,7 +401,10 @@ struct DrawWalk {
 void DrawAllTasks() {
     DrawWalk walk;
     TaskViewScope scope(g_TaskView);
-    WalkTasks(&DrawInOwnView, nullptr);
+    Walk([](Task* t) {
+        if (t->view != g_TaskView) SetTaskView(t->view);
+        t->Draw();
+    });
 }
 
 void DrawTasksOfKind(int32_t kind) {

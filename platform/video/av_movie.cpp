@@ -9,6 +9,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -18,6 +20,89 @@ extern "C" {
 namespace plat::video {
 
 namespace {
+
+// FFmpeg is loaded when the first movie it plays is opened, not with the program: its libraries and
+// the hundred or so they pull in would cost the start-up and the exit of every run, most of which
+// show no such movie.
+enum FFmpegLibrary { kUtil, kCodec, kFormat, kResample, kScale, kLibraries };
+
+#define VG_FFMPEG_FUNCTIONS(X)               \
+    X(kUtil, av_frame_unref)                 \
+    X(kUtil, av_frame_free)                  \
+    X(kUtil, av_frame_alloc)                 \
+    X(kUtil, av_strdup)                      \
+    X(kUtil, av_channel_layout_uninit)       \
+    X(kUtil, av_channel_layout_default)      \
+    X(kUtil, av_channel_layout_copy)         \
+    X(kUtil, av_channel_layout_compare)      \
+    X(kUtil, av_malloc)                      \
+    X(kUtil, av_log_set_level)               \
+    X(kUtil, av_freep)                       \
+    X(kUtil, av_free)                        \
+    X(kUtil, av_dict_set)                    \
+    X(kUtil, av_dict_free)                   \
+    X(kCodec, avcodec_send_packet)           \
+    X(kCodec, avcodec_free_context)          \
+    X(kCodec, avcodec_receive_frame)         \
+    X(kCodec, avcodec_parameters_to_context) \
+    X(kCodec, avcodec_open2)                 \
+    X(kCodec, avcodec_flush_buffers)         \
+    X(kCodec, avcodec_find_decoder)          \
+    X(kCodec, avcodec_alloc_context3)        \
+    X(kCodec, av_packet_free)                \
+    X(kCodec, av_packet_alloc)               \
+    X(kCodec, av_packet_unref)               \
+    X(kCodec, av_packet_move_ref)            \
+    X(kFormat, av_find_best_stream)          \
+    X(kFormat, avformat_open_input)          \
+    X(kFormat, avformat_find_stream_info)    \
+    X(kFormat, avformat_close_input)         \
+    X(kFormat, avformat_alloc_context)       \
+    X(kFormat, avio_context_free)            \
+    X(kFormat, avio_alloc_context)           \
+    X(kFormat, av_read_frame)                \
+    X(kResample, swr_free)                   \
+    X(kResample, swr_init)                   \
+    X(kResample, swr_convert)                \
+    X(kResample, swr_alloc_set_opts2)        \
+    X(kScale, sws_scale)                     \
+    X(kScale, sws_freeContext)               \
+    X(kScale, sws_getCachedContext)
+
+struct FFmpeg {
+    std::string error;  // empty once every function is found
+#define VG_FFMPEG_POINTER(library, name) decltype(&::name) name = nullptr;
+    VG_FFMPEG_FUNCTIONS(VG_FFMPEG_POINTER)
+#undef VG_FFMPEG_POINTER
+};
+
+const FFmpeg& Ff() {
+    static const FFmpeg ff = [] {
+        FFmpeg f;
+        // Each library by the name of the version its headers describe.
+        static const char* const kFiles[kLibraries] = {
+            "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+            "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+            "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
+            "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
+            "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR)};
+        void* lib[kLibraries] = {};
+        for (int i = 0; i < kLibraries; ++i) {
+            lib[i] = dlopen(kFiles[i], RTLD_NOW | RTLD_LOCAL);
+            if (!lib[i]) {
+                f.error = std::string("FFmpeg is not installed: ") + kFiles[i] + " cannot be loaded";
+                return f;
+            }
+        }
+#define VG_FFMPEG_LOAD(library, name)                                        \
+    f.name = reinterpret_cast<decltype(f.name)>(dlsym(lib[library], #name)); \
+    if (!f.name && f.error.empty()) f.error = std::string("FFmpeg lacks ") + #name + " in " + kFiles[library];
+        VG_FFMPEG_FUNCTIONS(VG_FFMPEG_LOAD)
+#undef VG_FFMPEG_LOAD
+        return f;
+    }();
+    return ff;
+}
 
 // The demuxers and decoders we let FFmpeg use; nothing else is ever opened.
 constexpr const char* kFormats = "mov,mp4,avi,mpeg,mpegvideo,mpegts,matroska,webm";
@@ -72,33 +157,33 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
 class Demuxer {
 public:
     ~Demuxer() {
-        if (ctx) avformat_close_input(&ctx);
+        if (ctx) Ff().avformat_close_input(&ctx);
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            Ff().av_freep(&io->buffer);
+            Ff().avio_context_free(&io);
         }
     }
     std::string Open(const uint8_t* data, size_t size) {
         reader = {data, size, 0};
         constexpr int kBuffer = 32768;
-        auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
+        auto* buffer = static_cast<uint8_t*>(Ff().av_malloc(kBuffer));
         if (!buffer) return "out of memory";
-        io = avio_alloc_context(buffer, kBuffer, 0, &reader, ReadPacket, nullptr, SeekMemory);
+        io = Ff().avio_alloc_context(buffer, kBuffer, 0, &reader, ReadPacket, nullptr, SeekMemory);
         if (!io) {
-            av_free(buffer);
+            Ff().av_free(buffer);
             return "out of memory";
         }
-        ctx = avformat_alloc_context();
+        ctx = Ff().avformat_alloc_context();
         if (!ctx) return "out of memory";
         ctx->pb = io;
         ctx->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_GENPTS;  // times for every frame, also reordered ones
-        ctx->format_whitelist = av_strdup(kFormats);
-        ctx->codec_whitelist = av_strdup(kCodecs);
-        if (avformat_open_input(&ctx, nullptr, nullptr, nullptr) < 0) {
+        ctx->format_whitelist = Ff().av_strdup(kFormats);
+        ctx->codec_whitelist = Ff().av_strdup(kCodecs);
+        if (Ff().avformat_open_input(&ctx, nullptr, nullptr, nullptr) < 0) {
             ctx = nullptr;  // freed by the failed open
             return "not a movie container we read";
         }
-        if (avformat_find_stream_info(ctx, nullptr) < 0) return "damaged movie container";
+        if (Ff().avformat_find_stream_info(ctx, nullptr) < 0) return "damaged movie container";
         return {};
     }
     MemoryReader reader{};
@@ -107,29 +192,30 @@ public:
 };
 
 AVCodecContext* OpenDecoder(const AVStream* st) {
-    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    const AVCodec* codec = Ff().avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec) return nullptr;
-    AVCodecContext* c = avcodec_alloc_context3(codec);
+    AVCodecContext* c = Ff().avcodec_alloc_context3(codec);
     if (!c) return nullptr;
     AVDictionary* opts = nullptr;
-    av_dict_set(&opts, "codec_whitelist", kCodecs, 0);
+    Ff().av_dict_set(&opts, "codec_whitelist", kCodecs, 0);
     c->thread_count = 1;  // decoding stays on the calling thread
-    bool ok = avcodec_parameters_to_context(c, st->codecpar) >= 0 && avcodec_open2(c, codec, &opts) >= 0;
-    av_dict_free(&opts);
-    if (!ok) avcodec_free_context(&c);
+    bool ok =
+        Ff().avcodec_parameters_to_context(c, st->codecpar) >= 0 && Ff().avcodec_open2(c, codec, &opts) >= 0;
+    Ff().av_dict_free(&opts);
+    if (!ok) Ff().avcodec_free_context(&c);
     return c;
 }
 
 class SoundDecoder {
 public:
     ~SoundDecoder() {
-        swr_free(&swr);
-        av_frame_free(&frame);
-        avcodec_free_context(&dec);
+        Ff().swr_free(&swr);
+        Ff().av_frame_free(&frame);
+        Ff().avcodec_free_context(&dec);
     }
     bool Open(const AVStream* st) {
         dec = OpenDecoder(st);
-        frame = av_frame_alloc();
+        frame = Ff().av_frame_alloc();
         if (!dec || !frame) return false;
         int channels = dec->ch_layout.nb_channels;
         if (channels < 1 || dec->sample_rate < 1 || dec->sample_rate > kMaxSoundRate) return false;
@@ -139,10 +225,10 @@ public:
     }
     // Decodes one packet (null drains); false once the sound is unusable.
     bool Feed(const AVPacket* p) {
-        if (avcodec_send_packet(dec, p) < 0 && p) return true;  // a damaged packet is skipped
-        while (avcodec_receive_frame(dec, frame) == 0) {
+        if (Ff().avcodec_send_packet(dec, p) < 0 && p) return true;  // a damaged packet is skipped
+        while (Ff().avcodec_receive_frame(dec, frame) == 0) {
             bool ok = Append();
-            av_frame_unref(frame);
+            Ff().av_frame_unref(frame);
             if (!ok) return false;
         }
         return true;
@@ -154,27 +240,27 @@ private:
         if (frame->nb_samples <= 0) return true;
         if (frame->sample_rate != pcm->rate) return true;  // a rate change mid-stream: dropped
         if (!swr || frame->format != inFormat ||
-            av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0) {
-            swr_free(&swr);
-            av_channel_layout_uninit(&inLayout);
-            if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) return false;
+            Ff().av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0) {
+            Ff().swr_free(&swr);
+            Ff().av_channel_layout_uninit(&inLayout);
+            if (Ff().av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) return false;
             if (inLayout.order == AV_CHANNEL_ORDER_UNSPEC)
-                av_channel_layout_default(&inLayout, inLayout.nb_channels);
+                Ff().av_channel_layout_default(&inLayout, inLayout.nb_channels);
             inFormat = frame->format;
             AVChannelLayout out;
-            av_channel_layout_default(&out, pcm->channels);
-            int r = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, pcm->rate, &inLayout,
-                                        static_cast<AVSampleFormat>(inFormat), pcm->rate, 0, nullptr);
-            av_channel_layout_uninit(&out);
-            if (r < 0 || swr_init(swr) < 0) return false;
+            Ff().av_channel_layout_default(&out, pcm->channels);
+            int r = Ff().swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, pcm->rate, &inLayout,
+                                             static_cast<AVSampleFormat>(inFormat), pcm->rate, 0, nullptr);
+            Ff().av_channel_layout_uninit(&out);
+            if (r < 0 || Ff().swr_init(swr) < 0) return false;
         }
         size_t at = pcm->samples.size();
         size_t add = static_cast<size_t>(frame->nb_samples + 32) * pcm->channels;
         if (at + add > audio::kMaxDecodedSamples) return false;
         pcm->samples.resize(at + add);
         uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pcm->samples.data() + at)};
-        int got = swr_convert(swr, out, frame->nb_samples + 32,
-                              const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        int got = Ff().swr_convert(swr, out, frame->nb_samples + 32,
+                                   const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         pcm->samples.resize(at + static_cast<size_t>(std::max(got, 0)) * pcm->channels);
         return got >= 0;
     }
@@ -188,19 +274,20 @@ private:
 }  // namespace
 
 AvMovie::~AvMovie() {
-    for (auto& p : packets_) av_packet_free(&p.packet);
-    sws_freeContext(sws_);
-    av_frame_free(&frame_);
-    avcodec_free_context(&dec_);
+    for (auto& p : packets_) Ff().av_packet_free(&p.packet);
+    Ff().sws_freeContext(sws_);
+    Ff().av_frame_free(&frame_);
+    Ff().avcodec_free_context(&dec_);
 }
 
 Result<std::unique_ptr<AvMovie>> AvMovie::Open(const uint8_t* data, size_t size, bool rightHalfAlpha) {
     using R = Result<std::unique_ptr<AvMovie>>;
-    av_log_set_level(AV_LOG_QUIET);
+    if (!Ff().error.empty()) return R::Fail(Ff().error);
+    Ff().av_log_set_level(AV_LOG_QUIET);
     Demuxer dm;
     std::string err = dm.Open(data, size);
     if (!err.empty()) return R::Fail(err);
-    int vs = av_find_best_stream(dm.ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int vs = Ff().av_find_best_stream(dm.ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (vs < 0) return R::Fail("no video stream");
     const AVStream* video = dm.ctx->streams[vs];
     const AVCodecParameters* par = video->codecpar;
@@ -213,7 +300,7 @@ Result<std::unique_ptr<AvMovie>> AvMovie::Open(const uint8_t* data, size_t size,
 
     auto movie = std::unique_ptr<AvMovie>(new AvMovie());
     movie->dec_ = OpenDecoder(video);
-    movie->frame_ = av_frame_alloc();
+    movie->frame_ = Ff().av_frame_alloc();
     if (!movie->dec_ || !movie->frame_) return R::Fail("no decoder for the movie's video");
     movie->fpsNum_ = static_cast<uint32_t>(fps.num);
     movie->fpsDen_ = static_cast<uint32_t>(fps.den);
@@ -223,40 +310,40 @@ Result<std::unique_ptr<AvMovie>> AvMovie::Open(const uint8_t* data, size_t size,
     movie->outH_ = par->height;
     if (movie->outW_ == 0) return R::Fail("movie too narrow for an alpha half");
 
-    int as = av_find_best_stream(dm.ctx, AVMEDIA_TYPE_AUDIO, -1, vs, nullptr, 0);
+    int as = Ff().av_find_best_stream(dm.ctx, AVMEDIA_TYPE_AUDIO, -1, vs, nullptr, 0);
     std::unique_ptr<SoundDecoder> sound;
     if (as >= 0) {
         sound = std::make_unique<SoundDecoder>();
         if (!sound->Open(dm.ctx->streams[as])) sound.reset();  // a soundtrack that does not open: silent
     }
 
-    AVPacket* pkt = av_packet_alloc();
+    AVPacket* pkt = Ff().av_packet_alloc();
     if (!pkt) return R::Fail("out of memory");
     size_t bytes = 0;
-    while (av_read_frame(dm.ctx, pkt) >= 0) {
+    while (Ff().av_read_frame(dm.ctx, pkt) >= 0) {
         if (pkt->stream_index == vs && pkt->size > 0) {
             bytes += static_cast<size_t>(pkt->size);
             if (movie->packets_.size() >= kMaxPackets || bytes > 2 * size + (size_t(1) << 20)) {
-                av_packet_free(&pkt);
+                Ff().av_packet_free(&pkt);
                 return R::Fail("movie holds too many frames");
             }
             PacketInfo info;
-            info.packet = av_packet_alloc();
+            info.packet = Ff().av_packet_alloc();
             if (!info.packet) {
-                av_packet_free(&pkt);
+                Ff().av_packet_free(&pkt);
                 return R::Fail("out of memory");
             }
             int64_t t = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
             info.pts = t != AV_NOPTS_VALUE ? t : static_cast<int64_t>(movie->packets_.size());
             info.key = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
-            av_packet_move_ref(info.packet, pkt);
+            Ff().av_packet_move_ref(info.packet, pkt);
             movie->packets_.push_back(info);
         } else if (sound && pkt->stream_index == as) {
             if (!sound->Feed(pkt)) sound.reset();
         }
-        av_packet_unref(pkt);
+        Ff().av_packet_unref(pkt);
     }
-    av_packet_free(&pkt);
+    Ff().av_packet_free(&pkt);
     if (sound && sound->Feed(nullptr) && sound->pcm->Frames() > 0) movie->sound_ = sound->pcm;
     if (movie->packets_.empty()) return R::Fail("movie has no frames");
     if (!movie->packets_[0].key) movie->packets_[0].key = true;  // decoding can only start somewhere
@@ -301,14 +388,14 @@ bool AvMovie::DecodeFrame(int n) {
     bool forward =
         lastOut_ >= 0 && n > lastOut_ && (static_cast<size_t>(key) < nextPacket_ || n == lastOut_ + 1);
     if (!forward) {
-        avcodec_flush_buffers(dec_);
+        Ff().avcodec_flush_buffers(dec_);
         nextPacket_ = static_cast<size_t>(key);
         drained_ = false;
         lastOut_ = -1;
     }
     // Every pass receives a frame, sends a packet or drains once, so the loop ends.
     for (;;) {
-        int r = avcodec_receive_frame(dec_, frame_);
+        int r = Ff().avcodec_receive_frame(dec_, frame_);
         if (r == 0) {
             ++decodedFrames_;
             int64_t t =
@@ -317,18 +404,18 @@ bool AvMovie::DecodeFrame(int n) {
             lastOut_ = std::max(index, lastOut_ + 1);
             if (lastOut_ >= n) {
                 Convert(frame_);
-                av_frame_unref(frame_);
+                Ff().av_frame_unref(frame_);
                 current_ = n;
                 return true;
             }
-            av_frame_unref(frame_);
+            Ff().av_frame_unref(frame_);
             continue;
         }
         if (r != AVERROR(EAGAIN) || drained_) break;
         if (nextPacket_ < packets_.size()) {
-            avcodec_send_packet(dec_, packets_[nextPacket_++].packet);  // a damaged packet is skipped
+            Ff().avcodec_send_packet(dec_, packets_[nextPacket_++].packet);  // a damaged packet is skipped
         } else {
-            avcodec_send_packet(dec_, nullptr);
+            Ff().avcodec_send_packet(dec_, nullptr);
             drained_ = true;
         }
     }
@@ -339,8 +426,9 @@ bool AvMovie::DecodeFrame(int n) {
 
 void AvMovie::Convert(const AVFrame* f) {
     if (f->width <= 0 || f->height <= 0) return;
-    sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), codedW_,
-                                outH_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    sws_ =
+        Ff().sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), codedW_,
+                                  outH_, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws_) return;
     uint32_t* target = pixels_.data();
     if (rightHalfAlpha_) {
@@ -349,7 +437,7 @@ void AvMovie::Convert(const AVFrame* f) {
     }
     uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(target), nullptr, nullptr, nullptr};
     int dstStride[4] = {codedW_ * 4, 0, 0, 0};
-    sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, dstStride);
+    Ff().sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, dstStride);
     if (!rightHalfAlpha_) return;
     int maskOffset = codedW_ - outW_;
     for (int y = 0; y < outH_; ++y) {
