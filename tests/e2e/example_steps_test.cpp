@@ -28,15 +28,7 @@ TEST_P(ExampleSteps, PlaysWithNoBox) {
     const std::string game = dir / "game";
     // The steps reach the example's pictures through links; the copy holds the files themselves.
     fs::copy(fs::path(VG_SOURCE_DIR) / "docs/example/steps" / c.folder, game, fs::copy_options::recursive);
-    if (c.shooting) {
-        for (const auto& [name, bytes] : vgtest::SampleDataFiles()) {
-            std::string path = name;
-            for (char& ch : path)
-                if (ch == '\\') ch = '/';
-            if (path.rfind("system/", 0) == 0) path.replace(0, 6, "System");  // one folder, as the guide says
-            vgtest::WriteBytes(game + "/data/" + path, bytes);
-        }
-    }
+    if (c.shooting) vgtest::WriteSampleDataUnder(game + "/data/");  // one "System" folder, as the guide says
     std::string input;
     for (int n = 60; n <= 1100; n += 100)
         input += "@pump " + std::to_string(n) + " mouse 640 228 left\n@pump " + std::to_string(n + 2) +

@@ -62,7 +62,7 @@ protected:
         CreateDirectoryPath(g_DataFolder + "System\\Ranking\\");
         for (const char* type : {"tolv", "pelz", "qsra", "dark"})
             for (const char* variant : {"", "_easy", "_hard", "_no1", "_no1_easy", "_no1_hard"})
-                vgtest::WritePngFile(h.DataDisk() + "system/ranking/bar_" + type + variant + ".png", bar, kBarWidth,
+                vgtest::WritePngFile(h.DataDisk() + "System/ranking/bar_" + type + variant + ".png", bar, kBarWidth,
                                      kBarHeight);
         g_GlobalFlag->SetFurthestStage(4);
         plat::InvalidatePathCache();

@@ -40,10 +40,10 @@ AdvHarness::AdvHarness(int width, int height) {
     // The effect holder the engine makes loads its four sprites from here.
     for (const GeneratedFile& f : EffectHolderFiles()) WriteDataFile(f.name, f.bytes);
     // The backlog's scroll bar loads its knob pictures when the engine makes the backlog.
-    CreateDirectoryPath(g_DataFolder + "system\\slider\\");
+    CreateDirectoryPath(g_DataFolder + "System\\slider\\");
     for (const char* part : {"u", "m", "l"}) {
         const std::vector<uint32_t> knob(8 * 8, 0xFFE0E0E0u);
-        WritePngFile(dataDisk_ + "system/slider/vslider_" + part + ".png", knob, 8, 8);
+        WritePngFile(dataDisk_ + "System/slider/vslider_" + part + ".png", knob, 8, 8);
     }
     main_->settingFilePath = g_DataFolder + "system.xml";
     // The application object's shared materials report their files missing from this data folder;
@@ -94,7 +94,7 @@ bool AdvHarness::StartFiles(const std::vector<std::string>& files) {
 
 bool AdvHarness::StartDemo(const std::string& startLabel) {
     namespace fs = std::filesystem;
-    fs::remove_all(fs::path(dataDisk_) / "system");
+    fs::remove_all(fs::path(dataDisk_) / "System");
     fs::copy(fs::path(VG_SOURCE_DIR) / "demo" / "data", dataDisk_,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     plat::InvalidatePathCache();

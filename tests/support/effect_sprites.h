@@ -62,7 +62,7 @@ inline std::vector<GeneratedFile> EffectHolderFiles() {
     } profiles[] = {
         {"explosion", "explosion1", 0xFFA040u}, {"glow", "glow1", 0xFFFFFFu}, {"fire", "fire1", 0xFF4020u}};
     for (const auto& p : profiles) {
-        const std::string dir = std::string("system/programEffects/") + p.folder + "/";
+        const std::string dir = std::string("System/programEffects/") + p.folder + "/";
         const std::string stem = p.stem;
         files.push_back({dir + stem + ".png", SoftDiscPng(kSize, p.rgb)});
         files.push_back({dir + stem + "_a.ssad", GrowingDiscMotion(kSize, kFrames)});
@@ -71,7 +71,7 @@ inline std::vector<GeneratedFile> EffectHolderFiles() {
                                                   ".png\r\n[Motion]\r\nlist_max=2\r\n1=.\\" + stem +
                                                   "_a.ssad\r\n2=.\\" + stem + "_b.ssad\r\n"});
     }
-    files.push_back({"system/programEffects/flash/smallFlash1.png", SoftDiscPng(64, 0xFFFFFFu)});
+    files.push_back({"System/programEffects/flash/smallFlash1.png", SoftDiscPng(64, 0xFFFFFFu)});
     return files;
 }
 

@@ -24,7 +24,9 @@ private:
 // Path of a fixture under tests/data/.
 std::string DataPath(const std::string& name);
 
-// Whole file as bytes; empty when missing. Writes a file, creating its folders.
+// Whole file as bytes; empty when missing. Writes a file, creating its folders; a folder already
+// on the disk under another case is written into, as the engine would read it (also for
+// WritePngFile).
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 // Writes 0xAARRGGBB pixels, row by row, as a PNG file; false on failure.

@@ -53,18 +53,8 @@ protected:
         vgtest::WriteBytes(game + "/data/scenario/main.txt", crlf);
     }
 
-    // The shooting game's sample data. Its "system" folder goes into the example's "System": two
-    // folders whose names differ only in case would leave the engine (and the checker) looking
-    // in the first that matches.
-    static void WriteShootingData(const std::string& game) {
-        for (const auto& [name, bytes] : vgtest::SampleDataFiles()) {
-            std::string path = name;
-            for (char& c : path)
-                if (c == '\\') c = '/';
-            if (path.rfind("system/", 0) == 0) path.replace(0, 6, "System");
-            vgtest::WriteBytes(game + "/data/" + path, bytes);
-        }
-    }
+    // The shooting game's sample data, its "System" folder joining the example's.
+    static void WriteShootingData(const std::string& game) { vgtest::WriteSampleDataUnder(game + "/data/"); }
 
     vgtest::TempDir dir_;
 };

@@ -161,6 +161,9 @@ public:
     bool File(std::string name, const std::vector<uint8_t>& bytes) {
         for (char& c : name)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        // The system folder as a game names it ("System", beside its scenario engine's files), so
+        // on a disk that tells case apart the sample joins that folder instead of making another.
+        if (name.rfind("system\\", 0) == 0) name[0] = 'S';
         if (!ok_ || !written_.insert(name).second) return ok_;
         ok_ = put_(name, bytes);
         return ok_;

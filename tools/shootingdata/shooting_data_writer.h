@@ -12,8 +12,8 @@
 
 namespace vgshooting {
 
-// Hands every file (its data name, Windows-style and lower-cased, and its bytes) to `put`; false
-// as soon as put answers false.
+// Hands every file (its data name, Windows-style and lower-cased but for the top folder "System",
+// and its bytes) to `put`; false as soon as put answers false.
 using PutFile = std::function<bool(const std::string& name, const std::vector<uint8_t>& bytes)>;
 // kDrawn: the pictures, sounds and music a player sees and hears. kPlain: the same files as plain
 // stand-ins for tests of how the engine places, scrolls and times them, quick to make: every

@@ -1,4 +1,5 @@
-// Writes the shooting game's sample data into a data folder.
+// Writes the shooting game's sample data into a data folder: its system files under "System",
+// and into any folder the data already has under another case, so none is made twice.
 //
 //   vgshootingdata <folder>
 #include <cstdio>
@@ -14,10 +15,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = std::string(argv[1]) + "/";
     const bool ok = vgshooting::WriteSampleData([&dir](const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::string path = dir + name;
-        for (char& c : path)
-            if (c == '\\') c = '/';
-        return vgdemo::Save(path, bytes);
+        return vgdemo::Save(vgdemo::OnDisk(dir, name), bytes);
     });
     if (!ok) std::fprintf(stderr, "vgshootingdata: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;
