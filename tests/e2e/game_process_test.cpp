@@ -279,6 +279,20 @@ TEST(GameProcess, DemoFrontEndIsCentredAndItsMenusOpenTheMedalsAndBothGalleries)
     } cases[] = {{"medals", extra, kTop + 290 + 2 * 40 + 18},
                  {"pictures", bonus, kTop + 290 + 1 * 40 + 16},
                  {"scenes", bonus, kTop + 290 + 2 * 40 + 16}};
+    // The title picture as the writer drew it, and a point of the name's gold on it.
+    const std::string titleBytes = vgtest::ReadBytes(std::string(VG_SOURCE_DIR) + "/demo/data/System/title/titleex.png");
+    auto titlePicture =
+        plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(titleBytes.data()), titleBytes.size());
+    ASSERT_TRUE(titlePicture.ok()) << titlePicture.error;
+    ASSERT_EQ(titlePicture.value.width, 1024);
+    int goldX = -1;
+    constexpr int kNameRow = 170;
+    for (int x = 0; x < 1024 && goldX < 0; ++x) {
+        const uint32_t p = Rgb(titlePicture.value, x, kNameRow);
+        if ((p >> 16) > 0xD0 && (p & 0xFF) < 0x90) goldX = x;
+    }
+    ASSERT_GE(goldX, 0) << "the name's gold on the title picture's row " << kNameRow;
+    const uint32_t gold = Rgb(titlePicture.value, goldX, kNameRow);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
         GameRun game;
@@ -304,11 +318,15 @@ TEST(GameProcess, DemoFrontEndIsCentredAndItsMenusOpenTheMedalsAndBothGalleries)
             for (auto [x, y] : {std::pair{10, 10}, {1270, 710}, {kLeft - 1, 360}, {kLeft + 1024, 360}, {640, kTop - 1},
                                 {640, kTop + 576}})
                 EXPECT_EQ(Rgb(f, x, y), 0u) << "the margin at " << x << "," << y;
-        // The title: the name's first letter from (194, 120) of the view, 12-pixel blocks, and the
-        // start prompt centred on (512, 450).
-        EXPECT_EQ(Rgb(title, kLeft + 200, kTop + 126), 0xF0D070u);
-        EXPECT_NE(Rgb(title, 200, 126), 0xF0D070u);
-        EXPECT_EQ(Rgb(title, kLeft + 512, kTop + 450), 0xFFFFFFu);
+        // The title: its picture at the view's corner, and the start prompt's white letters
+        // centred on (512, 450).
+        EXPECT_EQ(Rgb(title, kLeft + goldX, kTop + kNameRow), gold);
+        EXPECT_NE(Rgb(title, goldX, kNameRow), gold);
+        int white = 0;
+        for (int y = kTop + 440; y < kTop + 460; ++y)
+            for (int x = kLeft + 400; x < kLeft + 624; ++x) white += Rgb(title, x, y) == 0xFFFFFFu;
+        EXPECT_GT(white, 100) << "the start prompt";
+        EXPECT_EQ(Rgb(title, kLeft + 512, kTop + 520), Rgb(titlePicture.value, 512, 520)) << "below the prompt";
         const std::string screenName = c.screen;
         if (screenName == "medals") {
             // The window's rim at (15, 81) and the grey rings of the 46 empty cells, 12 a row, the

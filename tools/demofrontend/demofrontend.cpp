@@ -1,9 +1,10 @@
-// Writes the demo's pictures of the shooting front-end over the sample placeholders: the title
-// picture (the game's name in block letters over a night sky), the start prompt, the labelled
-// buttons of the title's three menus, the medal gallery's window, its empty cell and the medals
-// (a coloured disc each), the option screen's information band, the notice shown first, a
-// two-second opening movie (the name rising into place) and the characters' prologues. Folders
-// the data already has under another case are reused, so no two folders differ only in case.
+// Writes the demo's pictures of the shooting front-end over the sample data, drawn with Cairo in
+// the game's font: the title picture (the game's name in gold over a night sky), the start prompt,
+// the labelled buttons of the title's three menus, the medal gallery's window, its empty cell and
+// the medals (a disc each with its number), the option screen's heading, the notice shown first,
+// a two-second opening movie (the name rising into place), the characters' prologues and a play
+// movie for each stage of the title's attract cycle. Folders the data already has under another
+// case are reused, so no two folders differ only in case.
 //
 //   vgdemofrontend <data folder>
 
@@ -19,65 +20,16 @@
 #include "tests/support/theora_encode.cpp"
 #include "tools/democommon/canvas.h"
 #include "tools/democommon/demo_files.h"
+#include "tools/shootingdata/sample_art.h"
 
 namespace {
 
-using vgdemo::Picture;
+using vgdemo::Align;
+using vgdemo::Canvas;
 using vgdemo::Save;
 
-// 5 x 7 block letters, one string a row, '#' lit.
-struct Glyph {
-    char c;
-    const char* rows[7];
-};
-constexpr Glyph kGlyphs[] = {
-    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
-    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
-    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
-    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".###."}},
-    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
-    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
-    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
-    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
-    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
-    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
-    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
-    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
-    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
-    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
-    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
-    {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
-};
-
-// Whether pixel (x, y) of a text drawn at cell size `cell` from (0, 0) is lit.
-bool Lit(const std::string& text, int cell, int x, int y) {
-    const int gx = x / cell, gy = y / cell;
-    if (gy < 0 || gy >= 7 || x < 0) return false;
-    const int index = gx / 6, column = gx % 6;
-    if (index >= int(text.size()) || column == 5) return false;
-    for (const Glyph& g : kGlyphs)
-        if (g.c == text[size_t(index)]) return g.rows[gy][column] == '#';
-    return false;
-}
-
-int TextWidth(const std::string& text, int cell) {
-    return (int(text.size()) * 6 - 1) * cell;
-}
-
-uint32_t Mix(uint32_t a, uint32_t b, double t) {
-    auto channel = [&](int shift) {
-        const double v = ((a >> shift) & 0xFF) * (1 - t) + ((b >> shift) & 0xFF) * t;
-        return uint32_t(std::lround(v)) << shift;
-    };
-    return 0xFF000000u | channel(16) | channel(8) | channel(0);
-}
+constexpr int kW = 1024, kH = 576;
+constexpr const char* kName = "VESTRIGAL";
 
 // The data folder's path of a data name in lower case, reusing the case of folders that already
 // exist.
@@ -87,18 +39,46 @@ std::string DiskPath(const std::string& dir, std::string name) {
     return vgdemo::OnDisk(dir, name);
 }
 
-// The title's scene: the name (its top at `top`) and its rule over a night sky with fixed stars.
-uint32_t TitleScene(int x, int y, int top, bool stars = true) {
-    const int cell = 12, w = TextWidth("VESTRIGAL", cell), left = (1024 - w) / 2;
-    if (Lit("VESTRIGAL", cell, x - left, y - top)) return 0xFFF0D070u;
-    if (y >= top + 7 * cell + 16 && y < top + 7 * cell + 20 && x >= left && x < left + w) return 0xFFA0B8E0u;
-    const uint32_t h = uint32_t(x * 73856093u) ^ uint32_t(y * 19349663u);
-    if (stars && h % 997 == 0) return 0xFFFFFFFFu;
-    return Mix(0xFF060A24u, 0xFF2A3670u, y / 575.0);
+// A sky from `high` (top) to `low` (bottom) over the whole canvas, with fixed stars when asked.
+void SkyBehind(Canvas& c, uint32_t high, uint32_t low, int stars) {
+    c.Linear(0, 0, 0, c.Height(), {{0, high}, {1, low}}).Rect(0, 0, c.Width(), c.Height()).Fill();
+    uint32_t r = 12345;
+    auto next = [&r] { return (r = r * 1664525u + 1013904223u) >> 8; };
+    for (int i = 0; i < stars; ++i) {
+        const double x = next() % c.Width(), y = next() % (c.Height() * 3 / 4),
+                     s = 0.6 + (next() % 100) / 90.0;
+        c.Colour(0xFFFFFFFF - ((next() % 0x60) << 24)).Circle(x, y, s).Fill();
+    }
+}
+
+// The game's name with its baseline at `baseline`: gold letters with a dark rim and a rule under
+// them.
+void NameLine(Canvas& c, double baseline) {
+    constexpr double kSize = 112;
+    const double w = c.TextWidth(kSize, kName), left = (kW - w) / 2;
+    c.Glow(kW / 2.0, baseline - kSize * 0.35, w * 0.55, 0x402850A0);
+    cairo_t* cr = c.Cr();
+    cairo_move_to(cr, left, baseline);
+    cairo_text_path(cr, kName);
+    c.Colour(0xFF101830);
+    cairo_set_line_width(cr, 8);
+    cairo_stroke_preserve(cr);
+    c.Linear(0, baseline - kSize * 0.75, 0, baseline, {{0, 0xFFFFF4C0}, {0.5, 0xFFF0D070}, {1, 0xFFC08830}});
+    cairo_fill(cr);
+    c.Colour(0xFFA0B8E0).RoundRect(left, baseline + 18, w, 4, 2).Fill();
+}
+
+// The title's scene: the name (its baseline at `baseline`) over a night sky.
+void TitleScene(Canvas& c, double baseline, bool stars) {
+    SkyBehind(c, 0xFF060A24u, 0xFF2A3670u, stars ? 160 : 0);
+    NameLine(c, baseline);
 }
 
 std::vector<uint8_t> TitlePicture() {
-    return Picture(1024, 576, [](int x, int y) { return TitleScene(x, y, 120); });
+    Canvas c(kW, kH);
+    TitleScene(c, 210, true);
+    c.Text(kW / 2.0, 262, 22, "a shooting game in the sky over the harbour town", 0xFFC8D4F0, Align::Centre);
+    return c.Png();
 }
 
 // A colour 0xAARRGGBB as the movie encoder takes it (video-range YCbCr).
@@ -110,79 +90,83 @@ videotest::Yuv ToYuv(uint32_t c) {
                           clamp(128 + 112.0 * r - 93.786 * g - 18.214 * b)};
 }
 
-// Sixty frames at 30 a second: the name rises to its place over the sky.
-std::vector<uint8_t> OpeningMovie() {
-    constexpr int kFrames = 60;
-    return videotest::EncodeTheora(1024, 576, kFrames, 30, 1, 30, [](int frame, int x, int y) {
-        const double t = double(frame) / (kFrames - 1);
-        const int top = 120 + int(std::lround(200 * (1 - t) * (1 - t)));
-        return ToYuv(TitleScene(x, y, top, false));
+// A movie of `frames` frames at 30 a second, each drawn on a canvas by `draw(canvas, frame)`.
+template <typename Draw>
+std::vector<uint8_t> Movie(int frames, Draw draw) {
+    std::vector<uint32_t> pixels;
+    int drawn = -1;
+    return videotest::EncodeTheora(kW, kH, frames, 30, 1, 30, [&](int frame, int x, int y) {
+        if (frame != drawn) {
+            Canvas c(kW, kH);
+            draw(c, frame);
+            pixels = c.Pixels();
+            drawn = frame;
+        }
+        return ToYuv(pixels[static_cast<size_t>(y) * kW + x]);
     });
 }
 
-// A prologue: "PROLOGUE" over a sky from `low` (bottom) to `high` (top), with the character's
-// craft (a bar in `craft`) crossing it from left to right in three seconds.
-std::vector<uint8_t> PrologueMovie(uint32_t high, uint32_t low, uint32_t craft) {
+// Sixty frames: the name rises to its place over the sky.
+std::vector<uint8_t> OpeningMovie() {
+    constexpr int kFrames = 60;
+    return Movie(kFrames, [](Canvas& c, int frame) {
+        const double t = double(frame) / (kFrames - 1);
+        TitleScene(c, 210 + 200 * (1 - t) * (1 - t), false);
+    });
+}
+
+// A prologue: its title over a sky from `high` (top) to `low` (bottom), with the character's ship
+// (`type`) crossing it from left to right in three seconds.
+std::vector<uint8_t> PrologueMovie(const std::string& title, uint32_t high, uint32_t low, int type) {
     constexpr int kFrames = 90;
-    const std::string text = "PROLOGUE";
-    const int cell = 8, left = (1024 - TextWidth(text, cell)) / 2;
-    return videotest::EncodeTheora(1024, 576, kFrames, 30, 1, 30, [&](int frame, int x, int y) {
-        const int craftX = -96 + (1024 + 96) * frame / (kFrames - 1);
-        if (x >= craftX && x < craftX + 96 && y >= 360 && y < 384) return ToYuv(craft);
-        if (Lit(text, cell, x - left, y - 160)) return ToYuv(0xFFF0F0F0u);
-        return ToYuv(Mix(high, low, y / 575.0));
+    return Movie(kFrames, [&](Canvas& c, int frame) {
+        SkyBehind(c, high, low, 60);
+        c.OutlinedText(kW / 2.0, 200, 56, title, 0xFFF0F0F0, 0xFF101830, 3, Align::Centre);
+        c.Text(kW / 2.0, 250, 22, "PROLOGUE", 0xFFC8D4F0, Align::Centre);
+        vgshooting::DrawShip(c, -96 + (kW + 192) * frame / double(kFrames - 1), 372, 120, type);
     });
 }
 
 // The still behind a prologue told in the story's own words: its title over a sky.
 std::vector<uint8_t> ProloguePicture(const std::string& title, uint32_t high, uint32_t low) {
-    const int cell = 8, left = (1024 - TextWidth(title, cell)) / 2;
-    return Picture(1024, 576, [&](int x, int y) {
-        return Lit(title, cell, x - left, y - 120) ? 0xFFF0F0F0u : Mix(high, low, y / 575.0);
-    });
+    Canvas c(kW, kH);
+    SkyBehind(c, high, low, 80);
+    c.OutlinedText(kW / 2.0, 200, 56, title, 0xFFF0F0F0, 0xFF101830, 3, Align::Centre);
+    c.Text(kW / 2.0, 250, 22, "PROLOGUE", 0xFFC8D4F0, Align::Centre);
+    return c.Png();
 }
 
-// A button of a menu: a rounded bar with its label; `over` lights it.
+// A button of a menu with its label; `over` lights it.
 std::vector<uint8_t> Button(const std::string& label, bool over) {
-    const int w = 240, h = 32, cell = 3, tx = 14, ty = (h - 7 * cell) / 2;
-    return Picture(w, h, [&](int x, int y) -> uint32_t {
-        const bool corner = (x < 4 || x >= w - 4) && (y < 4 || y >= h - 4) &&
-                            std::hypot(x < 4 ? 4 - x : x - (w - 5), y < 4 ? 4 - y : y - (h - 5)) > 4.0;
-        if (corner) return 0;
-        if (Lit(label, cell, x - tx, y - ty)) return over ? 0xFF202020u : 0xFFF0F0F0u;
-        if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) return over ? 0xFFFFFFFFu : 0xFF8090C0u;
-        return over ? 0xFFF0C040u : 0xC0203060u;
-    });
+    Canvas c(240, 32);
+    vgshooting::DrawButton(c, 0, 0, 240, 32, label, over);
+    return c.Png();
 }
 
-std::vector<uint8_t> Label(const std::string& text, int cell, uint32_t colour) {
-    const int w = TextWidth(text, cell) + 8, h = 7 * cell + 8;
-    return Picture(w, h, [&](int x, int y) { return Lit(text, cell, x - 4, y - 4) ? colour : 0u; });
-}
-
-// A medal: a disc in the medal's own colour with a rim; the empty cell a grey ring.
+// A medal: a disc in the medal's own colour with a gold rim and its number; the empty cell a grey
+// ring round a dark middle.
 std::vector<uint8_t> Medal(int n, bool empty) {
+    Canvas c(56, 56);
+    if (empty) {
+        c.Colour(0x60303030).Circle(28, 28, 24).Fill();
+        c.Colour(0xFF707070).Circle(28, 28, 25.5).Stroke(4);
+        return c.Png();
+    }
     const double hue = n * 0.61803398875;
     const auto wave = [&](double phase) { return uint32_t(127 + 120 * std::sin(6.2831853 * (hue + phase))); };
     const uint32_t fill = 0xFF000000u | (wave(0.0) << 16) | (wave(0.33) << 8) | wave(0.67);
-    return Picture(56, 56, [&](int x, int y) -> uint32_t {
-        const double d = std::hypot(x - 27.5, y - 27.5);
-        if (d > 27.5) return 0;
-        if (empty) return d > 23.5 ? 0xFF707070u : 0x60303030u;
-        if (d > 24.5) return 0xFFE0C060u;
-        return Mix(fill, 0xFFFFFFFFu, std::max(0.0, 0.5 - d / 40.0));
-    });
+    c.Radial(22, 20, 2, 26, {{0, 0xFFFFFFFF}, {0.35, fill}, {1, fill & 0xFF7F7F7Fu}})
+        .Circle(28, 28, 25)
+        .Fill();
+    c.Colour(0xFFE0C060).Circle(28, 28, 25.5).Stroke(4);
+    c.OutlinedText(28, 36, 22, std::to_string(n + 1), 0xFFFFFFFF, 0xFF201408, 2, Align::Centre);
+    return c.Png();
 }
 
-// A play movie of the title's attract cycle: `seconds` of a stage flown through, drawn frame by
-// frame with Cairo (sky, scrolling hills, the ship weaving between scouts and their shots) under
-// the stage's name.
+// A play movie of the title's attract cycle: two seconds of a stage flown through (sky, scrolling
+// hills, the ship weaving between scouts and their shots) under the stage's name.
 std::vector<uint8_t> AttractMovie(const std::string& caption, uint32_t high, uint32_t low, uint32_t hills) {
-    constexpr int kFrames = 60, kW = 1024, kH = 576;
-    std::vector<uint32_t> pixels;
-    int drawn = -1;
-    auto draw = [&](int frame) {
-        vgdemo::Canvas c(kW, kH);
+    return Movie(60, [&](Canvas& c, int frame) {
         c.Linear(0, 0, 0, kH, {{0, high}, {1, low}}).Rect(0, 0, kW, kH).Fill();
         const double scroll = frame * 12.0;
         cairo_t* cr = c.Cr();
@@ -207,18 +191,9 @@ std::vector<uint8_t> AttractMovie(const std::string& caption, uint32_t high, uin
         }
         for (int k = 0; k < 6; ++k)
             c.Colour(0xFF80E0FF).RoundRect(260 + k * 110 + frame * 8 % 110, shipY - 3, 40, 6, 3).Fill();
-        c.Linear(0, shipY - 10, 0, shipY + 10, {{0, 0xFFFF8080}, {1, 0xFFC03030}});
-        c.Poly({150, shipY - 8, 230, shipY, 150, shipY + 8, 130, shipY + 20, 140, shipY, 130, shipY - 20})
-            .Fill();
-        c.Glow(126, shipY, 12, 0xFFFFC060);
-        c.OutlinedText(kW / 2.0, 80, 44, caption, 0xFFFFFFFF, 0xFF101830, 3, vgdemo::Align::Centre);
-        c.OutlinedText(kW / 2.0, 540, 22, "PRESS Z", 0xFFFFE060, 0xFF101830, 2, vgdemo::Align::Centre);
-        pixels = c.Pixels();
-        drawn = frame;
-    };
-    return videotest::EncodeTheora(kW, kH, kFrames, 30, 1, 30, [&](int frame, int x, int y) {
-        if (frame != drawn) draw(frame);
-        return ToYuv(pixels[static_cast<size_t>(y) * kW + x]);
+        vgshooting::DrawShip(c, 180, shipY, 110, 0);
+        c.OutlinedText(kW / 2.0, 80, 44, caption, 0xFFFFFFFF, 0xFF101830, 3, Align::Centre);
+        c.OutlinedText(kW / 2.0, 540, 22, "PRESS Z", 0xFFFFE060, 0xFF101830, 2, Align::Centre);
     });
 }
 
@@ -238,9 +213,12 @@ int main(int argc, char** argv) {
     put(CTitle::kPictureFile, TitlePicture());
     // The start prompt: the picture of the title sprite's profile, and its motion drawing all of
     // it centred on the sprite's place.
-    const std::vector<uint8_t> prompt = Label("PRESS Z", 4, 0xFFFFFFFFu);
-    const int promptW = TextWidth("PRESS Z", 4) + 8, promptH = 7 * 4 + 8;
-    put("system\\Title\\title2_pic.png", prompt);
+    const std::string promptText = "PRESS Z OR CLICK";
+    Canvas probe(1, 1);
+    const int promptW = int(probe.TextWidth(30, promptText)) + 16, promptH = 44;
+    Canvas prompt(promptW, promptH);
+    prompt.OutlinedText(promptW / 2.0, 32, 30, promptText, 0xFFFFFFFF, 0xFF101830, 2.5, Align::Centre);
+    put("system\\Title\\title2_pic.png", prompt.Png());
     vgtest::SsadWriter motion(vgtest::SsadWriter::Header{204800, 60, 0, 3u, 30, 1000});
     motion.Part(1).Ids(-1, -1).Name("root").Flags("HIDE", {{0, 0}});
     motion.Part(0)
@@ -278,20 +256,27 @@ int main(int argc, char** argv) {
     for (int n = 0; n < kMedalTableSize; ++n) {
         const tolvimar::MedalPictures& p = tolvimar::MedalPicturesOf(n);
         put(p.medal, Medal(n, false));
-        put(p.hint, Label("NOT YET WON", 3, 0xFFA0A0A0u));
-        put(p.text, Label("WON", 3, 0xFFF0D070u));
+        put(p.hint, vgshooting::WordsPicture("NOT YET WON", 20, 0xFFA0A0A0u));
+        put(p.text, vgshooting::WordsPicture("WON", 20, 0xFFF0D070u));
     }
     put("system\\medalholder\\medal_empty.png", Medal(0, true));
-    put("System\\MedalHolder\\window.png", Picture(994, 420, [](int x, int y) -> uint32_t {
-            return x < 2 || y < 2 || x >= 992 || y >= 418 ? 0xFF8090C0u : 0x90101830u;
-        }));
-    put("System\\Option\\menu.png", Label("OPTION", 3, 0xFFFFFFFFu));
-    // The notice: a line in the middle of a black screen.
-    const std::string notice = "A VESTRIGAL DEMO";
-    const int noticeLeft = (1024 - TextWidth(notice, 5)) / 2;
-    put("system\\TEROP01.PNG", Picture(1024, 576, [&](int x, int y) {
-            return Lit(notice, 5, x - noticeLeft, y - 270) ? 0xFFE0E0E0u : 0xFF000000u;
-        }));
+    // The medal gallery's window: a dark glass panel with a light rim.
+    {
+        Canvas window(994, 420);
+        window.Clear(0xFF8090C0);
+        cairo_set_operator(window.Cr(), CAIRO_OPERATOR_SOURCE);
+        window.Colour(0x90101830).Rect(2, 2, 990, 416).Fill();
+        put("System\\MedalHolder\\window.png", window.Png());
+    }
+    put("System\\Option\\menu.png", vgshooting::WordsPicture("OPTION", 24, 0xFFFFFFFFu));
+    // The notice: the demo's name and how to go on, in the middle of a dark screen.
+    {
+        Canvas notice(kW, kH);
+        notice.Clear(0xFF000000);
+        notice.Text(kW / 2.0, 262, 30, "A VESTRIGAL DEMO", 0xFFE0E0E0, Align::Centre);
+        notice.Text(kW / 2.0, 312, 20, "Press Z or click to go on", 0xFF909090, Align::Centre);
+        put("system\\TEROP01.PNG", notice.Png());
+    }
     put("movie\\opening.ogv", OpeningMovie());
     // The rest of the title's attract cycle: the hard opening and one play movie a stage.
     put(CTitle::kHardcoreMovie, AttractMovie("HARD MODE", 0xFF200818u, 0xFF803048u, 0xFF401020u));
@@ -304,10 +289,10 @@ int main(int argc, char** argv) {
     }
     // The prologues of the four characters: movies for the first two, stills behind the scenario's
     // labels (scenario\\prologue.txt) for the other two.
-    put("movie\\prologue_tolv.ogv", PrologueMovie(0xFF101838u, 0xFF5878B0u, 0xFFE06040u));
-    put("movie\\prologue_pelz.ogv", PrologueMovie(0xFF281030u, 0xFFC08058u, 0xFF40A0E0u));
-    put("demo\\prologue\\qsra.png", ProloguePicture("PROLOGUE", 0xFF102030u, 0xFF70A070u));
-    put("demo\\prologue\\dark.png", ProloguePicture("PROLOGUE", 0xFF080808u, 0xFF402848u));
+    put("movie\\prologue_tolv.ogv", PrologueMovie("TOLVIMAR", 0xFF101838u, 0xFF5878B0u, 0));
+    put("movie\\prologue_pelz.ogv", PrologueMovie("PELZORIN", 0xFF281030u, 0xFFC08058u, 1));
+    put("demo\\prologue\\qsra.png", ProloguePicture("QUESSRA", 0xFF102030u, 0xFF70A070u));
+    put("demo\\prologue\\dark.png", ProloguePicture("DARK TOLVIMAR", 0xFF080808u, 0xFF402848u));
     if (!ok) std::fprintf(stderr, "vgdemofrontend: some files could not be written under %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -632,6 +632,18 @@ BulletLook BulletLookOf(int m) {
     }
 }
 
+void DrawShip(Canvas& c, double cx, double cy, double len, int type) {
+    Ship(c, cx, cy, len, type);
+}
+
+void DrawButton(Canvas& c, double x, double y, double w, double h, const std::string& label, bool lit) {
+    ButtonShape(c, x, y, w, h, label, lit);
+}
+
+std::vector<uint8_t> WordsPicture(const std::string& text, double size, uint32_t fill) {
+    return Words(text, size, fill);
+}
+
 SpriteArt DrawSprite(const std::string& name, int motions) {
     const int type = TypeOf(name);
     // The bullet set: one 40 x 40 cell a motion, each bullet centred in its own size.

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace vgdemo {
+class Canvas;
+}
+
 namespace vgshooting {
 
 // One motion of a sprite: a cell of the sheet (its frames laid out to the right, each shown
@@ -43,5 +47,12 @@ BulletLook BulletLookOf(int motion);
 std::vector<uint8_t> Sky(int w, int h, uint32_t top, uint32_t bottom, bool stars, uint32_t seed);
 std::vector<uint8_t> Clouds(int w, int h, uint32_t colour, uint32_t seed);
 std::vector<uint8_t> Ground(int w, int h, uint32_t fill, uint32_t ridge, double waves, bool towers);
+
+// What the other writers share: a ship of the player's `type` (0..3) `len` pixels long centred
+// on (cx, cy) facing right, and a front-end button with its label (`lit`: the pointed-at look).
+void DrawShip(vgdemo::Canvas& c, double cx, double cy, double len, int type);
+void DrawButton(vgdemo::Canvas& c, double x, double y, double w, double h, const std::string& label, bool lit);
+// Words as a picture of their own size: `text` at `size` pixels in `fill` with a dark rim.
+std::vector<uint8_t> WordsPicture(const std::string& text, double size, uint32_t fill);
 
 }  // namespace vgshooting
