@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "core/input/input.h"
+#include "platform/plat_test.h"
 
 #include "tests/adv_screens/picture_fixture.h"
 #include "tests/support/adv_harness.h"
@@ -38,6 +42,38 @@ protected:
         h.RunFrames(1);
     }
     double Var(const char* name) { return h.engine()->GetVariable(name); }
+    // A player without a mouse: the keyboard or the first pad (connected), pressing a direction
+    // (a bit of the input word), decide or cancel.
+    struct Device {
+        const char* name;
+        std::function<void(uint32_t, bool)> direction;
+        std::function<void(bool)> decide, cancel;
+    };
+    static std::vector<Device> KeysAndPad() {
+        plat::test::SetPadConnected(true);
+        return {
+            {"keys",
+             [](uint32_t bit, bool on) {
+                 plat::test::SetKey(bit == inputbit::kLeft    ? plat::key::Left
+                                    : bit == inputbit::kRight ? plat::key::Right
+                                    : bit == inputbit::kUp    ? plat::key::Up
+                                                              : plat::key::Down,
+                                    on);
+             },
+             [](bool on) { plat::test::SetKey(plat::key::Z, on); },
+             [](bool on) { plat::test::SetKey(plat::key::X, on); }},
+            {"pad", [](uint32_t bit, bool on) { plat::test::SetPadDirections(on ? bit : 0); },
+             [](bool on) { plat::test::SetPadButton(1, on); },
+             [](bool on) { plat::test::SetPadButton(2, on); }},
+        };
+    }
+    // Held for one frame, let go for the next.
+    void Press(const std::function<void(bool)>& input) {
+        input(true);
+        h.RunFrames(1);
+        input(false);
+        h.RunFrames(1);
+    }
     // The main screen's pixel (0xRRGGBB) after the last frame.
     uint32_t Pixel(int x, int y) const {
         const auto* s = plat::gfx::LookupSurface(h.main().mainSurface);

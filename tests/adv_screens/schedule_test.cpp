@@ -171,39 +171,16 @@ TEST_F(Schedule, ClearEmptiesTheSlotsAndNewPicksOverwriteTheCodes) {
 // offer nothing, opens a group and goes down to its levels, picks, takes a pick back with cancel,
 // goes up to the groups for another, lands on OK once five slots are filled, and OK reports.
 TEST_F(Schedule, KeysAndPadPlanTheWeekWithAFocusOnScreen) {
-    struct Driver {
-        const char* name;
-        std::function<void(uint32_t, bool)> direction;  // inputbit direction
-        std::function<void(bool)> decide, cancel;
-    };
-    auto key = [](uint32_t bit) {
-        return bit == inputbit::kLeft    ? plat::key::Left
-               : bit == inputbit::kRight ? plat::key::Right
-               : bit == inputbit::kUp    ? plat::key::Up
-                                         : plat::key::Down;
-    };
-    const Driver drivers[] = {
-        {"keys", [&](uint32_t bit, bool on) { plat::test::SetKey(key(bit), on); },
-         [](bool on) { plat::test::SetKey(plat::key::Z, on); },
-         [](bool on) { plat::test::SetKey(plat::key::X, on); }},
-        {"pad", [](uint32_t bit, bool on) { plat::test::SetPadDirections(on ? bit : 0); },
-         [](bool on) { plat::test::SetPadButton(1, on); }, [](bool on) { plat::test::SetPadButton(2, on); }},
-    };
-    plat::test::SetPadConnected(true);
+    const std::vector<Device> devices = KeysAndPad();
     ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf(
         "SCHEDULE 1, 0, 0, 2, 0\nDONE = 1\nSCHEDULE 1, 0, 0, 2, 0\nDONE = 2\nWAIT 10000\n")));
     double runs = 0;
-    for (const Driver& d : drivers) {
+    for (const Device& d : devices) {
         SCOPED_TRACE(d.name);
         h.RunFrames(80);
         CSchedule* s = Planner();
         ASSERT_NE(s, nullptr);
-        auto press = [&](const std::function<void(bool)>& f) {
-            f(true);
-            h.RunFrames(1);
-            f(false);
-            h.RunFrames(1);
-        };
+        auto press = [&](const std::function<void(bool)>& f) { Press(f); };
         auto go = [&](uint32_t bit) { press([&](bool on) { d.direction(bit, on); }); };
         auto decide = [&] {
             press(d.decide);
@@ -217,6 +194,9 @@ TEST_F(Schedule, KeysAndPadPlanTheWeekWithAFocusOnScreen) {
         EXPECT_TRUE(focusedIs(s->groupButtons[3].get()));
         EXPECT_FALSE(s->groupButtons[0]->hover);
         go(inputbit::kRight);  // the last that offers: it stays
+        EXPECT_TRUE(focusedIs(s->groupButtons[3].get()));
+        go(inputbit::kDown);  // no group open: nothing below, nothing above
+        go(inputbit::kUp);
         EXPECT_TRUE(focusedIs(s->groupButtons[3].get()));
         decide();
         EXPECT_EQ(s->currentGroup, 3);

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/save/game_data.h"
 #include "core/task/task.h"
 #include "media/button/button_ctrl.h"
+#include "platform/plat_test.h"
 #include "tests/adv_screens/life_sim_fixture.h"
 
 namespace {
@@ -287,6 +289,56 @@ TEST_F(Shop, CancelAndTheBackZoneReportNothingAndUseModeRefusesOtherKinds) {
         EXPECT_EQ(Var("_ITEMNO"), 0.0);
     }
     EXPECT_FALSE(Window());
+}
+
+// Without a mouse: a focus stands on the first card (lifted as if pointed at), left and right
+// move it through the page's cards and keep it at the ends, a turned page keeps it on a card that
+// is there, and decide picks the focused card (a sold-out one is refused as with the mouse).
+TEST_F(Shop, KeysAndPadMoveAFocusOverTheCardsAndPickOne) {
+    g_GameData->SetItemSoldOut(104, 1);  // page 0, card 1 (the second)
+    const std::vector<Device> devices = KeysAndPad();
+    ASSERT_TRUE(
+        h.Start(vgtest::AdvHarness::Crlf("SHOPMODE_BUY\nA = _ITEM\nSHOPMODE_BUY\nB = _ITEM\nWAIT 10000\n")));
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.name);
+        g_GameData->SetInt(gameblock::kShopInts, 0);
+        h.RunFrames(40);
+        CShopWindow* w = Window();
+        ASSERT_NE(w, nullptr);
+        auto press = [&](const std::function<void(bool)>& f) { Press(f); };
+        auto go = [&](uint32_t bit) { press([&](bool on) { d.direction(bit, on); }); };
+        EXPECT_TRUE(w->cards[0].hover);
+        go(inputbit::kLeft);  // the first keeps it
+        EXPECT_TRUE(w->cards[0].hover);
+        for (int i = 0; i < 7; ++i) go(inputbit::kRight);
+        EXPECT_TRUE(w->cards[5].hover) << "the last card keeps it";
+        EXPECT_FALSE(w->cards[0].hover);
+        go(inputbit::kDown);  // page 1 has four cards
+        ASSERT_EQ(w->page, 1);
+        EXPECT_TRUE(w->cards[3].hover);
+        go(inputbit::kUp);
+        ASSERT_EQ(w->page, 0);
+        go(inputbit::kRight);
+        go(inputbit::kRight);
+        go(inputbit::kLeft);
+        go(inputbit::kLeft);
+        go(inputbit::kLeft);
+        go(inputbit::kLeft);
+        EXPECT_TRUE(w->cards[1].hover);
+        press(d.decide);  // sold out
+        EXPECT_TRUE(Heard(w->soldOutSound));
+        EXPECT_EQ(w->state, CShopWindow::kOpening);
+        go(inputbit::kRight);
+        TaskHandle alive = w->Handle();
+        press(d.decide);
+        EXPECT_EQ(w->state, CShopWindow::kClosing);
+        h.RunFrames(20);
+        press(d.decide);  // leaving: no focus, no new pick to restart the slide-out
+        h.RunFrames(12);
+        EXPECT_FALSE(alive.Get());
+    }
+    EXPECT_EQ(Var("A"), 105.0);
+    EXPECT_EQ(Var("B"), 105.0);
 }
 
 // Cleared away mid-visit (by a load, say), the window gives back the interpreter it stopped and

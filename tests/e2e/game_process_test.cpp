@@ -118,8 +118,8 @@ uint32_t NightPicture(int x, int y) {
            uint32_t(80 + 100 * x / 1279);
 }
 
-// The pixel (x, y) of a picture of the demo's data folder ("demo/bg/town.png"), 0xRRGGBB.
-uint32_t DemoDataPixel(const std::string& name, int x, int y) {
+// A picture of the demo's data folder ("demo/bg/town.png"), decoded once.
+const plat::gfx::DecodedImage& DemoDataPicture(const std::string& name) {
     static std::map<std::string, plat::gfx::DecodedImage> pictures;
     auto it = pictures.find(name);
     if (it == pictures.end()) {
@@ -129,8 +129,21 @@ uint32_t DemoDataPixel(const std::string& name, int x, int y) {
         it =
             pictures.emplace(name, decoded.ok() ? std::move(decoded.value) : plat::gfx::DecodedImage{}).first;
     }
-    if (x < 0 || y < 0 || x >= it->second.width || y >= it->second.height) return 0;
-    return Rgb(it->second, x, y);
+    return it->second;
+}
+
+// The pixel (x, y) of a picture of the demo's data folder, 0xRRGGBB.
+uint32_t DemoDataPixel(const std::string& name, int x, int y) {
+    const plat::gfx::DecodedImage& picture = DemoDataPicture(name);
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return 0;
+    return Rgb(picture, x, y);
+}
+
+// The opaque pixels of one colour (0xRRGGBB) in a picture of the demo's data folder: drawn unscaled
+// on the screen they keep that colour, whatever lies under them.
+int DemoDataInk(const std::string& name, uint32_t colour) {
+    const plat::gfx::DecodedImage& picture = DemoDataPicture(name);
+    return int(std::count(picture.pixels.begin(), picture.pixels.end(), 0xFF000000u | colour));
 }
 uint32_t TownPicture(int x, int y) {
     return DemoDataPixel("demo/bg/town.png", x, y);
@@ -718,6 +731,105 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, DemoPlayThrough,
                              return std::string(info.param.name);
                          });
 
+namespace {
+
+// The week played by one device without a mouse, from its plan (the label SEVENDAYS): decide every
+// 8 frames (a page typed out, then turned; the first group and its first level five times on the
+// schedule, then 決定; the shop's first card; the map's first place), and at the two choices two
+// steps down, 30 frames apart, and decide: stay at the museum, the red ribbon. No decide falls from
+// a little before a choice (whose focus may stand on the first button from the start) until it is
+// decided; the first step turns the page before the choice if it still stands.
+std::string WeekInput(Device device, const std::vector<int>& choices, int end) {
+    std::vector<std::pair<int, std::string>> events;
+    const auto tap = [&](int at, const std::string& down, const std::string& up) {
+        events.emplace_back(at, down);
+        events.emplace_back(at + 2, up);
+    };
+    const bool pad = device == Device::kPad;
+    if (pad) events.emplace_back(1, "pad connect");
+    const auto decide = [&](int at) {
+        if (pad)
+            tap(at, "pad button 1 down", "pad button 1 up");
+        else
+            tap(at, "key Z down", "key Z up");
+    };
+    const auto down = [&](int at) {
+        if (pad)
+            tap(at, "pad dpad down", "pad dpad none");
+        else
+            tap(at, "key Down down", "key Down up");
+    };
+    for (int at = 20; at < end; at += 8) {
+        bool nearChoice = false;
+        for (int c : choices) nearChoice |= at > c - 52 && at < c + 60;
+        if (!nearChoice) decide(at);
+    }
+    for (int c : choices) {
+        down(c);
+        down(c + 30);
+        decide(c + 40);
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::string script;
+    for (const auto& [at, what] : events) script += "@pump " + std::to_string(at) + " " + what + "\n";
+    return script;
+}
+
+class DemoWeek : public ::testing::TestWithParam<Device> {};
+
+}  // namespace
+
+// The whole week without a mouse, from the plan (the label SEVENDAYS) to the staff roll: the
+// schedule with its focus on a level (lit, its tip under it), each day's scene, the shop, the town
+// map, the festival's eve and its two choices, the museum's ending and the staff roll over it. No
+// box on the way, and each scene's music sounds under it.
+TEST_P(DemoWeek, IsPlayedFromThePlanToTheStaffRoll) {
+    const Device device = GetParam();
+    const int planning = 120, eve = 1225, ending = 2000, roll = 2950;
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"), WeekInput(device, {1200, 1500}, 2820));
+    const std::vector<int> at = {planning, eve, ending, roll};
+    RunResult r = game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=" + std::to_string(roll + 10),
+                            "VG_INPUT=" + game.path("input.txt"), "VG_DUMP_FRAMES=" + FrameList(at),
+                            "VG_DUMP_DIR=" + game.path("dumps"), "VG_AUDIO_DUMP=" + game.path("mix.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    const std::vector<plat::gfx::DecodedImage> f = DumpsInOrder(game.path("dumps"), at);
+    ASSERT_EQ(f.size(), at.size());
+    const auto data = [](const std::string& name, int x, int y) { return DemoDataPixel(name, x, y); };
+    const auto count = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2, auto is) {
+        const std::vector<uint32_t> px = AreaPixels(img, x1, x2, y1, y2);
+        return std::count_if(px.begin(), px.end(), [is](uint32_t p) { return is(p & 0xFFFFFFu); });
+    };
+    // Planning: the focused level's yellow rim (tools/demolifesim) among the level buttons, and its
+    // tip in black under them (the night there has no such dark).
+    EXPECT_GT(count(f[0], 300, 1100, 480, 640,
+                    [](uint32_t p) { return (p >> 16) > 0xE0 && (p >> 8 & 255) > 0xC8 && (p & 255) < 0x90; }),
+              500);
+    EXPECT_GT(count(f[0], 200, 900, 600, 700,
+                    [](uint32_t p) { return p >> 16 < 0x30 && (p >> 8 & 255) < 0x30 && (p & 255) < 0x30; }),
+              1000);
+    // The eve: the two choices' words on their bars.
+    EXPECT_GT(count(f[1], 550, 1100, 250, 396, [](uint32_t p) { return p == 0xFFFFFFu; }), 300);
+    // The museum's ending under its lanterns, then the staff roll's lines over them.
+    EXPECT_EQ(Rgb(f[2], 400, 380), data("demo/cg/lanterns.png", 400, 380));
+    EXPECT_EQ(Rgb(f[3], 400, 380), data("demo/cg/lanterns.png", 400, 380));
+    EXPECT_GT(count(f[3], 600, 1200, 0, 200, [](uint32_t p) { return p == 0xFFFFFFu; }), 300);
+    // Music under every scene: the night of the plan, the museum, the hangar, the ending, the roll.
+    const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
+    ASSERT_NE(wav.find("data"), std::string::npos);
+    for (const auto& [from, to] : {std::pair{0.5, 2.0}, {5.0, 7.0}, {16.0, 17.0}, {34.0, 37.0}, {45.0, 48.0}})
+        EXPECT_GT(MixPeak(wav, from, to), 4000) << from << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(GameProcess, DemoWeek, ::testing::Values(Device::kKeyboard, Device::kPad),
+                         [](const ::testing::TestParamInfo<Device>& info) {
+                             return std::string(info.param == Device::kKeyboard ? "Keyboard" : "Pad");
+                         });
+
 // The guide's example game (docs/example, tools/demo/make_example_game.py) starts with no box:
 // its page stands in the message window with its speaker's plate; a click turns it and the two
 // text choices come up on their bars at (550, 200) and (550, 290). The first goes back to the
@@ -902,8 +1014,8 @@ TEST(GameProcess, DemoStoryPagesShowSpeakerVoiceAndBacklog) {
     EXPECT_NE(Rgb(f[2], 673, 437), rim);      // the third page has no speaker
     EXPECT_GT(lit(f[2], 684, 1200, 490, 530), 200);
     // The backlog over the screen: its lines in white, the voice button before the first only.
-    EXPECT_EQ(Rgb(f[3], 103, 81), voiceButton);
-    EXPECT_NE(Rgb(f[3], 103, 173), voiceButton);
+    EXPECT_EQ(Rgb(f[3], 96, 81), voiceButton);  // the button's ground left of its speaker
+    EXPECT_NE(Rgb(f[3], 96, 173), voiceButton);
     EXPECT_GT(lit(f[3], 120, 600, 80, 340), 1000);
     EXPECT_NE(Rgb(f[3], 661, 600), rim);  // the message window is hidden meanwhile
 
@@ -971,7 +1083,7 @@ TEST(GameProcess, DemoBacklogScrollsReplaysAVoiceAndCloses) {
     const auto voiceRows = [&](const plat::gfx::DecodedImage& img) {
         std::vector<int> rows;
         for (int k = 0; k < 23; ++k)
-            if (Rgb(img, 103, 81 + 23 * k) == voiceButton) rows.push_back(k);
+            if (Rgb(img, 96, 81 + 23 * k) == voiceButton) rows.push_back(k);  // left of the speaker
         return rows;
     };
     const auto lines = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 120, 700, 80, 640); };
@@ -1301,10 +1413,15 @@ TEST(GameProcess, DemoLifeSimSceneBuysAnItemAndPlansAWeek) {
     EXPECT_EQ(f[0].Count(1090, 1270, 320, 700, 0x1E5A5Au), 180 * 380);
     EXPECT_GT(f[0].Count(170, 570, 320, 480, 0xF0C8DCu), 400 * 160 * 3 / 4);
     EXPECT_GT(f[0].Count(680, 1080, 320, 480, 0xF0F0B4u), 400 * 160 * 3 / 4);
-    // 400: the schedule on its panel with its five slots filled, from x 220, 126 apart, and OK.
+    // 400: the schedule on its panel with its five slots filled, from x 220, 126 apart (each icon
+    // in its activity's colour around its word), and OK.
     const uint32_t icons[] = {0x3C78DCu, 0xC87832u, 0xA02864u, 0x32A050u, 0x503C8Cu};
-    for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(f[1].Count(235 + 126 * k, 305 + 126 * k, 310, 340, icons[k]), 70 * 30) << "slot " << k;
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_GT(f[1].Count(235 + 126 * k, 305 + 126 * k, 310, 340, icons[k]), 70 * 30 * 4 / 5)
+            << "slot " << k;
+        EXPECT_GT(f[1].Count(225 + 126 * k, 305 + 126 * k, 262, 348, 0xF0F0F0u), 20)
+            << "slot " << k << "'s word";
+    }
     EXPECT_GT(f[1].Count(414, 606, 400, 442, 0x1E7846u), 150 * 30);
     EXPECT_EQ(f[1].Count(930, 1040, 300, 370, 0x283C64u), 110 * 70);
     // 500: the planner has gone.
@@ -1447,8 +1564,12 @@ struct TownFrame : WidgetFrame {
     int Mark() const { return Count(688, 787, 536, 601, [](uint32_t p) { return p == 0xE63232u; }); }
 };
 
-// Ink of a two-digit number picture: 16 pixels a lit bit of the 5 x 7 glyphs.
-constexpr int kInk04 = (19 + 14) * 16, kInk05 = (19 + 17) * 16, kInk28 = (14 + 17) * 16, kInk29 = (14 + 15) * 16;
+// Ink of the card's number pictures (tools/demotown): their opaque pixels of the ink's colour.
+int Ink(int n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "Parts/calendar/day_%02d.png", n);
+    return DemoDataInk(name, 0x283070u);
+}
 
 }  // namespace
 
@@ -1469,13 +1590,14 @@ TEST(GameProcess, DemoTownSceneShowsTheDateBarMoneyAndAMapChoice) {
 
     // 180: the card shows 28 April; the bar is in, a fifth of its 200-pixel gauge lit.
     EXPECT_EQ(f[0].Paper(), 40 * 30);
-    EXPECT_EQ(f[0].MonthInk(), kInk04);
-    EXPECT_EQ(f[0].DayInk(), kInk28);
+    EXPECT_GT(Ink(4), 50);
+    EXPECT_EQ(f[0].MonthInk(), Ink(4));
+    EXPECT_EQ(f[0].DayInk(), Ink(28));
     EXPECT_EQ(f[0].Gauge(), 40 * 14);
     EXPECT_EQ(f[0].RedAbove(), 0);
     EXPECT_GT(f[0].Gold(), 0);
     // 200: the 29th; the bar rising with its "+45" above it; the money counting.
-    EXPECT_EQ(f[1].DayInk(), kInk29);
+    EXPECT_EQ(f[1].DayInk(), Ink(29));
     EXPECT_GT(f[1].Gauge(), 40 * 14);
     EXPECT_LT(f[1].Gauge(), 130 * 14);
     EXPECT_GT(f[1].RedAbove(), 20);
@@ -1487,8 +1609,8 @@ TEST(GameProcess, DemoTownSceneShowsTheDateBarMoneyAndAMapChoice) {
     // 400: the month calendar is up with the mark on the 29th (Wednesday the 1st: row 4, column 3).
     EXPECT_GT(f[3].Mark(), 99 * 65 - 89 * 55 - 20);
     // 590: past the month's end: 1 May, the card leaving.
-    EXPECT_EQ(f[4].MonthInk(), kInk05);
-    EXPECT_EQ(f[4].DayInk(), (19 + 10) * 16);
+    EXPECT_EQ(f[4].MonthInk(), Ink(5));
+    EXPECT_EQ(f[4].DayInk(), Ink(1));
     EXPECT_EQ(f[4].Mark(), 0);
     // 880: after the choice the widgets have left.
     EXPECT_EQ(f[5].Paper() + f[5].Gauge() + f[5].Gold(), 0);

@@ -1,6 +1,6 @@
 // Writes the pictures of the demo's story pages: the message window's frame, the name plate, the
-// page prompt, the skip, auto and backlog buttons with their lit marks, the backlog's base and its
-// voice button.
+// page prompt, the skip, auto and backlog buttons (each with its word, in two looks) with their
+// lit marks, the backlog's base and its voice button.
 //
 //   vgdemostory <data folder>
 #include <cstdio>
@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "tools/democommon/demo_files.h"
+#include "tools/democommon/labels.h"
 
 namespace {
 
 using vgdemo::Box;
 using vgdemo::Picture;
 using vgdemo::Save;
+using vgdemo::U8;
 
 // A downward triangle (the "next page" prompt).
 std::vector<uint8_t> Prompt(int size, uint32_t colour) {
@@ -25,18 +27,13 @@ std::vector<uint8_t> Prompt(int size, uint32_t colour) {
     });
 }
 
-// A button of the window's row: a frame with a bar that marks it (the marks tell the buttons apart:
-// one, two or three bars).
-std::vector<uint8_t> RowButton(int bars, uint32_t fill, uint32_t edge) {
-    const int w = 72, h = 28;
-    return Picture(w, h, [=](int x, int y) -> uint32_t {
-        if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) return edge;
-        for (int b = 0; b < bars; ++b) {
-            const int left = 18 + b * 14;
-            if (x >= left && x < left + 8 && y >= 8 && y < h - 8) return edge;
-        }
-        return fill;
-    });
+// The voice button in front of a backlog line: a small speaker.
+std::vector<uint8_t> Speaker() {
+    vgdemo::Canvas c(18, 18);
+    c.Colour(0xFF40A060u).RoundRect(0.5, 0.5, 17, 17, 3).Fill();
+    c.Colour(0xFFFFFFFFu).Poly({4, 7, 7, 7, 11, 3, 11, 15, 7, 11, 4, 11}).Fill();
+    c.Colour(0xFFFFFFFFu).Rect(13, 6, 1.5, 6).Fill();
+    return c.Png();
 }
 
 }  // namespace
@@ -52,15 +49,16 @@ int main(int argc, char** argv) {
     ok = ok && Save(dir + "prompt.png", Prompt(24, 0xFFF0F0FFu));
     const struct {
         const char* name;
-        int bars;
-    } buttons[] = {{"skip", 1}, {"auto", 2}, {"log", 3}};
+        const char8_t* word;
+    } buttons[] = {{"skip", u8"スキップ"}, {"auto", u8"オート"}, {"log", u8"ログ"}};
     for (const auto& b : buttons) {
-        ok = ok && Save(dir + b.name + ".png", RowButton(b.bars, 0xC0203050u, 0xFF8098C8u));
-        ok = ok && Save(dir + b.name + "_over.png", RowButton(b.bars, 0xE0406090u, 0xFFFFFFFFu));
+        ok = ok && Save(dir + b.name + ".png", vgdemo::LabelButton(72, 28, U8(b.word), vgdemo::RestLook(14)));
+        ok = ok && Save(dir + b.name + "_over.png",
+                        vgdemo::LabelButton(72, 28, U8(b.word), vgdemo::PointedLook(14)));
     }
     ok = ok && Save(dir + "lit.png", Box(72, 6, 1, 0xFFF0D040u, 0xFF806020u));
     ok = ok && Save(dir + "backlog.png", Box(1280, 720, 4, 0xE0080818u, 0xFF8098C8u));
-    ok = ok && Save(dir + "voice.png", Box(18, 18, 2, 0xFF40A060u, 0xFFFFFFFFu));
+    ok = ok && Save(dir + "voice.png", Speaker());
     if (!ok) {
         std::fprintf(stderr, "vgdemostory: cannot write the pictures under %s\n", dir.c_str());
         return 1;

@@ -3,7 +3,7 @@
 // mark on today, the life bar's gauge and digits, the money panels with their calendar card and
 // digits, the picker's sounds) and the scene's own pictures in "demo\town" (the bar's frame,
 // the town map drawn from above with its hidden mask of three places, and the three labelled
-// icons). The widgets' numbers and weekdays are drawn with a small 5 x 7 pixel font.
+// icons). The widgets' numbers and weekdays are drawn in the game's font.
 //
 //   vgdemotown <data folder>
 #include <cmath>
@@ -22,97 +22,12 @@ using vgdemo::Box;
 using vgdemo::Picture;
 using vgdemo::Save;
 
-// 5 x 7 glyphs, one string of 7 rows of 5 bits each ('#' set).
-const char* Glyph(char c) {
-    switch (c) {
-        case '0':
-            return " ### #   ##  ### # ###  ##   # ### ";
-        case '1':
-            return "  #   ##    #    #    #    #   ### ";
-        case '2':
-            return " ### #   #    #   #   #   #   #####";
-        case '3':
-            return "#####   #   #     #     ##   # ### ";
-        case '4':
-            return "   #   ##  # # #  # #####   #    # ";
-        case '5':
-            return "######    ####     #    ##   # ### ";
-        case '6':
-            return "  ##  #   #    #### #   ##   # ### ";
-        case '7':
-            return "#####    #   #   #   #    #    #   ";
-        case '8':
-            return " ### #   ##   # ### #   ##   # ### ";
-        case '9':
-            return " ### #   ##   # ####    #   #  ##  ";
-        case 'S':
-            return " #####    #     ###     #    ##### ";
-        case 'U':
-            return "#   ##   ##   ##   ##   ##   # ### ";
-        case 'N':
-            return "#   ###  ## # ##  ###   ##   ##   #";
-        case 'M':
-            return "#   ### ### # ## # ##   ##   ##   #";
-        case 'O':
-            return " ### #   ##   ##   ##   ##   # ### ";
-        case 'T':
-            return "#####  #    #    #    #    #    #  ";
-        case 'E':
-            return "######    #    #### #    #    #####";
-        case 'W':
-            return "#   ##   ##   ## # ## # ## # # # # ";
-        case 'D':
-            return "#### #   ##   ##   ##   ##   ##### ";
-        case 'H':
-            return "#   ##   ##   #######   ##   ##   #";
-        case 'F':
-            return "######    #    #### #    #    #    ";
-        case 'R':
-            return "#### #   ##   ##### # #  #  # #   #";
-        case 'I':
-            return " ###   #    #    #    #    #   ### ";
-        case 'A':
-            return " ### #   ##   #######   ##   ##   #";
-        case 'K':
-            return "#   ##  # # #  ##   # #  #  # #   #";
-        case 'P':
-            return "#### #   ##   ##### #    #    #    ";
-        case 'C':
-            return " ### #   ##    #    #    #   # ### ";
-        case 'L':
-            return "#    #    #    #    #    #    #####";
-        case 'B':
-            return "#### #   ##   ##### #   ##   ##### ";
-        default:
-            return "";
-    }
-}
-
-// Whether pixel (x, y) of a text drawn at `scale` from (0, 0) is lit (6 pixels a character).
-bool TextPixel(const std::string& text, int scale, int x, int y) {
-    if (x < 0 || y < 0) return false;
-    const int cx = x / scale, cy = y / scale;
-    const size_t i = size_t(cx / 6);
-    if (i >= text.size() || cy >= 7 || cx % 6 == 5) return false;
-    const char* g = Glyph(text[i]);
-    const size_t bit = size_t(cy * 5 + cx % 6);
-    return bit < std::strlen(g) && g[bit] == '#';
-}
-
-int TextWidth(const std::string& text, int scale) {
-    return (int(text.size()) * 6 - 1) * scale;
-}
-
-// The text on a clear ground with a dark outline, w x h.
-std::vector<uint8_t> Label(const std::string& text, int scale, uint32_t colour, int w, int h) {
-    return Picture(w, h, [&](int x, int y) -> uint32_t {
-        const int ox = (w - TextWidth(text, scale)) / 2, oy = (h - 7 * scale) / 2;
-        if (TextPixel(text, scale, x - ox, y - oy)) return colour;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (TextPixel(text, scale, x - ox + dx, y - oy + dy)) return 0xFF202020u;
-        return 0x00000000u;
-    });
+// The text in the game's font at `size` pixels, centred on a clear ground w x h, with a dark
+// outline so that it reads on any picture.
+std::vector<uint8_t> Label(const std::string& text, double size, uint32_t colour, int w, int h) {
+    vgdemo::Canvas c(w, h);
+    c.OutlinedText(w / 2.0, h / 2.0 + size * 0.36, size, text, colour, 0xFF202020u, 2, vgdemo::Align::Centre);
+    return c.Png();
 }
 
 std::string TwoDigits(int n) {
@@ -153,20 +68,25 @@ std::vector<uint8_t> Tone(double from, double to, double seconds) {
     return out;
 }
 
-// The month calendar, 960 x 660: the month's number at the top, then 7 x 6 squares of 99 x 65
-// from (231, 246), Sunday's column red.
+// The month calendar, 960 x 660: the month at the top, the weekdays' names over the 7 x 6 squares
+// of 99 x 65 from (231, 246), Sunday's column red.
 std::vector<uint8_t> MonthCalendar(int month) {
-    const std::string title = std::to_string(month);
-    return Picture(960, 660, [&](int x, int y) -> uint32_t {
-        if (x < 4 || y < 4 || x >= 956 || y >= 656) return 0xFF5A3C28u;
-        if (TextPixel(title, 12, x - 60, y - 60)) return 0xFFC82832u;
-        if (x >= 231 && x < 231 + 99 * 7 && y >= 246 && y < 246 + 65 * 6) {
-            const int cx = (x - 231) % 99, cy = (y - 246) % 65;
-            if (cx < 2 || cy < 2) return 0xFF8C7864u;
-            return (x - 231) / 99 == 0 ? 0xFFFFE6E6u : 0xFFFAF5E6u;
+    vgdemo::Canvas c(960, 660);
+    c.Clear(0xFF5A3C28u);
+    c.Rect(4, 4, 952, 652).Colour(0xFFF0E8D2u).Fill();
+    c.Text(60, 160, 110, std::to_string(month) + vgdemo::U8(u8"月"), 0xFFC82832u);
+    const char8_t* names[7] = {u8"日", u8"月", u8"火", u8"水", u8"木", u8"金", u8"土"};
+    for (int col = 0; col < 7; ++col) {
+        c.Text(231 + 99 * col + 49.5, 236, 26, vgdemo::U8(names[col]), col == 0 ? 0xFFC82832u : 0xFF5A4A3Cu,
+               vgdemo::Align::Centre);
+        for (int row = 0; row < 6; ++row) {
+            c.Rect(231 + 99 * col, 246 + 65 * row, 99, 65).Colour(0xFF8C7864u).Fill();
+            c.Rect(233 + 99 * col, 248 + 65 * row, 97, 63)
+                .Colour(col == 0 ? 0xFFFFE6E6u : 0xFFFAF5E6u)
+                .Fill();
         }
-        return 0xFFF0E8D2u;
-    });
+    }
+    return c.Png();
 }
 
 }  // namespace
@@ -184,18 +104,25 @@ int main(int argc, char** argv) {
 
     // The date card: 220 x 170, a paper card with a red band; weekday at (120, 12), day at
     // (80, 112), month at (36, 44).
-    save("Parts/calendar/base.png", Picture(220, 170, [](int x, int y) -> uint32_t {
-             if (x < 3 || y < 3 || x >= 217 || y >= 167) return 0xFF5A3C28u;
-             if (y < 40) return 0xFFC82832u;
-             return 0xFFFAF5E6u;
-         }));
-    const char* weekdays[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    {
+        // The words 月 and 日 after the places of the month's and the day's numbers.
+        vgdemo::Canvas card(220, 170);
+        card.Clear(0xFF5A3C28u);
+        card.Rect(3, 3, 214, 164).Colour(0xFFFAF5E6u).Fill();
+        card.Rect(3, 3, 214, 37).Colour(0xFFC82832u).Fill();
+        card.Text(98, 74, 24, vgdemo::U8(u8"月"), 0xFF5A4A3Cu);
+        card.Text(142, 142, 24, vgdemo::U8(u8"日"), 0xFF5A4A3Cu);
+        save("Parts/calendar/base.png", card.Png());
+    }
+    const char8_t* weekdays[7] = {u8"日曜日", u8"月曜日", u8"火曜日", u8"水曜日",
+                                  u8"木曜日", u8"金曜日", u8"土曜日"};
     const char* weekdayFiles[7] = {"nichi", "getsu", "ka", "sui", "moku", "kin", "do"};
     for (int w = 0; w < 7; ++w)
         save(std::string("Parts/calendar/day_youbi_") + weekdayFiles[w] + ".png",
-             Label(weekdays[w], 3, w == 0 ? 0xFFFFC8C8u : 0xFFFFFFFFu, 80, 26));
+             Label(vgdemo::U8(weekdays[w]), 22, w == 0 ? 0xFFFFC8C8u : 0xFFFFFFFFu, 80, 26));
     for (int n = 1; n <= 31; ++n)
-        save("Parts/calendar/day_" + TwoDigits(n) + ".png", Label(TwoDigits(n), 4, 0xFF283070u, 60, 36));
+        save("Parts/calendar/day_" + TwoDigits(n) + ".png",
+             Label(std::to_string(n), 34, 0xFF283070u, 60, 36));
     for (int m = 1; m <= 12; ++m)
         save("Parts/calendar/calendar_" + std::to_string(m) + ".png", MonthCalendar(m));
     save("Parts/calendar/calendar_today.png", Picture(99, 65, [](int x, int y) -> uint32_t {
@@ -207,31 +134,49 @@ int main(int argc, char** argv) {
     save("Parts/lifebar/status_bar.png", Picture(200, 14, [](int x, int y) {
              return 0xFF000000u | uint32_t(60 + x * 160 / 199) << 16 | uint32_t(220 - y * 6) << 8 | 0x50u;
          }));
-    save("demo/town/bar_frame.png", Picture(340, 60, [](int x, int y) -> uint32_t {
-             if (x < 3 || y < 3 || x >= 337 || y >= 57) return 0xFFE6E6F0u;
-             if (x >= 20 && x < 224 && y >= 28 && y < 46) return 0xFF101018u;
-             if (TextPixel("HP", 2, x - 10, y - 6)) return 0xFFF0B43Cu;
-             return 0xFF283070u;
-         }));
+    {
+        vgdemo::Canvas frame(340, 60);
+        frame.Clear(0xFFE6E6F0u);
+        frame.Rect(3, 3, 334, 54).Colour(0xFF283070u).Fill();
+        frame.Rect(20, 28, 204, 18).Colour(0xFF101018u).Fill();
+        frame.Text(10, 23, 18, vgdemo::U8(u8"げんき"), 0xFFF0B43Cu);
+        save("demo/town/bar_frame.png", frame.Png());
+    }
     for (int d = 0; d < 10; ++d) {
         const std::string digit(1, char('0' + d));
-        save("Parts/figure/gb/" + digit + ".png", Label(digit, 2, 0xFFFFFFFFu, 14, 18));
-        save("Parts/figure/q/" + digit + ".png", Label(digit, 3, 0xFFFFE650u, 20, 25));
-        save("Parts/figure/g/" + digit + ".png", Label(digit, 4, 0xFFFFD23Cu, 24, 32));
-        save("Parts/figure/r/" + digit + ".png", Label(digit, 4, 0xFFFF6464u, 24, 32));
+        save("Parts/figure/gb/" + digit + ".png", Label(digit, 18, 0xFFFFFFFFu, 14, 18));
+        save("Parts/figure/q/" + digit + ".png", Label(digit, 25, 0xFFFFE650u, 20, 25));
+        save("Parts/figure/g/" + digit + ".png", Label(digit, 32, 0xFFFFD23Cu, 24, 32));
+        save("Parts/figure/r/" + digit + ".png", Label(digit, 32, 0xFFFF6464u, 24, 32));
     }
     save("Parts/lifebar/po.wav", Tone(1800, 1500, 0.05));
 
     // The money panels and the days-left card.
-    save("Parts/money/status_money_nocalendar.png", Box(330, 160, 3, 0xE0283070u, 0xFFE6E6F0u));
-    save("Parts/money/status_money2.png", Box(330, 90, 3, 0xE0283070u, 0xFFE6E6F0u));
-    save("Parts/money/status_money_calendar.png", Picture(100, 110, [](int x, int y) -> uint32_t {
-             if (x < 2 || y < 2 || x >= 98 || y >= 108) return 0xFF5A3C28u;
-             if (y < 30) return 0xFFC82832u;
-             return 0xFFFAF5E6u;
-         }));
+    // Each figure's word at the panel's left: the money and the debt on the large panel, the money
+    // alone on the slim one; the calendar card says that its number counts the days left.
+    const auto panel = [](int h, bool debt) {
+        vgdemo::Canvas c(330, h);
+        c.Clear(0xFFE6E6F0u);
+        cairo_set_operator(c.Cr(), CAIRO_OPERATOR_SOURCE);
+        c.Rect(3, 3, 324, h - 6).Colour(0xE0283070u).Fill();
+        cairo_set_operator(c.Cr(), CAIRO_OPERATOR_OVER);
+        c.Text(16, 80, 22, vgdemo::U8(u8"おかね"), 0xFFFFD23Cu);
+        if (debt) c.Text(16, 146, 22, vgdemo::U8(u8"かり"), 0xFFFF6464u);
+        return c.Png();
+    };
+    save("Parts/money/status_money_nocalendar.png", panel(160, true));
+    save("Parts/money/status_money2.png", panel(90, false));
+    {
+        vgdemo::Canvas card(100, 110);
+        card.Clear(0xFF5A3C28u);
+        card.Rect(2, 2, 96, 106).Colour(0xFFFAF5E6u).Fill();
+        card.Rect(2, 2, 96, 28).Colour(0xFFC82832u).Fill();
+        card.CentredText(0, 2, 100, 28, 18, vgdemo::U8(u8"のこり"), 0xFFFFFFFFu);
+        card.Text(92, 104, 16, vgdemo::U8(u8"日"), 0xFF5A4A3Cu, vgdemo::Align::Right);
+        save("Parts/money/status_money_calendar.png", card.Png());
+    }
     for (int n = 1; n <= 31; ++n)
-        save("Parts/money/day_" + TwoDigits(n) + ".png", Label(TwoDigits(n), 4, 0xFF283070u, 60, 36));
+        save("Parts/money/day_" + TwoDigits(n) + ".png", Label(std::to_string(n), 34, 0xFF283070u, 60, 36));
     save("Parts/money/up.wav", Tone(900, 1400, 0.2));
 
     // The picker's sounds, the icons and the town map with its mask.

@@ -282,11 +282,17 @@ void CSchedule::Steer() {
             }
         }
     } else {
-        for (int32_t row = focusRow + dy; row >= kFocusConfirm && row <= kFocusLevels; row += dy) {
+        // To the next row that has a button that way; where none has, the focus stays.
+        const int32_t row0 = focusRow, index0 = focusIndex;
+        bool moved = false;
+        for (int32_t row = focusRow + dy; !moved && row >= kFocusConfirm && row <= kFocusLevels; row += dy) {
             FocusRowStart(row);
-            if (RowHas(focusRow, focusIndex)) break;
+            moved = RowHas(focusRow, focusIndex);
         }
-        SettleFocus();
+        if (!moved) {
+            focusRow = row0;
+            focusIndex = index0;
+        }
     }
     CPlainButton* now = Focused();
     if (now && now != before) now->hoverSound.Play(false, 0);

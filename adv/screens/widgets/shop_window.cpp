@@ -300,6 +300,9 @@ void CShopWindow::Start() {
     active = true;
     openSound.Play(false, 0);
     pickKey = pickNumber = pickPrice = 0;
+    focus = 0;
+    focusShown = true;
+    if (g_Main) mouse_.Reset(g_Main->input);
     BuildPage();
     pageFigure.SetValue(page + 1);
     lastPageFigure.SetValue(lastPage + 1);
@@ -416,6 +419,24 @@ void CShopWindow::Pick(int k) {
     pickKey = pickNumber = pickPrice = 0;
 }
 
+void CShopWindow::Steer() {
+    const CInput& in = g_Main->input;
+    if (mouse_.TookOver(in)) focusShown = false;
+    const int step = int(in.IsPushedRight()) - int(in.IsPushedLeft());
+    const auto on = [&](int i) { return i >= 0 && i < cardsPerPage && cards[size_t(i)].active; };
+    if (!on(focus))  // a shorter page: the nearest card before
+        while (focus > 0 && !on(focus)) --focus;
+    if (step == 0) return;
+    if (!focusShown) {
+        focusShown = true;
+    } else if (on(focus + step)) {
+        focus += step;
+    } else {
+        return;
+    }
+    if (on(focus)) cards[size_t(focus)].hoverSound.Play(false, 0);
+}
+
 void CShopWindow::Update() {
     if (!active || !g_Main) return;
     ++t;
@@ -436,6 +457,17 @@ void CShopWindow::Update() {
     const uint32_t word = g_Main->input.inputWord;
     if (leftButton.Update(0, 0) || (word & inputbit::kUp)) TurnPage(-1);
     if (rightButton.Update(0, 0) || (word & inputbit::kDown)) TurnPage(1);
+    Steer();
+    // Leaving, the window has no focus: the next decide is not another pick.
+    CPlainButton* focused =
+        state == kOpening && focusShown && focus < cardsPerPage && cards[size_t(focus)].active
+            ? &cards[size_t(focus)]
+            : nullptr;
+    for (CPlainButton& b : cards) {
+        b.forcedHover = &b == focused;
+        b.disabled = focused && &b != focused;
+    }
+    if (focused && g_Main->input.IsPushedDecideByKey()) focused->decideSound.Play(false, 0);
     int picked = 0;
     for (int i = 0; i < cardsPerPage; ++i)
         if (cards[size_t(i)].Update(0, y)) picked = i + 1;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "adv/script/screen_seams.h"
+#include "core/input/input.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
 #include "media/button/plain_button.h"
@@ -108,12 +109,21 @@ public:
     int32_t pickKey = 0, pickNumber = 0, pickPrice = 0;
     CSystemSound openSound, closeSound, soldOutSound;
     bool keepWindow = false;
+    // Keyboard and pads: a focus on one card of the page (at first the first), moved through the
+    // cards by left and right and kept in place when the page turns. It is shown (the card lifted
+    // as if pointed at) from the start, hidden once the mouse moves or clicks and shown again by
+    // the next left or right; while shown, only its card answers, so decide picks it. A window
+    // that is leaving has no focus.
+    int focus = 0;
+    bool focusShown = true;
 
 private:
     void Open(const char* picture, int32_t newMode, int32_t newPage, int32_t listed);
     void TurnPage(int32_t by);
     void Pick(int k);
     void SuspendChoice(bool suspend);
+    void Steer();
+    CMouseWatch mouse_;
     // What this window took from others and gives back when it goes: the interpreter's run flag
     // and the choice buttons' suspension.
     bool stoppedInterpreter_ = false;
