@@ -1,7 +1,7 @@
 // Writes the demo's pictures of the shooting front-end over the sample data, drawn with Cairo in
 // the game's font: the title picture (the game's name in gold over a night sky), the start prompt,
 // the labelled buttons of the title's three menus, the medal gallery's window, its empty cell and
-// the medals (a disc each with its number), the option screen's heading, the notice shown first,
+// the medals (a disc each with its number), the notice shown first,
 // a two-second opening movie (the name rising into place), the characters' prologues and a play
 // movie for each stage of the title's attract cycle. Folders the data already has under another
 // case are reused, so no two folders differ only in case.
@@ -268,7 +268,6 @@ int main(int argc, char** argv) {
         window.Colour(0x90101830).Rect(2, 2, 990, 416).Fill();
         put("System\\MedalHolder\\window.png", window.Png());
     }
-    put("System\\Option\\menu.png", vgshooting::WordsPicture("OPTION", 24, 0xFFFFFFFFu));
     // The notice: the demo's name and how to go on, in the middle of a dark screen.
     {
         Canvas notice(kW, kH);

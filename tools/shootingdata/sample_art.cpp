@@ -287,6 +287,18 @@ std::vector<uint8_t> Words(const std::string& text, double size, uint32_t fill, 
     return c.Png();
 }
 
+// A screen's information band, scrolled along the bottom: its name, then what the keys do.
+std::vector<uint8_t> Ticker(const std::string& screen, const std::string& help) {
+    Canvas probe(1, 1);
+    const double size = 22, gap = 24;
+    const double nameW = probe.TextWidth(size, screen), helpW = probe.TextWidth(size * 0.8, help);
+    const int w = static_cast<int>(nameW + gap + helpW + 8), h = static_cast<int>(size * 1.35 + 4);
+    Canvas c(w, h);
+    c.OutlinedText(4, size * 1.05 + 2, size, screen, 0xFFFFE080, 0xFF101018, 2);
+    c.OutlinedText(4 + nameW + gap, size * 1.05 + 2, size * 0.8, help, 0xFFFFFFFF, 0xFF101018, 1.5);
+    return c.Png();
+}
+
 // Big banner words: gold gradient letters with a dark rim and a soft glow behind.
 void Banner(Canvas& c, double cx, double baseline, double size, const std::string& text, uint32_t top,
             uint32_t bottom) {
@@ -770,7 +782,13 @@ SpriteArt DrawSprite(const std::string& name, int motions) {
     if (Has(name, "rank_no")) return Digits(motions, 24, 32, 0xFFFFFFFF, 0xFFFFD060);
     // Banners.
     if (Has(name, "gameover")) return BannerSprite(motions, "GAME OVER", 64, 0xFFFFA0A0, 0xFFC02030);
-    if (Has(name, "stageclear")) return BannerSprite(motions, "STAGE CLEAR", 64, 0xFFFFFFC0, 0xFFFFA020);
+    // The tally and the warning draw their banners at the view's corner: each motion places its
+    // picture, the tally's below the tally's rows, the warning's in the middle of the view.
+    if (Has(name, "stageclear")) {
+        SpriteArt art = BannerSprite(motions, "STAGE CLEAR", 52, 0xFFFFFFC0, 0xFFFFA020);
+        for (SpriteMotion& m : art.motions) m.placeX = 512, m.placeY = 532;
+        return art;
+    }
     if (Has(name, "warning")) {
         Canvas c(640, 120);
         for (int i = 0; i < 20; ++i)
@@ -782,7 +800,9 @@ SpriteArt DrawSprite(const std::string& name, int motions) {
                 .Poly({i * 40.0, 104, i * 40 + 20.0, 104, i * 40 - 10.0, 120, i * 40 - 30.0, 120})
                 .Fill();
         Banner(c, 320, 82, 60, "WARNING", 0xFFFFE0E0, 0xFFFF3030);
-        return Single(motions, c, 0, 0);
+        SpriteArt art = Single(motions, c, 0, 0);
+        for (SpriteMotion& m : art.motions) m.placeX = 512, m.placeY = 288;
+        return art;
     }
     if (Ends(name, "combo\\combo.ssf"))
         return Cells(motions, 160, 40, 0, [](Canvas& c, double x0, int i) {
@@ -1079,7 +1099,8 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
             }
             return c.Png();
         }
-        if (base == "menu") return Words("SAVE SLOTS", 28, 0xFFFFFFFF);
+        if (base == "menu")
+            return Ticker("SAVE SLOTS", "arrow keys or mouse: choose a slot   Z or click: start   X: back");
         if (base.rfind("stage_", 0) == 0) return Words(LabelOf(name), 16, 0xFFFFE060);
         // A slot card: the character, difficulty and mode in words.
         Canvas c(300, 110);
@@ -1116,7 +1137,8 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
             c.Text(475, 208, 14, "Type a name, Enter to end", 0xFFB0C0E0, Align::Centre);
             return c.Png();
         }
-        if (base == "menu_01") return Words("NAME ENTRY", 28, 0xFFFFFFFF);
+        if (base == "menu_01")
+            return Ticker("NAME ENTRY", "arrow keys or mouse: choose a letter   Z or click: enter it");
     }
     if (Has(name, "characterselect\\")) {
         if (Has(base, "ss_")) {
@@ -1145,7 +1167,8 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
             c.Colour(0x60000000).Ellipse(128, 32, 120, 24).Fill();
             return c.Png();
         }
-        if (base == "menu_01") return Words("SELECT YOUR SHIP", 28, 0xFFFFFFFF);
+        if (base == "menu_01")
+            return Ticker("SELECT YOUR SHIP", "arrow keys or mouse: choose   Z or click: fly");
     }
     if (Has(name, "system\\ranking\\")) {
         if (base.rfind("bar_", 0) == 0 && base != "bar_over") {
@@ -1173,7 +1196,7 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
             c.Text(780, 30, 16, "SHIP", 0xFFB0C8FF);
             return c.Png();
         }
-        if (base == "menu_01") return Words("RANKING", 28, 0xFFFFFFFF);
+        if (base == "menu_01") return Ticker("RANKING", "the best runs, by score   X: back");
         if (base.rfind("select_", 0) == 0 && base.rfind("select_cur", 0) != 0) {
             std::string w = Upper(base.substr(7));
             Canvas c(320, 36);
@@ -1221,16 +1244,22 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
             return c.Png();
         }
     }
-    if (Has(name, "option\\menu")) return Words("OPTION", 28, 0xFFFFFFFF);
+    if (Has(name, "option\\menu"))
+        return Ticker("OPTION", "arrow keys or mouse: choose   Z or click: change   X: back");
     if (Has(name, "picturereplay\\") || Has(name, "scenereplay\\")) {
         if (base == "shadow") {
             Canvas c(176, 106);
             c.Colour(0x80000000).RoundRect(0, 0, 176, 106, 8).Fill();
             return c.Png();
         }
+        // A locked entry: a padlock over "NOT YET SEEN", light on a slate cell.
         Canvas c(160, 90);
-        c.Colour(0xFF303040).Rect(0, 0, 160, 90).Fill();
-        c.CentredText(0, 0, 160, 90, 13, "NOT YET SEEN", 0xFFA0A0B0);
+        c.Colour(0xFF404860).Rect(0, 0, 160, 90).Fill();
+        c.Colour(0xFF8090B0).Rect(1, 1, 158, 88).Stroke(2);
+        c.Colour(0xFFE0E4F0).RoundRect(68, 26, 24, 18, 3).Fill();
+        cairo_arc(c.Cr(), 80, 26, 8, kPi, 2 * kPi);
+        c.Colour(0xFFE0E4F0).Stroke(3);
+        c.OutlinedText(80, 70, 16, "NOT YET SEEN", 0xFFFFFFFF, 0xFF202838, 1.5, Align::Centre);
         return c.Png();
     }
     if (Has(name, "titleex")) {

@@ -15,11 +15,13 @@ class Canvas;
 namespace vgshooting {
 
 // One motion of a sprite: a cell of the sheet (its frames laid out to the right, each shown
-// `hold` frames), drawn centred on its origin, and the hit box around the origin (none when 0).
+// `hold` frames), drawn centred on (placeX, placeY) from the origin, and the hit box around the
+// origin (none when 0).
 struct SpriteMotion {
     int x = 0, y = 0, w = 32, h = 32;
     int frames = 1, hold = 4;
     int hitW = 24, hitH = 24;
+    int placeX = 0, placeY = 0;  // for sprites the game draws at the view's corner (banners)
 };
 
 struct SpriteArt {

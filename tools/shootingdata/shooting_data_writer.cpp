@@ -116,7 +116,11 @@ std::string Motion(const SpriteMotion& m) {
     const uint32_t frames = static_cast<uint32_t>(std::max(8, m.frames * m.hold));
     SsadWriter w(SsadWriter::Header{204800, frames, 0, hit ? 3u : 2u, 30, 1000});
     w.Part(1).Ids(-1, -1).Name("root").Flags("HIDE", {{0, 0}});
-    w.Part(0).Ids(0, -1, 0).Name("body").Area(m.x, m.y, m.x + m.w, m.y + m.h).Origin(m.w / 2, m.h / 2);
+    w.Part(0)
+        .Ids(0, -1, 0)
+        .Name("body")
+        .Area(m.x, m.y, m.x + m.w, m.y + m.h)
+        .Origin(m.w / 2 - m.placeX, m.h / 2 - m.placeY);
     w.Flags("HIDE", {{0, 0}});
     w.Values("PRIO", {{0, 0}});
     if (m.frames > 1) {
