@@ -35,7 +35,7 @@ SAVE_LOAD = """<dialog>
   </systemmenu>
 </dialog>
 """ + "".join("""<%(mode)s x="0" y="0" itemx="80" itemy="70" stepx="580" stepy="170" column="2" row="3" pagemax="5">
-  <base file="slots\\base.png"/>
+  <base file="slots\\base_%(mode)s.png"/>
   <empty file="slots\\empty.png" over="slots\\panel_over.png"/>
   <data file="slots\\data.png" over="slots\\panel_over.png"/>
   <autosave file="slots\\autosave.png" over="slots\\panel_over.png"/>
@@ -48,7 +48,7 @@ SAVE_LOAD = """<dialog>
   <next x="250" y="610" file="slots\\page2.png" over="slots\\page2_over.png"/>
   <back x="1050" y="610" file="slots\\page3.png" over="slots\\page3_over.png"/>
 </%(mode)s>
-""" % {"mode": m} for m in ("save", "load")) + """<mainconfig base="slots\\config.png" x="0" y="0">
+""" % {"mode": m} for m in ("save", "load")) + """<mainconfig base="slots\\config_main.png" x="0" y="0">
   <messagespeed>
     <volume x="300" y="150" file="slots\\track.png" over="slots\\knob.png"/>
     <value x="730" y="150" size="22" color="#FFFFFF"/>
@@ -235,8 +235,9 @@ if __name__ == "__main__":
     extras = os.path.join(data, "extras")
     write_png(os.path.join(extras, "medal.png"), 160, 160, panel(160, 160, (200, 160, 40), (250, 230, 160)))
     write_png(os.path.join(extras, "medal_off.png"), 160, 160, panel(160, 160, (60, 60, 70), (120, 120, 130)))
-    write_png(os.path.join(extras, "next.png"), 120, 48, panel(120, 48, (32, 48, 80), (160, 184, 224)))
-    write_png(os.path.join(extras, "prev.png"), 120, 48, panel(120, 48, (32, 48, 80), (160, 184, 224)))
+    # The page arrows and the slot screens' labelled pictures are the demo's.
+    for arrow in ("next.png", "prev.png"):
+        shutil.copyfile(os.path.join("demo", "data", "demo", "extras", arrow), os.path.join(extras, arrow))
     write_png(os.path.join(data, "thumbnail", "room.png"), 240, 135, lambda x, y: room_picture(x * 16 // 3, y * 16 // 3))
     write_png(os.path.join(data, "thumbnail", "empty.png"), 240, 135, panel(240, 135, (40, 40, 48), (90, 90, 100)))
     for folder, source in (("slots", os.path.join("demo", "data", "slots")),):
