@@ -700,7 +700,7 @@ TEST_P(DemoPlayThrough, ReachesTheEndingAndTheTitleAgain) {
     // The night: the stars over the town, Aoi's white blouse and Minato's coverall, the two choices.
     EXPECT_EQ(Rgb(f[0], 30, 30), data("demo/bg/night.png", 30, 30));
     EXPECT_GT(count(f[0], 150, 350, 250, 400, 0xF8F8FCu), 3000) << "Aoi";
-    EXPECT_GT(count(f[0], 380, 650, 250, 400, 0x7A8C6Au), 1000) << "Minato";
+    EXPECT_GT(count(f[0], 380, 650, 400, 550, 0x7A8C6Au), 1000) << "Minato";
     EXPECT_GT(count(f[0], 560, 940, 340, 396, 0xFFFFFFu), 100) << "the second choice's words";
     // The festival: the ribbons on their panel.
     EXPECT_EQ(Rgb(f[1], 600, 270), blue);
@@ -711,7 +711,7 @@ TEST_P(DemoPlayThrough, ReachesTheEndingAndTheTitleAgain) {
     // The staff roll over the last picture, and the title again.
     EXPECT_NE(AreaPixels(f[3], 0, 1280, 600, 720), AreaPixels(f[2], 0, 1280, 600, 720));
     EXPECT_EQ(Rgb(f[4], 100, 40), data("demo/title/title.png", 100, 40));
-    EXPECT_GT(count(f[4], 560, 700, 250, 306, 0xFFFFFFu), 100);
+    EXPECT_GT(count(f[4], 450, 840, 250, 306, 0xFFFFFFu), 100);
     if (c.device == Device::kKeyboard) {
         EXPECT_EQ(Rgb(f[5], 80, 145), panelRim) << "the load screen, one step below the first choice";
     } else {
@@ -1943,7 +1943,7 @@ TEST(GameProcess, DemoTitleOpensTheLoadAndSettingsScreensAndBothLeadBack) {
     const uint32_t panelRim = 0x505868u, knob = 0xF0D040u;
     // The white letters of a title bar (its choice's word) in the rows of the fourth and fifth bars.
     const auto letters = [](const plat::gfx::DecodedImage& img, int top) {
-        const std::vector<uint32_t> px = AreaPixels(img, 560, 700, top, top + 56);
+        const std::vector<uint32_t> px = AreaPixels(img, 450, 840, top, top + 56);
         return std::count_if(px.begin(), px.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; });
     };
     for (size_t i : {size_t(0), size_t(2), size_t(4)}) {  // the title with its five choices

@@ -30,23 +30,25 @@ std::vector<uint8_t> Medal(int size) {
     });
 }
 
-// A ribbon's picture button, 180 x 56: a band of its colour inside a dark rim, with the bow drawn on
-// its right end (the left part stays the plain colour).
+// A ribbon's picture button, 400 x 56 (as wide as the text choices' bars, so that both stand
+// centred on the screen): a band of its colour inside a dark rim, with the bow drawn on its right
+// end (the rest stays the plain colour).
 std::vector<uint8_t> Ribbon(uint32_t fill, uint32_t rim, uint32_t bow) {
-    vgdemo::Canvas c(180, 56);
+    const double w = 400, b = w - 34;  // the bow's knot
+    vgdemo::Canvas c(int(w), 56);
     c.Clear(rim);
-    c.Rect(3, 3, 174, 50).Colour(fill).Fill();
+    c.Rect(3, 3, w - 6, 50).Colour(fill).Fill();
     const uint32_t ink = 0xFF201820u;
-    c.Poly({146, 28, 122, 12, 122, 44});
+    c.Poly({b, 28, b - 24, 12, b - 24, 44});
     c.Colour(bow).FillKeep();
     c.Colour(ink).Stroke(2);
-    c.Poly({146, 28, 170, 12, 170, 44});
+    c.Poly({b, 28, b + 24, 12, b + 24, 44});
     c.Colour(bow).FillKeep();
     c.Colour(ink).Stroke(2);
-    c.Poly({142, 30, 134, 50, 140, 48, 146, 34, 152, 48, 158, 50, 150, 30});
+    c.Poly({b - 4, 30, b - 12, 50, b - 6, 48, b, 34, b + 6, 48, b + 12, 50, b + 4, 30});
     c.Colour(bow).FillKeep();
     c.Colour(ink).Stroke(1.5);
-    c.Circle(146, 28, 6);
+    c.Circle(b, 28, 6);
     c.Colour(bow).FillKeep();
     c.Colour(ink).Stroke(2);
     return c.Png();

@@ -160,8 +160,9 @@ int main(int argc, char** argv) {
         cairo_set_operator(c.Cr(), CAIRO_OPERATOR_SOURCE);
         c.Rect(3, 3, 324, h - 6).Colour(0xE0283070u).Fill();
         cairo_set_operator(c.Cr(), CAIRO_OPERATOR_OVER);
-        c.Text(16, 80, 22, vgdemo::U8(u8"おかね"), 0xFFFFD23Cu);
-        if (debt) c.Text(16, 146, 22, vgdemo::U8(u8"かり"), 0xFFFF6464u);
+        // Above their figures, which grow leftward with their digits.
+        c.Text(14, 30, 18, vgdemo::U8(u8"おかね"), 0xFFFFD23Cu);
+        if (debt) c.Text(14, 100, 18, vgdemo::U8(u8"かり"), 0xFFFF6464u);
         return c.Png();
     };
     save("Parts/money/status_money_nocalendar.png", panel(160, true));
