@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gfx/draw_batch.h"
 #include "platform/gfx/kernels.h"
 
 #if defined(__linux__)
@@ -641,11 +642,17 @@ struct RetireAtExit {
 
 namespace queue {
 
+// Picture draws gathered by a batch (draw_batch.h) are queued before any other draw and before the
+// queue is finished.
 bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2) {
+    if (batch::Gathering()) [[unlikely]]
+        batch::Close();
     return Q().Begin(dst, reads, reads2, false);
 }
 
 bool BeginBanded(const Surface* dst, const Surface* reads) {
+    if (batch::Gathering()) [[unlikely]]
+        batch::Close();
     return Q().Begin(dst, reads, nullptr, true);
 }
 
@@ -673,6 +680,8 @@ void RunParts(int parts, PartFn fn, void* ctx) {
 }  // namespace queue
 
 void FlushDraws() {
+    if (batch::Gathering()) [[unlikely]]
+        batch::Close();
     Q().Flush();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/box_cover.h"
+#include "platform/gfx/draw_batch.h"
 #include "platform/gfx/draw_queue.h"
 #include "platform/gfx/filters.h"
 #include "platform/gfx/gfx_internal.h"
@@ -35,10 +36,11 @@ struct DrawCtx {
     int bt = INT_MIN, bb = INT_MAX;  // the band of rows this replay writes
     int bn = 0;                      // and the rows of the next one to fetch ahead (Band::next)
 
+    // Limited to the band b too (a draw of a batch is limited to its own band already).
     DrawCtx In(Band b) const {
         DrawCtx c = *this;
-        c.bt = b.top;
-        c.bb = b.bottom;
+        c.bt = std::max(bt, b.top);
+        c.bb = std::min(bb, b.bottom);
         c.bn = b.next;
         return c;
     }
@@ -47,10 +49,10 @@ struct DrawCtx {
     int RowTo(int j1) const { return std::min(j1, bb); }
 };
 
-[[gnu::always_inline]] inline bool Begin(DrawCtx& c, bool trans) {
-    RenderState& st = State();
-    c.dst = DrawTarget();
-    if (!c.dst) return false;
+// The context of a draw onto c.dst under the render state, or a batched draw's (both have these
+// fields).
+template <class State>
+[[gnu::always_inline]] inline bool TakeState(DrawCtx& c, const State& st, bool trans) {
     c.op.mode = st.mode;
     c.op.param = st.param;
     c.op.trans = trans;
@@ -66,6 +68,20 @@ struct DrawCtx {
     c.cb = st.clipB;
     c.sampling = st.sampling;
     return c.cl < c.cr && c.ct < c.cb;
+}
+
+[[gnu::always_inline]] inline bool Begin(DrawCtx& c, bool trans) {
+    // A draw of a batch (draw_batch.h) being replayed has its own state and is drawn at once within
+    // its band.
+    if (const BatchedState* b = batch::Drawing()) [[unlikely]] {
+        c.dst = b->dst;
+        c.bt = b->band.top;
+        c.bb = b->band.bottom;
+        return TakeState(c, *b, trans);
+    }
+    c.dst = DrawTarget();
+    if (!c.dst) return false;
+    return TakeState(c, State(), trans);
 }
 
 std::vector<uint8_t>& MaskRows() {
@@ -486,8 +502,8 @@ void AxisAlignedRows(DrawCtx c, const Surface& img, SrcRect src, const AxisBox& 
 // kernel does not take it.
 bool SmallOverOpaque(const DrawCtx& c, const Surface& img, const SrcRect& src, const AxisBox& box) {
     if (!PicksOverOpaque(c) || box.Copy(src)) return false;
-    const int i0 = std::max(box.dx1, c.cl), i1 = std::min(box.dx2, c.cr), j0 = std::max(box.dy1, c.ct),
-              j1 = std::min(box.dy2, c.cb);
+    const int i0 = std::max(box.dx1, c.cl), i1 = std::min(box.dx2, c.cr),
+              j0 = c.RowFrom(std::max(box.dy1, c.ct)), j1 = c.RowTo(std::min(box.dy2, c.cb));
     const int n = i1 - i0, rows = j1 - j0;
     return n > 0 && rows > 0 && !Overlaps(img, *c.dst) && PickOverSmall(c, img, src, box, i0, n, j0, rows);
 }
@@ -501,6 +517,18 @@ constexpr int64_t kBandedCopyPixels = 64 * 1024;
 // full-strength additive and subtractive draws.
 void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, int y2, bool trans,
                      const uint32_t* weighed = nullptr) {
+    if (batch::Gathering()) [[unlikely]] {
+        BatchedDraw d{BatchedDraw::kAxis,
+                      trans,
+                      false,
+                      {},
+                      0,
+                      img,
+                      src,
+                      weighed,
+                      {double(x1), double(y1), double(x2), double(y2)}};
+        return batch::Take(d);
+    }
     DrawCtx c;
     if (!Begin(c, trans)) return;
     if (src.w <= 0 || src.h <= 0) return;
@@ -509,8 +537,10 @@ void DrawAxisAligned(const Surface& img, SrcRect src, int x1, int y1, int x2, in
     if (!box.Set(img, src, x1, y1, x2, y2)) return;
     // A large 1:1 draw is queued even on one thread: several in a row (a background and its layers)
     // are then drawn band by band, each band's target rows read from the caches by all but the first.
-    const bool record = box.Copy(src) && box.W * box.H >= kBandedCopyPixels ? queue::BeginBanded(c.dst, &img)
-                                                                            : queue::Begin(c.dst, &img);
+    const bool record = batch::Drawing() ? false
+                        : box.Copy(src) && box.W * box.H >= kBandedCopyPixels
+                            ? queue::BeginBanded(c.dst, &img)
+                            : queue::Begin(c.dst, &img);
     // A small nearest stretch drawn now rather than queued may go straight to its kernel.
     if (!record && SmallOverOpaque(c, img, src, box)) return;
     // A bilinear stretch replayed in bands over many rows has its columns, and their vector groups,
@@ -1409,6 +1439,18 @@ void QuadRows(const DrawCtx& c, const Surface& img, const SrcRect& src, const Co
 // bottom-right, bottom-left) as triangles (0,1,2) and (0,2,3).
 void DrawQuadImpl(const Surface& img, const SrcRect& src, const double* px, const double* py, bool trans,
                   bool parallelogram) {
+    if (batch::Gathering()) [[unlikely]] {
+        BatchedDraw d{BatchedDraw::kQuad,
+                      trans,
+                      parallelogram,
+                      {},
+                      0,
+                      img,
+                      src,
+                      nullptr,
+                      {px[0], px[1], px[2], px[3], py[0], py[1], py[2], py[3]}};
+        return batch::Take(d);
+    }
     DrawCtx c;
     if (src.w <= 0 || src.h <= 0 || !Begin(c, trans)) return;
     SrcRect valid = src;
@@ -1430,7 +1472,8 @@ void DrawQuadImpl(const Surface& img, const SrcRect& src, const double* px, cons
     const double top = std::min({y0, y1, y2, y3}), bottom = std::max({y0, y1, y2, y3});
     // Drawn now, the draw reads the context and corners where they are (a copy of them would load
     // them in pairs of fields just stored one by one, which waits for the stores).
-    if (!queue::Begin(c.dst, &img)) return QuadRows(c, img, src, t, parallelogram, Band{});
+    if (batch::Drawing() || !queue::Begin(c.dst, &img))
+        return QuadRows(c, img, src, t, parallelogram, Band{});
     const Surface im = img;
     QueueDraw(true, int(std::floor(left)) - 1, int(std::floor(top)) - 1, int(std::floor(right)) + 2,
               int(std::floor(bottom)) + 2,
@@ -1465,6 +1508,11 @@ void CosSin(double angle, double& cs, double& sn) {
 // src), which lands at (x, y).
 void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y, double pivX, double pivY,
                      double scale, double angle, bool trans) {
+    if (batch::Gathering()) [[unlikely]] {
+        BatchedDraw d{BatchedDraw::kRotated,           trans, false, {}, 0, img, src, nullptr,
+                      {x, y, pivX, pivY, scale, angle}};
+        return batch::Take(d);
+    }
     if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0) return;
     // The last angle's cosine and sine, kept: the parts of a sprite are often turned alike, and the
     // same angle (the same bits) gives the same values.
@@ -1497,6 +1545,21 @@ void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y,
 }
 
 }  // namespace
+
+void DrawBatched(const BatchedDraw& d) {
+    const double* v = d.v;
+    switch (d.kind) {
+        case BatchedDraw::kAxis:
+            DrawAxisAligned(d.img, d.src, int(v[0]), int(v[1]), int(v[2]), int(v[3]), d.trans, d.weighed);
+            break;
+        case BatchedDraw::kRotated:
+            DrawRotatedImpl(d.img, d.src, v[0], v[1], v[2], v[3], v[4], v[5], d.trans);
+            break;
+        case BatchedDraw::kQuad:
+            DrawQuadImpl(d.img, d.src, v, v + 4, d.trans, d.parallelogram);
+            break;
+    }
+}
 
 void SetSmallShapes(bool on) {
     gSmallShapes = on;
