@@ -2,6 +2,7 @@
 // sprite's pictures and placed by its evaluated values, collecting hit boxes and loop points.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 #if defined(__SSE2__)
@@ -11,6 +12,7 @@
 #include "media/anim/motion_eval.h"
 #include "media/sprite.h"
 #include "media/surface.h"
+#include "platform/gfx/draw_batch.h"
 
 namespace {
 
@@ -246,6 +248,10 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
     // and part, and those waits then overlap one another instead of each following a draw.
     constexpr size_t kBatch = 16;
     PartCall calls[kBatch];
+    // With several drawing threads the parts' draws are queued together, each set up and drawn by the
+    // drawing threads within their bands rather than set up here one by one.
+    std::optional<plat::PictureBatch> batch;
+    if (!prepass) batch.emplace();
     size_t placed = 0;
     for (size_t i = 1; i < count; ++i) {
         const size_t l = i < order->records.size() && static_cast<size_t>(order->records[i]) < parts

@@ -1,0 +1,160 @@
+// Part-animated sprites drawn with several drawing threads give the bytes, hit boxes, loop points
+// and blend state of drawing them on one thread: baked, evaluated per draw and two-buffer sprites of
+// moving, turning, scaling, fading, corner-offset and flipped parts under every part blend type,
+// placed across the edges of the threads' bands and off the target's edges, between other draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/sprite.h"
+#include "media/surface.h"
+#include "platform/gfx/draw_queue.h"
+#include "tests/media_surface/media_fixture.h"
+#include "tests/support/ssad_writer.h"
+
+namespace {
+
+using mediatest::MediaTest;
+using vgtest::SsadWriter;
+
+// Root plus eight 12 x 12 parts in two rows: every part moves and scales, odd ones turn, part 3 has
+// corner offsets, parts 4 and 5 are flipped, parts blend as `blendType` says for the first four
+// (0 normal, 1 multiply, 2 add, 3 subtract), a fading part, and a hit box last.
+SsadWriter Ring(int blendType) {
+    constexpr int kParts = 8;
+    SsadWriter w(SsadWriter::Header{204800, 24, 0, kParts + 2, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    w.Values("POSX", {{0, 0, 1}, {24, 9000}});
+    for (int i = 0; i < kParts; ++i) {
+        const int32_t x = (i % 4) * 15000 - 22000, y = (i / 4) * 15000 - 7000;
+        w.Part(0).Ids(i, -1, 0).Area((i % 4) * 12, (i / 4) * 12, (i % 4) * 12 + 12, (i / 4) * 12 + 12);
+        w.Origin(6, 6).Flags("HIDE", {{0, 0}});
+        if (i < 4 && blendType) w.Chunk("TBDT", {blendType});
+        w.Values("POSX", {{0, x, 1}, {12, x + 5000, 1}, {24, x}});
+        w.Values("POSY", {{0, y, 1}, {24, y + 3000}});
+        w.Values("SCAX", {{0, 1000, 1}, {24, 1500}});
+        w.Values("SCAY", {{0, 1000, 1}, {24, 700}});
+        w.Values("TRAN", {{0, 1000, 1}, {24, i == 6 ? 100 : 800}});
+        w.Values("PRIO", {{0, (i * 7) % 5 * 1000}});
+        if (i % 2) w.Values("ANGL", {{0, 0, 1}, {24, 2800}});
+        if (i == 3) w.Vertices({{0, {1, 0, 0, 2, -1, 0, 0, 1}}, {24, {3, -2, 4, 0, 0, 5, -3, 1}}});
+        if (i == 4) w.Flags("FLPH", {{0, 1}});
+        if (i == 5) w.Flags("FLPV", {{0, 1}});
+    }
+    w.Part(3).Ids(kParts, -1, 0).Area(0, 0, 20, 10).Origin(10, 5).Flags("HIDE", {{0, 0}});
+    return w;
+}
+
+class SpriteThreadsTest : public MediaTest {
+protected:
+    void SetUp() override {
+        MediaTest::SetUp();
+        // Colour and alpha vary from pixel to pixel, some fully transparent.
+        WritePicture("sp\\parts.png", 48, 24, [](int x, int y) {
+            const uint32_t a = (x + y) % 7 == 0 ? 0 : (x * 37 + y * 11) & 255;
+            return a << 24 | uint32_t(x * 5) << 16 | uint32_t(y * 10) << 8 | uint32_t((x ^ y) * 9 & 255);
+        });
+        std::string profile = "[Source]\r\nlist_max=1\r\n1=.\\parts.png\r\n[Motion]\r\nlist_max=4\r\n";
+        for (int k = 0; k < 4; ++k) {
+            const std::string name = "ring" + std::to_string(k) + ".ssad";
+            vgtest::WriteBytes(DataDiskPath("sp\\" + name), Ring(k).bytes());
+            profile += std::to_string(k + 1) + "=" + name + "\r\n";
+        }
+        vgtest::WriteBytes(DataDiskPath("sp\\ring.ssf"), profile);
+    }
+    void TearDown() override {
+        plat::gfx::SetDrawThreads(0);
+        MediaTest::TearDown();
+    }
+};
+
+struct Mix {
+    const char* name;
+    bool bake, twoBuffer;
+};
+
+// What a frame leaves: the target's pixels, and each sprite's hit boxes, frame and loop start, and
+// the blend state after the last draw.
+struct Frame {
+    std::vector<uint32_t> pixels;
+    std::vector<int32_t> state;
+    bool operator==(const Frame&) const = default;
+};
+
+TEST_F(SpriteThreadsTest, PartSpritesDrawTheSameBytesWithAnyNumberOfThreads) {
+    const Mix mixes[] = {
+        {"baked", true, false}, {"evaluated per draw", false, false}, {"two buffers", true, true}};
+    for (const Mix& mix : mixes) {
+        SCOPED_TRACE(mix.name);
+        // Six sprites, each playing one of the four motions (switched during the frame too).
+        std::vector<std::unique_ptr<CSprite>> sprites;
+        for (int i = 0; i < 6; ++i) {
+            sprites.push_back(std::make_unique<CSprite>());
+            ASSERT_TRUE(sprites.back()->Load(mix.bake, mix.twoBuffer, false, false, "sp\\ring.ssf"));
+        }
+        const int image = sprites[0]->surfaces[0]->CurrentImage();
+        const auto frame = [&](int threads, int t) {
+            plat::gfx::SetDrawThreads(threads);
+            ResetBlend();
+            plat::SetRenderTarget(target_);
+            plat::FillRect(0, 0, kTargetW, kTargetH, 0x203040);  // enough rows for the threads to share
+            int n = 0;
+            // A grid of places whose rows cross the bands' edges at 2, 3, 4 and 8 threads (240 rows:
+            // edges at 120, 80, 60, 30 ...) and run off every side of the target.
+            for (int y = -10; y < kTargetH + 20; y += 29) {
+                for (int x = -15; x < kTargetW + 20; x += 47, ++n) {
+                    CSprite& s = *sprites[size_t(n) % sprites.size()];
+                    s.SetMotion((n / 3 + t) % 4);
+                    const float alpha = n % 5 == 0 ? 0.6f : 1.0f, scale = n % 4 == 0 ? 1.4f : 1.0f;
+                    const float angle = n % 6 == 1 ? 33.0f : 0.0f;
+                    s.Draw(t * 3 + n, x, y, alpha, scale, n % 7 == 0 ? 0.8f : scale, angle,
+                           n % 9 == 4 ? 1 : 0);
+                    // Another draw now and then between the sprites.
+                    if (n % 11 == 0) {
+                        SetBlend(1, 120);
+                        plat::DrawImageRegion(x + 20, y, 0, 0, 24, 24, image, true);
+                    }
+                }
+            }
+            Frame f;
+            for (const auto& sp : sprites) {
+                f.state.push_back(sp->hitBoxCount);
+                for (int b = 0; b < sp->hitBoxCount; ++b)
+                    for (int32_t v : {sp->hitBoxes[b].left, sp->hitBoxes[b].top, sp->hitBoxes[b].right,
+                                      sp->hitBoxes[b].bottom})
+                        f.state.push_back(v);
+                f.state.push_back(sp->GetCurrentMotion()->currentFrame);
+                f.state.push_back(sp->GetCurrentMotion()->loopStart);
+            }
+            f.state.push_back(g_BlendMode);
+            f.state.push_back(g_BlendAlpha);
+            f.state.push_back(static_cast<int>(plat::GetBlendMode()));
+            f.state.push_back(plat::GetBlendParam());
+            const plat::gfx::Surface* s = plat::gfx::LookupSurface(target_);
+            for (int y = 0; y < kTargetH; ++y)
+                f.pixels.insert(f.pixels.end(), s->pixels + y * s->stride,
+                                s->pixels + y * s->stride + kTargetW);
+            return f;
+        };
+        for (int t : {0, 5, 17}) {
+            const Frame one = frame(1, t);
+            // The frame shows many colours: the parts were drawn.
+            std::vector<uint32_t> colours = one.pixels;
+            std::sort(colours.begin(), colours.end());
+            EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 1000);
+            for (int threads : {2, 3, 4, 8}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads at " << t);
+                const Frame many = frame(threads, t);
+                EXPECT_TRUE(many.state == one.state);
+                size_t differ = 0;
+                for (size_t i = 0; i < one.pixels.size(); ++i) differ += one.pixels[i] != many.pixels[i];
+                EXPECT_EQ(differ, 0u);
+            }
+        }
+    }
+}
+
+}  // namespace
