@@ -13,6 +13,7 @@
 #include "bench/circling_bullets.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
+#include "core/util/fastmath.h"
 #include "shooting/actors/bullet_runner.h"
 #include "shooting/actors/enemy.h"
 #include "shooting/bulletml_document.h"
@@ -25,7 +26,10 @@ constexpr int kBullets = 2000;
 // Each bullet of the circling document runs for ever, firing nothing: the runner's own cost.
 using shootingbench::CirclingDocument;
 
-// The bare reference: a runner with a position, speed and heading, nothing else.
+// The bare reference: a runner with a position, speed and heading, nothing else. It moves the way
+// the game moves a bullet (the velocity worked out when the document changes the speed or the
+// heading, the heading's sine and cosine from the same table and kept until the heading changes,
+// then added once a frame), so the two differ only in what the game does around the library.
 class BareRunner : public BulletMLRunner {
 public:
     explicit BareRunner(BulletMLParser* p) : BulletMLRunner(p) {}
@@ -38,18 +42,33 @@ public:
     void createBullet(BulletMLState* state, double, double) override { delete state; }
     int getTurn() override { return turn; }
     void doVanish() override {}
-    void doChangeDirection(double d) override { heading = d; }
-    void doChangeSpeed(double s) override { speed = s; }
+    void doChangeDirection(double d) override {
+        heading = d;
+        const SinCos u = FastSinCos(static_cast<float>(d * 0.017453292519943295));
+        unitX = u.cos;
+        unitY = u.sin;
+        Velocity();
+    }
+    void doChangeSpeed(double s) override {
+        speed = s;
+        Velocity();
+    }
     double getRand() override { return 0.5; }
     void Step() {
         ++turn;
         run();
-        const double a = heading * 0.017453292519943295;
-        x += speed * std::cos(a);
-        y += speed * std::sin(a);
+        x += vx;
+        y += vy;
     }
-    double x = 0, y = 0, heading = 0, speed = 0;
+    double heading = 0, speed = 0;
+    float x = 0, y = 0, vx = 0, vy = 0, unitX = 1, unitY = 0;
     int turn = 0;
+
+private:
+    void Velocity() {
+        vx = static_cast<float>(speed) * unitX;
+        vy = static_cast<float>(speed) * unitY;
+    }
 };
 
 void BM_BareLibraryRunners(benchmark::State& state) {

@@ -18,6 +18,9 @@ constexpr double kMaxSpeed = 1e4;
 
 // A direction within [0, 360); an infinite or undefined one is 0.
 double Degrees(double direction) {
+    // Within one turn either way fmod would return the value itself.
+    if (direction >= 0 && direction < 360.0) return direction;
+    if (direction < 0 && direction > -360.0) return direction + 360.0;
     if (!std::isfinite(direction)) return 0;
     const double d = std::fmod(direction, 360.0);
     return d < 0 ? d + 360.0 : d;
@@ -44,27 +47,26 @@ bool CBulletRunnerBase::Run() {
     BeginStep();
     steps_ = 0;
     fires_ = 0;
-    std::string error;
+    rankKnown_ = false;
     try {
         run();
     } catch (const std::exception& e) {
-        error = e.what();
-    }
-    if (!error.empty() || failed_) {
-        failed_ = true;
-        // Told once for a document, however many runners it ends.
-        if (!document_ || document_->TakeFirstRunError())
-            ShowFatalError("BulletML:\"%s\" %s", document_ ? ShownPath(document_->Name()).c_str() : "",
-                           error.c_str());
+        Fail(e.what());
     }
     if (EndStep()) return false;
     return !failed_;
 }
 
-void CBulletRunnerBase::CountStep() {
-    if (++steps_ > kMaxStepsPerRun)
-        throw BulletMLError("more than " + std::to_string(kMaxStepsPerRun) +
-                            " steps in one frame (a repeat or reference that never waits?)");
+void CBulletRunnerBase::Fail(const char* error) {
+    failed_ = true;
+    // Told once for a document, however many runners it ends.
+    if (!document_ || document_->TakeFirstRunError())
+        ShowFatalError("BulletML:\"%s\" %s", document_ ? ShownPath(document_->Name()).c_str() : "", error);
+}
+
+void CBulletRunnerBase::StepBudgetSpent() {
+    throw BulletMLError("more than " + std::to_string(kMaxStepsPerRun) +
+                        " steps in one frame (a repeat or reference that never waits?)");
 }
 
 void CBulletRunnerBase::CountFire() {
@@ -73,20 +75,18 @@ void CBulletRunnerBase::CountFire() {
         throw BulletMLError("more than " + std::to_string(kMaxFiresPerRun) + " bullets fired in one frame");
 }
 
-bool CBulletRunnerBase::TakeVanish() {
-    const bool v = vanishRequested_;
-    vanishRequested_ = false;
-    return v;
-}
-
 double CBulletRunnerBase::getRand() {
     return g_ShootingWorld ? g_ShootingWorld->RandomUnit() : 0.0;
 }
 
 double CBulletRunnerBase::getRank() {
     CountStep();
-    const double rank = Rank();
-    return std::isfinite(rank) ? rank : 0;
+    if (!rankKnown_) {
+        const double rank = Rank();
+        rank_ = std::isfinite(rank) ? rank : 0;
+        rankKnown_ = true;
+    }
+    return rank_;
 }
 
 double CBulletRunnerBase::getBulletDirection() {

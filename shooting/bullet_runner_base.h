@@ -21,7 +21,8 @@
 
 class CBulletDocument;
 
-class CBulletRunnerBase : public CDeferredRelease, public BulletMLRunner {
+// The library's runner is the first base: its calls into the runner need no adjustment of `this`.
+class CBulletRunnerBase : public BulletMLRunner, public CDeferredRelease {
 public:
     // Values evaluated and bullets fired in one run, and bullets alone.
     static constexpr int kMaxStepsPerRun = 20000;
@@ -32,12 +33,17 @@ public:
     // touched).
     bool Run();
     // Whether a vanish command ran since the last call (cleared by the call).
-    bool TakeVanish();
+    bool TakeVanish() {
+        const bool v = vanishRequested_;
+        vanishRequested_ = false;
+        return v;
+    }
     bool Failed() const { return failed_; }
     double getDefaultSpeed() override { return 128.0; }
     double getRand() override;
     void doVanish() override { vanishRequested_ = true; }
-    // The library asks for the rank before it evaluates any value: each call counts.
+    // The library asks for the rank before it evaluates any value: each call counts. The owner is
+    // asked once a run (the rank holds for the frame).
     double getRank() final;
     double getBulletDirection() final;
     double getAimDirection() final;
@@ -71,14 +77,22 @@ protected:
 
 private:
     CBulletRunnerBase(BulletMLState* state, CBulletDocument* document);
-    void CountStep();
+    void CountStep() {
+        if (++steps_ > kMaxStepsPerRun) [[unlikely]]
+            StepBudgetSpent();
+    }
     void CountFire();
+    [[noreturn]] static void StepBudgetSpent();
+    // Ends the runner for a library error and tells it once for the document.
+    [[gnu::cold]] void Fail(const char* error);
 
     CBulletDocument* document_;
     bool failed_ = false;
     bool vanishRequested_ = false;
+    bool rankKnown_ = false;  // rank_ was asked of the owner during this run
     int steps_ = 0;
     int fires_ = 0;
+    double rank_ = 0;
 };
 
 // How an owner holds its runner: the owner's destructor releases it (CDeferredRelease::Release).

@@ -90,8 +90,21 @@ public:
     uint8_t view = 0;  // the view the task lives in (g_TaskView when it was made)
 
 private:
+    friend class TaskLife;
     float priority_ = kDefaultPriority;
     TaskNode* node_ = nullptr;  // null for an object not made by Task::operator new
+};
+
+// Whether a task is still alive after a call that may have deleted it, within the same frame: a
+// deleted task's bookkeeping stays readable until the next FreeDeferredTasks, so this reads one
+// flag where a handle looks its slot up. A task not made by `new` counts as gone.
+class TaskLife {
+public:
+    explicit TaskLife(const Task& task) : node_(task.node_) {}
+    bool Alive() const { return node_ != nullptr && node_->alive != 0; }
+
+private:
+    const TaskNode* node_;
 };
 
 // Globals of the task system.

@@ -26,6 +26,9 @@ uint32_t Phase(float x) {
     return static_cast<uint32_t>(c) & 0xFFFFFFu;
 }
 
+// A quarter turn of the phase: cos(x) = sin(x + a quarter turn).
+constexpr uint32_t kQuarterTurn = 1u << 22;
+
 float Lookup(uint32_t c) {
     const SineEntry& e = g_SineTable[c >> 16];
     return static_cast<float>(c & 0xFFFFu) * e.slope + e.value;
@@ -40,7 +43,13 @@ float FastSin(float x) {
 
 float FastCos(float x) {
     if (!g_SineTableBuilt) BuildSineTable();
-    return Lookup((Phase(x) + 4194304u) & 0xFFFFFFu);
+    return Lookup((Phase(x) + kQuarterTurn) & 0xFFFFFFu);
+}
+
+SinCos FastSinCos(float x) {
+    if (!g_SineTableBuilt) BuildSineTable();
+    const uint32_t c = Phase(x);
+    return {Lookup(c), Lookup((c + kQuarterTurn) & 0xFFFFFFu)};
 }
 
 float FastSqrt(float x) {

@@ -19,6 +19,11 @@ void BuildSineTable();
 // phase. Non-finite angles give 0.
 float FastSin(float x);
 float FastCos(float x);
+// Both of one angle from one phase: the same bits as FastSin(x) and FastCos(x).
+struct SinCos {
+    float sin, cos;
+};
+SinCos FastSinCos(float x);
 
 // Square root by the inverse-square-root method (three Newton steps): +-0 give themselves,
 // negative values the quiet NaN with bits 0xFFC00000.

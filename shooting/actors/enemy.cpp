@@ -88,9 +88,16 @@ void CEnemy::AdoptRunner(CBulletRunner* runner) {
 }
 
 void CEnemy::UpdateVelocity() {
-    const float a = heading * kTwoPi;
-    runnerVX = speed * FastCos(a) * SpeedScale();
-    runnerVY = speed * FastSin(a) * SpeedScale();
+    // A speed change keeps the heading: only a new heading needs the table again.
+    if (!(heading == unitHeading_)) {
+        const SinCos u = FastSinCos(heading * kTwoPi);
+        unitHeading_ = heading;
+        unitX_ = u.cos;
+        unitY_ = u.sin;
+    }
+    const float scale = SpeedScale();
+    runnerVX = speed * unitX_ * scale;
+    runnerVY = speed * unitY_ * scale;
 }
 
 void CEnemy::SetSpriteFromSlot(int32_t slot) {
@@ -117,9 +124,9 @@ void CEnemy::CheckSpriteSlot() {
 }
 
 bool CEnemy::StepRunner() {
-    TaskHandle self = Handle();
+    const TaskLife self(*this);
     const bool ok = runner_->Run();
-    if (!self) return false;  // deleted during the run; the runner went with it
+    if (!self.Alive()) return false;  // deleted during the run; the runner went with it
     if (!ok) {
         runner_.reset();  // a library error ended it
         return true;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "shooting/actors/collision.h"
@@ -43,7 +44,8 @@ public:
     // Gives g_CurrentEnemy a runner on the world's document of that slot (replacing any) and
     // marks it attached by a script. An empty slot or a number outside the ten attaches nothing.
     static void AttachBulletML(int32_t documentIndex);
-    // Runner velocity = speed x (cos, sin)(heading) x the difficulty's speed scale.
+    // Runner velocity = speed x (cos, sin)(heading) x the difficulty's speed scale. The heading's
+    // cosine and sine are kept until the heading changes.
     void UpdateVelocity();
     // Takes a runner (made on a fired bullet's state); its vanish command deletes the enemy.
     void AdoptRunner(CBulletRunner* runner);
@@ -128,6 +130,11 @@ protected:
     float shakeX_ = 0.0f, shakeY_ = 0.0f;  // the flash's shake of the worked-out frame
     int32_t spriteSlot_ = -1;
     uint32_t spriteGeneration_ = 0;
+
+private:
+    // The heading whose cosine and sine UpdateVelocity keeps (NaN: none yet).
+    float unitHeading_ = std::numeric_limits<float>::quiet_NaN();
+    float unitX_ = 0, unitY_ = 0;
 };
 
 // Plays a numbered sound effect or voice of the application once from its start (the same play as

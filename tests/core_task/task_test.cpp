@@ -333,6 +333,29 @@ TEST_F(TaskSystem, HandlesTurnNullOnDeletionAndStayNullAfterReuse) {
     EXPECT_EQ(TaskHandle().Get(), nullptr);
 }
 
+// A life check taken before a call tells afterwards whether the call deleted the task, also when a
+// new task was made in the meantime; a task not made by `new` never counts as alive.
+TEST_F(TaskSystem, LifeChecksSeeDeletionsDuringTheFrame) {
+    Probe* keeps = new Probe('K');
+    Probe* dies = new Probe('D');
+    Probe* replaced = new Probe('R');
+    const TaskLife keepsLife(*keeps), diesLife(*dies), replacedLife(*replaced);
+    dies->onUpdate = [](Probe* self) { delete self; };
+    replaced->onUpdate = [](Probe* self) {
+        delete self;
+        new Probe('N');
+    };
+    Frame();
+    EXPECT_EQ(g_Log, "UKUD~DUR~R");
+    EXPECT_TRUE(keepsLife.Alive());
+    EXPECT_FALSE(diesLife.Alive());
+    EXPECT_FALSE(replacedLife.Alive());
+    FreeDeferredTasks();  // the deleted tasks' memory waits one more frame
+    EXPECT_FALSE(diesLife.Alive());
+    Probe outside('O');
+    EXPECT_FALSE(TaskLife(outside).Alive());
+}
+
 TEST_F(TaskSystem, ShutdownRunsEveryDestructorAndReleasesTheHeap) {
     ShutdownTaskSystem();
     AllocatorSystemStats before = GetAllocatorSystemStats();

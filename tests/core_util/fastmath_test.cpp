@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "core/util/fastmath.h"
 
@@ -66,6 +67,20 @@ TEST(FastSinCos, WithinInterpolationErrorOverTenTurnsBothWays) {
     EXPECT_EQ(FastSin(std::numeric_limits<float>::infinity()), 0.0f);
     EXPECT_EQ(FastSin(std::numeric_limits<float>::quiet_NaN()), 0.0f);
     EXPECT_EQ(FastSin(1.0e30f), 0.0f);  // no fraction of a turn left
+}
+
+// Both from one phase give the bits of the two separate lookups.
+TEST(FastSinCos, OnePhaseGivesTheBitsOfSinAndCos) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> angles = {0.0f,    -0.0f,     kPi / 2,     -kPi, 2 * kPi,
+                                 1.0e30f, -1.0e-30f, FromBits(1), inf,  nan};
+    for (int i = -200000; i <= 200000; ++i) angles.push_back(static_cast<float>(i) * 0.000731f);
+    for (uint32_t b = 0x3A000000u; b < 0x4A000000u; b += 0x1357u) angles.push_back(FromBits(b));
+    for (float x : angles) {
+        const SinCos sc = FastSinCos(x);
+        ASSERT_EQ(Bits(sc.sin), Bits(FastSin(x))) << x;
+        ASSERT_EQ(Bits(sc.cos), Bits(FastCos(x))) << x;
+    }
 }
 
 TEST(FastSqrt, ValuesAndSpecialBitPatterns) {

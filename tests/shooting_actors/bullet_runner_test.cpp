@@ -1,8 +1,14 @@
 // Enemies firing by BulletML: the frames and directions a document gives, aiming with and without
 // a player, the default speed, rank, child enemies for bullets with actions, vanish commands in
 // scripted and fired runners, and attaching to the current enemy.
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <vector>
 
+#include "core/util/fastmath.h"
 #include "shooting/actors/bullet_runner.h"
 #include "tests/shooting_actors/actor_fixture.h"
 
@@ -92,6 +98,54 @@ TEST_F(BulletRunner, ChangeCommandsMoveTheOwner) {
     const float y = e->y;
     Frame();
     EXPECT_NEAR(e->y - y, 2.2f, 1e-3);
+}
+
+// The velocity a runner's commands give keeps the bits of speed x table cosine and sine of the
+// heading x the difficulty's scale, worked out afresh for every command: the heading's cosine and
+// sine are kept between commands, also across speed-only changes, a changed difficulty scale and
+// headings that compare equal (0 and -0) or never do (NaN).
+TEST_F(BulletRunner, RunnerVelocityHasTheBitsOfTheDirectComputation) {
+    ASSERT_TRUE(LoadDocument(0, kAimedEveryTen));
+    auto* e = new CEnemy(nullptr, 0, 0, 0, 1024, 0);
+    auto* runner = new CBulletRunner(world_->BulletDocument(0), e);
+    e->AdoptRunner(runner);
+    struct Step {
+        bool direction;  // a direction command, else a speed command
+        double value;
+        float scale;
+    };
+    std::vector<Step> steps = {
+        {false, 2, 1.0f},     {true, 0, 1.0f},      {true, -0.0, 1.0f},     {false, 3.5, 1.0f},
+        {false, 3.5, 1.25f},  {true, 90, 1.25f},    {true, 90, 0.8f},       {false, -1.5, 0.8f},
+        {true, 359.99, 1.0f}, {true, 1e-300, 1.0f}, {true, 0.000001, 1.0f}, {false, 1e4, 1.0f},
+        {false, 0, 1.0f},     {true, 45, 1.0f},     {false, 7, 1.0f},
+    };
+    for (int i = 0; i < 400; ++i) {  // turning and speeding up in small steps, as terms do
+        steps.push_back({true, i * 0.9137, 1.0f});
+        if (i % 3 == 0) steps.push_back({false, 0.25 + i * 0.0171, i % 2 ? 1.0f : 0.5f});
+    }
+    for (const Step& s : steps) {
+        data_->speedFactor = s.scale;
+        if (s.direction)
+            runner->ChangeDirection(s.value);
+        else
+            runner->ChangeSpeed(s.value);
+        const float a = e->heading * (2.0f * std::numbers::pi_v<float>);
+        const float vx = e->speed * FastCos(a) * s.scale, vy = e->speed * FastSin(a) * s.scale;
+        ASSERT_EQ(std::bit_cast<uint32_t>(e->runnerVX), std::bit_cast<uint32_t>(vx)) << s.value;
+        ASSERT_EQ(std::bit_cast<uint32_t>(e->runnerVY), std::bit_cast<uint32_t>(vy)) << s.value;
+    }
+    // A heading set by hand is taken up by the next velocity update, as is a NaN one.
+    data_->speedFactor = 1.0f;
+    for (const float heading : {0.375f, std::numeric_limits<float>::quiet_NaN(), 0.375f}) {
+        e->heading = heading;
+        e->UpdateVelocity();
+        const float a = heading * (2.0f * std::numbers::pi_v<float>);
+        EXPECT_EQ(std::bit_cast<uint32_t>(e->runnerVX),
+                  std::bit_cast<uint32_t>(e->speed * FastCos(a) * 1.0f));
+        EXPECT_EQ(std::bit_cast<uint32_t>(e->runnerVY),
+                  std::bit_cast<uint32_t>(e->speed * FastSin(a) * 1.0f));
+    }
 }
 
 // A bullet with actions becomes a child enemy carrying its own runner: the bullet sprite's motion

@@ -3,7 +3,9 @@
 // runner released while it runs.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -52,7 +54,7 @@ public:
     double BulletDirection() override { return heading; }
     double AimDirection() override { return aim; }
     double BulletSpeed() override { return ownerSpeed; }
-    double Rank() override { return 0.5; }
+    double Rank() override { return rank; }
     void FireBullet(double direction, double speed) override {
         shots.push_back({turn, direction, speed});
         if (onFire) onFire();
@@ -65,7 +67,7 @@ public:
 
     static inline int live = 0;
     int turn = 0;
-    double aim = 90, heading = 0, ownerSpeed = 0;
+    double aim = 90, heading = 0, ownerSpeed = 0, rank = 0.5;
     std::vector<Shot> shots;
     void (*onFire)() = nullptr;
 };
@@ -211,6 +213,51 @@ TEST_F(BulletDocuments, AVanishOnlyMarksTheRunner) {
     EXPECT_TRUE(runner->Run());
     EXPECT_TRUE(runner->TakeVanish());
     EXPECT_FALSE(runner->TakeVanish());
+}
+
+// The rank is the owner's of the frame: a rank changed between runs is read afresh, an infinite one
+// reads as 0.
+TEST_F(BulletDocuments, EachRunReadsTheOwnersRank) {
+    auto document = ParseText(Document(
+        "<action label=\"top\"><repeat><times>3</times><action><fire><direction type=\"absolute\">$rank*100"
+        "</direction><speed>$rank + 1</speed><bullet/></fire><wait>1</wait></action></repeat></action>"));
+    ASSERT_NE(document, nullptr);
+    BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
+    const double ranks[] = {0.2, 0.7, std::numeric_limits<double>::infinity()};
+    for (runner->turn = 0; runner->turn < 3; ++runner->turn) {
+        runner->rank = ranks[runner->turn];
+        ASSERT_TRUE(runner->Run());
+    }
+    ASSERT_EQ(runner->shots.size(), 3u);
+    const double directions[] = {20, 70, 0}, speeds[] = {1.2, 1.7, 1};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(runner->shots[i].direction, directions[i]) << i;
+        EXPECT_DOUBLE_EQ(runner->shots[i].speed, speeds[i]) << i;
+    }
+}
+
+// Directions reach the library within one turn, bit for bit what fmod gives, over the edges of the
+// turn either way.
+TEST_F(BulletDocuments, DirectionsReachTheLibraryWithinOneTurn) {
+    auto document = ParseText(kEveryTenFrames);
+    ASSERT_NE(document, nullptr);
+    BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const double under = std::nextafter(360.0, 0.0), over = std::nextafter(-360.0, 0.0);
+    std::vector<double> headings = {0,    -0.0,   1e-300, -1e-300, -1e-20, 359.99999999, 360,
+                                    -360, 720.25, -0.5,   -359.5,  1e300,  -1e300,       under,
+                                    over, -720,   inf,    -inf,    nan};
+    for (int i = -2000; i <= 2000; ++i) headings.push_back(i * 0.731);
+    for (const double h : headings) {
+        runner->heading = h;
+        double expected = 0;
+        if (std::isfinite(h)) {
+            expected = std::fmod(h, 360.0);
+            if (expected < 0) expected += 360.0;
+        }
+        const double got = runner->getBulletDirection();
+        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected)) << h;
+    }
 }
 
 // A loop whose wait is of no frames passes the load, but runs on in one frame: the budget ends
