@@ -853,6 +853,7 @@ void Flip() {
         }
     }
     ++g_rt.presentCount;
+    if (!Options.presentLog.empty()) detail::LogPresent(Options.presentLog, g_rt.presentCount);
     DumpFrameIfAsked();
 }
 

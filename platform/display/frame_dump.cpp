@@ -1,7 +1,9 @@
 #include "platform/display/frame_dump.h"
 
 #include <png.h>
+#include <time.h>
 
+#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -57,6 +59,14 @@ bool WriteFrameDump(const std::string& dir, int presentCount, const gfx::Surface
     if (f && std::fclose(f.release()) != 0) ok = false;
     if (!ok && error) *error = "cannot write " + path.string();
     return ok;
+}
+
+void LogPresent(const std::string& path, int presentCount) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t us = int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "a"), &std::fclose);
+    if (f) std::fprintf(f.get(), "%d %" PRId64 "\n", presentCount, us);
 }
 
 }  // namespace plat::detail

@@ -13,5 +13,8 @@ namespace plat::detail {
 std::vector<uint8_t> EncodePng(const gfx::Surface& s);
 // "<dir>/frame-NNNNNN.png" (the folder is created); false with a message on failure.
 bool WriteFrameDump(const std::string& dir, int presentCount, const gfx::Surface& s, std::string* error);
+// Appends "<present count> <monotonic clock in microseconds>" to the file (VG_PRESENT_LOG), so a
+// tool that notes when it started the game can tell when each frame was shown.
+void LogPresent(const std::string& path, int presentCount);
 
 }  // namespace plat::detail

@@ -78,6 +78,7 @@ PlatformOptions FromEnvironment() {
         pos = comma + 1;
     }
     o.dumpDir = Env("VG_DUMP_DIR");
+    o.presentLog = Env("VG_PRESENT_LOG");
     o.inputScript = Env("VG_INPUT");
     o.msgboxAnswer = Env("VG_MSGBOX_ANSWER") == "yes" ? MsgResult::Yes : MsgResult::No;
     std::string mons = Env("VG_MONITORS");

@@ -26,6 +26,7 @@ struct PlatformOptions {
     int maxFrames = 0;            // 0: unlimited
     std::vector<int> dumpFrames;  // present counts at which the main surface is dumped
     std::string dumpDir;
+    std::string presentLog;   // file that gets a line with the time of every present
     std::string inputScript;  // path of the scripted-input file
     MsgResult msgboxAnswer = MsgResult::No;
     std::vector<Rect> monitors;  // headless monitors; default one 1920x1080 at 0,0

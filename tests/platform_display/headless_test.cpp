@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <time.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "platform/display/letterbox.h"
 #include "platform/input/input_script.h"
@@ -113,6 +116,35 @@ TEST_F(HeadlessRun, FramesAreDumpedAsPngAtTheListedPresentCounts) {
         EXPECT_EQ(rgb[0], n * 10);
         EXPECT_EQ(rgb[1], 0x20);
         EXPECT_EQ(rgb[rgb.size() - 1], 0xF0);
+    }
+}
+
+TEST_F(HeadlessRun, PresentLogNotesEveryPresentOnTheMonotonicClock) {
+    vgtest::TempDir dir;
+    plat::PlatformOptions o = HeadlessOptions();
+    o.presentLog = dir / "presents.log";
+    o.maxFrames = 3;
+    vgtest::WriteBytes(o.presentLog, "0 0\n");  // a line already there stays: the log is appended to
+    auto micros = [] {
+        struct timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+    };
+    Start(o, 16, 16);
+    const int64_t before = micros();
+    while (plat::PumpEvents()) PresentFrame();
+    const int64_t after = micros();
+    std::istringstream lines(vgtest::ReadBytes(o.presentLog));
+    std::vector<std::pair<int, int64_t>> seen;
+    int number = 0;
+    int64_t when = 0;
+    while (lines >> number >> when) seen.emplace_back(number, when);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], std::make_pair(0, int64_t(0)));
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(seen[size_t(n)].first, n);
+        EXPECT_GE(seen[size_t(n)].second, n == 1 ? before : seen[size_t(n - 1)].second);
+        EXPECT_LE(seen[size_t(n)].second, after);
     }
 }
 
