@@ -77,6 +77,7 @@ void CArchiveReader::SetArchiveExtension(const char* ext) {
     }
     cachePrefix_.clear();
     cacheSlot_ = -1;
+    noArchive_.clear();
 }
 
 void CArchiveReader::SetArchiveKeyString(const char* key) {
@@ -204,7 +205,14 @@ int CArchiveReader::ResolveArchivePath(const plat::SjisString& path, std::string
         prefixLen = cachePrefix_.size();
     }
     if (slot < 0) {
-        // Every folder from the outermost in; the last component is the file name.
+        // Every folder from the outermost in; the last component is the file name. A folder
+        // already found without an archive is not looked up again until the engine changes a
+        // file: each look-up lists folders case-insensitively, for every folder of every path.
+        const uint64_t generation = plat::PathCacheGeneration();
+        if (generation != noArchiveGeneration_ || noArchive_.size() >= kNoArchiveCacheMax) {
+            noArchive_.clear();
+            noArchiveGeneration_ = generation;
+        }
         plat::DiskFileSource disk;
         size_t start = full.compare(0, 2, "\\\\") == 0 ? 2 : 0;
         for (size_t i = start + 1; i < full.size(); ++i) {
@@ -215,8 +223,12 @@ int CArchiveReader::ResolveArchivePath(const plat::SjisString& path, std::string
             if (full[i] != '\\') continue;
             std::string folder = full.substr(0, i);
             if (folder.empty() || folder.back() == ':' || folder == "\\") continue;
+            if (noArchive_.count(folder)) continue;
             std::string archivePath = folder + "." + extension_;
-            if (disk.Size(archivePath) < 0) continue;
+            if (disk.Size(archivePath) < 0) {
+                noArchive_.insert(std::move(folder));
+                continue;
+            }
             slot = OpenArchive(archivePath, -1);
             if (slot >= 0) {
                 prefixLen = i;

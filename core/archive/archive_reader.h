@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/archive/data_archive.h"
@@ -18,6 +19,7 @@ public:
     static constexpr size_t kMaxArchives = 4096;
     static constexpr size_t kMaxHandles = 0x8000;
     static constexpr size_t kPathCacheMax = 3072;
+    static constexpr size_t kNoArchiveCacheMax = 4096;
     static constexpr plat::FileHandle kHandleBits = 0xF0000000u;
     static constexpr const char kDefaultExtension[] = "DXA";
 
@@ -94,6 +96,10 @@ private:
     // Path cache: the last archive found and the folder prefix it stands for.
     std::string cachePrefix_;
     int cacheSlot_ = -1;
+    // Folders (full paths) found to have no archive beside them. Every file change the engine
+    // makes empties it (plat::PathCacheGeneration), so a folder or archive made later is found.
+    std::unordered_set<std::string> noArchive_;
+    uint64_t noArchiveGeneration_ = 0;
 };
 
 // The reader the kit's file layer uses; InstallArchiveReader registers it with the platform.

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,7 @@ constexpr size_t kMaxEntriesPerDir = 1 << 20;
 
 std::mutex g_cacheMutex;
 std::unordered_map<std::string, Listing> g_cache;
+std::atomic<uint64_t> g_generation{0};
 
 bool SameStamp(const Listing& l, const struct stat& st) {
     return !l.racy && l.dev == st.st_dev && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec &&
@@ -194,6 +196,11 @@ std::string ToDiskPath(std::string_view enginePath) {
 void InvalidatePathCache() {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     g_cache.clear();
+    g_generation.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t PathCacheGeneration() {
+    return g_generation.load(std::memory_order_acquire);
 }
 
 }  // namespace plat

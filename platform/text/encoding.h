@@ -37,6 +37,10 @@ bool IsWellFormedUtf8(std::string_view text);
 std::string ToDiskPath(std::string_view enginePath);
 
 // Forgets cached directory listings (after files are created or removed outside the engine).
+// Every file change the engine makes (a folder made, a file written or deleted) calls it too.
 void InvalidatePathCache();
+// Counts the calls of InvalidatePathCache: a cache of what the disk holds kept above this layer
+// stays good for as long as the count it was filled under.
+uint64_t PathCacheGeneration();
 
 }  // namespace plat

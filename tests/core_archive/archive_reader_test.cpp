@@ -123,6 +123,34 @@ TEST_F(ArchiveReaderTest, OutermostArchiveServesItsFolderAndMasksLooseFiles) {
     EXPECT_EQ(vgtest::ReadBytes(dir_ / "data/only_loose.txt"), "loose only");
 }
 
+// Folders found without an archive are remembered; a folder, a file or an archive the game makes
+// afterwards is still found, under any case.
+TEST_F(ArchiveReaderTest, FoldersAndArchivesTheGameMakesAfterTheFirstLookAreFound) {
+    auto write = [&](const std::string& rel, const std::string& bytes) {
+        return plat::WriteWholeFile(root_ + rel, bytes.data(), bytes.size());
+    };
+    EXPECT_EQ(Load("late\\sub\\a.txt"), "<missing>");  // every folder of the path looked at
+    EXPECT_EQ(Load("other\\b.txt"), "B");
+    ASSERT_TRUE(plat::MakeDir(root_ + "late"));
+    ASSERT_TRUE(plat::MakeDir(root_ + "late\\sub"));
+    ASSERT_EQ(write("late\\sub\\a.txt", "LOOSE LATE"), 0);
+    EXPECT_EQ(Load("LATE\\Sub\\A.txt"), "LOOSE LATE");
+    EXPECT_EQ(Load("late\\sub\\a.txt"), "LOOSE LATE");
+    // An archive beside a folder already looked at, named in another case, masks its loose files.
+    auto packed = PackArchive(GameTree(), ArchivePackOptions{});
+    ASSERT_TRUE(packed.ok()) << packed.error;
+    ASSERT_EQ(write("Late.BIN", Str(packed.value)), 0);
+    EXPECT_EQ(Load("late\\a.txt"), "PACKED A");
+    EXPECT_EQ(Load("LATE\\IMG\\ソフト\\abcd"), "deep");
+    EXPECT_EQ(Load("late\\sub\\a.txt"), "<missing>");
+    // One deeper down, below a folder without an archive, after its folder was looked at.
+    EXPECT_EQ(Load("other\\deep\\a.txt"), "<missing>");
+    ASSERT_EQ(write("other\\DEEP.bin", Str(packed.value)), 0);
+    EXPECT_EQ(Load("Other\\deep\\text.txt"), "0123456789");
+    EXPECT_EQ(Load("other\\b.txt"), "B");
+    EXPECT_EQ(GetArchiveReader().OpenHandleCount(), 0u);
+}
+
 TEST_F(ArchiveReaderTest, DamagedArchiveOpensNothingAndTheFolderReadsFromDisk) {
     ArchivePackOptions opt;
     opt.compress = ArchiveCompress::Always;
