@@ -1045,6 +1045,61 @@ struct OverOpaqueWide {
     }
 };
 
+// AddSubBlend on sixteen lanes: each pixel's colour weighed by its alpha (255 for a draw without the
+// source's alpha), times the parameter when the rule has one, added to (taken from) the target with
+// saturation, alpha kept; the same per-pixel math as WeighedColour and AddSubGroup, whose quick outs
+// for groups all clear or all opaque give what the weighing gives (a weight of 0 adds nothing, one of
+// 255 gives the colour itself).
+template <bool kAdd>
+struct AddSubWide {
+    bool trans, scaled;
+    __m512i param;  // the blend parameter in every 16-bit lane
+    VG_AVX512VL_STEP explicit AddSubWide(const AddSubBlend<kAdd>& blend)
+        : trans(blend.op.trans),
+          scaled(blend.op.mode != BlendMode::None && blend.op.param != 255),
+          param(_mm512_set1_epi16(short(blend.op.param))) {}
+    VG_AVX512VL_STEP static __m512i Div255(__m512i x) {
+        return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+    }
+    // The weight of each pixel in both 16-bit lanes of its 32-bit lane, from its channels' odd bytes
+    // (green and alpha) as 16-bit lanes.
+    VG_AVX512VL_STEP __m512i Weights(__m512i odd) const {
+        const __m512i alpha =
+            _mm512_broadcast_i32x4(_mm_setr_epi8(2, -1, 2, -1, 6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1));
+        __m512i a = trans ? _mm512_shuffle_epi8(odd, alpha) : _mm512_set1_epi16(255);
+        if (scaled) a = Div255(_mm512_mullo_epi16(a, param));
+        return a;
+    }
+    // The source as 16-bit channels (even: blue and red, odd: green and alpha, each in the low byte
+    // of its lane; odd's high bytes may hold anything) onto d.
+    VG_AVX512VL_STEP void Channels(__m512i even, __m512i odd, __m512i& d) const {
+        odd = _mm512_and_si512(odd, _mm512_set1_epi32(0x00FF00FF));
+        const __m512i a = Weights(odd);
+        const __m512i e = Div255(_mm512_mullo_epi16(even, a)), o = Div255(_mm512_mullo_epi16(odd, a));
+        // (e | o << 8) without the alpha byte.
+        const __m512i w = _mm512_ternarylogic_epi32(e, _mm512_slli_epi16(o, 8), _mm512_set1_epi32(0x00FFFFFF),
+                                                    0xA8);  // (a | b) & c
+        d = kAdd ? _mm512_adds_epu8(d, w) : _mm512_subs_epu8(d, w);
+    }
+    VG_AVX512VL_STEP void operator()(__m512i s, __m512i& d) const {
+        const __m512i low = _mm512_set1_epi32(0x00FF00FF);
+        Channels(_mm512_and_si512(s, low), _mm512_srli_epi16(s, 8), d);
+    }
+};
+
+// AddSubWide from the taps' 16-bit lanes where the taps have them.
+template <bool kWords = false, typename WideTaps, bool kAdd>
+VG_AVX512VL_STEP inline void SampleOver(const WideTaps& taps, const AddSubWide<kAdd>& blend, __m512i HU,
+                                        __m512i HV, __m512i& d) {
+    if constexpr (std::is_same_v<WideTaps, WideClampedTaps>) {
+        __m512i even, odd;
+        taps.Channels(HU, HV, even, odd);
+        blend.Channels(even, odd, d);
+    } else {
+        blend(taps(HU, HV), d);
+    }
+}
+
 // "Over" the sixteen samples at (HU, HV) onto d, from the taps' 16-bit lanes where both have that
 // form (kWords: the caller knows the rule has it, so that a loop of steps need not ask each time).
 template <bool kWords = false, typename WideTaps, bool kInvert>
@@ -1066,6 +1121,11 @@ template <typename Blend>
 constexpr bool kBlendsWide = false;
 template <bool kInvert, bool kGroupTests>
 constexpr bool kBlendsWide<OverOpaqueBlend<kInvert, kGroupTests>> = true;
+// Whether a group rule is the additive or the subtractive one, which has a sixteen-lane form too.
+template <typename Blend>
+constexpr bool kAddsWide = false;
+template <bool kAdd>
+constexpr bool kAddsWide<AddSubBlend<kAdd>> = true;
 
 // The sixteen-lane form of a group rule untinted, where it has one (a 0 otherwise), made once for a
 // run of groups.
@@ -1073,6 +1133,8 @@ template <bool kTinted, typename Blend>
 VG_AVX512VL_STEP inline auto WideFormOf(const Blend& blend) {
     if constexpr (!kTinted && kBlendsWide<Blend>)
         return OverOpaqueWide(blend);
+    else if constexpr (!kTinted && kAddsWide<Blend>)
+        return AddSubWide(blend);
     else
         return 0;
 }
@@ -1119,8 +1181,8 @@ template <bool kTinted, typename Taps, typename Blend>
 VG_AVX512VL int WideRows(const Taps& taps, const SampleSpan* spans, int left, int current, int64_t dU,
                          int64_t dV, bool whole, const Blend& blend, const Tint& t, int minRow = kWideRow) {
     const std::conditional_t<std::is_same_v<Taps, ClampedTaps>, WideClampedTaps, WideNearestTaps> wide(taps);
-    // "Over" an opaque target untinted: sixteen pixels blended at once.
-    constexpr bool kWideBlend = !kTinted && kBlendsWide<Blend>;
+    // "Over" an opaque target, adding or subtracting, untinted: sixteen pixels blended at once.
+    constexpr bool kWideBlend = !kTinted && (kBlendsWide<Blend> || kAddsWide<Blend>);
     constexpr int kLast = kWideBlend && std::is_same_v<Taps, ClampedTaps> ? 0 : 8;  // left to the taps
     const auto over = WideFormOf<kTinted>(blend);
     // Lane offsets l dU, l dV for l = 0..15 and the sixteen-lane steps, raised.
@@ -1243,11 +1305,12 @@ VG_AVX512VL_STEP inline __mmask16 First(int n) {
 // hold distinct pixels and each lane is sampled and blended as in its own row; clear nearest source
 // pixels keep their target pixels one by one (as BlendPixel does). The picture must not be the
 // target's memory: a step samples the next row before the row above it is written.
-template <bool kWords = false, typename WideTaps, bool kInvert>
-VG_AVX512VL_STEP inline void RunsOver(const WideTaps& taps, const OverOpaqueWide<kInvert>& over,
-                                      const SampleSpan* spans, int count, const SampleSteps* steps) {
+template <bool kWords = false, typename WideTaps, typename Over>
+VG_AVX512VL_STEP inline void RunsOver(const WideTaps& taps, const Over& over, const SampleSpan* spans,
+                                      int count, const SampleSteps* steps) {
     constexpr bool kNearest = std::is_same_v<WideTaps, WideNearestTaps>;
-    const bool keeps = kNearest && over.trans;
+    bool keeps = false;
+    if constexpr (kNearest) keeps = over.trans;
     for (int i = 0; i < count;) {
         const int current = spans[i].steps;
         int end = i + 1;
@@ -1399,6 +1462,33 @@ VG_AVX512VL_STEP inline void ClampedRunsOver(const ClampedTaps& taps, const Samp
     }
 }
 
+// Untinted bilinear adding or subtracting from another picture: the polygons of short rows as runs
+// (each stretch of them in one call), those of long rows whole, as ClampedRunsOver draws them.
+template <bool kAdd>
+VG_AVX512VL_STEP inline void ClampedRunsAddSub(const ClampedTaps& taps, const SampleSpan* spans, int count,
+                                               const SampleSteps* steps, const AddSubBlend<kAdd>& blend,
+                                               const Tint& t) {
+    const WideClampedTaps wide(taps);
+    const AddSubWide<kAdd> rule(blend);
+    for (int i = 0; i < count;) {
+        int e = i;
+        while (e < count) {
+            int pixels;
+            const int end = e + PolygonRows(spans + e, count - e, pixels);
+            if (pixels >= kLongRows * (end - e)) break;
+            e = end;
+        }
+        if (e > i) {
+            RunsOver(wide, rule, spans + i, e - i, steps);
+            i = e;
+            continue;
+        }
+        const int current = spans[i].steps;
+        i += WideRows<false>(taps, spans + i, count - i, current, steps[current].dU, steps[current].dV, true,
+                             blend, t, 0);
+    }
+}
+
 // SpansAndBlend with its groups in mask registers of eight lanes and its long rows sixteen pixels a
 // step, compiled for AVX-512VL as one body; untinted bilinear "over" an opaque target takes each
 // polygon's rows as one run of sixteen pixels a step instead, or whole when they are long
@@ -1420,6 +1510,10 @@ VG_AVX512VL_FLAT void MaskedSpansAndBlend(const Taps& taps, const SampleSpan* sp
                                  true, blend, t, 0);
         }
     } else {
+        // Untinted bilinear adding or subtracting from another picture (glowing sprites, bullets):
+        // each polygon's rows as one run.
+        if constexpr (!kTinted && kAddsWide<Blend> && std::is_same_v<Taps, ClampedTaps>)
+            if (pack) return ClampedRunsAddSub(taps, spans, count, steps, blend, t);
         using Group = MaskPack<Taps, Blend, kTinted>;
         SpansAndBlend<kTinted, true, Group>(taps, spans, count, steps, pack, blend, t);
     }

@@ -1262,4 +1262,62 @@ TEST(CoveredBoxesTest, HalfRowsOfClearSamplesKeepTheirTargetPixels) {
     EXPECT_GT(kept, 500);
     EXPECT_GT(blended, 2000);
 }
+// Many small pictures cut from one sheet and turned, as a shooting game draws its bullets: every
+// picture size, angle (none, quarter turns, odd ones, a hair off a quarter turn) and sub-pixel place
+// of the table, the adding, subtracting and "over" rules untinted (and one tinted), drawn in runs
+// that overlap one another, some cut by the clip or the target's edges, on one drawing thread and
+// on four (band edges through them), against the plain loops: the same bytes on every path.
+TEST_F(AffineParityTest, SmallTurnedPicturesOfASheetMatchThePlainLoops) {
+    std::mt19937 rng(83);
+    const int sheet = SpriteOf(160, 40, rng);
+    struct Cut {
+        int x, y, w, h;
+    };
+    const Cut kCuts[] = {{0, 0, 2, 2},    {3, 1, 3, 5},    {10, 10, 20, 20},
+                         {40, 4, 28, 28}, {70, 0, 40, 17}, {120, 2, 9, 31}};
+    const double kQuarter = M_PI / 2;
+    const double kAngles[] = {0,      kQuarter,  2 * kQuarter, -kQuarter,      0.5236,
+                              2.0001, -1.234567, 1e-7,         kQuarter + 3e-7};
+    const double kPlaces[] = {0, 0.25, 0.5, 0.75, 0.999, 0.0039};
+    const BlendMode kModes[] = {BlendMode::Add, BlendMode::Sub, BlendMode::Alpha, BlendMode::None};
+    constexpr int kW = 96, kH = 120;
+    int drawn = 0;
+    for (bool dstAlpha : {false, true}) {
+        const int target = plat::CreateTarget(kW, kH, dstAlpha);
+        for (int round = 0; round < 48; ++round) {
+            const BlendMode mode = kModes[round % 4];
+            const int param = round % 3 == 0 ? int(rng() % 256) : 255;
+            const bool tint = round % 11 == 5, trans = round % 8 != 7;
+            const int threads = round / 4 % 2 ? 4 : 1;
+            const int clip[4] = {round % 5 == 0 ? 0 : int(rng() % 20), round % 5 == 0 ? 0 : int(rng() % 30),
+                                 round % 5 == 0 ? kW : kW - int(rng() % 20),
+                                 round % 5 == 0 ? kH : kH - int(rng() % 30)};
+            struct Place {
+                Cut cut;
+                double x, y, angle;
+            };
+            std::vector<Place> places;
+            for (int k = 0; k < 40; ++k) {
+                const Cut c = kCuts[(round + k) % std::size(kCuts)];
+                places.push_back({c, int(rng() % (kW + 20)) - 10 + kPlaces[rng() % std::size(kPlaces)],
+                                  int(rng() % (kH + 20)) - 10 + kPlaces[rng() % std::size(kPlaces)],
+                                  kAngles[(round * 7 + k) % std::size(kAngles)]});
+            }
+            const std::vector<uint32_t> start = StartPixels(kW, kH, dstAlpha, rng);
+            std::vector<uint32_t> out[kPaths];
+            for (int path = 0; path < kPaths; ++path) {
+                StartPath(path, threads, target, start, kW, kH, mode, param, true, tint, clip);
+                for (const Place& p : places)
+                    plat::DrawImageRotatedPivot(p.x, p.y, p.cut.w / 2.0, p.cut.h / 2.0, 1.0, p.angle, sheet,
+                                                plat::SrcRect{p.cut.x, p.cut.y, p.cut.w, p.cut.h}, trans);
+                out[path] = gfxtest::Pixels(target);
+            }
+            drawn += out[0] != start;
+            for (int path = 1; path < kPaths; ++path)
+                ASSERT_EQ(out[0], out[path]) << "round " << round << " mode " << int(mode) << " dstAlpha "
+                                             << dstAlpha << " path " << path << " threads " << threads;
+        }
+    }
+    EXPECT_EQ(drawn, 2 * 48);
+}
 }  // namespace
