@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 #include "core/app/cmain.h"
@@ -12,6 +13,8 @@
 #include "core/config/global_config.h"
 #include "core/lua/lua_host.h"
 #include "platform/plat.h"
+#include "platform/text/encoding.h"
+#include "platform/text/font.h"
 
 namespace {
 
@@ -68,6 +71,13 @@ StartOptions ParseCommandLine(int argc, const char* const* argv) {
 
 int RunApplication(const StartOptions& options) {
     g_StartOptions = options;
+    // Work every start needs that depends on nothing the game loads (fontconfig's configuration,
+    // the fallback face, the CP932 table) runs on a thread of its own while the definition, the
+    // settings and the screen are set up; the first to need it waits for it there.
+    std::future<void> warmUp = std::async(std::launch::async, [] {
+        plat::PrepareFonts();
+        plat::Cp932ToUnicode(0x8140);
+    });
     // A write past the file-size limit fails (the old file stays) instead of killing the game.
     std::signal(SIGXFSZ, SIG_IGN);
     // A fault the Lua host cannot recover from still keeps what the player has: the system save

@@ -7,15 +7,23 @@
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "platform/files/files.h"
 #include "platform/gfx/raster.h"
 #include "platform/sys/sys.h"
 #include "platform/text/encoding.h"
@@ -105,13 +113,36 @@ std::vector<std::string> FaceNames(FT_Face face) {
 
 // ---- private fonts ----
 
+// A font file's bytes, mapped read-only: FreeType then reads only the tables and glyphs it uses,
+// where reading the whole file first cost a zero fill and a copy of every byte (6 MB for the demo's
+// font) before the first frame. FreeType maps the system fonts it opens by name the same way.
+// Where the file cannot be mapped, it is read.
+class FontBytes {
+public:
+    FontBytes(void* map, std::unique_ptr<uint8_t[]> copy, size_t size)
+        : map_(map), copy_(std::move(copy)), size_(size) {}
+    ~FontBytes() {
+        if (map_) munmap(map_, size_);
+    }
+    FontBytes(const FontBytes&) = delete;
+    FontBytes& operator=(const FontBytes&) = delete;
+    const uint8_t* data() const { return map_ ? static_cast<const uint8_t*>(map_) : copy_.get(); }
+    size_t size() const { return size_; }
+
+private:
+    void* map_;
+    std::unique_ptr<uint8_t[]> copy_;
+    size_t size_;
+};
+using FontBytesPtr = std::shared_ptr<const FontBytes>;
+
 struct PrivateFace {
     std::vector<std::string> names;  // UTF-8
     int index;
 };
 struct PrivateFont {
     SjisString path;
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    FontBytesPtr bytes;
     std::vector<PrivateFace> faces;
 };
 std::vector<PrivateFont>& Privates() {
@@ -119,19 +150,44 @@ std::vector<PrivateFont>& Privates() {
     return p;
 }
 
-Result<std::vector<uint8_t>> ReadDiskFile(const SjisString& path) {
-    using R = Result<std::vector<uint8_t>>;
-    FileHandle h = DiskOpen(path);
-    if (!h) return R::Fail("cannot open font file");
-    int64_t size = DiskSize(h);
-    if (size <= 0 || static_cast<uint64_t>(size) > kMaxFontFile) {
-        DiskClose(h);
+// Reads n bytes at the start of the file; false when it is shorter or a read fails.
+bool ReadFully(int fd, uint8_t* out, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = pread(fd, out + done, n - done, static_cast<off_t>(done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+Result<FontBytesPtr> LoadFontFile(const SjisString& path) {
+    using R = Result<FontBytesPtr>;
+    const std::string disk = path.empty() ? std::string() : ToDiskPath(path);
+    // Non-blocking, so a FIFO under the font's name cannot stall the game; only regular files.
+    const int fd = disk.empty() ? -1 : open(disk.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return R::Fail("cannot open font file");
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<uint64_t>(st.st_size) > kMaxFontFile) {
+        close(fd);
         return R::Fail("font file size out of range");
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    size_t got = DiskRead(bytes.data(), bytes.size(), h);
-    DiskClose(h);
-    if (got != bytes.size()) return R::Fail("font file read failed");
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    FontBytesPtr bytes;
+    if (map != MAP_FAILED) {
+        bytes = std::make_shared<const FontBytes>(map, nullptr, size);
+    } else {
+        std::unique_ptr<uint8_t[]> copy(new uint8_t[size]);
+        if (!ReadFully(fd, copy.get(), size)) {
+            close(fd);
+            return R::Fail("font file read failed");
+        }
+        bytes = std::make_shared<const FontBytes>(nullptr, std::move(copy), size);
+    }
+    close(fd);
     return R::Ok(std::move(bytes));
 }
 
@@ -144,7 +200,7 @@ bool FcReady() {
 
 // The font fontconfig matches for a family with lang=ja. With `exact`, only a face whose
 // family list holds that name.
-bool FcLookup(const std::string& familyUtf8, bool exact, FaceRef* out) {
+bool FcMatchFamily(const std::string& familyUtf8, bool exact, FaceRef* out) {
     if (!FcReady()) return false;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyUtf8.c_str()));
@@ -177,6 +233,25 @@ bool FcLookup(const std::string& familyUtf8, bool exact, FaceRef* out) {
     }
     FcPatternDestroy(match);
     return ok;
+}
+
+// FcMatchFamily, asked once a run for each family: fontconfig's configuration is read once, and
+// every font the game makes (each text window, each size) asks again for the same few families.
+bool FcLookup(const std::string& familyUtf8, bool exact, FaceRef* out) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, bool>, std::optional<FaceRef>> answers;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto key = std::make_pair(familyUtf8, exact);
+    auto it = answers.find(key);
+    if (it == answers.end()) {
+        FaceRef ref;
+        std::optional<FaceRef> answer;
+        if (FcMatchFamily(familyUtf8, exact, &ref)) answer = ref;
+        it = answers.emplace(std::move(key), std::move(answer)).first;
+    }
+    if (!it->second) return false;
+    *out = *it->second;
+    return true;
 }
 
 // ---- substitution table (Shift-JIS keys; candidates are fontconfig families) ----
@@ -246,7 +321,7 @@ struct Glyph {
 
 struct OpenFace {
     FT_Face face = nullptr;
-    std::shared_ptr<const std::vector<uint8_t>> memory;  // kept alive for memory faces
+    FontBytesPtr memory;  // kept alive for memory faces
     ~OpenFace() {
         if (face) FT_Done_Face(face);
     }
@@ -273,7 +348,7 @@ std::map<int, std::unique_ptr<Font>>& Fonts() {
 int g_nextFont = 1;
 int g_defaultFont = -1;
 
-std::unique_ptr<OpenFace> OpenRef(const FaceRef& ref, std::shared_ptr<const std::vector<uint8_t>> memory) {
+std::unique_ptr<OpenFace> OpenRef(const FaceRef& ref, FontBytesPtr memory) {
     auto f = std::make_unique<OpenFace>();
     FT_Error err;
     if (memory) {
@@ -650,11 +725,11 @@ int DrawTextCopies(const SjisString& sjis, int font, const TextCopy* copies, int
 
 int RegisterPrivateFont(const SjisString& path, const SjisString& alias) {
     if (!Library()) return -1;
-    auto bytes = ReadDiskFile(path);
+    auto bytes = LoadFontFile(path);
     if (!bytes.ok()) return -1;
     PrivateFont pf;
     pf.path = path;
-    pf.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes.value));
+    pf.bytes = std::move(bytes.value);
     FT_Face probe = nullptr;
     if (FT_New_Memory_Face(Library(), pf.bytes->data(), static_cast<FT_Long>(pf.bytes->size()), -1, &probe) !=
         0)
@@ -674,6 +749,11 @@ int RegisterPrivateFont(const SjisString& path, const SjisString& alias) {
     if (!alias.empty()) pf.faces.front().names.push_back(SjisToUtf8(alias));
     Privates().push_back(std::move(pf));
     return 0;
+}
+
+void PrepareFonts() {
+    Library();
+    DefaultGothic();
 }
 
 int UnregisterPrivateFont(const SjisString& path) {

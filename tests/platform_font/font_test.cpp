@@ -1,6 +1,7 @@
 // Text with explicit font files: IPAGothic for Japanese and DejaVu Sans for Latin text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/gfx/raster.h"
 #include "platform/sys/sys.h"
 #include "platform/text/font.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -365,6 +367,36 @@ TEST(FaceResolution, PrivateFontAnswersToTheAliasItWasRegisteredUnder) {
     plat::DeleteFont(font);
     plat::UnregisterPrivateFont(kIpaGothic);
     EXPECT_NE(plat::detail::ResolveFace(alias).source, FaceSource::Private);
+}
+
+// A game's font file is refused with -1 when it is no font (empty, text, a folder, missing); a
+// registered one is found under any case of its path and keeps drawing once its file is gone.
+TEST(PrivateFontFiles, NoFontIsRefusedAndARegisteredFontOutlivesItsFile) {
+    vgtest::TempDir dir;
+    vgtest::WriteBytes(dir / "empty.ttf", "");
+    vgtest::WriteBytes(dir / "text.ttf", "this is no font, only text long enough to look at");
+    std::filesystem::create_directories(dir / "folder.ttf");
+    std::filesystem::copy_file("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", dir / "Game.TTF");
+    for (const char* name : {"empty.ttf", "text.ttf", "folder.ttf", "missing.ttf"})
+        EXPECT_EQ(plat::RegisterPrivateFont(dir / name, "Refused Test Face"), -1) << name;
+    EXPECT_NE(plat::detail::ResolveFace("Refused Test Face").source, plat::detail::FaceSource::Private);
+
+    const std::string path = dir / "game.ttf";  // the file is named Game.TTF
+    ASSERT_EQ(plat::RegisterPrivateFont(path, "Outliving Test Face"), 0);
+    std::filesystem::remove(dir / "Game.TTF");
+    const int font = plat::CreateFont("Outliving Test Face", 24, 4, plat::kFontTypeAntialiased);
+    ASSERT_GT(font, 0);
+    for (uint32_t cp : {0x3042u, 0x6F22u, uint32_t('A')}) {  // kana, kanji, Latin
+        plat::detail::GlyphView glyph;
+        ASSERT_TRUE(plat::detail::GetGlyph(font, cp, &glyph)) << cp;
+        EXPECT_GT(glyph.width, 0) << cp;
+        int inked = 0;
+        for (int y = 0; y < glyph.height; ++y)
+            for (int x = 0; x < glyph.width; ++x) inked += glyph.mask[y * glyph.pitch + x] > 0;
+        EXPECT_GT(inked, 10) << cp;
+    }
+    plat::DeleteFont(font);
+    EXPECT_EQ(plat::UnregisterPrivateFont(path), 0);
 }
 
 }  // namespace
