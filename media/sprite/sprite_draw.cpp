@@ -2,6 +2,7 @@
 // sprite's pictures and placed by its evaluated values, collecting hit boxes and loop points.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -93,33 +94,54 @@ struct PartCall {
     }
 };
 
-// Places a part (a hit box is recorded at once); true when it draws, its call in `out`.
-bool PlacePart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CSurface* picture,
-               const PartDraw& d, PartCall& out) {
+// What a part's draw is before it is placed: its scales, angle, alpha and blend kind.
+struct PartLook {
+    double sx, sy, angle, alpha;
+};
+
+// False when the part neither draws nor counts as a hit box (scaled to nothing, hidden or faded out).
+bool LookOf(const PartPose& pose, const PartDraw& d, PartLook& out) {
+    out.angle = d.angle + pose.angle * 0.001;
+    out.sx = d.scaleX * (pose.scaleX * 0.001);
+    out.sy = d.scaleY * (pose.scaleY * 0.001);
+    if (out.sx == 0 || out.sy == 0) return false;
+    out.alpha = static_cast<double>(pose.alpha) / d.divisor * d.alpha;
+    if (out.alpha > 1) out.alpha = 1;
+    return out.alpha > 0 && !pose.hidden;
+}
+
+// What placing needs of a part's record.
+struct PartShape {
+    int32_t area[4];
+    int32_t originX, originY;
+};
+
+// A placed part's rectangle (before flips) and picture rectangle.
+struct PartBox {
+    int32_t left, top, right, bottom;
+    int32_t ox, oy;
+    plat::Rect src;
+};
+
+PartBox PlaceBox(const PartShape& part, const PartPose& pose, const PartLook& look, const PartDraw& d) {
     const double px = d.rootX + pose.posX * 0.001;
     const double py = d.rootY + pose.posY * 0.001;
-    const double angle = d.angle + pose.angle * 0.001;
-    const double sx = d.scaleX * (pose.scaleX * 0.001);
-    const double sy = d.scaleY * (pose.scaleY * 0.001);
-    if (sx == 0 || sy == 0) return false;
-    double alpha = static_cast<double>(pose.alpha) / d.divisor * d.alpha;
-    if (alpha > 1) alpha = 1;
-    if (!(alpha > 0) || pose.hidden) return false;
-
-    plat::Rect src{part.area[0], part.area[1], part.area[2], part.area[3]};
-    int32_t ox = part.originX, oy = part.originY;
+    const double sx = look.sx, sy = look.sy;
+    PartBox b;
+    b.src = plat::Rect{part.area[0], part.area[1], part.area[2], part.area[3]};
+    b.ox = part.originX, b.oy = part.originY;
     // Most parts move neither their picture rectangle nor their origin: no divisions for them.
     if (pose.imgX | pose.imgY | pose.imgW | pose.imgH | pose.orgX | pose.orgY) {
-        src = plat::Rect{part.area[0] + pose.imgX / 1000, part.area[1] + pose.imgY / 1000,
-                         part.area[2] + pose.imgW / 1000 + pose.imgX / 1000,
-                         part.area[3] + pose.imgH / 1000 + pose.imgY / 1000};
-        ox = part.originX + pose.orgX / 1000, oy = part.originY + pose.orgY / 1000;
+        b.src = plat::Rect{part.area[0] + pose.imgX / 1000, part.area[1] + pose.imgY / 1000,
+                           part.area[2] + pose.imgW / 1000 + pose.imgX / 1000,
+                           part.area[3] + pose.imgH / 1000 + pose.imgY / 1000};
+        b.ox = part.originX + pose.orgX / 1000, b.oy = part.originY + pose.orgY / 1000;
     }
-
+    const int32_t ox = b.ox, oy = b.oy;
     int32_t left = Nearest((px - ox) * d.scaleX + d.x);
     int32_t top = Nearest((py - oy) * d.scaleY + d.y);
-    int32_t right = left + (src.right - src.left);
-    int32_t bottom = top + (src.bottom - src.top);
+    int32_t right = left + (b.src.right - b.src.left);
+    int32_t bottom = top + (b.src.bottom - b.src.top);
     if (sx != 1 || sy != 1) {
         const int32_t mx = Nearest(ox * static_cast<double>(d.scaleX));
         const int32_t my = Nearest(oy * static_cast<double>(d.scaleY));
@@ -137,44 +159,249 @@ bool PlacePart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CS
         if (left > right) std::swap(left, right);
         if (top > bottom) std::swap(top, bottom);
     }
-    const int kind = PartBlendKind(d.blendKind, part.blendType);
+    b.left = left, b.top = top, b.right = right, b.bottom = bottom;
+    return b;
+}
 
+// The call of a placed picture part.
+void CallOf(PartBox b, const PartPose& pose, const PartLook& look, PartCall& out) {
+    if (pose.flipH || look.sx < 0) std::swap(b.left, b.right);
+    if (pose.flipV || look.sy < 0) std::swap(b.top, b.bottom);
+    out.src = b.src;
+    if (pose.vertexMode) {
+        const int32_t* k = pose.vertex;
+        const int32_t xy[8] = {b.left, b.top, b.right, b.top, b.right, b.bottom, b.left, b.bottom};
+        for (int c = 0; c < 8; ++c) out.g[c] = static_cast<float>(int64_t{xy[c]} + k[c]);
+        out.call = PartCall::kQuad;
+        out.alpha = look.alpha;
+    } else if (look.angle != 0) {
+        out.g[0] = static_cast<float>(Truncated(b.ox * std::fabs(look.sx)) + b.left);
+        out.g[1] = static_cast<float>(b.top + Truncated(b.oy * std::fabs(look.sy)));
+        out.g[2] = static_cast<float>(-look.angle);
+        out.g[3] = static_cast<float>(b.ox);
+        out.g[4] = static_cast<float>(b.oy);
+        out.g[5] = static_cast<float>(look.sx);
+        out.call = PartCall::kRotated;
+        out.alpha = static_cast<float>(look.alpha);
+    } else {
+        out.dst = plat::Rect{b.left, b.top, b.right, b.bottom};
+        out.call = PartCall::kRect;
+        out.alpha = static_cast<float>(look.alpha);
+    }
+}
+
+PartShape ShapeOf(const MotionPart& part) {
+    return PartShape{{part.area[0], part.area[1], part.area[2], part.area[3]}, part.originX, part.originY};
+}
+
+// Records a hit box part's box (the first ten in draw order count).
+void AddHitBox(CSprite& sprite, const MotionPart& part, const PartPose& pose, const PartLook& look,
+               const PartDraw& d) {
+    if (sprite.hitBoxCount >= CSprite::kMaxHitBoxes) return;
+    const PartBox b = PlaceBox(ShapeOf(part), pose, look, d);
+    sprite.hitBoxes[sprite.hitBoxCount++] =
+        SpriteHitBox{b.left - d.x, b.top - d.y, b.right - d.x, b.bottom - d.y};
+}
+
+// Places a part (a hit box is recorded at once); true when it draws, its call in `out`.
+bool PlacePart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CSurface* picture,
+               const PartDraw& d, PartCall& out) {
+    PartLook look;
+    if (!LookOf(pose, d, look)) return false;
     if (part.type == kPartHitBox) {
-        // The first ten hit boxes in draw order count.
-        if (sprite.hitBoxCount < CSprite::kMaxHitBoxes) {
-            sprite.hitBoxes[sprite.hitBoxCount++] =
-                SpriteHitBox{left - d.x, top - d.y, right - d.x, bottom - d.y};
-        }
+        AddHitBox(sprite, part, pose, look, d);
         return false;
     }
     if (part.type != kPartPicture || !picture) return false;
-    if (pose.flipH || sx < 0) std::swap(left, right);
-    if (pose.flipV || sy < 0) std::swap(top, bottom);
-    out.kind = kind;
+    CallOf(PlaceBox(ShapeOf(part), pose, look, d), pose, look, out);
+    out.kind = PartBlendKind(d.blendKind, part.blendType);
     out.picture = picture;
-    out.src = src;
-    if (pose.vertexMode) {
-        const int32_t* k = pose.vertex;
-        const int32_t xy[8] = {left, top, right, top, right, bottom, left, bottom};
-        for (int c = 0; c < 8; ++c) out.g[c] = static_cast<float>(int64_t{xy[c]} + k[c]);
-        out.call = PartCall::kQuad;
-        out.alpha = alpha;
-    } else if (angle != 0) {
-        out.g[0] = static_cast<float>(Truncated(ox * std::fabs(sx)) + left);
-        out.g[1] = static_cast<float>(top + Truncated(oy * std::fabs(sy)));
-        out.g[2] = static_cast<float>(-angle);
-        out.g[3] = static_cast<float>(ox);
-        out.g[4] = static_cast<float>(oy);
-        out.g[5] = static_cast<float>(sx);
-        out.call = PartCall::kRotated;
-        out.alpha = static_cast<float>(alpha);
-    } else {
-        out.dst = plat::Rect{left, top, right, bottom};
-        out.call = PartCall::kRect;
-        out.alpha = static_cast<float>(alpha);
-    }
     return true;
 }
+
+// A sprite's part draws queued as one draw while several threads draw (plat::QueueBandDraw): here,
+// in draw order, each part's blend is set as its surface's draw sets it, and the box it may cover is
+// bounded; the drawing threads place each part and make its call as the surface's draw would, within
+// their bands.
+class QueuedParts {
+public:
+    QueuedParts(const PartDraw& d, const PartPose* poses, size_t parts) {
+        Head head{d,
+                  DrawOffsetX(),
+                  DrawOffsetY(),
+                  static_cast<double>(TaskViewOffsetX()),
+                  static_cast<double>(TaskViewOffsetY()),
+                  static_cast<int>(parts),
+                  0};
+        head_ = head;
+        posesAt_ = Slots(sizeof(Head));
+        entriesAt_ = posesAt_ + Slots(parts * sizeof(PartPose));
+        bytes_.resize(entriesAt_);
+        std::memcpy(bytes_.data() + posesAt_, poses, parts * sizeof(PartPose));
+        images_.clear();
+    }
+
+    // Part l, which draws as `look` says, from surface s.
+    void Add(size_t l, const MotionPart& part, const PartPose& pose, const PartLook& look, CSurface* s) {
+        if (!s->loaded || s->CurrentImage() == -1) return;  // the surface draws nothing, sets no blend
+        const bool quad = pose.vertexMode;
+        SetBlend(PartBlendKind(head_.draw.blendKind, part.blendType),
+                 quad ? static_cast<int>(look.alpha * 255.0) : AlphaToBlend(static_cast<float>(look.alpha)));
+        Entry e;
+        e.part = static_cast<int32_t>(l);
+        e.shape = ShapeOf(part);
+        e.mode = plat::GetBlendMode();
+        e.param = plat::GetBlendParam();
+        const int image = quad ? s->images[0] : s->CurrentImage();
+        e.picture = static_cast<int>(std::find(images_.begin(), images_.end(), image) - images_.begin());
+        if (e.picture == static_cast<int>(images_.size())) images_.push_back(image);
+        e.width = s->width;
+        e.height = s->height;
+        e.trans = quad || s->transparent;
+        const size_t at = bytes_.size();
+        bytes_.resize(at + Slots(sizeof(Entry)));
+        std::memcpy(bytes_.data() + at, &e, sizeof e);
+        ++head_.count;
+        Grow(e.shape, pose, look, quad);
+    }
+
+    void Queue() {
+        if (!head_.count) return;
+        std::memcpy(bytes_.data(), &head_, sizeof head_);
+        auto held = [](double v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); };
+        plat::QueueBandDraw(held(left_), held(top_), held(right_), held(bottom_), images_.data(),
+                            static_cast<int>(images_.size()), &Replay, bytes_.data(),
+                            bytes_.size() * sizeof(uint64_t));
+    }
+
+private:
+    struct Head {
+        PartDraw draw;
+        int offsetX, offsetY;  // the screen draw offset
+        double viewX, viewY;   // the task view's (quads)
+        int parts;             // poses
+        int count;             // entries
+    };
+    struct Entry {
+        int32_t part;  // its pose
+        PartShape shape;
+        plat::BlendMode mode;
+        int param;
+        int picture;        // of images_
+        int width, height;  // the surface's size
+        bool trans;
+    };
+    static size_t Slots(size_t bytes) { return (bytes + 7) / 8; }
+
+    // Widens the box the draws may write by part's: within a reach of where its rectangle's corner
+    // lands that counts every rounding, turn and corner offset placing may add.
+    void Grow(const PartShape& part, const PartPose& pose, const PartLook& look, bool quad) {
+        const PartDraw& d = head_.draw;
+        const bool moved = pose.imgX | pose.imgY | pose.imgW | pose.imgH | pose.orgX | pose.orgY;
+        const double ox = part.originX + (moved ? pose.orgX / 1000 : 0);
+        const double oy = part.originY + (moved ? pose.orgY / 1000 : 0);
+        const double w = std::fabs(double{part.area[2]} - part.area[0] + (moved ? pose.imgW / 1000 : 0));
+        const double h = std::fabs(double{part.area[3]} - part.area[1] + (moved ? pose.imgH / 1000 : 0));
+        const double asx = std::fabs(look.sx), asy = std::fabs(look.sy);
+        const double cx = (d.rootX + pose.posX * 0.001 - ox) * d.scaleX + d.x;
+        const double cy = (d.rootY + pose.posY * 0.001 - oy) * d.scaleY + d.y;
+        double rx = std::fabs(ox * d.scaleX) + w * std::max(1.0, asx) + std::fabs(ox) * asx + 4;
+        double ry = std::fabs(oy * d.scaleY) + h * std::max(1.0, asy) + std::fabs(oy) * asy + 4;
+        double sx = head_.offsetX, sy = head_.offsetY;
+        if (quad) {
+            const int32_t* k = pose.vertex;
+            rx += std::max({std::abs(double{k[0]}), std::abs(double{k[2]}), std::abs(double{k[4]}),
+                            std::abs(double{k[6]})});
+            ry += std::max({std::abs(double{k[1]}), std::abs(double{k[3]}), std::abs(double{k[5]}),
+                            std::abs(double{k[7]})});
+            sx = head_.viewX, sy = head_.viewY;
+        } else if (look.angle != 0) {
+            const double reach = asx * (std::fabs(ox) + w + std::fabs(oy) + h);
+            rx += std::fabs(ox) * asx + reach;
+            ry += std::fabs(oy) * asy + reach;
+        }
+        // Pictures' corners are floats: a little more for their rounding far out.
+        rx += (std::fabs(cx) + rx) * 1e-6;
+        ry += (std::fabs(cy) + ry) * 1e-6;
+        if (!(std::isfinite(cx + rx) && std::isfinite(cy + ry))) {
+            rx = ry = 2 * kFar;  // (placing turns what is not a number into 0)
+        }
+        left_ = std::min(left_, cx + sx - rx);
+        top_ = std::min(top_, cy + sy - ry);
+        right_ = std::max(right_, cx + sx + rx);
+        bottom_ = std::max(bottom_, cy + sy + ry);
+    }
+
+    // The parts placed and drawn on a drawing thread, as the surfaces' draws make them.
+    static void Replay(const void* cmd, const plat::BandDrawer& drawer) {
+        const auto* slots = static_cast<const uint64_t*>(cmd);
+        Head head;
+        std::memcpy(&head, slots, sizeof head);
+        const auto* poses = reinterpret_cast<const PartPose*>(slots + Slots(sizeof(Head)));
+        const uint64_t* entry = slots + Slots(sizeof(Head)) + Slots(head.parts * sizeof(PartPose));
+        for (int i = 0; i < head.count; ++i, entry += Slots(sizeof(Entry))) {
+            Entry q;
+            std::memcpy(&q, entry, sizeof q);
+            const PartPose& pose = poses[q.part];
+            PartLook look;
+            LookOf(pose, head.draw, look);
+            PartCall c;
+            CallOf(PlaceBox(q.shape, pose, look, head.draw), pose, look, c);
+            plat::gfx::BatchedDraw d{};
+            d.img = drawer.Picture(q.picture);
+            if (!d.img.pixels) continue;
+            d.trans = q.trans;
+            d.mode = q.mode;
+            d.param = q.param;
+            const plat::Rect& src = c.src;
+            const plat::Rect& dst = c.dst;
+            switch (c.call) {
+                case PartCall::kRect:
+                    d.kind = plat::gfx::BatchedDraw::kAxis;
+                    if (src.left == 0 && src.top == 0 && src.right == q.width && src.bottom == q.height &&
+                        dst.Width() == q.width && dst.Height() == q.height) {
+                        // The whole picture: drawn at the corner, placed by a sum in floats.
+                        const int x = static_cast<int>(head.offsetX + static_cast<float>(dst.left));
+                        const int y = static_cast<int>(head.offsetY + static_cast<float>(dst.top));
+                        d.src = plat::SrcRect{0, 0, d.img.width, d.img.height};
+                        d.v[0] = x, d.v[1] = y, d.v[2] = x + d.img.width, d.v[3] = y + d.img.height;
+                    } else {
+                        const int dx = dst.left + head.offsetX, dy = dst.top + head.offsetY;
+                        d.src = plat::SrcRect{src.left, src.top, src.Width(), src.Height()};
+                        d.v[0] = dx, d.v[1] = dy;
+                        if (dst.Width() == src.Width() && dst.Height() == src.Height()) {
+                            d.v[2] = dx + src.Width(), d.v[3] = dy + src.Height();
+                        } else {
+                            d.v[2] = dst.right + head.offsetX, d.v[3] = dst.bottom + head.offsetY;
+                        }
+                    }
+                    break;
+                case PartCall::kRotated:
+                    d.kind = plat::gfx::BatchedDraw::kRotated;
+                    d.src = plat::SrcRect{src.left, src.top, src.Width(), src.Height()};
+                    d.v[0] = c.g[0] + head.offsetX, d.v[1] = c.g[1] + head.offsetY;
+                    d.v[2] = c.g[3], d.v[3] = c.g[4], d.v[4] = c.g[5], d.v[5] = c.g[2];
+                    break;
+                case PartCall::kQuad:
+                    d.kind = plat::gfx::BatchedDraw::kQuad;
+                    d.src = plat::SrcRect{src.left, src.top, src.Width(), src.Height()};
+                    for (int k = 0; k < 4; ++k) {
+                        d.v[k] = c.g[2 * k] + head.viewX;
+                        d.v[4 + k] = c.g[2 * k + 1] + head.viewY;
+                    }
+                    break;
+            }
+            drawer.Draw(d);
+        }
+    }
+
+    Head head_;
+    size_t posesAt_ = 0, entriesAt_ = 0;
+    double left_ = kFar, top_ = kFar, right_ = -kFar, bottom_ = -kFar;
+    // Reused from sprite to sprite (the player runs on the main thread only).
+    static inline std::vector<uint64_t> bytes_;
+    static inline std::vector<int> images_;
+};
 
 // Single-frame evaluation of unbaked motions reuses these between draws (the player runs on the
 // main thread only).
@@ -248,10 +475,10 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
     // and part, and those waits then overlap one another instead of each following a draw.
     constexpr size_t kBatch = 16;
     PartCall calls[kBatch];
-    // With several drawing threads the parts' draws are queued together, each set up and drawn by the
-    // drawing threads within their bands rather than set up here one by one.
-    std::optional<plat::PictureBatch> batch;
-    if (!prepass) batch.emplace();
+    // With several drawing threads the parts' draws are queued as one draw, each set up and drawn by
+    // the drawing threads within their bands rather than set up here one by one.
+    std::optional<QueuedParts> queued;
+    if (!prepass && plat::BandDrawsWanted()) queued.emplace(draw, poses, parts);
     size_t placed = 0;
     for (size_t i = 1; i < count; ++i) {
         const size_t l = i < order->records.size() && static_cast<size_t>(order->records[i]) < parts
@@ -262,6 +489,16 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
         if (pose.hidden) continue;
         // A picture number outside the sprite's slots draws nothing.
         if (part.picture < 0 || part.picture >= kSurfaceSlots || !surfaces[part.picture]) continue;
+        if (queued) {
+            // Placed by the drawing threads; the hit boxes and the blend here.
+            PartLook look;
+            if (!LookOf(pose, draw, look)) continue;
+            if (part.type == kPartHitBox)
+                AddHitBox(*this, part, pose, look, draw);
+            else if (part.type == kPartPicture)
+                queued->Add(l, part, pose, look, surfaces[part.picture]);
+            continue;
+        }
         placed +=
             PlacePart(*this, part, pose, prepass ? nullptr : surfaces[part.picture], draw, calls[placed]);
         // A user key numbered 1 exactly on this frame marks the loop start.
@@ -275,4 +512,5 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
         }
     }
     for (size_t k = 0; k < placed; ++k) calls[k].Draw();
+    if (queued) queued->Queue();
 }

@@ -181,3 +181,84 @@ PictureBatch::~PictureBatch() {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+using gfx::BatchedState;
+using gfx::Surface;
+
+// What a band draw's queued bytes hold first: then its pictures, then the caller's bytes.
+struct BandDrawerAccess {
+    BatchedState state;
+    BandDrawFn run;
+    int pictures;
+    uint32_t cmdAt;
+
+    // Runs the caller's draw within `band`.
+    void Run(const Surface* surfaces, const void* cmd, gfx::Band band) const {
+        BatchedState st = state;
+        st.band = band;
+        const bool gathering = gfx::batch::tGathering;
+        gfx::batch::tGathering = false;
+        gfx::batch::tDrawing = &st;
+        BandDrawer drawer;
+        drawer.state_ = &st;
+        drawer.pictures_ = surfaces;
+        run(cmd, drawer);
+        gfx::batch::tDrawing = nullptr;
+        gfx::batch::tGathering = gathering;
+    }
+    static void Replay(const void* cmd, gfx::Band band) {
+        const auto* bytes = static_cast<const std::byte*>(cmd);
+        BandDrawerAccess h;
+        std::memcpy(static_cast<void*>(&h), bytes, sizeof h);
+        h.Run(reinterpret_cast<const Surface*>(bytes + sizeof h), bytes + h.cmdAt, band);
+    }
+};
+static_assert(sizeof(BandDrawerAccess) % alignof(Surface) == 0 && sizeof(Surface) % 8 == 0);
+
+void BandDrawer::Draw(const gfx::BatchedDraw& d) const {
+    state_->mode = d.mode;
+    state_->param = d.param;
+    gfx::DrawBatched(d);
+}
+
+bool BandDrawsWanted() {
+    return gfx::DrawThreads() > 1;
+}
+
+void QueueBandDraw(int left, int top, int right, int bottom, const int* images, int count, BandDrawFn run,
+                   const void* cmd, size_t size) {
+    using namespace gfx;
+    if (batch::Gathering()) batch::Close();
+    const RenderState& st = State();
+    ImageEntry* target = st.targetEntry;
+    if (!target) return;
+    Surface* dst = &target->surf;
+    const size_t cmdAt = sizeof(BandDrawerAccess) + size_t(count) * sizeof(Surface), total = cmdAt + size;
+    thread_local std::vector<uint64_t> buf;
+    buf.resize((total + 7) / 8);
+    auto* bytes = reinterpret_cast<std::byte*>(buf.data());
+    auto* pictures = reinterpret_cast<Surface*>(bytes + sizeof(BandDrawerAccess));
+    // Each picture read is told to the queue; one that is the target's own memory finishes the queue
+    // and has the draw run now, as does one drawing thread.
+    bool queued = queue::Begin(dst, nullptr);
+    for (int k = 0; k < count; ++k) {
+        const Surface* s = PeekSurface(images[k]);
+        pictures[k] = s ? *s : Surface{nullptr, 0, 0, 0, false};
+        if (s && queued) queued = queue::Begin(dst, s);
+    }
+    std::memcpy(bytes + cmdAt, cmd, size);
+    const BandDrawerAccess h{BatchedState{dst, st.clipL, st.clipT, st.clipR, st.clipB, st.tintR, st.tintG,
+                                          st.tintB, st.sampling, BlendMode::None, 255, Band{}},
+                             run, count, uint32_t(cmdAt)};
+    std::memcpy(static_cast<void*>(bytes), &h, sizeof h);
+    ++target->cache->writes;
+    if (queued)
+        queue::Record(Held(left), Held(top), Held(right), Held(bottom), &BandDrawerAccess::Replay, bytes,
+                      total, alignof(uint64_t));
+    else
+        h.Run(pictures, bytes + cmdAt, Band{});
+}
+
+}  // namespace plat

@@ -3,32 +3,12 @@
 // several drawing threads the set-up runs on the drawing threads instead of on the recording one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/gfx/draw_queue.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/raster.h"
-
-namespace plat {
-
-// While a batch lives on the thread that draws, the picture draws made there (DrawImage,
-// DrawImageRegion, DrawImageRegionStretched, DrawImageRotated[Pivot], DrawImageQuad) are gathered
-// with the render state of each, and queued as one draw when the batch ends, or sooner: before any
-// other draw and before the queue is finished (to read or write pixels). The pixels are those of
-// making each draw in turn. With one drawing thread a batch does nothing; an inner batch does
-// nothing either.
-class PictureBatch {
-public:
-    PictureBatch();
-    ~PictureBatch();
-    PictureBatch(const PictureBatch&) = delete;
-    PictureBatch& operator=(const PictureBatch&) = delete;
-
-private:
-    bool open_ = false;
-};
-
-}  // namespace plat
 
 namespace plat::gfx {
 
@@ -84,3 +64,52 @@ inline const BatchedState* Drawing() {
 void DrawBatched(const BatchedDraw& d);
 
 }  // namespace plat::gfx
+
+namespace plat {
+
+// While a batch lives on the thread that draws, the picture draws made there (DrawImage,
+// DrawImageRegion, DrawImageRegionStretched, DrawImageRotated[Pivot], DrawImageQuad) are gathered
+// with the render state of each, and queued as one draw when the batch ends, or sooner: before any
+// other draw and before the queue is finished (to read or write pixels). The pixels are those of
+// making each draw in turn. With one drawing thread a batch does nothing; an inner batch does
+// nothing either.
+class PictureBatch {
+public:
+    PictureBatch();
+    ~PictureBatch();
+    PictureBatch(const PictureBatch&) = delete;
+    PictureBatch& operator=(const PictureBatch&) = delete;
+
+private:
+    bool open_ = false;
+};
+
+// A draw queued by a layer above that works out its picture draws when it is replayed, on each
+// thread that replays a band it reaches: what it hands to the drawer is drawn at once within that
+// band, under the target, clip, tint and sampling of the moment it was queued and the blend mode
+// and parameter of each draw.
+class BandDrawer {
+public:
+    // Picture k of those the draw was queued with (an empty surface, no pixels, for a bad handle).
+    const gfx::Surface& Picture(int k) const { return pictures_[k]; }
+    // Draws d, whose picture is one of those.
+    void Draw(const gfx::BatchedDraw& d) const;
+
+private:
+    friend struct BandDrawerAccess;
+    gfx::BatchedState* state_ = nullptr;
+    const gfx::Surface* pictures_ = nullptr;
+};
+using BandDrawFn = void (*)(const void* cmd, const BandDrawer& drawer);
+
+// Whether draws go to drawing threads (more than one): only then is QueueBandDraw worth its copy.
+bool BandDrawsWanted();
+// Queues run(cmd, drawer) onto the current target, writing at most columns [left, right) and rows
+// [top, bottom) and reading the pictures `images` (count handles); `cmd` (size bytes, its alignment at
+// most 8) is copied. When the draw cannot be queued (one drawing thread, a picture that is the
+// target's own memory) it is run now, on the calling thread, without limit of rows. Nothing without a
+// target.
+void QueueBandDraw(int left, int top, int right, int bottom, const int* images, int count, BandDrawFn run,
+                   const void* cmd, size_t size);
+
+}  // namespace plat

@@ -48,6 +48,22 @@ SsadWriter Ring(int blendType) {
     return w;
 }
 
+// Root plus four still 12 x 12 parts at full strength drawn 1:1, added and subtracted, and the whole
+// 48 x 24 picture once.
+SsadWriter Still() {
+    SsadWriter w(SsadWriter::Header{204800, 2, 0, 6, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    for (int i = 0; i < 4; ++i) {
+        w.Part(0).Ids(i, -1, 0).Area(i * 12, 0, i * 12 + 12, 12).Flags("HIDE", {{0, 0}});
+        w.Chunk("TBDT", {i % 2 ? 3 : 2});
+        w.Values("POSX", {{0, i * 9000 - 20000}})
+            .Values("POSY", {{0, i * 4000}})
+            .Values("PRIO", {{0, i * 1000}});
+    }
+    w.Part(0).Ids(4, -1, 0).Area(0, 0, 48, 24).Flags("HIDE", {{0, 0}}).Values("POSY", {{0, -20000}});
+    return w;
+}
+
 class SpriteThreadsTest : public MediaTest {
 protected:
     void SetUp() override {
@@ -57,12 +73,15 @@ protected:
             const uint32_t a = (x + y) % 7 == 0 ? 0 : (x * 37 + y * 11) & 255;
             return a << 24 | uint32_t(x * 5) << 16 | uint32_t(y * 10) << 8 | uint32_t((x ^ y) * 9 & 255);
         });
-        std::string profile = "[Source]\r\nlist_max=1\r\n1=.\\parts.png\r\n[Motion]\r\nlist_max=4\r\n";
-        for (int k = 0; k < 4; ++k) {
+        std::string profile = "[Source]\r\nlist_max=1\r\n1=.\\parts.png\r\n[Motion]\r\nlist_max=5\r\n";
+        for (int k = 0; k < 5; ++k) {
             const std::string name = "ring" + std::to_string(k) + ".ssad";
-            vgtest::WriteBytes(DataDiskPath("sp\\" + name), Ring(k).bytes());
+            vgtest::WriteBytes(DataDiskPath("sp\\" + name), (k < 4 ? Ring(k) : Still()).bytes());
             profile += std::to_string(k + 1) + "=" + name + "\r\n";
         }
+        // Every draw moved by the letterbox's offset.
+        config_->letterboxX = 7;
+        config_->letterboxY = -5;
         vgtest::WriteBytes(DataDiskPath("sp\\ring.ssf"), profile);
     }
     void TearDown() override {
@@ -89,7 +108,7 @@ TEST_F(SpriteThreadsTest, PartSpritesDrawTheSameBytesWithAnyNumberOfThreads) {
         {"baked", true, false}, {"evaluated per draw", false, false}, {"two buffers", true, true}};
     for (const Mix& mix : mixes) {
         SCOPED_TRACE(mix.name);
-        // Six sprites, each playing one of the four motions (switched during the frame too).
+        // Six sprites, each playing one of the five motions (switched during the frame too).
         std::vector<std::unique_ptr<CSprite>> sprites;
         for (int i = 0; i < 6; ++i) {
             sprites.push_back(std::make_unique<CSprite>());
@@ -107,7 +126,7 @@ TEST_F(SpriteThreadsTest, PartSpritesDrawTheSameBytesWithAnyNumberOfThreads) {
             for (int y = -10; y < kTargetH + 20; y += 29) {
                 for (int x = -15; x < kTargetW + 20; x += 47, ++n) {
                     CSprite& s = *sprites[size_t(n) % sprites.size()];
-                    s.SetMotion((n / 3 + t) % 4);
+                    s.SetMotion((n / 3 + t) % 5);
                     const float alpha = n % 5 == 0 ? 0.6f : 1.0f, scale = n % 4 == 0 ? 1.4f : 1.0f;
                     const float angle = n % 6 == 1 ? 33.0f : 0.0f;
                     s.Draw(t * 3 + n, x, y, alpha, scale, n % 7 == 0 ? 0.8f : scale, angle,
