@@ -440,14 +440,15 @@ std::unique_ptr<CMotionData> BakeMotionFrame(const CMotionData& data, bool withP
     return out;
 }
 
-bool EvaluateMotionFrameInto(const CMotionData& data, int frame, CMotionData& out, CMotionData& zero) {
+bool EvaluateMotionFrameInto(const CMotionData& data, int frame, CMotionData& out, CMotionData& zero,
+                             bool shaped) {
     if (frame < 0 || frame > data.frameCount || data.parts.empty()) return false;
-    ShapeEvaluated(out, data, 1, CMotionData::kSingleFrame);
+    if (!shaped) ShapeEvaluated(out, data, 1, CMotionData::kSingleFrame);
     for (size_t p = 0; p < data.parts.size(); ++p) {
         EvaluatePartTracks(out.parts[p], 0, data.parts[p], frame, data.divisor, false);
     }
     if (HasPartHierarchy(data)) {
-        ShapeEvaluated(zero, data, 1, CMotionData::kSingleFrame);
+        if (!shaped) ShapeEvaluated(zero, data, 1, CMotionData::kSingleFrame);
         for (size_t p = 0; p < data.parts.size(); ++p) {
             EvaluatePartTracks(zero.parts[p], 0, data.parts[p], 0, data.divisor, false);
         }

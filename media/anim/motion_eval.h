@@ -76,8 +76,10 @@ std::unique_ptr<CMotionData> BakeMotionFrame(const CMotionData& data, bool withP
 // One frame (0..F) as single-frame data; nothing for other frames.
 std::unique_ptr<CMotionData> EvaluateMotionFrame(const CMotionData& data, int frame);
 // The same into `out`, reusing its memory (`zero` holds frame 0 for a hierarchy); false for
-// frames outside 0..F.
-bool EvaluateMotionFrameInto(const CMotionData& data, int frame, CMotionData& out, CMotionData& zero);
+// frames outside 0..F. `shaped`: out and zero were filled from this same data before (their shape
+// is kept, only the values are evaluated again).
+bool EvaluateMotionFrameInto(const CMotionData& data, int frame, CMotionData& out, CMotionData& zero,
+                             bool shaped = false);
 
 // Draw order of parts 1..P-1 at a frame: identifiers sorted by priority (hit-box parts on top) with
 // an exchange sort, whose order for equal priorities decides which part draws on top.

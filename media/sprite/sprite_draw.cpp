@@ -403,18 +403,6 @@ private:
     static inline std::vector<int> images_;
 };
 
-// Single-frame evaluation of unbaked motions reuses these between draws (the player runs on the
-// main thread only).
-struct EvaluationScratch {
-    CMotionData frame, zero;
-    std::vector<PartPose> poses;
-};
-
-EvaluationScratch& Scratch() {
-    static EvaluationScratch scratch;
-    return scratch;
-}
-
 }  // namespace
 
 void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, float alpha, float scaleX,
@@ -441,11 +429,17 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
             __builtin_prefetch(&part.blendType);
         }
     } else {
-        EvaluationScratch& scratch = Scratch();
-        if (!EvaluateMotionFrameInto(data, frame, scratch.frame, scratch.zero)) return;
-        scratch.poses.resize(parts);
-        ReadPartPoses(scratch.frame, 0, scratch.poses.data());
-        poses = scratch.poses.data();
+        // Each motion keeps its evaluated frame shaped like its data, so that only the values are
+        // evaluated again at the next draw.
+        if (!motion.evaluated) motion.evaluated = std::make_unique<EvaluatedFrame>();
+        EvaluatedFrame& frameData = *motion.evaluated;
+        const bool shaped = frameData.from == &data;
+        frameData.from = nullptr;  // (until this evaluation has shaped it)
+        if (!EvaluateMotionFrameInto(data, frame, frameData.frame, frameData.zero, shaped)) return;
+        frameData.from = &data;
+        frameData.poses.resize(parts);
+        ReadPartPoses(frameData.frame, 0, frameData.poses.data());
+        poses = frameData.poses.data();
     }
 
     int32_t rootX = 0, rootY = 0;

@@ -161,6 +161,7 @@ std::shared_ptr<BakedMotion> ShareBakedMotion(const CMotionData& source) {
 }
 
 void CSpriteMotion::Release() {
+    evaluated.reset();
     table.reset();
     data.reset();
     baked = 0;
@@ -241,6 +242,7 @@ void CSpriteMotion::Activate() {
     std::shared_ptr<BakedMotion> frames = ShareBakedMotion(*source);
     if (!frames) return;
     table = std::move(frames);
+    evaluated.reset();
     data.reset();
     drawOrder.clear();
     baked = 1;
@@ -248,6 +250,7 @@ void CSpriteMotion::Activate() {
 }
 
 void CSpriteMotion::Deactivate() {
+    evaluated.reset();
     table.reset();
     data.reset();
     baked = 0;

@@ -52,6 +52,13 @@ struct BakedMotion {
 // has no parts or frames. Motions are loaded, drawn and freed on the main thread only.
 std::shared_ptr<BakedMotion> ShareBakedMotion(const CMotionData& source);
 
+// One frame of unbaked data evaluated for the player, kept shaped like that data between draws.
+struct EvaluatedFrame {
+    const CMotionData* from = nullptr;  // the data it is shaped from
+    CMotionData frame, zero;
+    std::vector<PartPose> poses;
+};
+
 class CSpriteMotion {
 public:
     CSpriteMotion() = default;
@@ -107,4 +114,5 @@ public:
     uint8_t tooLarge = 0;  // found too large to bake (reported once)
     int32_t bakeCount = 0;                   // baked frames taken by Activate (for tests and diagnostics)
     std::vector<MotionDrawOrder> drawOrder;  // own data: frame count + 2 entries, each sorted on first use
+    std::unique_ptr<EvaluatedFrame> evaluated;  // the player's frame of unbaked data, freed with the data
 };

@@ -226,8 +226,8 @@ TEST_F(SpriteTest, TwoPartMotionGoldenPixels) {
     }
 }
 
-// Unbaked motions evaluate each draw into memory shared by every sprite: nothing a motion left
-// there shows in the next one's draw. Each unbaked draw, made after each motion in turn (fewer or
+// Unbaked motions evaluate each draw into memory each motion keeps between draws: nothing an
+// earlier draw left there shows in the next one. Each unbaked draw, made after each motion in turn (fewer or
 // more parts, a parent chain, corner offsets, flips, turns), matches the same motion baked.
 TEST_F(SpriteTest, UnbakedDrawsMatchTheBakeWhateverWasDrawnBefore) {
     SsadWriter chain(SsadWriter::Header{204800, 6, 0, 4, 30, 1000});
