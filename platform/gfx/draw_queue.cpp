@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +16,9 @@
 #include "platform/gfx/kernels.h"
 
 #if defined(__linux__)
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -30,8 +31,12 @@ constexpr int64_t kThreadedPixels = 48 * 1024;
 // While the workers replay, the recording hands draws over this many at a time (or sooner, once
 // they cover this many pixels): each hand-over is a write the replaying threads all read, and the
 // commands written next to the ones being read would share their cache lines.
-constexpr size_t kPublishEvery = 16;
+constexpr size_t kPublishEvery = 32;
 constexpr int64_t kPublishPixels = 64 * 1024;
+// Workers asleep while the queue is being recorded are woken for this much more work (a wake-up
+// costs the recording thread a system call): they are awake anyway while draws keep coming.
+constexpr size_t kWakeCommands = 256;
+constexpr int64_t kWakePixels = 256 * 1024;
 // A queue this long is finished before it grows further.
 constexpr size_t kMaxCommands = 1 << 16;
 // Bands are at least this many rows.
@@ -119,17 +124,65 @@ int DefaultThreads() {
 constexpr int kBandsPerThread = 1;
 // Room for the bands split off at the end of a queue too.
 constexpr int kMaxBands = 64 * 4;
-// Turns a waiting thread spins before it sleeps (about a tenth of a millisecond).
+// Turns a waiting thread spins before it sleeps (a pause each, about 50 microseconds in all): long
+// enough to bridge the gaps between the queues of one frame, short enough not to hold a core
+// between frames.
 constexpr int kSpins = 2000;
 
-// One turn of a waiting thread's spin: a pause, and now and then the processor given up to any
-// other thread ready to run (a loaded machine), which costs little when there is none.
-inline void Spin(int turn) {
+// One turn of a waiting thread's spin. No giving up the processor: a system call costs more than
+// the whole wait on a virtual machine, and a thread that has waited long enough sleeps instead.
+inline void Spin() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
-    if (turn % 16 == 15) std::this_thread::yield();
 }
+// The calling thread's wait for what the workers are finishing: spinning, now and then giving the
+// processor up to a thread that may be waiting for it (a worker, on a loaded machine).
+inline void SpinOrYield(int turn) {
+    Spin();
+    if (turn % 64 == 63) std::this_thread::yield();
+}
+
+// Threads asleep until another opens the gate. A sleeper takes a ticket, counts itself in, checks
+// what it waits for once more and sleeps only while the gate has not been opened since its ticket;
+// the opener makes what they wait for true first. Opening costs a system call only when someone
+// sleeps.
+class Gate {
+public:
+    uint32_t Ticket() const { return seq_.load(std::memory_order_seq_cst); }
+    // Sleeps until `ready` (checked with the sleeper counted in) or the gate opens after `ticket`.
+    template <typename F>
+    void SleepUnless(uint32_t ticket, const F& ready) {
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        if (!ready()) Wait(ticket);
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    bool Sleepers() const { return sleepers_.load(std::memory_order_relaxed) != 0; }
+    void Open() {
+        seq_.fetch_add(1, std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+#if defined(__linux__)
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&seq_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr,
+                0);
+#else
+        seq_.notify_all();
+#endif
+    }
+
+private:
+    void Wait(uint32_t ticket) {
+#if defined(__linux__)
+        static_assert(sizeof(seq_) == sizeof(uint32_t));
+        while (seq_.load(std::memory_order_seq_cst) == ticket)
+            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&seq_), FUTEX_WAIT_PRIVATE, ticket, nullptr,
+                    nullptr, 0);
+#else
+        seq_.wait(ticket, std::memory_order_seq_cst);
+#endif
+    }
+    alignas(64) std::atomic<uint32_t> seq_{0};
+    std::atomic<int> sleepers_{0};
+};
 
 // Once the queued draws cover enough pixels the workers start replaying them, each band
 // following the recording, while the calling thread goes on recording; finishing the queue
@@ -230,9 +283,9 @@ public:
         if (streaming_) {
             Publish();
             closed_.store(true, std::memory_order_seq_cst);
-            WakeSleepers();
-            Drive(0, false);
-            WaitForWorkers();
+            work_.Open();
+            // Once every band is done the pixels are final; the workers leave on their own.
+            Drive(0, 0);
             streaming_ = false;
         } else if (count_ > 1 && Threads() <= 1) {
             const bool ahead =
@@ -253,14 +306,11 @@ public:
     }
 
     void StopWorkers() {
-        {
-            std::lock_guard<std::mutex> lk(m_);
-            stop_ = true;
-        }
-        wake_.notify_all();
+        stop_.store(true, std::memory_order_seq_cst);
+        work_.Open();
         for (std::thread& t : workers_) t.join();
         workers_.clear();
-        stop_ = false;
+        stop_.store(false, std::memory_order_relaxed);
     }
 
     // The program is ending: draws still queued can no longer be shown, and the calling thread's
@@ -271,8 +321,8 @@ public:
         if (streaming_) {
             abandon_.store(true);
             closed_.store(true, std::memory_order_seq_cst);
-            WakeSleepers();
-            WaitForWorkers();
+            work_.Open();
+            Drive(0, 0);
             streaming_ = false;
         }
         count_ = 0;
@@ -288,20 +338,16 @@ public:
             for (int i = 0; i < n; ++i) fn(ctx, i);
             return;
         }
+        PrepareJob();
         StartWorkers();
         partFn_ = fn;
         partCtx_ = ctx;
         nextPart_.store(0, std::memory_order_relaxed);
-        {
-            std::lock_guard<std::mutex> lk(m_);
-            parts_ = n;
-            busy_.store(int(workers_.size()), std::memory_order_relaxed);
-            generation_.fetch_add(1, std::memory_order_release);
-        }
-        wake_.notify_all();
+        partsDone_.store(0, std::memory_order_relaxed);
+        parts_ = n;
+        OpenJob(true);
         TakeParts();
-        WaitForWorkers();
-        parts_ = 0;
+        for (int i = 0; partsDone_.load(std::memory_order_acquire) != n; ++i) SpinOrYield(i);
     }
 
 private:
@@ -360,6 +406,7 @@ private:
         const int rows = bottom - top;
         const int bands = std::min({Threads() * kBandsPerThread, rows / kMinBandRows, kMaxBands});
         if (bands <= 1 || Threads() <= 1) return;
+        PrepareJob();
         StartWorkers();
         if (!bands_) bands_ = std::make_unique<BandState[]>(kMaxBands);
         // Edges inside on multiples of 8 rows (bands stay at least 4 rows).
@@ -386,32 +433,53 @@ private:
         published_.store(ready, std::memory_order_relaxed);
         publishedCount_ = ready;
         publishedPixels_ = pixels_;
-        {
-            std::lock_guard<std::mutex> lk(m_);
-            busy_.store(int(workers_.size()), std::memory_order_relaxed);
-            generation_.fetch_add(1, std::memory_order_release);
-        }
         streaming_ = true;
-        wake_.notify_all();
+        wokenCount_ = count_;
+        wokenPixels_ = pixels_;
+        OpenJob(false);
     }
+
+    // A job (bands of a queue, or parts) is prepared in the shared state only once no worker is left
+    // in the last one: its number is raised first, so that a worker coming in late sees it is not
+    // the job it was called for and keeps out. Workers asleep are out already: nobody waits for
+    // them to wake.
+    void PrepareJob() {
+        job_.fetch_add(1, std::memory_order_seq_cst);
+        for (int i = 0; inside_.load(std::memory_order_seq_cst) != 0; ++i) SpinOrYield(i);
+    }
+    void OpenJob(bool parts) {
+        partsJob_ = parts;
+        ready_.store(job_.load(std::memory_order_relaxed), std::memory_order_release);
+        work_.Open();
+    }
+    // A worker called for job `job` comes in: false, and out again, when another is being prepared.
+    bool Enter(uint64_t job) {
+        inside_.fetch_add(1, std::memory_order_seq_cst);
+        if (job_.load(std::memory_order_seq_cst) == job) return true;
+        inside_.fetch_sub(1, std::memory_order_release);
+        return false;
+    }
+    void Leave() { inside_.fetch_sub(1, std::memory_order_release); }
 
     void Publish() {
         heldRows_ = false;
         publishedCount_ = count_;
         publishedPixels_ = pixels_;
-        published_.store(count_, std::memory_order_seq_cst);
-        WakeSleepers();
-    }
-    void WakeSleepers() {
-        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
-        { std::lock_guard<std::mutex> lk(m_); }
-        wake_.notify_all();
+        published_.store(count_, std::memory_order_release);
+        // Sleeping workers are woken only for enough work to be worth a wake-up (a system call on
+        // this thread); the queue's end wakes them all the same.
+        if ((count_ - wokenCount_ >= kWakeCommands || pixels_ - wokenPixels_ >= kWakePixels) &&
+            work_.Sleepers()) {
+            wokenCount_ = count_;
+            wokenPixels_ = pixels_;
+            work_.Open();
+        }
     }
 
     void StartWorkers() {
         int want = Threads() - 1;
-        // A new worker waits for the next generation of bands, not one begun before it runs.
-        const uint64_t now = generation_.load(std::memory_order_relaxed);
+        // A new worker waits for the next job, not one begun before it runs.
+        const uint64_t now = ready_.load(std::memory_order_relaxed);
         while (int(workers_.size()) < want) {
             const int index = int(workers_.size()) + 1;
             workers_.emplace_back([this, now, index] { Work(now, index); });
@@ -419,10 +487,13 @@ private:
     }
 
     // Replays what is recorded on any band no other thread holds, starting the search at band
-    // `first`, until every band is done; a worker sleeps while there is nothing to do until more
-    // is recorded. Once the queue is closed, a thread left with nothing to take has a holder split
-    // its band (Split), so no thread waits long for the last bands.
-    void Drive(int first, bool worker) {
+    // `first`, until every band is done. A worker (called for job `job`; 0: the calling thread, once
+    // the queue is closed) waiting for more to be recorded spins a little, then sleeps out of the job
+    // until enough more is; once the queue is closed, a thread left with nothing to take has a
+    // holder split its band (Split), so no thread waits long for the last bands, and a worker
+    // that still finds nothing leaves the rest to the threads holding them.
+    void Drive(int first, uint64_t job) {
+        const bool worker = job != 0;
         int idle = 0;
         for (;;) {
             bool did = false, waiting = false;
@@ -473,7 +544,7 @@ private:
                         rowsFn_(rowsCtx_, s.band.top, s.band.bottom);
                     s.finished.store(true, std::memory_order_relaxed);
                     did = true;
-                    finished_.fetch_add(1, std::memory_order_acq_rel);
+                    finished_.fetch_add(1, std::memory_order_release);
                 }
                 s.held.store(false, std::memory_order_release);
                 resume = b + 1;
@@ -490,20 +561,28 @@ private:
             // of them hands over half of its rows.
             const bool closed = closed_.load(std::memory_order_relaxed);
             if (closed) split_.store(true, std::memory_order_relaxed);
-            if (!worker && !closed) return;
+            if (!worker) {
+                if (!closed) return;
+                SpinOrYield(++idle);
+                continue;
+            }
             if (++idle < kSpins) {
-                Spin(idle);
+                Spin();
                 continue;
             }
             idle = 0;
-            std::unique_lock<std::mutex> lk(m_);
+            if (closed) return;
+            const uint32_t ticket = work_.Ticket();
             const size_t seen = published_.load(std::memory_order_seq_cst);
-            sleepers_.fetch_add(1, std::memory_order_seq_cst);
-            wake_.wait_for(lk, std::chrono::microseconds(200), [&] {
-                return stop_ || closed_.load(std::memory_order_seq_cst) ||
+            Leave();
+            work_.SleepUnless(ticket, [&] {
+                return job_.load(std::memory_order_seq_cst) != job ||
+                       closed_.load(std::memory_order_seq_cst) ||
                        published_.load(std::memory_order_seq_cst) != seen;
             });
-            sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+            // Back in, unless another job is being prepared (the caller leaves then).
+            inside_.fetch_add(1, std::memory_order_seq_cst);
+            if (job_.load(std::memory_order_seq_cst) != job) return;
         }
     }
 
@@ -538,38 +617,33 @@ private:
         nbands_.store(slot + 1, std::memory_order_release);
     }
 
-    // Waits (a short spin, then asleep) until every worker is done with the current job.
-    void WaitForWorkers() {
-        for (int i = 0; i < kSpins && busy_.load(std::memory_order_acquire) != 0; ++i) Spin(i);
-        if (busy_.load(std::memory_order_acquire) == 0) return;
-        std::unique_lock<std::mutex> lk(m_);
-        done_.wait(lk, [this] { return busy_.load(std::memory_order_acquire) == 0; });
-    }
-
     void Work(uint64_t seen, int index) {
         for (;;) {
             // A new job usually follows soon (the next barrier of the frame): spin a little first.
-            for (int i = 0; i < kSpins && generation_.load(std::memory_order_acquire) == seen; ++i) Spin(i);
-            std::unique_lock<std::mutex> lk(m_);
-            wake_.wait(lk, [&] { return stop_ || generation_.load(std::memory_order_acquire) != seen; });
-            if (stop_) return;
-            seen = generation_.load(std::memory_order_acquire);
-            lk.unlock();
-            if (parts_) {
+            for (int i = 0; i < kSpins && ready_.load(std::memory_order_acquire) == seen; ++i) Spin();
+            auto called = [&] {
+                return stop_.load(std::memory_order_seq_cst) ||
+                       ready_.load(std::memory_order_seq_cst) != seen;
+            };
+            while (!called()) work_.SleepUnless(work_.Ticket(), called);
+            if (stop_.load(std::memory_order_acquire)) return;
+            seen = ready_.load(std::memory_order_acquire);
+            if (!Enter(seen)) continue;
+            if (partsJob_) {
                 TakeParts();
             } else {
                 // Each worker starts at its own share of the bands.
-                Drive(index * nbands_.load(std::memory_order_acquire) / Threads(), true);
+                Drive(index * nbands_.load(std::memory_order_acquire) / Threads(), seen);
             }
-            if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                lk.lock();
-                done_.notify_one();
-            }
+            Leave();
         }
     }
 
     void TakeParts() {
-        for (int i; (i = nextPart_.fetch_add(1, std::memory_order_relaxed)) < parts_;) partFn_(partCtx_, i);
+        for (int i; (i = nextPart_.fetch_add(1, std::memory_order_relaxed)) < parts_;) {
+            partFn_(partCtx_, i);
+            partsDone_.fetch_add(1, std::memory_order_release);
+        }
     }
 
     struct alignas(64) BandState {
@@ -579,50 +653,62 @@ private:
         std::atomic<bool> held{false};
     };
 
+    // The members are grouped by who writes them, each group on cache lines of its own: the
+    // recording thread writes its own ones for every draw, and workers spinning on a line it writes
+    // would make every such write wait for the line to come back.
+
+    // The recording thread's own.
     int threads_ = 0;
     bool stopped_ = false;
+    bool streaming_ = false;  // the bands are being replayed
     const Surface* dst_ = nullptr;
-    std::unique_ptr<Command[]> cmds_;
     size_t count_ = 0;
-    Arena arena_;
     int64_t pixels_ = 0;
     int top_ = 0, bottom_ = 0;
-
-    // The bands being replayed while streaming_.
-    bool streaming_ = false;
-    std::unique_ptr<BandState[]> bands_;
-    std::atomic<int> nbands_{0};
-    // What FinishWithRows has each band run once replayed.
-    queue::RowsFn rowsFn_ = nullptr;
-    void* rowsCtx_ = nullptr;
+    Arena arena_;
+    size_t publishedCount_ = 0;    // the count last published
+    bool heldRows_ = false;        // recorded draws held back to be blended with the next ones
+    int64_t publishedPixels_ = 0;  // and of pixels_ then
+    // Counts of what was recorded when the sleeping workers were last woken.
+    size_t wokenCount_ = 0;
+    int64_t wokenPixels_ = 0;
     // The memory the queued draws read.
     static constexpr int kMaxReads = 8;
     std::pair<const uint32_t*, const uint32_t*> reads_[kMaxReads];
     int nreads_ = 0;
     int64_t readRowBytes_ = 0;  // a row of each of them
     bool readsUnknown_ = false;
-    std::atomic<bool> split_{false};  // a thread has nothing to do: a holder splits its band
-    std::mutex splitM_;
-    std::atomic<int> finished_{0};
-    std::atomic<size_t> published_{0};
-    size_t publishedCount_ = 0;    // the recording's own copy of the count last published
-    bool heldRows_ = false;        // recorded draws held back to be blended with the next ones
-    int64_t publishedPixels_ = 0;  // and of pixels_ then
-    std::atomic<bool> closed_{false}, abandon_{false};
-    std::atomic<int> sleepers_{0};
+    std::vector<std::thread> workers_;
 
-    // The parts being run by RunParts while parts_ > 0.
+    // Set before a job opens, read by the workers.
+    alignas(64) std::unique_ptr<Command[]> cmds_;
+    std::unique_ptr<BandState[]> bands_;
+    // What FinishWithRows has each band run once replayed.
+    queue::RowsFn rowsFn_ = nullptr;
+    void* rowsCtx_ = nullptr;
+    // The parts of the last RunParts.
     int parts_ = 0;
     queue::PartFn partFn_ = nullptr;
     void* partCtx_ = nullptr;
-    std::atomic<int> nextPart_{0};
+    bool partsJob_ = false;  // the job open runs parts (RunParts), else bands
 
-    std::vector<std::thread> workers_;
-    std::mutex m_;
-    std::condition_variable wake_, done_;
-    std::atomic<uint64_t> generation_{0};
-    std::atomic<int> busy_{0};
-    bool stop_ = false;
+    // Written by the recording thread as it hands draws over.
+    alignas(64) std::atomic<size_t> published_{0};
+    std::atomic<bool> closed_{false}, abandon_{false};
+
+    // Written by the threads replaying.
+    alignas(64) std::atomic<int> nbands_{0};
+    std::atomic<int> finished_{0};
+    std::atomic<bool> split_{false};  // a thread has nothing to do: a holder splits its band
+    alignas(64) std::mutex splitM_;
+    alignas(64) std::atomic<int> nextPart_{0};
+    std::atomic<int> partsDone_{0};
+
+    Gate work_;  // the workers wait for a job or for more draws of this one
+    // The job being prepared or run, the last one open to the workers, and the workers in one.
+    alignas(64) std::atomic<uint64_t> job_{0}, ready_{0};
+    std::atomic<bool> stop_{false};
+    alignas(64) std::atomic<int> inside_{0};
 };
 
 // Made on first use and never freed, so draws from other static objects' destructors still find

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gfx/draw_queue.h"
@@ -588,6 +589,72 @@ TEST_F(DrawBandsTest, LayersBlendedTogetherAreTheBytesOfDrawingEachAtOnce) {
                     << diff % kW << "," << diff / kW;
             }
         }
+}
+
+// The workers replay a queue while it is being recorded, sleep when the recording pauses and are
+// woken for enough new draws or by the queue's end; jobs follow one another (a queue, the frame's
+// reduction by its bands, a blur shared out in parts, the next queue) without waiting for every
+// worker to have left the last one. Frames of many small draws (too few pixels to wake anyone),
+// of large ones and of both, recorded in bursts with pauses long enough for the workers to fall
+// asleep between them, or without pauses, are the bytes of one thread.
+TEST_F(DrawBandsTest, QueuesRecordedInBurstsWithWorkersAsleepBetweenThemAreTheSameBytes) {
+    std::mt19937 rng(13);
+    const int sprite = Keep(gfxtest::MakeImage(24, 24, Noise(24, 24, rng, true)));
+    const int big = Keep(gfxtest::MakeImage(300, 200, Noise(300, 200, rng, true)));
+    struct Mix {
+        const char* name;
+        int small, large;  // draws a burst
+    };
+    static const Mix kMixes[] = {{"small draws", 120, 0}, {"large draws", 0, 3}, {"both", 60, 2}};
+    auto frame = [&](const Mix& mix, int threads, std::chrono::microseconds pause) {
+        plat::gfx::SetDrawThreads(threads);
+        const int screen = plat::CreateTarget(kW, kH, false), small = plat::CreateImage(kW / 8, kH / 8),
+                  blurred = plat::CreateImage(kW / 8, kH / 8);
+        std::mt19937 at(5);
+        std::vector<uint32_t> out;
+        for (int round = 0; round < 3; ++round) {
+            plat::SetRenderTarget(screen);
+            plat::SetBlendMode(plat::BlendMode::None, 255);
+            plat::FillRect(0, 0, kW, kH, 0x102030 + uint32_t(round));
+            for (int burst = 0; burst < 4; ++burst) {
+                for (int i = 0; i < mix.small; ++i) {
+                    plat::SetBlendMode(i % 2 ? plat::BlendMode::Alpha : plat::BlendMode::Add,
+                                       90 + int(at() % 160));
+                    plat::DrawImageRotated(int(at() % kW), int(at() % kH), 1.0, (at() % 6283) / 1000.0,
+                                           sprite, true);
+                }
+                for (int i = 0; i < mix.large; ++i) {
+                    plat::SetBlendMode(plat::BlendMode::Alpha, 100 + int(at() % 150));
+                    plat::DrawImage(int(at() % 100) - 50, int(at() % 120) - 60, big, true);
+                }
+                std::this_thread::sleep_for(pause);
+            }
+            plat::FilterReduce(screen, small, 8);
+            plat::FilterGauss(small, blurred, 4, 100);
+            plat::SetBlendMode(plat::BlendMode::Alpha, 128);
+            plat::DrawImageStretched(0, 0, kW, kH, blurred, false);
+            for (int img : {screen, small}) {
+                std::vector<uint32_t> px = gfxtest::Pixels(img);
+                out.insert(out.end(), px.begin(), px.end());
+            }
+        }
+        plat::DeleteImage(screen);
+        plat::DeleteImage(small);
+        plat::DeleteImage(blurred);
+        return out;
+    };
+    for (const Mix& mix : kMixes) {
+        const std::vector<uint32_t> one = frame(mix, 1, std::chrono::microseconds(0));
+        for (int threads : {2, 3, 5, 8})
+            for (int pauseUs : {0, 400}) {
+                const std::vector<uint32_t> many = frame(mix, threads, std::chrono::microseconds(pauseUs));
+                ASSERT_EQ(one.size(), many.size());
+                size_t diff = 0;
+                while (diff < one.size() && one[diff] == many[diff]) ++diff;
+                EXPECT_EQ(diff, one.size()) << mix.name << ", " << threads << " threads, pauses of "
+                                            << pauseUs << " us: first difference at pixel " << diff;
+            }
+    }
 }
 
 // A process held to a few cores (a CPU set) starts only as many workers as those cores allow, not
