@@ -37,6 +37,10 @@ constexpr int64_t kPublishPixels = 64 * 1024;
 // costs the recording thread a system call): they are awake anyway while draws keep coming.
 constexpr size_t kWakeCommands = 256;
 constexpr int64_t kWakePixels = 256 * 1024;
+// While the queue is recorded, a thread takes over another's band only once this many more
+// commands are recorded than the band has replayed: moving a band between threads moves its rows
+// between their caches.
+constexpr size_t kStealCommands = 4 * kPublishEvery;
 // A queue this long is finished before it grows further.
 constexpr size_t kMaxCommands = 1 << 16;
 // Bands are at least this many rows.
@@ -487,27 +491,30 @@ private:
     }
 
     // Replays what is recorded on any band no other thread holds, starting the search at band
-    // `first`, until every band is done. A worker (called for job `job`; 0: the calling thread, once
-    // the queue is closed) waiting for more to be recorded spins a little, then sleeps out of the job
-    // until enough more is; once the queue is closed, a thread left with nothing to take has a
-    // holder split its band (Split), so no thread waits long for the last bands, and a worker
-    // that still finds nothing leaves the rest to the threads holding them.
+    // `first` (the thread's own), until every band is done. A worker (called for job `job`; 0: the calling
+    // thread, once the queue is closed) waiting for more to be recorded spins a little, then sleeps out of
+    // the job until enough more is; once the queue is closed, a thread left with nothing to take has a holder
+    // split its band (Split), so no thread waits long for the last bands, and a worker that still finds
+    // nothing leaves the rest to the threads holding them.
     void Drive(int first, uint64_t job) {
         const bool worker = job != 0;
         int idle = 0;
         for (;;) {
             bool did = false, waiting = false;
-            int resume = first;
             const int nbands = nbands_.load(std::memory_order_acquire);
             for (int k = 0; k < nbands; ++k) {
                 const int b = (first + k) % nbands;
                 BandState& s = bands_[b];
                 if (s.finished.load(std::memory_order_relaxed)) continue;
                 waiting = true;
-                if (s.held.load(std::memory_order_relaxed) ||
-                    (s.next.load(std::memory_order_relaxed) >= published_.load(std::memory_order_relaxed) &&
-                     !closed_.load(std::memory_order_relaxed)))
-                    continue;
+                if (s.held.load(std::memory_order_relaxed)) continue;
+                if (!closed_.load(std::memory_order_relaxed)) {
+                    // While the queue is recorded, a band's rows stay in the caches of the thread
+                    // whose own band it is; another takes it over only once it falls well behind.
+                    const size_t at = s.next.load(std::memory_order_relaxed),
+                                 ready = published_.load(std::memory_order_relaxed);
+                    if (at >= ready || (b != first && ready - at < kStealCommands)) continue;
+                }
                 if (s.held.exchange(true, std::memory_order_acquire)) continue;
                 // Read in this order, a closed queue's count is final.
                 const bool closed = closed_.load(std::memory_order_seq_cst);
@@ -547,9 +554,7 @@ private:
                     finished_.fetch_add(1, std::memory_order_release);
                 }
                 s.held.store(false, std::memory_order_release);
-                resume = b + 1;
             }
-            first = resume;
             // A band split off by a holder after the count above was read is seen by the count
             // of bands in Finished().
             if (Finished()) return;
