@@ -287,7 +287,7 @@ void Ours_HeavyFrameParts(benchmark::State& st) {
     for (int i = 0; i < 5; ++i) st.counters[kPhases[i]] = sum[i] / double(st.iterations());
     plat::gfx::SetDrawThreads(1);
 }
-BENCHMARK(Ours_HeavyFrameParts)->ArgName("threads")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_HeavyFrameParts)->ArgName("threads")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 #if defined(VG_HAVE_PIXMAN)
 struct PixScene {
