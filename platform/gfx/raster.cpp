@@ -1514,15 +1514,24 @@ void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y,
         return batch::Take(d);
     }
     if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0) return;
-    // The last angle's cosine and sine, kept: the parts of a sprite are often turned alike, and the
-    // same angle (the same bits) gives the same values.
+    // The cosines and sines of the last angles, kept by their bits: the parts of a sprite are often
+    // turned alike, and so are the bullets of one volley, and the same angle (the same bits) gives
+    // the same values.
     struct Turn {
         uint64_t angle;
         double cs, sn;
     };
-    thread_local Turn last{~uint64_t(0), 1, 0};  // a NaN's bits: never a finite angle's
+    constexpr int kTurnBits = 7;
+    struct Turns {
+        Turn at[1 << kTurnBits];
+        constexpr Turns() : at() {
+            for (Turn& t : at) t = Turn{~uint64_t(0), 1, 0};  // a NaN's bits: never a finite angle's
+        }
+    };
+    thread_local Turns turns;
     uint64_t bits;
     std::memcpy(&bits, &angle, sizeof bits);
+    Turn& last = turns.at[(bits * 0x9E3779B97F4A7C15u) >> (64 - kTurnBits)];
     if (bits != last.angle) {
         CosSin(angle, last.cs, last.sn);
         last.angle = bits;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -1319,5 +1320,38 @@ TEST_F(AffineParityTest, SmallTurnedPicturesOfASheetMatchThePlainLoops) {
         }
     }
     EXPECT_EQ(drawn, 2 * 48);
+}
+// A turned draw depends on its own angle alone, whatever angles were drawn before it (their cosines
+// and sines are kept by angle): each of more angles than are kept, quarter turns among them, drawn
+// after all the others gives the pixels it gives drawn first on a thread of its own.
+TEST_F(AffineParityTest, ATurnedDrawDependsOnlyOnItsOwnAngle) {
+    std::mt19937 rng(97);
+    const int sprite = SpriteOf(9, 7, rng);
+    const int target = plat::CreateTarget(24, 24, false);
+    plat::gfx::SetDrawThreads(1);
+    gfxtest::ResetState();
+    plat::SetSampling(plat::Sampling::Bilinear);
+    std::vector<double> angles;
+    for (int k = 0; k < 300; ++k)
+        angles.push_back(k % 10 == 0 ? k / 10 * M_PI / 2 : (rng() % 100000) / 7919.0);
+    auto drawAt = [&](double angle) {
+        plat::SetRenderTarget(target);
+        plat::ClearTarget();
+        plat::DrawImageRotatedPivot(12.3, 11.7, 4.5, 3.5, 1.5, angle, sprite, plat::SrcRect{0, 0, 9, 7},
+                                    true);
+        return gfxtest::Pixels(target);
+    };
+    for (double a : angles) drawAt(a);
+    int differing = 0;
+    std::vector<uint32_t> previous;
+    for (double a : angles) {
+        std::vector<uint32_t> alone;
+        std::thread([&] { alone = drawAt(a); }).join();
+        const std::vector<uint32_t> after = drawAt(a);
+        ASSERT_EQ(alone, after) << "angle " << a;
+        differing += after != previous;
+        previous = after;
+    }
+    EXPECT_GT(differing, 250);  // the angles draw apart
 }
 }  // namespace
