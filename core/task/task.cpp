@@ -220,7 +220,7 @@ Task::Task() {
     }
     if (node == nullptr || g_TaskHeap == nullptr) return;  // not made by Task::operator new: never linked
     node->handleSlot = TakeSlot(this);                     // may throw: then nothing else has changed
-    view = g_TaskView;
+    node->view = g_TaskView;
     node_ = node;
     node->task = this;
     node->alive = 1;
@@ -335,7 +335,7 @@ Task* FirstTask() {
 }
 
 namespace {
-// Visits every live task once in list order with visit(task), inlined in a walk of its own: the
+// Visits every live task once in list order with visit(node), inlined in a walk of its own: the
 // update and draw walks run over every task every frame.
 template <typename Visit>
 [[gnu::always_inline]] inline void Walk(const Visit& visit) {
@@ -353,7 +353,7 @@ template <typename Visit>
         cursor = {cur, nullptr};
         if (cur->alive && cur->walkMark != serial) {
             cur->walkMark = serial;
-            visit(cur->task);
+            visit(cur);
         }
         if (g_TaskListHead == nullptr) return;
         // A task that moved during its visit: go on where it was.
@@ -376,16 +376,16 @@ template <typename Visit>
 }  // namespace
 
 void WalkTasks(void (*fn)(Task* task, void* context), void* context) {
-    Walk([fn, context](Task* t) { fn(t, context); });
+    Walk([fn, context](TaskNode* n) { fn(n->task, context); });
 }
 
 // The update and draw walks make each task's own view current, then step it; each walk ends in the
 // view it began in.
 void UpdateAllTasks() {
     TaskViewScope scope(g_TaskView);
-    Walk([](Task* t) {
-        if (t->view != g_TaskView) SetTaskView(t->view);
-        t->Update();
+    Walk([](TaskNode* n) {
+        if (n->view != g_TaskView) SetTaskView(n->view);
+        n->task->Update();
     });
 }
 
@@ -401,9 +401,9 @@ struct DrawWalk {
 void DrawAllTasks() {
     DrawWalk walk;
     TaskViewScope scope(g_TaskView);
-    Walk([](Task* t) {
-        if (t->view != g_TaskView) SetTaskView(t->view);
-        t->Draw();
+    Walk([](TaskNode* n) {
+        if (n->view != g_TaskView) SetTaskView(n->view);
+        n->task->Draw();
     });
 }
 
@@ -413,7 +413,7 @@ void DrawTasksOfKind(int32_t kind) {
     WalkTasks(
         [](Task* t, void* c) {
             if (t->kind != *static_cast<int32_t*>(c)) return;
-            SetTaskView(t->view);
+            SetTaskView(t->View());
             t->Draw();
         },
         &kind);

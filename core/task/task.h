@@ -30,6 +30,7 @@ struct TaskNode {
     uint8_t alive = 0;    // 1 from construction until deletion
     uint8_t deleted = 0;  // 1 once deleted
     uint8_t linked = 0;   // the constructor ran and linked the task
+    uint8_t view = 0;     // the view the task lives in (g_TaskView when it was made)
     uint32_t walkMark = 0;  // the serial of the last walk that visited the task
 };
 
@@ -86,8 +87,10 @@ public:
     // The next live task in list order, wrapping to the head; this task when it is the only one.
     Task* NextInList() const;
 
+    // The view the task lives in: g_TaskView when it was made (0 for an object not made by `new`).
+    uint8_t View() const { return node_ ? node_->view : 0; }
+
     int32_t kind = 0;  // group number; 0 for a new task
-    uint8_t view = 0;  // the view the task lives in (g_TaskView when it was made)
 
 private:
     friend class TaskLife;

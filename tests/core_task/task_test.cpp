@@ -613,7 +613,7 @@ TEST_F(TaskSystem, TasksLiveInTheViewTheyWereMadeInAndTheWalksSwitchToIt) {
     switches.clear();
     Frame();  // a, b (makes m behind the cursor), c, m
     EXPECT_EQ(g_Log, "UaUbUcUm");
-    EXPECT_EQ((std::vector<int>{a->view, b->view, made->view}), (std::vector<int>{0, 1, 1}));
+    EXPECT_EQ((std::vector<int>{a->View(), b->View(), made->View()}), (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(switches, "0>1 1>0 0>1 1>0 ");
     switches.clear();
     DrawTasksOfKind(0);
