@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/circling_bullets.h"
@@ -103,5 +104,36 @@ void BM_EnemyRunners(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EnemyRunners)->Unit(benchmark::kMillisecond);
+
+// The same enemies' runners stepped by a bare loop (frame count, run, move) instead of the task
+// walk and the enemies' updates: the share of the runner itself in the ratio above.
+void BM_EnemyRunnersWithoutUpdates(benchmark::State& state) {
+    InitTaskSystem();
+    {
+        CGameData data;
+        g_GameData = &data;
+        CShootingWorld world(1, ShootingWorldOptions{true, false});
+        auto document = CirclingDocument();
+        std::vector<std::pair<tolvimar::CEnemy*, tolvimar::CBulletRunner*>> bullets;
+        for (int i = 0; i < kBullets; ++i) {
+            auto* e = new tolvimar::CEnemy(nullptr, 3, 0, 0, 1024, 0);
+            auto* r = new tolvimar::CBulletRunner(document.get(), e);
+            e->AdoptRunner(r);
+            bullets.emplace_back(e, r);
+        }
+        for (auto _ : state) {
+            for (auto [e, r] : bullets) {
+                ++e->frame;
+                r->Run();
+                e->x += e->runnerVX;
+                e->y += e->runnerVY;
+            }
+        }
+        state.counters["bullets"] = kBullets;
+        ShutdownTaskSystem();
+        g_GameData = nullptr;
+    }
+}
+BENCHMARK(BM_EnemyRunnersWithoutUpdates)->Unit(benchmark::kMillisecond);
 
 }  // namespace

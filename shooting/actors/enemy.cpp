@@ -148,7 +148,7 @@ void CEnemy::Update() {
     prevY = DrawnY();
     prevZ = DrawnZ();
     if (beamHitCountdown > 0) --beamHitCountdown;
-    if (!RunScript()) return;
+    if ((coroutine_ || scriptFailed_) && !RunScript()) return;  // most runner bullets have no script
     x += vx;
     y += vy;
     if (attachToStage && g_ShootingWorld) {

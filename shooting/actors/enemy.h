@@ -71,35 +71,30 @@ public:
     // The motion shown by the last worked-out frame.
     int32_t ShownMotion() const { return shownMotion_; }
 
-    uint8_t hitFlash = 0;
-    uint8_t flashDrawn = 0;
-    uint8_t hitFlag = 0;
-    int32_t hitPoints = 1000;
-    int32_t damageMotion = -1;
-    int32_t damageMotionTimer = 0;
-    uint8_t moveAngle = 0;
-    float knockBackX = 0, knockBackY = 0;
-    uint8_t autoLeftRight = 0;
-    uint8_t attachToStage = 0;
-    int32_t status = 0;
-    uint8_t visible = 1;
-    float explosionSize = 1.0f;
-    int32_t deathMotion = -1;
-    int32_t deathVoice = -1;
-    int32_t deathSound = -1;
-    int32_t dropType = 1;
-    int32_t scoreValue = 500;
-    TaskHandle lifeGauge;
-    int32_t margin = kDefaultMargin;
-    int32_t facing = 1;
-    std::string nextFunction;
-    uint8_t nextFunctionFlag = 0;
-    std::string timeOverFunction;  // kept for bosses; nothing runs it
-    int32_t beamHitCountdown = 0;
-    float alpha = 1.0f;
+    // What every update reads or writes comes first, on as few cache lines as it takes: thousands
+    // of enemies (every bullet with actions of its own is one) update each frame.
     float speed = 0;
     float heading = 0;  // turns: 0 = +x, 0.25 = +y (down the screen)
     float runnerVX = 0, runnerVY = 0;
+
+private:
+    // The heading whose cosine and sine UpdateVelocity keeps (NaN: none yet).
+    float unitHeading_ = std::numeric_limits<float>::quiet_NaN();
+    float unitX_ = 0, unitY_ = 0;
+
+public:
+    int32_t beamHitCountdown = 0;
+    int32_t damageMotionTimer = 0;
+    int32_t damageMotion = -1;
+    int32_t margin = kDefaultMargin;
+    int32_t facing = 1;
+    uint8_t moveAngle = 0;
+    uint8_t attachToStage = 0;
+    uint8_t autoLeftRight = 0;
+    uint8_t visible = 1;
+    uint8_t hitFlash = 0;
+    uint8_t flashDrawn = 0;
+    uint8_t hitFlag = 0;
     uint8_t scriptBulletML = 0;
 
 protected:
@@ -122,19 +117,32 @@ protected:
     void ScoreKill();
 
     ScriptCoroutinePtr coroutine_;
-    bool scriptFailed_ = false;  // a script was set but its coroutine could not be made
     BulletRunnerPtr<CBulletRunner> runner_;
     int32_t shownMotion_;
+    int32_t spriteSlot_ = -1;
+    float shakeX_ = 0.0f, shakeY_ = 0.0f;  // the flash's shake of the worked-out frame
+    bool scriptFailed_ = false;            // a script was set but its coroutine could not be made
     bool flashThisFrame_ = false;
     bool overlayThisFrame_ = false;
-    float shakeX_ = 0.0f, shakeY_ = 0.0f;  // the flash's shake of the worked-out frame
-    int32_t spriteSlot_ = -1;
-    uint32_t spriteGeneration_ = 0;
 
-private:
-    // The heading whose cosine and sine UpdateVelocity keeps (NaN: none yet).
-    float unitHeading_ = std::numeric_limits<float>::quiet_NaN();
-    float unitX_ = 0, unitY_ = 0;
+public:
+    int32_t hitPoints = 1000;
+    float knockBackX = 0, knockBackY = 0;
+    int32_t status = 0;
+    float explosionSize = 1.0f;
+    int32_t deathMotion = -1;
+    int32_t deathVoice = -1;
+    int32_t deathSound = -1;
+    int32_t dropType = 1;
+    int32_t scoreValue = 500;
+    float alpha = 1.0f;
+    TaskHandle lifeGauge;
+    std::string nextFunction;
+    uint8_t nextFunctionFlag = 0;
+    std::string timeOverFunction;  // kept for bosses; nothing runs it
+
+protected:
+    uint32_t spriteGeneration_ = 0;
 };
 
 // Plays a numbered sound effect or voice of the application once from its start (the same play as
