@@ -1431,6 +1431,19 @@ VG_AVX512VL_STEP inline int PolygonRows(const SampleSpan* spans, int count, int&
     }
 }
 
+// The end of the stretch of polygons of short rows that starts at spans[i] (i itself when that
+// polygon's rows are long).
+VG_AVX512VL_STEP inline int ShortRowsEnd(const SampleSpan* spans, int i, int count) {
+    int e = i;
+    while (e < count) {
+        int pixels;
+        const int end = e + PolygonRows(spans + e, count - e, pixels);
+        if (pixels >= kLongRows * (end - e)) break;
+        e = end;
+    }
+    return e;
+}
+
 // Untinted bilinear "over" an opaque target from another picture: the polygons of short rows as runs
 // (each stretch of them in one call), those of long rows whole.
 template <typename Blend>
@@ -1439,13 +1452,7 @@ VG_AVX512VL_STEP inline void ClampedRunsOver(const ClampedTaps& taps, const Samp
     const WideClampedTaps wide(taps);
     const OverOpaqueWide over(blend);
     for (int i = 0; i < count;) {
-        int e = i;
-        while (e < count) {
-            int pixels;
-            const int end = e + PolygonRows(spans + e, count - e, pixels);
-            if (pixels >= kLongRows * (end - e)) break;
-            e = end;
-        }
+        const int e = ShortRowsEnd(spans, i, count);
         if (e > i) {
             // The plain "over" of the source's own alpha (every sprite drawn as it is) in a loop of
             // its own, the steps taking its 16-bit lanes without asking.
@@ -1471,13 +1478,7 @@ VG_AVX512VL_STEP inline void ClampedRunsAddSub(const ClampedTaps& taps, const Sa
     const WideClampedTaps wide(taps);
     const AddSubWide<kAdd> rule(blend);
     for (int i = 0; i < count;) {
-        int e = i;
-        while (e < count) {
-            int pixels;
-            const int end = e + PolygonRows(spans + e, count - e, pixels);
-            if (pixels >= kLongRows * (end - e)) break;
-            e = end;
-        }
+        const int e = ShortRowsEnd(spans, i, count);
         if (e > i) {
             RunsOver(wide, rule, spans + i, e - i, steps);
             i = e;
