@@ -470,9 +470,11 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
     constexpr size_t kBatch = 16;
     PartCall calls[kBatch];
     // With several drawing threads the parts' draws are queued as one draw, each set up and drawn by
-    // the drawing threads within their bands rather than set up here one by one.
+    // the drawing threads within their bands rather than set up here one by one. A sprite of a part
+    // or two (a bullet) queues its draws as they are: copying its poses would cost more than it saves.
+    constexpr size_t kFewParts = 3;
     std::optional<QueuedParts> queued;
-    if (!prepass && plat::BandDrawsWanted()) queued.emplace(draw, poses, parts);
+    if (!prepass && count > kFewParts && plat::BandDrawsWanted()) queued.emplace(draw, poses, parts);
     size_t placed = 0;
     for (size_t i = 1; i < count; ++i) {
         const size_t l = i < order->records.size() && static_cast<size_t>(order->records[i]) < parts
