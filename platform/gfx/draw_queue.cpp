@@ -79,7 +79,7 @@ public:
                 continue;
             }
             size_t size = std::max<size_t>(size_t(1) << 18, n + align);
-            blocks_.push_back(Block{std::make_unique<std::byte[]>(size), size});
+            blocks_.push_back(Block{std::make_unique_for_overwrite<std::byte[]>(size), size});
         }
     }
     void Reset() {
@@ -254,7 +254,7 @@ public:
         left = std::max(left, 0);
         right = std::min(right, dst_->width);
         if (top >= bottom || left >= right) return;
-        if (!cmds_) cmds_ = std::make_unique<Command[]>(kMaxCommands);
+        if (!cmds_) cmds_ = std::make_unique_for_overwrite<Command[]>(kMaxCommands);
         void* p = arena_.Alloc(size, align);
         std::memcpy(p, cmd, size);
         cmds_[count_++] = Command{run, p, top, bottom, rowsOf};
