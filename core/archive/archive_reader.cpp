@@ -53,14 +53,7 @@ const char kMsgNoMemory[] = "ファイルの情報を格納するメモリの確
 
 }  // namespace
 
-CArchiveReader::CArchiveReader()
-    : keyString_(archive_key::kDefaultKeyString),
-      keySet_(true),
-      handles_(kMaxHandles),
-      archives_(kMaxArchives) {
-    freeHandles_.reserve(kMaxHandles);
-    for (size_t i = kMaxHandles; i-- > 0;) freeHandles_.push_back(uint32_t(i));
-}
+CArchiveReader::CArchiveReader() : keyString_(archive_key::kDefaultKeyString), keySet_(true) {}
 
 CArchiveReader::~CArchiveReader() {
     for (HandleSlot& s : handles_) {
@@ -177,16 +170,17 @@ int CArchiveReader::OpenArchive(const std::string& fullPath, int hint) {
     std::unique_ptr<CDataArchive> archive =
         CDataArchive::Open(std::make_unique<CDiskArchiveStream>(fh), keySet_ ? keyString_.c_str() : nullptr);
     if (!archive) return -1;
-    for (size_t i = 0; i < archives_.size(); ++i) {
-        if (!archives_[i].archive) {
-            archives_[i].archive = std::move(archive);
-            archives_[i].path = fullPath;
-            archives_[i].refs = 1;
-            ++archiveCount_;
-            return int(i);
-        }
-    }
-    return -1;
+    // The first empty slot, or a new one (fewer than kMaxArchives are open); the path is copied
+    // first, as it may be a slot's own.
+    std::string path = fullPath;
+    size_t i = 0;
+    while (i < archives_.size() && archives_[i].archive) ++i;
+    if (i == archives_.size()) archives_.emplace_back();
+    archives_[i].archive = std::move(archive);
+    archives_[i].path = std::move(path);
+    archives_[i].refs = 1;
+    ++archiveCount_;
+    return int(i);
 }
 
 void CArchiveReader::ReleaseArchive(int slot) {
@@ -255,9 +249,14 @@ CArchiveReader::HandleSlot* CArchiveReader::Slot(plat::FileHandle h) {
 
 plat::FileHandle CArchiveReader::Open(const plat::SjisString& path, bool async) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (handleCount_ >= kMaxHandles || freeHandles_.empty()) {
+    if (handleCount_ >= kMaxHandles) {
         plat::ErrorLog("%s\n", kMsgTooManyFiles);
         return 0;
+    }
+    // Slots are made as first needed: a closed slot is reused before a new one.
+    if (freeHandles_.empty()) {
+        freeHandles_.push_back(uint32_t(handles_.size()));
+        handles_.emplace_back();
     }
     const uint32_t index = freeHandles_.back();
     HandleSlot& s = handles_[index];

@@ -88,10 +88,10 @@ private:
     std::string extension_ = kDefaultExtension;
     std::string keyString_;
     bool keySet_ = false;
-    std::vector<HandleSlot> handles_;
-    std::vector<uint32_t> freeHandles_;  // lowest slot last
+    std::vector<HandleSlot> handles_;    // grows as handles are opened, up to kMaxHandles
+    std::vector<uint32_t> freeHandles_;  // closed slots, the last closed last
     size_t handleCount_ = 0;
-    std::vector<ArchiveSlot> archives_;
+    std::vector<ArchiveSlot> archives_;  // grows as archives are opened, up to kMaxArchives
     size_t archiveCount_ = 0;
     // Path cache: the last archive found and the folder prefix it stands for.
     std::string cachePrefix_;
