@@ -10,6 +10,7 @@
 #include <tiffio.h>
 
 #include "platform/gfx/image.h"
+#include "platform/sys/lazy_library.h"
 
 namespace plat::gfx {
 namespace {
@@ -151,43 +152,76 @@ int TiffMap(thandle_t, tdata_t*, toff_t*) {
 }
 void TiffUnmap(thandle_t, tdata_t, toff_t) {}
 
-R DecodeTiff(const uint8_t* b, size_t n) {
-    static bool quiet = [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-        return true;
+// libtiff (and the codecs it pulls in) is loaded when the first TIFF picture is decoded.
+#define VG_TIFF_FUNCTIONS(X)               \
+    X(TIFFSetErrorHandler)                 \
+    X(TIFFSetWarningHandler)               \
+    X(TIFFOpenOptionsAlloc)                \
+    X(TIFFOpenOptionsSetMaxSingleMemAlloc) \
+    X(TIFFClientOpenExt)                   \
+    X(TIFFOpenOptionsFree)                 \
+    X(TIFFGetField)                        \
+    X(TIFFGetFieldDefaulted)               \
+    X(TIFFClose)                           \
+    X(TIFFIsTiled)                         \
+    X(TIFFTileSize64)                      \
+    X(TIFFStripSize64)                     \
+    X(TIFFRGBAImageOK)                     \
+    X(TIFFReadRGBAImageOriented)
+
+struct TiffLibrary {
+    std::string error;  // empty once every function is found
+    VG_TIFF_FUNCTIONS(VG_LAZY_POINTER)
+};
+
+const TiffLibrary& Tiff() {
+    static const TiffLibrary tiff = [] {
+        TiffLibrary f;
+        const char* file = VG_TIFF_LIBRARY;
+        void* lib = plat::OpenLazyLibrary(file, &f.error);
+        VG_TIFF_FUNCTIONS(VG_LAZY_LOAD)
+        if (f.error.empty()) {
+            f.TIFFSetErrorHandler(nullptr);
+            f.TIFFSetWarningHandler(nullptr);
+        }
+        return f;
     }();
-    (void)quiet;
+    return tiff;
+}
+
+R DecodeTiff(const uint8_t* b, size_t n) {
+    const TiffLibrary& t = Tiff();
+    if (!t.error.empty()) return R::Fail("TIFF: " + t.error);
     TiffMem mem{b, n, 0};
     // Every single allocation of the library is bounded too, whatever the header says.
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptions* options = t.TIFFOpenOptionsAlloc();
     if (!options) return R::Fail("TIFF: no memory");
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDecoderBytes));
-    TIFF* tif = TIFFClientOpenExt("memory", "rm", &mem, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
-                                  TiffMap, TiffUnmap, options);
-    TIFFOpenOptionsFree(options);
+    t.TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxDecoderBytes));
+    TIFF* tif = t.TIFFClientOpenExt("memory", "rm", &mem, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+                                    TiffMap, TiffUnmap, options);
+    t.TIFFOpenOptionsFree(options);
     if (!tif) return R::Fail("TIFF: cannot open");
     uint32_t w = 0, h = 0;
     uint16_t extra = 0, *extraTypes = nullptr, spp = 1, bps = 1;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    t.TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    t.TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    t.TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    t.TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    t.TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
     if (!SizeOk(w, h)) {
-        TIFFClose(tif);
+        t.TIFFClose(tif);
         return R::Fail("TIFF: bad size");
     }
     // Colour, alpha and a few extra channels at most, in the depths a picture has; the buffer
     // for one strip or tile stays within the decoder bound (a tile may claim any size).
     if (spp < 1 || spp > 8 || (bps != 1 && bps != 2 && bps != 4 && bps != 8 && bps != 16)) {
-        TIFFClose(tif);
+        t.TIFFClose(tif);
         return R::Fail("TIFF: unsupported samples (" + std::to_string(spp) + " of " + std::to_string(bps) +
                        " bits)");
     }
-    const uint64_t block = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    const uint64_t block = t.TIFFIsTiled(tif) ? t.TIFFTileSize64(tif) : t.TIFFStripSize64(tif);
     if (block == 0 || block > kMaxDecoderBytes) {
-        TIFFClose(tif);
+        t.TIFFClose(tif);
         return R::Fail("TIFF: strip or tile too large");
     }
     DecodedImage out;
@@ -196,12 +230,12 @@ R DecodeTiff(const uint8_t* b, size_t n) {
     out.hasAlpha = extra > 0 && spp >= 2;
     out.pixels.resize(size_t(w) * h);
     char emsg[1024] = "";
-    if (!TIFFRGBAImageOK(tif, emsg) ||
-        !TIFFReadRGBAImageOriented(tif, w, h, out.pixels.data(), ORIENTATION_TOPLEFT, 0)) {
-        TIFFClose(tif);
+    if (!t.TIFFRGBAImageOK(tif, emsg) ||
+        !t.TIFFReadRGBAImageOriented(tif, w, h, out.pixels.data(), ORIENTATION_TOPLEFT, 0)) {
+        t.TIFFClose(tif);
         return R::Fail(std::string("TIFF: cannot decode ") + emsg);
     }
-    TIFFClose(tif);
+    t.TIFFClose(tif);
     // libtiff packs R in the low byte (ABGR) and hands out premultiplied colour; we keep
     // straight alpha.
     bool assoc = out.hasAlpha;

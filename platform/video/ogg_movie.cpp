@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
+
+#include "platform/sys/lazy_library.h"
 
 namespace plat::video {
 
@@ -82,23 +85,55 @@ Result<std::map<int, std::vector<Packet>>> Demux(const uint8_t* data, size_t siz
     return R::Ok(std::move(out));
 }
 
+// libtheoradec (and the drawing libraries it pulls in) is loaded when the first Theora movie is
+// opened.
+#define VG_THEORA_FUNCTIONS(X) \
+    X(th_comment_clear)        \
+    X(th_comment_init)         \
+    X(th_decode_alloc)         \
+    X(th_decode_free)          \
+    X(th_decode_headerin)      \
+    X(th_decode_packetin)      \
+    X(th_decode_ycbcr_out)     \
+    X(th_info_clear)           \
+    X(th_info_init)            \
+    X(th_packet_isheader)      \
+    X(th_packet_iskeyframe)    \
+    X(th_setup_free)
+
+struct TheoraLibrary {
+    std::string error;  // empty once every function is found
+    VG_THEORA_FUNCTIONS(VG_LAZY_POINTER)
+};
+
+const TheoraLibrary& Th() {
+    static const TheoraLibrary theora = [] {
+        TheoraLibrary f;
+        const char* file = VG_THEORADEC_LIBRARY;
+        void* lib = plat::OpenLazyLibrary(file, &f.error);
+        VG_THEORA_FUNCTIONS(VG_LAZY_LOAD)
+        return f;
+    }();
+    return theora;
+}
+
 }  // namespace
 
 class TheoraDecoder {
 public:
     TheoraDecoder() {
-        th_info_init(&info);
-        th_comment_init(&comment);
+        Th().th_info_init(&info);
+        Th().th_comment_init(&comment);
     }
     ~TheoraDecoder() {
-        if (ctx) th_decode_free(ctx);
-        if (setup) th_setup_free(setup);
-        th_comment_clear(&comment);
-        th_info_clear(&info);
+        if (ctx) Th().th_decode_free(ctx);
+        if (setup) Th().th_setup_free(setup);
+        Th().th_comment_clear(&comment);
+        Th().th_info_clear(&info);
     }
     bool Reset() {
-        if (ctx) th_decode_free(ctx);
-        ctx = th_decode_alloc(&info, setup);
+        if (ctx) Th().th_decode_free(ctx);
+        ctx = Th().th_decode_alloc(&info, setup);
         return ctx != nullptr;
     }
     th_info info;
@@ -113,6 +148,7 @@ OggMovie::~OggMovie() = default;
 Result<std::unique_ptr<OggMovie>> OggMovie::Open(const uint8_t* data, size_t size, bool rightHalfAlpha) {
     using R = Result<std::unique_ptr<OggMovie>>;
     if (size < 4 || std::memcmp(data, "OggS", 4) != 0) return R::Fail("not an Ogg file");
+    if (!Th().error.empty()) return R::Fail("Theora: " + Th().error);
     auto demuxed = Demux(data, size);
     if (!demuxed.ok()) return R::Fail(demuxed.error);
     auto movie = std::unique_ptr<OggMovie>(new OggMovie());
@@ -121,25 +157,25 @@ Result<std::unique_ptr<OggMovie>> OggMovie::Open(const uint8_t* data, size_t siz
     for (auto& [serial, packets] : demuxed.value) {
         if (packets.empty()) continue;
         ogg_packet first = AsOgg(packets[0]);
-        if (!haveVideo && th_packet_isheader(&first)) {
+        if (!haveVideo && Th().th_packet_isheader(&first)) {
             size_t i = 0;
             int r = 1;
             for (; i < packets.size(); ++i) {
                 ogg_packet op = AsOgg(packets[i]);
-                r = th_decode_headerin(&d.info, &d.comment, &d.setup, &op);
+                r = Th().th_decode_headerin(&d.info, &d.comment, &d.setup, &op);
                 if (r <= 0) break;
             }
             if (r < 0 || !d.setup) {
                 // Not a usable Theora stream: start over for the next candidate.
-                if (d.setup) th_setup_free(d.setup), d.setup = nullptr;
-                th_comment_clear(&d.comment), th_info_clear(&d.info);
-                th_info_init(&d.info), th_comment_init(&d.comment);
+                if (d.setup) Th().th_setup_free(d.setup), d.setup = nullptr;
+                Th().th_comment_clear(&d.comment), Th().th_info_clear(&d.info);
+                Th().th_info_init(&d.info), Th().th_comment_init(&d.comment);
                 continue;
             }
             haveVideo = true;
             for (; i < packets.size(); ++i) {
                 ogg_packet op = AsOgg(packets[i]);
-                movie->keyframe_.push_back(th_packet_iskeyframe(&op) == 1);
+                movie->keyframe_.push_back(Th().th_packet_iskeyframe(&op) == 1);
                 movie->frames_.push_back(std::move(packets[i]));
             }
         } else if (!movie->vorbis_ && vorbis_synthesis_idheader(&first) == 1) {
@@ -207,7 +243,7 @@ bool OggMovie::DecodeFrame(int n) {
     for (int i = start; i <= n; ++i) {
         ogg_packet op = AsOgg(frames_[i]);
         ogg_int64_t gran = 0;
-        int r = th_decode_packetin(dec_->ctx, &op, &gran);
+        int r = Th().th_decode_packetin(dec_->ctx, &op, &gran);
         if (r == 0 || r == TH_DUPFRAME) {
             any = true;
             decoded_ = i;
@@ -224,7 +260,7 @@ bool OggMovie::DecodeFrame(int n) {
 
 void OggMovie::Convert() {
     th_ycbcr_buffer buf;
-    if (th_decode_ycbcr_out(dec_->ctx, buf) != 0) return;
+    if (Th().th_decode_ycbcr_out(dec_->ctx, buf) != 0) return;
     const int xs = (dec_->info.pixel_fmt & 1) ? 0 : 1;  // TH_PF_420 and TH_PF_422 halve the width
     const int ys = dec_->info.pixel_fmt == TH_PF_420 ? 1 : 0;
     const int alphaOffset = picW_ - outW_;

@@ -1,6 +1,7 @@
-// The game executable starts without FFmpeg: the libraries it names for the loader at start-up
-// leave out FFmpeg's (with the hundred or so they pull in, they cost every start and exit), which
-// the engine loads when it first plays a movie that needs them.
+// The game executable starts without the libraries only one feature needs: the libraries it names
+// for the loader at start-up leave out FFmpeg's (with the hundred or so they pull in), libtiff's and
+// libtheoradec's (with the codecs and drawing libraries they pull in), which cost every start and
+// exit; the engine loads each when it first decodes a movie or picture that needs it.
 #include <gtest/gtest.h>
 
 #include <elf.h>
@@ -62,14 +63,15 @@ std::vector<std::string> NeededLibraries(const std::string& bytes) {
     return needed;
 }
 
-TEST(StartupLibraries, TheGameNamesNoFFmpegLibraryForTheLoader) {
+TEST(StartupLibraries, TheGameNamesNoLibraryThatOnlyOneFeatureNeeds) {
     const std::vector<std::string> needed = NeededLibraries(vgtest::ReadBytes(e2e::GameBinary()));
     ASSERT_FALSE(needed.empty()) << "the game's executable names no library at all";
     bool libc = false;
     for (const std::string& name : needed) {
         libc |= name.rfind("libc.so", 0) == 0;
-        for (const char* ffmpeg : {"libavformat", "libavcodec", "libavutil", "libswscale", "libswresample"})
-            EXPECT_NE(name.rfind(ffmpeg, 0), 0u) << name;
+        for (const char* lazy : {"libavformat", "libavcodec", "libavutil", "libswscale", "libswresample",
+                                 "libtiff", "libtheora"})
+            EXPECT_NE(name.rfind(lazy, 0), 0u) << name;
     }
     EXPECT_TRUE(libc) << "the libraries were read from the executable";
 }
