@@ -37,10 +37,6 @@ constexpr int64_t kPublishPixels = 64 * 1024;
 // costs the recording thread a system call): they are awake anyway while draws keep coming.
 constexpr size_t kWakeCommands = 256;
 constexpr int64_t kWakePixels = 256 * 1024;
-// While the queue is recorded, a thread takes over another's band only once this many more
-// commands are recorded than the band has replayed: moving a band between threads moves its rows
-// between their caches.
-constexpr size_t kStealCommands = 4 * kPublishEvery;
 // A queue this long is finished before it grows further.
 constexpr size_t kMaxCommands = 1 << 16;
 // Bands are at least this many rows.
@@ -122,10 +118,12 @@ int DefaultThreads() {
     return std::clamp(UsableCores() - 1, 1, 8);
 }
 
-// Bands per thread at the start of a queue, taken from a shared pool. One each: a draw crossing a
-// band's edge is set up once per band it meets, and however unevenly the draws fall over the
-// target, the threads left idle at the end take over rows split off the busy bands.
-constexpr int kBandsPerThread = 1;
+// A queue starts with one band for each worker, the same rows for the same worker from queue to queue
+// and frame to frame, so that a band's rows stay in the caches of the core that draws them (taken
+// from another core's caches, each line of them costs far more than blending it). The recording
+// thread has none: it records meanwhile, and once the queue is closed it takes what is left like the
+// workers do, down to rows split off the busy bands. One band each: a draw crossing a band's edge is
+// set up once per band it meets.
 // Room for the bands split off at the end of a queue too.
 constexpr int kMaxBands = 64 * 4;
 // Turns a waiting thread spins before it sleeps (a pause each, about 50 microseconds in all): long
@@ -405,11 +403,11 @@ private:
     }
 
     // Splits rows [top, bottom) into bands and sets the workers replaying them; false (nothing
-    // started) when there are too few rows for two bands.
+    // started) when there are too few rows for a band.
     void StartBands(int top, int bottom) {
         const int rows = bottom - top;
-        const int bands = std::min({Threads() * kBandsPerThread, rows / kMinBandRows, kMaxBands});
-        if (bands <= 1 || Threads() <= 1) return;
+        const int bands = std::min({Threads() - 1, rows / kMinBandRows, kMaxBands});
+        if (bands < 1 || Threads() <= 1) return;
         PrepareJob();
         StartWorkers();
         if (!bands_) bands_ = std::make_unique<BandState[]>(kMaxBands);
@@ -490,12 +488,13 @@ private:
         }
     }
 
-    // Replays what is recorded on any band no other thread holds, starting the search at band
-    // `first` (the thread's own), until every band is done. A worker (called for job `job`; 0: the calling
-    // thread, once the queue is closed) waiting for more to be recorded spins a little, then sleeps out of
-    // the job until enough more is; once the queue is closed, a thread left with nothing to take has a holder
-    // split its band (Split), so no thread waits long for the last bands, and a worker that still finds
-    // nothing leaves the rest to the threads holding them.
+    // Replays what is recorded on band `first` (a worker's own) while the queue is recorded, and once it
+    // is closed on any band no other thread holds, starting the search there, until every band is done.
+    // A worker (called for job `job`; 0: the calling thread, once the queue is closed) waiting for more
+    // to be recorded spins a little, then sleeps out of the job until enough more is; once the queue is
+    // closed, a thread left with nothing to take has a holder split its band (Split), so no thread waits
+    // long for the last bands, and a worker that still finds nothing leaves the rest to the threads
+    // holding them.
     void Drive(int first, uint64_t job) {
         const bool worker = job != 0;
         int idle = 0;
@@ -509,11 +508,11 @@ private:
                 waiting = true;
                 if (s.held.load(std::memory_order_relaxed)) continue;
                 if (!closed_.load(std::memory_order_relaxed)) {
-                    // While the queue is recorded, a band's rows stay in the caches of the thread
-                    // whose own band it is; another takes it over only once it falls well behind.
-                    const size_t at = s.next.load(std::memory_order_relaxed),
-                                 ready = published_.load(std::memory_order_relaxed);
-                    if (at >= ready || (b != first && ready - at < kStealCommands)) continue;
+                    // While the queue is recorded, each worker replays its own band only, so its rows
+                    // stay in the caches of that worker's core.
+                    if (b != first ||
+                        s.next.load(std::memory_order_relaxed) >= published_.load(std::memory_order_relaxed))
+                        continue;
                 }
                 if (s.held.exchange(true, std::memory_order_acquire)) continue;
                 // Read in this order, a closed queue's count is final.
@@ -637,8 +636,8 @@ private:
             if (partsJob_) {
                 TakeParts();
             } else {
-                // Each worker starts at its own share of the bands.
-                Drive(index * nbands_.load(std::memory_order_acquire) / Threads(), seen);
+                // Worker k's own band is band k - 1 (of as many as there are workers).
+                Drive((index - 1) * nbands_.load(std::memory_order_acquire) / (Threads() - 1), seen);
             }
             Leave();
         }
