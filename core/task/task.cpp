@@ -26,6 +26,8 @@ void SetTaskView(uint8_t view) {
 }
 
 static_assert(sizeof(TaskNode) <= Task::kNodeBytes);
+static_assert(Task::kNodeBytes % alignof(std::max_align_t) == 0, "objects keep the ordinary alignment");
+static_assert(Task::kNodeBytes + 16 <= 64, "the node and the object's head share the block's first line");
 
 namespace {
 

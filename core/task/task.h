@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -56,7 +57,10 @@ private:
 class Task {
 public:
     static constexpr float kDefaultPriority = 0.5f;
-    static constexpr size_t kNodeBytes = 128;  // the node's part of a task block
+    // The node's part of a task block. Blocks are 128-byte aligned: the node and the object's
+    // first 16 bytes (its vtable pointer and node_) share a cache line, so a walk reads one line
+    // per task to find it alive and call it.
+    static constexpr size_t kNodeBytes = 48;
 
     // Links the task in at priority 0.5, kind 0 (before the first task of greater priority). The
     // derived constructor then usually sets `kind` and calls SetPriority.
@@ -72,6 +76,8 @@ public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* p) noexcept;
     static void* operator new[](std::size_t) = delete;
+    // A task object has the ordinary alignment only (it follows its node in the block).
+    static void* operator new(std::size_t, std::align_val_t) = delete;
     static void operator delete[](void*) = delete;
 
     // Moves the task before the first task of strictly greater priority (so after all tasks of
@@ -90,12 +96,15 @@ public:
     // The view the task lives in: g_TaskView when it was made (0 for an object not made by `new`).
     uint8_t View() const { return node_ ? node_->view : 0; }
 
+private:
+    friend class TaskLife;
+    TaskNode* node_ = nullptr;  // null for an object not made by Task::operator new; beside the vtable
+
+public:
     int32_t kind = 0;  // group number; 0 for a new task
 
 private:
-    friend class TaskLife;
     float priority_ = kDefaultPriority;
-    TaskNode* node_ = nullptr;  // null for an object not made by Task::operator new
 };
 
 // Whether a task is still alive after a call that may have deleted it, within the same frame: a

@@ -372,7 +372,7 @@ TEST_F(TaskSystem, ShutdownRunsEveryDestructorAndReleasesTheHeap) {
     for (int i = 0; i < 900; ++i) {
         Big* b = new Big;
         ASSERT_NE(b, nullptr);
-        ASSERT_EQ(reinterpret_cast<uintptr_t>(b) % 128, 0u);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(b) % alignof(std::max_align_t), 0u);
         b->bytes[sizeof b->bytes - 1] = 1;
     }
     for (int i = 0; i < 100; ++i) new Probe('p');
