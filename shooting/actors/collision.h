@@ -70,23 +70,12 @@ public:
     // Whether both objects are collidable and on exactly the same plane.
     bool SharesPlane(const CCollision& other) const;
 
-    uint8_t glow = 1;  // a flag scripts set and read back
-    HitRect hitRects[kMaxHitRects];
+    // The rectangles and the body come first, beside the task's kind that a collision walk reads
+    // with them; what moves every frame comes last, next to the members of the derived kinds, so
+    // an update reads its own state from neighbouring cache lines.
     int32_t hitRectCount = 1;
-    float x, y, z;
-    float prevX, prevY, prevZ;
-    float offsetX = 0, offsetY = 0, offsetZ = 0;
-    float vx = 0, vy = 0, vz = 0;
-    float angle = 0;      // turns unless a subclass says otherwise
-    float direction = 0;  // enemies: the script parameter; bullets: the direction of flight
-    float scaleX = 1.0f, scaleY = 1.0f;
-    int32_t motion = 0;
-    int32_t frame = 0;
-    bool collidable = true;
-    bool checkOutside = true;
+    HitRect hitRects[kMaxHitRects];
     int32_t alternateSprite = 0;  // the alternate sprite number that some kinds draw
-    CSprite* sprite;              // shared, never freed here
-
     b2Body* body = nullptr;
 
     // The templates a body and its box fixture are made from; made on first use, since most
@@ -103,6 +92,23 @@ public:
 
 private:
     std::unique_ptr<BodyTemplates> templates_;
+
+public:
+    float x, y, z;
+    float prevX, prevY, prevZ;
+    float offsetX = 0, offsetY = 0, offsetZ = 0;
+    float vx = 0, vy = 0, vz = 0;
+    float angle = 0;      // turns unless a subclass says otherwise
+    float direction = 0;  // enemies: the script parameter; bullets: the direction of flight
+    float scaleX = 1.0f, scaleY = 1.0f;
+    int32_t motion = 0;
+    int32_t frame = 0;
+    bool collidable = true;
+    bool checkOutside = true;
+    uint8_t glow = 1;  // a flag scripts set and read back
+    CSprite* sprite;   // shared, never freed here
+
+private:
     void CreateBody(b2BodyType type);
 };
 
