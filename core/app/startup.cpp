@@ -74,6 +74,7 @@ int RunApplication(const StartOptions& options) {
     // Work every start needs that depends on nothing the game loads (fontconfig's configuration,
     // the fallback face, the CP932 table) runs on a thread of its own while the definition, the
     // settings and the screen are set up; the first to need it waits for it there.
+    plat::PrepareDisplay();
     std::future<void> warmUp = std::async(std::launch::async, [] {
         plat::PrepareFonts();
         plat::Cp932ToUnicode(0x8140);

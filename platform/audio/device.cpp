@@ -1,6 +1,6 @@
 // The output side: an SDL audio device whose callback renders the mix, or pull mode following
 // the platform clock (the virtual clock when headless) with an optional WAV dump of the mix.
-#include <SDL.h>
+#include "platform/sys/sdl_library.h"
 
 #include <cstdio>
 #include <cstring>
@@ -87,16 +87,17 @@ namespace detail {
 
 void AudioInit(bool headless) {
     AudioShutdown();
-    if (!headless && (SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)) {
+    if (!headless && Sdl().error.empty() &&
+        (Sdl().SDL_WasInit(SDL_INIT_AUDIO) || Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)) {
         SDL_AudioSpec want{};
         want.freq = audio::kOutputRate;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
         want.samples = 1024;
         want.callback = Callback;
-        g_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        g_device = Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (g_device != 0) {
-            SDL_PauseAudioDevice(g_device, 0);
+            Sdl().SDL_PauseAudioDevice(g_device, 0);
             return;
         }
     }
@@ -120,7 +121,7 @@ void AudioInit(bool headless) {
 
 void AudioShutdown() {
     if (g_device) {
-        SDL_CloseAudioDevice(g_device);
+        Sdl().SDL_CloseAudioDevice(g_device);
         g_device = 0;
     }
     if (g_pull) {

@@ -1,7 +1,7 @@
 #include "platform/display/display.h"
 
-#include <SDL.h>
 #include <png.h>
+#include "platform/sys/sdl_library.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,10 +109,10 @@ std::vector<Rect> Monitors() {
         out = Options.monitors;
         if (out.empty()) out.push_back(Rect{0, 0, 1920, 1080});
     } else {
-        int n = SDL_GetNumVideoDisplays();
+        int n = Sdl().SDL_GetNumVideoDisplays();
         for (int i = 0; i < n && static_cast<int>(out.size()) < kMaxMonitors; ++i) {
             SDL_Rect r;
-            if (SDL_GetDisplayBounds(i, &r) == 0) out.push_back(Rect{r.x, r.y, r.x + r.w, r.y + r.h});
+            if (Sdl().SDL_GetDisplayBounds(i, &r) == 0) out.push_back(Rect{r.x, r.y, r.x + r.w, r.y + r.h});
         }
         if (out.empty()) out.push_back(Rect{0, 0, 1920, 1080});
     }
@@ -134,7 +134,7 @@ Rect MonitorOf(const Rect& r) {
 // Size of the window's client area in window points.
 void WindowClientSize(int* w, int* h) {
     if (Interactive()) {
-        SDL_GetWindowSize(g_rt.window, w, h);
+        Sdl().SDL_GetWindowSize(g_rt.window, w, h);
         return;
     }
     Rect r = g_set.windowed ? g_rt.windowRect : MonitorOf(g_rt.windowRect);
@@ -151,14 +151,14 @@ detail::Letterbox CurrentLetterbox() {
 void ApplyCursor() {
     if (!Interactive()) return;
     SDL_Cursor* c = g_rt.cursors[static_cast<int>(g_set.cursor)];
-    if (c) SDL_SetCursor(c);
+    if (c) Sdl().SDL_SetCursor(c);
 }
 
 // ---- game pads (interactive) ----
 
 void ClosePad() {
-    if (g_rt.controller) SDL_GameControllerClose(g_rt.controller);
-    if (g_rt.joystick) SDL_JoystickClose(g_rt.joystick);
+    if (g_rt.controller) Sdl().SDL_GameControllerClose(g_rt.controller);
+    if (g_rt.joystick) Sdl().SDL_JoystickClose(g_rt.joystick);
     g_rt.controller = nullptr;
     g_rt.joystick = nullptr;
     g_rt.padId = -1;
@@ -166,18 +166,19 @@ void ClosePad() {
 
 void OpenFirstPad() {
     if (g_rt.controller || g_rt.joystick) return;
-    int n = SDL_NumJoysticks();
+    int n = Sdl().SDL_NumJoysticks();
     for (int i = 0; i < n; ++i) {
-        if (SDL_IsGameController(i)) {
-            g_rt.controller = SDL_GameControllerOpen(i);
+        if (Sdl().SDL_IsGameController(i)) {
+            g_rt.controller = Sdl().SDL_GameControllerOpen(i);
             if (g_rt.controller) {
-                g_rt.padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g_rt.controller));
+                g_rt.padId =
+                    Sdl().SDL_JoystickInstanceID(Sdl().SDL_GameControllerGetJoystick(g_rt.controller));
                 return;
             }
         } else {
-            g_rt.joystick = SDL_JoystickOpen(i);
+            g_rt.joystick = Sdl().SDL_JoystickOpen(i);
             if (g_rt.joystick) {
-                g_rt.padId = SDL_JoystickInstanceID(g_rt.joystick);
+                g_rt.padId = Sdl().SDL_JoystickInstanceID(g_rt.joystick);
                 return;
             }
         }
@@ -211,31 +212,31 @@ void ReadPad() {
             SDL_CONTROLLER_BUTTON_TOUCHPAD,
         };
         for (size_t i = 0; i < std::size(kOrder); ++i) {
-            if (SDL_GameControllerGetButton(gc, kOrder[i])) p.buttons |= 1u << i;
+            if (Sdl().SDL_GameControllerGetButton(gc, kOrder[i])) p.buttons |= 1u << i;
         }
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP)) p.dirs |= pad::Up;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) p.dirs |= pad::Down;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) p.dirs |= pad::Left;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) p.dirs |= pad::Right;
-        p.axisX = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX);
-        p.axisY = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY);
+        if (Sdl().SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP)) p.dirs |= pad::Up;
+        if (Sdl().SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) p.dirs |= pad::Down;
+        if (Sdl().SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) p.dirs |= pad::Left;
+        if (Sdl().SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) p.dirs |= pad::Right;
+        p.axisX = Sdl().SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX);
+        p.axisY = Sdl().SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY);
     } else if (g_rt.joystick) {
         SDL_Joystick* js = g_rt.joystick;
         p.connected = true;
-        int buttons = std::min(SDL_JoystickNumButtons(js), pad::MaxButtons);
+        int buttons = std::min(Sdl().SDL_JoystickNumButtons(js), pad::MaxButtons);
         for (int i = 0; i < buttons; ++i) {
-            if (SDL_JoystickGetButton(js, i)) p.buttons |= 1u << i;
+            if (Sdl().SDL_JoystickGetButton(js, i)) p.buttons |= 1u << i;
         }
-        if (SDL_JoystickNumHats(js) > 0) {
-            Uint8 hat = SDL_JoystickGetHat(js, 0);
+        if (Sdl().SDL_JoystickNumHats(js) > 0) {
+            Uint8 hat = Sdl().SDL_JoystickGetHat(js, 0);
             if (hat & SDL_HAT_UP) p.dirs |= pad::Up;
             if (hat & SDL_HAT_DOWN) p.dirs |= pad::Down;
             if (hat & SDL_HAT_LEFT) p.dirs |= pad::Left;
             if (hat & SDL_HAT_RIGHT) p.dirs |= pad::Right;
         }
-        if (SDL_JoystickNumAxes(js) >= 2) {
-            p.axisX = SDL_JoystickGetAxis(js, 0);
-            p.axisY = SDL_JoystickGetAxis(js, 1);
+        if (Sdl().SDL_JoystickNumAxes(js) >= 2) {
+            p.axisX = Sdl().SDL_JoystickGetAxis(js, 0);
+            p.axisY = Sdl().SDL_JoystickGetAxis(js, 1);
         }
     }
 }
@@ -287,7 +288,7 @@ void HandleEvent(const SDL_Event& e) {
 
 void RefreshInteractiveInput() {
     int n = 0;
-    const Uint8* sdlKeys = SDL_GetKeyboardState(&n);
+    const Uint8* sdlKeys = Sdl().SDL_GetKeyboardState(&n);
     uint8_t keys[256] = {};
     for (int sc = 0; sc < n; ++sc) {
         if (!sdlKeys[sc]) continue;
@@ -296,7 +297,7 @@ void RefreshInteractiveInput() {
     }
     detail::SetKeys(keys);
     int wx = 0, wy = 0;
-    Uint32 b = SDL_GetMouseState(&wx, &wy);
+    Uint32 b = Sdl().SDL_GetMouseState(&wx, &wy);
     int bits = 0;
     if (b & SDL_BUTTON_LMASK) bits |= MouseLeft;
     if (b & SDL_BUTTON_RMASK) bits |= MouseRight;
@@ -311,22 +312,22 @@ void RefreshInteractiveInput() {
 // Only a shown window can get the focus back: before the first Flip it is still hidden.
 bool MustWaitForFocus() {
     return g_rt.shown && !g_set.windowed && !g_set.runWhileInactive && !g_rt.closed &&
-           !(SDL_GetWindowFlags(g_rt.window) & SDL_WINDOW_INPUT_FOCUS);
+           !(Sdl().SDL_GetWindowFlags(g_rt.window) & SDL_WINDOW_INPUT_FOCUS);
 }
 
 void PumpInteractive() {
     if (detail::IsTextInputActive() != g_rt.textInputOn) {
         g_rt.textInputOn = detail::IsTextInputActive();
         if (g_rt.textInputOn)
-            SDL_StartTextInput();
+            Sdl().SDL_StartTextInput();
         else
-            SDL_StopTextInput();
+            Sdl().SDL_StopTextInput();
     }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (Sdl().SDL_PollEvent(&e)) HandleEvent(e);
     while (MustWaitForFocus()) {
-        if (SDL_WaitEvent(&e)) HandleEvent(e);
-        while (SDL_PollEvent(&e)) HandleEvent(e);
+        if (Sdl().SDL_WaitEvent(&e)) HandleEvent(e);
+        while (Sdl().SDL_PollEvent(&e)) HandleEvent(e);
     }
     RefreshInteractiveInput();
 }
@@ -437,12 +438,12 @@ void ApplyIcon() {
         std::fprintf(stderr, "[display] window icon not used: %s\n", g_set.iconPath.c_str());
         return;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+    SDL_Surface* s = Sdl().SDL_CreateRGBSurfaceWithFormatFrom(
         pixels.data(), static_cast<int>(img.width), static_cast<int>(img.height), 32,
         static_cast<int>(img.width) * 4, SDL_PIXELFORMAT_BGRA32);
     if (!s) return;
-    SDL_SetWindowIcon(g_rt.window, s);
-    SDL_FreeSurface(s);
+    Sdl().SDL_SetWindowIcon(g_rt.window, s);
+    Sdl().SDL_FreeSurface(s);
 }
 
 Uint32 RendererFlags() {
@@ -450,9 +451,13 @@ Uint32 RendererFlags() {
 }
 
 int InitInteractive() {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "[display] SDL start failed: %s\n", SDL_GetError());
+    if (!Sdl().error.empty()) {
+        std::fprintf(stderr, "[display] SDL start failed: %s\n", Sdl().error.c_str());
+        return -1;
+    }
+    Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "[display] SDL start failed: %s\n", Sdl().SDL_GetError());
         return -1;
     }
     Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -460,34 +465,34 @@ int InitInteractive() {
     if (!g_set.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (g_set.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (g_set.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    g_rt.window = SDL_CreateWindow(g_set.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   ClientW(), ClientH(), flags);
+    g_rt.window = Sdl().SDL_CreateWindow(g_set.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, ClientW(), ClientH(), flags);
     if (!g_rt.window) {
-        std::fprintf(stderr, "[display] window creation failed: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+        std::fprintf(stderr, "[display] window creation failed: %s\n", Sdl().SDL_GetError());
+        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
         return -1;
     }
-    g_rt.renderer = SDL_CreateRenderer(g_rt.window, -1, RendererFlags());
+    g_rt.renderer = Sdl().SDL_CreateRenderer(g_rt.window, -1, RendererFlags());
     if (!g_rt.renderer) {
-        g_rt.renderer = SDL_CreateRenderer(
+        g_rt.renderer = Sdl().SDL_CreateRenderer(
             g_rt.window, -1, SDL_RENDERER_SOFTWARE | (g_set.vsync ? Uint32(SDL_RENDERER_PRESENTVSYNC) : 0u));
     }
     if (!g_rt.renderer) {
-        std::fprintf(stderr, "[display] renderer creation failed: %s\n", SDL_GetError());
-        SDL_DestroyWindow(g_rt.window);
+        std::fprintf(stderr, "[display] renderer creation failed: %s\n", Sdl().SDL_GetError());
+        Sdl().SDL_DestroyWindow(g_rt.window);
         g_rt.window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
         return -1;
     }
-    if (g_set.scalePicture) SDL_RenderSetLogicalSize(g_rt.renderer, g_set.backW, g_set.backH);
+    if (g_set.scalePicture) Sdl().SDL_RenderSetLogicalSize(g_rt.renderer, g_set.backW, g_set.backH);
     ApplyIcon();
-    g_rt.cursors[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    g_rt.cursors[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-    g_rt.cursors[2] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
-    g_rt.cursors[3] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    g_rt.cursors[0] = Sdl().SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    g_rt.cursors[1] = Sdl().SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    g_rt.cursors[2] = Sdl().SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+    g_rt.cursors[3] = Sdl().SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     ApplyCursor();
-    SDL_ShowCursor(g_set.cursorShown ? SDL_ENABLE : SDL_DISABLE);
-    SDL_StopTextInput();
+    Sdl().SDL_ShowCursor(g_set.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    Sdl().SDL_StopTextInput();
     g_rt.textInputOn = false;
     OpenFirstPad();
     detail::SetMessageBoxParent(g_rt.window);
@@ -498,18 +503,18 @@ void ShutdownInteractive() {
     detail::SetMessageBoxParent(nullptr);
     ClosePad();
     for (SDL_Cursor*& c : g_rt.cursors) {
-        if (c) SDL_FreeCursor(c);
+        if (c) Sdl().SDL_FreeCursor(c);
         c = nullptr;
     }
-    if (g_rt.texture) SDL_DestroyTexture(g_rt.texture);
-    if (g_rt.logTexture) SDL_DestroyTexture(g_rt.logTexture);
+    if (g_rt.texture) Sdl().SDL_DestroyTexture(g_rt.texture);
+    if (g_rt.logTexture) Sdl().SDL_DestroyTexture(g_rt.logTexture);
     g_rt.logTexture = nullptr;
-    if (g_rt.renderer) SDL_DestroyRenderer(g_rt.renderer);
-    if (g_rt.window) SDL_DestroyWindow(g_rt.window);
+    if (g_rt.renderer) Sdl().SDL_DestroyRenderer(g_rt.renderer);
+    if (g_rt.window) Sdl().SDL_DestroyWindow(g_rt.window);
     g_rt.texture = nullptr;
     g_rt.renderer = nullptr;
     g_rt.window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
 
 // The last lines of the on-screen log, white on a translucent black box at the top left of
@@ -544,18 +549,18 @@ void DrawScreenLog() {
     const gfx::Surface* s = gfx::LookupSurface(g_rt.logImage);
     if (!s) return;
     int tw = 0, th = 0;
-    if (g_rt.logTexture) SDL_QueryTexture(g_rt.logTexture, nullptr, nullptr, &tw, &th);
+    if (g_rt.logTexture) Sdl().SDL_QueryTexture(g_rt.logTexture, nullptr, nullptr, &tw, &th);
     if (!g_rt.logTexture || tw != w || th != h) {
-        if (g_rt.logTexture) SDL_DestroyTexture(g_rt.logTexture);
-        g_rt.logTexture =
-            SDL_CreateTexture(g_rt.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (g_rt.logTexture) Sdl().SDL_DestroyTexture(g_rt.logTexture);
+        g_rt.logTexture = Sdl().SDL_CreateTexture(g_rt.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!g_rt.logTexture) return;
-        SDL_SetTextureBlendMode(g_rt.logTexture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureAlphaMod(g_rt.logTexture, 200);
+        Sdl().SDL_SetTextureBlendMode(g_rt.logTexture, SDL_BLENDMODE_BLEND);
+        Sdl().SDL_SetTextureAlphaMod(g_rt.logTexture, 200);
     }
-    SDL_UpdateTexture(g_rt.logTexture, nullptr, s->pixels, s->stride * 4);
+    Sdl().SDL_UpdateTexture(g_rt.logTexture, nullptr, s->pixels, s->stride * 4);
     SDL_Rect dr{0, 0, w, h};
-    SDL_RenderCopy(g_rt.renderer, g_rt.logTexture, nullptr, &dr);
+    Sdl().SDL_RenderCopy(g_rt.renderer, g_rt.logTexture, nullptr, &dr);
 }
 
 void DumpFrameIfAsked() {
@@ -597,6 +602,11 @@ int Init() {
     return 0;
 }
 
+void PrepareDisplay() {
+    if (!g_optionsPinned) LoadOptionsFromEnvironment();
+    if (!Options.headless) PreloadSdl();
+}
+
 void Shutdown() {
     gfx::StopDrawThreads();
     detail::MovieShutdown();
@@ -618,7 +628,7 @@ bool IsInitialised() {
 
 void SetWindowTitle(const SjisString& title) {
     g_set.titleUtf8 = SjisToUtf8(title);
-    if (Interactive()) SDL_SetWindowTitle(g_rt.window, g_set.titleUtf8.c_str());
+    if (Interactive()) Sdl().SDL_SetWindowTitle(g_rt.window, g_set.titleUtf8.c_str());
 }
 
 void SetWindowIcon(const std::string& pngDiskPath) {
@@ -652,8 +662,8 @@ bool SetGraphMode(int w, int h, int bpp, int hz) {
         }
         return true;
     }
-    if (g_set.windowed) SDL_SetWindowSize(g_rt.window, ClientW(), ClientH());
-    if (g_set.scalePicture) SDL_RenderSetLogicalSize(g_rt.renderer, w, h);
+    if (g_set.windowed) Sdl().SDL_SetWindowSize(g_rt.window, ClientW(), ClientH());
+    if (g_set.scalePicture) Sdl().SDL_RenderSetLogicalSize(g_rt.renderer, w, h);
     return true;
 }
 
@@ -661,7 +671,7 @@ void SetKeepHandlesOnModeChange(bool) {}
 
 void SetVSync(bool on) {
     g_set.vsync = on;
-    if (Interactive()) SDL_RenderSetVSync(g_rt.renderer, on ? 1 : 0);
+    if (Interactive()) Sdl().SDL_RenderSetVSync(g_rt.renderer, on ? 1 : 0);
 }
 bool IsVSync() {
     return g_set.vsync;
@@ -675,8 +685,9 @@ void SetUserResize(bool enabled, bool scalePicture) {
     g_set.userResize = enabled;
     g_set.scalePicture = scalePicture;
     if (!Interactive()) return;
-    SDL_SetWindowResizable(g_rt.window, enabled ? SDL_TRUE : SDL_FALSE);
-    SDL_RenderSetLogicalSize(g_rt.renderer, scalePicture ? g_set.backW : 0, scalePicture ? g_set.backH : 0);
+    Sdl().SDL_SetWindowResizable(g_rt.window, enabled ? SDL_TRUE : SDL_FALSE);
+    Sdl().SDL_RenderSetLogicalSize(g_rt.renderer, scalePicture ? g_set.backW : 0,
+                                   scalePicture ? g_set.backH : 0);
 }
 
 void SetMovieKeepsOwnAlpha(bool) {}
@@ -705,8 +716,8 @@ int GetMonitors(Rect* out, int max) {
 Rect GetWindowRect() {
     if (Interactive()) {
         int x = 0, y = 0, w = 0, h = 0;
-        SDL_GetWindowPosition(g_rt.window, &x, &y);
-        SDL_GetWindowSize(g_rt.window, &w, &h);
+        Sdl().SDL_GetWindowPosition(g_rt.window, &x, &y);
+        Sdl().SDL_GetWindowSize(g_rt.window, &w, &h);
         return Rect{x, y, x + w, y + h};
     }
     if (!g_rt.initialised) return Rect{0, 0, ClientW(), ClientH()};
@@ -727,7 +738,7 @@ bool SetWindowScale(double scale) {
         g_rt.windowRect.right = g_rt.windowRect.left + ClientW();
         g_rt.windowRect.bottom = g_rt.windowRect.top + ClientH();
     } else {
-        SDL_SetWindowSize(g_rt.window, ClientW(), ClientH());
+        Sdl().SDL_SetWindowSize(g_rt.window, ClientW(), ClientH());
     }
     return true;
 }
@@ -737,9 +748,10 @@ bool SetWindowed(bool windowed) {
         g_set.windowed = windowed;
         return true;
     }
-    if (SDL_SetWindowFullscreen(g_rt.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    if (Sdl().SDL_SetWindowFullscreen(g_rt.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return false;
     g_set.windowed = windowed;
-    if (windowed) SDL_SetWindowSize(g_rt.window, ClientW(), ClientH());
+    if (windowed) Sdl().SDL_SetWindowSize(g_rt.window, ClientW(), ClientH());
     return true;
 }
 
@@ -750,7 +762,7 @@ bool IsWindowed() {
 bool SetWindowStyle(WindowStyle style) {
     g_set.style = style;
     if (Interactive())
-        SDL_SetWindowBordered(g_rt.window, style == WindowStyle::Normal ? SDL_TRUE : SDL_FALSE);
+        Sdl().SDL_SetWindowBordered(g_rt.window, style == WindowStyle::Normal ? SDL_TRUE : SDL_FALSE);
     return true;
 }
 
@@ -761,15 +773,15 @@ bool PlaceWindow(int x, int y, int w, int h, bool topmost) {
         g_rt.windowRect = Rect{x, y, x + w, y + h};
         return true;
     }
-    SDL_SetWindowPosition(g_rt.window, x, y);
-    SDL_SetWindowSize(g_rt.window, w, h);
-    SDL_SetWindowAlwaysOnTop(g_rt.window, topmost ? SDL_TRUE : SDL_FALSE);
+    Sdl().SDL_SetWindowPosition(g_rt.window, x, y);
+    Sdl().SDL_SetWindowSize(g_rt.window, w, h);
+    Sdl().SDL_SetWindowAlwaysOnTop(g_rt.window, topmost ? SDL_TRUE : SDL_FALSE);
     return true;
 }
 
 void ShowCursor(bool show) {
     g_set.cursorShown = show;
-    if (Interactive()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (Interactive()) Sdl().SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void SetCursorShape(CursorShape shape) {
@@ -805,7 +817,7 @@ bool PumpEvents() {
 }
 
 bool IsWindowActive() {
-    if (Interactive()) return (SDL_GetWindowFlags(g_rt.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (Interactive()) return (Sdl().SDL_GetWindowFlags(g_rt.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return g_rt.active;
 }
 
@@ -820,25 +832,25 @@ bool PresentSurface(int img, const Rect& src, const Rect& dst) {
     g_rt.presentedDst = dr;
     if (!Interactive()) return true;
     if (!g_rt.texture || g_rt.textureW != s->width || g_rt.textureH != s->height) {
-        if (g_rt.texture) SDL_DestroyTexture(g_rt.texture);
-        g_rt.texture = SDL_CreateTexture(g_rt.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         s->width, s->height);
+        if (g_rt.texture) Sdl().SDL_DestroyTexture(g_rt.texture);
+        g_rt.texture = Sdl().SDL_CreateTexture(g_rt.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STREAMING, s->width, s->height);
         if (!g_rt.texture) return false;
-        SDL_SetTextureBlendMode(g_rt.texture, SDL_BLENDMODE_NONE);
+        Sdl().SDL_SetTextureBlendMode(g_rt.texture, SDL_BLENDMODE_NONE);
         g_rt.textureW = s->width;
         g_rt.textureH = s->height;
     }
-    SDL_UpdateTexture(g_rt.texture, nullptr, s->pixels, s->stride * 4);
+    Sdl().SDL_UpdateTexture(g_rt.texture, nullptr, s->pixels, s->stride * 4);
     uint32_t clear = gfx::State().clearColor;
-    SDL_SetRenderDrawColor(g_rt.renderer, static_cast<Uint8>(clear >> 16), static_cast<Uint8>(clear >> 8),
-                           static_cast<Uint8>(clear), 255);
-    SDL_RenderSetClipRect(g_rt.renderer, nullptr);
-    SDL_RenderClear(g_rt.renderer);
+    Sdl().SDL_SetRenderDrawColor(g_rt.renderer, static_cast<Uint8>(clear >> 16),
+                                 static_cast<Uint8>(clear >> 8), static_cast<Uint8>(clear), 255);
+    Sdl().SDL_RenderSetClipRect(g_rt.renderer, nullptr);
+    Sdl().SDL_RenderClear(g_rt.renderer);
     SDL_Rect clip{0, 0, g_set.backW, g_set.backH};
-    SDL_RenderSetClipRect(g_rt.renderer, &clip);
+    Sdl().SDL_RenderSetClipRect(g_rt.renderer, &clip);
     SDL_Rect sdlSrc{sr.left, sr.top, sr.Width(), sr.Height()};
     SDL_Rect sdlDst{dr.left, dr.top, dr.Width(), dr.Height()};
-    SDL_RenderCopy(g_rt.renderer, g_rt.texture, &sdlSrc, &sdlDst);
+    Sdl().SDL_RenderCopy(g_rt.renderer, g_rt.texture, &sdlSrc, &sdlDst);
     DrawScreenLog();
     return true;
 }
@@ -846,9 +858,9 @@ bool PresentSurface(int img, const Rect& src, const Rect& dst) {
 void Flip() {
     if (!g_rt.initialised) return;
     if (Interactive()) {
-        SDL_RenderPresent(g_rt.renderer);
+        Sdl().SDL_RenderPresent(g_rt.renderer);
         if (!g_rt.shown) {
-            SDL_ShowWindow(g_rt.window);
+            Sdl().SDL_ShowWindow(g_rt.window);
             g_rt.shown = true;
         }
     }

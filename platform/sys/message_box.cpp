@@ -1,6 +1,6 @@
 // Message boxes: SDL's modal box when a display is in use; always one stderr line; headless
 // runs answer with the configured answer and keep every box for tests.
-#include <SDL.h>
+#include "platform/sys/sdl_library.h"
 
 #include <deque>
 #include <mutex>
@@ -54,7 +54,7 @@ MsgResult ShowWithSdl(const std::string& text, const std::string& caption, MsgBu
         data.buttons = ok;
     }
     int id = -1;
-    if (SDL_ShowMessageBox(&data, &id) != 0) id = -1;
+    if (!Sdl().error.empty() || Sdl().SDL_ShowMessageBox(&data, &id) != 0) id = -1;
     if (buttons == MsgButtons::Ok) return MsgResult::Ok;
     // A box that could not be shown or was closed counts as "No".
     return id == 1 ? MsgResult::Yes : MsgResult::No;

@@ -39,6 +39,9 @@ extern PlatformOptions Options;
 // Fills Options from the environment. Called by Init; tests may call it after setenv.
 void LoadOptionsFromEnvironment();
 
+// Starts loading what a window needs on a thread of its own (nothing for a headless run), so the
+// start-up's other work overlaps it; Init then waits only for what is left.
+void PrepareDisplay();
 // Returns 0 on success, -1 on failure. Headless initialisation never fails.
 int Init();
 void Shutdown();

@@ -1,7 +1,8 @@
 // The game executable starts without the libraries only one feature needs: the libraries it names
-// for the loader at start-up leave out FFmpeg's (with the hundred or so they pull in), libtiff's and
-// libtheoradec's (with the codecs and drawing libraries they pull in), which cost every start and
-// exit; the engine loads each when it first decodes a movie or picture that needs it.
+// for the loader at start-up leave out FFmpeg's (with the hundred or so they pull in), SDL (with the
+// fifty of X, Wayland and the sound servers), libtiff and libtheoradec (with the codecs and drawing
+// libraries they pull in), which cost every start and exit; the engine loads each when it first
+// opens a window or decodes a movie or picture that needs it, and a headless run never loads SDL.
 #include <gtest/gtest.h>
 
 #include <elf.h>
