@@ -94,6 +94,8 @@ public:
     const gfx::Surface& Picture(int k) const { return pictures_[k]; }
     // Draws d, whose picture is one of those.
     void Draw(const gfx::BatchedDraw& d) const;
+    // Whether rows [top, bottom) meet the band being drawn (all rows when the draw runs at once).
+    bool Reaches(int top, int bottom) const { return top < state_->band.bottom && bottom > state_->band.top; }
 
 private:
     friend struct BandDrawerAccess;
