@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <utility>
 #include <vector>
 #if defined(__SSE2__)
@@ -60,6 +59,14 @@ int PartBlendKind(int callerKind, uint8_t blendType) {
     }
 }
 
+// A rectangle of ints with nothing to construct: arrays of the records holding it are left as they are.
+struct PartRect {
+    int32_t left, top, right, bottom;
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+    plat::Rect Plat() const { return plat::Rect{left, top, right, bottom}; }
+};
+
 // The caller's side of a draw.
 struct PartDraw {
     int32_t divisor;
@@ -74,21 +81,21 @@ struct PartCall {
     enum Kind : uint8_t { kQuad, kRotated, kRect } call;
     int kind;
     CSurface* picture;
-    plat::Rect src, dst;
+    PartRect src, dst;
     float g[8];
     double alpha;
 
     void Draw() const {
         switch (call) {
             case kQuad:
-                picture->DrawQuad(g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7], src, alpha, kind);
+                picture->DrawQuad(g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7], src.Plat(), alpha, kind);
                 break;
             case kRotated:
-                picture->DrawRotatedSub(g[0], g[1], src, g[2], g[3], g[4], g[5], static_cast<float>(alpha),
-                                        kind);
+                picture->DrawRotatedSub(g[0], g[1], src.Plat(), g[2], g[3], g[4], g[5],
+                                        static_cast<float>(alpha), kind);
                 break;
             case kRect:
-                picture->DrawRect(static_cast<float>(alpha), dst, src, kind);
+                picture->DrawRect(static_cast<float>(alpha), dst.Plat(), src.Plat(), kind);
                 break;
         }
     }
@@ -120,7 +127,7 @@ struct PartShape {
 struct PartBox {
     int32_t left, top, right, bottom;
     int32_t ox, oy;
-    plat::Rect src;
+    PartRect src;
 };
 
 PartBox PlaceBox(const PartShape& part, const PartPose& pose, const PartLook& look, const PartDraw& d) {
@@ -128,13 +135,13 @@ PartBox PlaceBox(const PartShape& part, const PartPose& pose, const PartLook& lo
     const double py = d.rootY + pose.posY * 0.001;
     const double sx = look.sx, sy = look.sy;
     PartBox b;
-    b.src = plat::Rect{part.area[0], part.area[1], part.area[2], part.area[3]};
+    b.src = PartRect{part.area[0], part.area[1], part.area[2], part.area[3]};
     b.ox = part.originX, b.oy = part.originY;
     // Most parts move neither their picture rectangle nor their origin: no divisions for them.
     if (pose.imgX | pose.imgY | pose.imgW | pose.imgH | pose.orgX | pose.orgY) {
-        b.src = plat::Rect{part.area[0] + pose.imgX / 1000, part.area[1] + pose.imgY / 1000,
-                           part.area[2] + pose.imgW / 1000 + pose.imgX / 1000,
-                           part.area[3] + pose.imgH / 1000 + pose.imgY / 1000};
+        b.src = PartRect{part.area[0] + pose.imgX / 1000, part.area[1] + pose.imgY / 1000,
+                         part.area[2] + pose.imgW / 1000 + pose.imgX / 1000,
+                         part.area[3] + pose.imgH / 1000 + pose.imgY / 1000};
         b.ox = part.originX + pose.orgX / 1000, b.oy = part.originY + pose.orgY / 1000;
     }
     const int32_t ox = b.ox, oy = b.oy;
@@ -184,7 +191,7 @@ void CallOf(PartBox b, const PartPose& pose, const PartLook& look, PartCall& out
         out.call = PartCall::kRotated;
         out.alpha = static_cast<float>(look.alpha);
     } else {
-        out.dst = plat::Rect{b.left, b.top, b.right, b.bottom};
+        out.dst = PartRect{b.left, b.top, b.right, b.bottom};
         out.call = PartCall::kRect;
         out.alpha = static_cast<float>(look.alpha);
     }
@@ -220,187 +227,210 @@ bool PlacePart(CSprite& sprite, const MotionPart& part, const PartPose& pose, CS
 }
 
 // A sprite's part draws queued as one draw while several threads draw (plat::QueueBandDraw): here,
-// in draw order, each part's blend is set as its surface's draw sets it, and the box it may cover is
-// bounded; the drawing threads place each part and make its call as the surface's draw would, within
-// their bands.
+// in draw order, each part is placed and its blend set as its surface's draw sets it, and the rows it
+// may write are bounded; the drawing threads make each call that reaches their band as the surface's
+// draw would make it, within that band.
 class QueuedParts {
 public:
-    QueuedParts(const PartDraw& d, const PartPose* poses, size_t parts) {
-        Head head{d,
-                  DrawOffsetX(),
-                  DrawOffsetY(),
-                  static_cast<double>(TaskViewOffsetX()),
-                  static_cast<double>(TaskViewOffsetY()),
-                  static_cast<int>(parts),
-                  0};
-        head_ = head;
-        posesAt_ = Slots(sizeof(Head));
-        entriesAt_ = posesAt_ + Slots(parts * sizeof(PartPose));
-        bytes_.resize(entriesAt_);
-        std::memcpy(bytes_.data() + posesAt_, poses, parts * sizeof(PartPose));
-        images_.clear();
+    // The parts of a sprite about to be placed (at most `parts`), caller's blend kind blendKind. One
+    // sprite at a time: the player runs on the main thread only.
+    static QueuedParts& Start(int blendKind, size_t parts) {
+        static QueuedParts q;
+        q.head_ = Head{DrawOffsetX(), DrawOffsetY(), static_cast<double>(TaskViewOffsetX()),
+                       static_cast<double>(TaskViewOffsetY()), 0};
+        q.blendKind_ = blendKind;
+        q.bytes_.resize(Slots(sizeof(Head)) + Slots(parts * sizeof(Entry)));
+        q.images_.clear();
+        q.mode_ = plat::GetBlendMode();
+        q.param_ = plat::GetBlendParam();
+        q.kind_ = g_BlendMode, q.alpha_ = g_BlendAlpha;
+        q.left_ = q.top_ = kFar;
+        q.right_ = q.bottom_ = -kFar;
+        return q;
     }
 
-    // Part l, which draws as `look` says, from surface s.
-    void Add(size_t l, const MotionPart& part, const PartPose& pose, const PartLook& look, CSurface* s) {
+    // Part `part`, placed by `call`, drawn from surface s.
+    void Add(const MotionPart& part, const PartCall& call, CSurface* s) {
         if (!s->loaded || s->CurrentImage() == -1) return;  // the surface draws nothing, sets no blend
-        const bool quad = pose.vertexMode;
-        SetBlend(PartBlendKind(head_.draw.blendKind, part.blendType),
-                 quad ? static_cast<int>(look.alpha * 255.0) : AlphaToBlend(static_cast<float>(look.alpha)));
-        Entry e;
-        e.part = static_cast<int32_t>(l);
-        e.shape = ShapeOf(part);
-        e.mode = plat::GetBlendMode();
-        e.param = plat::GetBlendParam();
+        const bool quad = call.call == PartCall::kQuad;
+        SetBlend(PartBlendKind(blendKind_, part.blendType),
+                 quad ? static_cast<int>(call.alpha * 255.0) : AlphaToBlend(static_cast<float>(call.alpha)));
+        if (g_BlendMode != kind_ || g_BlendAlpha != alpha_) {
+            // SetBlend changes the renderer's blend only when its own kind or alpha change.
+            mode_ = plat::GetBlendMode();
+            param_ = plat::GetBlendParam();
+            kind_ = g_BlendMode, alpha_ = g_BlendAlpha;
+        }
+        Entry& e = Entries(bytes_.data())[head_.count];
+        e.call = call.call;
+        e.mode = mode_;
+        e.param = param_;
         const int image = quad ? s->images[0] : s->CurrentImage();
-        e.picture = static_cast<int>(std::find(images_.begin(), images_.end(), image) - images_.begin());
-        if (e.picture == static_cast<int>(images_.size())) images_.push_back(image);
-        e.width = s->width;
-        e.height = s->height;
+        size_t k = 0;
+        while (k < images_.size() && images_[k] != image) ++k;
+        if (k == images_.size()) images_.push_back(image);
+        e.picture = static_cast<uint8_t>(k);
         e.trans = quad || s->transparent;
-        const size_t at = bytes_.size();
-        bytes_.resize(at + Slots(sizeof(Entry)));
-        std::memcpy(bytes_.data() + at, &e, sizeof e);
+        e.src = call.src;
+        const PartRect& src = call.src;
+        const PartRect& dst = call.dst;
+        e.whole = call.call == PartCall::kRect && src.left == 0 && src.top == 0 && src.right == s->width &&
+                  src.bottom == s->height && dst.Width() == s->width && dst.Height() == s->height;
+        if (call.call == PartCall::kRect) {
+            e.dst = dst;
+        } else {
+            std::memcpy(e.g, call.g, sizeof e.g);
+        }
+        plat::gfx::BatchedDraw d;
+        ToBatched(e, head_, s->width, s->height, d);
+        double l, t, r, b;
+        Reach(d, l, t, r, b);
+        e.top = Held(t);
+        e.bottom = Held(b);
+        left_ = std::min(left_, l);
+        top_ = std::min(top_, t);
+        right_ = std::max(right_, r);
+        bottom_ = std::max(bottom_, b);
         ++head_.count;
-        Grow(e.shape, pose, look, quad);
     }
 
     void Queue() {
         if (!head_.count) return;
         std::memcpy(bytes_.data(), &head_, sizeof head_);
-        auto held = [](double v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); };
-        plat::QueueBandDraw(held(left_), held(top_), held(right_), held(bottom_), images_.data(),
+        const size_t slots = Slots(sizeof(Head)) + Slots(size_t(head_.count) * sizeof(Entry));
+        plat::QueueBandDraw(Held(left_), Held(top_), Held(right_), Held(bottom_), images_.data(),
                             static_cast<int>(images_.size()), &Replay, bytes_.data(),
-                            bytes_.size() * sizeof(uint64_t));
+                            slots * sizeof(uint64_t));
     }
 
 private:
     struct Head {
-        PartDraw draw;
         int offsetX, offsetY;  // the screen draw offset
         double viewX, viewY;   // the task view's (quads)
-        int parts;             // poses
         int count;             // entries
     };
+    // A placed part's call with its renderer state, and the rows it may write.
     struct Entry {
-        int32_t part;  // its pose
-        PartShape shape;
+        int32_t top, bottom;
+        int32_t param;
+        PartCall::Kind call;
         plat::BlendMode mode;
-        int param;
-        int picture;        // of images_
-        int width, height;  // the surface's size
-        bool trans;
+        uint8_t picture;  // of images_
+        bool trans, whole;
+        PartRect src;
+        union {
+            PartRect dst;  // kRect
+            float g[8];
+        };
     };
     static size_t Slots(size_t bytes) { return (bytes + 7) / 8; }
+    // The entries after the head.
+    static Entry* Entries(uint64_t* slots) { return reinterpret_cast<Entry*>(slots + Slots(sizeof(Head))); }
+    static const Entry* Entries(const uint64_t* slots) {
+        return reinterpret_cast<const Entry*>(slots + Slots(sizeof(Head)));
+    }
+    static int Held(double v) { return static_cast<int>(std::clamp(v, -kFar, kFar)); }
 
-    // Widens the box the draws may write by part's: within a reach of where its rectangle's corner
-    // lands that counts every rounding, turn and corner offset placing may add.
-    void Grow(const PartShape& part, const PartPose& pose, const PartLook& look, bool quad) {
-        const PartDraw& d = head_.draw;
-        const bool moved = pose.imgX | pose.imgY | pose.imgW | pose.imgH | pose.orgX | pose.orgY;
-        const double ox = part.originX + (moved ? pose.orgX / 1000 : 0);
-        const double oy = part.originY + (moved ? pose.orgY / 1000 : 0);
-        const double w = std::fabs(double{part.area[2]} - part.area[0] + (moved ? pose.imgW / 1000 : 0));
-        const double h = std::fabs(double{part.area[3]} - part.area[1] + (moved ? pose.imgH / 1000 : 0));
-        const double asx = std::fabs(look.sx), asy = std::fabs(look.sy);
-        const double cx = (d.rootX + pose.posX * 0.001 - ox) * d.scaleX + d.x;
-        const double cy = (d.rootY + pose.posY * 0.001 - oy) * d.scaleY + d.y;
-        double rx = std::fabs(ox * d.scaleX) + w * std::max(1.0, asx) + std::fabs(ox) * asx + 4;
-        double ry = std::fabs(oy * d.scaleY) + h * std::max(1.0, asy) + std::fabs(oy) * asy + 4;
-        double sx = head_.offsetX, sy = head_.offsetY;
-        if (quad) {
-            const int32_t* k = pose.vertex;
-            rx += std::max({std::abs(double{k[0]}), std::abs(double{k[2]}), std::abs(double{k[4]}),
-                            std::abs(double{k[6]})});
-            ry += std::max({std::abs(double{k[1]}), std::abs(double{k[3]}), std::abs(double{k[5]}),
-                            std::abs(double{k[7]})});
-            sx = head_.viewX, sy = head_.viewY;
-        } else if (look.angle != 0) {
-            const double reach = asx * (std::fabs(ox) + w + std::fabs(oy) + h);
-            rx += std::fabs(ox) * asx + reach;
-            ry += std::fabs(oy) * asy + reach;
+    // The picture draw of an entry as the surface's draw makes it; w x h the picture's size.
+    static void ToBatched(const Entry& e, const Head& head, int w, int h, plat::gfx::BatchedDraw& d) {
+        const PartRect& src = e.src;
+        switch (e.call) {
+            case PartCall::kRect: {
+                const PartRect& dst = e.dst;
+                d.kind = plat::gfx::BatchedDraw::kAxis;
+                if (e.whole) {
+                    // The whole picture: drawn at the corner, placed by a sum in floats.
+                    const int x = static_cast<int>(head.offsetX + static_cast<float>(dst.left));
+                    const int y = static_cast<int>(head.offsetY + static_cast<float>(dst.top));
+                    d.src = plat::SrcRect{0, 0, w, h};
+                    d.v[0] = x, d.v[1] = y, d.v[2] = x + w, d.v[3] = y + h;
+                } else {
+                    const int dx = dst.left + head.offsetX, dy = dst.top + head.offsetY;
+                    d.src = plat::SrcRect{src.left, src.top, src.Width(), src.Height()};
+                    d.v[0] = dx, d.v[1] = dy;
+                    if (dst.Width() == src.Width() && dst.Height() == src.Height()) {
+                        d.v[2] = dx + src.Width(), d.v[3] = dy + src.Height();
+                    } else {
+                        d.v[2] = dst.right + head.offsetX, d.v[3] = dst.bottom + head.offsetY;
+                    }
+                }
+                break;
+            }
+            case PartCall::kRotated:
+                d.kind = plat::gfx::BatchedDraw::kRotated;
+                d.src = plat::SrcRect{src.left, src.top, src.Width(), src.Height()};
+                d.v[0] = e.g[0] + head.offsetX, d.v[1] = e.g[1] + head.offsetY;
+                d.v[2] = e.g[3], d.v[3] = e.g[4], d.v[4] = e.g[5], d.v[5] = e.g[2];
+                break;
+            case PartCall::kQuad:
+                d.kind = plat::gfx::BatchedDraw::kQuad;
+                d.src = plat::SrcRect{src.left, src.top, src.Width(), src.Height()};
+                for (int k = 0; k < 4; ++k) {
+                    d.v[k] = e.g[2 * k] + head.viewX;
+                    d.v[4 + k] = e.g[2 * k + 1] + head.viewY;
+                }
+                break;
         }
-        // Pictures' corners are floats: a little more for their rounding far out.
-        rx += (std::fabs(cx) + rx) * 1e-6;
-        ry += (std::fabs(cy) + ry) * 1e-6;
-        if (!(std::isfinite(cx + rx) && std::isfinite(cy + ry))) {
-            rx = ry = 2 * kFar;  // (placing turns what is not a number into 0)
-        }
-        left_ = std::min(left_, cx + sx - rx);
-        top_ = std::min(top_, cy + sy - ry);
-        right_ = std::max(right_, cx + sx + rx);
-        bottom_ = std::max(bottom_, cy + sy + ry);
     }
 
-    // The parts placed and drawn on a drawing thread, as the surfaces' draws make them.
+    // The columns [l, r) and rows [t, b) a picture draw may write: beyond its corners by the pixels
+    // its drawing routine may round them out by, and more. Everything when a value is not a number.
+    static void Reach(const plat::gfx::BatchedDraw& d, double& l, double& t, double& r, double& b) {
+        const double* v = d.v;
+        switch (d.kind) {
+            case plat::gfx::BatchedDraw::kAxis:
+                l = std::min(v[0], v[2]), r = std::max(v[0], v[2]);
+                t = std::min(v[1], v[3]), b = std::max(v[1], v[3]);
+                break;
+            case plat::gfx::BatchedDraw::kRotated: {
+                // Every corner lies within this distance of where the pivot lands, in x and in y.
+                const double reach = std::fabs(v[4]) * (std::max(std::fabs(v[2]), std::fabs(d.src.w - v[2])) +
+                                                        std::max(std::fabs(v[3]), std::fabs(d.src.h - v[3])));
+                l = v[0] - reach, r = v[0] + reach, t = v[1] - reach, b = v[1] + reach;
+                break;
+            }
+            case plat::gfx::BatchedDraw::kQuad:
+                l = std::min({v[0], v[1], v[2], v[3]}), r = std::max({v[0], v[1], v[2], v[3]});
+                t = std::min({v[4], v[5], v[6], v[7]}), b = std::max({v[4], v[5], v[6], v[7]});
+                break;
+        }
+        if (!(std::isfinite(l) && std::isfinite(r) && std::isfinite(t) && std::isfinite(b))) {
+            l = t = -kFar, r = b = kFar;
+            return;
+        }
+        l = std::floor(l) - 3, t = std::floor(t) - 3, r = std::floor(r) + 4, b = std::floor(b) + 4;
+    }
+
+    // The parts that reach the replaying thread's band drawn as the surfaces' draws make them.
     static void Replay(const void* cmd, const plat::BandDrawer& drawer) {
         const auto* slots = static_cast<const uint64_t*>(cmd);
         Head head;
         std::memcpy(&head, slots, sizeof head);
-        const auto* poses = reinterpret_cast<const PartPose*>(slots + Slots(sizeof(Head)));
-        const uint64_t* entry = slots + Slots(sizeof(Head)) + Slots(head.parts * sizeof(PartPose));
-        for (int i = 0; i < head.count; ++i, entry += Slots(sizeof(Entry))) {
-            Entry q;
-            std::memcpy(&q, entry, sizeof q);
-            const PartPose& pose = poses[q.part];
-            PartLook look;
-            LookOf(pose, head.draw, look);
-            PartCall c;
-            CallOf(PlaceBox(q.shape, pose, look, head.draw), pose, look, c);
-            plat::gfx::BatchedDraw d{};
-            d.img = drawer.Picture(q.picture);
+        const Entry* entries = Entries(slots);
+        for (int i = 0; i < head.count; ++i) {
+            const Entry& e = entries[i];
+            if (!drawer.Reaches(e.top, e.bottom)) continue;
+            plat::gfx::BatchedDraw d;
+            d.img = drawer.Picture(e.picture);
             if (!d.img.pixels) continue;
-            d.trans = q.trans;
-            d.mode = q.mode;
-            d.param = q.param;
-            const plat::Rect& src = c.src;
-            const plat::Rect& dst = c.dst;
-            switch (c.call) {
-                case PartCall::kRect:
-                    d.kind = plat::gfx::BatchedDraw::kAxis;
-                    if (src.left == 0 && src.top == 0 && src.right == q.width && src.bottom == q.height &&
-                        dst.Width() == q.width && dst.Height() == q.height) {
-                        // The whole picture: drawn at the corner, placed by a sum in floats.
-                        const int x = static_cast<int>(head.offsetX + static_cast<float>(dst.left));
-                        const int y = static_cast<int>(head.offsetY + static_cast<float>(dst.top));
-                        d.src = plat::SrcRect{0, 0, d.img.width, d.img.height};
-                        d.v[0] = x, d.v[1] = y, d.v[2] = x + d.img.width, d.v[3] = y + d.img.height;
-                    } else {
-                        const int dx = dst.left + head.offsetX, dy = dst.top + head.offsetY;
-                        d.src = plat::SrcRect{src.left, src.top, src.Width(), src.Height()};
-                        d.v[0] = dx, d.v[1] = dy;
-                        if (dst.Width() == src.Width() && dst.Height() == src.Height()) {
-                            d.v[2] = dx + src.Width(), d.v[3] = dy + src.Height();
-                        } else {
-                            d.v[2] = dst.right + head.offsetX, d.v[3] = dst.bottom + head.offsetY;
-                        }
-                    }
-                    break;
-                case PartCall::kRotated:
-                    d.kind = plat::gfx::BatchedDraw::kRotated;
-                    d.src = plat::SrcRect{src.left, src.top, src.Width(), src.Height()};
-                    d.v[0] = c.g[0] + head.offsetX, d.v[1] = c.g[1] + head.offsetY;
-                    d.v[2] = c.g[3], d.v[3] = c.g[4], d.v[4] = c.g[5], d.v[5] = c.g[2];
-                    break;
-                case PartCall::kQuad:
-                    d.kind = plat::gfx::BatchedDraw::kQuad;
-                    d.src = plat::SrcRect{src.left, src.top, src.Width(), src.Height()};
-                    for (int k = 0; k < 4; ++k) {
-                        d.v[k] = c.g[2 * k] + head.viewX;
-                        d.v[4 + k] = c.g[2 * k + 1] + head.viewY;
-                    }
-                    break;
-            }
+            d.trans = e.trans;
+            d.parallelogram = false;
+            d.weighed = nullptr;
+            d.mode = e.mode;
+            d.param = e.param;
+            ToBatched(e, head, d.img.width, d.img.height, d);
             drawer.Draw(d);
         }
     }
 
     Head head_;
-    size_t posesAt_ = 0, entriesAt_ = 0;
-    double left_ = kFar, top_ = kFar, right_ = -kFar, bottom_ = -kFar;
-    // Reused from sprite to sprite (the player runs on the main thread only).
-    static inline std::vector<uint64_t> bytes_;
-    static inline std::vector<int> images_;
+    int blendKind_;
+    // The renderer's blend mode and parameter, and SetBlend's kind and alpha they were read with.
+    plat::BlendMode mode_;
+    int param_, kind_, alpha_;
+    double left_, top_, right_, bottom_;  // the box the draws may write
+    std::vector<uint64_t> bytes_;
+    std::vector<int> images_;
 };
 
 }  // namespace
@@ -471,10 +501,11 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
     PartCall calls[kBatch];
     // With several drawing threads the parts' draws are queued as one draw, each set up and drawn by
     // the drawing threads within their bands rather than set up here one by one. A sprite of a part
-    // or two (a bullet) queues its draws as they are: copying its poses would cost more than it saves.
+    // or two (a bullet) queues its draws as they are: one queued draw for them costs more than it saves.
     constexpr size_t kFewParts = 3;
-    std::optional<QueuedParts> queued;
-    if (!prepass && count > kFewParts && plat::BandDrawsWanted()) queued.emplace(draw, poses, parts);
+    QueuedParts* queued = nullptr;
+    if (!prepass && count > kFewParts && plat::BandDrawsWanted())
+        queued = &QueuedParts::Start(blendKind, count);
     size_t placed = 0;
     for (size_t i = 1; i < count; ++i) {
         const size_t l = i < order->records.size() && static_cast<size_t>(order->records[i]) < parts
@@ -486,13 +517,9 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
         // A picture number outside the sprite's slots draws nothing.
         if (part.picture < 0 || part.picture >= kSurfaceSlots || !surfaces[part.picture]) continue;
         if (queued) {
-            // Placed by the drawing threads; the hit boxes and the blend here.
-            PartLook look;
-            if (!LookOf(pose, draw, look)) continue;
-            if (part.type == kPartHitBox)
-                AddHitBox(*this, part, pose, look, draw);
-            else if (part.type == kPartPicture)
-                queued->Add(l, part, pose, look, surfaces[part.picture]);
+            // Placed here, drawn by the drawing threads.
+            if (PlacePart(*this, part, pose, surfaces[part.picture], draw, calls[0]))
+                queued->Add(part, calls[0], surfaces[part.picture]);
             continue;
         }
         placed +=
