@@ -1298,23 +1298,38 @@ VG_AVX512VL_STEP inline __mmask16 First(int n) {
     return _load_mask16(const_cast<__mmask16*>(&kFirstLanes.m[n]));
 }
 
+// The mean row length from which a bilinear polygon's rows are drawn whole rather than as one run: the
+// steps along a long row cost less than a run's steps, each of which works out its lanes' rows.
+constexpr int kLongRows = 64;
+
 // Untinted pictures "over" an opaque target, each polygon's rows taken as one run of pixels, sixteen a
 // step: a step that reaches a row's end takes its last lanes from the start of the polygon's next row
 // (their positions from that row's start, the target read and written as the two rows' pieces), so
 // that short rows and rows' ends share steps instead of each taking a step of its own. A polygon's rows
 // hold distinct pixels and each lane is sampled and blended as in its own row; clear nearest source
 // pixels keep their target pixels one by one (as BlendPixel does). The picture must not be the
-// target's memory: a step samples the next row before the row above it is written.
-template <bool kWords = false, typename WideTaps, typename Over>
+// target's memory: a step samples the next row before the row above it is written. Given
+// `longRows`, a polygon whose rows are kLongRows pixels long on average goes to longRows(its rows,
+// their count) instead, found by the same pass over the rows that finds each polygon's end.
+template <bool kWords = false, typename WideTaps, typename Over, typename LongRows = std::nullptr_t>
 VG_AVX512VL_STEP inline void RunsOver(const WideTaps& taps, const Over& over, const SampleSpan* spans,
-                                      int count, const SampleSteps* steps) {
+                                      int count, const SampleSteps* steps,
+                                      const LongRows& longRows = nullptr) {
     constexpr bool kNearest = std::is_same_v<WideTaps, WideNearestTaps>;
     bool keeps = false;
     if constexpr (kNearest) keeps = over.trans;
     for (int i = 0; i < count;) {
         const int current = spans[i].steps;
         int end = i + 1;
-        while (end < count && spans[end].steps == current) ++end;
+        int pixels = spans[i].n;
+        for (; end < count && spans[end].steps == current; ++end) pixels += spans[end].n;
+        if constexpr (!std::is_null_pointer_v<LongRows>) {
+            if (pixels >= kLongRows * (end - i)) {
+                longRows(spans + i, end - i);
+                i = end;
+                continue;
+            }
+        }
         const int64_t dU = Raised(steps[current].dU), dV = Raised(steps[current].dV);
         const __m512i ou0 = LaneMultiples(dU), ou1 = _mm512_add_epi64(ou0, _mm512_set1_epi64(8 * dU));
         const __m512i ov0 = LaneMultiples(dV), ov1 = _mm512_add_epi64(ov0, _mm512_set1_epi64(8 * dV));
@@ -1394,10 +1409,6 @@ VG_AVX512VL void NearestRunsOverOpaque(const uint32_t* pixels, int stride, const
     RunsOver(WideNearestTaps(NearestTaps(pixels, stride, lim)), over, spans, count, steps);
 }
 
-// The mean row length from which a bilinear polygon's rows are drawn whole rather than as one run: the
-// steps along a long row cost less than a run's steps, each of which works out its lanes' rows.
-constexpr int kLongRows = 64;
-
 // PolygonRowsAvx512's work, inlined where it is used.
 VG_AVX512VL_STEP inline int PolygonRows(const SampleSpan* spans, int count, int& pixels) {
     static_assert(sizeof(SampleSpan) == 32 && offsetof(SampleSpan, n) == 24 &&
@@ -1431,63 +1442,40 @@ VG_AVX512VL_STEP inline int PolygonRows(const SampleSpan* spans, int count, int&
     }
 }
 
-// The end of the stretch of polygons of short rows that starts at spans[i] (i itself when that
-// polygon's rows are long).
-VG_AVX512VL_STEP inline int ShortRowsEnd(const SampleSpan* spans, int i, int count) {
-    int e = i;
-    while (e < count) {
-        int pixels;
-        const int end = e + PolygonRows(spans + e, count - e, pixels);
-        if (pixels >= kLongRows * (end - e)) break;
-        e = end;
-    }
-    return e;
+// RunsOver's drawing of a polygon's long rows: `n` rows from `rows`, each whole, sixteen pixels a step.
+template <typename Blend>
+VG_AVX512VL_STEP inline auto WholeRows(const ClampedTaps& taps, const SampleSteps* steps, const Blend& blend,
+                                       const Tint& t) {
+    return [&taps, steps, &blend, &t](const SampleSpan* rows, int n) VG_AVX512VL_STEP {
+        const SampleSteps& st = steps[rows[0].steps];
+        WideRows<false>(taps, rows, n, rows[0].steps, st.dU, st.dV, true, blend, t, 0);
+    };
 }
 
-// Untinted bilinear "over" an opaque target from another picture: the polygons of short rows as runs
-// (each stretch of them in one call), those of long rows whole.
+// Untinted bilinear "over" an opaque target from another picture: the polygons of short rows as runs,
+// those of long rows whole.
 template <typename Blend>
 VG_AVX512VL_STEP inline void ClampedRunsOver(const ClampedTaps& taps, const SampleSpan* spans, int count,
                                              const SampleSteps* steps, const Blend& blend, const Tint& t) {
     const WideClampedTaps wide(taps);
     const OverOpaqueWide over(blend);
-    for (int i = 0; i < count;) {
-        const int e = ShortRowsEnd(spans, i, count);
-        if (e > i) {
-            // The plain "over" of the source's own alpha (every sprite drawn as it is) in a loop of
-            // its own, the steps taking its 16-bit lanes without asking.
-            if (over.words)
-                RunsOver<true>(wide, over, spans + i, e - i, steps);
-            else
-                RunsOver(wide, over, spans + i, e - i, steps);
-            i = e;
-            continue;
-        }
-        const int current = spans[i].steps;
-        i += WideRows<false>(taps, spans + i, count - i, current, steps[current].dU, steps[current].dV, true,
-                             blend, t, 0);
-    }
+    const auto whole = WholeRows(taps, steps, blend, t);
+    // The plain "over" of the source's own alpha (every sprite drawn as it is) in a loop of its own,
+    // the steps taking its 16-bit lanes without asking.
+    if (over.words)
+        RunsOver<true>(wide, over, spans, count, steps, whole);
+    else
+        RunsOver(wide, over, spans, count, steps, whole);
 }
 
-// Untinted bilinear adding or subtracting from another picture: the polygons of short rows as runs
-// (each stretch of them in one call), those of long rows whole, as ClampedRunsOver draws them.
+// Untinted bilinear adding or subtracting from another picture: the polygons of short rows as runs,
+// those of long rows whole, as ClampedRunsOver draws them.
 template <bool kAdd>
 VG_AVX512VL_STEP inline void ClampedRunsAddSub(const ClampedTaps& taps, const SampleSpan* spans, int count,
                                                const SampleSteps* steps, const AddSubBlend<kAdd>& blend,
                                                const Tint& t) {
-    const WideClampedTaps wide(taps);
-    const AddSubWide<kAdd> rule(blend);
-    for (int i = 0; i < count;) {
-        const int e = ShortRowsEnd(spans, i, count);
-        if (e > i) {
-            RunsOver(wide, rule, spans + i, e - i, steps);
-            i = e;
-            continue;
-        }
-        const int current = spans[i].steps;
-        i += WideRows<false>(taps, spans + i, count - i, current, steps[current].dU, steps[current].dV, true,
-                             blend, t, 0);
-    }
+    const auto whole = WholeRows(taps, steps, blend, t);
+    RunsOver(WideClampedTaps(taps), AddSubWide<kAdd>(blend), spans, count, steps, whole);
 }
 
 // SpansAndBlend with its groups in mask registers of eight lanes and its long rows sixteen pixels a
