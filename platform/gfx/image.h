@@ -93,6 +93,14 @@ struct Surface {
 // copy of the old pixels.
 const Surface* LookupSurface(int handle);
 
+// Pixel memory of at least `bytes`, starting on a cache line. From kLargePixelBlock up it is whole
+// 2 MB pages where the system offers them (transparent huge pages): a 1280x720 picture is then
+// touched with two page faults instead of about 900, which on a virtual machine made up most of
+// the time to make a screen target or decode a picture. Freed with the same byte count.
+constexpr size_t kLargePixelBlock = size_t(2) << 20;
+void* AllocatePixelMemory(size_t bytes);
+void FreePixelMemory(void* p, size_t bytes);
+
 // Pixel memory starts on a cache line, so the vector kernels' rows of a picture whose width is a
 // multiple of 16 never straddle two lines (a plain large allocation starts 16 bytes past a page).
 // Growing a buffer without a value (resize(n)) leaves the new pixels unset: a decoder that writes
@@ -103,8 +111,11 @@ struct CacheLineAllocator {
     CacheLineAllocator() = default;
     template <typename U>
     CacheLineAllocator(const CacheLineAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocatePixelMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) { FreePixelMemory(p, n * sizeof(T)); }
     template <typename U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
