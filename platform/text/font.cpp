@@ -329,6 +329,9 @@ struct OpenFace {
 
 struct Font {
     std::unique_ptr<OpenFace> primary, fallback;
+    // The fallback face, opened when the primary first lacks a character (most fonts never do).
+    FaceRef fallbackRef;
+    bool fallbackTried = false;
     int size = 16;
     int embolden = 0;  // 26.6
     bool antialiased = true;
@@ -428,6 +431,12 @@ const Glyph& LoadGlyph(Font& font, uint32_t cp) {
     recent = {cp, &g};
     FT_Face face = font.primary->face;
     FT_UInt index = FT_Get_Char_Index(face, cp);
+    if (index == 0 && !font.fallbackTried) {
+        font.fallbackTried = true;
+        if (!font.fallbackRef.file.empty()) font.fallback = OpenRef(font.fallbackRef, nullptr);
+        if (font.fallback && FT_Set_Pixel_Sizes(font.fallback->face, 0, static_cast<FT_UInt>(font.size)) != 0)
+            font.fallback.reset();
+    }
     if (index == 0 && font.fallback) {
         FT_UInt fb = FT_Get_Char_Index(font.fallback->face, cp);
         if (fb != 0) face = font.fallback->face, index = fb;
@@ -564,10 +573,8 @@ int CreateFont(const SjisString& faceSjis, int size, int thickness, int type, in
     font->size = size <= 0 ? 16 : std::min(size, 1024);
     font->primary = OpenFaceByName(faceSjis);
     if (!font->primary) return -1;
-    FaceRef fb = DefaultGothic();
-    if (!fb.file.empty()) font->fallback = OpenRef(fb, nullptr);
-    for (auto* f : {font->primary.get(), font->fallback.get()})
-        if (f && FT_Set_Pixel_Sizes(f->face, 0, static_cast<FT_UInt>(font->size)) != 0) return -1;
+    font->fallbackRef = DefaultGothic();
+    if (FT_Set_Pixel_Sizes(font->primary->face, 0, static_cast<FT_UInt>(font->size)) != 0) return -1;
     if (thickness >= 7 && thickness <= 9) font->embolden = (thickness - 6) * font->size * 64 / 32;
     int low = type & 15;
     font->antialiased = low >= 2 || (type & 0xF0) != 0;

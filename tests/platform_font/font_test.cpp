@@ -1,8 +1,10 @@
 // Text with explicit font files: IPAGothic for Japanese and DejaVu Sans for Latin text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/gfx/image.h"
@@ -87,6 +89,30 @@ TEST_F(Text, DoubleByteCharacterWithTrailByte5CStaysOneGlyph) {
     EXPECT_EQ(Width(std::string("あ\0あ", 5), f), 24);
     EXPECT_EQ(plat::GetTextWidth("A", 1, -1), -1);
     EXPECT_EQ(plat::DrawText(0, 0, "A", 0xFFFFFF, -1), -1);
+}
+
+// A character the font lacks comes from the system's Gothic face at the font's size and type, the
+// same glyph a font of that face gives, whether the font drew other characters before or not.
+TEST_F(Text, CharactersTheFontLacksComeFromTheGothicFallback) {
+    for (int type : {plat::kFontTypeNormal, plat::kFontTypeAntialiased}) {
+        const int latin = Font("DejaVu Sans", 22, type), gothic = Font("IPAGothic", 22, type);
+        const int latinFirst = Font("DejaVu Sans", 22, type);
+        EXPECT_GT(Width("A", latinFirst), 0);  // a glyph of its own before any fallback is needed
+        for (uint32_t cp : {0x3042u, 0x6F22u, 0x3002u}) {
+            plat::detail::GlyphView a, b, c;
+            ASSERT_TRUE(plat::detail::GetGlyph(latin, cp, &a)) << cp;
+            ASSERT_TRUE(plat::detail::GetGlyph(gothic, cp, &b)) << cp;
+            ASSERT_TRUE(plat::detail::GetGlyph(latinFirst, cp, &c)) << cp;
+            EXPECT_EQ(a.advance, 22) << cp;
+            for (const plat::detail::GlyphView* g : {&a, &c}) {
+                EXPECT_EQ(std::make_tuple(g->width, g->height, g->pitch, g->left, g->top, g->advance),
+                          std::make_tuple(b.width, b.height, b.pitch, b.left, b.top, b.advance))
+                    << cp;
+                ASSERT_TRUE(g->width > 0 && g->height > 0 && g->mask && b.mask) << cp;
+                EXPECT_TRUE(std::equal(g->mask, g->mask + g->pitch * g->height, b.mask)) << cp;
+            }
+        }
+    }
 }
 
 // Drawing a string equals drawing its pieces at the positions GetTextWidth gives.
