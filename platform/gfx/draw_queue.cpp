@@ -273,6 +273,9 @@ public:
         }
     }
 
+    uint64_t KeptGeneration() const { return generation_; }
+    bool Threaded() { return !stopped_ && Threads() > 1; }
+
     const void* Keep(const void* bytes, size_t n) {
         void* p = arena_.Alloc(n, 16);
         if (n) std::memcpy(p, bytes, n);
@@ -304,6 +307,7 @@ public:
         }
         count_ = 0;
         arena_.Reset();
+        ++generation_;
         pixels_ = 0;
     }
 
@@ -329,6 +333,7 @@ public:
         }
         count_ = 0;
         arena_.Reset();
+        ++generation_;
         pixels_ = 0;
         StopWorkers();
         stopped_ = true;
@@ -670,6 +675,7 @@ private:
     int64_t pixels_ = 0;
     int top_ = 0, bottom_ = 0;
     Arena arena_;
+    uint64_t generation_ = 0;      // raised whenever the arena is given up
     size_t publishedCount_ = 0;    // the count last published
     bool heldRows_ = false;        // recorded draws held back to be blended with the next ones
     int64_t publishedPixels_ = 0;  // and of pixels_ then
@@ -753,6 +759,14 @@ void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd
 
 const void* Keep(const void* bytes, size_t n) {
     return Q().Keep(bytes, n);
+}
+
+uint64_t KeptGeneration() {
+    return Q().KeptGeneration();
+}
+
+bool Threaded() {
+    return Q().Threaded();
 }
 
 bool FinishWithRows(const Surface* target, const Surface* writes, int multiple, RowsFn rows, void* ctx) {

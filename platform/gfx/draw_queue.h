@@ -52,6 +52,12 @@ void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd
 // Copies n bytes into the queue's own memory, valid until the queue is finished. Only after Begin
 // said true.
 const void* Keep(const void* bytes, size_t n);
+// Whether draws are queued for drawing threads (more than one thread draws), so a draw may leave
+// work to them that it would otherwise do at once.
+bool Threaded();
+// A number that changes whenever the queue's own memory is given up (the queue finished): what Keep
+// returned under one number may be read by the draws queued while it stays the same.
+uint64_t KeptGeneration();
 
 // Finishes the queue like FlushDraws, each band then also running rows(ctx, top, bottom) on its own
 // rows [top, bottom) once its draws are done (while they are fresh in its thread's caches): true
