@@ -1435,6 +1435,74 @@ void QuadRows(const DrawCtx& c, const Surface& img, const SrcRect& src, const Co
     RasterPolygon<3>(d, b, nullptr, batch);
 }
 
+// What the queued quads drawn under one context from one picture share, kept once in the queue.
+struct QuadShared {
+    DrawCtx c;
+    Surface img;
+
+    bool Same(const DrawCtx& o, const Surface& im) const {
+        return c.dst == o.dst && c.op.mode == o.op.mode && c.op.param == o.op.param &&
+               c.op.trans == o.op.trans && c.op.dstAlpha == o.op.dstAlpha && c.tinted == o.tinted &&
+               c.tr == o.tr && c.tg == o.tg && c.tb == o.tb && c.cl == o.cl && c.ct == o.ct && c.cr == o.cr &&
+               c.cb == o.cb && c.sampling == o.sampling && c.bt == o.bt && c.bb == o.bb && c.bn == o.bn &&
+               img.pixels == im.pixels && img.width == im.width && img.height == im.height &&
+               img.stride == im.stride && img.hasAlpha == im.hasAlpha;
+    }
+};
+
+// The shared part of a quad queued now: the last one kept while it is the same and still in the
+// queue, else a new copy.
+const QuadShared* KeptQuadShared(const DrawCtx& c, const Surface& img) {
+    thread_local struct {
+        uint64_t generation = ~uint64_t(0);
+        const QuadShared* kept = nullptr;
+    } last;
+    const uint64_t generation = queue::KeptGeneration();
+    if (last.generation != generation || !last.kept->Same(c, img)) {
+        const QuadShared s{c, img};
+        last.kept = static_cast<const QuadShared*>(queue::Keep(&s, sizeof s));
+        last.generation = generation;
+    }
+    return last.kept;
+}
+
+// The corners t of the rectangle src mapped onto the quad px, py (see DrawQuadImpl), and with `box`
+// their least and greatest x and y: false when a corner lies too far off or is not a number (nothing
+// is drawn).
+[[gnu::always_inline]] inline bool QuadCorners(const double* px, const double* py, bool parallelogram,
+                                               const SrcRect& src, Corner* t, double* box = nullptr) {
+    for (int k = 0; k < 4; ++k)
+        if (!(std::fabs(px[k]) < kMaxCoord && std::fabs(py[k]) < kMaxCoord)) return false;  // also NaN
+    double x0 = px[0], x1 = px[1], x2 = px[2], x3 = px[3], y0 = py[0], y1 = py[1], y2 = py[2], y3 = py[3];
+    if (parallelogram) {
+        // Snap three corners and complete the fourth exactly, so one affine map covers all.
+        auto snap = [](double v) { return double(RoundI64(v * 256)) / 256; };
+        x0 = snap(x0), y0 = snap(y0), x1 = snap(x1), y1 = snap(y1), x3 = snap(x3), y3 = snap(y3);
+        x2 = x1 + x3 - x0;
+        y2 = y1 + y3 - y0;
+    }
+    const double u0 = double(src.x), u1 = double(src.x) + src.w, v0 = double(src.y),
+                 v1 = double(src.y) + src.h;
+    t[0] = {x0, y0, u0, v0}, t[1] = {x1, y1, u1, v0}, t[2] = {x2, y2, u1, v1}, t[3] = {x3, y3, u0, v1};
+    if (box) {
+        box[0] = std::min({x0, x1, x2, x3}), box[1] = std::min({y0, y1, y2, y3});
+        box[2] = std::max({x0, x1, x2, x3}), box[3] = std::max({y0, y1, y2, y3});
+    }
+    return true;
+}
+
+// A queued quad: its corners and source rectangle, the context and picture shared with the quads
+// queued around it (each cache line of a queued draw moves from the recording core to the drawing
+// ones).
+struct QueuedQuad {
+    const QuadShared* shared;
+    SrcRect src;
+    Corner t[4];
+    bool parallelogram;
+
+    void operator()(Band band) const { QuadRows(shared->c, shared->img, src, t, parallelogram, band); }
+};
+
 // Draws the rectangle src of img mapped onto the quad p[0..3] (top-left, top-right,
 // bottom-right, bottom-left) as triangles (0,1,2) and (0,2,3).
 void DrawQuadImpl(const Surface& img, const SrcRect& src, const double* px, const double* py, bool trans,
@@ -1455,29 +1523,17 @@ void DrawQuadImpl(const Surface& img, const SrcRect& src, const double* px, cons
     if (src.w <= 0 || src.h <= 0 || !Begin(c, trans)) return;
     SrcRect valid = src;
     if (!ClampSrc(img, valid)) return;
-    for (int k = 0; k < 4; ++k)
-        if (!(std::fabs(px[k]) < kMaxCoord && std::fabs(py[k]) < kMaxCoord)) return;  // also NaN
-    double x0 = px[0], x1 = px[1], x2 = px[2], x3 = px[3], y0 = py[0], y1 = py[1], y2 = py[2], y3 = py[3];
-    if (parallelogram) {
-        // Snap three corners and complete the fourth exactly, so one affine map covers all.
-        auto snap = [](double v) { return double(RoundI64(v * 256)) / 256; };
-        x0 = snap(x0), y0 = snap(y0), x1 = snap(x1), y1 = snap(y1), x3 = snap(x3), y3 = snap(y3);
-        x2 = x1 + x3 - x0;
-        y2 = y1 + y3 - y0;
-    }
-    const double u0 = double(src.x), u1 = double(src.x) + src.w, v0 = double(src.y),
-                 v1 = double(src.y) + src.h;
-    const Corner t[4] = {{x0, y0, u0, v0}, {x1, y1, u1, v0}, {x2, y2, u1, v1}, {x3, y3, u0, v1}};
-    const double left = std::min({x0, x1, x2, x3}), right = std::max({x0, x1, x2, x3});
-    const double top = std::min({y0, y1, y2, y3}), bottom = std::max({y0, y1, y2, y3});
+    Corner t[4];
+    double box[4];
+    if (!QuadCorners(px, py, parallelogram, src, t, box)) return;
     // Drawn now, the draw reads the context and corners where they are (a copy of them would load
     // them in pairs of fields just stored one by one, which waits for the stores).
     if (batch::Drawing() || !queue::Begin(c.dst, &img))
         return QuadRows(c, img, src, t, parallelogram, Band{});
-    const Surface im = img;
-    QueueDraw(true, int(std::floor(left)) - 1, int(std::floor(top)) - 1, int(std::floor(right)) + 2,
-              int(std::floor(bottom)) + 2,
-              [c, im, src, t, parallelogram](Band band) { QuadRows(c, im, src, t, parallelogram, band); });
+    QueuedQuad q{KeptQuadShared(c, img), src, {}, parallelogram};
+    std::copy_n(t, 4, q.t);
+    QueueDraw(true, int(std::floor(box[0])) - 1, int(std::floor(box[1])) - 1, int(std::floor(box[2])) + 2,
+              int(std::floor(box[3])) + 2, q);
 }
 
 // False when angle lies clearly away from every multiple of a quarter turn (more than 1e-6 of a
@@ -1504,19 +1560,10 @@ void CosSin(double angle, double& cs, double& sn) {
     }
 }
 
-// Rotation by angle (clockwise on screen) and scale about the pivot (source pixels relative to
-// src), which lands at (x, y).
-void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y, double pivX, double pivY,
-                     double scale, double angle, bool trans) {
-    if (batch::Gathering()) [[unlikely]] {
-        BatchedDraw d{BatchedDraw::kRotated,           trans, false, {}, 0, img, src, nullptr,
-                      {x, y, pivX, pivY, scale, angle}};
-        return batch::Take(d);
-    }
-    if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0) return;
-    // The cosines and sines of the last angles, kept by their bits: the parts of a sprite are often
-    // turned alike, and so are the bullets of one volley, and the same angle (the same bits) gives
-    // the same values.
+// CosSin of the last angles on this thread, kept by their bits: the parts of a sprite are often
+// turned alike, and so are the bullets of one volley, and the same angle (the same bits) gives the
+// same values.
+[[gnu::always_inline]] inline void TurnCosSin(double angle, double& cs, double& sn) {
     struct Turn {
         uint64_t angle;
         double cs, sn;
@@ -1536,12 +1583,18 @@ void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y,
         CosSin(angle, last.cs, last.sn);
         last.angle = bits;
     }
-    const double cs = last.cs, sn = last.sn;
+    cs = last.cs;
+    sn = last.sn;
+}
+
+// The corners of src scaled by `scale` and turned by (cs, sn) about the pivot, which lands at (x, y).
+[[gnu::always_inline]] inline void TurnedCorners(const SrcRect& src, double x, double y, double pivX,
+                                                 double pivY, double scale, double cs, double sn, double* px,
+                                                 double* py) {
     // The corners' offsets from the pivot, each written out (an array of them is stored in
     // overlapping pairs and reloaded across them, which waits for the stores).
     const double left = (0.0 - pivX) * scale, right = (double(src.w) - pivX) * scale;
     const double top = (0.0 - pivY) * scale, bottom = (double(src.h) - pivY) * scale;
-    double px[4], py[4];
     auto corner = [&](int k, double ax, double ay) {
         px[k] = x + ax * cs - ay * sn;
         py[k] = y + ax * sn + ay * cs;
@@ -1550,6 +1603,61 @@ void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y,
     corner(1, right, top);
     corner(2, right, bottom);
     corner(3, left, bottom);
+}
+
+// A queued turned picture: the drawing threads work out its turn and corners in their bands (as
+// DrawRotatedImpl would at once), the recording thread only the box they lie in.
+struct QueuedTurn {
+    const QuadShared* shared;
+    SrcRect src;
+    double x, y, pivX, pivY, scale, angle;
+
+    void operator()(Band band) const {
+        double cs, sn, px[4], py[4];
+        TurnCosSin(angle, cs, sn);
+        TurnedCorners(src, x, y, pivX, pivY, scale, cs, sn, px, py);
+        Corner t[4];
+        if (QuadCorners(px, py, true, src, t)) QuadRows(shared->c, shared->img, src, t, true, band);
+    }
+};
+
+// Queues the turned picture of DrawRotatedImpl for the drawing threads to turn: false, nothing done,
+// when it is to be drawn at once.
+bool QueueTurned(const Surface& img, const SrcRect& src, double x, double y, double pivX, double pivY,
+                 double scale, double angle, bool trans) {
+    // Whatever the turn, every corner lies within this distance of where the pivot lands (a pixel
+    // more than its offsets' length: the corners are snapped to 1/256 pixel and rounded).
+    const double far = std::max(std::fabs(pivX), std::fabs(double(src.w) - pivX)),
+                 down = std::max(std::fabs(pivY), std::fabs(double(src.h) - pivY));
+    const double reach = std::fabs(scale) * std::sqrt(far * far + down * down) + 1;
+    if (!(std::fabs(x) + reach < kMaxCoord && std::fabs(y) + reach < kMaxCoord)) return false;
+    DrawCtx c;
+    if (src.w <= 0 || src.h <= 0 || !Begin(c, trans)) return true;
+    SrcRect valid = src;
+    if (!ClampSrc(img, valid)) return true;
+    if (!queue::Begin(c.dst, &img)) return false;
+    const QueuedTurn q{KeptQuadShared(c, img), src, x, y, pivX, pivY, scale, angle};
+    QueueDraw(true, int(std::floor(x - reach)) - 1, int(std::floor(y - reach)) - 1,
+              int(std::floor(x + reach)) + 2, int(std::floor(y + reach)) + 2, q);
+    return true;
+}
+
+// Rotation by angle (clockwise on screen) and scale about the pivot (source pixels relative to
+// src), which lands at (x, y).
+void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y, double pivX, double pivY,
+                     double scale, double angle, bool trans) {
+    if (batch::Gathering()) [[unlikely]] {
+        BatchedDraw d{BatchedDraw::kRotated,           trans, false, {}, 0, img, src, nullptr,
+                      {x, y, pivX, pivY, scale, angle}};
+        return batch::Take(d);
+    }
+    if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0) return;
+    if (!batch::Drawing() && queue::Threaded() &&
+        QueueTurned(img, src, x, y, pivX, pivY, scale, angle, trans))
+        return;
+    double cs, sn, px[4], py[4];
+    TurnCosSin(angle, cs, sn);
+    TurnedCorners(src, x, y, pivX, pivY, scale, cs, sn, px, py);
     DrawQuadImpl(img, src, px, py, trans, true);
 }
 
