@@ -657,6 +657,128 @@ TEST_F(DrawBandsTest, QueuesRecordedInBurstsWithWorkersAsleepBetweenThemAreTheSa
     }
 }
 
+// Turned and four-cornered pictures queued one after another under the same state share one kept
+// copy of it: runs of them, each changing one thing from the run before (the blend, its strength,
+// the tint, the clip, the sampling, the picture, a part of it, whether its alpha counts, the
+// target), or reading the pixels halfway (the queue finished and its memory reused) with nothing
+// changed, are the bytes of one thread.
+TEST_F(DrawBandsTest, QuadsQueuedInRunsUnderOneStateKeepEveryChangeOfState) {
+    std::mt19937 rng(17);
+    const int a = Keep(gfxtest::MakeImage(40, 36, Noise(40, 36, rng, true)));
+    const int b = Keep(gfxtest::MakeImage(40, 36, Noise(40, 36, rng, true)));
+    const int part = Keep(plat::DeriveImage(a, 8, 6, 24, 20));
+    struct Change {
+        const char* name;
+        void (*apply)(int& img, bool& trans, int screen, int layer);
+    };
+    static const Change kChanges[] = {
+        {"nothing", [](int&, bool&, int, int) {}},
+        {"blend", [](int&, bool&, int, int) { plat::SetBlendMode(plat::BlendMode::Add, 200); }},
+        {"strength", [](int&, bool&, int, int) { plat::SetBlendMode(plat::BlendMode::Add, 90); }},
+        {"tint", [](int&, bool&, int, int) { plat::SetTint(255, 120, 40); }},
+        {"clip", [](int&, bool&, int, int) { plat::SetClipRect(30, 20, 300, 200); }},
+        {"sampling", [](int&, bool&, int, int) { plat::SetSampling(plat::Sampling::Nearest); }},
+        {"picture", [](int& img, bool&, int, int) { img = img == 0 ? 1 : 0; }},
+        {"part", [](int& img, bool&, int, int) { img = 2; }},
+        {"alpha counted", [](int&, bool& trans, int, int) { trans = !trans; }},
+        {"target", [](int&, bool&, int, int layer) { plat::SetRenderTarget(layer); }},
+        {"target back", [](int&, bool&, int screen, int) { plat::SetRenderTarget(screen); }},
+        {"pixels read", [](int&, bool&, int screen, int) { gfxtest::Pixels(screen); }},
+    };
+    auto frame = [&](int threads) {
+        plat::gfx::SetDrawThreads(threads);
+        const int screen = plat::CreateTarget(kW, kH, false), layer = plat::CreateTarget(kW, kH, true);
+        const int pictures[] = {a, b, part};
+        plat::SetRenderTarget(screen);
+        plat::SetBlendMode(plat::BlendMode::Alpha, 255);
+        plat::SetTint(230, 255, 200);  // tinted before and after the change of tint
+        plat::SetClipRect(0, 0, kW, kH);
+        plat::SetSampling(plat::Sampling::Bilinear);
+        int img = 0;
+        bool trans = true;
+        std::mt19937 at(9);
+        for (const Change& change : kChanges)
+            for (int half = 0; half < 2; ++half) {
+                // Each change halfway through a run of quads, so that the last kept state is still in
+                // the queue when it happens.
+                if (half == 1) change.apply(img, trans, screen, layer);
+                for (int i = 0; i < 40; ++i) {
+                    const double x = at() % kW, y = at() % kH;
+                    if (i % 2)
+                        plat::DrawImageRotated(x, y, 1.5, (at() % 6283) / 1000.0, pictures[img], trans);
+                    else
+                        plat::DrawImageQuad(x, y, x + 30, y + 4, x + 26, y + 33, x - 5, y + 28, pictures[img],
+                                            plat::SrcRect{2, 3, 30, 25}, trans);
+                }
+            }
+        std::vector<uint32_t> out = gfxtest::Pixels(screen), l = gfxtest::Pixels(layer);
+        out.insert(out.end(), l.begin(), l.end());
+        plat::DeleteImage(screen);
+        plat::DeleteImage(layer);
+        return out;
+    };
+    const std::vector<uint32_t> one = frame(1);
+    for (int threads : {2, 4, 8}) {
+        const std::vector<uint32_t> many = frame(threads);
+        ASSERT_EQ(one.size(), many.size());
+        size_t diff = 0;
+        while (diff < one.size() && one[diff] == many[diff]) ++diff;
+        EXPECT_EQ(diff, one.size()) << threads << " threads: first difference at " << diff % (kW * kH) % kW
+                                    << "," << diff % (kW * kH) / kW
+                                    << (diff >= size_t(kW) * kH ? " of the layer" : " of the screen");
+    }
+}
+
+// Turned pictures queued for the drawing threads to turn are queued with the box any turn of them
+// lies in: pivots far outside the picture, large, tiny and mirroring scales, exact quarter turns,
+// pictures reaching into the target from beyond each edge by a pixel or two, and positions too far
+// off or not numbers (nothing drawn) are the bytes of one thread.
+TEST_F(DrawBandsTest, PicturesTurnedByTheDrawingThreadsAreTheBytesOfTurningThemAtOnce) {
+    std::mt19937 rng(19);
+    const int sprite = Keep(gfxtest::MakeImage(30, 22, Noise(30, 22, rng, true)));
+    struct Turn {
+        double x, y, pivX, pivY, scale, angle;
+    };
+    const double q = M_PI / 2;
+    static const Turn kTurns[] = {
+        {100, 100, 15, 11, 1, 0.3},      {60, 200, -40, 70, 1, 2.1},    {250, 30, 15, 11, 4.5, -0.7},
+        {170, 120, 15, 11, 0.02, 1},     {140, 90, 30, 22, -1.5, 5},    {200, 160, 0, 0, 1, q},
+        {90, 60, 15, 11, 2, 2 * q},      {300, 200, 15, 11, 1, -3 * q}, {-14, 120, 15, 11, 1, 0.01},
+        {kW + 13, 80, 15, 11, 1, -0.01}, {160, -10, 15, 11, 1, 0.5},    {160, kH + 10, 15, 11, 1, 0.5},
+        {1e7, 100, 15, 11, 1, 0.4},      {100, -3e6, 15, 11, 1, 0.4},   {NAN, 100, 15, 11, 1, 0.4},
+        {100, 100, 15, 11, 1e9, 0.4},    {120, 100, 1e8, 11, 1, 0.4},   {150, 150, 15, 11, 1, 1e7},
+    };
+    auto frame = [&](int threads) {
+        plat::gfx::SetDrawThreads(threads);
+        const int screen = plat::CreateTarget(kW, kH, false);
+        plat::SetRenderTarget(screen);
+        plat::SetClearColor(20, 40, 60);
+        plat::ClearTarget();
+        plat::SetSampling(plat::Sampling::Bilinear);
+        plat::SetBlendMode(plat::BlendMode::Alpha, 230);
+        // Each turn among many small ones, so that the workers are drawing while it is queued.
+        for (const Turn& t : kTurns) {
+            for (int i = 0; i < 30; ++i)
+                plat::DrawImageRotated(rng() % kW, rng() % kH, 0.5, (rng() % 6283) / 1000.0, sprite, true);
+            plat::DrawImageRotatedPivot(t.x, t.y, t.pivX, t.pivY, t.scale, t.angle, sprite, true);
+        }
+        std::vector<uint32_t> out = gfxtest::Pixels(screen);
+        plat::DeleteImage(screen);
+        return out;
+    };
+    const std::mt19937 start = rng;
+    const std::vector<uint32_t> one = frame(1);
+    for (int threads : {2, 4, 8}) {
+        rng = start;
+        const std::vector<uint32_t> many = frame(threads);
+        ASSERT_EQ(one.size(), many.size());
+        size_t diff = 0;
+        while (diff < one.size() && one[diff] == many[diff]) ++diff;
+        EXPECT_EQ(diff, one.size()) << threads << " threads: first difference at " << diff % kW << ","
+                                    << diff / kW;
+    }
+}
+
 // A process held to a few cores (a CPU set) starts only as many workers as those cores allow, not
 // one per core of the machine: workers beyond them would only take turns with the game's thread.
 TEST_F(DrawBandsTest, TheDefaultCountFollowsTheCoresTheProcessMayRunOn) {
