@@ -3,6 +3,7 @@
 // drawing threads at least 2.5 times faster), baked and evaluated per draw, and the evaluation alone
 // (the hit-box step).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -97,29 +98,40 @@ void Report(benchmark::State& st) {
         double(st.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_PartSpritesBakedEvaluateAndDraw(benchmark::State& st) {
+// Frames of the scene, each drawn and finished; with several drawing threads, the share of the frame
+// the game thread spends recording (before the queue is finished) is reported too.
+double Seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void DrawFrames(benchmark::State& st, bool bake) {
     vgbench::DrawThreads threads(st);
-    Scene s(true);
+    Scene s(bake);
     int t = 0;
+    double recording = 0, whole = 0;
     for (auto _ : st) {
+        const double start = Seconds();
         s.Draw(t++);
+        const double recorded = Seconds();
         vgbench::EndFrame();
+        recording += recorded - start;
+        whole += Seconds() - start;
     }
     Report(st);
+    if (whole > 0) st.counters["recording"] = recording / whole;
+}
+
+void BM_PartSpritesBakedEvaluateAndDraw(benchmark::State& st) {
+    DrawFrames(st, true);
 }
 BENCHMARK(BM_PartSpritesBakedEvaluateAndDraw)
     ->Apply(vgbench::OneFourAndEightThreads)
     ->Unit(benchmark::kMillisecond);
 
 void BM_PartSpritesUnbakedEvaluateAndDraw(benchmark::State& st) {
-    vgbench::DrawThreads threads(st);
-    Scene s(false);
-    int t = 0;
-    for (auto _ : st) {
-        s.Draw(t++);
-        vgbench::EndFrame();
-    }
-    Report(st);
+    DrawFrames(st, false);
 }
 BENCHMARK(BM_PartSpritesUnbakedEvaluateAndDraw)
     ->Apply(vgbench::OneFourAndEightThreads)
