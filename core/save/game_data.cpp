@@ -25,7 +25,7 @@ using namespace gameblock;
 CReplay (*g_ReplayStreams)[kReplayStreams] = nullptr;
 CGameData* g_GameData = nullptr;
 
-CGameData::CGameData() : header_(kHeaderSize, 0), block_(kSize, 0) {
+CGameData::CGameData() : header_(kHeaderSize, 0), block_(kSize) {  // Reset fills the block
     Reset();
 }
 
@@ -472,7 +472,7 @@ bool CGameData::LoadSlotData(const std::string& fileName) {
     }
     if (repairs != 0)
         SaveLog(("symbol table repaired (" + std::to_string(repairs) + " faults)").c_str(), path);
-    block_ = std::move(r.record);
+    block_.assign(r.record.begin(), r.record.end());
     symbols = std::move(table);
     slotDataFlag = 1;
     const int32_t difficulty = GetInt(kDifficulty);

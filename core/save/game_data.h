@@ -11,6 +11,7 @@
 
 #include "core/input/replay.h"
 #include "core/save/script_symbols.h"
+#include "platform/sys/large_block.h"
 
 // Offsets in the game block (little-endian, no padding).
 namespace gameblock {
@@ -300,7 +301,8 @@ private:
     std::string GetCharaText(int i, size_t at) const;
 
     std::vector<uint8_t> header_;
-    std::vector<uint8_t> block_;
+    // Large: whole 2 MB pages where the system offers them (a fresh record touches all of it).
+    std::vector<uint8_t, plat::BlockAllocator<uint8_t>> block_;
 };
 
 // The current record.

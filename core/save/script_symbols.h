@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sys/large_block.h"
+
 struct ScriptSymbol {
     static constexpr size_t kNameSize = 128;
     char name[kNameSize];  // zero-terminated, at most 127 bytes; empty marks a free entry
@@ -55,5 +57,5 @@ public:
     int32_t freeIndex = 0;
 
 private:
-    std::vector<ScriptSymbol> entries_;
+    std::vector<ScriptSymbol, plat::BlockAllocator<ScriptSymbol>> entries_;  // Zero fills it
 };

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sys/large_block.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -93,42 +94,13 @@ struct Surface {
 // copy of the old pixels.
 const Surface* LookupSurface(int handle);
 
-// Pixel memory of at least `bytes`, starting on a cache line. From kLargePixelBlock up it is whole
-// 2 MB pages where the system offers them (transparent huge pages): a 1280x720 picture is then
-// touched with two page faults instead of about 900, which on a virtual machine made up most of
-// the time to make a screen target or decode a picture. Freed with the same byte count.
-constexpr size_t kLargePixelBlock = size_t(2) << 20;
-void* AllocatePixelMemory(size_t bytes);
-void FreePixelMemory(void* p, size_t bytes);
-
 // Pixel memory starts on a cache line, so the vector kernels' rows of a picture whose width is a
-// multiple of 16 never straddle two lines (a plain large allocation starts 16 bytes past a page).
-// Growing a buffer without a value (resize(n)) leaves the new pixels unset: a decoder that writes
-// every pixel pays no clearing first; the buffers the image table makes are filled.
+// multiple of 16 never straddle two lines (a plain large allocation starts 16 bytes past a page);
+// large pictures are whole 2 MB pages (platform/sys/large_block.h). Growing a buffer without a
+// value (resize(n)) leaves the new pixels unset: a decoder that writes every pixel pays no clearing
+// first; the buffers the image table makes are filled.
 template <typename T>
-struct CacheLineAllocator {
-    using value_type = T;
-    CacheLineAllocator() = default;
-    template <typename U>
-    CacheLineAllocator(const CacheLineAllocator<U>&) {}
-    T* allocate(size_t n) {
-        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T*>(AllocatePixelMemory(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n) { FreePixelMemory(p, n * sizeof(T)); }
-    template <typename U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    template <typename U>
-    bool operator==(const CacheLineAllocator<U>&) const {
-        return true;
-    }
-};
+using CacheLineAllocator = BlockAllocator<T>;
 using PixelBuffer = std::vector<uint32_t, CacheLineAllocator<uint32_t>>;
 
 // Decoded picture: tightly packed 0xAARRGGBB rows (every pixel written by the decoder).
