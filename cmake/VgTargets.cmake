@@ -11,6 +11,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(vg_options INTERFACE -finput-charset=UTF-8 -fexec-charset=CP932)
   target_compile_definitions(vg_options INTERFACE VG_EXEC_CHARSET_CP932=1)
 endif()
+# Programs name only the shared libraries they call directly. Debian's compiler asks this of the
+# linker itself, but not when sanitizing; the libraries the engine opens when a feature first needs
+# them must stay unnamed in every build.
+target_link_options(vg_options INTERFACE -Wl,--as-needed)
 if(VG_SANITIZE)
   target_compile_options(vg_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)
