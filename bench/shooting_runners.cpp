@@ -125,8 +125,8 @@ void BM_EnemyRunnersWithoutUpdates(benchmark::State& state) {
             for (auto [e, r] : bullets) {
                 ++e->frame;
                 r->Run();
-                e->x += e->runnerVX;
-                e->y += e->runnerVY;
+                e->x += r->VX();
+                e->y += r->VY();
             }
         }
         state.counters["bullets"] = kBullets;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <string>
 
 #include "core/app/cmain.h"
@@ -41,21 +40,6 @@ CBulletRunnerBase::CBulletRunnerBase(CBulletDocument* document)
 CBulletRunnerBase::CBulletRunnerBase(BulletMLState* state) : CBulletRunnerBase(state, DocumentOf(state)) {}
 CBulletRunnerBase::CBulletRunnerBase(BulletMLState* state, CBulletDocument* document)
     : BulletMLRunner(state), document_(document) {}
-
-bool CBulletRunnerBase::Run() {
-    if (Running() || failed_) return !failed_;
-    BeginStep();
-    steps_ = 0;
-    fires_ = 0;
-    rankKnown_ = false;
-    try {
-        run();
-    } catch (const std::exception& e) {
-        Fail(e.what());
-    }
-    if (EndStep()) return false;
-    return !failed_;
-}
 
 void CBulletRunnerBase::Fail(const char* error) {
     failed_ = true;

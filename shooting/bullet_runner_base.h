@@ -15,6 +15,7 @@
 
 #include <bulletml/bulletmlrunner.h>
 
+#include <exception>
 #include <memory>
 
 #include "shooting/deferred_release.h"
@@ -31,7 +32,22 @@ public:
     // One step of the document. False once the runner failed (a library error or an exhausted
     // budget ends it) or was released during this step (it is then freed and must not be
     // touched).
-    bool Run();
+    bool Run() {
+        if (Running() || failed_) [[unlikely]]
+            return !failed_;
+        BeginStep();
+        steps_ = 0;
+        fires_ = 0;
+        rankKnown_ = false;
+        try {
+            run();
+        } catch (const std::exception& e) {
+            Fail(e.what());
+        }
+        if (EndStep()) [[unlikely]]
+            return false;
+        return !failed_;
+    }
     // Whether a vanish command ran since the last call (cleared by the call).
     bool TakeVanish() {
         const bool v = vanishRequested_;

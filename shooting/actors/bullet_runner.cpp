@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/save/game_data.h"
+#include "core/util/fastmath.h"
 #include "shooting/actors/actor_seams.h"
 #include "shooting/actors/enemy.h"
 #include "shooting/world.h"
@@ -16,7 +17,7 @@ CBulletRunner::CBulletRunner(CBulletDocument* document, CEnemy* owner)
 CBulletRunner::CBulletRunner(BulletMLState* state, CEnemy* owner) : CBulletRunnerBase(state), owner_(owner) {}
 
 double CBulletRunner::BulletDirection() {
-    return owner_->heading * 360.0;
+    return heading_ * 360.0;
 }
 
 double CBulletRunner::AimDirection() {
@@ -31,7 +32,7 @@ double CBulletRunner::AimDirection() {
 }
 
 double CBulletRunner::BulletSpeed() {
-    return owner_->speed;
+    return speed_;
 }
 
 double CBulletRunner::RankOf(int difficulty) {
@@ -57,11 +58,10 @@ void CBulletRunner::FireRunner(BulletMLState* state, double direction, double sp
         delete state;
         return;
     }
-    child->heading = turns;
-    child->UpdateVelocity();
-    child->speed = static_cast<float>(speed);
-    child->UpdateVelocity();
-    child->AdoptRunner(new CBulletRunner(state, child));
+    auto* runner = new CBulletRunner(state, child);
+    runner->SetHeading(turns);
+    runner->SetSpeed(static_cast<float>(speed));
+    child->AdoptRunner(runner);
 }
 
 int CBulletRunner::getTurn() {
@@ -69,21 +69,32 @@ int CBulletRunner::getTurn() {
 }
 
 void CBulletRunner::ChangeDirection(double direction) {
-    owner_->heading = static_cast<float>(direction / 360.0);
-    owner_->UpdateVelocity();
+    SetHeading(static_cast<float>(direction / 360.0));
 }
 
 void CBulletRunner::ChangeSpeed(double speed) {
-    owner_->speed = static_cast<float>(speed);
-    owner_->UpdateVelocity();
+    SetSpeed(static_cast<float>(speed));
 }
 
 double CBulletRunner::BulletSpeedX() {
-    return owner_->runnerVX;
+    return vx_;
 }
 
 double CBulletRunner::BulletSpeedY() {
-    return owner_->runnerVY;
+    return vy_;
+}
+
+void CBulletRunner::UpdateVelocity() {
+    // A speed change keeps the heading: only a new heading needs the table again.
+    if (!(heading_ == unitHeading_)) {
+        const SinCos u = FastSinCos(heading_ * (2.0f * std::numbers::pi_v<float>));
+        unitHeading_ = heading_;
+        unitX_ = u.cos;
+        unitY_ = u.sin;
+    }
+    const float scale = g_GameData ? g_GameData->speedFactor : 1.0f;
+    vx_ = speed_ * unitX_ * scale;
+    vy_ = speed_ * unitY_ * scale;
 }
 
 }  // namespace tolvimar

@@ -5,7 +5,6 @@
 
 #include "core/app/cmain.h"
 #include "core/save/game_data.h"
-#include "core/util/fastmath.h"
 #include "media/layer/object_handlers.h"
 #include "media/media_objects.h"
 #include "media/sprite.h"
@@ -24,10 +23,6 @@ ShootingActorSeams g_ShootingActorSeams;
 namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-
-float SpeedScale() {
-    return g_GameData ? g_GameData->speedFactor : 1.0f;
-}
 
 }  // namespace
 
@@ -87,19 +82,6 @@ void CEnemy::AdoptRunner(CBulletRunner* runner) {
     runner_.reset(runner);
 }
 
-void CEnemy::UpdateVelocity() {
-    // A speed change keeps the heading: only a new heading needs the table again.
-    if (!(heading == unitHeading_)) {
-        const SinCos u = FastSinCos(heading * kTwoPi);
-        unitHeading_ = heading;
-        unitX_ = u.cos;
-        unitY_ = u.sin;
-    }
-    const float scale = SpeedScale();
-    runnerVX = speed * unitX_ * scale;
-    runnerVY = speed * unitY_ * scale;
-}
-
 void CEnemy::SetSpriteFromSlot(int32_t slot) {
     CSpriteHandler* handler = g_Main && g_Main->media ? &g_Main->media->spriteHandler : nullptr;
     CSprite* s = handler ? handler->Get(slot) : nullptr;
@@ -135,8 +117,8 @@ bool CEnemy::StepRunner() {
         delete this;
         return false;
     }
-    x += runnerVX;
-    y += runnerVY;
+    x += runner_->VX();
+    y += runner_->VY();
     return true;
 }
 

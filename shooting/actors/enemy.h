@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "shooting/actors/collision.h"
@@ -44,12 +43,11 @@ public:
     // Gives g_CurrentEnemy a runner on the world's document of that slot (replacing any) and
     // marks it attached by a script. An empty slot or a number outside the ten attaches nothing.
     static void AttachBulletML(int32_t documentIndex);
-    // Runner velocity = speed x (cos, sin)(heading) x the difficulty's speed scale. The heading's
-    // cosine and sine are kept until the heading changes.
-    void UpdateVelocity();
     // Takes a runner (made on a fired bullet's state); its vanish command deletes the enemy.
     void AdoptRunner(CBulletRunner* runner);
     bool HasRunner() const { return runner_ != nullptr; }
+    // The runner (its speed, heading and velocity move the enemy); null when there is none.
+    CBulletRunner* Runner() const { return runner_.get(); }
     bool HasScript() const { return coroutine_ != nullptr; }
 
     virtual void Damage(int32_t amount);
@@ -73,16 +71,6 @@ public:
 
     // What every update reads or writes comes first, on as few cache lines as it takes: thousands
     // of enemies (every bullet with actions of its own is one) update each frame.
-    float speed = 0;
-    float heading = 0;  // turns: 0 = +x, 0.25 = +y (down the screen)
-    float runnerVX = 0, runnerVY = 0;
-
-private:
-    // The heading whose cosine and sine UpdateVelocity keeps (NaN: none yet).
-    float unitHeading_ = std::numeric_limits<float>::quiet_NaN();
-    float unitX_ = 0, unitY_ = 0;
-
-public:
     int32_t beamHitCountdown = 0;
     int32_t damageMotionTimer = 0;
     int32_t damageMotion = -1;

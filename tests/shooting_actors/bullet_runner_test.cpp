@@ -91,10 +91,11 @@ TEST_F(BulletRunner, ChangeCommandsMoveTheOwner) {
     data_->speedFactor = 1.1f;
     CEnemy* e = Firing(0, 0);
     Frames(3);
-    EXPECT_FLOAT_EQ(e->speed, 2.0f);
-    EXPECT_NEAR(e->heading, 0.25f, 1e-6);
-    EXPECT_NEAR(e->runnerVX, 0.0f, 1e-3);
-    EXPECT_NEAR(e->runnerVY, 2.2f, 1e-3);
+    const CBulletRunner* runner = e->Runner();
+    EXPECT_FLOAT_EQ(runner->Speed(), 2.0f);
+    EXPECT_NEAR(runner->Heading(), 0.25f, 1e-6);
+    EXPECT_NEAR(runner->VX(), 0.0f, 1e-3);
+    EXPECT_NEAR(runner->VY(), 2.2f, 1e-3);
     const float y = e->y;
     Frame();
     EXPECT_NEAR(e->y - y, 2.2f, 1e-3);
@@ -130,21 +131,20 @@ TEST_F(BulletRunner, RunnerVelocityHasTheBitsOfTheDirectComputation) {
             runner->ChangeDirection(s.value);
         else
             runner->ChangeSpeed(s.value);
-        const float a = e->heading * (2.0f * std::numbers::pi_v<float>);
-        const float vx = e->speed * FastCos(a) * s.scale, vy = e->speed * FastSin(a) * s.scale;
-        ASSERT_EQ(std::bit_cast<uint32_t>(e->runnerVX), std::bit_cast<uint32_t>(vx)) << s.value;
-        ASSERT_EQ(std::bit_cast<uint32_t>(e->runnerVY), std::bit_cast<uint32_t>(vy)) << s.value;
+        const float a = runner->Heading() * (2.0f * std::numbers::pi_v<float>);
+        const float vx = runner->Speed() * FastCos(a) * s.scale, vy = runner->Speed() * FastSin(a) * s.scale;
+        ASSERT_EQ(std::bit_cast<uint32_t>(runner->VX()), std::bit_cast<uint32_t>(vx)) << s.value;
+        ASSERT_EQ(std::bit_cast<uint32_t>(runner->VY()), std::bit_cast<uint32_t>(vy)) << s.value;
     }
-    // A heading set by hand is taken up by the next velocity update, as is a NaN one.
+    // A heading set by hand gives its velocity at once, as does a NaN one.
     data_->speedFactor = 1.0f;
     for (const float heading : {0.375f, std::numeric_limits<float>::quiet_NaN(), 0.375f}) {
-        e->heading = heading;
-        e->UpdateVelocity();
+        runner->SetHeading(heading);
         const float a = heading * (2.0f * std::numbers::pi_v<float>);
-        EXPECT_EQ(std::bit_cast<uint32_t>(e->runnerVX),
-                  std::bit_cast<uint32_t>(e->speed * FastCos(a) * 1.0f));
-        EXPECT_EQ(std::bit_cast<uint32_t>(e->runnerVY),
-                  std::bit_cast<uint32_t>(e->speed * FastSin(a) * 1.0f));
+        EXPECT_EQ(std::bit_cast<uint32_t>(runner->VX()),
+                  std::bit_cast<uint32_t>(runner->Speed() * FastCos(a) * 1.0f));
+        EXPECT_EQ(std::bit_cast<uint32_t>(runner->VY()),
+                  std::bit_cast<uint32_t>(runner->Speed() * FastSin(a) * 1.0f));
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(BulletRunner, FiredBulletsWithActionsBecomeChildEnemiesThatVanish) {
     EXPECT_EQ(child->hitPoints, 1000);
     EXPECT_EQ(child->scoreValue, 500);
     EXPECT_FALSE(child->HasScript());
-    EXPECT_EQ(child->runnerVX, 3.0f);
+    EXPECT_EQ(child->Runner()->VX(), 3.0f);
     TaskHandle childHandle = child->Handle();
     Frames(3);  // the parent's vanish has run: it stays
     EXPECT_EQ(Enemies(), 2);
