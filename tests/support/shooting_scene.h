@@ -48,18 +48,21 @@ for i = 0, SCENE_SPRITES - 1 do
 end
 )";
 
-// A glowing bullet: its picture turned to its heading and added onto the frame.
+// A glowing bullet following `document` from `heading`: its picture turned to its runner's
+// heading and added onto the frame.
 class GlowBullet : public tolvimar::CEnemy {
 public:
-    GlowBullet(CSprite* sprite, float x, float y, float heading)
+    GlowBullet(CSprite* sprite, float x, float y, float heading, CBulletDocument& document)
         : CEnemy(sprite, kMotion, x, y, tolvimar::CCollision::kGamePlaneZ, 0) {
-        this->heading = heading;
-        UpdateVelocity();
+        auto* runner = new tolvimar::CBulletRunner(&document, this);
+        runner->SetHeading(heading);
+        AdoptRunner(runner);
     }
     void Draw() override {
         if (!sprite) return;
         sprite->SetMotion(kMotion);
-        sprite->Draw3D(DrawnX(), DrawnY(), frame, DrawnZ(), 1.0f, 1.0f, 1.0f, heading * 360.0f, kBlendAdd);
+        sprite->Draw3D(DrawnX(), DrawnY(), frame, DrawnZ(), 1.0f, 1.0f, 1.0f,
+                       (Runner() ? Runner()->Heading() : 0.0f) * 360.0f, kBlendAdd);
     }
 
 private:
@@ -80,9 +83,8 @@ inline bool MakeShootingScene(CShootingWorld& world, CBulletDocument& document, 
     uint32_t r = 12345;
     for (int i = 0; i < bullets; ++i) {
         const shootingbench::FieldPoint p = shootingbench::NextFieldPoint(r, 900, 480);
-        auto* e = new GlowBullet(sprite, p.x, p.y, static_cast<float>(i % 64) / 64.0f);
+        auto* e = new GlowBullet(sprite, p.x, p.y, static_cast<float>(i % 64) / 64.0f, document);
         e->checkOutside = false;
-        e->AdoptRunner(new tolvimar::CBulletRunner(&document, e));
     }
     return true;
 }
