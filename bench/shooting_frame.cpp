@@ -7,11 +7,14 @@
 // data (both preload lists, the player's files, the stage script), so sprites, documents and script
 // functions are the game's own; the shared materials (digits, star, flash, the wait skeleton) come
 // from the demo's data, as the game loads them before any world. Update alone and draw alone are
-// measured beside the whole frame; a missing file stops the run.
+// measured beside the whole frame, and the whole frame reports the shares of it the game thread
+// spends updating and recording the draws (the drawing threads idle through the update, and the rest
+// of the frame after the recording is the queue being finished); a missing file stops the run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -102,9 +105,13 @@ public:
         UpdateAllTasks();
     }
     void Draw() {
+        Record();
+        vgbench::EndFrame();
+    }
+    // The frame's draws queued (with several drawing threads, the workers may be replaying them).
+    void Record() {
         plat::ClearTarget();
         DrawAllTasks();
-        vgbench::EndFrame();
     }
     static int Enemies() {
         int n = 0;
@@ -133,6 +140,13 @@ void Report(benchmark::State& st) {
     st.counters["tasks"] = Frame::Tasks();
 }
 
+// A monotonic clock in seconds.
+double Seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // Arguments: the bullets, and the threads that draw.
 void BulletsAndThreads(benchmark::internal::Benchmark* b) {
     b->ArgNames({"bullets", "threads"});
@@ -140,14 +154,28 @@ void BulletsAndThreads(benchmark::internal::Benchmark* b) {
         for (int threads : {1, 4, 8}) b->Args({bullets, threads});
 }
 
+// The whole frame; the shares of it the game thread spends updating and recording the draws (the
+// rest is finishing the queue) are reported beside its time.
 void BM_ShootingFrame(benchmark::State& st) {
     vgbench::DrawThreads threads(st, 1);
     Frame f(static_cast<int>(st.range(0)));
+    double updating = 0, recording = 0, whole = 0;
     for (auto _ : st) {
+        const double start = Seconds();
         f.Update();
-        f.Draw();
+        const double updated = Seconds();
+        f.Record();
+        const double recorded = Seconds();
+        vgbench::EndFrame();
+        updating += updated - start;
+        recording += recorded - updated;
+        whole += Seconds() - start;
     }
     Report(st);
+    if (whole > 0) {
+        st.counters["updating"] = updating / whole;
+        st.counters["recording"] = recording / whole;
+    }
 }
 BENCHMARK(BM_ShootingFrame)->Apply(BulletsAndThreads)->Unit(benchmark::kMillisecond);
 
