@@ -118,12 +118,13 @@ int DefaultThreads() {
     return std::clamp(UsableCores() - 1, 1, 8);
 }
 
-// A queue starts with one band for each worker, the same rows for the same worker from queue to queue
-// and frame to frame, so that a band's rows stay in the caches of the core that draws them (taken
-// from another core's caches, each line of them costs far more than blending it). The recording
-// thread has none: it records meanwhile, and once the queue is closed it takes what is left like the
-// workers do, down to rows split off the busy bands. One band each: a draw crossing a band's edge is
-// set up once per band it meets.
+// A queue over most of its target starts with one band for each thread, the same rows for the same
+// thread from queue to queue and frame to frame, so that a band's rows stay in the caches of the core
+// that draws them (taken from another core's caches, each line of them costs far more than blending
+// it). The recording thread's band, at the bottom, waits for the queue to be closed (it records
+// meanwhile); its rows grow or shrink from frame to frame so that it finishes with the workers, and
+// the threads done first take rows split off the busy bands. One band each: a draw crossing a band's
+// edge is set up once per band it meets. A queue over fewer rows has one band for each worker.
 // Room for the bands split off at the end of a queue too.
 constexpr int kMaxBands = 64 * 4;
 // Turns a waiting thread spins before it sleeps (a pause each, about 50 microseconds in all): long
@@ -205,6 +206,7 @@ public:
         Flush();
         StopWorkers();
         threads_ = n > 0 ? n : DefaultThreads();
+        callerShare_ = 0;
     }
 
     bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2, bool banded) {
@@ -284,14 +286,17 @@ public:
 
     void Flush() {
         if (!count_) return;
+        // Bands replayed while the queue was recorded: the calling thread joins them late.
+        const bool recorded = streaming_;
         if (!streaming_ && !stopped_ && pixels_ >= kThreadedPixels) StartBands(top_, bottom_);
         if (streaming_) {
             Publish();
             closed_.store(true, std::memory_order_seq_cst);
             work_.Open();
             // Once every band is done the pixels are final; the workers leave on their own.
-            Drive(0, 0);
+            Drive(owned_ ? Threads() - 1 : 0, 0);
             streaming_ = false;
+            if (owned_ && recorded) ShareOut();
         } else if (count_ > 1 && Threads() <= 1) {
             const bool ahead =
                 !readsUnknown_ &&
@@ -407,20 +412,53 @@ private:
         readRowBytes_ += 4 * int64_t(s->stride);
     }
 
+    // Where the calling thread's own band begins on a target of `height` rows: its share of them, on a
+    // multiple of 8 rows, leaving each band at least 8.
+    int CallerTop(int height) {
+        const int threads = Threads();
+        if (callerShare_ == 0) callerShare_ = 65536 / threads;
+        const int rows = int(int64_t(height) * callerShare_ >> 16);
+        return std::clamp(height - rows, kMinBandRows * (threads - 1), height - kMinBandRows) & ~7;
+    }
+    // After a queue recorded while the workers replayed it: the calling thread, which joins its band
+    // only once the queue is closed, takes 8 rows fewer next time when its band had to be split for a
+    // thread with nothing left, and 8 more when it was the one with nothing left, so that all the
+    // threads finish together while each keeps its rows from frame to frame.
+    void ShareOut() {
+        const bool behind = callerBehind_.load(std::memory_order_relaxed);
+        if (behind == callerAhead_) return;
+        const int height = dst_->height, step = int((int64_t(8) << 16) / height) + 1;
+        callerShare_ = std::clamp(callerShare_ + (behind ? -step : step), 1, 2 * 65536 / Threads());
+    }
+
     // Splits rows [top, bottom) into bands and sets the workers replaying them; false (nothing
     // started) when there are too few rows for a band.
     void StartBands(int top, int bottom) {
+        const int threads = Threads(), height = dst_->height;
+        if (threads <= 1) return;
+        // A queue over most of the target is replayed in the bands the threads own.
+        const bool owned =
+            2 * (bottom - top) >= height && height / kMinBandRows >= threads && threads <= kMaxBands;
+        if (owned) top = 0, bottom = height;
         const int rows = bottom - top;
-        const int bands = std::min({Threads() - 1, rows / kMinBandRows, kMaxBands});
-        if (bands < 1 || Threads() <= 1) return;
+        const int bands = owned ? threads : std::min({threads - 1, rows / kMinBandRows, kMaxBands});
+        if (bands < 1) return;
         PrepareJob();
         StartWorkers();
+        owned_ = owned;
         if (!bands_) bands_ = std::make_unique<BandState[]>(kMaxBands);
+        // The calling thread's own band, at the bottom of the target: the workers share the rows above
+        // it in equal bands.
+        const int callerTop = owned_ ? CallerTop(height) : bottom;
+        const int workerBands = owned_ ? bands - 1 : bands;
         // Edges inside on multiples of 8 rows (bands stay at least 4 rows).
         auto edge = [&](int b) {
-            const int at = top + int(int64_t(rows) * b / bands);
-            return b == 0 || b == bands ? at : (at + 4) & ~7;
+            if (b >= workerBands) return b == workerBands ? callerTop : bottom;
+            const int at = top + int(int64_t(callerTop - top) * b / workerBands);
+            return b == 0 ? at : (at + 4) & ~7;
         };
+        callerBehind_.store(false, std::memory_order_relaxed);
+        callerAhead_ = false;
         for (int b = 0; b < bands; ++b) {
             BandState& s = bands_[b];
             s.band = Band{edge(b), edge(b + 1)};
@@ -531,7 +569,9 @@ private:
                 // A band taken once the queue is closed with too few draws left to split between
                 // them (a full-screen draw alone) is halved at once: the other half waits for the
                 // first thread that is done, which halves it again.
-                if (closed && from < n && n - from <= kSplitCommands) Split(s, from, false);
+                if (closed && from < n && n - from <= kSplitCommands && !(owned_ && b == first))
+                    Split(s, from, false);
+                if (!worker && b != first) callerAhead_ = true;
                 size_t i = from;
                 while (i < n && !abandon_.load(std::memory_order_relaxed)) {
                     const Command& c = cmds_[i];
@@ -617,6 +657,7 @@ private:
         std::lock_guard<std::mutex> lk(splitM_);
         const int slot = nbands_.load(std::memory_order_relaxed);
         if (slot >= kMaxBands) return;
+        if (owned_ && &s == &bands_[Threads() - 1]) callerBehind_.store(true, std::memory_order_relaxed);
         BandState& t = bands_[slot];
         t.band = Band{mid, s.band.bottom};
         t.next.store(next, std::memory_order_relaxed);
@@ -641,8 +682,11 @@ private:
             if (partsJob_) {
                 TakeParts();
             } else {
-                // Worker k's own band is band k - 1 (of as many as there are workers).
-                Drive((index - 1) * nbands_.load(std::memory_order_acquire) / (Threads() - 1), seen);
+                // Worker k's own band is band k - 1 (of as many as there are threads, or with fewer
+                // bands, of as many as there are workers).
+                Drive(owned_ ? index - 1
+                             : (index - 1) * nbands_.load(std::memory_order_acquire) / (Threads() - 1),
+                      seen);
             }
             Leave();
         }
@@ -682,6 +726,9 @@ private:
     // Counts of what was recorded when the sleeping workers were last woken.
     size_t wokenCount_ = 0;
     int64_t wokenPixels_ = 0;
+    // The calling thread's share of the rows (of 65536; 0: not yet set) when the bands are owned.
+    int callerShare_ = 0;
+    bool callerAhead_ = false;  // it took rows of another band than its own
     // The memory the queued draws read.
     static constexpr int kMaxReads = 8;
     std::pair<const uint32_t*, const uint32_t*> reads_[kMaxReads];
@@ -693,6 +740,9 @@ private:
     // Set before a job opens, read by the workers.
     alignas(64) std::unique_ptr<Command[]> cmds_;
     std::unique_ptr<BandState[]> bands_;
+    // Each thread has a band of its own, the same rows from queue to queue: worker k band k - 1, the
+    // calling thread the last one.
+    bool owned_ = false;
     // What FinishWithRows has each band run once replayed.
     queue::RowsFn rowsFn_ = nullptr;
     void* rowsCtx_ = nullptr;
@@ -708,6 +758,7 @@ private:
 
     // Written by the threads replaying.
     alignas(64) std::atomic<int> nbands_{0};
+    std::atomic<bool> callerBehind_{false};  // its own band was split for another thread
     std::atomic<int> finished_{0};
     std::atomic<bool> split_{false};  // a thread has nothing to do: a holder splits its band
     alignas(64) std::mutex splitM_;

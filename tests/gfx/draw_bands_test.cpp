@@ -657,6 +657,62 @@ TEST_F(DrawBandsTest, QueuesRecordedInBurstsWithWorkersAsleepBetweenThemAreTheSa
     }
 }
 
+// Each thread keeps its own band of rows from frame to frame, the calling thread's band growing or
+// shrinking by 8 rows a frame as it finishes before or after the workers: draws piled onto the
+// bottom rows for some frames (its band shrinks to its least), then onto the top ones (it grows to
+// its most), on targets of few rows (too few for a band each) and many, each frame finished by a
+// reduction, a stretch back and draws over a third of the rows only, are the bytes of one thread.
+TEST_F(DrawBandsTest, BandsKeptByTheirThreadsAndMovedFrameByFrameAreTheSameBytes) {
+    std::mt19937 rng(17);
+    const int sprite = Keep(gfxtest::MakeImage(24, 24, Noise(24, 24, rng, true)));
+    constexpr int kWide = 200, kFrames = 24;
+    auto frames = [&](int height, int threads) {
+        plat::gfx::SetDrawThreads(threads);
+        const int screen = plat::CreateTarget(kWide, height, false),
+                  small = plat::CreateImage(kWide / 8, height / 8);
+        std::mt19937 at(9);
+        std::vector<uint32_t> out;
+        for (int f = 0; f < kFrames; ++f) {
+            plat::SetRenderTarget(screen);
+            plat::SetBlendMode(plat::BlendMode::None, 255);
+            plat::FillRect(0, 0, kWide, height, 0x203040 + uint32_t(f));
+            const int pile = f < kFrames / 2 ? height - 12 : 4;
+            for (int i = 0; i < 300; ++i) {
+                plat::SetBlendMode(i % 2 ? plat::BlendMode::Alpha : plat::BlendMode::Add,
+                                   70 + int(at() % 180));
+                plat::DrawImageRotated(int(at() % kWide), pile + int(at() % 8), 1.0, (at() % 6283) / 1000.0,
+                                       sprite, true);
+            }
+            plat::FilterReduce(screen, small, 8);
+            plat::SetBlendMode(plat::BlendMode::Alpha, 128);
+            plat::DrawImageStretched(0, 0, kWide, height, small, false);
+            std::vector<uint32_t> px = gfxtest::Pixels(screen);
+            out.insert(out.end(), px.begin(), px.end());
+            for (int i = 0; i < 40; ++i)
+                plat::DrawImageRotated(int(at() % kWide), int(at() % (height / 3 + 1)), 1.5,
+                                       (at() % 6283) / 1000.0, sprite, true);
+            px = gfxtest::Pixels(screen);
+            out.insert(out.end(), px.begin(), px.end());
+        }
+        plat::DeleteImage(screen);
+        plat::DeleteImage(small);
+        return out;
+    };
+    for (int height : {16, 44, 251}) {
+        const std::vector<uint32_t> one = frames(height, 1);
+        for (int threads : {2, 3, 5, 8}) {
+            const std::vector<uint32_t> many = frames(height, threads);
+            ASSERT_EQ(one.size(), many.size());
+            size_t diff = 0;
+            while (diff < one.size() && one[diff] == many[diff]) ++diff;
+            const size_t frame = size_t(kWide) * height;
+            EXPECT_EQ(diff, one.size())
+                << height << " rows, " << threads << " threads: first difference in picture " << diff / frame
+                << " at " << diff % frame % kWide << "," << diff % frame / kWide;
+        }
+    }
+}
+
 // Turned and four-cornered pictures queued one after another under the same state share one kept
 // copy of it: runs of them, each changing one thing from the run before (the blend, its strength,
 // the tint, the clip, the sampling, the picture, a part of it, whether its alpha counts, the
