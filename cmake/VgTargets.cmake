@@ -15,10 +15,20 @@ endif()
 # linker itself, but not when sanitizing; the libraries the engine opens when a feature first needs
 # them must stay unnamed in every build.
 target_link_options(vg_options INTERFACE -Wl,--as-needed)
+# Every program carries the whole engine: its line tables are stored compressed (a test program
+# about half the size on disk, linked a little faster); debuggers and the sanitizers' stack traces
+# read them as they are.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" VG_HAS_COMPRESSED_DEBUG)
+if(VG_HAS_COMPRESSED_DEBUG)
+  target_link_options(vg_options INTERFACE -Wl,--compress-debug-sections=zlib)
+endif()
 if(VG_SANITIZE)
   target_compile_options(vg_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)
-  target_link_options(vg_options INTERFACE -fsanitize=address,undefined)
+  # Position-dependent programs: an instrumented program's dynamic relocations (a quarter of its
+  # size) go, and the sanitizer build is never shipped.
+  target_link_options(vg_options INTERFACE -fsanitize=address,undefined -no-pie)
   target_compile_definitions(vg_options INTERFACE VG_SANITIZE=1)
 endif()
 if(VG_SYSTEM_MALLOC OR VG_SANITIZE)

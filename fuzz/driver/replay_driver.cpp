@@ -1,6 +1,7 @@
-// Runs a fuzz target without libFuzzer: every file of the corpus folders given on the command
-// line, then a fixed number of deterministic mutations of each (bit flips, truncations,
-// splices), so regressions show up in ordinary test runs and under the sanitizers.
+// Runs a fuzz target without libFuzzer (`fuzz_replay <target> <corpus folder or file>...`): every
+// file of the corpus folders given on the command line, then a fixed number of deterministic
+// mutations of each (bit flips, truncations, splices), so regressions show up in ordinary test runs
+// and under the sanitizers.
 //
 // Each input has a time and a memory limit, as libFuzzer's -timeout and -rss_limit_mb: an input
 // that runs longer than VG_FUZZ_INPUT_SECONDS (default 20) or takes the resident memory of the
@@ -22,7 +23,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "fuzz_targets.h"
 
 namespace {
 
@@ -125,20 +126,37 @@ private:
     pthread_t thread_{};
 };
 
-void Run(Watchdog& watchdog, const std::vector<uint8_t>& bytes, const std::string& label) {
+const FuzzTarget* FindTarget(const char* name) {
+    for (size_t i = 0; i < kFuzzTargetCount; ++i) {
+        if (std::string(kFuzzTargets[i].name) == name) return &kFuzzTargets[i];
+    }
+    return nullptr;
+}
+
+void Run(const FuzzTarget& target, Watchdog& watchdog, const std::vector<uint8_t>& bytes,
+         const std::string& label) {
     // Copy into an exact-size buffer so that reads past the end are caught by ASan.
     std::vector<uint8_t> exact(bytes);
     watchdog.Begin(bytes, label);
-    LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+    target.run(exact.empty() ? nullptr : exact.data(), exact.size());
     watchdog.End();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const FuzzTarget* target = argc > 1 ? FindTarget(argv[1]) : nullptr;
+    if (!target) {
+        std::fprintf(stderr, "usage: fuzz_replay <target> <corpus folder or file>...\n");
+        if (argc > 1) std::fprintf(stderr, "fuzz_replay: no target named \"%s\"\n", argv[1]);
+        std::fprintf(stderr, "targets:");
+        for (size_t i = 0; i < kFuzzTargetCount; ++i) std::fprintf(stderr, " %s", kFuzzTargets[i].name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
     std::vector<std::vector<uint8_t>> inputs;
     std::vector<std::string> names;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::filesystem::path dir(argv[i]);
         std::error_code ec;
         if (std::filesystem::is_regular_file(dir, ec)) {
@@ -164,7 +182,7 @@ int main(int argc, char** argv) {
     size_t runs = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {
         const std::vector<uint8_t>& in = inputs[i];
-        Run(watchdog, in, names[i]);
+        Run(*target, watchdog, in, names[i]);
         ++runs;
         for (int m = 0; m < 200; ++m) {
             std::vector<uint8_t> v = in;
@@ -182,10 +200,10 @@ int main(int argc, char** argv) {
                 size_t at = rng() % v.size();
                 v[at] = static_cast<uint8_t>((rng() & 1) ? 0xFF : 0x00);
             }
-            Run(watchdog, v, "mutation " + std::to_string(m) + " of " + names[i]);
+            Run(*target, watchdog, v, "mutation " + std::to_string(m) + " of " + names[i]);
             ++runs;
         }
     }
-    std::printf("%zu inputs run\n", runs);
+    std::printf("%s: %zu inputs run\n", target->name, runs);
     return 0;
 }
