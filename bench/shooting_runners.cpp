@@ -1,5 +1,6 @@
-// 2,000 BulletML bullets advanced one frame: enemies carrying the game's runner, walked by the task
-// list, against a bare loop of library runners on the same document that only keep a position.
+// 2,000 BulletML bullets advanced one frame: the game's runner bullets (what a fire command with
+// actions makes), walked by the task list, against a bare loop of library runners on the same
+// document that only keep a position.
 // The ratio of the two is the cost the game adds around the library (goal: at most 1.3).
 #include <benchmark/benchmark.h>
 
@@ -90,7 +91,7 @@ void BM_EnemyRunners(benchmark::State& state) {
         CShootingWorld world(1, ShootingWorldOptions{true, false});
         auto document = CirclingDocument();
         for (int i = 0; i < kBullets; ++i) {
-            auto* e = new tolvimar::CEnemy(nullptr, 3, 0, 0, 1024, 0);
+            auto* e = new tolvimar::CRunnerBullet(nullptr, 0, 0, 1024, 0);
             e->checkOutside = false;
             e->AdoptRunner(new tolvimar::CBulletRunner(document.get(), e));
         }
@@ -116,7 +117,7 @@ void BM_EnemyRunnersWithoutUpdates(benchmark::State& state) {
         auto document = CirclingDocument();
         std::vector<std::pair<tolvimar::CEnemy*, tolvimar::CBulletRunner*>> bullets;
         for (int i = 0; i < kBullets; ++i) {
-            auto* e = new tolvimar::CEnemy(nullptr, 3, 0, 0, 1024, 0);
+            auto* e = new tolvimar::CRunnerBullet(nullptr, 0, 0, 1024, 0);
             auto* r = new tolvimar::CBulletRunner(document.get(), e);
             e->AdoptRunner(r);
             bullets.emplace_back(e, r);

@@ -53,7 +53,7 @@ void CBulletRunner::FireBullet(double direction, double speed) {
 void CBulletRunner::FireRunner(BulletMLState* state, double direction, double speed) {
     CSprite* sprite = g_ShootingWorld ? &g_ShootingWorld->Sprite(WorldSprite::kBullet) : nullptr;
     const float turns = static_cast<float>(direction / 360.0);
-    auto* child = new CEnemy(sprite, 3, owner_->DrawnX(), owner_->DrawnY(), owner_->DrawnZ(), turns);
+    auto* child = new CRunnerBullet(sprite, owner_->DrawnX(), owner_->DrawnY(), owner_->DrawnZ(), turns);
     if (!child) {  // no task memory: the state has no taker
         delete state;
         return;

@@ -152,6 +152,23 @@ void CEnemy::Update() {
     WorkOutFrame();
 }
 
+void CRunnerBullet::Update() {
+    if (Frozen()) return;
+    ++frame;
+    prevX = DrawnX();
+    prevY = DrawnY();
+    prevZ = DrawnZ();
+    if (beamHitCountdown > 0) --beamHitCountdown;
+    x += vx;
+    y += vy;
+    if (runner_ && !StepRunner()) return;
+    if (IsOutside(static_cast<float>(margin))) {
+        delete this;
+        return;
+    }
+    WorkOutFrame();
+}
+
 bool CEnemy::RunScript() {
     if (!coroutine_) {
         if (!scriptFailed_) return true;

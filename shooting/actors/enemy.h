@@ -69,13 +69,14 @@ public:
     // The motion shown by the last worked-out frame.
     int32_t ShownMotion() const { return shownMotion_; }
 
-    // What every update reads or writes comes first, on as few cache lines as it takes: thousands
-    // of enemies (every bullet with actions of its own is one) update each frame.
+    // What every update of a runner's bullet reads or writes comes first, on the cache line that
+    // follows the position (40 bytes): thousands of them update each frame.
+protected:
+    BulletRunnerPtr<CBulletRunner> runner_;
+
+public:
     int32_t beamHitCountdown = 0;
-    int32_t damageMotionTimer = 0;
-    int32_t damageMotion = -1;
     int32_t margin = kDefaultMargin;
-    int32_t facing = 1;
     uint8_t moveAngle = 0;
     uint8_t attachToStage = 0;
     uint8_t autoLeftRight = 0;
@@ -84,6 +85,17 @@ public:
     uint8_t flashDrawn = 0;
     uint8_t hitFlag = 0;
     uint8_t scriptBulletML = 0;
+
+protected:
+    float shakeX_ = 0.0f, shakeY_ = 0.0f;  // the flash's shake of the worked-out frame
+    bool flashThisFrame_ = false;
+    bool overlayThisFrame_ = false;
+    bool scriptFailed_ = false;  // a script was set but its coroutine could not be made
+
+public:
+    int32_t damageMotionTimer = 0;
+    int32_t damageMotion = -1;
+    int32_t facing = 1;
 
 protected:
     // The gameplay half of drawing: facing, the shown motion and its timer, the hit rectangles of
@@ -105,13 +117,8 @@ protected:
     void ScoreKill();
 
     ScriptCoroutinePtr coroutine_;
-    BulletRunnerPtr<CBulletRunner> runner_;
     int32_t shownMotion_;
     int32_t spriteSlot_ = -1;
-    float shakeX_ = 0.0f, shakeY_ = 0.0f;  // the flash's shake of the worked-out frame
-    bool scriptFailed_ = false;            // a script was set but its coroutine could not be made
-    bool flashThisFrame_ = false;
-    bool overlayThisFrame_ = false;
 
 public:
     int32_t hitPoints = 1000;
@@ -131,6 +138,20 @@ public:
 
 protected:
     uint32_t spriteGeneration_ = 0;
+};
+
+// A bullet with actions of its own, fired by a runner: an enemy of the bullet sprite (motion 3)
+// that only its runner moves. No script runs on it and none can reach it, so what only scripts set
+// (a script, a slot sprite, riding the stage, turning to its path, a damage motion) keeps its
+// starting value, and its update leaves out those steps; the rest is the enemy's update, in the
+// same order, with the same results.
+class CRunnerBullet final : public CEnemy {
+public:
+    CRunnerBullet(CSprite* sprite, float x, float y, float z, float parameter)
+        : CEnemy(sprite, kMotion, x, y, z, parameter) {}
+    void Update() override;
+
+    static constexpr int32_t kMotion = 3;
 };
 
 // Plays a numbered sound effect or voice of the application once from its start (the same play as

@@ -148,6 +148,22 @@ TEST_F(BulletRunner, RunnerVelocityHasTheBitsOfTheDirectComputation) {
     }
 }
 
+// A direction the library hands over past a whole turn comes back within one, as the remainder of a
+// division by 360 gives it, on both sides of the turns handled without a division.
+TEST_F(BulletRunner, DirectionsPastAWholeTurnWrapAsTheRemainderGivesThem) {
+    ASSERT_TRUE(LoadDocument(0, kAimedEveryTen));
+    auto* e = new CEnemy(nullptr, 0, 0, 0, 1024, 0);
+    auto* runner = new CBulletRunner(world_->BulletDocument(0), e);
+    e->AdoptRunner(runner);
+    for (const double d : {359.99, 360.0, 361.5, 372.00000000001, 540.1, std::nextafter(720.0, 0.0), 720.0,
+                           725.5, 1e6, -0.5, -360.0, -400.5}) {
+        runner->doChangeDirection(d);
+        const double r = std::fmod(d, 360.0);
+        const float expected = static_cast<float>((r < 0 ? r + 360.0 : r) / 360.0);
+        EXPECT_EQ(std::bit_cast<uint32_t>(runner->Heading()), std::bit_cast<uint32_t>(expected)) << d;
+    }
+}
+
 // A bullet with actions becomes a child enemy carrying its own runner: the bullet sprite's motion
 // 3, the plain enemy's values, flying in the fired direction. Its vanish command deletes it
 // without explosion, while a vanish in a script-attached runner leaves the enemy alone.
@@ -179,6 +195,108 @@ TEST_F(BulletRunner, FiredBulletsWithActionsBecomeChildEnemiesThatVanish) {
     EXPECT_TRUE(Crashes().empty());
     ASSERT_EQ(record.shots.size(), 1u);  // the child fired once before it vanished
     EXPECT_GT(record.shots[0].x, 100.0f);
+}
+
+// A runner's bullet (what a fire command with actions makes) leaves out the steps only scripts
+// need; it must update exactly as an enemy carrying the same runner does: the same play state
+// bit for bit every frame, the same shots, through hits, a beam's lock, a time stop, leaving the
+// field and the document's vanish.
+TEST_F(BulletRunner, RunnerBulletsUpdateAsEnemiesCarryingTheSameRunner) {
+    ASSERT_TRUE(
+        LoadDocument(0,
+                     "<action label=\"top\"><changeSpeed><speed>3</speed><term>5</term></changeSpeed>"
+                     "<changeDirection><direction type=\"relative\">40</direction><term>8</term>"
+                     "</changeDirection><repeat><times>4</times><action><fire><direction "
+                     "type=\"relative\">10</direction><bullet/></fire><wait>5</wait></action></repeat>"
+                     "<vanish/></action>"));
+    struct Case {
+        const char* what;
+        bool sprite;
+        float x;
+        int hitFrame, beamFrame, stopFrame;  // -1: none
+        int lastFrame;                       // the frame whose update deletes both
+    } cases[] = {
+        {"no sprite, ended by its vanish", false, 0, -1, -1, -1, 20},
+        {"the bullet sprite, hit twice and locked by a beam", true, 0, 3, 6, -1, 20},
+        {"held by a time stop", true, 0, 2, -1, 4, 22},
+        {"leaving the field before its vanish", true, 524, -1, -1, -1, 3},
+    };
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record = {};
+        CSprite* sprite = c.sprite ? &world_->Sprite(WorldSprite::kBullet) : nullptr;
+        CEnemy* pair[2] = {new CEnemy(sprite, tolvimar::CRunnerBullet::kMotion, c.x, 50, 1024, 0.125f),
+                           new tolvimar::CRunnerBullet(sprite, c.x, 50, 1024, 0.125f)};
+        TaskHandle handles[2];
+        for (int i = 0; i < 2; ++i) {
+            auto* runner = new CBulletRunner(world_->BulletDocument(0), pair[i]);
+            runner->SetHeading(0.125f);
+            runner->SetSpeed(1.5f);
+            pair[i]->AdoptRunner(runner);
+            handles[i] = pair[i]->Handle();
+        }
+        int frames = 0;
+        for (; frames < 40 && (handles[0] || handles[1]); ++frames) {
+            for (CEnemy* e : pair) {
+                if (frames == c.hitFrame || frames == c.hitFrame + 5) e->Damage(1);
+                if (frames == c.beamFrame) e->beamHitCountdown = 4;
+            }
+            if (frames == c.stopFrame) h.main().timeStop = 2;
+            Frame();
+            if (h.main().timeStop > 0) --h.main().timeStop;
+            ASSERT_EQ(bool(handles[0]), bool(handles[1])) << frames;
+            if (!handles[0]) break;
+            const CEnemy& a = *pair[0];
+            const CEnemy& b = *pair[1];
+            const float fa[] = {a.x,
+                                a.y,
+                                a.z,
+                                a.prevX,
+                                a.prevY,
+                                a.prevZ,
+                                a.Runner()->VX(),
+                                a.Runner()->VY(),
+                                a.Runner()->Heading(),
+                                a.Runner()->Speed()};
+            const float fb[] = {b.x,
+                                b.y,
+                                b.z,
+                                b.prevX,
+                                b.prevY,
+                                b.prevZ,
+                                b.Runner()->VX(),
+                                b.Runner()->VY(),
+                                b.Runner()->Heading(),
+                                b.Runner()->Speed()};
+            for (size_t i = 0; i < std::size(fa); ++i)
+                ASSERT_EQ(bits(fa[i]), bits(fb[i])) << frames << " " << i;
+            const int32_t ia[] = {a.frame,         a.beamHitCountdown,  a.hitPoints,
+                                  a.hitFlag,       a.hitFlash,          a.flashDrawn,
+                                  a.ShownMotion(), a.damageMotionTimer, a.hitRectCount};
+            const int32_t ib[] = {b.frame,         b.beamHitCountdown,  b.hitPoints,
+                                  b.hitFlag,       b.hitFlash,          b.flashDrawn,
+                                  b.ShownMotion(), b.damageMotionTimer, b.hitRectCount};
+            for (size_t i = 0; i < std::size(ia); ++i) ASSERT_EQ(ia[i], ib[i]) << frames << " " << i;
+            for (int r = 0; r < a.hitRectCount; ++r) {
+                EXPECT_EQ(a.hitRects[r].left, b.hitRects[r].left);
+                EXPECT_EQ(a.hitRects[r].bottom, b.hitRects[r].bottom);
+            }
+        }
+        EXPECT_EQ(frames, c.lastFrame);
+        // Both fired the same shots from the same places, in the same frames.
+        ASSERT_EQ(record.shots.size() % 2, 0u);
+        ASSERT_FALSE(record.shots.empty());
+        for (size_t i = 0; i < record.shots.size(); i += 2) {
+            const auto& s = record.shots[i];
+            const auto& t = record.shots[i + 1];
+            EXPECT_EQ(s.frame, t.frame);
+            EXPECT_EQ(bits(s.x), bits(t.x));
+            EXPECT_EQ(bits(s.y), bits(t.y));
+            EXPECT_EQ(bits(s.directionTurns), bits(t.directionTurns));
+        }
+        FreeDeferredTasks();
+    }
 }
 
 // Attaching acts on the current enemy; an empty slot or a number outside the ten changes nothing.
