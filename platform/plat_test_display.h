@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/sys/sys.h"
 #include "platform/types.h"
@@ -35,6 +36,10 @@ void SetPadDirections(uint32_t dirs);  // pad::Up | pad::Down | ...
 // The image, source and destination rectangles of the last PresentSurface (the source clipped
 // to the image); false when nothing was presented since Init.
 bool LastPresent(int* img, Rect* src, Rect* dst);
+
+// A real window (not headless): the pixels it shows, read back from the renderer as 0xAARRGGBB
+// rows of the window's size. False when there is no window or the renderer cannot read.
+bool ShownPixels(std::vector<uint32_t>* pixels, int* w, int* h);
 
 // Headless window: a resize by the user, and focus.
 void ResizeWindow(int w, int h);

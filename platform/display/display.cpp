@@ -446,8 +446,20 @@ void ApplyIcon() {
     Sdl().SDL_FreeSurface(s);
 }
 
-Uint32 RendererFlags() {
-    return SDL_RENDERER_ACCELERATED | (g_set.vsync ? Uint32(SDL_RENDERER_PRESENTVSYNC) : 0u);
+// The game draws every picture itself and hands the renderer one finished frame to show, so with
+// software rendering asked for, SDL's software renderer shows it through a shared-memory image of
+// the window. Loading and starting an OpenGL driver for that (hundreds of milliseconds with a
+// software GL) was most of a windowed start. Otherwise, or when the software renderer cannot be
+// made, the accelerated renderer is tried first and the software one last.
+SDL_Renderer* CreateRenderer() {
+    const Uint32 vsync = g_set.vsync ? Uint32(SDL_RENDERER_PRESENTVSYNC) : 0u;
+    // Without this SDL puts an OpenGL texture behind the software renderer's window surface.
+    Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* r = nullptr;
+    if (g_set.softwareRendering) r = Sdl().SDL_CreateRenderer(g_rt.window, -1, SDL_RENDERER_SOFTWARE | vsync);
+    if (!r) r = Sdl().SDL_CreateRenderer(g_rt.window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!r) r = Sdl().SDL_CreateRenderer(g_rt.window, -1, SDL_RENDERER_SOFTWARE | vsync);
+    return r;
 }
 
 int InitInteractive() {
@@ -472,11 +484,7 @@ int InitInteractive() {
         Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
         return -1;
     }
-    g_rt.renderer = Sdl().SDL_CreateRenderer(g_rt.window, -1, RendererFlags());
-    if (!g_rt.renderer) {
-        g_rt.renderer = Sdl().SDL_CreateRenderer(
-            g_rt.window, -1, SDL_RENDERER_SOFTWARE | (g_set.vsync ? Uint32(SDL_RENDERER_PRESENTVSYNC) : 0u));
-    }
+    g_rt.renderer = CreateRenderer();
     if (!g_rt.renderer) {
         std::fprintf(stderr, "[display] renderer creation failed: %s\n", Sdl().SDL_GetError());
         Sdl().SDL_DestroyWindow(g_rt.window);
@@ -883,6 +891,14 @@ bool LastPresent(int* img, Rect* src, Rect* dst) {
     if (src) *src = g_rt.presentedSrc;
     if (dst) *dst = g_rt.presentedDst;
     return true;
+}
+
+bool ShownPixels(std::vector<uint32_t>* pixels, int* w, int* h) {
+    if (!Interactive()) return false;
+    Sdl().SDL_GetWindowSize(g_rt.window, w, h);
+    pixels->assign(static_cast<size_t>(*w) * static_cast<size_t>(*h), 0);
+    return Sdl().SDL_RenderReadPixels(g_rt.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(),
+                                      *w * 4) == 0;
 }
 
 void SetOptions(const PlatformOptions& options) {

@@ -57,6 +57,7 @@ namespace plat {
     X(SDL_RenderClear)                    \
     X(SDL_RenderCopy)                     \
     X(SDL_RenderPresent)                  \
+    X(SDL_RenderReadPixels)               \
     X(SDL_RenderSetClipRect)              \
     X(SDL_RenderSetLogicalSize)           \
     X(SDL_RenderSetVSync)                 \
