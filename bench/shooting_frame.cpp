@@ -179,6 +179,25 @@ void BM_ShootingFrame(benchmark::State& st) {
 }
 BENCHMARK(BM_ShootingFrame)->Apply(BulletsAndThreads)->Unit(benchmark::kMillisecond);
 
+// The same frames with each frame's queue finished after the next frame's update instead of before
+// it: the game thread records a frame, then updates the next one while the drawing threads replay
+// it. The game thread's work and order are the same and so are the bytes (DrawnShootingFrame tests
+// it); a main loop would show each frame one update later than now. It measures what that order
+// would save.
+void BM_ShootingFrameFinishedAfterTheNextUpdate(benchmark::State& st) {
+    vgbench::DrawThreads threads(st, 1);
+    Frame f(static_cast<int>(st.range(0)));
+    for (auto _ : st) {
+        f.Record();
+        f.Update();
+        vgbench::EndFrame();
+    }
+    Report(st);
+}
+BENCHMARK(BM_ShootingFrameFinishedAfterTheNextUpdate)
+    ->Apply(BulletsAndThreads)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ShootingFrameUpdateOnly(benchmark::State& st) {
     Frame f(static_cast<int>(st.range(0)));
     for (auto _ : st) f.Update();

@@ -1,7 +1,8 @@
 // A busy shooting frame on the sample data's drawn pictures (the player, the HUD, background
 // layers, scenery, scripted enemies, turned bullets added onto the frame, all sampled bilinear) is
 // the same bytes drawn on one thread and on several: the bands the threads replay cut through every
-// kind of draw the game makes.
+// kind of draw the game makes. It stays the same when the threads finish it while the game thread
+// updates the next frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,44 +23,65 @@
 
 namespace {
 
-TEST(DrawnShootingFrame, IsTheSameBytesWithAnyNumberOfDrawingThreads) {
-    vgtest::AdvHarness h(1024, 576);
-    vgtest::WriteSampleDataUnder(h.DataDisk(), vgshooting::Look::kDrawn);
-    plat::InvalidatePathCache();
-    plat::SetSampling(plat::Sampling::Bilinear);
-    InitTaskSystem();
-    auto world = std::make_unique<CShootingWorld>(1, ShootingWorldOptions{false, false});
-    world->PreloadResources();
-    world->PreloadResources2();
-    auto document = shootingbench::CirclingDocument();
-    ASSERT_TRUE(vgtest::MakeShootingScene(*world, *document, 600, 40, 50));
-    const int screen = h.main().mainSurface;
-    plat::SetRenderTarget(screen);
-    for (int i = 0; i < 3; ++i) {
-        ++h.main().frameCount;
+class DrawnShootingFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vgtest::WriteSampleDataUnder(h_.DataDisk(), vgshooting::Look::kDrawn);
+        plat::InvalidatePathCache();
+        plat::SetSampling(plat::Sampling::Bilinear);
+        InitTaskSystem();
+        world_ = std::make_unique<CShootingWorld>(1, ShootingWorldOptions{false, false});
+        world_->PreloadResources();
+        world_->PreloadResources2();
+        document_ = shootingbench::CirclingDocument();
+        ASSERT_TRUE(vgtest::MakeShootingScene(*world_, *document_, 600, 40, 50));
+        plat::SetRenderTarget(h_.main().mainSurface);
+        for (int i = 0; i < 3; ++i) Update();
+    }
+    void TearDown() override {
+        plat::gfx::SetDrawThreads(0);
+        ShutdownTaskSystem();
+    }
+
+    void Update() {
+        ++h_.main().frameCount;
         FreeDeferredTasks();
         UpdateAllTasks();
     }
-    auto draw = [screen](int threads) {
+    // The frame's draws queued on `threads` drawing threads (with one, drawn at once).
+    static void Record(int threads) {
         plat::gfx::SetDrawThreads(threads);
         plat::ClearTarget();
         DrawAllTasks();
-        const plat::gfx::Surface* s = plat::gfx::LookupSurface(screen);  // finishes the queue
+    }
+    // The screen's pixels, once every queued draw is finished.
+    std::vector<uint32_t> Pixels() const {
+        const plat::gfx::Surface* s = plat::gfx::LookupSurface(h_.main().mainSurface);  // finishes the queue
         std::vector<uint32_t> px;
         for (int y = 0; y < s->height; ++y)
             px.insert(px.end(), s->pixels + static_cast<ptrdiff_t>(y) * s->stride,
                       s->pixels + static_cast<ptrdiff_t>(y) * s->stride + s->width);
         return px;
-    };
-    const std::vector<uint32_t> one = draw(1);
-    for (int threads : {2, 3, 4, 8}) {
-        const std::vector<uint32_t> many = draw(threads);
-        ASSERT_EQ(many.size(), one.size());
-        int differing = 0;
-        for (size_t i = 0; i < one.size(); ++i) differing += many[i] != one[i];
-        EXPECT_EQ(differing, 0) << threads << " threads";
     }
-    plat::gfx::SetDrawThreads(0);
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        EXPECT_EQ(a.size(), b.size());
+        int differing = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) differing += a[i] != b[i];
+        return differing;
+    }
+
+    vgtest::AdvHarness h_{1024, 576};
+    std::unique_ptr<CShootingWorld> world_;
+    std::unique_ptr<CBulletDocument> document_;
+};
+
+TEST_F(DrawnShootingFrame, IsTheSameBytesWithAnyNumberOfDrawingThreads) {
+    Record(1);
+    const std::vector<uint32_t> one = Pixels();
+    for (int threads : {2, 3, 4, 8}) {
+        Record(threads);
+        EXPECT_EQ(Differing(Pixels(), one), 0) << threads << " threads";
+    }
     // The frame is a real one: the layers cover the screen and the bullets light it in many colours.
     int black = 0;
     std::vector<uint32_t> colours(one.begin(), one.end());
@@ -67,7 +89,23 @@ TEST(DrawnShootingFrame, IsTheSameBytesWithAnyNumberOfDrawingThreads) {
     std::sort(colours.begin(), colours.end());
     EXPECT_EQ(black, 0);
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 5000);
-    ShutdownTaskSystem();
+}
+
+// The drawing threads may finish a frame while the game thread already updates the next one: the
+// queued draws hold what they draw, not the actors' state the update changes, and the update
+// touches no pixel of the frame being finished.
+TEST_F(DrawnShootingFrame, FinishedWhileTheNextFrameIsUpdatedIsTheSameBytes) {
+    Record(1);
+    const std::vector<uint32_t> drawnAtOnce = Pixels();
+    Record(4);
+    const uint64_t queue = plat::gfx::queue::KeptGeneration();
+    Update();
+    // Still the same queue: the update ran while the frame's draws were being replayed.
+    EXPECT_EQ(plat::gfx::queue::KeptGeneration(), queue);
+    EXPECT_EQ(Differing(Pixels(), drawnAtOnce), 0);
+    // The update moved the frame on, so replaying its state would not have drawn the same bytes.
+    Record(1);
+    EXPECT_GT(Differing(Pixels(), drawnAtOnce), 10000);
 }
 
 }  // namespace
