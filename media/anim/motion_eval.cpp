@@ -13,6 +13,21 @@ namespace {
 // for gigabytes. Such a motion is evaluated at each draw instead.
 constexpr int64_t kMaxPartFrames = int64_t{1} << 18;
 
+// The range of each value track and its value without keys, in hundredths.
+struct TrackRange {
+    int32_t min, max, def;
+};
+constexpr TrackRange kRanges[kValueTrackCount] = {
+    {-12800, 12700, 0},   {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0},
+    {-9999, 9999, 100},   {-9999, 9999, 100},   {0, 100, 100},        {-999999, 999999, 0},
+    {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0},
+    {-999999, 999999, 0}};
+
+// The root part carries only its position and opacity.
+bool RootCarries(int track) {
+    return track == kTrackPosX || track == kTrackPosY || track == kTrackAlpha;
+}
+
 // Truncation toward zero into 32 bits, saturating instead of overflowing.
 int32_t Trunc(double v) {
     if (!(v == v)) return 0;
@@ -152,7 +167,7 @@ void ShapeEvaluated(CMotionData& out, const CMotionData& src, size_t entries, CM
         const bool root = s.type == kPartRoot;
         for (int t = 0; t < kValueTrackCount; ++t) {
             d.values[t].header = s.values[t].header;
-            const bool carried = !root || t == kTrackPosX || t == kTrackPosY || t == kTrackAlpha;
+            const bool carried = !root || RootCarries(t);
             d.values[t].keys.resize(carried ? entries : 0);
         }
         d.hide.header = s.hide.header;
@@ -174,13 +189,52 @@ std::unique_ptr<CMotionData> MakeEvaluated(const CMotionData& src, size_t entrie
     return out;
 }
 
+// A bound of a track's values in 1/divisor. The bounds are taken from hundredths so that D x 9999.99
+// is exact where it is whole.
+double Bound(int32_t divisor, double m) {
+    return static_cast<double>(divisor) * std::round(m * 100) / 100;
+}
+
+// A keyed track's value at a frame not before its first key, clamped into [lo, hi].
+int32_t KeyedValue(int frame, const MotionValueKey* keys, size_t count, double lo, double hi) {
+    const KeyInterval r = FindKeyInterval(frame, keys, count);
+    double v = InterpolateKey(frame, keys[r.k], keys[r.next]);
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+    return Trunc(v);
+}
+
+// A flag track's flag at a frame: `before` before its first key (and without keys).
+uint8_t FlagValue(int frame, const MotionFlagKey* keys, size_t count, uint8_t before) {
+    if (count == 0 || frame < keys[0].frame) return before;
+    return keys[FindKeyInterval(frame, keys, count).k].flag;
+}
+
+// The user entry of a frame: the key on that frame, if any; entry 0 always carries the track's first
+// key, which the loop-point rule asks for.
+MotionUserKey UserEntry(const std::vector<MotionUserKey>& keys, int frame, bool entryZero) {
+    MotionUserKey u;
+    auto at = std::lower_bound(keys.begin(), keys.end(), frame,
+                               [](const MotionUserKey& k, int f) { return k.frame < f; });
+    if (at != keys.end() && at->frame == frame) u = *at;
+    if (u.frame == -1 && entryZero && !keys.empty()) u = keys[0];
+    return u;
+}
+
+// The corner offsets' entry of a frame (none before the first key).
+MotionVertexKey VertexEntry(const std::vector<MotionVertexKey>& keys, int frame) {
+    MotionVertexKey v;
+    v.frame = frame;
+    if (!keys.empty() && frame >= keys[0].frame) {
+        const KeyInterval r = FindKeyInterval(frame, keys.data(), keys.size());
+        InterpolateVertexKey(frame, keys[r.k], keys[r.next], v.offsets);
+    }
+    return v;
+}
+
 void EvaluateFlag(int frame, const MotionTrack<MotionFlagKey>& track, MotionFlagKey& out, uint8_t before) {
     out.frame = frame;
-    if (track.keys.empty() || frame < track.keys[0].frame) {
-        out.flag = before;
-        return;
-    }
-    out.flag = track.keys[FindKeyInterval(frame, track.keys.data(), track.keys.size()).k].flag;
+    out.flag = FlagValue(frame, track.keys.data(), track.keys.size(), before);
 }
 
 void ApplyToAll(CMotionData& data, const CMotionData* reference, bool ownReference, int frame) {
@@ -229,59 +283,26 @@ void EvaluateKeyTrack(int frame, int32_t divisor, const MotionTrack<MotionValueK
         out.value = Nearest(divisor * def);
         return;
     }
-    const KeyInterval r = FindKeyInterval(frame, keys.data(), keys.size());
-    // The bounds are taken from hundredths so that D x 9999.99 is exact where it is whole.
-    const double lo = static_cast<double>(divisor) * std::round(min * 100) / 100;
-    const double hi = static_cast<double>(divisor) * std::round(max * 100) / 100;
-    double v = InterpolateKey(frame, keys[r.k], keys[r.next]);
-    if (v < lo) v = lo;
-    if (v > hi) v = hi;
-    out.value = Trunc(v);
+    out.value = KeyedValue(frame, keys.data(), keys.size(), Bound(divisor, min), Bound(divisor, max));
 }
 
 void EvaluatePartTracks(MotionPart& out, size_t entry, const MotionPart& src, int frame, int32_t divisor,
                         bool withPriority) {
-    struct Range {
-        int32_t min, max, def;  // in hundredths
-    };
-    static const Range kRanges[kValueTrackCount] = {
-        {-12800, 12700, 0},   {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0},
-        {-9999, 9999, 100},   {-9999, 9999, 100},   {0, 100, 100},        {-999999, 999999, 0},
-        {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0}, {-999999, 999999, 0},
-        {-999999, 999999, 0}};
     const bool root = src.type == kPartRoot;
     for (int t = 0; t < kValueTrackCount; ++t) {
         if (entry >= out.values[t].keys.size()) continue;
-        if (root && t != kTrackPosX && t != kTrackPosY && t != kTrackAlpha) continue;
+        if (root && !RootCarries(t)) continue;
         if (t == kTrackPrio && !withPriority) continue;
-        const Range& r = kRanges[t];
+        const TrackRange& r = kRanges[t];
         EvaluateKeyTrack(frame, divisor, src.values[t], out.values[t].keys[entry], r.min / 100.0,
                          r.max / 100.0, r.def / 100.0);
     }
     if (entry < out.hide.keys.size()) EvaluateFlag(frame, src.hide, out.hide.keys[entry], 1);
-    if (entry < out.user.keys.size()) {
-        MotionUserKey& u = out.user.keys[entry];
-        u = MotionUserKey{};
-        const std::vector<MotionUserKey>& keys = src.user.keys;
-        auto at = std::lower_bound(keys.begin(), keys.end(), frame,
-                                   [](const MotionUserKey& k, int f) { return k.frame < f; });
-        if (at != keys.end() && at->frame == frame) u = *at;
-        // Entry 0 always carries the track's first key, which the loop-point rule asks for.
-        if (u.frame == -1 && entry == 0 && !src.user.keys.empty()) u = src.user.keys[0];
-    }
+    if (entry < out.user.keys.size()) out.user.keys[entry] = UserEntry(src.user.keys, frame, entry == 0);
     if (root) return;
     if (entry < out.flipH.keys.size()) EvaluateFlag(frame, src.flipH, out.flipH.keys[entry], 0);
     if (entry < out.flipV.keys.size()) EvaluateFlag(frame, src.flipV, out.flipV.keys[entry], 0);
-    if (entry < out.vertex.keys.size()) {
-        MotionVertexKey& v = out.vertex.keys[entry];
-        v = MotionVertexKey{};
-        v.frame = frame;
-        const std::vector<MotionVertexKey>& keys = src.vertex.keys;
-        if (!keys.empty() && frame >= keys[0].frame) {
-            const KeyInterval r = FindKeyInterval(frame, keys.data(), keys.size());
-            InterpolateVertexKey(frame, keys[r.k], keys[r.next], v.offsets);
-        }
-    }
+    if (entry < out.vertex.keys.size()) out.vertex.keys[entry] = VertexEntry(src.vertex.keys, frame);
 }
 
 bool GetInheritedFlipH(const CMotionData& data, size_t part, int frame, double& position) {
@@ -510,4 +531,89 @@ void SortPartsForFrame(MotionDrawOrder& out, const CMotionData& data, int frame)
 bool MotionFitsBake(const CMotionData& data) {
     return (static_cast<int64_t>(data.frameCount) + 1) * static_cast<int64_t>(data.parts.size()) <=
            kMaxPartFrames;
+}
+
+namespace {
+
+// The pose member of each value track (none for the priority).
+using PoseValue = int32_t PartPose::*;
+constexpr PoseValue kPoseValues[kValueTrackCount] = {
+    nullptr,           &PartPose::posX,  &PartPose::posY, &PartPose::angle, &PartPose::scaleX,
+    &PartPose::scaleY, &PartPose::alpha, &PartPose::imgX, &PartPose::imgY,  &PartPose::imgW,
+    &PartPose::imgH,   &PartPose::orgX,  &PartPose::orgY};
+using PoseFlag = uint8_t PartPose::*;
+constexpr PoseFlag kPoseFlags[3] = {&PartPose::hidden, &PartPose::flipH, &PartPose::flipV};
+
+}  // namespace
+
+bool MotionPoser::Build(const CMotionData& data) {
+    from_ = &data;
+    ready_ = false;
+    base_.clear();
+    values_.clear();
+    keys_.clear();
+    flags_.clear();
+    flagKeys_.clear();
+    userParts_.clear();
+    vertexParts_.clear();
+    if (data.parts.empty() || HasPartHierarchy(data)) return false;
+    const int32_t divisor = data.divisor;
+    base_.resize(data.parts.size());
+    const auto addFlags = [this](uint32_t part, uint8_t which, const std::vector<MotionFlagKey>& keys,
+                                 uint8_t before) {
+        if (keys.empty()) return;
+        flags_.push_back(FlagTrack{part, which, before, static_cast<uint32_t>(flagKeys_.size()),
+                                   static_cast<uint32_t>(keys.size())});
+        flagKeys_.insert(flagKeys_.end(), keys.begin(), keys.end());
+    };
+    for (uint32_t p = 0; p < data.parts.size(); ++p) {
+        const MotionPart& part = data.parts[p];
+        PartPose& pose = base_[p];
+        const bool root = part.type == kPartRoot;
+        for (int t = kTrackPosX; t < kValueTrackCount; ++t) {
+            if (root && !RootCarries(t)) continue;
+            const TrackRange& r = kRanges[t];
+            const int32_t before = Nearest(divisor * (r.def / 100.0));
+            pose.*kPoseValues[t] = before;
+            const std::vector<MotionValueKey>& keys = part.values[t].keys;
+            if (keys.empty()) continue;
+            values_.push_back(ValueTrack{p, static_cast<uint8_t>(t), static_cast<uint32_t>(keys_.size()),
+                                         static_cast<uint32_t>(keys.size()), before,
+                                         Bound(divisor, r.min / 100.0), Bound(divisor, r.max / 100.0)});
+            keys_.insert(keys_.end(), keys.begin(), keys.end());
+        }
+        pose.hidden = 1;  // until a key shows the part
+        addFlags(p, 0, part.hide.keys, 1);
+        if (!part.user.keys.empty()) userParts_.push_back(p);
+        if (root) continue;
+        addFlags(p, 1, part.flipH.keys, 0);
+        addFlags(p, 2, part.flipV.keys, 0);
+        if (!part.vertex.keys.empty()) vertexParts_.push_back(p);
+    }
+    ready_ = true;
+    return true;
+}
+
+void MotionPoser::Pose(int frame, PartPose* out) const {
+    std::copy(base_.begin(), base_.end(), out);
+    for (const ValueTrack& t : values_) {
+        const MotionValueKey* keys = keys_.data() + t.at;
+        out[t.part].*kPoseValues[t.track] =
+            frame < keys[0].frame ? t.before : KeyedValue(frame, keys, t.count, t.lo, t.hi);
+    }
+    for (const FlagTrack& t : flags_)
+        out[t.part].*kPoseFlags[t.which] =
+            FlagValue(frame, flagKeys_.data() + t.at, t.count, t.before) ? 1 : 0;
+    for (uint32_t p : userParts_) {
+        const MotionUserKey u = UserEntry(from_->parts[p].user.keys, frame, true);
+        out[p].userFrame = out[p].firstUserFrame = u.frame;
+        out[p].userNumber = u.number;
+    }
+    for (uint32_t p : vertexParts_) {
+        const MotionVertexKey v = VertexEntry(from_->parts[p].vertex.keys, frame);
+        for (int k = 0; k < 8; ++k) {
+            out[p].vertex[k] = v.offsets[k];
+            if (v.offsets[k] != 0) out[p].vertexMode = 1;
+        }
+    }
 }

@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "media/anim/motion_data.h"
 
 struct MotionDrawOrder;
+struct PartPose;
 
 // The pair of keys around a frame: k is the last key whose frame is not after it (0 before the
 // first key), next the key after k, or key 0 when k is the last.
@@ -80,6 +82,45 @@ std::unique_ptr<CMotionData> EvaluateMotionFrame(const CMotionData& data, int fr
 // is kept, only the values are evaluated again).
 bool EvaluateMotionFrameInto(const CMotionData& data, int frame, CMotionData& out, CMotionData& zero,
                              bool shaped = false);
+
+// Unbaked data without a part hierarchy laid out for posing one frame at a time: every keyed track
+// with its keys side by side, and each part's values that no frame changes, so that a frame is posed
+// from one short run of memory rather than from every part's tracks. The poses are those
+// EvaluateMotionFrameInto and ReadPartPoses give.
+class MotionPoser {
+public:
+    // Lays out `data` (kept by address, unchanged while posed); false, with nothing to pose, when
+    // its parts inherit from one another.
+    bool Build(const CMotionData& data);
+    // The data last laid out, and whether it can be posed.
+    const CMotionData* From() const { return from_; }
+    bool Ready() const { return ready_; }
+    // Every part's pose at `frame` (0..frame count) into out, one a part.
+    void Pose(int frame, PartPose* out) const;
+
+private:
+    struct ValueTrack {
+        uint32_t part;
+        uint8_t track;
+        uint32_t at, count;  // of keys_
+        int32_t before;      // the value before the first key
+        double lo, hi;
+    };
+    struct FlagTrack {
+        uint32_t part;
+        uint8_t which;  // hidden, flipH, flipV
+        uint8_t before;
+        uint32_t at, count;  // of flagKeys_
+    };
+    const CMotionData* from_ = nullptr;
+    bool ready_ = false;
+    std::vector<PartPose> base_;  // every part's values where no key sets them
+    std::vector<ValueTrack> values_;
+    std::vector<MotionValueKey> keys_;
+    std::vector<FlagTrack> flags_;
+    std::vector<MotionFlagKey> flagKeys_;
+    std::vector<uint32_t> userParts_, vertexParts_;  // parts with user or corner keys (read from the data)
+};
 
 // Draw order of parts 1..P-1 at a frame: identifiers sorted by priority (hit-box parts on top) with
 // an exchange sort, whose order for equal priorities decides which part draws on top.

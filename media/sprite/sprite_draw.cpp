@@ -463,12 +463,19 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
         // evaluated again at the next draw.
         if (!motion.evaluated) motion.evaluated = std::make_unique<EvaluatedFrame>();
         EvaluatedFrame& frameData = *motion.evaluated;
-        const bool shaped = frameData.from == &data;
-        frameData.from = nullptr;  // (until this evaluation has shaped it)
-        if (!EvaluateMotionFrameInto(data, frame, frameData.frame, frameData.zero, shaped)) return;
-        frameData.from = &data;
-        frameData.poses.resize(parts);
-        ReadPartPoses(frameData.frame, 0, frameData.poses.data());
+        if (frameData.poser.From() != &data) frameData.poser.Build(data);
+        if (frameData.poser.Ready()) {
+            if (frame < 0 || frame > data.frameCount) return;
+            frameData.poses.resize(parts);
+            frameData.poser.Pose(frame, frameData.poses.data());
+        } else {
+            const bool shaped = frameData.from == &data;
+            frameData.from = nullptr;  // (until this evaluation has shaped it)
+            if (!EvaluateMotionFrameInto(data, frame, frameData.frame, frameData.zero, shaped)) return;
+            frameData.from = &data;
+            frameData.poses.resize(parts);
+            ReadPartPoses(frameData.frame, 0, frameData.poses.data());
+        }
         poses = frameData.poses.data();
     }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/anim/motion_data.h"
+#include "media/anim/motion_eval.h"
 
 // The drawing order of one frame: part identifiers and their priorities, indexed like the part
 // records (element 0 unused), and the record each identifier names (the first from record 1).
@@ -52,10 +53,12 @@ struct BakedMotion {
 // has no parts or frames. Motions are loaded, drawn and freed on the main thread only.
 std::shared_ptr<BakedMotion> ShareBakedMotion(const CMotionData& source);
 
-// One frame of unbaked data evaluated for the player, kept shaped like that data between draws.
+// One frame of unbaked data evaluated for the player, kept shaped like that data between draws; data
+// without a part hierarchy is posed directly (the poser), other data evaluated whole.
 struct EvaluatedFrame {
-    const CMotionData* from = nullptr;  // the data it is shaped from
+    const CMotionData* from = nullptr;  // the data `frame` and `zero` are shaped from
     CMotionData frame, zero;
+    MotionPoser poser;
     std::vector<PartPose> poses;
 };
 

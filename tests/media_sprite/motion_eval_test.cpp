@@ -285,6 +285,59 @@ TEST(MotionEval, BakedAndSingleFrameEvaluationAgree) {
     for (int f = 0; f <= 10; ++f) ExpectSameEntries(*baked, *EvaluateMotionFrame(*tree, f), f);
 }
 
+// The poser against evaluating the whole frame and reading its poses, at every frame: keys before
+// the first key, every interpolation kind, values past their ranges, flags and corners keyed from a
+// later frame, user keys, tracks a root does not carry, an odd divisor, hit boxes.
+TEST(MotionEval, PoserGivesTheWholeFrameEvaluationsPoses) {
+    const auto flat = [](uint32_t divisor) {
+        SsadWriter w(SsadWriter::Header{204800, 12, 0, 4, 30, divisor});
+        w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}, {11, 1}});
+        w.Values("POSX", {{0, 100, 1}, {12, 900}}).Values("TRAN", {{2, 1500, 1}, {10, 200}});
+        w.Values("ANGL", {{0, 700}}).Values("SCAX", {{0, 3000}}).Values("IMGX", {{0, 4000}});
+        w.User({{3, 1}, {7, 2}});
+        w.Part(0).Ids(0, -1).Flags("HIDE", {{0, 0}, {9, 1}});
+        w.Values("POSX", {{0, 0, 2, {0, 4000, 0, -2000}}, {6, 7000, 3, {1000, 0, -1000, 500}}, {12, -3000}});
+        w.Values("POSY", {{4, -2500, 3, {2000, 9000, -500, -4000}}, {11, 1700}});
+        w.Values("SCAY", {{2, 500, 1}, {11, 150000}});  // past 99.99 from frame 10
+        w.Values("TRAN", {{0, 1200, 1}, {12, -400}});   // past both ends of 0..1
+        w.Values("IMGW", {{0, 2000, 1}, {12, 9000}}).Values("ORFY", {{5, -3000}});
+        w.Values("PRIO", {{0, 2, 1}, {12, 9}});
+        w.Flags("FLPV", {{3, 1}, {8, 0}});
+        SsadWriter::VertexKey v0, v1;
+        v0.frame = 2;
+        v0.interp = 1;
+        v1.frame = 8;
+        for (int i = 0; i < 8; ++i) v1.offsets[i] = 3 * i - 7;
+        w.Vertices({v0, v1});
+        w.Part(0).Ids(1, -1).Values("ANGL", {{1, 100, 1}, {5, -900}}).Flags("FLPH", {{4, 1}});
+        w.User({{5, 3}});
+        w.Part(3).Ids(2, -1).Flags("HIDE", {{0, 0}}).Values("SCAX", {{0, 2000, 1}, {12, 0}});
+        return w;
+    };
+    for (uint32_t divisor : {1000u, 7u}) {
+        SCOPED_TRACE(divisor);
+        auto data = Parse(flat(divisor));
+        ASSERT_FALSE(HasPartHierarchy(*data));
+        MotionPoser poser;
+        ASSERT_TRUE(poser.Build(*data));
+        CMotionData frame, zero;
+        std::vector<PartPose> whole(data->parts.size()), posed(data->parts.size());
+        for (int f = 0; f <= data->frameCount; ++f) {
+            ASSERT_TRUE(EvaluateMotionFrameInto(*data, f, frame, zero, f > 0));
+            ReadPartPoses(frame, 0, whole.data());
+            poser.Pose(f, posed.data());
+            for (size_t p = 0; p < whole.size(); ++p)
+                EXPECT_EQ(posed[p], whole[p]) << "frame " << f << " part " << p;
+        }
+    }
+
+    // Parts that inherit are left to the whole evaluation.
+    MotionPoser poser;
+    EXPECT_FALSE(poser.Build(*Parse(ParentAndChild(
+        7000, [](SsadWriter&) {}, [](SsadWriter&) {}))));
+    EXPECT_FALSE(poser.Ready());
+}
+
 TEST(MotionEval, SelfParentsAndLoopingChainsEnd) {
     SsadWriter w(SsadWriter::Header{204800, 3, 0, 4, 30, 1000});
     w.Part(1).Ids(-1, -1);
