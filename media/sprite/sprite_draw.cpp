@@ -433,6 +433,15 @@ private:
     std::vector<int> images_;
 };
 
+// The parts are read in draw order, not one after another: ask for what placing reads of each
+// (its type, rectangle, origin, picture and blend type) at once rather than waiting for each in turn.
+void PrefetchPartHeads(const CMotionData& data) {
+    for (const MotionPart& part : data.parts) {
+        __builtin_prefetch(&part.type);
+        __builtin_prefetch(&part.blendType);
+    }
+}
+
 }  // namespace
 
 void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, float alpha, float scaleX,
@@ -450,24 +459,30 @@ void CSprite::DrawMotion(CSpriteMotion& motion, int blendKind, int x, int y, flo
     const PartPose* poses = nullptr;
     if (motion.table && motion.table->poses.size() == static_cast<size_t>(data.frameCount + 1) * parts) {
         poses = &motion.table->poses[static_cast<size_t>(frame) * parts];
-        // The frame's poses and the parts' heads are read in draw order, not one after another:
-        // ask for all of that memory at once rather than waiting for each part in turn.
+        // The frame's poses are read in draw order too: all of them are asked for at once.
         const char* bytes = reinterpret_cast<const char*>(poses);
         for (size_t at = 0; at < parts * sizeof(PartPose); at += 64) __builtin_prefetch(bytes + at);
-        for (const MotionPart& part : data.parts) {
-            __builtin_prefetch(&part.type);
-            __builtin_prefetch(&part.blendType);
-        }
+        PrefetchPartHeads(data);
     } else {
         // Each motion keeps its evaluated frame shaped like its data, so that only the values are
         // evaluated again at the next draw.
         if (!motion.evaluated) motion.evaluated = std::make_unique<EvaluatedFrame>();
         EvaluatedFrame& frameData = *motion.evaluated;
-        if (frameData.poser.From() != &data) frameData.poser.Build(data);
+        if (frameData.poser.From() != &data) {
+            frameData.poser.Build(data);
+            frameData.posed = -1;
+        }
+        // Unbaked data is the motion's own, seldom in the caches: its parts' heads are fetched while
+        // the frame is evaluated.
+        PrefetchPartHeads(data);
         if (frameData.poser.Ready()) {
             if (frame < 0 || frame > data.frameCount) return;
-            frameData.poses.resize(parts);
-            frameData.poser.Pose(frame, frameData.poses.data());
+            // A motion frame lasts several game frames: it is posed once.
+            if (frameData.posed != frame) {
+                frameData.poses.resize(parts);
+                frameData.poser.Pose(frame, frameData.poses.data());
+                frameData.posed = frame;
+            }
         } else {
             const bool shaped = frameData.from == &data;
             frameData.from = nullptr;  // (until this evaluation has shaped it)

@@ -60,6 +60,7 @@ struct EvaluatedFrame {
     CMotionData frame, zero;
     MotionPoser poser;
     std::vector<PartPose> poses;
+    int posed = -1;  // the frame the poser posed into `poses` (-1: none)
 };
 
 class CSpriteMotion {

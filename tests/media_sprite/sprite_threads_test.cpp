@@ -176,4 +176,36 @@ TEST_F(SpriteThreadsTest, PartSpritesDrawTheSameBytesWithAnyNumberOfThreads) {
     }
 }
 
+// A motion evaluated at each draw poses a frame once and draws it again while it lasts; drawn at
+// another frame, or after its motion changed, it draws what the same motion baked draws.
+TEST_F(SpriteThreadsTest, UnbakedSpritesRedrawnAtTheirFrameOrAnotherDrawAsBakedOnes) {
+    plat::gfx::SetDrawThreads(1);
+    CSprite baked, unbaked;
+    ASSERT_TRUE(baked.Load(true, false, false, false, "sp\\ring.ssf"));
+    ASSERT_TRUE(unbaked.Load(false, false, false, false, "sp\\ring.ssf"));
+    const auto draw = [&](CSprite& s, int motion, int t) {
+        ResetBlend();
+        plat::SetRenderTarget(target_);
+        plat::FillRect(0, 0, kTargetW, kTargetH, 0x203040);
+        s.SetMotion(motion);
+        s.Draw(t, 60, 50, 1.0f, 1.0f, 1.0f, 0.0f, 0);
+        std::vector<int32_t> out;
+        for (int b = 0; b < s.hitBoxCount; ++b)
+            out.insert(out.end(),
+                       {s.hitBoxes[b].left, s.hitBoxes[b].top, s.hitBoxes[b].right, s.hitBoxes[b].bottom});
+        const plat::gfx::Surface* px = plat::gfx::LookupSurface(target_);
+        for (int y = 0; y < 120; ++y)
+            out.insert(out.end(), px->pixels + y * px->stride, px->pixels + y * px->stride + 160);
+        return out;
+    };
+    // Game frames 0-1 show motion frame 0, 2-3 frame 1 ...; back and forth, and a switch of motion.
+    const std::pair<int, int> draws[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 14}, {0, 15}, {0, 5},
+                                         {1, 5}, {1, 5}, {0, 5}, {0, 0}, {2, 40}, {2, 41}, {0, 41}};
+    for (const auto& [motion, t] : draws) {
+        SCOPED_TRACE(testing::Message() << "motion " << motion << " at " << t);
+        const std::vector<int32_t> want = draw(baked, motion, t);
+        EXPECT_TRUE(draw(unbaked, motion, t) == want);
+    }
+}
+
 }  // namespace
