@@ -49,7 +49,10 @@ namespace detail {
 // Called by Init/Shutdown. Headless (or a device that fails to open) runs in pull mode, catching up
 // with the platform clock; VG_AUDIO_DUMP names a WAV file that receives the pulled mix.
 void AudioInit(bool headless);
+// Stops the mix at once; a sound device finishes closing on a thread of its own.
 void AudioShutdown();
+// Returns once a device AudioShutdown let go of is closed.
+void WaitForDeviceClose();
 // Pull mode: mixes up to the platform clock's current time (the virtual clock when headless).
 void AudioCatchUp();
 // A sound handle playing any source (movie soundtracks), and its extra controls.

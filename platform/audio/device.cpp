@@ -2,9 +2,11 @@
 // the platform clock (the virtual clock when headless) with an optional WAV dump of the mix.
 #include "platform/sys/sdl_library.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -17,6 +19,9 @@ namespace plat {
 namespace {
 
 SDL_AudioDeviceID g_device = 0;
+// Set while a device is being closed on a thread of its own (see AudioShutdown); an atomic, so it
+// is still sound while the process ends with the close under way.
+std::atomic<bool> g_closing{false};
 bool g_pull = false;
 uint32_t g_lastTicks = 0;
 uint64_t g_elapsedMs = 0;
@@ -87,6 +92,7 @@ namespace detail {
 
 void AudioInit(bool headless) {
     AudioShutdown();
+    WaitForDeviceClose();
     if (!headless && Sdl().error.empty() &&
         (Sdl().SDL_WasInit(SDL_INIT_AUDIO) || Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)) {
         SDL_AudioSpec want{};
@@ -121,7 +127,17 @@ void AudioInit(bool headless) {
 
 void AudioShutdown() {
     if (g_device) {
-        Sdl().SDL_CloseAudioDevice(g_device);
+        // Once paused the callback no longer runs, so nothing of the mix is touched after this.
+        // SDL's close then lets two buffers of sound drain (~50 ms) before it returns: no one needs
+        // to wait for that when the game ends, so it runs on a thread of its own and only the
+        // next AudioInit waits for it.
+        Sdl().SDL_PauseAudioDevice(g_device, 1);
+        g_closing = true;
+        std::thread([device = g_device] {
+            Sdl().SDL_CloseAudioDevice(device);
+            g_closing = false;
+            g_closing.notify_all();
+        }).detach();
         g_device = 0;
     }
     if (g_pull) {
@@ -136,6 +152,10 @@ void AudioShutdown() {
         std::fclose(g_dumpFile);
         g_dumpFile = nullptr;
     }
+}
+
+void WaitForDeviceClose() {
+    g_closing.wait(true);
 }
 
 void AudioCatchUp() {

@@ -283,25 +283,31 @@ TEST(HeadlessAudio, MixFollowsTheVirtualClockIntoTheDump) {
 
 namespace {
 
-// With a device (SDL's dummy driver here) the callback renders the mix on SDL's audio thread.
+// With a device (SDL's dummy driver here) the callback renders the mix on SDL's audio thread; a
+// device let go at shutdown finishes closing on a thread of its own, and a start right after it
+// (the second round) opens a device whose callback runs again.
 TEST(DeviceAudio, CallbackAdvancesPlayingSounds) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    plat::detail::AudioInit(false);
-    if (!plat::AudioDeviceActive()) GTEST_SKIP() << "no SDL audio driver";
-    int h = plat::SoundLoadMemory(audiotest::MakeWav(1, 22050, 16, std::vector<int>(22050, 500)));
-    ASSERT_GT(h, 0);
-    plat::SoundPlay(h, plat::PlayType::Loop, true);
-    int64_t pos = 0;
-    for (int i = 0; i < 200 && pos == 0; ++i) {
-        SDL_Delay(10);
-        pos = plat::SoundGetPosition(h);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        plat::detail::AudioInit(false);
+        if (!plat::AudioDeviceActive()) GTEST_SKIP() << "no SDL audio driver";
+        int h = plat::SoundLoadMemory(audiotest::MakeWav(1, 22050, 16, std::vector<int>(22050, 500)));
+        ASSERT_GT(h, 0);
+        plat::SoundPlay(h, plat::PlayType::Loop, true);
+        int64_t pos = 0;
+        for (int i = 0; i < 200 && pos == 0; ++i) {
+            SDL_Delay(10);
+            pos = plat::SoundGetPosition(h);
+        }
+        EXPECT_GT(pos, 0);
+        EXPECT_EQ(plat::SoundIsPlaying(h), 1);
+        plat::SoundDelete(h);
+        plat::detail::AudioShutdown();
+        EXPECT_FALSE(plat::AudioDeviceActive());
     }
-    EXPECT_GT(pos, 0);
-    EXPECT_EQ(plat::SoundIsPlaying(h), 1);
-    plat::SoundDelete(h);
-    plat::detail::AudioShutdown();
+    plat::detail::WaitForDeviceClose();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    EXPECT_FALSE(plat::AudioDeviceActive());
 }
 
 }  // namespace
