@@ -18,7 +18,8 @@
 
 namespace {
 
-// Start-up steps 10 to 16 once the settings object exists. Returns the exit status.
+// Start-up steps 10 to 16 once the settings object exists. Returns the exit status; the caller
+// shuts the platform down once the settings are written.
 int RunWithSettings(CGlobalConfig& config) {
     CDefaultSettings& def = *g_DefaultSettings;
     plat::SetSoftwareRendering(true);
@@ -39,7 +40,6 @@ int RunWithSettings(CGlobalConfig& config) {
     int mainSurface = plat::CreateTarget(def.width, def.height, false);
     if (mainSurface < 0) {
         ShowFatalError("%s", "メインスクリーンの生成に失敗しました");
-        plat::Shutdown();
         return 1;
     }
     plat::SetRenderTarget(mainSurface);
@@ -49,7 +49,6 @@ int RunWithSettings(CGlobalConfig& config) {
         main->smallPictures = 1;
         main->Run();
     }
-    plat::Shutdown();
     return 0;
 }
 
@@ -96,6 +95,8 @@ int RunApplication(const StartOptions& options) {
     g_DefaultSettings = definition.get();
     if (!definition->loaded) {
         g_DefaultSettings = nullptr;
+        warmUp.wait();
+        plat::Shutdown();
         return 1;
     }
     plat::SetWindowTitle(definition->GetWindowTitle());
@@ -118,9 +119,13 @@ int RunApplication(const StartOptions& options) {
         status = RunWithSettings(config);
         g_DefaultSettings = nullptr;
         definition.reset();
-        // The settings object writes the settings file as it is destroyed, last.
+        // The settings object writes the settings file as it is destroyed: the system save (as
+        // the game object went) and the settings are on disk before the window goes, so a player
+        // who sees it close has lost nothing even if the process is ended right then.
     }
     g_GlobalConfig = nullptr;
+    warmUp.wait();
+    plat::Shutdown();
     return status;
 }
 

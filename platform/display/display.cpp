@@ -616,6 +616,7 @@ void PrepareDisplay() {
 }
 
 void Shutdown() {
+    WaitForSdlPreload();
     gfx::StopDrawThreads();
     detail::MovieShutdown();
     detail::AudioShutdown();

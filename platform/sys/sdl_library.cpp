@@ -1,5 +1,6 @@
 #include "platform/sys/sdl_library.h"
 
+#include <atomic>
 #include <thread>
 
 namespace plat {
@@ -15,8 +16,21 @@ const SdlLibrary& Sdl() {
     return sdl;
 }
 
+namespace {
+std::atomic<bool> g_preloading{false};
+}  // namespace
+
 void PreloadSdl() {
-    std::thread([] { Sdl(); }).detach();
+    if (g_preloading.exchange(true)) return;
+    std::thread([] {
+        Sdl();
+        g_preloading = false;
+        g_preloading.notify_all();
+    }).detach();
+}
+
+void WaitForSdlPreload() {
+    g_preloading.wait(true);
 }
 
 }  // namespace plat

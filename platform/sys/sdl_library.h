@@ -92,5 +92,8 @@ struct SdlLibrary {
 const SdlLibrary& Sdl();
 // Starts loading it on a thread of its own; Sdl() then waits only for what is left.
 void PreloadSdl();
+// Returns once a load PreloadSdl started is over (Shutdown waits for it, so a start that ends
+// early never leaves the process with the loader still at work on that thread).
+void WaitForSdlPreload();
 
 }  // namespace plat
