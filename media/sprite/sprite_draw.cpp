@@ -130,7 +130,8 @@ struct PartBox {
     PartRect src;
 };
 
-PartBox PlaceBox(const PartShape& part, const PartPose& pose, const PartLook& look, const PartDraw& d) {
+[[gnu::always_inline]] inline PartBox PlaceBox(const PartShape& part, const PartPose& pose,
+                                               const PartLook& look, const PartDraw& d) {
     const double px = d.rootX + pose.posX * 0.001;
     const double py = d.rootY + pose.posY * 0.001;
     const double sx = look.sx, sy = look.sy;
