@@ -84,6 +84,16 @@ double CBulletRunner::BulletSpeedY() {
     return vy_;
 }
 
+void CBulletRunner::KeepMotionOf(const CBulletRunner& previous) {
+    vx_ = previous.vx_;
+    vy_ = previous.vy_;
+    speed_ = previous.speed_;
+    heading_ = previous.heading_;
+    unitHeading_ = previous.unitHeading_;
+    unitX_ = previous.unitX_;
+    unitY_ = previous.unitY_;
+}
+
 void CBulletRunner::UpdateVelocity() {
     // A speed change keeps the heading: only a new heading needs the table again.
     if (!(heading_ == unitHeading_)) {

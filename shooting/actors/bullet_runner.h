@@ -52,6 +52,9 @@ public:
         heading_ = turns;
         UpdateVelocity();
     }
+    // Carries on the motion of the runner this one replaces: speed, heading and velocity as they
+    // are (the velocity is not worked out again).
+    void KeepMotionOf(const CBulletRunner& previous);
 
 private:
     void UpdateVelocity();

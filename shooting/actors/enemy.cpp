@@ -75,7 +75,10 @@ void CEnemy::AttachBulletML(int32_t documentIndex) {
     CBulletDocument* document = g_ShootingWorld->BulletDocument(documentIndex);
     if (!document) return;
     enemy->scriptBulletML = 1;
-    enemy->runner_.reset(new CBulletRunner(document, enemy));
+    auto* runner = new CBulletRunner(document, enemy);
+    // A new pattern goes on from the old one's speed and heading, and the enemy keeps moving.
+    if (enemy->runner_) runner->KeepMotionOf(*enemy->runner_);
+    enemy->runner_.reset(runner);
 }
 
 void CEnemy::AdoptRunner(CBulletRunner* runner) {

@@ -40,8 +40,9 @@ public:
     // A new coroutine on the named global function (replacing any), given (motion, x, y, z,
     // parameter) at its first resume, which comes with the next update.
     void SetScript(const char* function);
-    // Gives g_CurrentEnemy a runner on the world's document of that slot (replacing any) and
-    // marks it attached by a script. An empty slot or a number outside the ten attaches nothing.
+    // Gives g_CurrentEnemy a runner on the world's document of that slot (replacing any, whose
+    // speed, heading and velocity it takes on) and marks it attached by a script. An empty slot or a number
+    // outside the ten attaches nothing.
     static void AttachBulletML(int32_t documentIndex);
     // Takes a runner (made on a fired bullet's state); its vanish command deletes the enemy.
     void AdoptRunner(CBulletRunner* runner);

@@ -299,6 +299,37 @@ TEST_F(BulletRunner, RunnerBulletsUpdateAsEnemiesCarryingTheSameRunner) {
     }
 }
 
+// A script switching its enemy to another pattern keeps the enemy moving: the new runner goes on
+// from the old one's speed, heading and velocity, and its relative turns start from that heading.
+TEST_F(BulletRunner, ASecondPatternGoesOnFromTheFirstOnesMotion) {
+    ASSERT_TRUE(LoadDocument(0,
+                             "<action label=\"top\"><changeSpeed><speed>2</speed><term>1</term></changeSpeed>"
+                             "<changeDirection><direction type=\"absolute\">90</direction><term>1</term>"
+                             "</changeDirection></action>"));
+    ASSERT_TRUE(LoadDocument(1,
+                             "<action label=\"top\"><wait>3</wait><changeDirection><direction "
+                             "type=\"relative\">90</direction><term>1</term></changeDirection></action>"));
+    data_->speedFactor = 1.25f;
+    CEnemy* e = Firing(0, 0);
+    Frames(3);
+    const CBulletRunner* first = e->Runner();
+    const float vx = first->VX(), vy = first->VY();
+    ASSERT_NEAR(vy, 2.5f, 1e-3);
+    CEnemy::AttachBulletML(1);
+    const CBulletRunner* second = e->Runner();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Speed(), 2.0f);
+    EXPECT_NEAR(second->Heading(), 0.25f, 1e-6);
+    EXPECT_EQ(std::bit_cast<uint32_t>(second->VX()), std::bit_cast<uint32_t>(vx));
+    EXPECT_EQ(std::bit_cast<uint32_t>(second->VY()), std::bit_cast<uint32_t>(vy));
+    const float y = e->y;
+    Frame();
+    EXPECT_EQ(e->y, y + vy);
+    Frames(4);
+    EXPECT_NEAR(e->Runner()->Heading(), 0.5f, 1e-6);
+    EXPECT_NEAR(e->Runner()->VX(), -2.5f, 1e-3);
+}
+
 // Attaching acts on the current enemy; an empty slot or a number outside the ten changes nothing.
 TEST_F(BulletRunner, AttachActsOnTheCurrentEnemyOnly) {
     auto* e = new CEnemy(nullptr, 0, 0, 0, 1024, 0);
