@@ -122,7 +122,8 @@ int DefaultThreads() {
 // thread from queue to queue and frame to frame, so that a band's rows stay in the caches of the core
 // that draws them (taken from another core's caches, each line of them costs far more than blending
 // it). The recording thread's band, at the bottom, waits for the queue to be closed (it records
-// meanwhile); its rows grow or shrink from frame to frame so that it finishes with the workers, and
+// meanwhile). A thread's band grows or shrinks by a few rows from frame to frame so that the threads
+// finish together (the recording thread joins late, and the cores of a shared machine differ), and
 // the threads done first take rows split off the busy bands. One band each: a draw crossing a band's
 // edge is set up once per band it meets. A queue over fewer rows has one band for each worker.
 // Room for the bands split off at the end of a queue too.
@@ -206,7 +207,7 @@ public:
         Flush();
         StopWorkers();
         threads_ = n > 0 ? n : DefaultThreads();
-        callerShare_ = 0;
+        shares_.clear();
     }
 
     bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2, bool banded) {
@@ -412,23 +413,38 @@ private:
         readRowBytes_ += 4 * int64_t(s->stride);
     }
 
-    // Where the calling thread's own band begins on a target of `height` rows: its share of them, on a
-    // multiple of 8 rows, leaving each band at least 8.
-    int CallerTop(int height) {
+    // Where each thread's own band begins on a target of `height` rows (edges[t], t < threads; the
+    // last one ends at the bottom): its share of the rows, on a multiple of 8, each band at least 8.
+    void OwnedEdges(int height, int* edges) {
         const int threads = Threads();
-        if (callerShare_ == 0) callerShare_ = 65536 / threads;
-        const int rows = int(int64_t(height) * callerShare_ >> 16);
-        return std::clamp(height - rows, kMinBandRows * (threads - 1), height - kMinBandRows) & ~7;
+        if (int(shares_.size()) != threads) shares_.assign(size_t(threads), 1.0 / threads);
+        double before = 0;
+        edges[0] = 0;
+        for (int t = 1; t < threads; ++t) {
+            before += shares_[size_t(t - 1)];
+            const int at = (int(before * height) + 4) & ~7;
+            edges[t] =
+                std::clamp(at, edges[t - 1] + kMinBandRows, (height - kMinBandRows * (threads - t)) & ~7);
+        }
     }
-    // After a queue recorded while the workers replayed it: the calling thread, which joins its band
-    // only once the queue is closed, takes 8 rows fewer next time when its band had to be split for a
-    // thread with nothing left, and 8 more when it was the one with nothing left, so that all the
-    // threads finish together while each keeps its rows from frame to frame.
+    // After a queue recorded while the workers replayed it: a thread whose band had to be split for
+    // another (or was taken over) gets 8 rows fewer next time, one that took rows of another band 8
+    // more, so that the threads finish together while each keeps its rows from frame to frame (the
+    // recording thread, which starts on its band only once the queue is closed, has fewer).
     void ShareOut() {
-        const bool behind = callerBehind_.load(std::memory_order_relaxed);
-        if (behind == callerAhead_) return;
-        const int height = dst_->height, step = int((int64_t(8) << 16) / height) + 1;
-        callerShare_ = std::clamp(callerShare_ + (behind ? -step : step), 1, 2 * 65536 / Threads());
+        const int threads = Threads();
+        const double step = double(kMinBandRows) / dst_->height;
+        double sum = 0;
+        for (int t = 0; t < threads; ++t) {
+            BandState& s = bands_[t];
+            const bool gave = s.gave.load(std::memory_order_relaxed),
+                       took = s.took.load(std::memory_order_relaxed);
+            double& share = shares_[size_t(t)];
+            if (gave != took)
+                share = std::clamp(share + (gave ? -step : step), 0.25 / threads, 4.0 / threads);
+            sum += share;
+        }
+        for (double& share : shares_) share /= sum;
     }
 
     // Splits rows [top, bottom) into bands and sets the workers replaying them; false (nothing
@@ -447,24 +463,23 @@ private:
         StartWorkers();
         owned_ = owned;
         if (!bands_) bands_ = std::make_unique<BandState[]>(kMaxBands);
-        // The calling thread's own band, at the bottom of the target: the workers share the rows above
-        // it in equal bands.
-        const int callerTop = owned_ ? CallerTop(height) : bottom;
-        const int workerBands = owned_ ? bands - 1 : bands;
+        int ownEdges[kMaxBands];
+        if (owned_) OwnedEdges(height, ownEdges);
         // Edges inside on multiples of 8 rows (bands stay at least 4 rows).
         auto edge = [&](int b) {
-            if (b >= workerBands) return b == workerBands ? callerTop : bottom;
-            const int at = top + int(int64_t(callerTop - top) * b / workerBands);
+            if (b == bands) return bottom;
+            if (owned_) return ownEdges[b];
+            const int at = top + int(int64_t(rows) * b / bands);
             return b == 0 ? at : (at + 4) & ~7;
         };
-        callerBehind_.store(false, std::memory_order_relaxed);
-        callerAhead_ = false;
         for (int b = 0; b < bands; ++b) {
             BandState& s = bands_[b];
             s.band = Band{edge(b), edge(b + 1)};
             s.next.store(0, std::memory_order_relaxed);
             s.finished.store(false, std::memory_order_relaxed);
             s.held.store(false, std::memory_order_relaxed);
+            s.gave.store(false, std::memory_order_relaxed);
+            s.took.store(false, std::memory_order_relaxed);
         }
         nbands_.store(bands, std::memory_order_relaxed);
         split_.store(false, std::memory_order_relaxed);
@@ -571,7 +586,11 @@ private:
                 // first thread that is done, which halves it again.
                 if (closed && from < n && n - from <= kSplitCommands && !(owned_ && b == first))
                     Split(s, from, false);
-                if (!worker && b != first) callerAhead_ = true;
+                if (owned_ && b != first && from < n) {
+                    // Rows of another band: its thread is behind, this one ahead.
+                    if (b < Threads()) s.gave.store(true, std::memory_order_relaxed);
+                    bands_[first].took.store(true, std::memory_order_relaxed);
+                }
                 size_t i = from;
                 while (i < n && !abandon_.load(std::memory_order_relaxed)) {
                     const Command& c = cmds_[i];
@@ -657,7 +676,7 @@ private:
         std::lock_guard<std::mutex> lk(splitM_);
         const int slot = nbands_.load(std::memory_order_relaxed);
         if (slot >= kMaxBands) return;
-        if (owned_ && &s == &bands_[Threads() - 1]) callerBehind_.store(true, std::memory_order_relaxed);
+        if (owned_ && &s < &bands_[Threads()]) s.gave.store(true, std::memory_order_relaxed);
         BandState& t = bands_[slot];
         t.band = Band{mid, s.band.bottom};
         t.next.store(next, std::memory_order_relaxed);
@@ -704,6 +723,9 @@ private:
         std::atomic<size_t> next{0};        // the first command not yet replayed on the band
         std::atomic<bool> finished{false};  // replayed to the end of a closed queue
         std::atomic<bool> held{false};
+        // Of a thread's own band: split for another thread (or taken over), and its thread took rows of
+        // another band.
+        std::atomic<bool> gave{false}, took{false};
     };
 
     // The members are grouped by who writes them, each group on cache lines of its own: the
@@ -726,9 +748,8 @@ private:
     // Counts of what was recorded when the sleeping workers were last woken.
     size_t wokenCount_ = 0;
     int64_t wokenPixels_ = 0;
-    // The calling thread's share of the rows (of 65536; 0: not yet set) when the bands are owned.
-    int callerShare_ = 0;
-    bool callerAhead_ = false;  // it took rows of another band than its own
+    // Each thread's share of the rows when the bands are owned (empty: not yet set).
+    std::vector<double> shares_;
     // The memory the queued draws read.
     static constexpr int kMaxReads = 8;
     std::pair<const uint32_t*, const uint32_t*> reads_[kMaxReads];
@@ -758,7 +779,6 @@ private:
 
     // Written by the threads replaying.
     alignas(64) std::atomic<int> nbands_{0};
-    std::atomic<bool> callerBehind_{false};  // its own band was split for another thread
     std::atomic<int> finished_{0};
     std::atomic<bool> split_{false};  // a thread has nothing to do: a holder splits its band
     alignas(64) std::mutex splitM_;

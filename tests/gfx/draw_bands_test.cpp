@@ -657,11 +657,11 @@ TEST_F(DrawBandsTest, QueuesRecordedInBurstsWithWorkersAsleepBetweenThemAreTheSa
     }
 }
 
-// Each thread keeps its own band of rows from frame to frame, the calling thread's band growing or
-// shrinking by 8 rows a frame as it finishes before or after the workers: draws piled onto the
-// bottom rows for some frames (its band shrinks to its least), then onto the top ones (it grows to
-// its most), on targets of few rows (too few for a band each) and many, each frame finished by a
-// reduction, a stretch back and draws over a third of the rows only, are the bytes of one thread.
+// Each thread keeps its own band of rows from frame to frame, a band growing or shrinking by 8 rows a
+// frame as its thread finishes before or after the others: draws piled onto the bottom rows for some
+// frames (the bands there shrink to their least), then onto the top ones, on targets of few rows (too
+// few for a band each) and many, each frame finished by a reduction, a stretch back and draws over a
+// third of the rows only, are the bytes of one thread.
 TEST_F(DrawBandsTest, BandsKeptByTheirThreadsAndMovedFrameByFrameAreTheSameBytes) {
     std::mt19937 rng(17);
     const int sprite = Keep(gfxtest::MakeImage(24, 24, Noise(24, 24, rng, true)));
