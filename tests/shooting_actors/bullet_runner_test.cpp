@@ -83,11 +83,14 @@ TEST_F(BulletRunner, RankFollowsTheDifficulty) {
     EXPECT_EQ(record.shots[0].speed, 10.0f);
 }
 
+// Speed 2 and straight down, each taken in one frame, then nothing more.
+const char* const kSpeedTwoDownward =
+    "<action label=\"top\"><changeSpeed><speed>2</speed><term>1</term></changeSpeed>"
+    "<changeDirection><direction type=\"absolute\">90</direction><term>1</term></changeDirection></action>";
+
 // Speed and direction commands move the enemy by the runner velocity, scaled by difficulty.
 TEST_F(BulletRunner, ChangeCommandsMoveTheOwner) {
-    ASSERT_TRUE(LoadDocument(0, "<action label=\"top\"><changeSpeed><speed>2</speed><term>1</term></changeSpeed>"
-                                "<changeDirection><direction type=\"absolute\">90</direction><term>1</term>"
-                                "</changeDirection></action>"));
+    ASSERT_TRUE(LoadDocument(0, kSpeedTwoDownward));
     data_->speedFactor = 1.1f;
     CEnemy* e = Firing(0, 0);
     Frames(3);
@@ -302,10 +305,7 @@ TEST_F(BulletRunner, RunnerBulletsUpdateAsEnemiesCarryingTheSameRunner) {
 // A script switching its enemy to another pattern keeps the enemy moving: the new runner goes on
 // from the old one's speed, heading and velocity, and its relative turns start from that heading.
 TEST_F(BulletRunner, ASecondPatternGoesOnFromTheFirstOnesMotion) {
-    ASSERT_TRUE(LoadDocument(0,
-                             "<action label=\"top\"><changeSpeed><speed>2</speed><term>1</term></changeSpeed>"
-                             "<changeDirection><direction type=\"absolute\">90</direction><term>1</term>"
-                             "</changeDirection></action>"));
+    ASSERT_TRUE(LoadDocument(0, kSpeedTwoDownward));
     ASSERT_TRUE(LoadDocument(1,
                              "<action label=\"top\"><wait>3</wait><changeDirection><direction "
                              "type=\"relative\">90</direction><term>1</term></changeDirection></action>"));
