@@ -430,7 +430,9 @@ private:
     // After a queue recorded while the workers replayed it: a thread whose band had to be split for
     // another (or was taken over) gets 8 rows fewer next time, one that took rows of another band 8
     // more, so that the threads finish together while each keeps its rows from frame to frame (the
-    // recording thread, which starts on its band only once the queue is closed, has fewer).
+    // recording thread, which starts on its band only once the queue is closed, has fewer). A share
+    // stays between half and twice an equal one: in a frame recorded top to bottom the threads of the
+    // last rows are behind at every close whatever their share, as their draws come last.
     void ShareOut() {
         const int threads = Threads();
         const double step = double(kMinBandRows) / dst_->height;
@@ -440,8 +442,7 @@ private:
             const bool gave = s.gave.load(std::memory_order_relaxed),
                        took = s.took.load(std::memory_order_relaxed);
             double& share = shares_[size_t(t)];
-            if (gave != took)
-                share = std::clamp(share + (gave ? -step : step), 0.25 / threads, 4.0 / threads);
+            if (gave != took) share = std::clamp(share + (gave ? -step : step), 0.5 / threads, 2.0 / threads);
             sum += share;
         }
         for (double& share : shares_) share /= sum;
