@@ -55,6 +55,24 @@ int64_t FetchBudget() {
     return 0;
 #endif
 }
+// The recording thread asks for the command memory it writes this far ahead, so that its core owns
+// those lines by the time it writes them: the drawing threads read them in the last queue, and each
+// write to a line another core still holds would otherwise wait for that core to give it up, one
+// after another, as writes finish in order.
+constexpr size_t kWriteAheadBytes = 512;
+constexpr size_t kWriteAheadCommands = 16;
+// A drawing thread fetches the draw it replays this many commands ahead (when it reaches its band):
+// written on the recording core a moment ago, its first read would wait for that core to hand it over.
+constexpr size_t kReadAheadCommands = 4;
+// Fetches the cache line of p to be written soon.
+inline void FetchForWrite(const void* p) {
+#if defined(__x86_64__)
+    // prefetchw: a no-op on processors that do not know it.
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
 // A band is split for an idle thread only with more than this many commands still to replay.
 constexpr size_t kSplitCommands = 8;
 
@@ -81,6 +99,11 @@ public:
     void Reset() {
         block_ = 0;
         used_ = 0;
+    }
+    // The memory `ahead` bytes past the next allocation, when that lies in the current block.
+    const std::byte* Ahead(size_t ahead) const {
+        if (block_ >= blocks_.size() || used_ + ahead >= blocks_[block_].size) return nullptr;
+        return blocks_[block_].data.get() + used_ + ahead;
     }
 
 private:
@@ -256,6 +279,8 @@ public:
         right = std::min(right, dst_->width);
         if (top >= bottom || left >= right) return;
         if (!cmds_) cmds_ = std::make_unique_for_overwrite<Command[]>(kMaxCommands);
+        if (const std::byte* ahead = arena_.Ahead(kWriteAheadBytes)) FetchForWrite(ahead);
+        if (count_ + kWriteAheadCommands < kMaxCommands) FetchForWrite(&cmds_[count_ + kWriteAheadCommands]);
         void* p = arena_.Alloc(size, align);
         std::memcpy(p, cmd, size);
         cmds_[count_++] = Command{run, p, top, bottom, rowsOf};
@@ -393,6 +418,14 @@ private:
             c.run(c.data, band);
         }
         blend();
+    }
+
+    // Fetches the first two cache lines of the data of command c (a turned picture's spans two) into
+    // this thread's caches when it reaches the band.
+    static void FetchCommand(const Command& c, Band band) {
+        if (c.top >= band.bottom || c.bottom <= band.top) return;
+        __builtin_prefetch(c.data);
+        __builtin_prefetch(static_cast<const char*>(c.data) + 64);
     }
 
     // The pixels a surface spans from its first.
@@ -602,6 +635,7 @@ private:
                         ReplayBand(s.band, i, end);
                         i = end;
                     } else {
+                        if (i + kReadAheadCommands < n) FetchCommand(cmds_[i + kReadAheadCommands], s.band);
                         if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
                         ++i;
                     }
