@@ -75,6 +75,8 @@ inline void FetchForWrite(const void* p) {
 }
 // A band is split for an idle thread only with more than this many commands still to replay.
 constexpr size_t kSplitCommands = 8;
+// Once the queue is closed, the holder of a band tells how far it is every so many commands.
+constexpr size_t kToldEvery = 16;
 
 // Memory in blocks that never move, reused from queue to queue.
 class Arena {
@@ -509,6 +511,8 @@ private:
         for (int b = 0; b < bands; ++b) {
             BandState& s = bands_[b];
             s.band = Band{edge(b), edge(b + 1)};
+            s.Tell();
+            s.ask.store(false, std::memory_order_relaxed);
             s.next.store(0, std::memory_order_relaxed);
             s.finished.store(false, std::memory_order_relaxed);
             s.held.store(false, std::memory_order_relaxed);
@@ -516,7 +520,6 @@ private:
             s.took.store(false, std::memory_order_relaxed);
         }
         nbands_.store(bands, std::memory_order_relaxed);
-        split_.store(false, std::memory_order_relaxed);
         finished_.store(0, std::memory_order_relaxed);
         closed_.store(false, std::memory_order_relaxed);
         abandon_.store(false, std::memory_order_relaxed);
@@ -625,7 +628,7 @@ private:
                     if (b < Threads()) s.gave.store(true, std::memory_order_relaxed);
                     bands_[first].took.store(true, std::memory_order_relaxed);
                 }
-                size_t i = from;
+                size_t i = from, told = from;
                 while (i < n && !abandon_.load(std::memory_order_relaxed)) {
                     const Command& c = cmds_[i];
                     if (c.rowsOf && i + 1 < n && cmds_[i + 1].rowsOf) {
@@ -639,8 +642,15 @@ private:
                         if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
                         ++i;
                     }
-                    if (closed && split_.load(std::memory_order_relaxed) && n - i >= kSplitCommands)
-                        Split(s, i);
+                    if (closed) {
+                        if (s.ask.load(std::memory_order_relaxed) && n - i >= kSplitCommands) Split(s, i);
+                        // How far the band is, for the threads choosing one to ask (now and then:
+                        // they read the line as they wait).
+                        if (i - told >= kToldEvery) {
+                            s.next.store(i, std::memory_order_relaxed);
+                            told = i;
+                        }
+                    }
                 }
                 did |= i != from;
                 s.next.store(i, std::memory_order_relaxed);
@@ -660,10 +670,10 @@ private:
                 idle = 0;
                 continue;
             }
-            // Every band left is held by another thread: once nothing more can be recorded, one
-            // of them hands over half of its rows.
+            // Every band left is held by another thread: once nothing more can be recorded, the one
+            // with the most left to do hands over half of its rows.
             const bool closed = closed_.load(std::memory_order_relaxed);
-            if (closed) split_.store(true, std::memory_order_relaxed);
+            if (closed) AskForRows(nbands);
             if (!worker) {
                 if (!closed) return;
                 SpinOrYield(++idle);
@@ -697,27 +707,57 @@ private:
         return done == nbands_.load(std::memory_order_acquire);
     }
 
+    // Where rows [top, bottom) are halved (on a multiple of 8 rows, each half at least kMinBandRows),
+    // or -1 when they are too few.
+    static int Half(int top, int bottom) {
+        const int mid = (top + (bottom - top) / 2) & ~7;
+        return mid - top < kMinBandRows || bottom - mid < kMinBandRows ? -1 : mid;
+    }
+
+    // Asks the holder of the band with the most left to replay of a closed queue (its rows times the
+    // commands left, as far as its holder last told) to split it (see Split), unless it is asked
+    // already; a band too small to be halved is left alone.
+    void AskForRows(int nbands) {
+        const size_t n = published_.load(std::memory_order_relaxed);
+        BandState* most = nullptr;
+        int64_t mostLeft = 0;
+        for (int b = 0; b < nbands; ++b) {
+            BandState& s = bands_[b];
+            if (s.finished.load(std::memory_order_relaxed) || !s.held.load(std::memory_order_relaxed))
+                continue;
+            const size_t next = s.next.load(std::memory_order_relaxed);
+            const int top = s.top.load(std::memory_order_relaxed),
+                      bottom = s.bottom.load(std::memory_order_relaxed);
+            if (next >= n || n - next < kSplitCommands || Half(top, bottom) < 0) continue;
+            const int64_t left = int64_t(bottom - top) * int64_t(n - next);
+            if (left > mostLeft) mostLeft = left, most = &s;
+        }
+        if (most && !most->ask.load(std::memory_order_relaxed))
+            most->ask.store(true, std::memory_order_relaxed);
+    }
+
     // The holder of band s, which has replayed it up to command `next`, keeps the top half of its
     // rows and hands the bottom half over as a new band from the same command: each row still gets
     // every draw in recorded order. Only at the end of a closed queue, when other threads have
     // nothing left to take.
     // `asked`: for a thread that found nothing to take (else unasked, see Drive).
     void Split(BandState& s, size_t next, bool asked = true) {
-        // Halves split on a multiple of 8 rows.
-        const int mid = (s.band.top + (s.band.bottom - s.band.top) / 2) & ~7;
-        if (mid - s.band.top < kMinBandRows || s.band.bottom - mid < kMinBandRows ||
-            (asked && !split_.exchange(false, std::memory_order_relaxed)))
-            return;
+        if (asked) s.ask.store(false, std::memory_order_relaxed);
+        const int mid = Half(s.band.top, s.band.bottom);
+        if (mid < 0) return;
         std::lock_guard<std::mutex> lk(splitM_);
         const int slot = nbands_.load(std::memory_order_relaxed);
         if (slot >= kMaxBands) return;
         if (owned_ && &s < &bands_[Threads()]) s.gave.store(true, std::memory_order_relaxed);
         BandState& t = bands_[slot];
         t.band = Band{mid, s.band.bottom};
+        t.Tell();
+        t.ask.store(false, std::memory_order_relaxed);
         t.next.store(next, std::memory_order_relaxed);
         t.finished.store(false, std::memory_order_relaxed);
         t.held.store(false, std::memory_order_relaxed);
         s.band.bottom = mid;
+        s.Tell();
         nbands_.store(slot + 1, std::memory_order_release);
     }
 
@@ -758,6 +798,12 @@ private:
         std::atomic<size_t> next{0};        // the first command not yet replayed on the band
         std::atomic<bool> finished{false};  // replayed to the end of a closed queue
         std::atomic<bool> held{false};
+        std::atomic<bool> ask{false};        // a thread with nothing to take asks its holder to split it
+        std::atomic<int> top{0}, bottom{0};  // band's rows, for those threads to read
+        void Tell() {
+            top.store(band.top, std::memory_order_relaxed);
+            bottom.store(band.bottom, std::memory_order_relaxed);
+        }
         // Of a thread's own band: split for another thread (or taken over), and its thread took rows of
         // another band.
         std::atomic<bool> gave{false}, took{false};
@@ -815,7 +861,6 @@ private:
     // Written by the threads replaying.
     alignas(64) std::atomic<int> nbands_{0};
     std::atomic<int> finished_{0};
-    std::atomic<bool> split_{false};  // a thread has nothing to do: a holder splits its band
     alignas(64) std::mutex splitM_;
     alignas(64) std::atomic<int> nextPart_{0};
     std::atomic<int> partsDone_{0};
