@@ -10,6 +10,7 @@
 // measured beside the whole frame, and the whole frame reports the shares of it the game thread
 // spends updating and recording the draws (the drawing threads idle through the update, and the rest
 // of the frame after the recording is the queue being finished); a missing file stops the run.
+// The whole frame is timed in the game's order, each frame shown after the next one's update.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "bench/circling_bullets.h"
 #include "bench/draw_threads.h"
 #include "bench/headless_app.h"
+#include "core/app/screen_draw.h"
 #include "core/base/folders.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
@@ -113,6 +115,9 @@ public:
         plat::ClearTarget();
         DrawAllTasks();
     }
+    // The frame shown as the game shows it: at once, or once its draws are done.
+    void Present() { SeamPresentMainScreen(app_.main()); }
+    void PresentWhenDrawn() { SeamPresentMainScreenWhenDrawn(app_.main()); }
     static int Enemies() {
         int n = 0;
         ForEachTaskOfKind(tolvimar::CEnemy::kTaskKind, [&n](Task*) { ++n; });
@@ -154,47 +159,51 @@ void BulletsAndThreads(benchmark::internal::Benchmark* b) {
         for (int threads : {1, 4, 8}) b->Args({bullets, threads});
 }
 
-// The whole frame; the shares of it the game thread spends updating and recording the draws (the
-// rest is finishing the queue) are reported beside its time.
+// The whole frame in the game's order (CMain::Frame): the frame is updated while the drawing threads
+// finish the one drawn before, which is then shown (plat::FinishPresent), and the frame's draws are
+// recorded and left to them. The shares of the frame the game thread spends updating, waiting for
+// the last frame to be finished and recording are reported beside its time.
 void BM_ShootingFrame(benchmark::State& st) {
     vgbench::DrawThreads threads(st, 1);
     Frame f(static_cast<int>(st.range(0)));
-    double updating = 0, recording = 0, whole = 0;
+    double updating = 0, finishing = 0, recording = 0, whole = 0;
     for (auto _ : st) {
         const double start = Seconds();
         f.Update();
         const double updated = Seconds();
+        plat::FinishPresent();
+        const double finished = Seconds();
         f.Record();
-        const double recorded = Seconds();
-        vgbench::EndFrame();
+        f.PresentWhenDrawn();
         updating += updated - start;
-        recording += recorded - updated;
-        whole += Seconds() - start;
+        finishing += finished - updated;
+        recording += Seconds() - finished;
     }
+    plat::FinishPresent();
+    whole = updating + finishing + recording;
+    st.SetLabel("shown after the next update");
     Report(st);
     if (whole > 0) {
         st.counters["updating"] = updating / whole;
+        st.counters["finishing"] = finishing / whole;
         st.counters["recording"] = recording / whole;
     }
 }
 BENCHMARK(BM_ShootingFrame)->Apply(BulletsAndThreads)->Unit(benchmark::kMillisecond);
 
-// The same frames with each frame's queue finished after the next frame's update instead of before
-// it: the game thread records a frame, then updates the next one while the drawing threads replay
-// it. The game thread's work and order are the same and so are the bytes (DrawnShootingFrame tests
-// it); a main loop would show each frame one update later than now. It measures what that order
-// would save.
-void BM_ShootingFrameFinishedAfterTheNextUpdate(benchmark::State& st) {
+// The same frames each finished and shown before the next frame's update, as the game drew them
+// before it showed each frame one update later: the drawing threads idle through the update.
+void BM_ShootingFrameShownBeforeTheNextUpdate(benchmark::State& st) {
     vgbench::DrawThreads threads(st, 1);
     Frame f(static_cast<int>(st.range(0)));
     for (auto _ : st) {
-        f.Record();
         f.Update();
-        vgbench::EndFrame();
+        f.Record();
+        f.Present();
     }
     Report(st);
 }
-BENCHMARK(BM_ShootingFrameFinishedAfterTheNextUpdate)
+BENCHMARK(BM_ShootingFrameShownBeforeTheNextUpdate)
     ->Apply(BulletsAndThreads)
     ->Unit(benchmark::kMillisecond);
 

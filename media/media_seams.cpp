@@ -12,6 +12,7 @@ int InstallMediaSeams() {
     g_SpriteSkeletonFactory = &CreateSpineSkeleton;
     g_EngineSeams.fadeScreen = &FadeScreen;
     g_EngineSeams.presentMainScreen = [](CMain&) { PresentMainScreen(); };
+    g_EngineSeams.presentMainScreenWhenDrawn = [](CMain&) { PresentMainScreenWhenDrawn(); };
     RegisterCurveSeams();
     return 1;
 }

@@ -145,7 +145,9 @@ void CopyViewOntoScreen(const CMain& main, int& width, int& height) {
 
 }  // namespace
 
-void PresentMainScreen() {
+namespace {
+
+void PresentMainScreen(bool whenDrawn) {
     CMain* main = g_Main;
     if (!main) return;
     SetBlend(0, 255);
@@ -157,9 +159,24 @@ void PresentMainScreen() {
     // The destination starts at the present offsets on both axes.
     plat::Rect dst{px, py, px + static_cast<int>(width * scale), py + static_cast<int>(height * scale)};
     const plat::Rect src{0, 0, width, height};
+    if (whenDrawn) {
+        plat::PresentWhenDrawn(main->mainSurface, src, dst);
+        plat::SetRenderTarget(main->DrawTarget());
+        return;
+    }
     plat::PresentSurface(main->mainSurface, src, dst);
     plat::SetRenderTarget(main->DrawTarget());
     plat::Flip();
+}
+
+}  // namespace
+
+void PresentMainScreen() {
+    PresentMainScreen(false);
+}
+
+void PresentMainScreenWhenDrawn() {
+    PresentMainScreen(true);
 }
 
 CDrawIntoSurface::CDrawIntoSurface(CSurface& surface) {

@@ -62,6 +62,9 @@ void FadeScreen(uint32_t color, float alpha);
 // then shows it. With a game view (CMain::CentreView) the view is first copied centred onto the
 // main surface.
 void PresentMainScreen();
+// The same, shown once the frame's queued draws are done without waiting for them now: at the latest
+// by plat::FinishPresent, or before anything changes the main surface's pixels or presents again.
+void PresentMainScreenWhenDrawn();
 
 // Whether the shooting world exists and is active (false until the shooting game fills the
 // application seam).

@@ -36,6 +36,8 @@ void SetPadDirections(uint32_t dirs);  // pad::Up | pad::Down | ...
 // The image, source and destination rectangles of the last PresentSurface (the source clipped
 // to the image); false when nothing was presented since Init.
 bool LastPresent(int* img, Rect* src, Rect* dst);
+// Whether a present asked for by PresentWhenDrawn is still to be shown.
+bool PresentLeftPending();
 
 // A real window (not headless): the pixels it shows, read back from the renderer as 0xAARRGGBB
 // rows of the window's size. False when there is no window or the renderer cannot read.

@@ -24,7 +24,10 @@ bool KeyWentDown(const CInput& input, int code) {
 
 void CMain::Frame(bool full) {
     drawRequest = 0;
-    if (g_LoadingFlag) return;
+    if (g_LoadingFlag) {
+        plat::FinishPresent();
+        return;
+    }
     // The same box raised again within this frame is counted in the log, not shown again.
     struct MessageFrame {
         MessageFrame() { BeginMessageFrame(); }
@@ -61,6 +64,9 @@ void CMain::Frame(bool full) {
 
     StepFade();
     if (g_EngineSeams.updateAllSounds) g_EngineSeams.updateAllSounds();
+    // The last frame drawn was being finished by the drawing threads while this one was updated: it
+    // is shown now, one update after it was drawn, so the update and the drawing overlap.
+    plat::FinishPresent();
 
     bool skipping = advScript ? advScript->IsSkipping() : false;
     int skipSpeed = g_GlobalConfig ? g_GlobalConfig->skipSpeed : 50;
@@ -130,7 +136,7 @@ void CMain::DrawFrame() {
         plat::DrawText(x, y + 1, text, black, plat::DefaultFont());
         plat::DrawText(x, y, text, plat::MakeColor(255, 255, 255), plat::DefaultFont());
     }
-    SeamPresentMainScreen(*this);
+    SeamPresentMainScreenWhenDrawn(*this);
     skipCount = 0;
 }
 

@@ -50,6 +50,8 @@ struct EngineSeams {
     void (*setBlend)(int kind, int alpha) = nullptr;
     void (*fadeScreen)(uint32_t color, float alpha) = nullptr;
     void (*presentMainScreen)(CMain& main) = nullptr;
+    // The same present, left to be shown once the frame's queued draws are done (plat::FinishPresent).
+    void (*presentMainScreenWhenDrawn)(CMain& main) = nullptr;
     // Frees the rows of the keyframe-curve table when Run ends.
     void (*freeCurveRows)() = nullptr;
 };

@@ -21,3 +21,13 @@ inline void SeamPresentMainScreen(CMain& main) {
     else
         plat::Flip();
 }
+
+// The frame's present, shown once its queued draws are done: the drawing threads finish the frame
+// while the game thread goes on with the next one's update, and plat::FinishPresent (or anything
+// about to change the main surface) shows it.
+inline void SeamPresentMainScreenWhenDrawn(CMain& main) {
+    if (g_EngineSeams.presentMainScreenWhenDrawn)
+        g_EngineSeams.presentMainScreenWhenDrawn(main);
+    else
+        SeamPresentMainScreen(main);
+}

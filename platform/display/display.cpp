@@ -64,6 +64,10 @@ struct Runtime {
     int presented = -1;  // image given to the last PresentSurface
     Rect presentedSrc;   // its rectangles after clipping the source to the image
     Rect presentedDst;
+    // What PresentWhenDrawn left to be shown.
+    bool pending = false;
+    int pendingImg = -1;
+    Rect pendingSrc, pendingDst;
     bool shown = false;
     // Virtual window (headless) and the test's stand-in for a user resize.
     Rect windowRect;
@@ -89,6 +93,8 @@ struct Runtime {
 
 Settings g_set;
 Runtime g_rt;
+// Shows (true) or drops (false) what PresentWhenDrawn left pending.
+void ShowPending(bool show);
 bool g_optionsPinned = false;
 
 bool Interactive() {
@@ -616,6 +622,7 @@ void PrepareDisplay() {
 }
 
 void Shutdown() {
+    ShowPending(false);  // the program ends: a frame left to be shown is not
     WaitForSdlPreload();
     gfx::StopDrawThreads();
     detail::MovieShutdown();
@@ -831,6 +838,7 @@ bool IsWindowActive() {
 }
 
 bool PresentSurface(int img, const Rect& src, const Rect& dst) {
+    if (g_rt.pending) FinishPresent();  // shown in the order they were asked for
     const gfx::Surface* s = gfx::LookupSurface(img);
     if (!s || src.Width() <= 0 || src.Height() <= 0 || dst.Width() <= 0 || dst.Height() <= 0) return false;
     Rect dr = dst;
@@ -865,6 +873,7 @@ bool PresentSurface(int img, const Rect& src, const Rect& dst) {
 }
 
 void Flip() {
+    if (g_rt.pending) FinishPresent();
     if (!g_rt.initialised) return;
     if (Interactive()) {
         Sdl().SDL_RenderPresent(g_rt.renderer);
@@ -878,6 +887,36 @@ void Flip() {
     DumpFrameIfAsked();
 }
 
+namespace {
+
+void ShowPending(bool show) {
+    if (!g_rt.pending) return;
+    g_rt.pending = false;
+    gfx::WatchPixels(-1, nullptr);
+    if (!show) return;
+    PresentSurface(g_rt.pendingImg, g_rt.pendingSrc, g_rt.pendingDst);
+    Flip();
+}
+
+}  // namespace
+
+bool PresentWhenDrawn(int img, const Rect& src, const Rect& dst) {
+    FinishPresent();
+    if (!gfx::PeekSurface(img) || src.Width() <= 0 || src.Height() <= 0 || dst.Width() <= 0 ||
+        dst.Height() <= 0)
+        return false;
+    g_rt.pending = true;
+    g_rt.pendingImg = img;
+    g_rt.pendingSrc = src;
+    g_rt.pendingDst = dst;
+    gfx::WatchPixels(img, &ShowPending);
+    return true;
+}
+
+void FinishPresent() {
+    ShowPending(true);
+}
+
 int PresentCount() {
     return g_rt.presentCount;
 }
@@ -885,6 +924,10 @@ int PresentCount() {
 // ---- test hooks ----
 
 namespace test {
+
+bool PresentLeftPending() {
+    return g_rt.pending;
+}
 
 bool LastPresent(int* img, Rect* src, Rect* dst) {
     if (g_rt.presented < 0) return false;

@@ -85,6 +85,13 @@ bool IsWindowActive();
 bool PresentSurface(int img, const Rect& src, const Rect& dst);
 // Shows the back buffer (waiting for the vertical blank with vsync on) and counts the present.
 void Flip();
+// PresentSurface and Flip without waiting for the draws queued onto img now: they are finished and
+// img shown by FinishPresent, or before anything changes img's pixels (a draw onto them, a write)
+// or another present, so what is shown is always what was drawn before the call. Deleting img first
+// drops the present. False, with nothing pending, for a bad handle or an empty rectangle.
+bool PresentWhenDrawn(int img, const Rect& src, const Rect& dst);
+// Shows the picture PresentWhenDrawn left pending; nothing when none is.
+void FinishPresent();
 // Presents so far (Flip calls since Init).
 int PresentCount();
 

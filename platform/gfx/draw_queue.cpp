@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gfx/draw_batch.h"
+#include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
 
 #if defined(__linux__)
@@ -894,12 +895,14 @@ namespace queue {
 bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2) {
     if (batch::Gathering()) [[unlikely]]
         batch::Close();
+    if (dst) BeforeWriting(dst->pixels);
     return Q().Begin(dst, reads, reads2, false);
 }
 
 bool BeginBanded(const Surface* dst, const Surface* reads) {
     if (batch::Gathering()) [[unlikely]]
         batch::Close();
+    if (dst) BeforeWriting(dst->pixels);
     return Q().Begin(dst, reads, nullptr, true);
 }
 

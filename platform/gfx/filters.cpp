@@ -233,6 +233,7 @@ bool ReduceInBands(int src, int dst, int n) {
         int n, ow, oh;
     } job{s, d, n, std::min(s->width / n, d->width), std::min(s->height / n, d->height)};
     if (job.ow <= 0 || job.oh <= 0) return false;
+    BeforeWriting(d->pixels);
     auto rows = [](void* ctx, int top, int bottom) {
         const Job& j = *static_cast<const Job*>(ctx);
         ReduceOutputRows(j.s->pixels, j.s->stride, j.ow, top / j.n, std::min(bottom / j.n, j.oh), j.n, *j.d);

@@ -67,6 +67,26 @@ inline HandleTable<ImageEntry>& Images() {
 Surface* TargetSurface();
 ImageEntry* LookupEntry(int handle);
 void NoteWrite(int handle);
+
+// A picture whose pixels are to be shown once its queued draws are done (the display's present left
+// pending while the game goes on): before anything changes them (a draw onto them begun, a lookup
+// for writing) show(true) is called, so what is shown is what was drawn before; deleting the picture
+// calls show(false). One picture at a time; the watch is cleared before show is called, and
+// WatchPixels(-1, nullptr) clears it without calling it.
+void WatchPixels(int img, void (*show)(bool));
+struct PixelWatch {
+    const uint32_t* lo = nullptr;  // the watched picture's pixels [lo, hi)
+    const uint32_t* hi = nullptr;
+    void (*show)(bool) = nullptr;
+    int img = -1;
+};
+inline PixelWatch g_pixelWatch;
+void ShowWatchedPixels(bool show);
+// Called before a draw onto or a write to the pixels at p.
+inline void BeforeWriting(const uint32_t* p) {
+    if (g_pixelWatch.show && p >= g_pixelWatch.lo && p < g_pixelWatch.hi) [[unlikely]]
+        ShowWatchedPixels(true);
+}
 // The entry for reading only (nothing counted).
 const ImageEntry* FindEntry(int handle);
 // For draws, which may be queued (draw_queue.h) and so finish nothing: the current target's

@@ -47,6 +47,8 @@ ImageTable::~ImageTable() {
 }
 
 ImageEntry* LookupEntry(int handle) {
+    if (g_pixelWatch.show) [[unlikely]]
+        if (const ImageEntry* w = Images().Get(handle)) BeforeWriting(w->surf.pixels);
     FlushDraws();
     ImageEntry* e = Images().Get(handle);
     if (e) ++e->cache->writes;
@@ -108,6 +110,20 @@ int AddDecoded(DecodedImage&& img) {
     return Images().Add(std::move(e));
 }
 
+void WatchPixels(int img, void (*show)(bool)) {
+    g_pixelWatch = PixelWatch{};
+    const ImageEntry* e = Images().Get(img);
+    if (!e || !show) return;
+    // The whole buffer, so a draw onto a view derived from the picture is seen too.
+    g_pixelWatch = PixelWatch{e->buffer->data(), e->buffer->data() + e->buffer->size(), show, img};
+}
+
+void ShowWatchedPixels(bool show) {
+    void (*fn)(bool) = g_pixelWatch.show;
+    g_pixelWatch = PixelWatch{};
+    if (fn) fn(show);
+}
+
 }  // namespace plat::gfx
 
 namespace plat {
@@ -166,6 +182,8 @@ bool IsImageValid(int img) {
 
 void DeleteImage(int img) {
     FlushDraws();
+    if (g_pixelWatch.show && img == g_pixelWatch.img) [[unlikely]]
+        ShowWatchedPixels(false);
     if (!Images().Remove(img)) return;
     if (State().target == img) {
         State().target = -1;
@@ -176,6 +194,7 @@ void DeleteImage(int img) {
 
 void DeleteAllImages() {
     FlushDraws();
+    if (g_pixelWatch.show) ShowWatchedPixels(false);
     Images().Clear();
     DeleteAllSoftImages();
     State().target = -1;

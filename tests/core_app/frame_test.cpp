@@ -17,9 +17,18 @@ TEST_F(AppTest, FullFrameRunsInterpreterThenTasksThenSoundsThenDraw) {
     new RecordingTask();
     int presents = plat::PresentCount();
     main_->Frame(true);
-    g_EngineSeams.updateAllSounds = nullptr;
     EXPECT_EQ(g_Log, (Log{"scan", "step", "update", "sounds", "skip?", "draw"}));
     EXPECT_EQ(main_->frameCount, 1);
+    // The frame drawn is shown once the next one is updated, while the drawing threads finish it.
+    EXPECT_EQ(plat::PresentCount(), presents);
+    g_Log.clear();
+    g_EngineSeams.updateAllSounds = [] {
+        g_Log.push_back("sounds, " + std::to_string(plat::PresentCount()) + " shown");
+    };
+    main_->Frame(true);
+    g_EngineSeams.updateAllSounds = nullptr;
+    EXPECT_EQ(g_Log, (Log{"scan", "step", "update", "sounds, " + std::to_string(presents) + " shown", "skip?",
+                          "draw"}));
     EXPECT_EQ(plat::PresentCount(), presents + 1);
 }
 
@@ -153,6 +162,7 @@ TEST_F(AppTest, SkippingDrawsOneFrameInElevenAtSkipSpeedFifty) {
         main_->skipCount = 0;
         int before = plat::PresentCount();
         for (int i = 0; i < c.frames; ++i) main_->Frame(true);
+        plat::FinishPresent();  // the last frame drawn is shown after the next update
         EXPECT_EQ(plat::PresentCount() - before, c.presents) << "SKIPSPEED " << c.skipSpeed;
     }
 }

@@ -119,6 +119,93 @@ TEST_F(HeadlessRun, FramesAreDumpedAsPngAtTheListedPresentCounts) {
     }
 }
 
+// A present left pending while the drawing threads finish the frame shows the frame as drawn when
+// it was asked for: finished on request, or before whatever comes next changes the picture's pixels
+// or presents another picture; dropped when the picture is deleted. A draw onto another picture
+// leaves it pending.
+TEST_F(HeadlessRun, FramesAreDumpedAsDrawnWhenTheirPresentIsLeftPending) {
+    enum class Next { Nothing, DrawOntoIt, FilterIntoIt, DrawElsewhere, PresentAnother, DeleteIt };
+    struct Case {
+        const char* name;
+        Next next;
+        int presentsAfterNext;  // before FinishPresent
+        int presents;           // after it
+    } cases[] = {
+        {"nothing", Next::Nothing, 0, 1},
+        {"a draw onto it", Next::DrawOntoIt, 1, 1},
+        {"a filter writing it", Next::FilterIntoIt, 1, 1},
+        {"a draw onto another picture", Next::DrawElsewhere, 0, 1},
+        {"another present", Next::PresentAnother, 2, 2},
+        {"its deletion", Next::DeleteIt, 0, 0},
+    };
+    constexpr int kW = 64, kH = 36;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vgtest::TempDir dir;
+        plat::PlatformOptions o = HeadlessOptions();
+        o.dumpFrames = {1, 2};
+        o.dumpDir = dir / "dumps";
+        Start(o, kW, kH);
+        const int other = plat::CreateTarget(kW, kH, false);
+        ASSERT_EQ(plat::SetRenderTarget(other), 0);
+        plat::SetClearColor(0x40, 0x50, 0x60);
+        plat::ClearTarget();
+        ASSERT_EQ(plat::SetRenderTarget(screen_), 0);
+        plat::SetClearColor(0x10, 0x20, 0x30);
+        plat::ClearTarget();
+        plat::FillRect(0, 0, kW, kH / 2, plat::MakeColor(0xFF, 0x80, 0x00));
+        const plat::Rect all{0, 0, kW, kH};
+        ASSERT_TRUE(plat::PresentWhenDrawn(screen_, all, all));
+        EXPECT_EQ(plat::PresentCount(), 0);
+        switch (c.next) {
+            case Next::Nothing:
+                break;
+            case Next::DrawOntoIt:
+                plat::SetClearColor(0x99, 0x99, 0x99);
+                plat::ClearTarget();
+                break;
+            case Next::FilterIntoIt:
+                EXPECT_EQ(plat::FilterMono(screen_, screen_, 100, -100), 0);
+                break;
+            case Next::DrawElsewhere:
+                ASSERT_EQ(plat::SetRenderTarget(other), 0);
+                plat::FillRect(0, 0, kW, kH, plat::MakeColor(0x99, 0x99, 0x99));
+                break;
+            case Next::PresentAnother:
+                EXPECT_TRUE(plat::PresentSurface(other, all, all));
+                plat::Flip();
+                break;
+            case Next::DeleteIt:
+                plat::DeleteImage(screen_);
+                break;
+        }
+        EXPECT_EQ(plat::PresentCount(), c.presentsAfterNext);
+        plat::FinishPresent();
+        EXPECT_EQ(plat::PresentCount(), c.presents);
+        // The first present shows the frame as drawn: orange above, the clear colour below; the
+        // second, the other picture.
+        const uint8_t shown[2][2][3] = {{{0xFF, 0x80, 0x00}, {0x10, 0x20, 0x30}},
+                                        {{0x40, 0x50, 0x60}, {0x40, 0x50, 0x60}}};
+        for (int n = 1; n <= 2; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%06d.png", n);
+            int w = 0, h = 0;
+            const std::vector<uint8_t> rgb = ReadPngRgb(o.dumpDir + name, &w, &h);
+            if (n > c.presents) {
+                EXPECT_TRUE(rgb.empty()) << n;
+                continue;
+            }
+            ASSERT_EQ(rgb.size(), size_t(kW) * kH * 3) << n;
+            for (int half = 0; half < 2; ++half)
+                EXPECT_EQ(std::vector<uint8_t>(rgb.begin() + half * (rgb.size() - 3),
+                                               rgb.begin() + half * (rgb.size() - 3) + 3),
+                          std::vector<uint8_t>(shown[n - 1][half], shown[n - 1][half] + 3))
+                    << "present " << n << (half ? ", last pixel" : ", first pixel");
+        }
+        plat::Shutdown();
+    }
+}
+
 TEST_F(HeadlessRun, PresentLogNotesEveryPresentOnTheMonotonicClock) {
     vgtest::TempDir dir;
     plat::PlatformOptions o = HeadlessOptions();

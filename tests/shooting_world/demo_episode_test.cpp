@@ -215,14 +215,14 @@ EpisodeRun Play(std::vector<FrameInput>& input, int lateEvery) {
             if (lateEvery > 0 && frame % lateEvery == lateEvery - 1) plat::SleepMs(80);
         };
         for (int frame = 0; frame < kFrames; ++frame) {
-            const int presents = plat::PresentCount();
             if (h.RunFrames(1) != 1) break;
             run.states[frame] = StateHash(h.main());
             bool emitting = false;
             ForEachTask(
                 [&emitting](Task* t) { emitting |= dynamic_cast<tolvimar::CBulletEmitter*>(t) != nullptr; });
             run.emitterFrames += emitting;
-            if (plat::PresentCount() != presents) run.pictures[frame] = PictureHash(h.main().mainSurface);
+            // A frame drawn is shown after the next frame's update; its pixels are those drawn now.
+            if (plat::test::PresentLeftPending()) run.pictures[frame] = PictureHash(h.main().mainSurface);
         }
         CAdvScript* engine = h.engine();
         run.cleared = engine->GetVariable("_STGCLEAR");

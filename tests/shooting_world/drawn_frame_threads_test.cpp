@@ -2,7 +2,7 @@
 // layers, scenery, scripted enemies, turned bullets added onto the frame, all sampled bilinear) is
 // the same bytes drawn on one thread and on several: the bands the threads replay cut through every
 // kind of draw the game makes. It stays the same when the threads finish it while the game thread
-// updates the next frame.
+// updates the next frame, and the frame shown then is that one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "bench/circling_bullets.h"
+#include "core/app/screen_draw.h"
 #include "core/task/task.h"
 #include "platform/gfx/draw_queue.h"
 #include "platform/gfx/image.h"
 #include "platform/plat.h"
+#include "platform/plat_test.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
 #include "tests/support/sample_data.h"
@@ -91,21 +93,35 @@ TEST_F(DrawnShootingFrame, IsTheSameBytesWithAnyNumberOfDrawingThreads) {
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 5000);
 }
 
-// The drawing threads may finish a frame while the game thread already updates the next one: the
-// queued draws hold what they draw, not the actors' state the update changes, and the update
-// touches no pixel of the frame being finished.
-TEST_F(DrawnShootingFrame, FinishedWhileTheNextFrameIsUpdatedIsTheSameBytes) {
-    Record(1);
-    const std::vector<uint32_t> drawnAtOnce = Pixels();
-    Record(4);
-    const uint64_t queue = plat::gfx::queue::KeptGeneration();
-    Update();
-    // Still the same queue: the update ran while the frame's draws were being replayed.
-    EXPECT_EQ(plat::gfx::queue::KeptGeneration(), queue);
-    EXPECT_EQ(Differing(Pixels(), drawnAtOnce), 0);
-    // The update moved the frame on, so replaying its state would not have drawn the same bytes.
-    Record(1);
-    EXPECT_GT(Differing(Pixels(), drawnAtOnce), 10000);
+// The drawing threads may finish a frame while the game thread already updates the next one, as the
+// game's frame does (the frame is shown after the next update): the queued draws hold what they
+// draw, not the actors' state the update changes, and the update touches no pixel of the frame
+// being finished, so what is shown is the frame drawn at once, at any number of threads.
+TEST_F(DrawnShootingFrame, ShownAfterTheNextUpdateIsTheSameBytes) {
+    for (int threads : {1, 2, 4, 8}) {
+        SCOPED_TRACE(threads);
+        Record(1);
+        const std::vector<uint32_t> drawnAtOnce = Pixels();
+        Record(threads);
+        SeamPresentMainScreenWhenDrawn(h_.main());
+        const uint64_t queue = plat::gfx::queue::KeptGeneration();
+        const int presents = plat::PresentCount();
+        Update();
+        // Still the same queue and nothing shown: the update ran while the frame's draws were being
+        // replayed.
+        if (threads > 1) EXPECT_EQ(plat::gfx::queue::KeptGeneration(), queue);
+        EXPECT_EQ(plat::PresentCount(), presents);
+        plat::FinishPresent();
+        EXPECT_EQ(plat::PresentCount(), presents + 1);
+        int shown = -1;
+        plat::Rect src, dst;
+        ASSERT_TRUE(plat::test::LastPresent(&shown, &src, &dst));
+        EXPECT_EQ(shown, h_.main().mainSurface);
+        EXPECT_EQ(Differing(Pixels(), drawnAtOnce), 0);
+        // The update moved the frame on, so replaying its state would not have drawn the same bytes.
+        Record(1);
+        EXPECT_GT(Differing(Pixels(), drawnAtOnce), 10000);
+    }
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ Screen DrawWorld(int width, int height) {
                    &world->Sprite(WorldSprite::kHiscoreDigits));
     }
     h.RunFrames(1);
+    plat::FinishPresent();  // the frame is shown after the next update: shown now
     Screen screen{width, height, {}, {}};
     int image = -1;
     plat::Rect dst;
