@@ -15,6 +15,7 @@
 
 #include <bulletml/bulletmlrunner.h>
 
+#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -23,6 +24,9 @@
 class CBulletDocument;
 
 // The library's runner is the first base: its calls into the runner need no adjustment of `this`.
+// A runner answers the library through the virtual owner's side below; a final runner class that
+// derives from CBulletRunnerOf<itself> is answered through its own side directly (one virtual call
+// from the library instead of two, and the side's answers inlined).
 class CBulletRunnerBase : public BulletMLRunner, public CDeferredRelease {
 public:
     // Values evaluated and bullets fired in one run, and bullets alone.
@@ -60,18 +64,46 @@ public:
     void doVanish() override { vanishRequested_ = true; }
     // The library asks for the rank before it evaluates any value: each call counts. The owner is
     // asked once a run (the rank holds for the frame).
-    double getRank() final;
-    double getBulletDirection() final;
-    double getAimDirection() final;
-    double getBulletSpeed() final;
-    double getBulletSpeedX() final;
-    double getBulletSpeedY() final;
-    void createSimpleBullet(double direction, double speed) final;
-    void createBullet(BulletMLState* state, double direction, double speed) final;
-    void doChangeDirection(double direction) final;
-    void doChangeSpeed(double speed) final;
+    double getRank() override {
+        return CountedRank([this] { return Rank(); });
+    }
+    double getBulletDirection() override { return Degrees(BulletDirection()); }
+    double getAimDirection() override { return Degrees(AimDirection()); }
+    double getBulletSpeed() override { return BoundedSpeed(BulletSpeed()); }
+    double getBulletSpeedX() override { return BoundedSpeed(BulletSpeedX()); }
+    double getBulletSpeedY() override { return BoundedSpeed(BulletSpeedY()); }
+    void createSimpleBullet(double direction, double speed) override {
+        CountFire();
+        FireBullet(Degrees(direction), BoundedSpeed(speed));
+    }
+    void createBullet(BulletMLState* state, double direction, double speed) override {
+        CountRunnerFire(state);
+        FireRunner(state, Degrees(direction), BoundedSpeed(speed));
+    }
+    void doChangeDirection(double direction) override {
+        if (std::isfinite(direction)) ChangeDirection(Degrees(direction));
+    }
+    void doChangeSpeed(double speed) override {
+        if (std::isfinite(speed)) ChangeSpeed(BoundedSpeed(speed));
+    }
+
+    // A direction within [0, 360); an infinite or undefined one is 0. Within one turn either way
+    // the value itself (or plus one turn), as fmod would give.
+    static double Degrees(double direction) {
+        if (direction >= 0 && direction < 360.0) [[likely]]
+            return direction;
+        return DegreesOutsideOneTurn(direction);
+    }
+    // A speed within +-1e4 pixels a frame; an undefined one is 0.
+    static double BoundedSpeed(double speed) {
+        if (speed >= -kMaxSpeed && speed <= kMaxSpeed) [[likely]]
+            return speed;
+        return speed != speed ? 0 : speed < 0 ? -kMaxSpeed : kMaxSpeed;
+    }
 
 protected:
+    static constexpr double kMaxSpeed = 1e4;
+
     explicit CBulletRunnerBase(CBulletDocument* document);
     explicit CBulletRunnerBase(BulletMLState* state);
     ~CBulletRunnerBase() override = default;
@@ -91,13 +123,33 @@ protected:
     virtual void ChangeDirection(double) {}
     virtual void ChangeSpeed(double) {}
 
-private:
-    CBulletRunnerBase(BulletMLState* state, CBulletDocument* document);
     void CountStep() {
         if (++steps_ > kMaxStepsPerRun) [[unlikely]]
             StepBudgetSpent();
     }
-    void CountFire();
+    void CountFire() {
+        CountStep();
+        if (++fires_ > kMaxFiresPerRun) [[unlikely]]
+            FireBudgetSpent();
+    }
+    // CountFire for a bullet with actions: the state is deleted when the budget is spent.
+    void CountRunnerFire(BulletMLState* state);
+    // The rank for the library: each call counts as a step; `rank` is asked once a run.
+    template <typename AskRank>
+    double CountedRank(const AskRank& rank) {
+        CountStep();
+        if (!rankKnown_) [[unlikely]] {
+            const double r = rank();
+            rank_ = std::isfinite(r) ? r : 0;
+            rankKnown_ = true;
+        }
+        return rank_;
+    }
+
+private:
+    CBulletRunnerBase(BulletMLState* state, CBulletDocument* document);
+    static double DegreesOutsideOneTurn(double direction);
+    [[noreturn]] static void FireBudgetSpent();
     [[noreturn]] static void StepBudgetSpent();
     // Ends the runner for a library error and tells it once for the document.
     [[gnu::cold]] void Fail(const char* error);
@@ -109,6 +161,45 @@ private:
     int steps_ = 0;
     int fires_ = 0;
     double rank_ = 0;
+};
+
+// The library's calls answered through `Side`, a final class deriving from this one: its owner's
+// side is called directly, with the same bounds and counts as the base's.
+template <typename Side>
+class CBulletRunnerOf : public CBulletRunnerBase {
+public:
+    double getRank() final {
+        return CountedRank([this] { return side().Side::Rank(); });
+    }
+    double getBulletDirection() final { return Degrees(side().Side::BulletDirection()); }
+    double getAimDirection() final { return Degrees(side().Side::AimDirection()); }
+    double getBulletSpeed() final { return BoundedSpeed(side().Side::BulletSpeed()); }
+    double getBulletSpeedX() final { return BoundedSpeed(side().Side::BulletSpeedX()); }
+    double getBulletSpeedY() final { return BoundedSpeed(side().Side::BulletSpeedY()); }
+    void createSimpleBullet(double direction, double speed) final {
+        CountFire();
+        side().Side::FireBullet(Degrees(direction), BoundedSpeed(speed));
+    }
+    void createBullet(BulletMLState* state, double direction, double speed) final {
+        CountRunnerFire(state);
+        side().Side::FireRunner(state, Degrees(direction), BoundedSpeed(speed));
+    }
+    void doChangeDirection(double direction) final {
+        // A direction within one turn is finite and kept as it is.
+        if (direction >= 0 && direction < 360.0) [[likely]]
+            side().Side::ChangeDirection(direction);
+        else if (std::isfinite(direction))
+            side().Side::ChangeDirection(Degrees(direction));
+    }
+    void doChangeSpeed(double speed) final {
+        if (std::isfinite(speed)) side().Side::ChangeSpeed(BoundedSpeed(speed));
+    }
+
+protected:
+    using CBulletRunnerBase::CBulletRunnerBase;
+
+private:
+    Side& side() { return static_cast<Side&>(*this); }
 };
 
 // How an owner holds its runner: the owner's destructor releases it (CDeferredRelease::Release).

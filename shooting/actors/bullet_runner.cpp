@@ -12,9 +12,9 @@
 namespace tolvimar {
 
 CBulletRunner::CBulletRunner(CBulletDocument* document, CEnemy* owner)
-    : CBulletRunnerBase(document), owner_(owner) {}
+    : CBulletRunnerOf(document), owner_(owner) {}
 
-CBulletRunner::CBulletRunner(BulletMLState* state, CEnemy* owner) : CBulletRunnerBase(state), owner_(owner) {}
+CBulletRunner::CBulletRunner(BulletMLState* state, CEnemy* owner) : CBulletRunnerOf(state), owner_(owner) {}
 
 double CBulletRunner::BulletDirection() {
     return heading_ * 360.0;

@@ -16,7 +16,7 @@ namespace tolvimar {
 
 class CEnemy;
 
-class CBulletRunner final : public CBulletRunnerBase {
+class CBulletRunner final : public CBulletRunnerOf<CBulletRunner> {
 public:
     // The owner owns the runner and releases it in its destructor; only the owner runs it.
     CBulletRunner(CBulletDocument* document, CEnemy* owner);

@@ -164,9 +164,32 @@ void CRunnerBullet::Update() {
     if (beamHitCountdown > 0) --beamHitCountdown;
     x += vx;
     y += vy;
-    if (runner_ && !StepRunner()) return;
+    // StepRunner, inlined: the runner's own final class is stepped without a call through the
+    // enemy. No script reaches a runner bullet, so its vanish always deletes it.
+    if (CBulletRunner* runner = runner_.get()) {
+        const TaskLife self(*this);
+        const bool ok = runner->Run();
+        if (!self.Alive()) return;  // deleted during the run; the runner went with it
+        if (!ok) [[unlikely]] {
+            runner_.reset();  // a library error ended it
+        } else {
+            runner = runner_.get();
+            if (runner->TakeVanish() && !scriptBulletML) [[unlikely]] {
+                delete this;
+                return;
+            }
+            x += runner->VX();
+            y += runner->VY();
+        }
+    }
     if (IsOutside(static_cast<float>(margin))) {
         delete this;
+        return;
+    }
+    // WorkOutFrame's start, inlined: without a shown sprite it only clears the frame's flash.
+    if (!visible || !sprite) {
+        flashThisFrame_ = overlayThisFrame_ = false;
+        shakeX_ = shakeY_ = 0.0f;
         return;
     }
     WorkOutFrame();

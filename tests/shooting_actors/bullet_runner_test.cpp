@@ -167,14 +167,54 @@ TEST_F(BulletRunner, DirectionsPastAWholeTurnWrapAsTheRemainderGivesThem) {
     }
 }
 
+// The game's runner answers the library through its own side directly; every answer and every
+// change command gives the bits the base runner's general path gives (through the virtual side),
+// also for values outside the bounds: a turn and more either way, huge, infinite and NaN ones.
+TEST_F(BulletRunner, DirectAnswersKeepTheBitsAndBoundsOfTheGeneralPath) {
+    ASSERT_TRUE(LoadDocument(0, kAimedEveryTen));
+    auto* e = new CEnemy(nullptr, 0, 0, 0, 1024, 0);
+    auto* direct = new CBulletRunner(world_->BulletDocument(0), e);
+    e->AdoptRunner(direct);
+    auto* f = new CEnemy(nullptr, 0, 0, 0, 1024, 0);
+    auto* general = new CBulletRunner(world_->BulletDocument(0), f);
+    f->AdoptRunner(general);
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    const auto fbits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    data_->speedFactor = 1.25f;
+    for (const double v : {0.0, -0.0, 12.5, 359.99, 360.0, 400.0, 719.5, 1e6, -0.5, -360.0, -1e6, 1e4, 2e4,
+                           -2e4, 1e300, inf, -inf, nan}) {
+        SCOPED_TRACE(v);
+        direct->doChangeDirection(v);
+        general->CBulletRunnerBase::doChangeDirection(v);
+        direct->doChangeSpeed(v * 0.01);
+        general->CBulletRunnerBase::doChangeSpeed(v * 0.01);
+        ASSERT_EQ(fbits(direct->Heading()), fbits(general->Heading()));
+        ASSERT_EQ(fbits(direct->Speed()), fbits(general->Speed()));
+        ASSERT_EQ(fbits(direct->VX()), fbits(general->VX()));
+        ASSERT_EQ(fbits(direct->VY()), fbits(general->VY()));
+        EXPECT_EQ(bits(direct->getBulletDirection()), bits(general->CBulletRunnerBase::getBulletDirection()));
+        EXPECT_EQ(bits(direct->getBulletSpeed()), bits(general->CBulletRunnerBase::getBulletSpeed()));
+        EXPECT_EQ(bits(direct->getBulletSpeedX()), bits(general->CBulletRunnerBase::getBulletSpeedX()));
+        EXPECT_EQ(bits(direct->getBulletSpeedY()), bits(general->CBulletRunnerBase::getBulletSpeedY()));
+        EXPECT_EQ(bits(direct->getAimDirection()), bits(general->CBulletRunnerBase::getAimDirection()));
+        EXPECT_EQ(bits(direct->getRank()), bits(general->CBulletRunnerBase::getRank()));
+        // Speeds beyond the bound reach the owner as the bound; headings stay within one turn.
+        EXPECT_LE(std::fabs(direct->Speed()), 1e4f);
+        EXPECT_TRUE(direct->Heading() >= 0.0f && direct->Heading() < 1.0f);
+    }
+}
+
 // A bullet with actions becomes a child enemy carrying its own runner: the bullet sprite's motion
 // 3, the plain enemy's values, flying in the fired direction. Its vanish command deletes it
 // without explosion, while a vanish in a script-attached runner leaves the enemy alone.
 TEST_F(BulletRunner, FiredBulletsWithActionsBecomeChildEnemiesThatVanish) {
-    ASSERT_TRUE(LoadDocument(0, "<action label=\"top\"><fire><direction type=\"absolute\">0</direction>"
-                                "<speed>3</speed><bullet><action><wait>4</wait><fire><bullet/></fire>"
-                                "<vanish/></action></bullet></fire><wait>2</wait><vanish/><wait>100</wait>"
-                                "</action>"));
+    ASSERT_TRUE(LoadDocument(0,
+                             "<action label=\"top\"><fire><direction type=\"absolute\">0</direction>"
+                             "<speed>3</speed><bullet><action><wait>4</wait><fire><bullet/></fire>"
+                             "<vanish/></action></bullet></fire><wait>2</wait><vanish/><wait>100</wait>"
+                             "</action>"));
     CEnemy* parent = Firing(100, 50);
     Frame();
     ASSERT_EQ(Enemies(), 2);
