@@ -644,7 +644,16 @@ private:
                         ++i;
                     }
                     if (closed) {
-                        if (s.ask.load(std::memory_order_relaxed) && n - i >= kSplitCommands) Split(s, i);
+                        if (s.ask.load(std::memory_order_relaxed)) {
+                            if (n - i >= kSplitCommands) {
+                                Split(s, i);
+                            } else {
+                                // Too little left to hand over: said so, the next band is asked.
+                                s.next.store(i, std::memory_order_relaxed);
+                                s.ask.store(false, std::memory_order_relaxed);
+                                told = i;
+                            }
+                        }
                         // How far the band is, for the threads choosing one to ask (now and then:
                         // they read the line as they wait).
                         if (i - told >= kToldEvery) {
