@@ -10,4 +10,8 @@ namespace plat::test {
 // SetBlendMode calls since the program started (for tests of callers that avoid repeating them).
 int BlendModeCalls();
 
+// Called on the thread that closes a sound device let go of at shutdown, once the close is over
+// (nullptr: nothing). Set it before the shutdown.
+void SetSoundDeviceClosedHook(void (*hook)());
+
 }  // namespace plat::test

@@ -48,6 +48,8 @@ int RunWithSettings(CGlobalConfig& config) {
         auto main = std::make_unique<CMain>(def.width, def.height, def.fps, mainSurface);
         main->smallPictures = 1;
         main->Run();
+        // The sound device's close takes longer than the rest of the exit: it starts first.
+        plat::StopSoundOutput();
     }
     return 0;
 }

@@ -36,6 +36,11 @@ int SoundDelete(int h);
 int SoundCount();              // live handles
 std::string SoundLastError();  // why the last load failed
 
+// The game is ending: the sound stops at once and a sound device starts closing, so its close
+// (SDL lets two buffers drain) overlaps the rest of the shutdown instead of starting in Shutdown.
+// Sounds may still be stopped and deleted; nothing is heard or mixed after this.
+void StopSoundOutput();
+
 // True while an SDL device plays the mix; false in pull mode.
 bool AudioDeviceActive();
 // Pull mode: renders the next `frames` stereo frames at 44100 Hz (also into the dump file).
@@ -49,9 +54,10 @@ namespace detail {
 // Called by Init/Shutdown. Headless (or a device that fails to open) runs in pull mode, catching up
 // with the platform clock; VG_AUDIO_DUMP names a WAV file that receives the pulled mix.
 void AudioInit(bool headless);
-// Stops the mix at once; a sound device finishes closing on a thread of its own.
+// Stops the mix at once; a sound device finishes closing on a thread of its own, which the next
+// AudioInit, WaitForDeviceClose or the end of the process joins.
 void AudioShutdown();
-// Returns once a device AudioShutdown let go of is closed.
+// Returns once a device AudioShutdown let go of is closed and its closing thread has ended.
 void WaitForDeviceClose();
 // Pull mode: mixes up to the platform clock's current time (the virtual clock when headless).
 void AudioCatchUp();

@@ -2,7 +2,6 @@
 // the platform clock (the virtual clock when headless) with an optional WAV dump of the mix.
 #include "platform/sys/sdl_library.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_state.h"
 #include "platform/audio/mixer.h"
+#include "platform/plat_test.h"
 #include "platform/sys/sys.h"
 
 namespace plat {
@@ -19,9 +19,29 @@ namespace plat {
 namespace {
 
 SDL_AudioDeviceID g_device = 0;
-// Set while a device is being closed on a thread of its own (see AudioShutdown); an atomic, so it
-// is still sound while the process ends with the close under way.
-std::atomic<bool> g_closing{false};
+void (*g_closedHook)() = nullptr;
+
+// The thread that closes a device AudioShutdown let go of (SDL's close lets two buffers drain,
+// ~46 ms). It is owned: the next AudioInit joins it, and so does the end of the process, so SDL's
+// audio thread is never still at work while the process tears down.
+class DeviceCloser {
+public:
+    ~DeviceCloser() { Join(); }
+    void Start(SDL_AudioDeviceID device) {
+        Join();
+        thread_ = std::thread([close = Sdl().SDL_CloseAudioDevice, device] {
+            close(device);
+            if (g_closedHook) g_closedHook();
+        });
+    }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+DeviceCloser g_closer;
 bool g_pull = false;
 uint32_t g_lastTicks = 0;
 uint64_t g_elapsedMs = 0;
@@ -84,6 +104,10 @@ void CatchUp() {
 
 }  // namespace
 
+void StopSoundOutput() {
+    detail::AudioShutdown();
+}
+
 bool AudioDeviceActive() {
     return g_device != 0;
 }
@@ -128,16 +152,10 @@ void AudioInit(bool headless) {
 void AudioShutdown() {
     if (g_device) {
         // Once paused the callback no longer runs, so nothing of the mix is touched after this.
-        // SDL's close then lets two buffers of sound drain (~50 ms) before it returns: no one needs
-        // to wait for that when the game ends, so it runs on a thread of its own and only the
-        // next AudioInit waits for it.
+        // SDL's close then lets two buffers of sound drain (~50 ms) before it returns: it runs on
+        // the closer's thread while the rest of the shutdown goes on.
         Sdl().SDL_PauseAudioDevice(g_device, 1);
-        g_closing = true;
-        std::thread([device = g_device] {
-            Sdl().SDL_CloseAudioDevice(device);
-            g_closing = false;
-            g_closing.notify_all();
-        }).detach();
+        g_closer.Start(g_device);
         g_device = 0;
     }
     if (g_pull) {
@@ -155,7 +173,7 @@ void AudioShutdown() {
 }
 
 void WaitForDeviceClose() {
-    g_closing.wait(true);
+    g_closer.Join();
 }
 
 void AudioCatchUp() {
@@ -163,5 +181,9 @@ void AudioCatchUp() {
 }
 
 }  // namespace detail
+
+void test::SetSoundDeviceClosedHook(void (*hook)()) {
+    g_closedHook = hook;
+}
 
 }  // namespace plat

@@ -4,14 +4,16 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "tests/support/audio_encode.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
 #include "platform/files/files.h"
+#include "platform/plat_test.h"
 #include "platform/sys/sys.h"
+#include "tests/support/audio_encode.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -308,6 +310,31 @@ TEST(DeviceAudio, CallbackAdvancesPlayingSounds) {
     }
     plat::detail::WaitForDeviceClose();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void ReportDeviceClosed() {
+    std::fputs("sound device closed\n", stderr);
+}
+
+// The thread closing a device let go of at shutdown is owned: the end of the process waits for it
+// (SDL's close sleeps while two buffers drain), so the process never ends, or tears down its
+// libraries, with SDL's audio thread still at work.
+TEST(DeviceAudioDeathTest, DeviceLetGoOfAtShutdownIsClosedBeforeTheProcessEnds) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    plat::detail::AudioInit(false);
+    const bool device = plat::AudioDeviceActive();
+    plat::detail::AudioShutdown();
+    plat::detail::WaitForDeviceClose();
+    if (!device) GTEST_SKIP() << "no SDL audio driver";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plat::detail::AudioInit(false);
+            plat::test::SetSoundDeviceClosedHook(ReportDeviceClosed);
+            plat::StopSoundOutput();
+            std::exit(plat::AudioDeviceActive() ? 2 : 0);
+        },
+        ::testing::ExitedWithCode(0), "sound device closed");
 }
 
 }  // namespace
