@@ -15,6 +15,9 @@ namespace plat::test {
 void SetOptions(const PlatformOptions& options);
 // The next PumpEvents reports the window closed.
 void RequestQuit();
+// Called first in Shutdown, while the window (headless: its stand-in) is still there; nullptr:
+// nothing. Kept over Shutdown.
+void SetShutdownHook(void (*hook)());
 // PumpEvents calls since Init.
 int PumpCount();
 // Why the VG_INPUT script was refused ("" when it was taken or none was given).

@@ -96,6 +96,7 @@ Runtime g_rt;
 // Shows (true) or drops (false) what PresentWhenDrawn left pending.
 void ShowPending(bool show);
 bool g_optionsPinned = false;
+void (*g_shutdownHook)() = nullptr;
 
 bool Interactive() {
     return g_rt.initialised && !g_rt.headless && g_rt.window != nullptr;
@@ -268,7 +269,8 @@ void HandleEvent(const SDL_Event& e) {
             detail::TextInputSetComposition({});
             break;
         case SDL_TEXTEDITING:
-            if (detail::IsTextInputActive()) detail::TextInputSetComposition(detail::TypedTextToCp932(e.edit.text));
+            if (detail::IsTextInputActive())
+                detail::TextInputSetComposition(detail::TypedTextToCp932(e.edit.text));
             break;
         case SDL_MOUSEWHEEL: {
             float y = e.wheel.preciseY;
@@ -622,6 +624,7 @@ void PrepareDisplay() {
 }
 
 void Shutdown() {
+    if (g_shutdownHook) g_shutdownHook();
     ShowPending(false);  // the program ends: a frame left to be shown is not
     WaitForSdlPreload();
     gfx::StopDrawThreads();
@@ -952,6 +955,9 @@ void SetOptions(const PlatformOptions& options) {
 
 void RequestQuit() {
     g_rt.quitRequested = true;
+}
+void SetShutdownHook(void (*hook)()) {
+    g_shutdownHook = hook;
 }
 int PumpCount() {
     return g_rt.pumpCount;
