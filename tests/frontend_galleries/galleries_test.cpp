@@ -288,8 +288,11 @@ TEST_F(Galleries, ViewerFrameDarkensTheScreenAndCentresThePicture) {
     viewer->AddPicture("gallery\\big.png");
     h.RunFrames(25);
     EXPECT_GE(viewer->alpha, 1.0f);
-    const plat::gfx::Surface* s = plat::gfx::LookupSurface(M().mainSurface);
-    auto pixel = [s](int x, int y) { return s->pixels[y * s->stride + x] & 0xFFFFFFu; };
+    // Looked up at every read: the lookup waits for the drawing threads to finish the last frame.
+    auto pixel = [this](int x, int y) {
+        const plat::gfx::Surface* s = plat::gfx::LookupSurface(M().mainSurface);
+        return s->pixels[y * s->stride + x] & 0xFFFFFFu;
+    };
     const int cx = M().screenWidth / 2, cy = M().screenHeight / 2;
     for (auto [x, y] : {std::pair{cx, cy}, {cx - 99, cy - 49}, {cx + 99, cy + 49}})
         EXPECT_EQ(pixel(x, y), kPictureColour & 0xFFFFFFu) << x << "," << y;
@@ -431,8 +434,11 @@ TEST_F(Galleries, SampleGalleriesShowTheirPictures) {
     plat::test::ClearMessageBoxes();
     tolvimar::OpenPictureGallery();
     h.RunFrames(60);
-    const plat::gfx::Surface* s = plat::gfx::LookupSurface(M().mainSurface);
-    auto pixel = [s](int x, int y) { return s->pixels[y * s->stride + x] & 0xFFFFFFu; };
+    // Looked up at every read: the lookup waits for the drawing threads to finish the last frame.
+    auto pixel = [this](int x, int y) {
+        const plat::gfx::Surface* s = plat::gfx::LookupSurface(M().mainSurface);
+        return s->pixels[y * s->stride + x] & 0xFFFFFFu;
+    };
     const uint32_t colour = vgshooting::kGalleryPictureColour & 0xFFFFFFu;
     EXPECT_EQ(pixel(40 + 80, 60 + 45), colour);
     EXPECT_NE(pixel(40 + 100 + 80, 60 + 45), colour) << "entry 1 is locked";
