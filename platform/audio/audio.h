@@ -55,7 +55,7 @@ namespace detail {
 // with the platform clock; VG_AUDIO_DUMP names a WAV file that receives the pulled mix.
 void AudioInit(bool headless);
 // Stops the mix at once; a sound device finishes closing on a thread of its own, which the next
-// AudioInit, WaitForDeviceClose or the end of the process joins.
+// AudioInit or WaitForDeviceClose joins (the end of the process does not wait for it).
 void AudioShutdown();
 // Returns once a device AudioShutdown let go of is closed and its closing thread has ended.
 void WaitForDeviceClose();

@@ -22,11 +22,15 @@ SDL_AudioDeviceID g_device = 0;
 void (*g_closedHook)() = nullptr;
 
 // The thread that closes a device AudioShutdown let go of (SDL's close lets two buffers drain,
-// ~46 ms). It is owned: the next AudioInit joins it, and so does the end of the process, so SDL's
-// audio thread is never still at work while the process tears down.
+// ~46 ms). It is owned: the next AudioInit and WaitForDeviceClose join it. The end of the process
+// does not wait for it: by then the saves and settings are written and the window is gone, the
+// device is paused (SDL's audio thread calls none of the game's code), and its close is only SDL
+// sleeping while the drained buffers play, which would hold the exit twice as long as the rest of it.
 class DeviceCloser {
 public:
-    ~DeviceCloser() { Join(); }
+    ~DeviceCloser() {
+        if (thread_.joinable()) thread_.detach();
+    }
     void Start(SDL_AudioDeviceID device) {
         Join();
         thread_ = std::thread([close = Sdl().SDL_CloseAudioDevice, device] {

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -312,17 +313,19 @@ TEST(DeviceAudio, CallbackAdvancesPlayingSounds) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void ReportDeviceClosed() {
-    std::fputs("sound device closed\n", stderr);
-}
-
-// The thread closing a device let go of at shutdown is owned: the end of the process waits for it
-// (SDL's close sleeps while two buffers drain), so the process never ends, or tears down its
-// libraries, with SDL's audio thread still at work.
-TEST(DeviceAudioDeathTest, DeviceLetGoOfAtShutdownIsClosedBeforeTheProcessEnds) {
+// The thread closing a device let go of at shutdown is owned, yet the end of the process does not
+// wait for SDL's close (it sleeps while two buffers drain): a process ending with that close under
+// way ends cleanly, with its own exit code, and a later start in the same process waits for it.
+TEST(DeviceAudioDeathTest, NextStartWaitsForAClosingDeviceAndTheProcessEndDoesNot) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     plat::detail::AudioInit(false);
     const bool device = plat::AudioDeviceActive();
+    static std::atomic<bool> closed{false};
+    plat::test::SetSoundDeviceClosedHook([] { closed = true; });
+    plat::StopSoundOutput();
+    plat::detail::AudioInit(false);
+    EXPECT_TRUE(closed || !device) << "a start went on while the last device was still closing";
+    plat::test::SetSoundDeviceClosedHook(nullptr);
     plat::detail::AudioShutdown();
     plat::detail::WaitForDeviceClose();
     if (!device) GTEST_SKIP() << "no SDL audio driver";
@@ -330,11 +333,10 @@ TEST(DeviceAudioDeathTest, DeviceLetGoOfAtShutdownIsClosedBeforeTheProcessEnds) 
     EXPECT_EXIT(
         {
             plat::detail::AudioInit(false);
-            plat::test::SetSoundDeviceClosedHook(ReportDeviceClosed);
             plat::StopSoundOutput();
-            std::exit(plat::AudioDeviceActive() ? 2 : 0);
+            std::exit(plat::AudioDeviceActive() ? 2 : 7);
         },
-        ::testing::ExitedWithCode(0), "sound device closed");
+        ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace
