@@ -11,7 +11,7 @@ PACKAGES=(
   liblua5.1-0-dev lua5.1
   libbulletml-dev libtinyxml-dev libbox2d-dev
   libpoco-dev libboost-dev
-  zlib1g-dev libpng-dev libjpeg-dev libtiff-dev
+  zlib1g-dev libdeflate-dev libpng-dev libjpeg-dev libtiff-dev
   libogg-dev libvorbis-dev libtheora-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho

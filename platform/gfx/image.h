@@ -114,6 +114,11 @@ struct DecodedImage {
 constexpr int kMaxImageSide = 16384;
 constexpr int64_t kMaxImagePixels = int64_t(4096) * 4096;
 Result<DecodedImage> DecodeImage(const uint8_t* bytes, size_t n);
+// PNG: the common form (8-bit RGB or RGBA, not interlaced, no colour-changing chunk) is read by our
+// own reader over libdeflate, which answers false for any other form and for any flaw; DecodeImage
+// then decodes the file with libpng, whose pixels or error stand.
+bool DecodePngDirect(const uint8_t* bytes, size_t n, DecodedImage* out);
+Result<DecodedImage> DecodePngWithLibpng(const uint8_t* bytes, size_t n);
 // Our BMP reader (uncompressed 1/4/8/24/32 bits, RLE8), and the BMP writer of SaveRegionBmp.
 Result<DecodedImage> DecodeBmp(const uint8_t* bytes, size_t n);
 std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int w, int h, int stride);

@@ -25,7 +25,9 @@ bool SizeOk(int64_t w, int64_t h) {
 // 16-bit samples and an alpha channel fits.
 constexpr uint64_t kMaxDecoderBytes = uint64_t(kMaxImagePixels) * 16;
 
-R DecodePng(const uint8_t* b, size_t n) {
+}  // namespace
+
+Result<DecodedImage> DecodePngWithLibpng(const uint8_t* b, size_t n) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
@@ -49,6 +51,14 @@ R DecodePng(const uint8_t* b, size_t n) {
     if (!out.hasAlpha)
         for (uint32_t& p : out.pixels) p |= 0xFF000000u;
     return R::Ok(std::move(out));
+}
+
+namespace {
+
+R DecodePng(const uint8_t* b, size_t n) {
+    DecodedImage out;
+    if (DecodePngDirect(b, n, &out)) return R::Ok(std::move(out));
+    return DecodePngWithLibpng(b, n);
 }
 
 struct JpegError {

@@ -1,0 +1,224 @@
+// The common PNG form read without libpng: 8 bits a sample, RGB or RGBA, not interlaced, with no
+// chunk that changes what a pixel reads as (no gamma, chromaticities, profile, transparency or
+// palette). libdeflate inflates such a picture ten to thirty times faster than the zlib under
+// libpng, whose inflating was most of the time a game took to reach its title. Any other form,
+// and any flaw at all, answers false: the caller then decodes the file with libpng, so a damaged
+// or unusual file gives exactly the pixels or the error libpng gives for it.
+#include <libdeflate.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/gfx/image.h"
+
+namespace plat::gfx {
+namespace {
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+uint32_t ReadBe32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+bool ChunkIs(const uint8_t* type, const char* name) {
+    return std::memcmp(type, name, 4) == 0;
+}
+
+struct DeflateFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One pixel of `bpp` bytes (3 or 4) as 16-bit lanes, and back.
+#if defined(__SSE2__)
+inline __m128i LoadPixel(const uint8_t* p, int bpp) {
+    uint32_t v = 0;
+    std::memcpy(&v, p, size_t(bpp));
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
+}
+inline void StorePixel(uint8_t* p, __m128i v, int bpp) {
+    const uint32_t x =
+        uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_and_si128(v, _mm_set1_epi16(255)), v)));
+    std::memcpy(p, &x, size_t(bpp));
+}
+inline __m128i Abs16(__m128i v) {
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+}
+#endif
+
+// Reverses one row's filter in place; `prior` is the row above, already reversed (zeros for the
+// first row). Returns false for a filter type PNG does not define.
+bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t bytes, int bpp) {
+    switch (type) {
+        case 0:
+            return true;
+        case 1:
+            for (size_t i = size_t(bpp); i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - size_t(bpp)]);
+            return true;
+        case 2:
+            for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            return true;
+        case 3:
+        case 4: {
+            const size_t n = size_t(bpp);
+#if defined(__SSE2__)
+            // Average and Paeth depend on the pixel to the left: one pixel at a time, its samples
+            // side by side in 16-bit lanes.
+            __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+            for (size_t i = 0; i < bytes; i += n) {
+                const __m128i b = LoadPixel(prior + i, bpp);
+                __m128i x = LoadPixel(row + i, bpp);
+                if (type == 3) {
+                    x = _mm_add_epi16(x, _mm_srli_epi16(_mm_add_epi16(a, b), 1));
+                } else {
+                    const __m128i pa = Abs16(_mm_sub_epi16(b, c));  // |p - a| with p = a + b - c
+                    const __m128i pb = Abs16(_mm_sub_epi16(a, c));
+                    const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+                    const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+                    // a when pa is least, else b when pb is, else c.
+                    const __m128i bOrC = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(pb, least), b),
+                                                      _mm_andnot_si128(_mm_cmpeq_epi16(pb, least), c));
+                    const __m128i useA = _mm_cmpeq_epi16(pa, least);
+                    x = _mm_add_epi16(x, _mm_or_si128(_mm_and_si128(useA, a), _mm_andnot_si128(useA, bOrC)));
+                }
+                x = _mm_and_si128(x, _mm_set1_epi16(255));
+                StorePixel(row + i, x, bpp);
+                a = x;
+                c = b;
+            }
+#else
+            for (size_t i = 0; i < bytes; ++i) {
+                const int a = i >= n ? row[i - n] : 0;
+                const int b = prior[i];
+                if (type == 3) {
+                    row[i] = uint8_t(row[i] + ((a + b) >> 1));
+                    continue;
+                }
+                const int c = i >= n ? prior[i - n] : 0;
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                row[i] = uint8_t(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+            }
+#endif
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool DecodePngDirect(const uint8_t* b, size_t n, DecodedImage* out) {
+    if (!b || n < 8 + 25 || std::memcmp(b, kPngSignature, 8) != 0) return false;
+    // The header first, 13 bytes, with its check.
+    size_t pos = 8;
+    if (ReadBe32(b + pos) != 13 || !ChunkIs(b + pos + 4, "IHDR")) return false;
+    const uint8_t* ihdr = b + pos + 8;
+    if (libdeflate_crc32(0, b + pos + 4, 17) != ReadBe32(ihdr + 13)) return false;
+    const uint32_t width = ReadBe32(ihdr), height = ReadBe32(ihdr + 4);
+    const uint8_t depth = ihdr[8], colour = ihdr[9];
+    if (depth != 8 || (colour != 2 && colour != 6) || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] != 0)
+        return false;
+    if (width == 0 || height == 0 || width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide) ||
+        int64_t(width) * height > kMaxImagePixels)
+        return false;
+    pos += 25;
+
+    // Then the chunks: sRGB and pHYs (which change no pixel read as sRGB) before the data, the data
+    // chunks one after another, and the end. Anything else, or any chunk's check failing, is libpng's.
+    std::vector<const uint8_t*> parts;
+    std::vector<size_t> sizes;
+    size_t compressed = 0;
+    bool seenSrgb = false, seenPhys = false, ended = false;
+    while (!ended) {
+        if (n - pos < 12) return false;
+        const size_t length = ReadBe32(b + pos);
+        if (length > 0x7FFFFFFFu || n - pos - 12 < length) return false;
+        const uint8_t* type = b + pos + 4;
+        const uint8_t* data = b + pos + 8;
+        if (libdeflate_crc32(0, type, 4 + length) != ReadBe32(data + length)) return false;
+        const bool inData = !parts.empty();
+        if (ChunkIs(type, "IDAT")) {
+            if (inData && parts.back() + sizes.back() + 12 != data) return false;  // not one run
+            parts.push_back(data);
+            sizes.push_back(length);
+            compressed += length;
+        } else if (ChunkIs(type, "IEND")) {
+            if (!inData || length != 0) return false;
+            ended = true;
+        } else if (ChunkIs(type, "sRGB") && !inData && !seenSrgb && length == 1 && data[0] <= 3) {
+            seenSrgb = true;
+        } else if (ChunkIs(type, "pHYs") && !inData && !seenPhys && length == 9 && data[8] <= 1) {
+            seenPhys = true;
+        } else {
+            return false;
+        }
+        pos += 12 + length;
+    }
+
+    // libpng reads a stream by the window its header declares; libdeflate reads any distance back
+    // to the start. A window smaller than both the largest and the whole data (which libpng's own
+    // writer never declares) is left to libpng, which may refuse a distance past it.
+    const uint8_t* stream = parts.front();
+    std::vector<uint8_t> joined;
+    if (parts.size() > 1) {
+        joined.resize(compressed);
+        size_t at = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            std::memcpy(joined.data() + at, parts[i], sizes[i]);
+            at += sizes[i];
+        }
+        stream = joined.data();
+    }
+    const int bpp = colour == 6 ? 4 : 3;
+    const size_t rowBytes = size_t(width) * size_t(bpp);
+    const size_t filtered = size_t(height) * (rowBytes + 1);
+    if (compressed < 2) return false;
+    const size_t window = size_t(256) << (stream[0] >> 4);  // what a valid header can declare: 256 B to 32 KB
+    if (window < 32768 && window < filtered) return false;
+    std::vector<uint8_t, BlockAllocator<uint8_t>> raw;
+    raw.resize(filtered);
+    std::unique_ptr<libdeflate_decompressor, DeflateFree> inflater(libdeflate_alloc_decompressor());
+    if (!inflater) return false;
+    size_t usedIn = 0, madeOut = 0;
+    if (libdeflate_zlib_decompress_ex(inflater.get(), stream, compressed, raw.data(), filtered, &usedIn,
+                                      &madeOut) != LIBDEFLATE_SUCCESS ||
+        usedIn != compressed || madeOut != filtered)
+        return false;
+
+    // Rows are reversed in place, each row's filter byte left before it.
+    const std::vector<uint8_t> zeros(rowBytes, 0);
+    const uint8_t* prior = zeros.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = raw.data() + size_t(y) * (rowBytes + 1);
+        if (!Unfilter(row[0], row + 1, prior, rowBytes, bpp)) return false;
+        prior = row + 1;
+    }
+
+    out->width = int(width);
+    out->height = int(height);
+    out->hasAlpha = colour == 6;
+    out->pixels.resize(size_t(width) * height);
+    uint32_t* dst = out->pixels.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* s = raw.data() + size_t(y) * (rowBytes + 1) + 1;
+        if (bpp == 4) {
+            for (uint32_t x = 0; x < width; ++x, s += 4) {
+                uint32_t v;
+                std::memcpy(&v, s, 4);  // R G B A in memory: 0xAABBGGRR
+                *dst++ = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+            }
+        } else {
+            for (uint32_t x = 0; x < width; ++x, s += 3)
+                *dst++ = 0xFF000000u | uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2];
+        }
+    }
+    return true;
+}
+
+}  // namespace plat::gfx
