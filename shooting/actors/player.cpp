@@ -9,6 +9,7 @@
 #include "core/input/input.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
+#include "core/task/task_cast.h"
 #include "media/sprite.h"
 #include "media/surface.h"
 #include "platform/plat.h"
@@ -475,17 +476,21 @@ void CNormalPlayer::TestContacts() {
     const int32_t difficulty = Difficulty();
     const int32_t reach = GrazeReach(difficulty, g_GameData ? g_GameData->GetLives() : 3);
     const int32_t halfReach = reach / 2;
+    // Thousands of bullets of one type are tested each frame: each type is cast once.
+    TaskCast<CEnemy> asEnemy;
+    TaskCast<IGrazableBullet> asGrazable;
+    TaskCast<CCollision> asBody;
     ForEachTask([&](Task* t) {
         if (t->kind == CEnemy::kTaskKind || t->kind == kBossTaskKind) {
-            auto* enemy = dynamic_cast<CEnemy*>(t);
+            auto* enemy = asEnemy(t);
             if (!enemy || !HitTest(*enemy)) return;
             if (!w->invincible && hitPoints > 0) --hitPoints;
             enemy->Damage(kContactDamage);
             return;
         }
         if (t->kind != kEnemyBulletKind) return;
-        auto* bullet = dynamic_cast<IGrazableBullet*>(t);
-        auto* body = dynamic_cast<CCollision*>(t);
+        auto* bullet = asGrazable(t);
+        auto* body = asBody(t);
         if (!bullet || !body || !HitTestBoxes(*body, -reach, -reach, reach, reach)) return;
         const bool inner = IsEx() && HitTestBoxes(*body, -halfReach, -halfReach, halfReach, halfReach);
         const bool touches = HitTest(*body);

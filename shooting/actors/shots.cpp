@@ -7,6 +7,7 @@
 #include "core/app/cmain.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
+#include "core/task/task_cast.h"
 #include "core/util/fastmath.h"
 #include "media/sprite.h"
 #include "shooting/actors/bullet.h"
@@ -22,15 +23,23 @@ namespace {
 
 constexpr float kSparkScale = 3.0f;
 
-CEnemy* AsEnemy(Task* t) {
-    return t->kind == CEnemy::kTaskKind || t->kind == kBossTaskKind ? dynamic_cast<CEnemy*>(t) : nullptr;
-}
+// What a shot's walk meets: an enemy, or a bullet it can shoot down. A walk passes thousands of
+// bullets of one type, each cast once per walk.
+class Targets {
+public:
+    CEnemy* Enemy(Task* t) {
+        return t->kind == CEnemy::kTaskKind || t->kind == kBossTaskKind ? enemy_(t) : nullptr;
+    }
+    CBullet* ShootableBullet(Task* t) {
+        if (t->kind != kEnemyBulletKind) return nullptr;
+        CBullet* b = bullet_(t);
+        return b && b->hitPoints > 0 ? b : nullptr;
+    }
 
-CBullet* AsShootableBullet(Task* t) {
-    if (t->kind != kEnemyBulletKind) return nullptr;
-    auto* b = dynamic_cast<CBullet*>(t);
-    return b && b->hitPoints > 0 ? b : nullptr;
-}
+private:
+    TaskCast<CEnemy> enemy_;
+    TaskCast<CBullet> bullet_;
+};
 
 uint32_t VisualRandom() {
     return g_Main ? g_Main->random.Next() : 0;
@@ -90,14 +99,15 @@ void CPlayerShot::Spark(float sparkVx, float sparkVy, bool sound) const {
 
 CPlayerShot::Met CPlayerShot::HitFirst(int32_t damage, Bullets bullets) {
     Met met = Met::kNothing;
+    Targets targets;
     ForEachTask([&](Task* t) {
         if (met != Met::kNothing) return;
-        if (CEnemy* e = AsEnemy(t)) {
+        if (CEnemy* e = targets.Enemy(t)) {
             if (!HitTest(*e)) return;
             met = Met::kEnemy;
             e->Damage(damage);
         } else if (bullets != Bullets::kIgnored) {
-            CBullet* b = AsShootableBullet(t);
+            CBullet* b = targets.ShootableBullet(t);
             if (!b || !(bullets == Bullets::kFirstRect ? HitTestFirstRect(*b) : HitTest(*b))) return;
             met = Met::kBullet;
             b->Damage(damage);
@@ -183,8 +193,9 @@ CShot5::CShot5(CSprite* s, float px, float py, float pz)
 
 void CShot5::Update() {
     if (Held()) return;
+    Targets targets;
     ForEachTask([&](Task* t) {
-        CEnemy* e = AsEnemy(t);
+        CEnemy* e = targets.Enemy(t);
         if (!e || !HitTest(*e)) return;
         e->Damage(1);
         Spark(-0.25f * vx, 0, false);
@@ -281,9 +292,10 @@ bool Lockable(const CEnemy& e) {
 
 CEnemy* CBeam6::FindTarget() {
     CEnemy* found = nullptr;
-    ForEachTask([&found](Task* t) {
+    Targets targets;
+    ForEachTask([&found, &targets](Task* t) {
         if (found) return;
-        CEnemy* e = AsEnemy(t);
+        CEnemy* e = targets.Enemy(t);
         if (e && e->beamHitCountdown == 0 && Lockable(*e)) found = e;
     });
     return found;
@@ -345,13 +357,14 @@ void CBeam6::Update() {
     y = p.y;
     markerScale *= kMarkerShrink;
 
-    ForEachTask([this](Task* t) {
-        if (CEnemy* e = AsEnemy(t)) {
+    Targets targets;
+    ForEachTask([this, &targets](Task* t) {
+        if (CEnemy* e = targets.Enemy(t)) {
             if (!HitTest(*e)) return;
             e->Damage(1);
             Spark(-0.25f * vx, 0, false);
             hit = true;
-        } else if (CBullet* b = AsShootableBullet(t); b && HitTestFirstRect(*b)) {
+        } else if (CBullet* b = targets.ShootableBullet(t); b && HitTestFirstRect(*b)) {
             b->Damage(1);
             Spark(-0.25f * vx, 0, false);
         }
