@@ -34,17 +34,18 @@ struct DeflateFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// One pixel of `bpp` bytes (3 or 4) as 16-bit lanes, and back.
+// One pixel of BPP bytes (3 or 4) as 16-bit lanes, and back.
 #if defined(__SSE2__)
-inline __m128i LoadPixel(const uint8_t* p, int bpp) {
+template <int BPP>
+inline __m128i LoadPixel(const uint8_t* p) {
     uint32_t v = 0;
-    std::memcpy(&v, p, size_t(bpp));
+    std::memcpy(&v, p, BPP);
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), _mm_setzero_si128());
 }
-inline void StorePixel(uint8_t* p, __m128i v, int bpp) {
-    const uint32_t x =
-        uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_and_si128(v, _mm_set1_epi16(255)), v)));
-    std::memcpy(p, &x, size_t(bpp));
+template <int BPP>
+inline void StorePixel(uint8_t* p, __m128i v) {
+    const uint32_t x = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    std::memcpy(p, &x, BPP);
 }
 inline __m128i Abs16(__m128i v) {
     return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
@@ -53,55 +54,73 @@ inline __m128i Abs16(__m128i v) {
 
 // Reverses one row's filter in place; `prior` is the row above, already reversed (zeros for the
 // first row). Returns false for a filter type PNG does not define.
-bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t bytes, int bpp) {
+template <int BPP>
+bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t bytes) {
+    constexpr size_t n = BPP;
     switch (type) {
         case 0:
             return true;
+        case 2: {
+            size_t i = 0;
+#if defined(__SSE2__)
+            for (; i + 16 <= bytes; i += 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, b));
+            }
+#endif
+            for (; i < bytes; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            return true;
+        }
         case 1:
-            for (size_t i = size_t(bpp); i < bytes; ++i) row[i] = uint8_t(row[i] + row[i - size_t(bpp)]);
-            return true;
-        case 2:
-            for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(row[i] + prior[i]);
-            return true;
         case 3:
         case 4: {
-            const size_t n = size_t(bpp);
 #if defined(__SSE2__)
-            // Average and Paeth depend on the pixel to the left: one pixel at a time, its samples
-            // side by side in 16-bit lanes.
+            // Sub, Average and Paeth depend on the pixel to the left: one pixel at a time, its
+            // samples side by side in 16-bit lanes.
+            const __m128i low = _mm_set1_epi16(255);
             __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
             for (size_t i = 0; i < bytes; i += n) {
-                const __m128i b = LoadPixel(prior + i, bpp);
-                __m128i x = LoadPixel(row + i, bpp);
-                if (type == 3) {
-                    x = _mm_add_epi16(x, _mm_srli_epi16(_mm_add_epi16(a, b), 1));
+                __m128i x = LoadPixel<BPP>(row + i);
+                if (type == 1) {
+                    x = _mm_and_si128(_mm_add_epi16(x, a), low);
                 } else {
-                    const __m128i pa = Abs16(_mm_sub_epi16(b, c));  // |p - a| with p = a + b - c
-                    const __m128i pb = Abs16(_mm_sub_epi16(a, c));
-                    const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
-                    const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
-                    // a when pa is least, else b when pb is, else c.
-                    const __m128i bOrC = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(pb, least), b),
-                                                      _mm_andnot_si128(_mm_cmpeq_epi16(pb, least), c));
-                    const __m128i useA = _mm_cmpeq_epi16(pa, least);
-                    x = _mm_add_epi16(x, _mm_or_si128(_mm_and_si128(useA, a), _mm_andnot_si128(useA, bOrC)));
+                    const __m128i b = LoadPixel<BPP>(prior + i);
+                    if (type == 3) {
+                        x = _mm_add_epi16(x, _mm_srli_epi16(_mm_add_epi16(a, b), 1));
+                    } else {
+                        const __m128i pa = Abs16(_mm_sub_epi16(b, c));  // |p - a| with p = a + b - c
+                        const __m128i pb = Abs16(_mm_sub_epi16(a, c));
+                        const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+                        const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+                        // a when pa is least, else b when pb is, else c.
+                        const __m128i useB = _mm_cmpeq_epi16(pb, least);
+                        const __m128i bOrC = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, c));
+                        const __m128i useA = _mm_cmpeq_epi16(pa, least);
+                        x = _mm_add_epi16(x,
+                                          _mm_or_si128(_mm_and_si128(useA, a), _mm_andnot_si128(useA, bOrC)));
+                    }
+                    x = _mm_and_si128(x, low);
+                    c = b;
                 }
-                x = _mm_and_si128(x, _mm_set1_epi16(255));
-                StorePixel(row + i, x, bpp);
+                StorePixel<BPP>(row + i, x);
                 a = x;
-                c = b;
             }
 #else
             for (size_t i = 0; i < bytes; ++i) {
                 const int a = i >= n ? row[i - n] : 0;
                 const int b = prior[i];
-                if (type == 3) {
-                    row[i] = uint8_t(row[i] + ((a + b) >> 1));
-                    continue;
-                }
                 const int c = i >= n ? prior[i - n] : 0;
-                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-                row[i] = uint8_t(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+                int p;
+                if (type == 1) {
+                    p = a;
+                } else if (type == 3) {
+                    p = (a + b) >> 1;
+                } else {
+                    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                    p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                }
+                row[i] = uint8_t(row[i] + p);
             }
 #endif
             return true;
@@ -196,7 +215,9 @@ bool DecodePngDirect(const uint8_t* b, size_t n, DecodedImage* out) {
     const uint8_t* prior = zeros.data();
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = raw.data() + size_t(y) * (rowBytes + 1);
-        if (!Unfilter(row[0], row + 1, prior, rowBytes, bpp)) return false;
+        if (!(bpp == 4 ? Unfilter<4>(row[0], row + 1, prior, rowBytes)
+                       : Unfilter<3>(row[0], row + 1, prior, rowBytes)))
+            return false;
         prior = row + 1;
     }
 
@@ -208,9 +229,21 @@ bool DecodePngDirect(const uint8_t* b, size_t n, DecodedImage* out) {
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* s = raw.data() + size_t(y) * (rowBytes + 1) + 1;
         if (bpp == 4) {
-            for (uint32_t x = 0; x < width; ++x, s += 4) {
+            // R G B A in memory, 0xAABBGGRR as a number: red and blue change places.
+            uint32_t x = 0;
+#if defined(__SSE2__)
+            const __m128i keep = _mm_set1_epi32(int(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+            for (; x + 4 <= width; x += 4, s += 16, dst += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+                const __m128i swapped = _mm_or_si128(_mm_and_si128(v, keep),
+                                                     _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
+                                                                  _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), swapped);
+            }
+#endif
+            for (; x < width; ++x, s += 4) {
                 uint32_t v;
-                std::memcpy(&v, s, 4);  // R G B A in memory: 0xAABBGGRR
+                std::memcpy(&v, s, 4);
                 *dst++ = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
             }
         } else {
