@@ -52,24 +52,26 @@ inline __m128i Abs16(__m128i v) {
 }
 #endif
 
-// Reverses one row's filter in place; `prior` is the row above, already reversed (zeros for the
-// first row). Returns false for a filter type PNG does not define.
+// Reverses one row's filter from `src` into `dst`, which is `src` itself or lies before it (each
+// byte is read before any byte before it is written); `prior` is the row above, already reversed
+// (zeros for the first row). Returns false for a filter type PNG does not define.
 template <int BPP>
-bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t bytes) {
+bool Unfilter(uint8_t type, const uint8_t* src, uint8_t* dst, const uint8_t* prior, size_t bytes) {
     constexpr size_t n = BPP;
     switch (type) {
         case 0:
+            if (dst != src) std::memmove(dst, src, bytes);
             return true;
         case 2: {
             size_t i = 0;
 #if defined(__SSE2__)
             for (; i + 16 <= bytes; i += 16) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, b));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_add_epi8(x, b));
             }
 #endif
-            for (; i < bytes; ++i) row[i] = uint8_t(row[i] + prior[i]);
+            for (; i < bytes; ++i) dst[i] = uint8_t(src[i] + prior[i]);
             return true;
         }
         case 1:
@@ -81,7 +83,7 @@ bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t bytes) {
             const __m128i low = _mm_set1_epi16(255);
             __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
             for (size_t i = 0; i < bytes; i += n) {
-                __m128i x = LoadPixel<BPP>(row + i);
+                __m128i x = LoadPixel<BPP>(src + i);
                 if (type == 1) {
                     x = _mm_and_si128(_mm_add_epi16(x, a), low);
                 } else {
@@ -103,12 +105,12 @@ bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t bytes) {
                     x = _mm_and_si128(x, low);
                     c = b;
                 }
-                StorePixel<BPP>(row + i, x);
+                StorePixel<BPP>(dst + i, x);
                 a = x;
             }
 #else
             for (size_t i = 0; i < bytes; ++i) {
-                const int a = i >= n ? row[i - n] : 0;
+                const int a = i >= n ? dst[i - n] : 0;
                 const int b = prior[i];
                 const int c = i >= n ? prior[i - n] : 0;
                 int p;
@@ -120,7 +122,7 @@ bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t bytes) {
                     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
                     p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
                 }
-                row[i] = uint8_t(row[i] + p);
+                dst[i] = uint8_t(src[i] + p);
             }
 #endif
             return true;
@@ -128,6 +130,22 @@ bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t bytes) {
         default:
             return false;
     }
+}
+
+// R G B A bytes, 0xAABBGGRR as a number, to 0xAARRGGBB: red and blue change places.
+void SwapRedBlue(uint32_t* p, uint32_t count) {
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(int(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+        const __m128i swapped =
+            _mm_or_si128(_mm_and_si128(v, keep), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
+                                                              _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), swapped);
+    }
+#endif
+    for (; x < count; ++x) p[x] = (p[x] & 0xFF00FF00u) | (p[x] >> 16 & 0xFFu) | (p[x] & 0xFFu) << 16;
 }
 
 }  // namespace
@@ -200,57 +218,55 @@ bool DecodePngDirect(const uint8_t* b, size_t n, DecodedImage* out) {
     if (compressed < 2) return false;
     const size_t window = size_t(256) << (stream[0] >> 4);  // what a valid header can declare: 256 B to 32 KB
     if (window < 32768 && window < filtered) return false;
-    std::vector<uint8_t, BlockAllocator<uint8_t>> raw;
-    raw.resize(filtered);
     std::unique_ptr<libdeflate_decompressor, DeflateFree> inflater(libdeflate_alloc_decompressor());
     if (!inflater) return false;
-    size_t usedIn = 0, madeOut = 0;
-    if (libdeflate_zlib_decompress_ex(inflater.get(), stream, compressed, raw.data(), filtered, &usedIn,
-                                      &madeOut) != LIBDEFLATE_SUCCESS ||
-        usedIn != compressed || madeOut != filtered)
-        return false;
-
-    // Rows are reversed in place, each row's filter byte left before it.
+    auto inflate = [&](uint8_t* into) {
+        size_t usedIn = 0, madeOut = 0;
+        return libdeflate_zlib_decompress_ex(inflater.get(), stream, compressed, into, filtered, &usedIn,
+                                             &madeOut) == LIBDEFLATE_SUCCESS &&
+               usedIn == compressed && madeOut == filtered;
+    };
     const std::vector<uint8_t> zeros(rowBytes, 0);
-    const uint8_t* prior = zeros.data();
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = raw.data() + size_t(y) * (rowBytes + 1);
-        if (!(bpp == 4 ? Unfilter<4>(row[0], row + 1, prior, rowBytes)
-                       : Unfilter<3>(row[0], row + 1, prior, rowBytes)))
-            return false;
-        prior = row + 1;
-    }
+    const size_t pixels = size_t(width) * height;
 
-    out->width = int(width);
-    out->height = int(height);
-    out->hasAlpha = colour == 6;
-    out->pixels.resize(size_t(width) * height);
-    uint32_t* dst = out->pixels.data();
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* s = raw.data() + size_t(y) * (rowBytes + 1) + 1;
-        if (bpp == 4) {
-            // R G B A in memory, 0xAABBGGRR as a number: red and blue change places.
-            uint32_t x = 0;
-#if defined(__SSE2__)
-            const __m128i keep = _mm_set1_epi32(int(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
-            for (; x + 4 <= width; x += 4, s += 16, dst += 4) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-                const __m128i swapped = _mm_or_si128(_mm_and_si128(v, keep),
-                                                     _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
-                                                                  _mm_slli_epi32(_mm_and_si128(v, low), 16)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), swapped);
-            }
-#endif
-            for (; x < width; ++x, s += 4) {
-                uint32_t v;
-                std::memcpy(&v, s, 4);
-                *dst++ = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
-            }
-        } else {
+    if (bpp == 4) {
+        // Inflated straight into the picture's own memory, one filter byte a row more than the
+        // picture: each row is reversed to its place, which lies before its filtered bytes, and
+        // the row above it gets its red and blue swapped once it has served as the prior row.
+        out->pixels.resize(pixels + (height + 3) / 4);
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(out->pixels.data());
+        if (!inflate(bytes)) return false;
+        const uint8_t* prior = zeros.data();
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t* src = bytes + size_t(y) * (rowBytes + 1);
+            uint8_t* dst = bytes + size_t(y) * rowBytes;
+            if (!Unfilter<4>(src[0], src + 1, dst, prior, rowBytes)) return false;
+            if (y > 0) SwapRedBlue(reinterpret_cast<uint32_t*>(dst - rowBytes), width);
+            prior = dst;
+        }
+        SwapRedBlue(out->pixels.data() + pixels - width, width);
+        out->pixels.resize(pixels);
+    } else {
+        std::vector<uint8_t, BlockAllocator<uint8_t>> raw;
+        raw.resize(filtered);
+        if (!inflate(raw.data())) return false;
+        const uint8_t* prior = zeros.data();
+        for (uint32_t y = 0; y < height; ++y) {
+            uint8_t* row = raw.data() + size_t(y) * (rowBytes + 1);
+            if (!Unfilter<3>(row[0], row + 1, row + 1, prior, rowBytes)) return false;
+            prior = row + 1;
+        }
+        out->pixels.resize(pixels);
+        uint32_t* dst = out->pixels.data();
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t* s = raw.data() + size_t(y) * (rowBytes + 1) + 1;
             for (uint32_t x = 0; x < width; ++x, s += 3)
                 *dst++ = 0xFF000000u | uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2];
         }
     }
+    out->width = int(width);
+    out->height = int(height);
+    out->hasAlpha = colour == 6;
     return true;
 }
 
