@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SFNT_NAMES_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_IDS_H
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -319,6 +321,10 @@ struct Glyph {
     int w = 0, h = 0, left = 0, top = 0, advance = 0;
 };
 
+// An open face, shared by every font made from the same file (or private font) and face index:
+// opening a face parses the font's tables, and a text's set of sizes (its own, its ruby's and four
+// more) used to open the same face six times. Each font draws at its own size on the face
+// (FT_Size), made active before the face is asked for glyphs or metrics.
 struct OpenFace {
     FT_Face face = nullptr;
     FontBytesPtr memory;  // kept alive for memory faces
@@ -326,9 +332,16 @@ struct OpenFace {
         if (face) FT_Done_Face(face);
     }
 };
+using OpenFacePtr = std::shared_ptr<OpenFace>;
 
 struct Font {
-    std::unique_ptr<OpenFace> primary, fallback;
+    ~Font() {
+        // The sizes go before the faces they belong to.
+        if (primarySize) FT_Done_Size(primarySize);
+        if (fallbackSize) FT_Done_Size(fallbackSize);
+    }
+    OpenFacePtr primary, fallback;
+    FT_Size primarySize = nullptr, fallbackSize = nullptr;
     // The fallback face, opened when the primary first lacks a character (most fonts never do).
     FaceRef fallbackRef;
     bool fallbackTried = false;
@@ -351,8 +364,21 @@ std::map<int, std::unique_ptr<Font>>& Fonts() {
 int g_nextFont = 1;
 int g_defaultFont = -1;
 
-std::unique_ptr<OpenFace> OpenRef(const FaceRef& ref, FontBytesPtr memory) {
-    auto f = std::make_unique<OpenFace>();
+// The faces open now, by file (or private font bytes) and index.
+std::map<std::tuple<std::string, const void*, int>, std::weak_ptr<OpenFace>>& OpenFaces() {
+    static std::map<std::tuple<std::string, const void*, int>, std::weak_ptr<OpenFace>> faces;
+    return faces;
+}
+
+OpenFacePtr OpenRef(const FaceRef& ref, FontBytesPtr memory) {
+    const auto key =
+        std::make_tuple(memory ? std::string() : ref.file, static_cast<const void*>(memory.get()), ref.index);
+    auto& faces = OpenFaces();
+    if (auto it = faces.find(key); it != faces.end()) {
+        if (OpenFacePtr open = it->second.lock()) return open;
+        faces.erase(it);
+    }
+    auto f = std::make_shared<OpenFace>();
     FT_Error err;
     if (memory) {
         f->memory = std::move(memory);
@@ -363,11 +389,22 @@ std::unique_ptr<OpenFace> OpenRef(const FaceRef& ref, FontBytesPtr memory) {
     }
     if (err != 0 || !f->face) return nullptr;
     if (!FT_IS_SCALABLE(f->face)) return nullptr;
+    faces[key] = f;
     return f;
 }
 
+// A size of its own on a shared face, made active and set to `pixels`; false when the face refuses.
+bool MakeSize(FT_Face face, int pixels, FT_Size* size) {
+    if (FT_New_Size(face, size) != 0) {
+        *size = nullptr;
+        return false;
+    }
+    FT_Activate_Size(*size);
+    return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0;
+}
+
 // Resolves and opens a face name; private fonts come back as memory faces.
-std::unique_ptr<OpenFace> OpenFaceByName(const SjisString& faceSjis) {
+OpenFacePtr OpenFaceByName(const SjisString& faceSjis) {
     std::string utf8 = SjisToUtf8(faceSjis);
     for (const auto& pf : Privates())
         for (const auto& face : pf.faces)
@@ -430,17 +467,22 @@ const Glyph& LoadGlyph(Font& font, uint32_t cp) {
     Glyph& g = font.cache[cp];
     recent = {cp, &g};
     FT_Face face = font.primary->face;
+    FT_Size size = font.primarySize;
     FT_UInt index = FT_Get_Char_Index(face, cp);
     if (index == 0 && !font.fallbackTried) {
         font.fallbackTried = true;
         if (!font.fallbackRef.file.empty()) font.fallback = OpenRef(font.fallbackRef, nullptr);
-        if (font.fallback && FT_Set_Pixel_Sizes(font.fallback->face, 0, static_cast<FT_UInt>(font.size)) != 0)
+        if (font.fallback && !MakeSize(font.fallback->face, font.size, &font.fallbackSize)) {
+            if (font.fallbackSize) FT_Done_Size(font.fallbackSize);
+            font.fallbackSize = nullptr;
             font.fallback.reset();
+        }
     }
     if (index == 0 && font.fallback) {
         FT_UInt fb = FT_Get_Char_Index(font.fallback->face, cp);
-        if (fb != 0) face = font.fallback->face, index = fb;
+        if (fb != 0) face = font.fallback->face, size = font.fallbackSize, index = fb;
     }
+    FT_Activate_Size(size);
     FT_Int32 flags = font.antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
     if (FT_Load_Glyph(face, index, flags) != 0) return g;
     FT_GlyphSlot slot = face->glyph;
@@ -574,7 +616,7 @@ int CreateFont(const SjisString& faceSjis, int size, int thickness, int type, in
     font->primary = OpenFaceByName(faceSjis);
     if (!font->primary) return -1;
     font->fallbackRef = DefaultGothic();
-    if (FT_Set_Pixel_Sizes(font->primary->face, 0, static_cast<FT_UInt>(font->size)) != 0) return -1;
+    if (!MakeSize(font->primary->face, font->size, &font->primarySize)) return -1;
     if (thickness >= 7 && thickness <= 9) font->embolden = (thickness - 6) * font->size * 64 / 32;
     int low = type & 15;
     font->antialiased = low >= 2 || (type & 0xF0) != 0;
@@ -784,5 +826,7 @@ int UnregisterPrivateFont(const SjisString& path) {
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(VG_LEAK_CHECKED)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif

@@ -115,6 +115,49 @@ TEST_F(Text, CharactersTheFontLacksComeFromTheGothicFallback) {
     }
 }
 
+// Fonts of one face share it, each at its own size: glyphs looked up in any order, with other
+// sizes made and deleted in between, are those of the font made alone.
+TEST_F(Text, FontsOfOneFaceKeepTheirOwnSizes) {
+    struct Shape {
+        int width, height, pitch, left, top, advance;
+        std::vector<uint8_t> mask;
+        bool operator==(const Shape&) const = default;
+    };
+    auto shape = [](int font, uint32_t cp) {
+        plat::detail::GlyphView g;
+        EXPECT_TRUE(plat::detail::GetGlyph(font, cp, &g)) << cp;
+        Shape s{g.width, g.height, g.pitch, g.left, g.top, g.advance, {}};
+        if (g.mask) s.mask.assign(g.mask, g.mask + g.pitch * g.height);
+        return s;
+    };
+    const int sizes[] = {12, 24, 37};
+    const uint32_t points[] = {0x41, 0x3042, 0x6F22, 0x67};
+    for (const char* face : {"IPAGothic", "DejaVu Sans"}) {
+        SCOPED_TRACE(face);
+        std::vector<std::vector<Shape>> alone;
+        for (int size : sizes) {
+            const int f = plat::CreateFont(face, size, 4, plat::kFontTypeAntialiased);
+            ASSERT_GT(f, 0);
+            alone.emplace_back();
+            for (uint32_t cp : points) alone.back().push_back(shape(f, cp));
+            plat::DeleteFont(f);
+        }
+        int together[3];
+        for (int i = 0; i < 3; ++i) together[i] = Font(face, sizes[i], plat::kFontTypeAntialiased);
+        for (size_t p = 0; p < std::size(points); ++p)
+            for (int i : {2, 0, 1})
+                EXPECT_TRUE(shape(together[i], points[p]) == alone[size_t(i)][p]) << sizes[i];
+        // A size deleted and made again, next to the others.
+        plat::DeleteFont(together[1]);
+        fonts_.erase(std::find(fonts_.begin(), fonts_.end(), together[1]));
+        const int again = Font(face, sizes[1], plat::kFontTypeAntialiased);
+        for (size_t p = 0; p < std::size(points); ++p) {
+            EXPECT_TRUE(shape(again, points[p]) == alone[1][p]);
+            EXPECT_TRUE(shape(together[0], points[p]) == alone[0][p]);
+        }
+    }
+}
+
 // Drawing a string equals drawing its pieces at the positions GetTextWidth gives.
 TEST_F(Text, DrawnPositionsFollowTheMeasuredWidths) {
     struct Case {
