@@ -1,6 +1,7 @@
 // State shared by the image table, the rasteriser and the filters (platform-internal).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,10 +15,17 @@
 
 namespace plat::gfx {
 
+inline uint64_t NextPixelCacheId() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 // What the renderer keeps beside a picture's pixels, shared by its derived views: a count of the
 // times the pixels were handed out for writing, and the colour weighed by alpha (alpha byte 0),
 // made for pictures drawn additively again and again while their pixels stay as they are.
 struct PixelCache {
+    // Told apart from every other picture's for as long as the program runs (an address may be reused).
+    uint64_t id = NextPixelCacheId();
     uint64_t writes = 0;
     uint64_t weighedAt = ~uint64_t(0);  // `writes` when `weighed` was made
     uint64_t addDrawsAt = ~uint64_t(0);

@@ -240,6 +240,14 @@ bool FastPaths();
 // Turns the rasteriser's coverage test of small shapes off (tests compare it with the edge walk);
 // on by default. Fast paths off turn it off too.
 void SetSmallShapes(bool on);
+// Turns the tiles of small turned cells added or taken bilinear off (tests compare them with the exact
+// path) or on, as by default, keeping at most about `budget` bytes of them; forgets those kept.
+constexpr size_t kTurnedTileBudget = size_t(8) << 20;
+void SetTurnedTiles(bool on, size_t budget = kTurnedTileBudget);
+struct TurnedTileStats {
+    size_t tiles, bytes;  // kept
+};
+TurnedTileStats GetTurnedTileStats();
 // out[i] = vertical stage of rows a and b with fraction fy, for n pixels.
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t fy, uint32_t* out, int n);
 // out[k] = horizontal stage of row[x0[k]] and row[x1[k]] with fraction f[k]; every index lies in

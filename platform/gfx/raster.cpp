@@ -2,11 +2,14 @@
 // rasteriser behind rotations, quads and triangle lists, fills and coverage masks.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -1642,16 +1645,456 @@ bool QueueTurned(const Surface& img, const SrcRect& src, double x, double y, dou
     return true;
 }
 
+// ---- turned tiles ----
+//
+// A small cell drawn turned, sampled bilinear and added to (or taken from) the target is drawn from
+// a tile: what that draw adds at full strength, worked out once per picture, cell, pivot, scale,
+// turn in steps of kTileTurns a turn and position in steps of 1/kTileSubpixel pixel, by the
+// exact path onto a cleared canvas, and then added row by row wherever the cell is drawn again. The
+// pixels are those of the exact draw at the position and turn rounded to those steps; the draw's
+// parameter and tint weigh the tile's colour. The tiles made on the recording thread are kept (a few
+// megabytes, the least recently used given up once the queue is finished); a draw replayed on a
+// drawing thread makes its tile for the rows of its band only, the same pixels.
+
+constexpr int kTileTurns = 1024;
+constexpr int kTileSubpixel = 8;
+constexpr int kTileCellMax = 64;  // cells drawn larger keep the exact path
+bool gTurnedTiles = true;
+size_t gTileBudget = kTurnedTileBudget;
+
+// What a tile is made of (no padding: hashed and compared as bytes).
+struct TileKey {
+    uint64_t picture, writes;  // the picture's cache id and the writes to it when the tile was made
+    const uint32_t* pixels;
+    int64_t stride;
+    int32_t sx, sy, sw, sh;
+    uint64_t pivX, pivY, scale;  // bits
+    int32_t turn;                // in steps of a turn
+    uint8_t fx, fy, trans, paths;
+
+    bool operator==(const TileKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    uint64_t Hash() const {
+        uint64_t w[sizeof(TileKey) / 8];
+        std::memcpy(w, this, sizeof w);
+        // The words' products side by side, then mixed.
+        uint64_t h = 0;
+        for (size_t i = 0; i < std::size(w); ++i) h += (w[i] ^ (w[i] >> 29)) * (0x9E3779B97F4A7C15u + 2 * i);
+        h ^= h >> 32;
+        h *= 0xBF58476D1CE4E5B9u;
+        return h ^ (h >> 29);
+    }
+};
+static_assert(std::has_unique_object_representations_v<TileKey> && sizeof(TileKey) % 8 == 0);
+
+struct TurnedTile {
+    TileKey key;
+    uint64_t hash;
+    int left = 0, top = 0;  // the tile's first pixel from the whole pixel holding the pivot
+    int width = 0, height = 0;
+    uint64_t lastUse = 0;
+    std::unique_ptr<uint32_t[]> px;     // width x height
+    std::unique_ptr<uint16_t[]> spans;  // each row's [lo, hi) of pixels that add anything
+    size_t Bytes() const { return size_t(width) * size_t(height) * 4 + size_t(height) * 4 + sizeof *this; }
+};
+
+// The kept tiles, found by their keys (open addressing, at most half full).
+struct TileTable {
+    std::vector<std::unique_ptr<TurnedTile>> slots;
+    size_t count = 0, bytes = 0;
+    uint64_t uses = 0;
+
+    TurnedTile* Find(const TileKey& key, uint64_t hash) const {
+        if (slots.empty()) return nullptr;
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            TurnedTile* t = slots[i].get();
+            if (!t) return nullptr;
+            if (t->hash == hash && t->key == key) return t;
+        }
+    }
+    void Put(std::unique_ptr<TurnedTile> tile) {
+        const size_t mask = slots.size() - 1;
+        size_t i = tile->hash & mask;
+        while (slots[i]) i = (i + 1) & mask;
+        slots[i] = std::move(tile);
+    }
+    TurnedTile* Add(std::unique_ptr<TurnedTile> tile) {
+        if (2 * (count + 1) > slots.size()) Rebuild(std::max<size_t>(64, 2 * slots.size()));
+        TurnedTile* t = tile.get();
+        bytes += t->Bytes();
+        ++count;
+        Put(std::move(tile));
+        return t;
+    }
+    // Keeps the most recently used tiles that fit in `keep` bytes, in a table of `size` slots.
+    void Rebuild(size_t size, size_t keep = SIZE_MAX) {
+        std::vector<std::unique_ptr<TurnedTile>> tiles;
+        tiles.reserve(count);
+        for (auto& s : slots)
+            if (s) tiles.push_back(std::move(s));
+        std::sort(tiles.begin(), tiles.end(),
+                  [](const auto& a, const auto& b) { return a->lastUse > b->lastUse; });
+        slots.clear();
+        slots.resize(size);
+        count = bytes = 0;
+        for (auto& t : tiles) {
+            if (bytes + t->Bytes() > keep) break;
+            bytes += t->Bytes();
+            ++count;
+            Put(std::move(t));
+        }
+    }
+};
+TileTable& Tiles() {
+    static TileTable table;
+    return table;
+}
+
+// Where a tile is drawn: the whole pixel holding the pivot, the position's steps past it, the turn.
+struct TilePlace {
+    int ix, iy;
+    int fx, fy;
+    int turn;
+};
+
+// Whether a draw under c of src turned by angle and scaled by scale takes a tile: false when it keeps
+// the exact path. Its place in `p`.
+bool TakesTile(const DrawCtx& c, const Surface& img, const SrcRect& src, double x, double y, double scale,
+               double angle, TilePlace& p) {
+    if (!gTurnedTiles || (c.op.mode != BlendMode::Add && c.op.mode != BlendMode::Sub) ||
+        c.sampling != Sampling::Bilinear || angle == 0)
+        return false;
+    const double side = std::fabs(scale) * std::max(src.w, src.h);
+    if (!(side <= kTileCellMax) || src.w > kTileCellMax || src.h > kTileCellMax) return false;
+    if (!(std::fabs(x) < (1 << 20) && std::fabs(y) < (1 << 20) && std::fabs(angle) < 1e6)) return false;
+    if (Overlaps(img, *c.dst)) return false;  // a picture drawn onto itself reads what it draws
+    const int64_t X = std::llround(x * kTileSubpixel), Y = std::llround(y * kTileSubpixel);
+    p.ix = int(X >> 3), p.iy = int(Y >> 3);
+    p.fx = int(X & 7), p.fy = int(Y & 7);
+    p.turn = int(std::llround(angle * (kTileTurns / (2 * M_PI))) & (kTileTurns - 1));
+    static_assert(kTileSubpixel == 8 && (kTileTurns & (kTileTurns - 1)) == 0);
+    return true;
+}
+
+// A tile's canvas: its pivot's whole pixel at (m, m), the canvas side.
+struct TileCanvas {
+    int m, side;
+};
+TileCanvas CanvasOf(const SrcRect& src, double pivX, double pivY, double scale) {
+    const double far = std::max(std::fabs(pivX), std::fabs(double(src.w) - pivX)),
+                 down = std::max(std::fabs(pivY), std::fabs(double(src.h) - pivY));
+    const int m = int(std::ceil(std::fabs(scale) * std::sqrt(far * far + down * down))) + 3;
+    return TileCanvas{m, 2 * m + 2};
+}
+
+// Draws rows [rows.top, rows.bottom) of the cell at p's turn and steps past the pixel (m, m) of a
+// canvas cleared to 0 as a full-strength additive draw: each pixel then holds what the draw adds.
+void DrawCanvas(const Surface& img, const SrcRect& src, double pivX, double pivY, double scale, bool trans,
+                const TilePlace& p, const TileCanvas& cv, uint32_t* pixels, Band rows) {
+    Surface canvas{pixels, cv.side, cv.side, cv.side, true};
+    DrawCtx c;
+    c.dst = &canvas;
+    c.op = BlendOp{BlendMode::Add, 255, trans, true};
+    c.cl = c.ct = 0;
+    c.cr = c.cb = cv.side;
+    c.sampling = Sampling::Bilinear;
+    c.bt = rows.top;
+    c.bb = rows.bottom;
+    double cs, sn, px[4], py[4];
+    TurnCosSin(p.turn * (2 * M_PI / kTileTurns), cs, sn);
+    TurnedCorners(src, cv.m + p.fx * (1.0 / kTileSubpixel), cv.m + p.fy * (1.0 / kTileSubpixel), pivX, pivY,
+                  scale, cs, sn, px, py);
+    Corner t[4];
+    if (QuadCorners(px, py, true, src, t)) QuadRows(c, img, src, t, true, Band{});
+}
+
+uint32_t* CanvasMemory(size_t n) {
+    thread_local std::vector<uint32_t> canvas;
+    if (canvas.size() < n) canvas.resize(n);
+    return canvas.data();
+}
+
+std::unique_ptr<TurnedTile> MakeTile(const Surface& img, const SrcRect& src, double pivX, double pivY,
+                                     double scale, bool trans, const TilePlace& p) {
+    const TileCanvas cv = CanvasOf(src, pivX, pivY, scale);
+    const size_t n = size_t(cv.side) * size_t(cv.side);
+    uint32_t* canvas = CanvasMemory(n);
+    std::fill_n(canvas, n, 0u);
+    DrawCanvas(img, src, pivX, pivY, scale, trans, p, cv, canvas, Band{});
+    // The box of the pixels that add anything, and each row's run of them.
+    int r0 = cv.side, r1 = 0, c0 = cv.side, c1 = 0;
+    thread_local std::vector<int> runs;
+    runs.assign(2 * size_t(cv.side), 0);
+    for (int j = 0; j < cv.side; ++j) {
+        const uint32_t* row = canvas + size_t(j) * size_t(cv.side);
+        int lo = 0, hi = cv.side;
+        while (lo < hi && !(row[lo] & 0xFFFFFFu)) ++lo;
+        while (hi > lo && !(row[hi - 1] & 0xFFFFFFu)) --hi;
+        runs[2 * size_t(j)] = lo, runs[2 * size_t(j) + 1] = hi;
+        if (lo == hi) continue;
+        r0 = std::min(r0, j), r1 = j + 1;
+        c0 = std::min(c0, lo), c1 = std::max(c1, hi);
+    }
+    auto tile = std::make_unique<TurnedTile>();
+    if (r0 >= r1) return tile;  // nothing added
+    tile->left = c0 - cv.m, tile->top = r0 - cv.m;
+    tile->width = c1 - c0, tile->height = r1 - r0;
+    tile->px = std::make_unique<uint32_t[]>(size_t(tile->width) * size_t(tile->height));
+    tile->spans = std::make_unique<uint16_t[]>(2 * size_t(tile->height));
+    for (int j = 0; j < tile->height; ++j) {
+        const int lo = runs[2 * size_t(r0 + j)], hi = runs[2 * size_t(r0 + j) + 1];
+        tile->spans[2 * size_t(j)] = uint16_t(lo < hi ? lo - c0 : 0);
+        tile->spans[2 * size_t(j) + 1] = uint16_t(lo < hi ? hi - c0 : 0);
+        std::copy_n(canvas + size_t(r0 + j) * size_t(cv.side) + c0, tile->width,
+                    tile->px.get() + size_t(j) * size_t(tile->width));
+    }
+    return tile;
+}
+
+// How a tile's colour is weighed and put onto the target.
+struct TileBlend {
+    bool sub = false;
+    bool weighed = false;                // k below is not all 255
+    uint16_t k[4] = {255, 255, 255, 0};  // blue, green, red, (alpha) weights 0..255
+};
+TileBlend TileBlendOf(const DrawCtx& c) {
+    TileBlend b;
+    b.sub = c.op.mode == BlendMode::Sub;
+    const int param = std::clamp(c.op.param, 0, 255);
+    const int tint[3] = {c.tb, c.tg, c.tr};
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint32_t t = c.tinted ? uint32_t(std::clamp(tint[ch], 0, 255)) : 255;
+        b.k[ch] = uint16_t(Div255(t * uint32_t(param)));
+        b.weighed = b.weighed || b.k[ch] != 255;
+    }
+    return b;
+}
+
+void AddRowScalar(uint32_t* d, const uint32_t* s, int n, const TileBlend& b) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t out = d[i] & 0xFF000000u;
+        for (int ch = 0; ch < 3; ++ch) {
+            const int sh = 8 * ch;
+            uint32_t v = (s[i] >> sh) & 255;
+            if (b.weighed) v = Div255(v * b.k[ch]);
+            const int dv = int((d[i] >> sh) & 255);
+            out |= uint32_t(b.sub ? std::max(0, dv - int(v)) : std::min(255, dv + int(v))) << sh;
+        }
+        d[i] = out;
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void AddRowAvx2(uint32_t* d, const uint32_t* s, int n, const TileBlend& b) {
+    const __m256i k = _mm256_setr_epi16(short(b.k[0]), short(b.k[1]), short(b.k[2]), 0, short(b.k[0]),
+                                        short(b.k[1]), short(b.k[2]), 0, short(b.k[0]), short(b.k[1]),
+                                        short(b.k[2]), 0, short(b.k[0]), short(b.k[1]), short(b.k[2]), 0);
+    const __m256i r128 = _mm256_set1_epi16(128), m257 = _mm256_set1_epi16(257), zero = _mm256_setzero_si256();
+    auto one = [&](__m256i dv, __m256i sv) __attribute__((target("avx2"))) {
+        if (b.weighed) {
+            const __m256i lo = _mm256_mulhi_epu16(
+                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), k), r128), m257);
+            const __m256i hi = _mm256_mulhi_epu16(
+                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), k), r128), m257);
+            sv = _mm256_packus_epi16(lo, hi);
+        }
+        return b.sub ? _mm256_subs_epu8(dv, sv) : _mm256_adds_epu8(dv, sv);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), one(dv, sv));
+    }
+    if (i < n) {
+        const __m256i m =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), m);
+        const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, one(dv, sv));
+    }
+}
+#endif
+
+// Rows of a tile onto the target: row r's pixels [lo, hi) of src (lo, hi from spans, or 0 and width
+// without them, limited to [left, right)) onto the same pixels of dst.
+struct TileRows {
+    uint32_t* dst;
+    ptrdiff_t dstStride;
+    const uint32_t* src;
+    ptrdiff_t srcStride;
+    const uint16_t* spans;
+    int width, rows, left, right;
+};
+
+template <typename Row>
+[[gnu::always_inline]] inline void EachTileRow(const TileRows& t, Row row) {
+    for (int r = 0; r < t.rows; ++r) {
+        const int lo = std::max(t.spans ? int(t.spans[2 * r]) : 0, t.left),
+                  hi = std::min(t.spans ? int(t.spans[2 * r + 1]) : t.width, t.right);
+        if (lo < hi) row(t.dst + r * t.dstStride + lo, t.src + r * t.srcStride + lo, hi - lo);
+    }
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels a step, the row's last step masked (AVX-512 F, BW).
+template <bool kSub, bool kWeighed>
+__attribute__((target("avx512f,avx512bw"))) void AddTileAvx512(const TileRows& t, const TileBlend& b) {
+    const __m512i k = _mm512_broadcast_i32x4(_mm_setr_epi16(short(b.k[0]), short(b.k[1]), short(b.k[2]), 0,
+                                                            short(b.k[0]), short(b.k[1]), short(b.k[2]), 0));
+    const __m512i r128 = _mm512_set1_epi16(128), m257 = _mm512_set1_epi16(257), zero = _mm512_setzero_si512();
+    EachTileRow(
+        t, [&](uint32_t * d, const uint32_t* s, int n) __attribute__((target("avx512f,avx512bw"))) {
+            for (int i = 0; i < n; i += 16) {
+                const __mmask16 m = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+                __m512i sv = _mm512_maskz_loadu_epi32(m, s + i);
+                const __m512i dv = _mm512_maskz_loadu_epi32(m, d + i);
+                if constexpr (kWeighed) {
+                    const __m512i lo = _mm512_mulhi_epu16(
+                        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(sv, zero), k), r128), m257);
+                    const __m512i hi = _mm512_mulhi_epu16(
+                        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(sv, zero), k), r128), m257);
+                    sv = _mm512_packus_epi16(lo, hi);
+                }
+                _mm512_mask_storeu_epi32(d + i, m,
+                                         kSub ? _mm512_subs_epu8(dv, sv) : _mm512_adds_epu8(dv, sv));
+            }
+        });
+}
+#endif
+
+void AddTile(const TileRows& t, const TileBlend& b) {
+#if defined(__x86_64__)
+    if (gPolyPaths.wideLanes) {
+        if (b.sub) return b.weighed ? AddTileAvx512<true, true>(t, b) : AddTileAvx512<true, false>(t, b);
+        return b.weighed ? AddTileAvx512<false, true>(t, b) : AddTileAvx512<false, false>(t, b);
+    }
+    if (gPolyPaths.avx2)
+        return EachTileRow(t, [&](uint32_t* d, const uint32_t* s, int n) { AddRowAvx2(d, s, n, b); });
+#endif
+    EachTileRow(t, [&](uint32_t* d, const uint32_t* s, int n) { AddRowScalar(d, s, n, b); });
+}
+
+// Adds (takes) rows of pixels `stride` apart whose first lies at (ox, oy) of the target, within the
+// context's clip and band and the rows `band`; runs of each row from `spans` (nullptr: whole rows).
+void AddTileRows(const DrawCtx& c, const uint32_t* px, ptrdiff_t stride, const uint16_t* spans, int width,
+                 int height, int ox, int oy, Band band) {
+    const int top = std::max({c.ct, c.bt, band.top, oy}),
+              bottom = std::min({c.cb, c.bb, band.bottom, oy + height});
+    if (top >= bottom) return;
+    const ptrdiff_t dstStride = c.dst->stride;
+    const TileRows t{c.dst->pixels + ptrdiff_t(top) * dstStride + ox,
+                     dstStride,
+                     px + ptrdiff_t(top - oy) * stride,
+                     stride,
+                     spans ? spans + 2 * (top - oy) : nullptr,
+                     width,
+                     bottom - top,
+                     c.cl - ox,
+                     c.cr - ox};
+    AddTile(t, TileBlendOf(c));
+}
+
+// A queued tile: the context it is drawn under, the tile and where its first pixel lands.
+struct QueuedTile {
+    const QuadShared* shared;
+    const TurnedTile* tile;
+    int ox, oy;
+
+    void operator()(Band band) const {
+        AddTileRows(shared->c, tile->px.get(), tile->width, tile->spans.get(), tile->width, tile->height, ox,
+                    oy, band);
+    }
+};
+
+// Gives up the least recently used tiles until the kept ones take at most half the budget, once no
+// queued draw can read them.
+void TrimTiles(TileTable& t) {
+    FlushDraws();
+    t.Rebuild(t.slots.size(), gTileBudget / 2);
+}
+
+// Draws a turned cell from its tile: true when done, false when it keeps the exact path. `pc` the
+// picture's cache (nullptr: not known, the exact path; a draw replayed from a batch makes its tile for
+// its band).
+bool DrawTurnedTile(const Surface& img, const SrcRect& src, double x, double y, double pivX, double pivY,
+                    double scale, double angle, bool trans, const PixelCache* pc) {
+    const bool replayed = batch::Drawing() != nullptr;
+    if (!gTurnedTiles || (!pc && !replayed)) return false;
+    DrawCtx c;
+    if (src.w <= 0 || src.h <= 0 || !Begin(c, trans)) return true;
+    SrcRect valid = src;
+    if (!ClampSrc(img, valid)) return true;
+    TilePlace p;
+    if (!TakesTile(c, img, src, x, y, scale, angle, p)) return false;
+    if (replayed) {
+        // Only this band's rows of the canvas, drawn here (the kept tiles belong to the recording thread).
+        const TileCanvas cv = CanvasOf(src, pivX, pivY, scale);
+        const int oy = p.iy - cv.m, ox = p.ix - cv.m;
+        const int top = std::clamp(std::max(c.ct, c.bt) - oy, 0, cv.side),
+                  bottom = std::clamp(std::min(c.cb, c.bb) - oy, 0, cv.side);
+        if (top >= bottom) return true;
+        uint32_t* canvas = CanvasMemory(size_t(cv.side) * size_t(cv.side));
+        std::fill_n(canvas + size_t(top) * size_t(cv.side), size_t(bottom - top) * size_t(cv.side), 0u);
+        DrawCanvas(img, src, pivX, pivY, scale, trans, p, cv, canvas, Band{top, bottom});
+        AddTileRows(c, canvas, cv.side, nullptr, cv.side, cv.side, ox, oy, Band{});
+        return true;
+    }
+    const TileKey key{pc->id,
+                      pc->writes,
+                      img.pixels,
+                      img.stride,
+                      src.x,
+                      src.y,
+                      src.w,
+                      src.h,
+                      std::bit_cast<uint64_t>(pivX),
+                      std::bit_cast<uint64_t>(pivY),
+                      std::bit_cast<uint64_t>(scale),
+                      p.turn,
+                      uint8_t(p.fx),
+                      uint8_t(p.fy),
+                      uint8_t(trans),
+                      uint8_t(gPolyPaths.fast | gPolyPaths.avx2 << 1 | gPolyPaths.wideLanes << 2 |
+                              gPolyPaths.wideWalk << 3 | gPolyPaths.coveredBoxes << 4 | gSmallShapes << 5)};
+    TileTable& t = Tiles();
+    const uint64_t hash = key.Hash();
+    TurnedTile* tile = t.Find(key, hash);
+    if (!tile && t.bytes > gTileBudget) TrimTiles(t);
+    // After this only draws onto c.dst are queued, and img is not its memory: img's pixels are final.
+    const bool record = queue::Begin(c.dst, &img);
+    if (!tile) {
+        std::unique_ptr<TurnedTile> made = MakeTile(img, src, pivX, pivY, scale, trans, p);
+        made->key = key;
+        made->hash = hash;
+        tile = t.Add(std::move(made));
+    }
+    tile->lastUse = ++t.uses;
+    if (tile->height == 0) return true;
+    const int ox = p.ix + tile->left, oy = p.iy + tile->top;
+    if (!record) {
+        AddTileRows(c, tile->px.get(), tile->width, tile->spans.get(), tile->width, tile->height, ox, oy,
+                    Band{});
+        return true;
+    }
+    QueueDraw(true, ox, oy, ox + tile->width, oy + tile->height,
+              QueuedTile{KeptQuadShared(c, img), tile, ox, oy});
+    return true;
+}
+
 // Rotation by angle (clockwise on screen) and scale about the pivot (source pixels relative to
 // src), which lands at (x, y).
+// `pc`: the picture's cache, for a draw of a small cell that may be drawn from a tile (nullptr: the
+// exact path, but for a draw replayed from a batch).
 void DrawRotatedImpl(const Surface& img, const SrcRect& src, double x, double y, double pivX, double pivY,
-                     double scale, double angle, bool trans) {
+                     double scale, double angle, bool trans, const PixelCache* pc = nullptr) {
     if (batch::Gathering()) [[unlikely]] {
         BatchedDraw d{BatchedDraw::kRotated,           trans, false, {}, 0, img, src, nullptr,
                       {x, y, pivX, pivY, scale, angle}};
         return batch::Take(d);
     }
     if (!std::isfinite(angle) || !std::isfinite(scale) || scale == 0) return;
+    if (DrawTurnedTile(img, src, x, y, pivX, pivY, scale, angle, trans, pc)) return;
     if (!batch::Drawing() && queue::Threaded() &&
         QueueTurned(img, src, x, y, pivX, pivY, scale, angle, trans))
         return;
@@ -1680,6 +2123,17 @@ void DrawBatched(const BatchedDraw& d) {
 
 void SetSmallShapes(bool on) {
     gSmallShapes = on;
+}
+
+void SetTurnedTiles(bool on, size_t budget) {
+    FlushDraws();  // queued draws may read the kept tiles
+    gTurnedTiles = on;
+    gTileBudget = budget;
+    Tiles() = TileTable{};
+}
+
+TurnedTileStats GetTurnedTileStats() {
+    return TurnedTileStats{Tiles().count, Tiles().bytes};
 }
 
 #if defined(__x86_64__)
@@ -2008,6 +2462,16 @@ namespace plat {
 
 using namespace gfx;
 
+namespace {
+
+// A picture's cache, which keys the tiles made from it (nullptr on a bad handle).
+const PixelCache* CacheOf(int img) {
+    const ImageEntry* e = FindEntry(img);
+    return e ? e->cache.get() : nullptr;
+}
+
+}  // namespace
+
 void DrawImage(int x, int y, int img, bool trans) {
     const Surface* s = PeekSurface(img);
     if (!s) return;
@@ -2038,21 +2502,22 @@ void DrawImageRotated(double cx, double cy, double scale, double angle, int img,
     const Surface* s = PeekSurface(img);
     if (!s) return;
     DrawRotatedImpl(*s, SrcRect{0, 0, s->width, s->height}, cx, cy, s->width / 2.0, s->height / 2.0, scale,
-                    angle, trans);
+                    angle, trans, CacheOf(img));
 }
 
 void DrawImageRotatedPivot(double x, double y, double pivotX, double pivotY, double scale, double angle,
                            int img, bool trans) {
     const Surface* s = PeekSurface(img);
     if (!s) return;
-    DrawRotatedImpl(*s, SrcRect{0, 0, s->width, s->height}, x, y, pivotX, pivotY, scale, angle, trans);
+    DrawRotatedImpl(*s, SrcRect{0, 0, s->width, s->height}, x, y, pivotX, pivotY, scale, angle, trans,
+                    CacheOf(img));
 }
 
 void DrawImageRotatedPivot(double x, double y, double pivotX, double pivotY, double scale, double angle,
                            int img, const SrcRect& src, bool trans) {
     const Surface* s = PeekSurface(img);
     if (!s) return;
-    DrawRotatedImpl(*s, src, x, y, pivotX, pivotY, scale, angle, trans);
+    DrawRotatedImpl(*s, src, x, y, pivotX, pivotY, scale, angle, trans, CacheOf(img));
 }
 
 void DrawImageQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,

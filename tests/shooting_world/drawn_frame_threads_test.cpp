@@ -16,6 +16,7 @@
 #include "core/task/task.h"
 #include "platform/gfx/draw_queue.h"
 #include "platform/gfx/image.h"
+#include "platform/gfx/kernels.h"
 #include "platform/plat.h"
 #include "platform/plat_test.h"
 #include "shooting/world.h"
@@ -65,6 +66,14 @@ protected:
                       s->pixels + static_cast<ptrdiff_t>(y) * s->stride + s->width);
         return px;
     }
+    // The largest difference of any channel of any pixel.
+    static int Largest(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int most = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            for (int sh = 0; sh < 24; sh += 8)
+                most = std::max(most, std::abs(int(a[i] >> sh & 255) - int(b[i] >> sh & 255)));
+        return most;
+    }
     static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
         EXPECT_EQ(a.size(), b.size());
         int differing = 0;
@@ -78,8 +87,11 @@ protected:
 };
 
 TEST_F(DrawnShootingFrame, IsTheSameBytesWithAnyNumberOfDrawingThreads) {
+    plat::gfx::SetTurnedTiles(true);
     Record(1);
     const std::vector<uint32_t> one = Pixels();
+    // The bullets were drawn from tiles.
+    EXPECT_GT(plat::gfx::GetTurnedTileStats().tiles, 0u);
     for (int threads : {2, 3, 4, 8}) {
         Record(threads);
         EXPECT_EQ(Differing(Pixels(), one), 0) << threads << " threads";
@@ -91,6 +103,19 @@ TEST_F(DrawnShootingFrame, IsTheSameBytesWithAnyNumberOfDrawingThreads) {
     std::sort(colours.begin(), colours.end());
     EXPECT_EQ(black, 0);
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 5000);
+}
+
+// The bullets drawn from tiles (their turns rounded to 1/1024 of a turn) lie within a few steps of
+// the frame drawn exactly.
+TEST_F(DrawnShootingFrame, BulletsFromTilesStayWithinAFewStepsOfTheExactFrame) {
+    plat::gfx::SetTurnedTiles(false);
+    Record(1);
+    const std::vector<uint32_t> exact = Pixels();
+    plat::gfx::SetTurnedTiles(true);
+    Record(1);
+    const std::vector<uint32_t> tiled = Pixels();
+    EXPECT_LE(Largest(tiled, exact), 4);
+    EXPECT_GT(Differing(tiled, exact), 0);  // the tiles did draw the bullets
 }
 
 // The drawing threads may finish a frame while the game thread already updates the next one, as the
