@@ -1768,10 +1768,10 @@ bool TakesTile(const DrawCtx& c, const Surface& img, const SrcRect& src, double 
     if (!(side <= kTileCellMax) || src.w > kTileCellMax || src.h > kTileCellMax) return false;
     if (!(std::fabs(x) < (1 << 20) && std::fabs(y) < (1 << 20) && std::fabs(angle) < 1e6)) return false;
     if (Overlaps(img, *c.dst)) return false;  // a picture drawn onto itself reads what it draws
-    const int64_t X = std::llround(x * kTileSubpixel), Y = std::llround(y * kTileSubpixel);
+    const int64_t X = RoundI64(x * kTileSubpixel), Y = RoundI64(y * kTileSubpixel);
     p.ix = int(X >> 3), p.iy = int(Y >> 3);
     p.fx = int(X & 7), p.fy = int(Y & 7);
-    p.turn = int(std::llround(angle * (kTileTurns / (2 * M_PI))) & (kTileTurns - 1));
+    p.turn = int(RoundI64(angle * (kTileTurns / (2 * M_PI))) & (kTileTurns - 1));
     static_assert(kTileSubpixel == 8 && (kTileTurns & (kTileTurns - 1)) == 0);
     return true;
 }
