@@ -803,6 +803,10 @@ int RegisterPrivateFont(const SjisString& path, const SjisString& alias) {
 void PrepareFonts() {
     Library();
     DefaultGothic();
+    // The text code table (256 KB, built through the CP932 table), so the first text drawn does
+    // not build it on the game's thread.
+    int len = 0;
+    NextChar(reinterpret_cast<const uint8_t*>("A"), 1, &len);
 }
 
 int UnregisterPrivateFont(const SjisString& path) {

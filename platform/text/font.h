@@ -52,8 +52,9 @@ int GetTextWidth(const char* sjis, int byteLen, int font);
 // the fonts already created alone.
 int RegisterPrivateFont(const SjisString& path, const SjisString& alias = {});
 int UnregisterPrivateFont(const SjisString& path);
-// Reads fontconfig's configuration and finds the fallback face, which the first font made needs;
-// the start-up calls it on a thread of its own while it sets up the screen. Safe to call from any
+// Reads fontconfig's configuration and finds the fallback face, which the first font made needs,
+// and builds the text code table the first text drawn needs; the start-up calls it on a thread of
+// its own while it sets up the screen. Safe to call from any
 // thread, at any time, any number of times.
 void PrepareFonts();
 
