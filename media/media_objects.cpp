@@ -24,7 +24,7 @@ int InstallMediaObjectSeams() {
     // would restart it at every call and the animation would never move.
     g_EngineSeams.drawProgressAnimation = [](CMain& main, const char* name, int cx, int cy) {
         if (!main.media) return;
-        CSprite& wait = main.media->materials.wait;
+        CSprite& wait = main.media->materials.Wait();
         static const CSprite* lastSprite = nullptr;
         static std::string lastName;
         if (&wait != lastSprite || lastName != name) wait.SetAnimation(name, true, 0);

@@ -63,7 +63,7 @@ void CGetMedal::Update() {
         const uint32_t r2 = within(picture.width);
         const float starY = static_cast<float>(r1) + y;
         const float starX = static_cast<float>(r2) + x - static_cast<float>(picture.width / 2);
-        if (g_Main->media) new CStarEffect2(&g_Main->media->materials.star, starX, starY);
+        if (g_Main->media) new CStarEffect2(&g_Main->media->materials.Star(), starX, starY);
     }
     if (frameCounter > kFullFrames) {
         alpha = static_cast<float>(static_cast<double>(alpha) - 0.05);

@@ -1,20 +1,28 @@
 #include "media/materials/materials.h"
 
+namespace {
+
+constexpr const char* kFiles[] = {
+    "system\\spritefigure\\red\\score.ssf",   "system\\spritefigure\\blue\\score.ssf",
+    "system\\programEffects\\STAR\\star.ssf", "system\\programEffects\\Flash\\smallFlash1.png",
+    "System\\systemParts\\wait.atlas",
+};
+
+}  // namespace
+
 CMaterials::CMaterials() {
-    const struct {
-        CSprite* sprite;
-        const char* file;
-    } files[] = {
-        {&redDigits, "system\\spritefigure\\red\\score.ssf"},
-        {&blueDigits, "system\\spritefigure\\blue\\score.ssf"},
-        {&star, "system\\programEffects\\STAR\\star.ssf"},
-        {&smallFlash, "system\\programEffects\\Flash\\smallFlash1.png"},
-        {&wait, "System\\systemParts\\wait.atlas"},
-    };
-    for (const auto& f : files) f.sprite->Load(true, false, true, false, f.file);
+    Loaded(kSmallFlash);
+    Loaded(kWait);
 }
 
 CMaterials::~CMaterials() {
-    CSprite* order[] = {&wait, &smallFlash, &star, &blueDigits, &redDigits};
-    for (CSprite* s : order) s->ReleaseAll();
+    for (Material m : {kWait, kSmallFlash, kStar, kBlueDigits, kRedDigits}) sprites_[m].ReleaseAll();
+}
+
+CSprite& CMaterials::Loaded(Material m) {
+    if (!tried_[m]) {
+        tried_[m] = true;
+        sprites_[m].Load(true, false, true, false, kFiles[m]);
+    }
+    return sprites_[m];
 }

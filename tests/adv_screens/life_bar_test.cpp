@@ -38,10 +38,10 @@ struct Popup {
 
 std::vector<Popup> Popups() {
     std::vector<Popup> out;  // by amount
-    const CMaterials& m = g_Main->media->materials;
+    CMaterials& m = g_Main->media->materials;
     ForEachTaskOfKind(CAdvAddScore::kKind, [&](Task* t) {
         if (auto* p = dynamic_cast<CAdvAddScore*>(t))
-            out.push_back({p->figure.value, p->figure.sprite == &m.redDigits});
+            out.push_back({p->figure.value, p->figure.sprite == &m.RedDigits()});
     });
     std::sort(out.begin(), out.end(), [](const Popup& a, const Popup& b) { return a.amount < b.amount; });
     return out;

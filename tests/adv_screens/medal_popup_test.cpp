@@ -129,7 +129,7 @@ TEST_F(MedalPopupTest, FallsSettlesFadesAndShedsStarsOnItsTimeline) {
     // The popup's updates ran alone, so every star is still there.
     const std::vector<CStarEffect2*> stars = PopupStars();
     ASSERT_EQ(stars.size(), 65u);
-    EXPECT_EQ(stars[0]->sprite, &h.main().media->materials.star);
+    EXPECT_EQ(stars[0]->sprite, &h.main().media->materials.Star());
     // The first star: y from the first number, x from the second, around the picture's centre.
     float y = -100.0f, dy = 8.0f;
     for (int i = 0; i < 4; ++i) {

@@ -29,10 +29,10 @@ struct MoneyPopup {
 
 std::vector<MoneyPopup> MoneyPopups() {
     std::vector<MoneyPopup> out;
-    const CMaterials& m = g_Main->media->materials;
+    CMaterials& m = g_Main->media->materials;
     ForEachTaskOfKind(CAdvAddScore::kKind, [&](Task* t) {
         if (auto* p = dynamic_cast<CAdvAddScore*>(t))
-            out.push_back({p->figure.value, p->figure.sprite == &m.redDigits, int(p->x), int(p->y)});
+            out.push_back({p->figure.value, p->figure.sprite == &m.RedDigits(), int(p->x), int(p->y)});
     });
     return out;
 }

@@ -98,7 +98,7 @@ TEST_F(DemoWaitTest, ProgressAnimationDrawsTheSharedWaitSkeleton) {
     delete g_Main->media;
     g_Main->media = new CMediaObjects();
     plat::SetRenderTarget(target_);
-    ASSERT_EQ(g_Main->media->materials.wait.kind, CSprite::kSkeleton);
+    ASSERT_EQ(g_Main->media->materials.Wait().kind, CSprite::kSkeleton);
     ASSERT_TRUE(g_EngineSeams.drawProgressAnimation);
     std::vector<uint32_t> frames[2];
     for (auto& f : frames) {

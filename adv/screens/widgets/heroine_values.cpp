@@ -65,7 +65,7 @@ void CHeroineValues::PlaceBoxesAndStars(float left, int32_t frameCounter, int32_
 
 void CHeroineValues::SpawnStars(int heroine, int32_t w, int32_t h) {
     if (!g_Main || !g_Main->media) return;
-    CSprite* star = &g_Main->media->materials.star;
+    CSprite* star = &g_Main->media->materials.Star();
     const Point& box = boxes[size_t(heroine)];
     const uint32_t halfW = uint32_t(w / 2), halfH = uint32_t(h / 2);
     // A random term is 0 (and draws nothing) where its half is 0.

@@ -136,7 +136,7 @@ void CLifeBar::Sub(int amount) {
 
 void CLifeBar::Popup(int64_t amount) {
     CMaterials* m = Materials();
-    CSprite* sprite = m ? (amount >= 0 ? &m->redDigits : &m->blueDigits) : nullptr;
+    CSprite* sprite = m ? (amount >= 0 ? &m->RedDigits() : &m->BlueDigits()) : nullptr;
     new CAdvAddScore(float(GetField(kX) + 190), float(GetField(kY)), sprite, amount);
 }
 
@@ -212,5 +212,5 @@ void CLifeBar::Draw() {
     // The stars come with the drawn frames while the bar sparkles.
     if (sparkle > 0)
         if (CMaterials* m = Materials())
-            new CStarEffect(float(x + 22 + fill - 48), float(y + 30 - 48), &m->smallFlash);
+            new CStarEffect(float(x + 22 + fill - 48), float(y + 30 - 48), &m->SmallFlash());
 }

@@ -94,7 +94,7 @@ bool CMoneyPanelBase::Slide() {
 
 void CMoneyPanelBase::Popup(float x, float y, int64_t amount) {
     CMaterials* m = g_Main && g_Main->media ? &g_Main->media->materials : nullptr;
-    CSprite* sprite = m ? (amount >= 0 ? &m->redDigits : &m->blueDigits) : nullptr;
+    CSprite* sprite = m ? (amount >= 0 ? &m->RedDigits() : &m->BlueDigits()) : nullptr;
     new CAdvAddScore(x, y, sprite, amount);
 }
 

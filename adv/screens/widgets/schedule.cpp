@@ -70,7 +70,7 @@ const char* const kGroupPictures[CSchedule::kGroups] = {
 };
 
 CSprite* SmallFlash() {
-    return g_Main && g_Main->media ? &g_Main->media->materials.smallFlash : nullptr;
+    return g_Main && g_Main->media ? &g_Main->media->materials.SmallFlash() : nullptr;
 }
 
 uint32_t Random() {
