@@ -1,8 +1,10 @@
 #include "shooting/bullet_runner_base.h"
 
 #include <bulletml/bulletmlerror.h>
+#include <bulletml/bulletmlrunnerimpl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -26,6 +28,45 @@ double CBulletRunnerBase::DegreesOutsideOneTurn(double direction) {
     if (!std::isfinite(direction)) return 0;
     const double d = std::fmod(direction, 360.0);
     return d < 0 ? d + 360.0 : d;
+}
+
+namespace {
+
+// The library's changes under way (direction, speed, acceleration), members it keeps to itself: an
+// explicit instantiation may name them (it is not access-checked), which gives their addresses.
+// (The library holds them in the old auto_ptr.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+using ChangeMember = std::auto_ptr<LinearFunc<int, double>> BulletMLRunnerImpl::*;
+#pragma GCC diagnostic pop
+struct ChangeMembers {
+    friend constexpr std::array<ChangeMember, 4> ChangesOf(ChangeMembers);
+};
+template <ChangeMember Dir, ChangeMember Speed, ChangeMember AccelX, ChangeMember AccelY>
+struct NameChanges {
+    friend constexpr std::array<ChangeMember, 4> ChangesOf(ChangeMembers) {
+        return {Dir, Speed, AccelX, AccelY};
+    }
+};
+template struct NameChanges<&BulletMLRunnerImpl::changeDir_, &BulletMLRunnerImpl::changeSpeed_,
+                            &BulletMLRunnerImpl::accelx_, &BulletMLRunnerImpl::accely_>;
+
+}  // namespace
+
+const void* CBulletRunnerBase::PrefetchState() const {
+    if (impl_.empty()) return nullptr;
+    const BulletMLRunnerImpl* impl = impl_.front();  // the first a run steps
+    const char* bytes = reinterpret_cast<const char*>(impl);
+    for (size_t at = 0; at < sizeof(BulletMLRunnerImpl); at += 64) __builtin_prefetch(bytes + at);
+    return impl;
+}
+
+void CBulletRunnerBase::PrefetchChanges(const void* state) {
+    if (!state) return;
+    static constexpr std::array<ChangeMember, 4> kChanges = ChangesOf(ChangeMembers{});
+    const auto* impl = static_cast<const BulletMLRunnerImpl*>(state);
+    for (ChangeMember m : kChanges)
+        if (const LinearFunc<int, double>* change = (impl->*m).get()) __builtin_prefetch(change);
 }
 
 CBulletRunnerBase::CBulletRunnerBase(CBulletDocument* document)

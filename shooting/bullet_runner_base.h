@@ -59,6 +59,14 @@ public:
         return v;
     }
     bool Failed() const { return failed_; }
+    // Fetching ahead for a runner other code runs soon, in two steps some work apart, each reading
+    // only what the step before asked for: first the library's state (returned, for the second
+    // step), then the changes under way it names (objects of their own across the heap), which a
+    // run reads first.
+    const void* PrefetchState() const;
+    static void PrefetchChanges(const void* state);
+    // The library's state the first step of a run reads (null without one).
+    const void* LibraryState() const { return impl_.empty() ? nullptr : impl_.front(); }
     double getDefaultSpeed() override { return 128.0; }
     double getRand() override;
     void doVanish() override { vanishRequested_ = true; }

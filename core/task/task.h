@@ -92,6 +92,9 @@ public:
     TaskHandle Handle() const;
     // The next live task in list order, wrapping to the head; this task when it is the only one.
     Task* NextInList() const;
+    // The task linked after this one (the first after the last): for a live task in its update a
+    // live task, or this task alone; null for a task not made by `new`. For fetching ahead.
+    Task* NextLinked() const { return node_ ? node_->next->task : nullptr; }
 
     // The view the task lives in: g_TaskView when it was made (0 for an object not made by `new`).
     uint8_t View() const { return node_ ? node_->view : 0; }

@@ -155,6 +155,11 @@ public:
     static constexpr int32_t kMotion = 3;
 };
 
+// From this many tasks on, an enemy's update asks the cache for the runner state of the enemies
+// that update after it (their results are the same either way; tests lower it to reach the
+// look-ahead with few bullets).
+extern int32_t g_RunnerFetchAheadTasks;
+
 // Plays a numbered sound effect or voice of the application once from its start (the same play as
 // the script functions): an effect only when its restart guard has run out.
 void PlaySoundEffectSlot(int32_t slot);

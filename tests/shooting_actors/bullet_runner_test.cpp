@@ -1,6 +1,7 @@
 // Enemies firing by BulletML: the frames and directions a document gives, aiming with and without
 // a player, the default speed, rank, child enemies for bullets with actions, vanish commands in
 // scripted and fired runners, and attaching to the current enemy.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -340,6 +341,70 @@ TEST_F(BulletRunner, RunnerBulletsUpdateAsEnemiesCarryingTheSameRunner) {
         }
         FreeDeferredTasks();
     }
+}
+
+// Past a number of tasks an enemy's update fetches the runner state of the enemies after it. It
+// must change nothing: a field of runner bullets that fire bullets with actions of their own
+// (changes of speed and direction under way, random values from the world's generator), vanish,
+// fire plain bullets and leave the field plays the same bit for bit every frame with the look-ahead
+// on for every task and off, and (in the sanitizer build) reads nothing freed on the way.
+TEST_F(BulletRunner, FetchingAheadLeavesEveryBulletAsItWas) {
+    ASSERT_TRUE(LoadDocument(
+        0,
+        "<action label=\"top\"><repeat><times>5</times><action>"
+        "<fire><direction type=\"sequence\">37</direction><speed>1 + $rand</speed><bullet><action>"
+        "<changeSpeed><speed>2 + $rand</speed><term>7</term></changeSpeed>"
+        "<changeDirection><direction type=\"relative\">90 * $rand - 45</direction><term>9</term>"
+        "</changeDirection><wait>3 + 12 * $rand</wait>"
+        "<fire><direction type=\"relative\">180</direction><bullet/></fire><vanish/>"
+        "</action></bullet></fire><wait>3</wait></action></repeat>"
+        "<changeSpeed><speed>4</speed><term>20</term></changeSpeed><wait>40</wait><vanish/></action>"));
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    // Every enemy's state, in list order, after each frame; then the shots.
+    const auto play = [&](int32_t fetchAheadTasks) {
+        const int32_t saved = tolvimar::g_RunnerFetchAheadTasks;
+        tolvimar::g_RunnerFetchAheadTasks = fetchAheadTasks;
+        world_->random.Seed(86);
+        record = {};
+        for (int i = 0; i < 24; ++i) {
+            // Some start near the field's edge and leave it.
+            auto* e = new tolvimar::CRunnerBullet(&world_->Sprite(WorldSprite::kBullet), -500.0f + 45.0f * i,
+                                                  (i % 2 ? 1.0f : -1.0f) * 10.0f * i, 1024, 0);
+            auto* runner = new CBulletRunner(world_->BulletDocument(0), e);
+            runner->SetHeading(static_cast<float>(i) / 24.0f);
+            runner->SetSpeed(0.5f);
+            e->AdoptRunner(runner);
+        }
+        std::vector<uint32_t> trace;
+        int most = 0;
+        for (int f = 0; f < 70; ++f) {
+            Frame();
+            int n = 0;
+            ForEachTaskOfKind(CEnemy::kTaskKind, [&](Task* t) {
+                const auto* e = static_cast<const CEnemy*>(t);
+                ++n;
+                for (float v : {e->x, e->y, e->Runner() ? e->Runner()->Heading() : -1.0f,
+                                e->Runner() ? e->Runner()->Speed() : -1.0f})
+                    trace.push_back(bits(v));
+                trace.push_back(static_cast<uint32_t>(e->frame));
+            });
+            trace.push_back(static_cast<uint32_t>(n));
+            most = std::max(most, n);
+        }
+        for (const auto& shot : record.shots)
+            for (float v : {shot.x, shot.y, shot.directionTurns, shot.speed}) trace.push_back(bits(v));
+        trace.push_back(world_->random.Next());
+        KillTasksOfKind(CEnemy::kTaskKind);
+        FreeDeferredTasks();
+        FreeDeferredTasks();
+        tolvimar::g_RunnerFetchAheadTasks = saved;
+        EXPECT_GT(most, 60);                 // children were fired
+        EXPECT_FALSE(record.shots.empty());  // and fired in turn
+        return trace;
+    };
+    const std::vector<uint32_t> ahead = play(0);
+    const std::vector<uint32_t> plain = play(std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(ahead, plain);
 }
 
 // A script switching its enemy to another pattern keeps the enemy moving: the new runner goes on
