@@ -42,6 +42,13 @@ bool LastPresent(int* img, Rect* src, Rect* dst);
 // Whether a present asked for by PresentWhenDrawn is still to be shown.
 bool PresentLeftPending();
 
+// A display set-up started from now on (PrepareDisplay) stops before its first present and its
+// end until released (false) or joined, so what runs before the join can be seen.
+void HoldDisplaySetUp(bool hold);
+// Init made the window's set-up wait for its join: window calls are virtual, no SDL call runs on
+// this thread and presents are handed to the set-up.
+bool DisplaySetUpPending();
+
 // A real window (not headless): the pixels it shows, read back from the renderer as 0xAARRGGBB
 // rows of the window's size. False when there is no window or the renderer cannot read.
 bool ShownPixels(std::vector<uint32_t>* pixels, int* w, int* h);

@@ -4,9 +4,15 @@
 #include "platform/sys/sdl_library.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -76,6 +82,14 @@ struct Runtime {
     std::vector<detail::ScriptEvent> script;
     size_t scriptPos = 0;
     std::string scriptError;
+    // The display's set-up still runs on its own thread (a windowed Init made early, see
+    // PrepareDisplay): until the join the window is virtual as in a headless run, with the
+    // monitors the set-up read, and presents are handed to that thread.
+    bool setUpPending = false;
+    std::vector<Rect> monitors;
+    bool placed = false;        // PlaceWindow was called before the join
+    bool handWatch = false;     // the pixel watch guards a picture handed to the set-up
+    std::string requestedIcon;  // the icon the set-up applied
     // SDL objects (interactive only).
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -95,6 +109,7 @@ Settings g_set;
 Runtime g_rt;
 // Shows (true) or drops (false) what PresentWhenDrawn left pending.
 void ShowPending(bool show);
+bool ShowPresented(const gfx::Surface& s);
 bool g_optionsPinned = false;
 void (*g_shutdownHook)() = nullptr;
 
@@ -102,11 +117,11 @@ bool Interactive() {
     return g_rt.initialised && !g_rt.headless && g_rt.window != nullptr;
 }
 
-int ClientW() {
-    return std::max(1, static_cast<int>(g_set.backW * g_set.windowScale + 0.5));
+int ClientW(const Settings& set = g_set) {
+    return std::max(1, static_cast<int>(set.backW * set.windowScale + 0.5));
 }
-int ClientH() {
-    return std::max(1, static_cast<int>(g_set.backH * g_set.windowScale + 0.5));
+int ClientH(const Settings& set = g_set) {
+    return std::max(1, static_cast<int>(set.backH * set.windowScale + 0.5));
 }
 
 // Monitors of the system (headless: from the options), at most max.
@@ -115,6 +130,8 @@ std::vector<Rect> Monitors() {
     if (g_rt.headless || !g_rt.initialised) {
         out = Options.monitors;
         if (out.empty()) out.push_back(Rect{0, 0, 1920, 1080});
+    } else if (g_rt.setUpPending) {
+        out = g_rt.monitors;
     } else {
         int n = Sdl().SDL_GetNumVideoDisplays();
         for (int i = 0; i < n && static_cast<int>(out.size()) < kMaxMonitors; ++i) {
@@ -420,9 +437,9 @@ void LoadInputScript() {
 
 // ---- start-up pieces (interactive) ----
 
-void ApplyIcon() {
-    if (!g_rt.window || g_set.iconPath.empty()) return;
-    std::ifstream in(g_set.iconPath, std::ios::binary);
+void ApplyIcon(SDL_Window* window, const std::string& path) {
+    if (!window || path.empty()) return;
+    std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes;
     in.seekg(0, std::ios::end);
     std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
@@ -443,15 +460,19 @@ void ApplyIcon() {
     }
     png_image_free(&img);
     if (!ok) {
-        std::fprintf(stderr, "[display] window icon not used: %s\n", g_set.iconPath.c_str());
+        std::fprintf(stderr, "[display] window icon not used: %s\n", path.c_str());
         return;
     }
     SDL_Surface* s = Sdl().SDL_CreateRGBSurfaceWithFormatFrom(
         pixels.data(), static_cast<int>(img.width), static_cast<int>(img.height), 32,
         static_cast<int>(img.width) * 4, SDL_PIXELFORMAT_BGRA32);
     if (!s) return;
-    Sdl().SDL_SetWindowIcon(g_rt.window, s);
+    Sdl().SDL_SetWindowIcon(window, s);
     Sdl().SDL_FreeSurface(s);
+}
+
+void ApplyIcon() {
+    ApplyIcon(g_rt.window, g_set.iconPath);
 }
 
 // The game draws every picture itself and hands the renderer one finished frame to show, so with
@@ -459,59 +480,482 @@ void ApplyIcon() {
 // the window. Loading and starting an OpenGL driver for that (hundreds of milliseconds with a
 // software GL) was most of a windowed start. Otherwise, or when the software renderer cannot be
 // made, the accelerated renderer is tried first and the software one last.
-SDL_Renderer* CreateRenderer() {
-    const Uint32 vsync = g_set.vsync ? Uint32(SDL_RENDERER_PRESENTVSYNC) : 0u;
+SDL_Renderer* CreateRenderer(SDL_Window* window, const Settings& set) {
+    const Uint32 vsync = set.vsync ? Uint32(SDL_RENDERER_PRESENTVSYNC) : 0u;
     // Without this SDL puts an OpenGL texture behind the software renderer's window surface.
     Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* r = nullptr;
-    if (g_set.softwareRendering) r = Sdl().SDL_CreateRenderer(g_rt.window, -1, SDL_RENDERER_SOFTWARE | vsync);
-    if (!r) r = Sdl().SDL_CreateRenderer(g_rt.window, -1, SDL_RENDERER_ACCELERATED | vsync);
-    if (!r) r = Sdl().SDL_CreateRenderer(g_rt.window, -1, SDL_RENDERER_SOFTWARE | vsync);
+    if (set.softwareRendering) r = Sdl().SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsync);
+    if (!r) r = Sdl().SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!r) r = Sdl().SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsync);
     return r;
 }
 
-int InitInteractive() {
-    if (!Sdl().error.empty()) {
-        std::fprintf(stderr, "[display] SDL start failed: %s\n", Sdl().error.c_str());
-        return -1;
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+
+// Where and how the window is: the settings, its client rectangle, and whether the game placed it.
+struct Geometry {
+    Settings set;
+    Rect rect;
+    bool placed = false;
+};
+
+// The window with its renderer and frame texture, made by the set-up and then used by the main
+// thread only.
+struct WindowObjects {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureW = 0;
+    int textureH = 0;
+    SDL_Cursor* cursors[4] = {nullptr, nullptr, nullptr, nullptr};
+    bool shown = false;
+    Geometry applied;  // the window's state as last made
+};
+
+// Makes the window's state that of g (the window may still be hidden: it then shows that way),
+// changing only what differs from what was applied last: a size set again would make SDL drop
+// the window's frame.
+void ApplyGeometry(WindowObjects& o, const Geometry& g) {
+    SDL_Window* window = o.window;
+    const Geometry& was = o.applied;
+    if (g.set.titleUtf8 != was.set.titleUtf8) Sdl().SDL_SetWindowTitle(window, g.set.titleUtf8.c_str());
+    if (g.set.style != was.set.style)
+        Sdl().SDL_SetWindowBordered(window, g.set.style == WindowStyle::Normal ? SDL_TRUE : SDL_FALSE);
+    if (g.set.userResize != was.set.userResize)
+        Sdl().SDL_SetWindowResizable(window, g.set.userResize ? SDL_TRUE : SDL_FALSE);
+    if (g.set.topmost != was.set.topmost)
+        Sdl().SDL_SetWindowAlwaysOnTop(window, g.set.topmost ? SDL_TRUE : SDL_FALSE);
+    if (g.set.windowed) {
+        if (!was.set.windowed) Sdl().SDL_SetWindowFullscreen(window, 0);
+        if (g.placed && (!was.placed || g.rect.left != was.rect.left || g.rect.top != was.rect.top))
+            Sdl().SDL_SetWindowPosition(window, g.rect.left, g.rect.top);
+        if (!was.set.windowed || g.rect.Width() != was.rect.Width() || g.rect.Height() != was.rect.Height())
+            Sdl().SDL_SetWindowSize(window, std::max(1, g.rect.Width()), std::max(1, g.rect.Height()));
+    } else if (was.set.windowed) {
+        Sdl().SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    Sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "[display] SDL start failed: %s\n", Sdl().SDL_GetError());
-        return -1;
+    const int logicalW = g.set.scalePicture ? g.set.backW : 0,
+              logicalH = g.set.scalePicture ? g.set.backH : 0;
+    if (logicalW != (was.set.scalePicture ? was.set.backW : 0) ||
+        logicalH != (was.set.scalePicture ? was.set.backH : 0))
+        Sdl().SDL_RenderSetLogicalSize(o.renderer, logicalW, logicalH);
+    if (g.set.vsync != was.set.vsync) Sdl().SDL_RenderSetVSync(o.renderer, g.set.vsync ? 1 : 0);
+    o.applied = g;
+}
+
+// Copies the rows of a w x h picture (pitch bytes apart) into the frame texture, which follows the
+// picture's size. False when the texture cannot be made.
+bool UploadFrame(WindowObjects& o, const uint32_t* pixels, int w, int h, int pitch) {
+    if (!o.texture || o.textureW != w || o.textureH != h) {
+        if (o.texture) Sdl().SDL_DestroyTexture(o.texture);
+        o.texture =
+            Sdl().SDL_CreateTexture(o.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        o.textureW = o.texture ? w : 0;
+        o.textureH = o.texture ? h : 0;
+        if (!o.texture) return false;
+        Sdl().SDL_SetTextureBlendMode(o.texture, SDL_BLENDMODE_NONE);
     }
-    Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (g_set.userResize) flags |= SDL_WINDOW_RESIZABLE;
-    if (!g_set.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (g_set.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
-    if (g_set.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    g_rt.window = Sdl().SDL_CreateWindow(g_set.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
-                                         SDL_WINDOWPOS_CENTERED, ClientW(), ClientH(), flags);
-    if (!g_rt.window) {
-        std::fprintf(stderr, "[display] window creation failed: %s\n", Sdl().SDL_GetError());
-        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
-        return -1;
+    Sdl().SDL_UpdateTexture(o.texture, nullptr, pixels, pitch);
+    return true;
+}
+
+// Draws src of the frame texture into dst of the back buffer over the clear colour, clipped to
+// the back buffer; without a texture, the clear colour alone.
+void DrawFrame(const WindowObjects& o, const Rect& sr, const Rect& dr, uint32_t clear, int backW, int backH) {
+    Sdl().SDL_SetRenderDrawColor(o.renderer, static_cast<Uint8>(clear >> 16), static_cast<Uint8>(clear >> 8),
+                                 static_cast<Uint8>(clear), 255);
+    Sdl().SDL_RenderSetClipRect(o.renderer, nullptr);
+    Sdl().SDL_RenderClear(o.renderer);
+    if (!o.texture) return;
+    SDL_Rect clip{0, 0, backW, backH};
+    Sdl().SDL_RenderSetClipRect(o.renderer, &clip);
+    SDL_Rect sdlSrc{sr.left, sr.top, sr.Width(), sr.Height()};
+    SDL_Rect sdlDst{dr.left, dr.top, dr.Width(), dr.Height()};
+    Sdl().SDL_RenderCopy(o.renderer, o.texture, &sdlSrc, &sdlDst);
+}
+
+// A frame the game presented before the join, for the set-up to show once the window is there.
+struct HandedFrame {
+    // The game's picture, read in place: the main thread writes it only once the set-up has
+    // copied it (Release). Null: only the clear colour.
+    const uint32_t* pixels = nullptr;
+    int pitch = 0;  // bytes
+    int w = 0;
+    int h = 0;
+    Rect src, dst;
+    uint32_t clear = 0;
+    Geometry geometry;
+    std::vector<int> numbers;  // the presents it stands for, noted in the log when shown
+    std::string log;           // the present log's path ("" for none)
+};
+
+// The display's set-up on a thread of its own: loading SDL, its video, events and game pads, the
+// window (hidden) with its renderer, icon and cursors, and a first present that makes the
+// window's shared frame. The main thread asks for the window with the settings of that moment
+// (Init, which waits until the window and renderer exist or have failed) and later joins the
+// thread at the first thing that needs SDL; until then no SDL call runs on it. Frames presented
+// in between are handed over: the set-up shows the latest with the window in the state the game
+// had set by then, off the main thread, as the window's first (and most costly) presents.
+class DisplaySetUp {
+public:
+    void Start() {
+        thread_ = std::thread([this] { Run(); });
     }
-    g_rt.renderer = CreateRenderer();
-    if (!g_rt.renderer) {
-        std::fprintf(stderr, "[display] renderer creation failed: %s\n", Sdl().SDL_GetError());
-        Sdl().SDL_DestroyWindow(g_rt.window);
-        g_rt.window = nullptr;
-        Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
-        return -1;
+
+    // Asks for the window; false with *error set when SDL or the window could not be started
+    // (the thread has then ended).
+    bool Request(const Settings& set, std::string* error, std::vector<Rect>* monitors) {
+        std::unique_lock<std::mutex> lock(m_);
+        request_ = set;
+        requested_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return stage_ != Stage::Starting; });
+        if (stage_ == Stage::Failed) {
+            *error = error_;
+            return false;
+        }
+        *monitors = monitors_;
+        return true;
     }
-    if (g_set.scalePicture) Sdl().SDL_RenderSetLogicalSize(g_rt.renderer, g_set.backW, g_set.backH);
-    ApplyIcon();
-    g_rt.cursors[0] = Sdl().SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    g_rt.cursors[1] = Sdl().SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-    g_rt.cursors[2] = Sdl().SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
-    g_rt.cursors[3] = Sdl().SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+
+    bool Requested() {
+        std::lock_guard<std::mutex> lock(m_);
+        return requested_;
+    }
+
+    bool Done() {
+        std::lock_guard<std::mutex> lock(m_);
+        return stage_ == Stage::Done || stage_ == Stage::Failed;
+    }
+
+    // Gives the thread a frame to show; false when it has finished (the caller joins instead).
+    bool Hand(HandedFrame&& frame) {
+        std::unique_lock<std::mutex> lock(m_);
+        ReleaseLocked(lock);
+        if (stage_ != Stage::WindowReady) return false;
+        if (frame_)
+            frame.numbers.insert(frame.numbers.begin(), frame_->numbers.begin(), frame_->numbers.end());
+        frame_ = std::move(frame);
+        cv_.notify_all();
+        return true;
+    }
+
+    // Returns once the thread no longer reads a handed picture's pixels, so the game may write
+    // them: a frame it has not taken yet is copied here; one it has taken is waited for (its
+    // first step is copying them).
+    void Release() {
+        std::unique_lock<std::mutex> lock(m_);
+        ReleaseLocked(lock);
+    }
+
+    // Waits for the thread's end; the window's objects (none when it failed or was let go).
+    WindowObjects Join() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            joining_ = true;
+            cv_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+        return objects_;
+    }
+
+    // Without a request: the thread stops after SDL's start and undoes it.
+    void LetGo() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            letGo_ = true;
+            cv_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void Hold(bool hold) {
+        std::lock_guard<std::mutex> lock(m_);
+        held_ = hold;
+        cv_.notify_all();
+    }
+
+private:
+    enum class Stage { Starting, WindowReady, Done, Failed };
+
+    void ReleaseLocked(std::unique_lock<std::mutex>& lock) {
+        if (frame_ && frame_->pixels && frame_->pixels != kept_.data()) {
+            kept_.resize(static_cast<size_t>(frame_->w) * static_cast<size_t>(frame_->h));
+            for (int y = 0; y < frame_->h; ++y)
+                std::copy_n(frame_->pixels + static_cast<ptrdiff_t>(y) * (frame_->pitch / 4), frame_->w,
+                            kept_.data() + static_cast<ptrdiff_t>(y) * frame_->w);
+            frame_->pixels = kept_.data();
+            frame_->pitch = frame_->w * 4;
+        }
+        cv_.wait(lock, [this] { return !reading_; });
+    }
+
+    void Fail(std::string message) {
+        std::lock_guard<std::mutex> lock(m_);
+        error_ = std::move(message);
+        stage_ = Stage::Failed;
+        cv_.notify_all();
+    }
+
+    void Run() {
+        MarkSdlSetUpThread();
+        const SdlLibrary& sdl = Sdl();
+        if (!sdl.error.empty()) return Fail("[display] SDL start failed: " + sdl.error);
+        sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        if (sdl.SDL_InitSubSystem(kSubsystems) != 0)
+            return Fail(std::string("[display] SDL start failed: ") + sdl.SDL_GetError());
+        std::vector<Rect> monitors;
+        for (int i = 0, n = sdl.SDL_GetNumVideoDisplays(); i < n && int(monitors.size()) < kMaxMonitors;
+             ++i) {
+            SDL_Rect r;
+            if (sdl.SDL_GetDisplayBounds(i, &r) == 0)
+                monitors.push_back(Rect{r.x, r.y, r.x + r.w, r.y + r.h});
+        }
+        if (monitors.empty()) monitors.push_back(Rect{0, 0, 1920, 1080});
+        Settings set;
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            cv_.wait(lock, [this] { return requested_ || letGo_; });
+            if (!requested_) {
+                lock.unlock();
+                sdl.SDL_QuitSubSystem(kSubsystems);
+                lock.lock();
+                stage_ = Stage::Done;
+                cv_.notify_all();
+                return;
+            }
+            set = request_;
+        }
+        WindowObjects o;
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (set.userResize) flags |= SDL_WINDOW_RESIZABLE;
+        if (!set.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (set.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
+        if (set.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        o.window = sdl.SDL_CreateWindow(set.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        ClientW(set), ClientH(set), flags);
+        if (!o.window) {
+            std::string message = std::string("[display] window creation failed: ") + sdl.SDL_GetError();
+            sdl.SDL_QuitSubSystem(kSubsystems);
+            return Fail(std::move(message));
+        }
+        o.renderer = CreateRenderer(o.window, set);
+        if (!o.renderer) {
+            std::string message = std::string("[display] renderer creation failed: ") + sdl.SDL_GetError();
+            sdl.SDL_DestroyWindow(o.window);
+            sdl.SDL_QuitSubSystem(kSubsystems);
+            return Fail(std::move(message));
+        }
+        if (set.scalePicture) sdl.SDL_RenderSetLogicalSize(o.renderer, set.backW, set.backH);
+        o.applied = Geometry{set, Rect{0, 0, ClientW(set), ClientH(set)}, false};
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            monitors_ = std::move(monitors);
+            stage_ = Stage::WindowReady;
+            cv_.notify_all();
+        }
+        ApplyIcon(o.window, set.iconPath);
+        o.cursors[0] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        o.cursors[1] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        o.cursors[2] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+        o.cursors[3] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+        // The frame texture at the game's size, its memory touched once (from calloc's untouched
+        // pages) so that a handed picture's copy is quick.
+        {
+            const size_t n = static_cast<size_t>(set.backW) * static_cast<size_t>(set.backH);
+            if (void* zero = std::calloc(n, 4)) {
+                UploadFrame(o, static_cast<const uint32_t*>(zero), set.backW, set.backH, set.backW * 4);
+                std::free(zero);
+            }
+        }
+        bool warmed = false;
+        for (;;) {
+            std::optional<HandedFrame> frame;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                cv_.wait(lock, [this] { return !held_ || joining_; });
+                if (frame_) {
+                    frame = std::move(frame_);
+                    frame_.reset();
+                    reading_ = true;
+                } else if (warmed) {
+                    objects_ = o;
+                    stage_ = Stage::Done;
+                    cv_.notify_all();
+                    return;
+                }
+            }
+            if (frame) {
+                const bool uploaded =
+                    frame->pixels && UploadFrame(o, frame->pixels, frame->w, frame->h, frame->pitch);
+                {
+                    std::lock_guard<std::mutex> lock(m_);
+                    reading_ = false;
+                    cv_.notify_all();
+                }
+                Show(o, *frame, uploaded);
+            } else {
+                // The first present makes the window's shared frame (hidden, so nothing is seen).
+                sdl.SDL_SetRenderDrawColor(o.renderer, 0, 0, 0, 255);
+                sdl.SDL_RenderClear(o.renderer);
+                sdl.SDL_RenderPresent(o.renderer);
+            }
+            warmed = true;
+        }
+    }
+
+    // Shows a handed frame as the main thread's present would (without the on-screen log, drawn
+    // from the next frame on). A window shown the first time is presented twice: the display
+    // server's first touches of the shared frame make those two the slow ones.
+    static void Show(WindowObjects& o, const HandedFrame& f, bool uploaded) {
+        const Settings& set = f.geometry.set;
+        ApplyGeometry(o, f.geometry);
+        WindowObjects clearOnly;
+        clearOnly.renderer = o.renderer;
+        const int rounds = o.shown ? 1 : 2;
+        for (int i = 0; i < rounds; ++i) {
+            DrawFrame(uploaded ? o : clearOnly, f.src, f.dst, f.clear, set.backW, set.backH);
+            Sdl().SDL_RenderPresent(o.renderer);
+            if (!o.shown) {
+                Sdl().SDL_ShowWindow(o.window);
+                o.shown = true;
+            }
+        }
+        if (!f.log.empty()) {
+            for (int n : f.numbers) detail::LogPresent(f.log, n);
+        }
+    }
+
+    std::thread thread_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    Stage stage_ = Stage::Starting;
+    bool requested_ = false;
+    bool letGo_ = false;
+    bool joining_ = false;
+    bool held_ = false;
+    bool reading_ = false;        // the thread is copying a handed picture's pixels
+    std::vector<uint32_t> kept_;  // a handed picture copied before the thread took it
+    Settings request_;
+    std::string error_;
+    std::vector<Rect> monitors_;
+    std::optional<HandedFrame> frame_;
+    WindowObjects objects_;
+};
+
+std::unique_ptr<DisplaySetUp> g_setUp;
+bool g_holdSetUp = false;
+
+enum class JoinFor { Use, Shutdown };
+void JoinDisplay(JoinFor why = JoinFor::Use);
+
+// The gate of every SDL call from the main thread while the set-up runs: it is taken over first
+// (or, asked for no window yet, let go: its SDL start is undone).
+void SdlGate() {
+    if (g_rt.setUpPending)
+        JoinDisplay();
+    else if (g_setUp) {
+        SetSdlGate(nullptr);
+        g_setUp->LetGo();
+        g_setUp.reset();
+    }
+}
+
+// The join: the set-up's window becomes the main thread's, with what the game set since it was
+// asked for, and the rest of the interactive start (cursor, text input, pads, sound) follows;
+// at shutdown only the window is taken, to be closed.
+void JoinDisplay(JoinFor why) {
+    if (!g_rt.setUpPending) return;
+    g_rt.setUpPending = false;
+    SetSdlGate(nullptr);
+    WindowObjects o = g_setUp->Join();
+    if (g_rt.handWatch) {
+        g_rt.handWatch = false;
+        gfx::WatchPixels(-1, nullptr);
+    }
+    g_setUp.reset();
+    g_rt.window = o.window;
+    g_rt.renderer = o.renderer;
+    g_rt.texture = o.texture;
+    g_rt.textureW = o.textureW;
+    g_rt.textureH = o.textureH;
+    std::copy(std::begin(o.cursors), std::end(o.cursors), g_rt.cursors);
+    g_rt.shown = o.shown;
+    if (why == JoinFor::Shutdown) return;
+    ApplyGeometry(o, Geometry{g_set, g_rt.windowRect, g_rt.placed});
+    if (g_set.iconPath != g_rt.requestedIcon) ApplyIcon();
     ApplyCursor();
     Sdl().SDL_ShowCursor(g_set.cursorShown ? SDL_ENABLE : SDL_DISABLE);
     Sdl().SDL_StopTextInput();
     g_rt.textInputOn = false;
     OpenFirstPad();
     detail::SetMessageBoxParent(g_rt.window);
+    detail::AudioInit(false);
+}
+
+// Lets the game write a picture handed to the set-up (the pixel watch calls it first).
+void ReleaseHandedPixels(bool) {
+    g_rt.handWatch = false;
+    if (g_setUp) g_setUp->Release();
+}
+
+void ReleaseHand() {
+    if (!g_rt.handWatch) return;
+    gfx::WatchPixels(-1, nullptr);
+    ReleaseHandedPixels(false);
+}
+
+// Hands the last presented picture to the set-up; false when it has finished (join instead).
+// The picture is read in place: the pixel watch holds back any write to it until it is copied.
+bool HandPresent() {
+    ReleaseHand();
+    HandedFrame f;
+    if (const gfx::Surface* s = g_rt.presented >= 0 ? gfx::LookupSurface(g_rt.presented) : nullptr) {
+        f.pixels = s->pixels;
+        f.pitch = s->stride * 4;
+        f.w = s->width;
+        f.h = s->height;
+        f.src = g_rt.presentedSrc;
+        f.dst = g_rt.presentedDst;
+    }
+    f.clear = gfx::State().clearColor;
+    f.geometry = Geometry{g_set, g_rt.windowRect, g_rt.placed};
+    f.numbers.push_back(g_rt.presentCount + 1);
+    f.log = Options.presentLog;
+    const bool hasPixels = f.pixels != nullptr;
+    if (!g_setUp->Hand(std::move(f))) return false;
+    if (hasPixels) {
+        gfx::WatchPixels(g_rt.presented, &ReleaseHandedPixels);
+        g_rt.handWatch = true;
+    }
+    return true;
+}
+
+// Start-up of the window on the main thread's side: today's synchronous set-up when nothing
+// started it early.
+int InitInteractive() {
+    const bool early = g_setUp != nullptr;
+    if (!early) {
+        g_setUp = std::make_unique<DisplaySetUp>();
+        g_setUp->Start();
+    }
+    std::string error;
+    if (!g_setUp->Request(g_set, &error, &g_rt.monitors)) {
+        SetSdlGate(nullptr);
+        g_setUp->Join();
+        g_setUp.reset();
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return -1;
+    }
+    g_rt.setUpPending = true;
+    g_rt.requestedIcon = g_set.iconPath;
+    const Rect mon = g_rt.monitors.front();
+    const int w = ClientW(), h = ClientH();
+    const int x = mon.left + (mon.Width() - w) / 2;
+    const int y = mon.top + (mon.Height() - h) / 2;
+    g_rt.windowRect = Rect{x, y, x + w, y + h};
+    if (!early) JoinDisplay();
     return 0;
 }
 
@@ -614,19 +1058,28 @@ int Init() {
         return -1;
     }
     g_rt.initialised = true;
-    detail::AudioInit(g_rt.headless);
+    // A window's sound starts at the join, after the set-up's last SDL call.
+    if (g_rt.headless) detail::AudioInit(true);
     return 0;
 }
 
 void PrepareDisplay() {
     if (!g_optionsPinned) LoadOptionsFromEnvironment();
-    if (!Options.headless) PreloadSdl();
+    if (Options.headless || g_setUp || g_rt.initialised) return;
+    g_setUp = std::make_unique<DisplaySetUp>();
+    g_setUp->Hold(g_holdSetUp);
+    g_setUp->Start();
+    SetSdlGate(&SdlGate);
 }
 
 void Shutdown() {
     if (g_shutdownHook) g_shutdownHook();
     ShowPending(false);  // the program ends: a frame left to be shown is not
-    WaitForSdlPreload();
+    // A set-up still running is taken over (its window then closed below) or let go.
+    if (g_rt.setUpPending)
+        JoinDisplay(JoinFor::Shutdown);
+    else
+        SdlGate();
     gfx::StopDrawThreads();
     detail::MovieShutdown();
     detail::AudioShutdown();
@@ -674,7 +1127,7 @@ bool SetGraphMode(int w, int h, int bpp, int hz) {
     g_set.bpp = bpp;
     g_set.hz = hz;
     if (!g_rt.initialised) return true;
-    if (g_rt.headless) {
+    if (!Interactive()) {
         if (g_set.windowed) {
             g_rt.windowRect.right = g_rt.windowRect.left + ClientW();
             g_rt.windowRect.bottom = g_rt.windowRect.top + ClientH();
@@ -753,7 +1206,7 @@ bool SetWindowScale(double scale) {
     if (!(scale >= 0.1 && scale <= 16.0)) return false;
     g_set.windowScale = scale;
     if (!g_rt.initialised || !g_set.windowed) return true;
-    if (g_rt.headless) {
+    if (!Interactive()) {
         g_rt.windowRect.right = g_rt.windowRect.left + ClientW();
         g_rt.windowRect.bottom = g_rt.windowRect.top + ClientH();
     } else {
@@ -763,7 +1216,7 @@ bool SetWindowScale(double scale) {
 }
 
 bool SetWindowed(bool windowed) {
-    if (!g_rt.initialised || g_rt.headless) {
+    if (!Interactive()) {
         g_set.windowed = windowed;
         return true;
     }
@@ -788,8 +1241,9 @@ bool SetWindowStyle(WindowStyle style) {
 bool PlaceWindow(int x, int y, int w, int h, bool topmost) {
     if (w < 1 || h < 1 || w > 65536 || h > 65536) return false;
     g_set.topmost = topmost;
-    if (!g_rt.initialised || g_rt.headless) {
+    if (!Interactive()) {
         g_rt.windowRect = Rect{x, y, x + w, y + h};
+        g_rt.placed = true;
         return true;
     }
     Sdl().SDL_SetWindowPosition(g_rt.window, x, y);
@@ -822,10 +1276,12 @@ bool PumpEvents() {
     if (g_rt.closed) return false;
     ++g_rt.pumpCount;
     ReapChildProcesses();
+    // The window's events are the main thread's from the join on, as soon as the set-up is over.
+    if (g_rt.setUpPending && g_setUp->Done()) JoinDisplay();
     if (g_rt.headless) {
         while (g_rt.scriptPos < g_rt.script.size() && g_rt.script[g_rt.scriptPos].pump <= g_rt.pumpCount)
             ApplyScriptEvent(g_rt.script[g_rt.scriptPos++]);
-    } else {
+    } else if (Interactive()) {
         PumpInteractive();
     }
     // A shape the program set lasts until the mouse moves.
@@ -851,33 +1307,44 @@ bool PresentSurface(int img, const Rect& src, const Rect& dst) {
     g_rt.presentedSrc = sr;
     g_rt.presentedDst = dr;
     if (!Interactive()) return true;
-    if (!g_rt.texture || g_rt.textureW != s->width || g_rt.textureH != s->height) {
-        if (g_rt.texture) Sdl().SDL_DestroyTexture(g_rt.texture);
-        g_rt.texture = Sdl().SDL_CreateTexture(g_rt.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                               SDL_TEXTUREACCESS_STREAMING, s->width, s->height);
-        if (!g_rt.texture) return false;
-        Sdl().SDL_SetTextureBlendMode(g_rt.texture, SDL_BLENDMODE_NONE);
-        g_rt.textureW = s->width;
-        g_rt.textureH = s->height;
-    }
-    Sdl().SDL_UpdateTexture(g_rt.texture, nullptr, s->pixels, s->stride * 4);
-    uint32_t clear = gfx::State().clearColor;
-    Sdl().SDL_SetRenderDrawColor(g_rt.renderer, static_cast<Uint8>(clear >> 16),
-                                 static_cast<Uint8>(clear >> 8), static_cast<Uint8>(clear), 255);
-    Sdl().SDL_RenderSetClipRect(g_rt.renderer, nullptr);
-    Sdl().SDL_RenderClear(g_rt.renderer);
-    SDL_Rect clip{0, 0, g_set.backW, g_set.backH};
-    Sdl().SDL_RenderSetClipRect(g_rt.renderer, &clip);
-    SDL_Rect sdlSrc{sr.left, sr.top, sr.Width(), sr.Height()};
-    SDL_Rect sdlDst{dr.left, dr.top, dr.Width(), dr.Height()};
-    Sdl().SDL_RenderCopy(g_rt.renderer, g_rt.texture, &sdlSrc, &sdlDst);
+    return ShowPresented(*s);
+}
+
+namespace {
+
+// The SDL side of PresentSurface: the presented picture onto the renderer, then the on-screen log.
+bool ShowPresented(const gfx::Surface& s) {
+    WindowObjects o;
+    o.renderer = g_rt.renderer;
+    o.texture = g_rt.texture;
+    o.textureW = g_rt.textureW;
+    o.textureH = g_rt.textureH;
+    const bool ok = UploadFrame(o, s.pixels, s.width, s.height, s.stride * 4);
+    g_rt.texture = o.texture;
+    g_rt.textureW = o.textureW;
+    g_rt.textureH = o.textureH;
+    if (!ok) return false;
+    DrawFrame(o, g_rt.presentedSrc, g_rt.presentedDst, gfx::State().clearColor, g_set.backW, g_set.backH);
     DrawScreenLog();
     return true;
 }
 
+}  // namespace
+
 void Flip() {
     if (g_rt.pending) FinishPresent();
     if (!g_rt.initialised) return;
+    if (g_rt.setUpPending) {
+        // Before the join the set-up shows the frame; once it is over, the main thread does.
+        if (!g_setUp->Done() && HandPresent()) {
+            ++g_rt.presentCount;
+            DumpFrameIfAsked();
+            return;
+        }
+        JoinDisplay();
+        if (const gfx::Surface* s = g_rt.presented >= 0 ? gfx::LookupSurface(g_rt.presented) : nullptr)
+            ShowPresented(*s);
+    }
     if (Interactive()) {
         Sdl().SDL_RenderPresent(g_rt.renderer);
         if (!g_rt.shown) {
@@ -905,6 +1372,7 @@ void ShowPending(bool show) {
 
 bool PresentWhenDrawn(int img, const Rect& src, const Rect& dst) {
     FinishPresent();
+    ReleaseHand();  // the watch below takes the place of the hand-over's
     if (!gfx::PeekSurface(img) || src.Width() <= 0 || src.Height() <= 0 || dst.Width() <= 0 ||
         dst.Height() <= 0)
         return false;
@@ -930,6 +1398,15 @@ namespace test {
 
 bool PresentLeftPending() {
     return g_rt.pending;
+}
+
+void HoldDisplaySetUp(bool hold) {
+    g_holdSetUp = hold;
+    if (g_setUp) g_setUp->Hold(hold);
+}
+
+bool DisplaySetUpPending() {
+    return g_rt.setUpPending;
 }
 
 bool LastPresent(int* img, Rect* src, Rect* dst) {

@@ -1,11 +1,12 @@
 #include "platform/sys/sdl_library.h"
 
 #include <atomic>
-#include <thread>
 
 namespace plat {
 
-const SdlLibrary& Sdl() {
+namespace {
+
+const SdlLibrary& Loaded() {
     static const SdlLibrary sdl = [] {
         SdlLibrary f;
         const char* file = VG_SDL_LIBRARY;
@@ -16,21 +17,24 @@ const SdlLibrary& Sdl() {
     return sdl;
 }
 
-namespace {
-std::atomic<bool> g_preloading{false};
+std::atomic<void (*)()> g_gate{nullptr};
+thread_local bool t_setUpThread = false;
+
 }  // namespace
 
-void PreloadSdl() {
-    if (g_preloading.exchange(true)) return;
-    std::thread([] {
-        Sdl();
-        g_preloading = false;
-        g_preloading.notify_all();
-    }).detach();
+const SdlLibrary& Sdl() {
+    if (!t_setUpThread) {
+        if (void (*gate)() = g_gate.load(std::memory_order_acquire)) gate();
+    }
+    return Loaded();
 }
 
-void WaitForSdlPreload() {
-    g_preloading.wait(true);
+void SetSdlGate(void (*gate)()) {
+    g_gate.store(gate, std::memory_order_release);
+}
+
+void MarkSdlSetUpThread() {
+    t_setUpThread = true;
 }
 
 }  // namespace plat

@@ -1,7 +1,7 @@
 // SDL, opened when the game first needs a window, a sound device or a message box on the screen
 // rather than named for the loader: with the fifty libraries it pulls in (X, Wayland, the sound
 // servers and their codecs) it costs every start, and a headless run never uses it. A windowed
-// run starts loading it on a thread of its own at start-up (PreloadSdl).
+// run loads it on the display's set-up thread at start-up (plat::PrepareDisplay).
 #pragma once
 
 #include <SDL.h>
@@ -88,12 +88,14 @@ struct SdlLibrary {
     VG_SDL_FUNCTIONS(VG_LAZY_POINTER)
 };
 
-// The library, loaded on the first call (by any thread; the others wait for it).
+// The library, loaded on the first call (by any thread; the others wait for it). While the
+// display's set-up runs on its own thread (PrepareDisplay), every other thread's call first waits
+// for that set-up and takes SDL over (the gate below): this accessor is the one way to SDL, so no
+// SDL call runs anywhere else before the hand-over.
 const SdlLibrary& Sdl();
-// Starts loading it on a thread of its own; Sdl() then waits only for what is left.
-void PreloadSdl();
-// Returns once a load PreloadSdl started is over (Shutdown waits for it, so a start that ends
-// early never leaves the process with the loader still at work on that thread).
-void WaitForSdlPreload();
+// The function called by Sdl() from any thread but the set-up's own while it is set; nullptr: none.
+void SetSdlGate(void (*gate)());
+// Marks the calling thread as the display set-up's: its Sdl() calls pass the gate.
+void MarkSdlSetUpThread();
 
 }  // namespace plat

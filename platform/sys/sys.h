@@ -39,10 +39,17 @@ extern PlatformOptions Options;
 // Fills Options from the environment. Called by Init; tests may call it after setenv.
 void LoadOptionsFromEnvironment();
 
-// Starts loading what a window needs on a thread of its own (nothing for a headless run), so the
-// start-up's other work overlaps it; Init then waits only for what is left.
+// Starts the display's whole set-up on a thread of its own (nothing for a headless run): loading
+// SDL, its video, events and game pads, then, once Init asks for it with the settings of that
+// moment, the hidden window with its renderer and a first present. The start's other work runs
+// alongside. Init then returns once the window exists (or reports as ever that it cannot be
+// made); until the join the window is virtual on this thread (window calls are kept, presents are
+// handed to the set-up to show) and no SDL call runs here. The join, at the first thing that needs
+// SDL (any SDL call; or the first event pump or present once the set-up is over), makes the window
+// this thread's with everything set meanwhile, and starts the sound device.
 void PrepareDisplay();
-// Returns 0 on success, -1 on failure. Headless initialisation never fails.
+// Returns 0 on success, -1 on failure. Headless initialisation never fails. Without
+// PrepareDisplay a window is set up and joined here, all before Init returns.
 int Init();
 void Shutdown();
 bool IsInitialised();

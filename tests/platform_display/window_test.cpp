@@ -13,6 +13,7 @@
 
 #include "platform/gfx/gfx_internal.h"
 #include "platform/plat_test.h"
+#include "platform/sys/sdl_library.h"
 
 namespace {
 
@@ -92,9 +93,49 @@ protected:
         o.headless = false;
         plat::test::SetOptions(o);
     }
-    void TearDown() override { plat::Shutdown(); }
+    void TearDown() override {
+        plat::Shutdown();
+        plat::test::HoldDisplaySetUp(false);
+    }
     PrivateDisplay server_;
 };
+
+// A picture whose every pixel differs from its neighbours, drawn straight into the surface.
+void FillPattern(int img, uint32_t salt) {
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(img);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < s->height; ++y) {
+        for (int x = 0; x < s->width; ++x)
+            s->pixels[y * s->stride + x] = 0xFF000000u | (uint32_t(x & 255) << 16) |
+                                           (uint32_t(y & 255) << 8) | (uint32_t((x ^ y) + salt) & 255);
+    }
+    plat::gfx::NoteWrite(img);
+}
+
+// Pixels of the window that differ from the picture img (which has the window's size).
+int DifferingFromShown(int img) {
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    if (!plat::test::ShownPixels(&shown, &w, &h)) return -1;
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(img);
+    if (!s || w != s->width || h != s->height) return -1;
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            differing += (shown[y * w + x] | 0xFF000000u) != s->pixels[y * s->stride + x];
+    }
+    return differing;
+}
+
+// Pumps until the display's set-up has been joined (it joins once the set-up is over); false if
+// that never happens within a generous bound.
+bool PumpUntilJoined() {
+    for (int i = 0; i < 2000 && plat::test::DisplaySetUpPending(); ++i) {
+        if (!plat::PumpEvents()) return false;
+        usleep(5000);
+    }
+    return !plat::test::DisplaySetUpPending();
+}
 
 // The game draws every picture itself and only hands the window a finished frame; asking for
 // software rendering (as the game's start does) must not load and start an OpenGL driver for
@@ -130,6 +171,115 @@ TEST_F(RealWindow, SoftwareRenderingShowsTheFrameWithoutLoadingOpenGl) {
             differing += (shown[y * kW + x] | 0xFF000000u) != s->pixels[y * s->stride + x];
     }
     EXPECT_EQ(differing, 0);
+}
+
+// The display's set-up started early runs alongside the game's start: Init returns once the
+// window exists, and until the join the game thread makes no SDL call. Window changes made in
+// between are the window's when it shows, the frame presented in between is the one the set-up
+// shows (read where it was, yet a draw onto the picture after the present does not reach it).
+TEST_F(RealWindow, StartMadeEarlyHandsTheWindowOverWithWhatTheGameSetMeanwhile) {
+    constexpr int kW = 200, kH = 150;
+    plat::SetSoftwareRendering(true);
+    ASSERT_TRUE(plat::SetGraphMode(kW, kH, 32, 60));
+    plat::test::HoldDisplaySetUp(true);
+    plat::PrepareDisplay();
+    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_TRUE(plat::test::DisplaySetUpPending());
+
+    // Before the join: the window is still virtual, as in a headless run.
+    EXPECT_TRUE(plat::PlaceWindow(30, 40, kW, kH, false));
+    plat::SetWindowTitle("early");
+    const int screen = plat::CreateTarget(kW, kH, false);
+    FillPattern(screen, 0);
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(screen);
+    const std::vector<uint32_t> presented(s->pixels, s->pixels + s->stride * kH);
+    ASSERT_TRUE(plat::PresentSurface(screen, plat::Rect{0, 0, kW, kH}, plat::Rect{0, 0, kW, kH}));
+    plat::Flip();
+    EXPECT_EQ(plat::PresentCount(), 1);
+    EXPECT_TRUE(plat::PumpEvents());
+    std::vector<uint32_t> none;
+    int w = 0, h = 0;
+    EXPECT_FALSE(plat::test::ShownPixels(&none, &w, &h)) << "the game thread has no window before the join";
+    EXPECT_TRUE(plat::test::DisplaySetUpPending()) << "nothing before the join may take SDL over";
+    // The next frame's drawing, while the set-up has not yet taken the last one.
+    ASSERT_EQ(plat::SetRenderTarget(screen), 0);
+    plat::FillRect(0, 0, kW / 2, kH, 0xFF2080C0u);
+    ASSERT_NE(plat::gfx::LookupSurface(screen), nullptr);  // the draw done, not just queued
+
+    plat::test::HoldDisplaySetUp(false);
+    ASSERT_TRUE(PumpUntilJoined());
+    const plat::Rect placed = plat::GetWindowRect();
+    EXPECT_EQ(std::vector<int>({placed.left, placed.top, placed.right, placed.bottom}),
+              std::vector<int>({30, 40, 30 + kW, 40 + kH}));
+    // The window shows the frame as it was presented, not as drawn over since.
+    const int drawnOver = plat::CreateTarget(kW, kH, false);
+    std::copy(presented.begin(), presented.end(), plat::gfx::LookupSurface(drawnOver)->pixels);
+    plat::gfx::NoteWrite(drawnOver);
+    EXPECT_EQ(DifferingFromShown(drawnOver), 0);
+
+    // From the join on the game thread shows its frames itself.
+    ASSERT_TRUE(plat::PresentSurface(screen, plat::Rect{0, 0, kW, kH}, plat::Rect{0, 0, kW, kH}));
+    plat::Flip();
+    EXPECT_EQ(plat::PresentCount(), 2);
+    EXPECT_EQ(DifferingFromShown(screen), 0);
+}
+
+// SDL reached from the game thread before the join (a message box, say) takes the set-up over
+// first: the accessor is the one way to SDL, so no SDL call runs beside the set-up.
+TEST_F(RealWindow, SdlAskedForBeforeTheJoinWaitsForTheSetUp) {
+    plat::test::HoldDisplaySetUp(true);
+    plat::PrepareDisplay();
+    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_TRUE(plat::test::DisplaySetUpPending());
+    EXPECT_TRUE(plat::Sdl().error.empty());
+    EXPECT_FALSE(plat::test::DisplaySetUpPending());
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    EXPECT_TRUE(plat::test::ShownPixels(&shown, &w, &h));
+}
+
+// A display that cannot be opened is reported by Init as it always was, whether the set-up was
+// started early or by Init itself; a start that ends before Init lets the early set-up go.
+TEST(DisplaySetUp, FailureIsReportedByInitAndAnEarlyStartEndsCleanly) {
+    const char* oldDisplay = std::getenv("DISPLAY");
+    const std::string saved = oldDisplay ? oldDisplay : "";
+    setenv("DISPLAY", ":65000", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    plat::PlatformOptions o;
+    o.headless = false;
+    for (bool early : {false, true}) {
+        SCOPED_TRACE(early ? "started early" : "started by Init");
+        plat::test::SetOptions(o);
+        if (early) plat::PrepareDisplay();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(plat::Init(), -1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[display] SDL start failed"), std::string::npos) << err;
+        EXPECT_FALSE(plat::IsInitialised());
+        plat::Shutdown();
+    }
+    {
+        SCOPED_TRACE("ended before Init");
+        plat::test::SetOptions(o);
+        plat::PrepareDisplay();
+        plat::Shutdown();
+        EXPECT_FALSE(plat::IsInitialised());
+    }
+    {
+        SCOPED_TRACE("headless");
+        plat::PlatformOptions headless;
+        headless.headless = true;
+        plat::test::SetOptions(headless);
+        plat::PrepareDisplay();
+        ASSERT_EQ(plat::Init(), 0);
+        EXPECT_FALSE(plat::test::DisplaySetUpPending());
+        plat::Shutdown();
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    if (oldDisplay)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }
 
 }  // namespace
