@@ -599,6 +599,17 @@ struct HandedFrame {
 // had set by then, off the main thread, as the window's first (and most costly) presents.
 class DisplaySetUp {
 public:
+    // A process ending without Shutdown (an exit from a fatal error) still ends the thread first.
+    ~DisplaySetUp() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            letGo_ = true;
+            joining_ = true;
+            cv_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
     void Start() {
         thread_ = std::thread([this] { Run(); });
     }
