@@ -713,6 +713,11 @@ private:
         MarkSdlSetUpThread();
         const SdlLibrary& sdl = Sdl();
         if (!sdl.error.empty()) return Fail("[display] SDL start failed: " + sdl.error);
+        // SDL keeps an error text and such for each thread that calls it, freed only on request.
+        struct TlsCleanup {
+            const SdlLibrary& sdl;
+            ~TlsCleanup() { sdl.SDL_TLSCleanup(); }
+        } tlsCleanup{sdl};
         sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         if (sdl.SDL_InitSubSystem(kSubsystems) != 0)
             return Fail(std::string("[display] SDL start failed: ") + sdl.SDL_GetError());

@@ -79,6 +79,7 @@ namespace plat {
     X(SDL_ShowWindow)                     \
     X(SDL_StartTextInput)                 \
     X(SDL_StopTextInput)                  \
+    X(SDL_TLSCleanup)                     \
     X(SDL_UpdateTexture)                  \
     X(SDL_WaitEvent)                      \
     X(SDL_WasInit)

@@ -227,15 +227,22 @@ TEST_F(RealWindow, StartMadeEarlyHandsTheWindowOverWithWhatTheGameSetMeanwhile) 
 // SDL reached from the game thread before the join (a message box, say) takes the set-up over
 // first: the accessor is the one way to SDL, so no SDL call runs beside the set-up.
 TEST_F(RealWindow, SdlAskedForBeforeTheJoinWaitsForTheSetUp) {
+    plat::SetSoftwareRendering(true);  // as the game asks (an OpenGL driver keeps memory to the end)
     plat::test::HoldDisplaySetUp(true);
     plat::PrepareDisplay();
     ASSERT_EQ(plat::Init(), 0);
     ASSERT_TRUE(plat::test::DisplaySetUpPending());
+    int w = 0, h = 0;
+    plat::GetScreenState(&w, &h, nullptr);
+    const int screen = plat::CreateTarget(w, h, false);
+    FillPattern(screen, 5);
+    ASSERT_TRUE(plat::PresentSurface(screen, plat::Rect{0, 0, w, h}, plat::Rect{0, 0, w, h}));
+    plat::Flip();  // handed to the set-up, which is held
+    EXPECT_TRUE(plat::test::DisplaySetUpPending());
     EXPECT_TRUE(plat::Sdl().error.empty());
     EXPECT_FALSE(plat::test::DisplaySetUpPending());
-    std::vector<uint32_t> shown;
-    int w = 0, h = 0;
-    EXPECT_TRUE(plat::test::ShownPixels(&shown, &w, &h));
+    // The join let the set-up show the frame it held first.
+    EXPECT_EQ(DifferingFromShown(screen), 0);
 }
 
 // A display that cannot be opened is reported by Init as it always was, whether the set-up was
