@@ -1750,6 +1750,45 @@ TileTable& Tiles() {
     return table;
 }
 
+// The tiles of one cell at whole-pixel places by turn, for the cell drawn last: the bullets of a
+// volley share their picture, cell, pivot and scale and differ in turn, so most look-ups are one
+// comparison and one index. Entries of another cell or of a table since rebuilt are told by `cell`.
+struct TurnsOfCell {
+    TileKey key{};  // the cell's key at turn 0, place 0 (picture 0: none)
+    uint64_t cell = 0;
+    struct Entry {
+        TurnedTile* tile = nullptr;
+        uint64_t cell = 0;
+    } at[kTileTurns];
+};
+TurnsOfCell& LastCell() {
+    static TurnsOfCell last;
+    return last;
+}
+uint64_t gTileCells = 0;  // raised for every new cell and whenever kept tiles may have been given up
+
+// The kept tile of `key` or nullptr, through the last cell's turns for whole-pixel places.
+TurnedTile* FindTile(TileTable& t, const TileKey& key, uint64_t& hash, TurnsOfCell::Entry*& entry) {
+    entry = nullptr;
+    hash = 0;
+    if (key.fx == 0 && key.fy == 0) {
+        TurnsOfCell& last = LastCell();
+        TileKey cell = key;
+        cell.turn = 0;
+        if (!(cell == last.key) || last.cell == 0) {
+            last.key = cell;
+            last.cell = ++gTileCells;
+        }
+        entry = &last.at[key.turn];
+        if (entry->cell == last.cell) return entry->tile;
+        entry->cell = last.cell;
+    }
+    hash = key.Hash();
+    TurnedTile* tile = t.Find(key, hash);
+    if (entry) entry->tile = tile;
+    return tile;
+}
+
 // Where a tile is drawn: the whole pixel holding the pivot, the position's steps past it, the turn.
 struct TilePlace {
     int ix, iy;
@@ -2012,6 +2051,7 @@ struct QueuedTile {
 void TrimTiles(TileTable& t) {
     FlushDraws();
     t.Rebuild(t.slots.size(), gTileBudget / 2);
+    LastCell().cell = 0;  // its tiles may be gone
 }
 
 // Draws a turned cell from its tile: true when done, false when it keeps the exact path. `pc` the
@@ -2058,16 +2098,21 @@ bool DrawTurnedTile(const Surface& img, const SrcRect& src, double x, double y, 
                       uint8_t(gPolyPaths.fast | gPolyPaths.avx2 << 1 | gPolyPaths.wideLanes << 2 |
                               gPolyPaths.wideWalk << 3 | gPolyPaths.coveredBoxes << 4 | gSmallShapes << 5)};
     TileTable& t = Tiles();
-    const uint64_t hash = key.Hash();
-    TurnedTile* tile = t.Find(key, hash);
-    if (!tile && t.bytes > gTileBudget) TrimTiles(t);
+    uint64_t hash;
+    TurnsOfCell::Entry* entry;
+    TurnedTile* tile = FindTile(t, key, hash, entry);
+    if (!tile && t.bytes > gTileBudget) {
+        TrimTiles(t);
+        entry = nullptr;
+    }
     // After this only draws onto c.dst are queued, and img is not its memory: img's pixels are final.
     const bool record = queue::Begin(c.dst, &img);
     if (!tile) {
         std::unique_ptr<TurnedTile> made = MakeTile(img, src, pivX, pivY, scale, trans, p);
         made->key = key;
-        made->hash = hash;
+        made->hash = hash ? hash : key.Hash();
         tile = t.Add(std::move(made));
+        if (entry) entry->tile = tile;
     }
     tile->lastUse = ++t.uses;
     if (tile->height == 0) return true;
@@ -2130,6 +2175,7 @@ void SetTurnedTiles(bool on, size_t budget) {
     gTurnedTiles = on;
     gTileBudget = budget;
     Tiles() = TileTable{};
+    LastCell().cell = 0;
 }
 
 TurnedTileStats GetTurnedTileStats() {

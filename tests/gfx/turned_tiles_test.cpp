@@ -236,16 +236,18 @@ TEST(TurnedTiles, AreTheSameBytesOnAnyNumberOfDrawingThreadsAndInBatches) {
 // and another made in its place) is drawn as it is now.
 TEST(TurnedTiles, APictureRewrittenIsNeverDrawnFromAStaleTile) {
     gfxtest::ResetState();
-    const Turned d{50.3, 40.7, 10, 10, 1.0, 0.9};
+    // One between the steps of the place, one at a whole pixel (where most draws are).
+    const std::vector<Turned> d{Turned{50.3, 40.7, 10, 10, 1.0, 0.9}, Turned{90, 60, 10, 10, 1.0, 2.2}};
+    const std::vector<Turned> rounded{Rounded(d[0]), Rounded(d[1])};
     int sheet = GlowSheet();
     // Each time the tile is made from the pixels as they are, then they change, then the cell is drawn.
     auto check = [&](const char* what, const std::vector<uint32_t>& before) {
-        const std::vector<uint32_t> tiled = Frame(sheet, {d}, true);
-        const std::vector<uint32_t> exact = Frame(sheet, {Rounded(d)}, false);
+        const std::vector<uint32_t> tiled = Frame(sheet, d, true);
+        const std::vector<uint32_t> exact = Frame(sheet, rounded, false);
         EXPECT_EQ(tiled, exact) << what << ": " << FirstDifference(tiled, exact);
         EXPECT_NE(tiled, before) << what;
     };
-    std::vector<uint32_t> before = Frame(sheet, {d}, true);
+    std::vector<uint32_t> before = Frame(sheet, d, true);
     {
         const plat::gfx::Surface* s = plat::gfx::LookupSurface(sheet);
         for (int y = 0; y < 30; ++y)
@@ -253,18 +255,18 @@ TEST(TurnedTiles, APictureRewrittenIsNeverDrawnFromAStaleTile) {
         plat::gfx::NoteWrite(sheet);
     }
     check("its pixels written", before);
-    before = Frame(sheet, {d}, true);
+    before = Frame(sheet, d, true);
     plat::SetRenderTarget(sheet);
     plat::SetBlendMode(BlendMode::None, 255);
     plat::FillRect(8, 6, 20, 14, 0x2040FF);
     check("drawn onto", before);
-    before = Frame(sheet, {d}, true);
+    before = Frame(sheet, d, true);
     const int copy = plat::CreateTarget(40, 30, true);
     plat::FilterMono(sheet, copy, 30, -30);
     plat::FilterMono(copy, sheet, -20, 40);
     plat::DeleteImage(copy);
     check("filtered into", before);
-    before = Frame(sheet, {d}, true);
+    before = Frame(sheet, d, true);
     plat::DeleteImage(sheet);
     sheet = gfxtest::MakeImage(40, 30, std::vector<uint32_t>(size_t(40) * 30, 0xC0FF8040u));
     check("deleted, another made", before);
