@@ -1745,8 +1745,9 @@ struct TileTable {
         }
     }
 };
+// Never destroyed: drawing threads still replaying a queue at the program's end may read its tiles.
 TileTable& Tiles() {
-    static TileTable table;
+    static TileTable& table = *new TileTable;
     return table;
 }
 
