@@ -77,6 +77,7 @@ int RunApplication(const StartOptions& options) {
     // settings and the screen are set up; the first to need it waits for it there.
     plat::PrepareDisplay();
     std::future<void> warmUp = std::async(std::launch::async, [] {
+        plat::KeepThreadInCLocale();
         plat::PrepareFonts();
         plat::Cp932ToUnicode(0x8140);
     });

@@ -4,6 +4,7 @@
 #include "platform/sys/sdl_library.h"
 
 #include <algorithm>
+#include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -1079,9 +1080,16 @@ int Init() {
     return 0;
 }
 
+void KeepThreadInCLocale() {
+    // One locale object for the process, never freed: threads may hold it until they end.
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (classic != locale_t(0)) uselocale(classic);
+}
+
 void PrepareDisplay() {
     if (!g_optionsPinned) LoadOptionsFromEnvironment();
     if (Options.headless || g_setUp || g_rt.initialised) return;
+    KeepThreadInCLocale();
     g_setUp = std::make_unique<DisplaySetUp>();
     g_setUp->Hold(g_holdSetUp);
     g_setUp->Start();

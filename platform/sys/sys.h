@@ -47,7 +47,14 @@ void LoadOptionsFromEnvironment();
 // handed to the set-up to show) and no SDL call runs here. The join, at the first thing that needs
 // SDL (any SDL call; or the first event pump or present once the set-up is over), makes the window
 // this thread's with everything set meanwhile, and starts the sound device.
+// The calling thread is first kept in the "C" locale of its own (KeepThreadInCLocale): SDL's video
+// start switches the process's locale to the environment's while it opens the input method.
 void PrepareDisplay();
+// Gives the calling thread a "C" locale of its own, so that a change of the process's locale made
+// by a library on another thread (SDL sets the player's locale while it opens X's input method)
+// cannot change how this thread reads or writes numbers (Lua's tonumber and string.format, printf)
+// while it runs.
+void KeepThreadInCLocale();
 // Returns 0 on success, -1 on failure. Headless initialisation never fails. Without
 // PrepareDisplay a window is set up and joined here, all before Init returns.
 int Init();

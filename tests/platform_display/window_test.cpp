@@ -6,9 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gfx/gfx_internal.h"
@@ -282,6 +288,40 @@ TEST(DisplaySetUp, FailureIsReportedByInitAndAnEarlyStartEndsCleanly) {
         EXPECT_FALSE(plat::test::DisplaySetUpPending());
         plat::Shutdown();
     }
+    unsetenv("SDL_VIDEODRIVER");
+    if (oldDisplay)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+// SDL's video start sets the process's locale to the player's while it opens X's input method,
+// on the set-up thread while the game thread reads its data: the game thread must not follow it.
+TEST(DisplaySetUp, TheGameThreadKeepsItsOwnCLocaleWhileTheSetUpRuns) {
+    const char* oldDisplay = std::getenv("DISPLAY");
+    const std::string saved = oldDisplay ? oldDisplay : "";
+    setenv("DISPLAY", ":65000", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    uselocale(LC_GLOBAL_LOCALE);  // as a thread starts, whatever an earlier start here left
+    plat::PlatformOptions o;
+    o.headless = false;
+    plat::test::SetOptions(o);
+    plat::PrepareDisplay();
+    const locale_t mine = uselocale(locale_t(0));
+    EXPECT_NE(mine, LC_GLOBAL_LOCALE) << "the game thread follows the process's locale";
+    EXPECT_STREQ(nl_langinfo_l(RADIXCHAR, mine), ".");
+    // Another thread switching the process's locale leaves this thread's numbers alone.
+    std::thread([] { std::setlocale(LC_ALL, "C.UTF-8"); }).join();
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 1.5);
+    EXPECT_STREQ(text, "1.5");
+    EXPECT_EQ(std::strtod("2.25", nullptr), 2.25);
+    std::setlocale(LC_ALL, "C");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat::Init(), -1);
+    testing::internal::GetCapturedStderr();
+    plat::Shutdown();
+    uselocale(LC_GLOBAL_LOCALE);
     unsetenv("SDL_VIDEODRIVER");
     if (oldDisplay)
         setenv("DISPLAY", saved.c_str(), 1);
