@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,10 @@ int GlowSheet() {
 const plat::SrcRect kCell{4, 3, 20, 20};
 
 // The draws on a grey frame (so that taking away shows), on `threads` drawing threads, from tiles (those
-// kept from earlier frames too) or not.
+// kept from earlier frames too) or not; `inBatch` gathers them in a picture batch, replayed by the
+// drawing threads.
 std::vector<uint32_t> Frame(int sheet, const std::vector<Turned>& draws, bool tiles, int threads = 1,
-                            const plat::SrcRect& cell = kCell) {
+                            const plat::SrcRect& cell = kCell, bool inBatch = false) {
     if (!tiles) plat::gfx::SetTurnedTiles(false);
     plat::gfx::SetDrawThreads(threads);
     const int target = plat::CreateTarget(kTileFrameW, kTileFrameH, false);
@@ -61,10 +63,14 @@ std::vector<uint32_t> Frame(int sheet, const std::vector<Turned>& draws, bool ti
     plat::SetClearColor(60, 70, 80);
     plat::ClearTarget();
     plat::SetSampling(plat::Sampling::Bilinear);
-    for (const Turned& d : draws) {
-        plat::SetBlendMode(d.mode, d.param);
-        plat::SetTint(d.tint[0], d.tint[1], d.tint[2]);
-        plat::DrawImageRotatedPivot(d.x, d.y, d.pivX, d.pivY, d.scale, d.angle, sheet, cell, d.trans);
+    {
+        std::optional<plat::PictureBatch> batch;
+        if (inBatch) batch.emplace();
+        for (const Turned& d : draws) {
+            plat::SetBlendMode(d.mode, d.param);
+            plat::SetTint(d.tint[0], d.tint[1], d.tint[2]);
+            plat::DrawImageRotatedPivot(d.x, d.y, d.pivX, d.pivY, d.scale, d.angle, sheet, cell, d.trans);
+        }
     }
     std::vector<uint32_t> px = gfxtest::Pixels(target);
     plat::DeleteImage(target);
@@ -208,25 +214,8 @@ TEST(TurnedTiles, AreTheSameBytesOnAnyNumberOfDrawingThreadsAndInBatches) {
     }
     // Gathered in a batch, replayed on the drawing threads, which make the tiles of their bands.
     for (int threads : {2, 4}) {
-        plat::gfx::SetDrawThreads(threads);
-        const int target = plat::CreateTarget(kTileFrameW, kTileFrameH, false);
-        plat::SetRenderTarget(target);
-        plat::SetClearColor(60, 70, 80);
-        plat::ClearTarget();
-        plat::SetSampling(plat::Sampling::Bilinear);
-        {
-            plat::PictureBatch batch;
-            for (const Turned& d : draws) {
-                plat::SetBlendMode(d.mode, d.param);
-                plat::SetTint(d.tint[0], d.tint[1], d.tint[2]);
-                plat::DrawImageRotatedPivot(d.x, d.y, d.pivX, d.pivY, d.scale, d.angle, sheet, kCell,
-                                            d.trans);
-            }
-        }
-        const std::vector<uint32_t> batched = gfxtest::Pixels(target);
+        const std::vector<uint32_t> batched = Frame(sheet, draws, true, threads, kCell, true);
         EXPECT_EQ(batched, one) << threads << " threads in a batch: " << FirstDifference(batched, one);
-        plat::DeleteImage(target);
-        gfxtest::ResetState();
     }
     plat::gfx::SetDrawThreads(0);
     plat::DeleteImage(sheet);
