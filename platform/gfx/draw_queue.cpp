@@ -612,8 +612,8 @@ private:
                 }
                 if (s.held.exchange(true, std::memory_order_acquire)) continue;
                 // Read in this order, a closed queue's count is final.
-                const bool closed = closed_.load(std::memory_order_seq_cst);
-                const size_t n = published_.load(std::memory_order_seq_cst);
+                bool closed = closed_.load(std::memory_order_seq_cst);
+                size_t n = published_.load(std::memory_order_seq_cst);
                 if (s.finished.load(std::memory_order_relaxed)) {
                     s.held.store(false, std::memory_order_release);
                     continue;
@@ -642,6 +642,12 @@ private:
                         if (i + kReadAheadCommands < n) FetchCommand(cmds_[i + kReadAheadCommands], s.band);
                         if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
                         ++i;
+                    }
+                    if (!closed && closed_.load(std::memory_order_acquire)) {
+                        // Closed meanwhile: the count is final, and from here on the band tells how
+                        // far it is and is split when asked, as one taken after the close.
+                        closed = true;
+                        n = published_.load(std::memory_order_acquire);
                     }
                     if (closed) {
                         if (s.ask.load(std::memory_order_relaxed)) {
