@@ -2591,6 +2591,15 @@ bool AllWhite(const Vertex* v, int n) {
     }
     return all == ~0u;
 }
+// Whether all n corners lie above row `above` or all below row `below` (NaN ones neither).
+bool RowsMissed(const Vertex* v, int n, float above, float below) {
+    bool over = true, under = true;
+    for (int k = 0; k < n; ++k) {
+        over &= v[k].y < above;
+        under &= v[k].y > below;
+    }
+    return over || under;
+}
 // Whether n corners have the colour of the first.
 bool OneColour(const Vertex* v, int n) {
     for (int k = 1; k < n; ++k)
@@ -2697,7 +2706,13 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
         // Four triangles at a time set up side by side (for the small-shape path).
         if (plain.small) {
             const gfx::DrawArea area{cb.cl, cb.cr, cb.ct, cb.cb, cb.bt, cb.bb};
+            // The rows a triangle may draw, a row of margin either side (see the loop below).
+            const float above = float(std::max(cb.bt, cb.ct)) - 1, below = float(std::min(cb.bb, cb.cb)) + 1;
             for (; i + 12 <= count; i += 12) {
+                // Four triangles wholly above or below the band's rows are passed over without being
+                // set up: a list crossing several bands sets up each triangle in the bands it meets
+                // only.
+                if (RowsMissed(v + i, 12, above, below)) continue;
                 // Four white triangles, or four of one opaque colour (drawn as in draw), go straight
                 // from their corners to the rasteriser (as covered boxes where they may).
                 const PolyDraw* const one = AllWhite(v + i, 12) ? &plain

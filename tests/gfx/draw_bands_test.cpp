@@ -331,24 +331,56 @@ TEST_F(DrawBandsTest, SmallTrianglesCutByBandsAreTheSameBytesWithAnyNumberOfThre
             d{x + w + lean, y + h, 255, 255, 255, 255, u + du, v + dv};
         strips.insert(strips.end(), {a, b, c, b, d, c});
     }
-    for (plat::Sampling sampling : {plat::Sampling::Bilinear, plat::Sampling::Nearest}) {
-        auto frame = [&](int threads) {
-            plat::gfx::SetDrawThreads(threads);
-            const int screen = plat::CreateTarget(320, 240, false);
-            plat::SetRenderTarget(screen);
-            plat::SetBlendMode(plat::BlendMode::None, 255);
-            plat::FillRect(0, 0, 320, 240, 0x203040);
-            plat::SetBlendMode(plat::BlendMode::Alpha, 255);
-            plat::SetSampling(sampling);
-            plat::DrawTriangles(strips.data(), int(strips.size()), sprite, true);
-            std::vector<uint32_t> px = gfxtest::Pixels(screen);
-            plat::DeleteImage(screen);
-            return px;
-        };
-        const std::vector<uint32_t> one = frame(1);
-        for (int threads : {2, 4, 8})
-            EXPECT_EQ(frame(threads), one) << threads << " threads, sampling " << int(sampling);
-    }
+    // Lists of many triangles crossing the bands in runs (a skeleton's mesh drawn as one list): each
+    // band passes over runs wholly above or below it, and so does any thread count over runs outside
+    // the clip. White, of one opaque colour, with a colour per corner, and with NaN corners among
+    // them; each also under a clip cutting rows off; the bytes of each triangle drawn on its own.
+    struct List {
+        const char* name;
+        std::vector<plat::Vertex> v;
+    };
+    std::vector<List> lists = {
+        {"white", strips}, {"one colour", strips}, {"corner colours", strips}, {"NaN corners", strips}};
+    for (plat::Vertex& p : lists[1].v) p.r = 250, p.g = 120, p.b = 40;
+    for (plat::Vertex& p : lists[2].v)
+        p.r = uint8_t(rng()), p.g = uint8_t(rng()), p.b = uint8_t(rng()), p.a = 200;
+    for (size_t k = 0; k < lists[3].v.size(); k += 7) lists[3].v[k].y = NAN;
+    // A mesh slightly turned, cell by cell in rows as a skeleton's: runs of four triangles end on
+    // every row near the bands' and the clip's edges.
+    std::vector<plat::Vertex> mesh;
+    auto at = [](int i, int j) {
+        const float x = 6.5f * float(i) - 8, y = 6.5f * float(j) - 8;
+        return plat::Vertex{x + 0.05f * y, y - 0.05f * x, 255, 255, 255, 255, float(i) / 60, float(j) / 50};
+    };
+    for (int j = 0; j < 45; ++j)
+        for (int i = 0; i < 54; ++i)
+            mesh.insert(mesh.end(),
+                        {at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+    lists.push_back({"mesh", mesh});
+    for (const List& list : lists)
+        for (bool clip : {false, true})
+            for (plat::Sampling sampling : {plat::Sampling::Bilinear, plat::Sampling::Nearest}) {
+                auto frame = [&](int threads, bool alone = false) {
+                    plat::gfx::SetDrawThreads(threads);
+                    const int screen = plat::CreateTarget(320, 240, false);
+                    plat::SetRenderTarget(screen);
+                    plat::SetBlendMode(plat::BlendMode::None, 255);
+                    plat::FillRect(0, 0, 320, 240, 0x203040);
+                    plat::SetBlendMode(plat::BlendMode::Alpha, 255);
+                    plat::SetSampling(sampling);
+                    if (clip) plat::SetClipRect(0, 37, 320, 181);
+                    for (size_t k = 0; k < list.v.size(); k += alone ? 3 : list.v.size())
+                        plat::DrawTriangles(list.v.data() + k, alone ? 3 : int(list.v.size()), sprite, true);
+                    plat::SetClipRect(0, 0, 1 << 20, 1 << 20);
+                    std::vector<uint32_t> px = gfxtest::Pixels(screen);
+                    plat::DeleteImage(screen);
+                    return px;
+                };
+                const std::vector<uint32_t> one = frame(1, true);
+                for (int threads : {1, 2, 4, 8})
+                    EXPECT_EQ(frame(threads), one) << list.name << (clip ? ", clipped, " : ", ") << threads
+                                                   << " threads, sampling " << int(sampling);
+            }
 }
 
 // Turned pictures almost wholly off the target, only the corner nearest it reaching in: whichever
