@@ -48,6 +48,9 @@ void HoldDisplaySetUp(bool hold);
 // Init made the window's set-up wait for its join: window calls are virtual, no SDL call runs on
 // this thread and presents are handed to the set-up.
 bool DisplaySetUpPending();
+// A real window's display refuses full screen from now on (true), as SDL does where the system
+// cannot give it, until false. Shutdown keeps the setting.
+void RefuseFullScreen(bool refuse);
 
 // A real window (not headless): the pixels it shows, read back from the renderer as 0xAARRGGBB
 // rows of the window's size. False when there is no window or the renderer cannot read.

@@ -113,6 +113,13 @@ void ShowPending(bool show);
 bool ShowPresented(const gfx::Surface& s);
 bool g_optionsPinned = false;
 void (*g_shutdownHook)() = nullptr;
+bool g_refuseFullScreen = false;  // test hook: the display refuses full screen
+
+// SDL's answer to a switch between full screen (over the desktop) and a window: 0 when made.
+int SetSdlFullScreen(SDL_Window* window, bool fullScreen) {
+    if (fullScreen && g_refuseFullScreen) return -1;
+    return Sdl().SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
 
 bool Interactive() {
     return g_rt.initialised && !g_rt.headless && g_rt.window != nullptr;
@@ -516,7 +523,8 @@ struct WindowObjects {
 
 // Makes the window's state that of g (the window may still be hidden: it then shows that way),
 // changing only what differs from what was applied last: a size set again would make SDL drop
-// the window's frame.
+// the window's frame. Full screen is never asked for here after the window was made: SetWindowed
+// joins first to ask for it (and the window is made full screen when the start asks for that).
 void ApplyGeometry(WindowObjects& o, const Geometry& g) {
     SDL_Window* window = o.window;
     const Geometry& was = o.applied;
@@ -528,13 +536,11 @@ void ApplyGeometry(WindowObjects& o, const Geometry& g) {
     if (g.set.topmost != was.set.topmost)
         Sdl().SDL_SetWindowAlwaysOnTop(window, g.set.topmost ? SDL_TRUE : SDL_FALSE);
     if (g.set.windowed) {
-        if (!was.set.windowed) Sdl().SDL_SetWindowFullscreen(window, 0);
+        if (!was.set.windowed) SetSdlFullScreen(window, false);
         if (g.placed && (!was.placed || g.rect.left != was.rect.left || g.rect.top != was.rect.top))
             Sdl().SDL_SetWindowPosition(window, g.rect.left, g.rect.top);
         if (!was.set.windowed || g.rect.Width() != was.rect.Width() || g.rect.Height() != was.rect.Height())
             Sdl().SDL_SetWindowSize(window, std::max(1, g.rect.Width()), std::max(1, g.rect.Height()));
-    } else if (was.set.windowed) {
-        Sdl().SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     const int logicalW = g.set.scalePicture ? g.set.backW : 0,
               logicalH = g.set.scalePicture ? g.set.backH : 0;
@@ -1240,12 +1246,14 @@ bool SetWindowScale(double scale) {
 }
 
 bool SetWindowed(bool windowed) {
+    // Only SDL knows whether the display gives full screen, and the caller acts on the answer
+    // (a notice, another mode): before the join, full screen is asked of it there and then.
+    if (!windowed && g_rt.setUpPending) JoinDisplay();
     if (!Interactive()) {
         g_set.windowed = windowed;
         return true;
     }
-    if (Sdl().SDL_SetWindowFullscreen(g_rt.window, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        return false;
+    if (SetSdlFullScreen(g_rt.window, !windowed) != 0) return false;
     g_set.windowed = windowed;
     if (windowed) Sdl().SDL_SetWindowSize(g_rt.window, ClientW(), ClientH());
     return true;
@@ -1431,6 +1439,10 @@ void HoldDisplaySetUp(bool hold) {
 
 bool DisplaySetUpPending() {
     return g_rt.setUpPending;
+}
+
+void RefuseFullScreen(bool refuse) {
+    g_refuseFullScreen = refuse;
 }
 
 bool LastPresent(int* img, Rect* src, Rect* dst) {

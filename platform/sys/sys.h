@@ -45,8 +45,9 @@ void LoadOptionsFromEnvironment();
 // alongside. Init then returns once the window exists (or reports as ever that it cannot be
 // made); until the join the window is virtual on this thread (window calls are kept, presents are
 // handed to the set-up to show) and no SDL call runs here. The join, at the first thing that needs
-// SDL (any SDL call; or the first event pump or present once the set-up is over), makes the window
-// this thread's with everything set meanwhile, and starts the sound device.
+// SDL (any SDL call, a switch to full screen, whose answer is SDL's; or the first event pump or
+// present once the set-up is over), makes the window this thread's with everything set meanwhile,
+// and starts the sound device.
 // The calling thread is first kept in the "C" locale of its own (KeepThreadInCLocale): SDL's video
 // start switches the process's locale to the environment's while it opens the input method.
 void PrepareDisplay();

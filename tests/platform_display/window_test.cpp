@@ -102,6 +102,7 @@ protected:
     void TearDown() override {
         plat::Shutdown();
         plat::test::HoldDisplaySetUp(false);
+        plat::test::RefuseFullScreen(false);
     }
     PrivateDisplay server_;
 };
@@ -249,6 +250,37 @@ TEST_F(RealWindow, SdlAskedForBeforeTheJoinWaitsForTheSetUp) {
     EXPECT_FALSE(plat::test::DisplaySetUpPending());
     // The join let the set-up show the frame it held first.
     EXPECT_EQ(DifferingFromShown(screen), 0);
+}
+
+// Full screen asked for while the display is still being set up gets the display's own answer
+// there and then, as the caller acts on it (the game shows its notice and stays in a window): a
+// display that refuses it leaves a window that says so, one that gives it a full-screen one.
+TEST_F(RealWindow, FullScreenAskedForBeforeTheJoinGetsTheDisplaysAnswer) {
+    constexpr int kW = 200, kH = 150;
+    plat::PlatformOptions window;
+    window.headless = false;
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "given");
+        plat::test::SetOptions(window);
+        plat::SetSoftwareRendering(true);
+        ASSERT_TRUE(plat::SetGraphMode(kW, kH, 32, 60));
+        plat::test::HoldDisplaySetUp(true);
+        plat::PrepareDisplay();
+        ASSERT_EQ(plat::Init(), 0);
+        ASSERT_TRUE(plat::test::DisplaySetUpPending());
+        plat::test::RefuseFullScreen(refused);
+        EXPECT_EQ(plat::SetWindowed(false), !refused);
+        EXPECT_EQ(plat::IsWindowed(), refused);
+        EXPECT_FALSE(plat::test::DisplaySetUpPending()) << "the answer is SDL's, so it joins";
+        if (refused) {
+            const plat::Rect r = plat::GetWindowRect();
+            EXPECT_EQ(std::vector<int>({r.Width(), r.Height()}), std::vector<int>({kW, kH}));
+        }
+        EXPECT_TRUE(plat::SetWindowed(true));
+        EXPECT_TRUE(plat::IsWindowed());
+        plat::Shutdown();
+        plat::test::RefuseFullScreen(false);
+    }
 }
 
 // A display that cannot be opened is reported by Init as it always was, whether the set-up was
