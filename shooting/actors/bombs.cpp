@@ -5,6 +5,7 @@
 #include "core/app/cmain.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
+#include "core/task/task_cast.h"
 #include "core/util/fastmath.h"
 #include "media/surface.h"
 #include "platform/plat.h"
@@ -158,9 +159,10 @@ void CBombStage::Animate() {
 // a bonus item, wherever it is.
 void CBombStage::Strike() {
     const int32_t damage = g_GameData && g_GameData->GetDifficulty() == 2 ? kEasyDamage : kDamage;
-    ForEachTask([damage](Task* t) {
+    TaskCast<CEnemy> asEnemy;  // each type cast once
+    ForEachTask([damage, &asEnemy](Task* t) {
         if (t->kind == CEnemy::kTaskKind || t->kind == kBossKind) {
-            auto* enemy = dynamic_cast<CEnemy*>(t);
+            auto* enemy = asEnemy(t);
             if (enemy && enemy->collidable && enemy->DrawnZ() == CCollision::kGamePlaneZ)
                 enemy->Damage(damage);
         } else {

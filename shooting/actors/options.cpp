@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "core/task/task_cast.h"
 #include "core/util/fastmath.h"
 #include "media/sprite.h"
 #include "media/surface.h"
@@ -61,9 +62,10 @@ void Step(OptionUnit& u, float tx, float ty, float speed) {
 // The first enemy (never a boss) a type-3 unit may lock onto.
 CEnemy* LockCandidate() {
     CEnemy* found = nullptr;
-    ForEachTaskOfKind(CEnemy::kTaskKind, [&found](Task* t) {
+    TaskCast<CEnemy> asEnemy;
+    ForEachTaskOfKind(CEnemy::kTaskKind, [&found, &asEnemy](Task* t) {
         if (found) return;
-        auto* e = dynamic_cast<CEnemy*>(t);
+        auto* e = asEnemy(t);
         if (e && Lockable(*e)) found = e;
     });
     return found;
@@ -82,10 +84,9 @@ void RamFormation(CPlayer& p, int32_t i, int32_t n) {
     Step(u, p.x + 100.0f, Spread(p, i, n, 100), kFastSpeed);
 }
 
-// The rectangles of the task meet the box (only on the playing plane).
-CCollision* Meets(Task* t, const HitRect& box) {
-    auto* c = dynamic_cast<CCollision*>(t);
-    return c && c->HitTestRect(box) ? c : nullptr;
+// The rectangles of the body meet the box (only on the playing plane).
+bool Meets(const CCollision* c, const HitRect& box) {
+    return c && c->HitTestRect(box);
 }
 
 }  // namespace
@@ -133,10 +134,14 @@ void OptionUnit::MoveToward(float tx, float ty, float speed) {
     if ((type == 2 || type == 3) && active && w && !w->bombRunning && WorldPlayer()) {
         const HitRect box{static_cast<int32_t>(x - kBoxLeft), static_cast<int32_t>(y - kBoxHalfHeight),
                           static_cast<int32_t>(x + kBoxRight), static_cast<int32_t>(y + kBoxHalfHeight)};
+        // Every bullet and enemy is tested each frame: each type is cast once.
+        TaskCast<IClearableBullet> asBullet;
+        TaskCast<CEnemy> asEnemy;
+        TaskCast<CCollision> asBody;
         ForEachTask([&](Task* t) {
             if (t->kind == kEnemyBulletKind) {
-                auto* bullet = dynamic_cast<IClearableBullet*>(t);
-                if (!bullet || !Meets(t, box)) return;
+                auto* bullet = asBullet(t);
+                if (!bullet || !Meets(asBody(t), box)) return;
                 if (type == 3) {
                     heat += 1.0f;
                     alpha = kBumpAlpha;
@@ -144,8 +149,8 @@ void OptionUnit::MoveToward(float tx, float ty, float speed) {
                 }
                 bullet->Destroy();
             } else if (type == 3 && (t->kind == CEnemy::kTaskKind || t->kind == kBossTaskKind)) {
-                auto* enemy = dynamic_cast<CEnemy*>(t);
-                if (!enemy || !Meets(t, box)) return;
+                auto* enemy = asEnemy(t);
+                if (!enemy || !Meets(asBody(t), box)) return;
                 enemy->Damage(1);
                 alpha = kBumpAlpha;
                 flash = kBumpFlash;

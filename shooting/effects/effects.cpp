@@ -5,6 +5,7 @@
 
 #include "core/app/cmain.h"
 #include "core/save/game_data.h"
+#include "core/task/task_cast.h"
 #include "media/sprite.h"
 #include "shooting/actors/collision.h"
 #include "shooting/items/items.h"
@@ -186,9 +187,11 @@ CBigEnemyCrash::CBigEnemyCrash(float x, float y, float z, float sizeX, float siz
     }
     // Enemy bullets within reach become bonus items.
     const float cx = x, cy = y;
-    ForEachTaskOfKind(kEnemyBulletKind, [cx, cy](Task* t) {
-        auto* bullet = dynamic_cast<IClearableBullet*>(t);
-        auto* body = dynamic_cast<CCollision*>(t);
+    TaskCast<IClearableBullet> asBullet;  // each type cast once
+    TaskCast<CCollision> asBody;
+    ForEachTaskOfKind(kEnemyBulletKind, [cx, cy, &asBullet, &asBody](Task* t) {
+        auto* bullet = asBullet(t);
+        auto* body = asBody(t);
         if (!bullet || !body) return;
         const float dx = body->x - cx, dy = body->y - cy;
         if (dx * dx + dy * dy >= kClearRadiusSquared) return;
