@@ -84,12 +84,25 @@ int TaskViewOffsetY() {
     return g_Main && g_OffscreenDepth == 0 ? g_Main->taskViewY : 0;
 }
 
+namespace {
+
+// The point's depth before the camera (positive when in front of it).
+float DepthBeforeCamera(const CMain& main, float z) {
+    return z - main.cameraZ + main.shakeZ;
+}
+
+}  // namespace
+
+bool InFrontOfCamera(float z) {
+    return g_Main && DepthBeforeCamera(*g_Main, z) > 0.0f;
+}
+
 bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, float* scale) {
     int sx = 0, sy = 0;
     float s = 1.0f;
     bool ok = false;
     if (const CMain* main = g_Main) {
-        float d = z - main->cameraZ + main->shakeZ;
+        float d = DepthBeforeCamera(*main, z);
         if (d > 0.0f) {
             s = main->focalLength / d;
             sx = static_cast<int>((x - main->cameraX + main->shakeX) * s + main->projectionCentreX);

@@ -15,10 +15,6 @@
 class CSurface;
 class ISpriteSkeleton;
 
-struct SpriteHitBox {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;  // relative to the sprite's draw position
-};
-
 class CSprite {
 public:
     static constexpr int kMotionSlots = 100;

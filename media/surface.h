@@ -53,6 +53,8 @@ int TaskViewOffsetY();
 // and scale 1 when d is not above 0; else s = focal length / d, screen = int((p - camera +
 // shake) * s + centre). The outputs may be null.
 bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, float* scale);
+// Whether ProjectToScreen projects a point of depth z (d above 0).
+bool InFrontOfCamera(float z);
 
 // Covers the screen (plus the draw offset) with the colour (plat::MakeColor) at alpha 0..1
 // through SetBlend(0, alpha): nothing when alpha is not above 0, above 1 counts as 1.

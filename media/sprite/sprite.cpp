@@ -1,5 +1,6 @@
 #include "media/sprite.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/app/cmain.h"
@@ -218,11 +219,45 @@ bool CSprite::IsPastMotionEnd(int t) const {
     return kind != kSkeleton && m && t > m->endFrame;
 }
 
+namespace {
+
+// The sprite's picture slots that hold a picture, a bit each (a part of an empty slot is skipped).
+uint32_t PictureSlots(const CSprite& s) {
+    static_assert(CSprite::kSurfaceSlots <= 32);
+    uint32_t bits = 0;
+    for (int i = 0; i < CSprite::kSurfaceSlots; ++i) bits |= uint32_t{s.surfaces[i] != nullptr} << i;
+    return bits;
+}
+
+}  // namespace
+
 void CSprite::StepMotion(int t) {
     CSpriteMotion* m = GetCurrentMotion();
     if (!m) return;
     m->SetFrame(t);
-    if (m->HasData()) DrawMotion(*m, 0, 0, 0, 1.0f, 1.0f, 1.0f, 0.0f, true);
+    const CMotionData* data = m->Active();
+    if (!data) return;
+    if (m->currentFrame < 0) {  // the player places nothing
+        DrawMotion(*m, 0, 0, 0, 1.0f, 1.0f, 1.0f, 0.0f, true);
+        return;
+    }
+    // The shown frame as the player takes it.
+    const int frame = std::min(m->ShownFrame(), data->frameCount);
+    const uint32_t pictures = PictureSlots(*this);
+    if (const MotionSteps::Step* kept = m->steps.Find(data, frame, pictures, m->drawOrderFlag)) {
+        hitBoxCount = kept->count;
+        std::copy_n(m->steps.Boxes(*kept), kept->count, hitBoxes);
+        if (kept->marksLoopStart) m->loopStart = m->currentFrame;
+        return;
+    }
+    // The step only ever sets the loop start to the current frame: from a value it cannot have
+    // been, a step that sets it is seen.
+    const int32_t loopStart = m->loopStart;
+    m->loopStart = m->currentFrame ^ 1;
+    DrawMotion(*m, 0, 0, 0, 1.0f, 1.0f, 1.0f, 0.0f, true);
+    const bool marks = m->loopStart == m->currentFrame;
+    if (!marks) m->loopStart = loopStart;
+    m->steps.Keep(data, data->frameCount, frame, pictures, m->drawOrderFlag, hitBoxes, hitBoxCount, marks);
 }
 
 void CSprite::Step(float x, float y, int t, float scaleX, float scaleY, float angle) {
@@ -253,6 +288,12 @@ void CSprite::StepFixed(float x, float y) {
 
 void CSprite::Step3D(float x, float y, int t, float z) {
     if (!loaded) return;
+    if (kind == kProfile) {
+        // A profile sprite's step places nothing: only whether the point is in front of the camera
+        // counts.
+        if (InFrontOfCamera(z)) StepMotion(t);
+        return;
+    }
     int px = 0, py = 0;
     float s = 1.0f;
     if (!ProjectToScreen(x, y, z, &px, &py, &s)) return;

@@ -160,7 +160,37 @@ std::shared_ptr<BakedMotion> ShareBakedMotion(const CMotionData& source) {
     return baked;
 }
 
+void MotionSteps::Keep(const void* data, int frames, int frame, uint32_t pictures, uint8_t drawOrder,
+                       const SpriteHitBox* boxes, int count, bool marksLoopStart) {
+    if (frames < 0 || frames > kMostFrames || frame < 0 || frame > frames || count < 0) return;
+    if (data != from_ || pictures != pictures_ || drawOrder != drawOrder_) {
+        Forget();
+        from_ = data;
+        pictures_ = pictures;
+        drawOrder_ = drawOrder;
+    }
+    if (steps_.size() != static_cast<size_t>(frames) + 1) {
+        steps_.assign(static_cast<size_t>(frames) + 1, Step{});
+        boxes_.clear();
+    }
+    Step& s = steps_[static_cast<size_t>(frame)];
+    if (s.firstBox >= 0) return;
+    s.firstBox = static_cast<int32_t>(boxes_.size());
+    s.count = static_cast<uint8_t>(count);
+    s.marksLoopStart = marksLoopStart ? 1 : 0;
+    boxes_.insert(boxes_.end(), boxes, boxes + count);
+}
+
+void MotionSteps::Forget() {
+    from_ = nullptr;
+    steps_.clear();
+    steps_.shrink_to_fit();
+    boxes_.clear();
+    boxes_.shrink_to_fit();
+}
+
 void CSpriteMotion::Release() {
+    steps.Forget();
     evaluated.reset();
     table.reset();
     data.reset();
@@ -173,6 +203,7 @@ void CSpriteMotion::Release() {
 }
 
 void CSpriteMotion::SetTiming(const CMotionData& d) {
+    steps.Forget();
     fps = d.fps == 0 ? 60 : d.fps;
     ticks = fps > 60 ? 1 : 60 / fps;
     startFrame = 0;
@@ -183,6 +214,7 @@ void CSpriteMotion::SetTiming(const CMotionData& d) {
 }
 
 void CSpriteMotion::AllocFrames(const CMotionData& d) {
+    steps.Forget();  // a step without a draw order table draws nothing
     if (!drawOrderFlag) return;
     drawOrder.clear();
     if (d.parts.empty()) return;
@@ -241,6 +273,7 @@ void CSpriteMotion::Activate() {
     }
     std::shared_ptr<BakedMotion> frames = ShareBakedMotion(*source);
     if (!frames) return;
+    steps.Forget();
     table = std::move(frames);
     evaluated.reset();
     data.reset();
@@ -250,6 +283,7 @@ void CSpriteMotion::Activate() {
 }
 
 void CSpriteMotion::Deactivate() {
+    steps.Forget();
     evaluated.reset();
     table.reset();
     data.reset();

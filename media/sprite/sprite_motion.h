@@ -10,6 +10,48 @@
 #include "media/anim/motion_data.h"
 #include "media/anim/motion_eval.h"
 
+struct SpriteHitBox {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;  // relative to the sprite's draw position
+};
+
+// What a sprite's step (the player's pass that only collects hit boxes and loop points) gave for
+// each shown frame of a motion, kept once worked out: thousands of bullets of one sprite are stepped
+// each frame only to read their hit boxes, and a frame already seen then copies them instead of
+// placing every part again. A step depends only on the motion's data, the shown frame, the draw
+// order setting and which of the sprite's picture slots hold a picture; whatever changes the data
+// or the draw order tables forgets what was kept.
+class MotionSteps {
+public:
+    struct Step {
+        int32_t firstBox = -1;  // in the kept boxes; -1: not worked out
+        uint8_t count = 0;
+        uint8_t marksLoopStart = 0;  // the step sets the loop start to the current frame
+    };
+    // Motions of more shown frames are stepped in full each time.
+    static constexpr int kMostFrames = 1 << 16;
+
+    // The step kept for `frame` of `data` (with the picture slots and draw order setting given),
+    // or null when it has not been worked out since they last changed.
+    const Step* Find(const void* data, int frame, uint32_t pictures, uint8_t drawOrder) const {
+        if (data != from_ || pictures != pictures_ || drawOrder != drawOrder_) return nullptr;
+        if (frame < 0 || static_cast<size_t>(frame) >= steps_.size()) return nullptr;
+        const Step& s = steps_[static_cast<size_t>(frame)];
+        return s.firstBox >= 0 ? &s : nullptr;
+    }
+    const SpriteHitBox* Boxes(const Step& s) const { return boxes_.data() + s.firstBox; }
+    // Keeps the step of `frame` of `data` (of `frames` shown frames).
+    void Keep(const void* data, int frames, int frame, uint32_t pictures, uint8_t drawOrder,
+              const SpriteHitBox* boxes, int count, bool marksLoopStart);
+    void Forget();
+
+private:
+    const void* from_ = nullptr;
+    uint32_t pictures_ = 0;
+    uint8_t drawOrder_ = 0;
+    std::vector<Step> steps_;  // by shown frame
+    std::vector<SpriteHitBox> boxes_;
+};
+
 // The drawing order of one frame: part identifiers and their priorities, indexed like the part
 // records (element 0 unused), and the record each identifier names (the first from record 1).
 struct MotionDrawOrder {
@@ -119,4 +161,7 @@ public:
     int32_t bakeCount = 0;                   // baked frames taken by Activate (for tests and diagnostics)
     std::vector<MotionDrawOrder> drawOrder;  // own data: frame count + 2 entries, each sorted on first use
     std::unique_ptr<EvaluatedFrame> evaluated;  // the player's frame of unbaked data, freed with the data
+
+    // The sprite's steps of the active data, by shown frame.
+    MotionSteps steps;
 };

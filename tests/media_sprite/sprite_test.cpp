@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/app/cmain.h"
@@ -484,6 +485,89 @@ TEST_F(SpriteTest, UserKeyOneMovesTheLoopStart) {
     EXPECT_EQ(m.loopStart, 4);
     s.Step(0, 0, 9, 1, 1, 0);  // past the end (8): 4 + (9 - 8) mod 4
     EXPECT_EQ(m.currentFrame, 5);
+}
+
+// Many bullets share one sprite, each stepped at its own frame only for its hit boxes: a step of
+// a frame seen before copies what placing its parts gave. Stepped that way or placed part by part,
+// every step gives the same boxes, current frame and loop start, in every load mode, whatever was
+// drawn or stepped in between, after the loop start moved and with a picture slot emptied and
+// filled again (a hit box part of an empty slot is skipped).
+TEST_F(SpriteTest, StepsOfAFrameSeenBeforeGiveWhatPlacingItsPartsGives) {
+    // Motion 0: a box moving right and down (interpolated), a second box of picture slot 1 hidden
+    // on frames 2 and 3, a loop point on frame 5. Motion 1: still, one box.
+    SsadWriter moving(SsadWriter::Header{204800, 8, 0, 4, 30, 1000});
+    moving.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    moving.Part(0).Ids(0, -1, 0).Area(0, 0, 8, 8).Flags("HIDE", {{0, 0}});
+    moving.Part(3).Ids(1, -1, 0).Area(0, 0, 20, 10).Origin(10, 5).Flags("HIDE", {{0, 0}});
+    moving.Values("POSX", {{0, 0, 1}, {8, 40000}}).Values("POSY", {{0, 0, 1}, {8, -24000}});
+    moving.User({{5, 1}, {6, 3}});
+    moving.Part(3).Ids(2, -1, 1).Area(0, 0, 6, 6).Flags("HIDE", {{0, 0}, {2, 1}, {4, 0}});
+    moving.Values("POSX", {{0, -7000}});
+    SsadWriter still(SsadWriter::Header{204800, 4, 0, 2, 30, 1000});
+    still.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    still.Part(3).Ids(0, -1, 0).Area(0, 0, 4, 12).Origin(2, 6).Flags("HIDE", {{0, 0}});
+    WriteData("sp\\shared0.ssad", moving.bytes());
+    WriteData("sp\\shared1.ssad", still.bytes());
+    WriteData("sp\\shared.ssf", Profile({".\\parts.png", ".\\parts.png"}, {"shared0.ssad", "shared1.ssad"}));
+
+    const struct {
+        const char* mode;
+        bool bake, twoBuffer;
+    } modes[] = {{"baked", true, false}, {"unbaked", false, false}, {"two buffers", true, true}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.mode);
+        CSprite stepped, placed;
+        ASSERT_TRUE(stepped.Load(mode.bake, mode.twoBuffer, false, false, "sp\\shared.ssf")) << Boxes();
+        ASSERT_TRUE(placed.Load(mode.bake, mode.twoBuffer, false, false, "sp\\shared.ssf")) << Boxes();
+        // Twelve bullets, each at a frame of its own; a third show the still motion.
+        constexpr int kBullets = 12;
+        int frames[kBullets];
+        for (int b = 0; b < kBullets; ++b) frames[b] = (b * 5) % 17;
+        size_t compared = 0;
+        for (int round = 0; round < 40; ++round) {
+            if (round == 15 || round == 30) {
+                for (CSprite* s : {&stepped, &placed}) {
+                    if (round == 15) {
+                        delete s->surfaces[1];
+                        s->surfaces[1] = nullptr;
+                    } else {
+                        ASSERT_TRUE(s->LoadSurface(1, false, false, "sp\\parts.png"));
+                    }
+                }
+            }
+            for (int b = 0; b < kBullets; ++b) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " bullet " << b);
+                const int motion = b % 3 == 2 ? 1 : 0;
+                const int t = frames[b]++;
+                stepped.SetMotion(motion);
+                stepped.Step(0, 0, t, 1, 1, 0);
+                placed.SetMotion(motion);
+                CSpriteMotion& m = *placed.GetCurrentMotion();
+                m.SetFrame(t);
+                if (m.HasData()) placed.DrawMotion(m, 0, 0, 0, 1.0f, 1.0f, 1.0f, 0.0f, true);
+
+                const CSpriteMotion& n = *stepped.GetCurrentMotion();
+                ASSERT_EQ(n.currentFrame, m.currentFrame);
+                ASSERT_EQ(n.loopStart, m.loopStart);
+                ASSERT_EQ(stepped.hitBoxCount, placed.hitBoxCount);
+                for (int i = 0; i < placed.hitBoxCount; ++i) {
+                    const SpriteHitBox &x = stepped.hitBoxes[i], &y = placed.hitBoxes[i];
+                    ASSERT_EQ(std::tie(x.left, x.top, x.right, x.bottom),
+                              std::tie(y.left, y.top, y.right, y.bottom))
+                        << "box " << i;
+                }
+                compared += static_cast<size_t>(placed.hitBoxCount);
+                // A draw between steps leaves the boxes where it drew them.
+                if ((round + b) % 7 == 0) {
+                    stepped.Draw(t + 3, 90, 60, 1.0f, 1.5f, 1.0f, 30.0f, 0);
+                    placed.Draw(t + 3, 90, 60, 1.0f, 1.5f, 1.0f, 30.0f, 0);
+                }
+            }
+        }
+        // The loop start moved to a game frame of motion frame 5 (each lasts two).
+        EXPECT_EQ(placed.motions[0]->loopStart / 2, 5);
+        EXPECT_GT(compared, size_t{400});
+    }
 }
 
 TEST_F(SpriteTest, PartBlendTypeChoosesTheKindUnlessTheCallerAdds) {
