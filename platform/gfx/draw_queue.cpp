@@ -287,9 +287,34 @@ public:
         void* p = arena_.Alloc(size, align);
         std::memcpy(p, cmd, size);
         cmds_[count_++] = Command{run, p, top, bottom, rowsOf};
-        pixels_ += int64_t(right - left) * (bottom - top);
         top_ = count_ == 1 ? top : std::min(top_, top);
         bottom_ = count_ == 1 ? bottom : std::max(bottom_, bottom);
+        Recorded(int64_t(right - left) * (bottom - top), rowsOf);
+    }
+
+    void* Last(queue::RunFn run) const {
+        if (!count_ || cmds_[count_ - 1].run != run || (streaming_ && publishedCount_ >= count_)) return nullptr;
+        return const_cast<void*>(cmds_[count_ - 1].data);
+    }
+
+    void Widen(int left, int top, int right, int bottom) {
+        top = std::max(top, 0);
+        bottom = std::min(bottom, dst_->height);
+        left = std::max(left, 0);
+        right = std::min(right, dst_->width);
+        if (top >= bottom || left >= right) return;
+        Command& c = cmds_[count_ - 1];
+        c.top = std::min(c.top, top);
+        c.bottom = std::max(c.bottom, bottom);
+        top_ = std::min(top_, top);
+        bottom_ = std::max(bottom_, bottom);
+        Recorded(int64_t(right - left) * (bottom - top), c.rowsOf);
+    }
+
+    // Counts `pixels` more recorded by the last command (recorded by Record with rowsOf, or widened),
+    // handing draws over or starting the bands when that makes enough.
+    void Recorded(int64_t pixels, queue::RowsOfFn rowsOf) {
+        pixels_ += pixels;
         if (streaming_) {
             // A draw that may blend its rows with the ones after it (a background and its layers) is
             // handed over with them, so a band blends them all in one pass.
@@ -924,6 +949,14 @@ bool BeginBanded(const Surface* dst, const Surface* reads) {
 void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align,
             RowsOfFn rowsOf) {
     Q().Record(left, top, right, bottom, run, cmd, size, align, rowsOf);
+}
+
+void* Last(RunFn run) {
+    return Q().Last(run);
+}
+
+void Widen(int left, int top, int right, int bottom) {
+    Q().Widen(left, top, right, bottom);
 }
 
 const void* Keep(const void* bytes, size_t n) {

@@ -49,6 +49,12 @@ bool BeginBanded(const Surface* dst, const Surface* reads);
 // and rows [top, bottom) of the target. Only after Begin said true.
 void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align,
             RowsOfFn rowsOf = nullptr);
+// The copy of the command recorded last when `run` runs it and no drawing thread may read it yet,
+// so that the caller may add to it (then Widen); nullptr otherwise. Only after Begin said true.
+void* Last(RunFn run);
+// Widens the rows and columns the command recorded last writes to take in [left, right) x
+// [top, bottom), as Record takes them. Only after Last gave that command.
+void Widen(int left, int top, int right, int bottom);
 // Copies n bytes into the queue's own memory, valid until the queue is finished. Only after Begin
 // said true.
 const void* Keep(const void* bytes, size_t n);

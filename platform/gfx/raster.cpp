@@ -1673,6 +1673,13 @@ struct TileKey {
     uint8_t fx, fy, trans, paths;
 
     bool operator==(const TileKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    // The same but for the turn.
+    bool SameCell(const TileKey& o) const {
+        constexpr size_t kTurn = offsetof(TileKey, turn), kAfter = kTurn + sizeof turn;
+        const auto* a = reinterpret_cast<const unsigned char*>(this);
+        const auto* b = reinterpret_cast<const unsigned char*>(&o);
+        return std::memcmp(a, b, kTurn) == 0 && std::memcmp(a + kAfter, b + kAfter, sizeof *this - kAfter) == 0;
+    }
     uint64_t Hash() const {
         uint64_t w[sizeof(TileKey) / 8];
         std::memcpy(w, this, sizeof w);
@@ -1692,8 +1699,10 @@ struct TurnedTile {
     int left = 0, top = 0;  // the tile's first pixel from the whole pixel holding the pivot
     int width = 0, height = 0;
     uint64_t lastUse = 0;
-    std::unique_ptr<uint32_t[]> px;     // width x height
-    std::unique_ptr<uint16_t[]> spans;  // each row's [lo, hi) of pixels that add anything
+    // width x height pixels, then each row's run [lo, hi) of pixels that add anything (lo | hi << 16):
+    // all that a drawing thread reads of a tile (the fields above are the recording thread's).
+    std::unique_ptr<uint32_t[]> px;
+    const uint32_t* Spans() const { return px.get() + size_t(width) * size_t(height); }
     size_t Bytes() const { return size_t(width) * size_t(height) * 4 + size_t(height) * 4 + sizeof *this; }
 };
 
@@ -1755,7 +1764,7 @@ TileTable& Tiles() {
 // volley share their picture, cell, pivot and scale and differ in turn, so most look-ups are one
 // comparison and one index. Entries of another cell or of a table since rebuilt are told by `cell`.
 struct TurnsOfCell {
-    TileKey key{};  // the cell's key at turn 0, place 0 (picture 0: none)
+    TileKey key{};  // the cell's key at some turn, place 0 (picture 0: none)
     uint64_t cell = 0;
     struct Entry {
         TurnedTile* tile = nullptr;
@@ -1774,10 +1783,8 @@ TurnedTile* FindTile(TileTable& t, const TileKey& key, uint64_t& hash, TurnsOfCe
     hash = 0;
     if (key.fx == 0 && key.fy == 0) {
         TurnsOfCell& last = LastCell();
-        TileKey cell = key;
-        cell.turn = 0;
-        if (!(cell == last.key) || last.cell == 0) {
-            last.key = cell;
+        if (!key.SameCell(last.key) || last.cell == 0) {
+            last.key = key;
             last.cell = ++gTileCells;
         }
         entry = &last.at[key.turn];
@@ -1879,12 +1886,11 @@ std::unique_ptr<TurnedTile> MakeTile(const Surface& img, const SrcRect& src, dou
     if (r0 >= r1) return tile;  // nothing added
     tile->left = c0 - cv.m, tile->top = r0 - cv.m;
     tile->width = c1 - c0, tile->height = r1 - r0;
-    tile->px = std::make_unique<uint32_t[]>(size_t(tile->width) * size_t(tile->height));
-    tile->spans = std::make_unique<uint16_t[]>(2 * size_t(tile->height));
+    tile->px = std::make_unique<uint32_t[]>(size_t(tile->width) * size_t(tile->height) + size_t(tile->height));
+    uint32_t* spans = tile->px.get() + size_t(tile->width) * size_t(tile->height);
     for (int j = 0; j < tile->height; ++j) {
         const int lo = runs[2 * size_t(r0 + j)], hi = runs[2 * size_t(r0 + j) + 1];
-        tile->spans[2 * size_t(j)] = uint16_t(lo < hi ? lo - c0 : 0);
-        tile->spans[2 * size_t(j) + 1] = uint16_t(lo < hi ? hi - c0 : 0);
+        spans[j] = lo < hi ? uint32_t(lo - c0) | uint32_t(hi - c0) << 16 : 0;
         std::copy_n(canvas + size_t(r0 + j) * size_t(cv.side) + c0, tile->width,
                     tile->px.get() + size_t(j) * size_t(tile->width));
     }
@@ -1956,22 +1962,22 @@ __attribute__((target("avx2"))) void AddRowAvx2(uint32_t* d, const uint32_t* s, 
 }
 #endif
 
-// Rows of a tile onto the target: row r's pixels [lo, hi) of src (lo, hi from spans, or 0 and width
-// without them, limited to [left, right)) onto the same pixels of dst.
+// Rows of a tile onto the target: row r's pixels [lo, hi) of src (lo | hi << 16 from spans, or 0 and
+// width without them, limited to [left, right)) onto the same pixels of dst.
 struct TileRows {
     uint32_t* dst;
     ptrdiff_t dstStride;
     const uint32_t* src;
     ptrdiff_t srcStride;
-    const uint16_t* spans;
+    const uint32_t* spans;
     int width, rows, left, right;
 };
 
 template <typename Row>
 [[gnu::always_inline]] inline void EachTileRow(const TileRows& t, Row row) {
     for (int r = 0; r < t.rows; ++r) {
-        const int lo = std::max(t.spans ? int(t.spans[2 * r]) : 0, t.left),
-                  hi = std::min(t.spans ? int(t.spans[2 * r + 1]) : t.width, t.right);
+        const int lo = std::max(t.spans ? int(t.spans[r] & 0xFFFF) : 0, t.left),
+                  hi = std::min(t.spans ? int(t.spans[r] >> 16) : t.width, t.right);
         if (lo < hi) row(t.dst + r * t.dstStride + lo, t.src + r * t.srcStride + lo, hi - lo);
     }
 }
@@ -2016,9 +2022,10 @@ void AddTile(const TileRows& t, const TileBlend& b) {
 }
 
 // Adds (takes) rows of pixels `stride` apart whose first lies at (ox, oy) of the target, within the
-// context's clip and band and the rows `band`; runs of each row from `spans` (nullptr: whole rows).
-void AddTileRows(const DrawCtx& c, const uint32_t* px, ptrdiff_t stride, const uint16_t* spans, int width,
-                 int height, int ox, int oy, Band band) {
+// context's clip and band and the rows `band`, as b says; runs of each row from `spans` (nullptr: whole
+// rows).
+void AddTileRows(const DrawCtx& c, const TileBlend& b, const uint32_t* px, ptrdiff_t stride,
+                 const uint32_t* spans, int width, int height, int ox, int oy, Band band) {
     const int top = std::max({c.ct, c.bt, band.top, oy}),
               bottom = std::min({c.cb, c.bb, band.bottom, oy + height});
     if (top >= bottom) return;
@@ -2027,23 +2034,41 @@ void AddTileRows(const DrawCtx& c, const uint32_t* px, ptrdiff_t stride, const u
                      dstStride,
                      px + ptrdiff_t(top - oy) * stride,
                      stride,
-                     spans ? spans + 2 * (top - oy) : nullptr,
+                     spans ? spans + (top - oy) : nullptr,
                      width,
                      bottom - top,
                      c.cl - ox,
                      c.cr - ox};
-    AddTile(t, TileBlendOf(c));
+    AddTile(t, b);
 }
 
-// A queued tile: the context it is drawn under, the tile and where its first pixel lands.
-struct QueuedTile {
+// A tile drawn: its pixels and runs (TurnedTile::px), its size, and where its first pixel lands.
+struct TileDraw {
+    const uint32_t* px;
+    int32_t ox, oy;
+    uint16_t width, height;
+};
+static_assert(sizeof(TileDraw) == 24);
+
+// Tiles drawn one after another under one context, queued as one command: the recording thread adds
+// a draw to the run it queued last while no drawing thread may read it yet, so a bullet costs it a
+// few stores rather than a command, and a drawing thread one check of its rows rather than one.
+struct TileRun {
+    static constexpr int kMax = 64;
     const QuadShared* shared;
-    const TurnedTile* tile;
-    int ox, oy;
+    int n;
+    TileDraw at[kMax];
 
     void operator()(Band band) const {
-        AddTileRows(shared->c, tile->px.get(), tile->width, tile->spans.get(), tile->width, tile->height, ox,
-                    oy, band);
+        const DrawCtx& c = shared->c;
+        const int top = std::max({c.ct, c.bt, band.top}), bottom = std::min({c.cb, c.bb, band.bottom});
+        const TileBlend b = TileBlendOf(c);
+        for (int i = 0; i < n; ++i) {
+            const TileDraw& d = at[i];
+            if (d.oy >= bottom || d.oy + d.height <= top) continue;
+            const size_t w = d.width, h = d.height;
+            AddTileRows(c, b, d.px, ptrdiff_t(w), d.px + w * h, int(w), int(h), d.ox, d.oy, band);
+        }
     }
 };
 
@@ -2078,7 +2103,7 @@ bool DrawTurnedTile(const Surface& img, const SrcRect& src, double x, double y, 
         uint32_t* canvas = CanvasMemory(size_t(cv.side) * size_t(cv.side));
         std::fill_n(canvas + size_t(top) * size_t(cv.side), size_t(bottom - top) * size_t(cv.side), 0u);
         DrawCanvas(img, src, pivX, pivY, scale, trans, p, cv, canvas, Band{top, bottom});
-        AddTileRows(c, canvas, cv.side, nullptr, cv.side, cv.side, ox, oy, Band{});
+        AddTileRows(c, TileBlendOf(c), canvas, cv.side, nullptr, cv.side, cv.side, ox, oy, Band{});
         return true;
     }
     const TileKey key{pc->id,
@@ -2119,12 +2144,25 @@ bool DrawTurnedTile(const Surface& img, const SrcRect& src, double x, double y, 
     if (tile->height == 0) return true;
     const int ox = p.ix + tile->left, oy = p.iy + tile->top;
     if (!record) {
-        AddTileRows(c, tile->px.get(), tile->width, tile->spans.get(), tile->width, tile->height, ox, oy,
-                    Band{});
+        AddTileRows(c, TileBlendOf(c), tile->px.get(), tile->width, tile->Spans(), tile->width, tile->height, ox,
+                    oy, Band{});
         return true;
     }
-    QueueDraw(true, ox, oy, ox + tile->width, oy + tile->height,
-              QueuedTile{KeptQuadShared(c, img), tile, ox, oy});
+    // Queued only when it reaches the clip (a run takes draws the queue would have dropped).
+    if (ox >= c.cr || oy >= c.cb || ox + tile->width <= c.cl || oy + tile->height <= c.ct) return true;
+    const QuadShared* shared = KeptQuadShared(c, img);
+    const TileDraw d{tile->px.get(), ox, oy, uint16_t(tile->width), uint16_t(tile->height)};
+    auto* run = static_cast<TileRun*>(queue::Last(&queue::Invoke<TileRun>));
+    if (run && run->shared == shared && run->n < TileRun::kMax) {
+        run->at[run->n++] = d;
+        queue::Widen(ox, oy, ox + tile->width, oy + tile->height);
+        return true;
+    }
+    TileRun first;
+    first.shared = shared;
+    first.n = 1;
+    first.at[0] = d;
+    QueueDraw(true, ox, oy, ox + tile->width, oy + tile->height, first);
     return true;
 }
 
