@@ -1413,6 +1413,7 @@ bool PresentWhenDrawn(int img, const Rect& src, const Rect& dst) {
     g_rt.pendingSrc = src;
     g_rt.pendingDst = dst;
     gfx::WatchPixels(img, &ShowPending);
+    gfx::LeaveDrawsToThreads();  // they finish the frame while the game goes on
     return true;
 }
 

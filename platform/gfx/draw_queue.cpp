@@ -242,7 +242,7 @@ public:
             Flush();
             return false;
         }
-        if (count_ && (dst != dst_ || count_ >= kMaxCommands)) Flush();
+        if (count_ && (dst != dst_ || count_ >= kMaxCommands || left_)) Flush();
         dst_ = dst;
         if ((reads && Overlap(*reads, *dst)) || (reads2 && Overlap(*reads2, *dst))) {
             Flush();
@@ -259,7 +259,7 @@ public:
     // `multiple` (a divisor of 8), none of them reading `writes`; otherwise false, nothing done.
     bool FinishWithRows(const Surface* target, const Surface* writes, int multiple, queue::RowsFn rows,
                         void* ctx) {
-        if (!streaming_ || target != dst_ || multiple <= 0 || 8 % multiple != 0 || readsUnknown_ ||
+        if (!streaming_ || left_ || target != dst_ || multiple <= 0 || 8 % multiple != 0 || readsUnknown_ ||
             Overlap(*writes, *target))
             return false;
         for (int i = 0; i < nreads_; ++i)
@@ -338,15 +338,31 @@ public:
         return p;
     }
 
+    // Closes a queue the workers replay (starting them when it is large enough) without joining
+    // them: they finish every band, the calling thread's too, while it goes on.
+    void LeaveToWorkers() {
+        if (!count_ || stopped_ || left_ || Threads() <= 1) return;
+        if (!streaming_ && pixels_ >= kThreadedPixels) StartBands(top_, bottom_);
+        if (!streaming_) return;
+        Publish();
+        closed_.store(true, std::memory_order_seq_cst);
+        work_.Open();
+        left_ = true;
+    }
+
     void Flush() {
         if (!count_) return;
+        const bool left = left_;  // closed and handed over already
+        left_ = false;
         // Bands replayed while the queue was recorded: the calling thread joins them late.
         const bool recorded = streaming_;
         if (!streaming_ && !stopped_ && pixels_ >= kThreadedPixels) StartBands(top_, bottom_);
         if (streaming_) {
-            Publish();
-            closed_.store(true, std::memory_order_seq_cst);
-            work_.Open();
+            if (!left) {
+                Publish();
+                closed_.store(true, std::memory_order_seq_cst);
+                work_.Open();
+            }
             // Once every band is done the pixels are final; the workers leave on their own.
             Drive(owned_ ? Threads() - 1 : 0, 0);
             streaming_ = false;
@@ -390,6 +406,7 @@ public:
             Drive(0, 0);
             streaming_ = false;
         }
+        left_ = false;
         count_ = 0;
         arena_.Reset();
         ++generation_;
@@ -858,6 +875,7 @@ private:
     int threads_ = 0;
     bool stopped_ = false;
     bool streaming_ = false;  // the bands are being replayed
+    bool left_ = false;       // and the queue closed, left to the workers (LeaveDrawsToThreads)
     const Surface* dst_ = nullptr;
     size_t count_ = 0;
     int64_t pixels_ = 0;
@@ -1001,6 +1019,12 @@ void SetDrawThreads(int n) {
 
 void RetireDraws() {
     Q().Retire();
+}
+
+void LeaveDrawsToThreads() {
+    if (batch::Gathering()) [[unlikely]]
+        batch::Close();
+    Q().LeaveToWorkers();
 }
 
 void StopDrawThreads() {

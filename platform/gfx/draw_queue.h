@@ -117,6 +117,11 @@ void RunParts(int parts, const F& part) {
 
 // Finishes every queued draw (the pixels are then final). Cheap when nothing is queued.
 void FlushDraws();
+// Leaves what is queued to the drawing threads to finish while the calling thread goes on (a frame
+// shown once drawn, while the game updates the next one): the queue takes no more draws, and the
+// next draw or FlushDraws waits for what is left. Nothing with one drawing thread, or while the
+// queue is too small to be handed to the workers.
+void LeaveDrawsToThreads();
 // The number of threads that draw: VG_DRAW_THREADS, or by default the cores the process may run
 // on less one, at most 8; at least 1.
 int DrawThreads();
