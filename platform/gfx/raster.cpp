@@ -1672,14 +1672,20 @@ struct TileKey {
     int32_t turn;                // in steps of a turn
     uint8_t fx, fy, trans, paths;
 
-    bool operator==(const TileKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
-    // The same but for the turn.
-    bool SameCell(const TileKey& o) const {
-        constexpr size_t kTurn = offsetof(TileKey, turn), kAfter = kTurn + sizeof turn;
-        const auto* a = reinterpret_cast<const unsigned char*>(this);
-        const auto* b = reinterpret_cast<const unsigned char*>(&o);
-        return std::memcmp(a, b, kTurn) == 0 && std::memcmp(a + kAfter, b + kAfter, sizeof *this - kAfter) == 0;
+    // The words of the key that differ from o's, or'd; `turns`: with the turn's bits (the low half of
+    // the last word).
+    uint64_t Differ(const TileKey& o, bool turns) const {
+        uint64_t a[sizeof(TileKey) / 8], b[sizeof(TileKey) / 8];
+        std::memcpy(a, this, sizeof a);
+        std::memcpy(b, &o, sizeof b);
+        uint64_t d = 0;
+        for (size_t i = 0; i + 1 < std::size(a); ++i) d |= a[i] ^ b[i];
+        const uint64_t last = a[std::size(a) - 1] ^ b[std::size(b) - 1];
+        return d | (turns ? last : last >> 32);
     }
+    bool operator==(const TileKey& o) const { return Differ(o, true) == 0; }
+    // The same but for the turn.
+    bool SameCell(const TileKey& o) const { return Differ(o, false) == 0; }
     uint64_t Hash() const {
         uint64_t w[sizeof(TileKey) / 8];
         std::memcpy(w, this, sizeof w);
@@ -1691,7 +1697,8 @@ struct TileKey {
         return h ^ (h >> 29);
     }
 };
-static_assert(std::has_unique_object_representations_v<TileKey> && sizeof(TileKey) % 8 == 0);
+static_assert(std::has_unique_object_representations_v<TileKey> && sizeof(TileKey) % 8 == 0 &&
+              offsetof(TileKey, turn) == sizeof(TileKey) - 8 && std::endian::native == std::endian::little);
 
 struct TurnedTile {
     TileKey key;
