@@ -33,7 +33,10 @@ struct Turned {
     int param = 255;
     int tint[3] = {255, 255, 255};
     bool trans = true;
+    bool clipped = false;     // drawn within kClip
+    bool coverAfter = false;  // followed by the whole sheet drawn opaque at (x, y)
 };
+constexpr int kClip[4] = {30, 20, 120, 90};
 
 // A glow bullet's cell: a soft round of colour whose alpha falls to 0 at its rim, with a sharp,
 // opaque white bar across it (hard alpha edges), in a 20 x 20 cell at (4, 3) of a larger sheet.
@@ -69,7 +72,15 @@ std::vector<uint32_t> Frame(int sheet, const std::vector<Turned>& draws, bool ti
         for (const Turned& d : draws) {
             plat::SetBlendMode(d.mode, d.param);
             plat::SetTint(d.tint[0], d.tint[1], d.tint[2]);
+            if (d.clipped)
+                plat::SetClipRect(kClip[0], kClip[1], kClip[2], kClip[3]);
+            else
+                plat::SetClipRect(0, 0, kTileFrameW, kTileFrameH);
             plat::DrawImageRotatedPivot(d.x, d.y, d.pivX, d.pivY, d.scale, d.angle, sheet, cell, d.trans);
+            if (d.coverAfter) {
+                plat::SetBlendMode(BlendMode::None, 255);
+                plat::DrawImage(int(d.x), int(d.y), sheet, false);
+            }
         }
     }
     std::vector<uint32_t> px = gfxtest::Pixels(target);
@@ -211,6 +222,21 @@ TEST(TurnedTiles, AreTheSameBytesOnAnyNumberOfDrawingThreadsAndInBatches) {
     for (int threads : {2, 4, 8}) {
         const std::vector<uint32_t> many = Frame(sheet, draws, true, threads);
         EXPECT_EQ(many, one) << threads << " threads: " << FirstDifference(many, one);
+    }
+    // Volleys: long runs of draws under one context (queued together on several threads), cut by an
+    // opaque picture drawn over them, by a clip and by a fade.
+    std::vector<Turned> volleys;
+    for (int k = 0; k < 400; ++k) {
+        Turned d{double(k * 29 % 160) - 5 + (k % 3) * 0.375, double(k * 41 % 120) - 5, 10, 10, 1.0, k * 0.173};
+        d.clipped = k >= 200 && k < 260;
+        d.coverAfter = k % 97 == 96;
+        if (k >= 300 && k < 330) d.param = 100;
+        volleys.push_back(d);
+    }
+    const std::vector<uint32_t> oneVolleys = Frame(sheet, volleys, true, 1);
+    for (int threads : {2, 4, 8}) {
+        const std::vector<uint32_t> many = Frame(sheet, volleys, true, threads);
+        EXPECT_EQ(many, oneVolleys) << threads << " threads, volleys: " << FirstDifference(many, oneVolleys);
     }
     // Gathered in a batch, replayed on the drawing threads, which make the tiles of their bands.
     for (int threads : {2, 4}) {
