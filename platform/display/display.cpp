@@ -500,6 +500,8 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, const Settings& set) {
 }
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
+// What the window needs before Init may return; the game pads start once it exists.
+constexpr Uint32 kVideoSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 // Where and how the window is: the settings, its client rectangle, and whether the game placed it.
 struct Geometry {
@@ -597,9 +599,9 @@ struct HandedFrame {
     std::string log;           // the present log's path ("" for none)
 };
 
-// The display's set-up on a thread of its own: loading SDL, its video, events and game pads, the
-// window (hidden) with its renderer, icon and cursors, and a first present that makes the
-// window's shared frame. The main thread asks for the window with the settings of that moment
+// The display's set-up on a thread of its own: loading SDL, its video and events, the window
+// (hidden) with its renderer, then a first present that makes the window's shared frame, the
+// icon and cursors, and the game pads. The main thread asks for the window with the settings of that moment
 // (Init, which waits until the window and renderer exist or have failed) and later joins the
 // thread at the first thing that needs SDL; until then no SDL call runs on it. Frames presented
 // in between are handed over: the set-up shows the latest with the window in the state the game
@@ -726,7 +728,7 @@ private:
             ~TlsCleanup() { sdl.SDL_TLSCleanup(); }
         } tlsCleanup{sdl};
         sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        if (sdl.SDL_InitSubSystem(kSubsystems) != 0)
+        if (sdl.SDL_InitSubSystem(kVideoSubsystems) != 0)
             return Fail(std::string("[display] SDL start failed: ") + sdl.SDL_GetError());
         std::vector<Rect> monitors;
         for (int i = 0, n = sdl.SDL_GetNumVideoDisplays(); i < n && int(monitors.size()) < kMaxMonitors;
@@ -778,21 +780,15 @@ private:
             stage_ = Stage::WindowReady;
             cv_.notify_all();
         }
-        ApplyIcon(o.window, set.iconPath);
-        o.cursors[0] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-        o.cursors[1] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-        o.cursors[2] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
-        o.cursors[3] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-        // The frame texture at the game's size, its memory touched once (from calloc's untouched
-        // pages) so that a handed picture's copy is quick.
-        {
-            const size_t n = static_cast<size_t>(set.backW) * static_cast<size_t>(set.backH);
-            if (void* zero = std::calloc(n, 4)) {
-                UploadFrame(o, static_cast<const uint32_t*>(zero), set.backW, set.backH, set.backW * 4);
-                std::free(zero);
-            }
-        }
-        bool warmed = false;
+        // The rest is done between handed frames, so that none waits behind it: the frame texture
+        // at the game's size, its memory touched once (from calloc's untouched pages) so that a
+        // handed picture's copy is quick; a first present, which makes the window's shared frame
+        // (hidden, so nothing is seen); the icon and cursors; and the game pads, whose start
+        // reads every input device (a failure there leaves the game without pads, as if none
+        // were plugged in).
+        enum Chore { kTexture, kFirstPresent, kIconAndCursors, kPads, kChoresDone };
+        int chore = kTexture;
+        bool presented = false;
         for (;;) {
             std::optional<HandedFrame> frame;
             {
@@ -802,7 +798,7 @@ private:
                     frame = std::move(frame_);
                     frame_.reset();
                     reading_ = true;
-                } else if (warmed) {
+                } else if (chore == kChoresDone) {
                     objects_ = o;
                     stage_ = Stage::Done;
                     cv_.notify_all();
@@ -818,13 +814,43 @@ private:
                     cv_.notify_all();
                 }
                 Show(o, *frame, uploaded);
-            } else {
-                // The first present makes the window's shared frame (hidden, so nothing is seen).
-                sdl.SDL_SetRenderDrawColor(o.renderer, 0, 0, 0, 255);
-                sdl.SDL_RenderClear(o.renderer);
-                sdl.SDL_RenderPresent(o.renderer);
+                presented = true;
+                continue;
             }
-            warmed = true;
+            switch (chore++) {
+                case kTexture: {
+                    const size_t n = static_cast<size_t>(set.backW) * static_cast<size_t>(set.backH);
+                    if (!o.texture) {
+                        if (void* zero = std::calloc(n, 4)) {
+                            UploadFrame(o, static_cast<const uint32_t*>(zero), set.backW, set.backH,
+                                        set.backW * 4);
+                            std::free(zero);
+                        }
+                    }
+                    break;
+                }
+                case kFirstPresent:
+                    if (!presented) {
+                        sdl.SDL_SetRenderDrawColor(o.renderer, 0, 0, 0, 255);
+                        sdl.SDL_RenderClear(o.renderer);
+                        sdl.SDL_RenderPresent(o.renderer);
+                        presented = true;
+                    }
+                    break;
+                case kIconAndCursors:
+                    ApplyIcon(o.window, set.iconPath);
+                    o.cursors[0] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+                    o.cursors[1] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+                    o.cursors[2] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+                    o.cursors[3] = sdl.SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+                    break;
+                case kPads:
+                    if (sdl.SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+                        std::fprintf(stderr, "[display] game pads not started: %s\n", sdl.SDL_GetError());
+                    break;
+                default:
+                    break;
+            }
         }
     }
 

@@ -40,8 +40,8 @@ extern PlatformOptions Options;
 void LoadOptionsFromEnvironment();
 
 // Starts the display's whole set-up on a thread of its own (nothing for a headless run): loading
-// SDL, its video, events and game pads, then, once Init asks for it with the settings of that
-// moment, the hidden window with its renderer and a first present. The start's other work runs
+// SDL, its video and events, then, once Init asks for it with the settings of that moment, the
+// hidden window with its renderer, a first present and the game pads. The start's other work runs
 // alongside. Init then returns once the window exists (or reports as ever that it cannot be
 // made); until the join the window is virtual on this thread (window calls are kept, presents are
 // handed to the set-up to show) and no SDL call runs here. The join, at the first thing that needs

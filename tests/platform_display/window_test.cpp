@@ -215,6 +215,8 @@ TEST_F(RealWindow, StartMadeEarlyHandsTheWindowOverWithWhatTheGameSetMeanwhile) 
 
     plat::test::HoldDisplaySetUp(false);
     ASSERT_TRUE(PumpUntilJoined());
+    // What the set-up does once the window exists is done by the join: the pads among it.
+    EXPECT_EQ(plat::Sdl().SDL_WasInit(SDL_INIT_GAMECONTROLLER), Uint32(SDL_INIT_GAMECONTROLLER));
     const plat::Rect placed = plat::GetWindowRect();
     EXPECT_EQ(std::vector<int>({placed.left, placed.top, placed.right, placed.bottom}),
               std::vector<int>({30, 40, 30 + kW, 40 + kH}));
