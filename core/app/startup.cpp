@@ -35,13 +35,15 @@ int RunWithSettings(CGlobalConfig& config) {
     plat::SetMovieKeepsOwnAlpha(true);
     plat::SetGraphMode(def.width, def.height, def.bpp, 60);
     plat::SetInitialWindowed(true);
-    if (plat::Init() != 0) return -1;
-
+    // The main screen needs no window: made before Init, its memory is filled while the display's
+    // start still runs on its own thread, rather than after Init waited for that start.
     int mainSurface = plat::CreateTarget(def.width, def.height, false);
     if (mainSurface < 0) {
         ShowFatalError("%s", "メインスクリーンの生成に失敗しました");
         return 1;
     }
+    if (plat::Init() != 0) return -1;
+
     plat::SetRenderTarget(mainSurface);
     plat::SetSampling(plat::Sampling::Bilinear);
     {
