@@ -669,11 +669,14 @@ public:
         ReleaseLocked(lock);
     }
 
-    // Waits for the thread's end; the window's objects (none when it failed or was let go).
-    WindowObjects Join() {
+    // Waits for the thread's end; the window's objects (none when it failed or was let go). A
+    // window taken only to be closed skips what the set-up had still to do for it (the pads, say),
+    // though the frames handed to it are still shown.
+    WindowObjects Join(bool toClose = false) {
         {
             std::lock_guard<std::mutex> lock(m_);
             joining_ = true;
+            toClose_ = toClose;
             cv_.notify_all();
         }
         if (thread_.joinable()) thread_.join();
@@ -798,7 +801,7 @@ private:
                     frame = std::move(frame_);
                     frame_.reset();
                     reading_ = true;
-                } else if (chore == kChoresDone) {
+                } else if (chore == kChoresDone || toClose_ || letGo_) {
                     objects_ = o;
                     stage_ = Stage::Done;
                     cv_.notify_all();
@@ -883,6 +886,7 @@ private:
     bool requested_ = false;
     bool letGo_ = false;
     bool joining_ = false;
+    bool toClose_ = false;  // joined to close the window: the chores left are skipped
     bool held_ = false;
     bool reading_ = false;        // the thread is copying a handed picture's pixels
     std::vector<uint32_t> kept_;  // a handed picture copied before the thread took it
@@ -918,7 +922,7 @@ void JoinDisplay(JoinFor why) {
     if (!g_rt.setUpPending) return;
     g_rt.setUpPending = false;
     SetSdlGate(nullptr);
-    WindowObjects o = g_setUp->Join();
+    WindowObjects o = g_setUp->Join(why == JoinFor::Shutdown);
     if (g_rt.handWatch) {
         g_rt.handWatch = false;
         gfx::WatchPixels(-1, nullptr);

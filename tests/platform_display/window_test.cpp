@@ -254,6 +254,39 @@ TEST_F(RealWindow, SdlAskedForBeforeTheJoinWaitsForTheSetUp) {
     EXPECT_EQ(DifferingFromShown(screen), 0);
 }
 
+// A program that ends while the set-up still has work left for the window (its pads, say) skips
+// that work, but the frame it was handed is still shown and noted in the present log, as a frame
+// presented last before the end always was.
+TEST_F(RealWindow, EndedBeforeTheSetUpIsOverStillShowsTheFrameHandedToIt) {
+    char dir[] = "/tmp/vg-window-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string log = std::string(dir) + "/presents.log";
+    plat::PlatformOptions o;
+    o.headless = false;
+    o.presentLog = log;
+    plat::test::SetOptions(o);
+    plat::SetSoftwareRendering(true);
+    plat::test::HoldDisplaySetUp(true);
+    plat::PrepareDisplay();
+    ASSERT_EQ(plat::Init(), 0);
+    int w = 0, h = 0;
+    plat::GetScreenState(&w, &h, nullptr);
+    const int screen = plat::CreateTarget(w, h, false);
+    FillPattern(screen, 9);
+    ASSERT_TRUE(plat::PresentSurface(screen, plat::Rect{0, 0, w, h}, plat::Rect{0, 0, w, h}));
+    plat::Flip();
+    ASSERT_TRUE(plat::test::DisplaySetUpPending());
+    plat::Shutdown();
+    EXPECT_FALSE(plat::IsInitialised());
+    std::ifstream in(log);
+    int number = 0;
+    long long micros = 0;
+    EXPECT_TRUE(in >> number >> micros) << "the handed frame was never shown";
+    EXPECT_EQ(number, 1);
+    std::remove(log.c_str());
+    rmdir(dir);
+}
+
 // Full screen asked for while the display is still being set up gets the display's own answer
 // there and then, as the caller acts on it (the game shows its notice and stays in a window): a
 // display that refuses it leaves a window that says so, one that gives it a full-screen one.
