@@ -1,5 +1,6 @@
 // A real window on a private X display (Xvfb, started by the test; skipped where it is missing):
 // what a player's start sets up and what the window shows.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx_internal.h"
+#include "platform/input/input_state.h"
 #include "platform/plat_test.h"
 #include "platform/sys/sdl_library.h"
 
@@ -285,6 +287,107 @@ TEST_F(RealWindow, EndedBeforeTheSetUpIsOverStillShowsTheFrameHandedToIt) {
     EXPECT_EQ(number, 1);
     std::remove(log.c_str());
     rmdir(dir);
+}
+
+// Keys pressed on the X server as a keyboard would (the XTest extension, loaded at run time), with
+// a spare key made the Compose key. Empty name(): the libraries are missing.
+class FakeKeyboard {
+public:
+    FakeKeyboard() {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!x11_ || !xtst_) return;
+        openDisplay_ = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+        closeDisplay_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+        sync_ = reinterpret_cast<int (*)(void*, int)>(dlsym(x11_, "XSync"));
+        keycodes_ = reinterpret_cast<int (*)(void*, int*, int*)>(dlsym(x11_, "XDisplayKeycodes"));
+        toKeycode_ =
+            reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11_, "XKeysymToKeycode"));
+        remap_ = reinterpret_cast<int (*)(void*, int, int, unsigned long*, int)>(
+            dlsym(x11_, "XChangeKeyboardMapping"));
+        key_ =
+            reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
+        motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeMotionEvent"));
+        if (openDisplay_ && closeDisplay_ && sync_ && keycodes_ && toKeycode_ && remap_ && key_ && motion_)
+            display_ = openDisplay_(nullptr);
+        if (!display_) return;
+        int low = 0, high = 0;
+        keycodes_(display_, &low, &high);
+        unsigned long compose = 0xFF20;  // Multi_key
+        composeKey_ = high;
+        remap_(display_, composeKey_, 1, &compose, 1);
+        sync_(display_, 0);
+    }
+    ~FakeKeyboard() {
+        if (display_) closeDisplay_(display_);
+    }
+    bool Ready() const { return display_ != nullptr; }
+    void PointAt(int x, int y) {
+        motion_(display_, -1, x, y, 0);
+        sync_(display_, 0);
+    }
+    // Presses and releases each key: a keysym, or 0 for the Compose key.
+    void Type(const std::vector<unsigned long>& keysyms) {
+        for (unsigned long k : keysyms) {
+            const unsigned code = k ? toKeycode_(display_, k) : unsigned(composeKey_);
+            key_(display_, code, 1, 0);
+            key_(display_, code, 0, 0);
+        }
+        sync_(display_, 0);
+    }
+
+private:
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    int composeKey_ = 0;
+    void* (*openDisplay_)(const char*) = nullptr;
+    int (*closeDisplay_)(void*) = nullptr;
+    int (*sync_)(void*, int) = nullptr;
+    int (*keycodes_)(void*, int*, int*) = nullptr;
+    unsigned char (*toKeycode_)(void*, unsigned long) = nullptr;
+    int (*remap_)(void*, int, int, unsigned long*, int) = nullptr;
+    int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
+    int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+};
+
+// In a UTF-8 locale (a player's) the window opened by the set-up thread still takes composed
+// characters: the Compose key then x x types a multiplication sign, which name entry gets in
+// CP932, after a plain letter.
+TEST_F(RealWindow, ComposedCharactersReachTextInputInAUtf8Locale) {
+    FakeKeyboard keyboard;
+    if (!keyboard.Ready()) GTEST_SKIP() << "libX11 or libXtst is missing";
+    struct Lang {
+        const char* old = std::getenv("LANG");
+        const std::string saved = old ? old : "";
+        Lang() { setenv("LANG", "C.UTF-8", 1); }
+        ~Lang() { old ? setenv("LANG", saved.c_str(), 1) : unsetenv("LANG"); }
+    } utf8;
+    plat::SetSoftwareRendering(true);
+    plat::PrepareDisplay();
+    ASSERT_EQ(plat::Init(), 0);
+    int w = 0, h = 0;
+    plat::GetScreenState(&w, &h, nullptr);
+    const int screen = plat::CreateTarget(w, h, false);
+    FillPattern(screen, 3);
+    ASSERT_TRUE(plat::PresentSurface(screen, plat::Rect{0, 0, w, h}, plat::Rect{0, 0, w, h}));
+    plat::Flip();
+    ASSERT_TRUE(PumpUntilJoined());
+    plat::Flip();  // shown
+    plat::detail::SetTextInputActive(true);
+    ASSERT_TRUE(plat::PumpEvents());
+    const plat::Rect r = plat::GetWindowRect();
+    keyboard.PointAt(r.left + r.Width() / 2, r.top + r.Height() / 2);
+    keyboard.Type({'a', 0, 'x', 'x'});
+    std::string typed;
+    for (int i = 0; i < 400 && typed.size() < 3; ++i) {
+        ASSERT_TRUE(plat::PumpEvents());
+        typed += plat::detail::TakeTextInput();
+        usleep(5000);
+    }
+    EXPECT_EQ(typed, "a\x81\x7e");
+    plat::detail::SetTextInputActive(false);
 }
 
 // Full screen asked for while the display is still being set up gets the display's own answer
