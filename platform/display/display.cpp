@@ -553,18 +553,23 @@ void ApplyGeometry(WindowObjects& o, const Geometry& g) {
     o.applied = g;
 }
 
+// Makes the frame texture w x h unless it is already; false when it cannot be made.
+bool MakeFrameTexture(WindowObjects& o, int w, int h) {
+    if (o.texture && o.textureW == w && o.textureH == h) return true;
+    if (o.texture) Sdl().SDL_DestroyTexture(o.texture);
+    o.texture =
+        Sdl().SDL_CreateTexture(o.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    o.textureW = o.texture ? w : 0;
+    o.textureH = o.texture ? h : 0;
+    if (!o.texture) return false;
+    Sdl().SDL_SetTextureBlendMode(o.texture, SDL_BLENDMODE_NONE);
+    return true;
+}
+
 // Copies the rows of a w x h picture (pitch bytes apart) into the frame texture, which follows the
 // picture's size. False when the texture cannot be made.
 bool UploadFrame(WindowObjects& o, const uint32_t* pixels, int w, int h, int pitch) {
-    if (!o.texture || o.textureW != w || o.textureH != h) {
-        if (o.texture) Sdl().SDL_DestroyTexture(o.texture);
-        o.texture =
-            Sdl().SDL_CreateTexture(o.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        o.textureW = o.texture ? w : 0;
-        o.textureH = o.texture ? h : 0;
-        if (!o.texture) return false;
-        Sdl().SDL_SetTextureBlendMode(o.texture, SDL_BLENDMODE_NONE);
-    }
+    if (!MakeFrameTexture(o, w, h)) return false;
     Sdl().SDL_UpdateTexture(o.texture, nullptr, pixels, pitch);
     return true;
 }
@@ -784,11 +789,10 @@ private:
             cv_.notify_all();
         }
         // The rest is done between handed frames, so that none waits behind it: the frame texture
-        // at the game's size, its memory touched once (from calloc's untouched pages) so that a
-        // handed picture's copy is quick; a first present, which makes the window's shared frame
-        // (hidden, so nothing is seen); the icon and cursors; and the game pads, whose start
-        // reads every input device (a failure there leaves the game without pads, as if none
-        // were plugged in).
+        // at the game's size, its memory touched once so that a handed picture's copy is quick; a
+        // first present, which makes the window's shared frame (hidden, so nothing is seen); the
+        // icon and cursors; and the game pads, whose start reads every input device (a failure
+        // there leaves the game without pads, as if none were plugged in).
         enum Chore { kTexture, kFirstPresent, kIconAndCursors, kPads, kChoresDone };
         int chore = kTexture;
         bool presented = false;
@@ -821,17 +825,18 @@ private:
                 continue;
             }
             switch (chore++) {
-                case kTexture: {
-                    const size_t n = static_cast<size_t>(set.backW) * static_cast<size_t>(set.backH);
-                    if (!o.texture) {
-                        if (void* zero = std::calloc(n, 4)) {
-                            UploadFrame(o, static_cast<const uint32_t*>(zero), set.backW, set.backH,
-                                        set.backW * 4);
-                            std::free(zero);
+                case kTexture:
+                    // Cleared a band of rows at a time from one small zeroed band: a zeroed
+                    // picture of the whole size would cost as many fresh pages again to read.
+                    if (!o.texture && MakeFrameTexture(o, set.backW, set.backH)) {
+                        constexpr int kBand = 16;
+                        const std::vector<uint32_t> zeros(static_cast<size_t>(set.backW) * kBand);
+                        for (int y = 0; y < set.backH; y += kBand) {
+                            const SDL_Rect band{0, y, set.backW, std::min(kBand, set.backH - y)};
+                            sdl.SDL_UpdateTexture(o.texture, &band, zeros.data(), set.backW * 4);
                         }
                     }
                     break;
-                }
                 case kFirstPresent:
                     if (!presented) {
                         sdl.SDL_SetRenderDrawColor(o.renderer, 0, 0, 0, 255);
