@@ -8,34 +8,43 @@
 int g_BlendMode = 0;
 int g_BlendAlpha = 255;
 
+bool RendererBlendOf(int kind, int alpha, plat::BlendMode& mode, int& param) {
+    param = alpha;
+    switch (kind) {
+        case 0:
+            if (alpha >= 255) {
+                mode = plat::BlendMode::None;
+                param = 255;
+            } else {
+                mode = plat::BlendMode::Alpha;
+            }
+            return true;
+        case 1:
+            mode = plat::BlendMode::Add;
+            return true;
+        case 2:
+            mode = plat::BlendMode::Sub;
+            return true;
+        case 5:
+            mode = plat::BlendMode::Alpha;
+            return true;
+        case 6:
+            mode = plat::BlendMode::InvSrc;
+            return true;
+        case 7:
+            mode = plat::BlendMode::MulAlpha;
+            return true;
+        default:
+            return false;  // 3, 4 and above 7 keep the renderer's current mode
+    }
+}
+
 namespace {
 
 void ApplyBlend(int kind, int alpha) {
-    switch (kind) {
-        case 0:
-            if (alpha >= 255)
-                plat::SetBlendMode(plat::BlendMode::None, 255);
-            else
-                plat::SetBlendMode(plat::BlendMode::Alpha, alpha);
-            break;
-        case 1:
-            plat::SetBlendMode(plat::BlendMode::Add, alpha);
-            break;
-        case 2:
-            plat::SetBlendMode(plat::BlendMode::Sub, alpha);
-            break;
-        case 5:
-            plat::SetBlendMode(plat::BlendMode::Alpha, alpha);
-            break;
-        case 6:
-            plat::SetBlendMode(plat::BlendMode::InvSrc, alpha);
-            break;
-        case 7:
-            plat::SetBlendMode(plat::BlendMode::MulAlpha, alpha);
-            break;
-        default:
-            break;  // 3, 4 and above 7 keep the renderer's current mode
-    }
+    plat::BlendMode mode;
+    int param;
+    if (RendererBlendOf(kind, alpha, mode, param)) plat::SetBlendMode(mode, param);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include "platform/types.h"
 
+namespace plat {
+enum class BlendMode : uint8_t;
+}
+
 // Degrees to radians as surfaces and sprites convert angles (3.14 / 180, kept for pixel parity).
 constexpr double kDegreesToRadians = 3.14 / 180.0;
 
@@ -32,6 +36,9 @@ void SetBlend(int kind, int alpha);
 // Sets the renderer to kind 0 at alpha 255 and remembers that pair, whatever was remembered.
 // For writers that change the renderer's state behind SetBlend.
 void ResetBlend();
+// The renderer's mode and parameter that SetBlend sets for kind and alpha (alpha within 0..255), without
+// setting them; false for the kinds that keep the renderer's mode.
+bool RendererBlendOf(int kind, int alpha, plat::BlendMode& mode, int& param);
 extern int g_BlendMode;   // last kind given to SetBlend, 0 at start
 extern int g_BlendAlpha;  // last alpha, 255 at start
 

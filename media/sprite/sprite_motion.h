@@ -80,14 +80,24 @@ struct PartPose {
 // Builds the poses of every part at entry e of evaluated data into out (one per part).
 void ReadPartPoses(const CMotionData& data, size_t e, PartPose* out);
 
+// How far the picture parts of a frame may draw from a sprite's place, to bound the rows a draw may
+// write before its parts are placed: each part's place lies within [low, high] times the draw's y
+// scale below the sprite's y, and what the part draws within byScaleY * |y scale| + byScaleX *
+// |x scale| + pixels rows of that place.
+struct FrameReach {
+    double low, high, byScaleY, byScaleX, pixels;
+};
+
 // Every frame of a motion, baked once and shared by all the motions whose data is equal: the data
-// it was baked from, the baked data, each frame's poses and each frame's draw order (sorted when
-// the frame is first drawn). A frame's poses then lie in memory every sprite of that motion reads.
+// it was baked from, the baked data, each frame's poses, each frame's draw order (sorted when
+// the frame is first drawn) and reach. A frame's poses then lie in memory every sprite of that
+// motion reads.
 struct BakedMotion {
     CMotionData source;
     CMotionData frames;
     std::vector<PartPose> poses;             // (frame count + 1) x part count, frame-major
     std::vector<MotionDrawOrder> drawOrder;  // frame count + 2 entries
+    std::vector<FrameReach> reach;           // frame count + 1 entries, once drawn on several threads
 };
 
 // The baked form of `source`: the one a live motion already holds when its source data is equal

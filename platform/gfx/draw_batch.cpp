@@ -228,7 +228,7 @@ bool BandDrawsWanted() {
 }
 
 void QueueBandDraw(int left, int top, int right, int bottom, const int* images, int count, BandDrawFn run,
-                   const void* cmd, size_t size) {
+                   const void* cmd, size_t size, int64_t pixels) {
     using namespace gfx;
     if (batch::Gathering()) batch::Close();
     const RenderState& st = State();
@@ -256,7 +256,7 @@ void QueueBandDraw(int left, int top, int right, int bottom, const int* images, 
     ++target->cache->writes;
     if (queued)
         queue::Record(Held(left), Held(top), Held(right), Held(bottom), &BandDrawerAccess::Replay, bytes,
-                      total, alignof(uint64_t));
+                      total, alignof(uint64_t), nullptr, pixels);
     else
         h.Run(pictures, bytes + cmdAt, Band{});
 }

@@ -110,8 +110,8 @@ bool BandDrawsWanted();
 // [top, bottom) and reading the pictures `images` (count handles); `cmd` (size bytes, its alignment at
 // most 8) is copied. When the draw cannot be queued (one drawing thread, a picture that is the
 // target's own memory) it is run now, on the calling thread, without limit of rows. Nothing without a
-// target.
+// target. `pixels`: about how many it draws, when far fewer than the box (a box of unknown rows).
 void QueueBandDraw(int left, int top, int right, int bottom, const int* images, int count, BandDrawFn run,
-                   const void* cmd, size_t size);
+                   const void* cmd, size_t size, int64_t pixels = -1);
 
 }  // namespace plat

@@ -275,7 +275,7 @@ public:
     }
 
     void Record(int left, int top, int right, int bottom, queue::RunFn run, const void* cmd, size_t size,
-                size_t align, queue::RowsOfFn rowsOf) {
+                size_t align, queue::RowsOfFn rowsOf, int64_t pixels) {
         top = std::max(top, 0);
         bottom = std::min(bottom, dst_->height);
         left = std::max(left, 0);
@@ -289,7 +289,7 @@ public:
         cmds_[count_++] = Command{run, p, top, bottom, rowsOf};
         top_ = count_ == 1 ? top : std::min(top_, top);
         bottom_ = count_ == 1 ? bottom : std::max(bottom_, bottom);
-        Recorded(int64_t(right - left) * (bottom - top), rowsOf);
+        Recorded(pixels >= 0 ? pixels : int64_t(right - left) * (bottom - top), rowsOf);
     }
 
     void* Last(queue::RunFn run) const {
@@ -965,8 +965,8 @@ bool BeginBanded(const Surface* dst, const Surface* reads) {
 }
 
 void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align,
-            RowsOfFn rowsOf) {
-    Q().Record(left, top, right, bottom, run, cmd, size, align, rowsOf);
+            RowsOfFn rowsOf, int64_t pixels) {
+    Q().Record(left, top, right, bottom, run, cmd, size, align, rowsOf, pixels);
 }
 
 void* Last(RunFn run) {

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "platform/gfx/image.h"
@@ -46,9 +47,10 @@ bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2 = nul
 // draws queued before and after it.
 bool BeginBanded(const Surface* dst, const Surface* reads);
 // Queues a command of `size` bytes (copied) run by `run`, writing at most columns [left, right)
-// and rows [top, bottom) of the target. Only after Begin said true.
+// and rows [top, bottom) of the target, and about `pixels` of them when that box is far larger than
+// what it draws (-1: the box). Only after Begin said true.
 void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align,
-            RowsOfFn rowsOf = nullptr);
+            RowsOfFn rowsOf = nullptr, int64_t pixels = -1);
 // The copy of the command recorded last when `run` runs it and no drawing thread may read it yet,
 // so that the caller may add to it (then Widen); nullptr otherwise. Only after Begin said true.
 void* Last(RunFn run);

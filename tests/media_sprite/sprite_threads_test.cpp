@@ -1,7 +1,9 @@
 // Part-animated sprites drawn with several drawing threads give the bytes, hit boxes, loop points
 // and blend state of drawing them on one thread: baked, evaluated per draw and two-buffer sprites of
 // moving, turning, scaling, fading, corner-offset and flipped parts under every part blend type,
-// placed across the edges of the threads' bands and off the target's edges, between other draws.
+// placed across the edges of the threads' bands and off the target's edges, between other draws and
+// after the renderer's blend was set behind SetBlend; and sprites freed or switched to another motion
+// before the frame they were drawn in is finished.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,8 +66,24 @@ SsadWriter Still() {
     return w;
 }
 
+// Root plus four 48 x 3 strips turning about their left ends by a quarter turn and more while they
+// stretch to two and a half times their length: each reaches far more rows than it is high.
+SsadWriter Sweep() {
+    SsadWriter w(SsadWriter::Header{204800, 24, 0, 5, 30, 1000});
+    w.Part(1).Ids(-1, -1).Flags("HIDE", {{0, 0}});
+    for (int i = 0; i < 4; ++i) {
+        w.Part(0).Ids(i, -1, 0).Area(0, i * 6, 48, i * 6 + 3).Origin(0, 1).Flags("HIDE", {{0, 0}});
+        w.Values("POSX", {{0, i * 6000 - 9000}}).Values("POSY", {{0, -i * 4000}});
+        w.Values("ANGL", {{0, 300 * i, 1}, {24, 1570 + 300 * i}});
+        w.Values("SCAX", {{0, 1000, 1}, {24, 2500}});
+        w.Values("PRIO", {{0, i * 1000}});
+    }
+    return w;
+}
+
 class SpriteThreadsTest : public MediaTest {
 protected:
+    static constexpr int kMotions = 6;
     void SetUp() override {
         MediaTest::SetUp();
         // Colour and alpha vary from pixel to pixel, some fully transparent.
@@ -73,10 +91,13 @@ protected:
             const uint32_t a = (x + y) % 7 == 0 ? 0 : (x * 37 + y * 11) & 255;
             return a << 24 | uint32_t(x * 5) << 16 | uint32_t(y * 10) << 8 | uint32_t((x ^ y) * 9 & 255);
         });
-        std::string profile = "[Source]\r\nlist_max=1\r\n1=.\\parts.png\r\n[Motion]\r\nlist_max=5\r\n";
-        for (int k = 0; k < 5; ++k) {
+        std::string profile = "[Source]\r\nlist_max=1\r\n1=.\\parts.png\r\n[Motion]\r\nlist_max=6\r\n";
+        for (int k = 0; k < kMotions; ++k) {
             const std::string name = "ring" + std::to_string(k) + ".ssad";
-            vgtest::WriteBytes(DataDiskPath("sp\\" + name), (k < 4 ? Ring(k) : Still()).bytes());
+            vgtest::WriteBytes(DataDiskPath("sp\\" + name), (k < 4    ? Ring(k)
+                                                             : k == 4 ? Still()
+                                                                      : Sweep())
+                                                                .bytes());
             profile += std::to_string(k + 1) + "=" + name + "\r\n";
         }
         // Every draw moved by the letterbox's offset.
@@ -87,6 +108,14 @@ protected:
     void TearDown() override {
         plat::gfx::SetDrawThreads(0);
         MediaTest::TearDown();
+    }
+    // The target's pixels (finishing what is queued).
+    std::vector<uint32_t> Pixels() const {
+        const plat::gfx::Surface* s = plat::gfx::LookupSurface(target_);
+        std::vector<uint32_t> out;
+        for (int y = 0; y < kTargetH; ++y)
+            out.insert(out.end(), s->pixels + y * s->stride, s->pixels + y * s->stride + kTargetW);
+        return out;
     }
 };
 
@@ -108,7 +137,7 @@ TEST_F(SpriteThreadsTest, PartSpritesDrawTheSameBytesWithAnyNumberOfThreads) {
         {"baked", true, false}, {"evaluated per draw", false, false}, {"two buffers", true, true}};
     for (const Mix& mix : mixes) {
         SCOPED_TRACE(mix.name);
-        // Six sprites, each playing one of the five motions (switched during the frame too).
+        // Six sprites, each playing one of the motions (switched during the frame too).
         std::vector<std::unique_ptr<CSprite>> sprites;
         for (int i = 0; i < 6; ++i) {
             sprites.push_back(std::make_unique<CSprite>());
@@ -126,9 +155,11 @@ TEST_F(SpriteThreadsTest, PartSpritesDrawTheSameBytesWithAnyNumberOfThreads) {
             for (int y = -10; y < kTargetH + 20; y += 29) {
                 for (int x = -15; x < kTargetW + 20; x += 47, ++n) {
                     CSprite& s = *sprites[size_t(n) % sprites.size()];
-                    s.SetMotion((n / 3 + t) % 5);
+                    s.SetMotion((n / 3 + t) % kMotions);
                     const float alpha = n % 5 == 0 ? 0.6f : 1.0f, scale = n % 4 == 0 ? 1.4f : 1.0f;
                     const float angle = n % 6 == 1 ? 33.0f : 0.0f;
+                    // Now and then the renderer's blend is not the one SetBlend last set.
+                    if (n % 13 == 6) plat::SetBlendMode(plat::BlendMode::Add, 90);
                     s.Draw(t * 3 + n, x, y, alpha, scale, n % 7 == 0 ? 0.8f : scale, angle,
                            n % 9 == 4 ? 1 : 0);
                     // Another draw now and then between the sprites.
@@ -152,10 +183,7 @@ TEST_F(SpriteThreadsTest, PartSpritesDrawTheSameBytesWithAnyNumberOfThreads) {
             f.state.push_back(g_BlendAlpha);
             f.state.push_back(static_cast<int>(plat::GetBlendMode()));
             f.state.push_back(plat::GetBlendParam());
-            const plat::gfx::Surface* s = plat::gfx::LookupSurface(target_);
-            for (int y = 0; y < kTargetH; ++y)
-                f.pixels.insert(f.pixels.end(), s->pixels + y * s->stride,
-                                s->pixels + y * s->stride + kTargetW);
+            f.pixels = Pixels();
             return f;
         };
         for (int t : {0, 5, 17}) {
@@ -172,6 +200,48 @@ TEST_F(SpriteThreadsTest, PartSpritesDrawTheSameBytesWithAnyNumberOfThreads) {
                 for (size_t i = 0; i < one.pixels.size(); ++i) differ += one.pixels[i] != many.pixels[i];
                 EXPECT_EQ(differ, 0u);
             }
+        }
+    }
+}
+
+// A sprite freed (its baked frames with it when no other sprite holds them) or switched to another
+// motion right after its draw, while the frame is still being drawn, draws what it was drawn with.
+TEST_F(SpriteThreadsTest, SpritesFreedOrSwitchedBeforeTheirFrameIsFinishedDrawWhatTheyWereDrawnWith) {
+    const Mix mixes[] = {{"baked", true, false}, {"two buffers", true, true}};
+    for (const Mix& mix : mixes) {
+        SCOPED_TRACE(mix.name);
+        const auto frame = [&](int threads) {
+            plat::gfx::SetDrawThreads(threads);
+            ResetBlend();
+            plat::SetRenderTarget(target_);
+            plat::FillRect(0, 0, kTargetW, kTargetH, 0x203040);
+            std::unique_ptr<CSprite> kept;
+            for (int k = 0; k < 24; ++k) {
+                // Loaded afresh: the motions of the sprite freed before are baked again, into memory
+                // that may be the freed frames'.
+                auto s = std::make_unique<CSprite>();
+                EXPECT_TRUE(s->Load(mix.bake, mix.twoBuffer, false, false, "sp\\ring.ssf"));
+                s->SetMotion(k % kMotions);
+                s->Draw(k * 3, 10 + k % 6 * 55, 20 + k / 6 * 60, 1.0f, 1.2f, 1.0f, k % 3 ? 0.0f : 20.0f, 0);
+                s->SetMotion((k + 2) % kMotions);
+                if (k % 4 == 3) {
+                    kept = std::move(s);  // switched, and drawn again elsewhere at another frame
+                    kept->Draw(k * 3 + 7, 300 - k * 9, 200 - k * 5, 0.8f, 1.0f, 1.0f, 0.0f, 0);
+                }
+            }
+            kept.reset();
+            return Pixels();
+        };
+        const std::vector<uint32_t> one = frame(1);
+        std::vector<uint32_t> colours = one;
+        std::sort(colours.begin(), colours.end());
+        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 1000);
+        for (int threads : {2, 4, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            const std::vector<uint32_t> many = frame(threads);
+            size_t differ = 0;
+            for (size_t i = 0; i < one.size(); ++i) differ += one[i] != many[i];
+            EXPECT_EQ(differ, 0u);
         }
     }
 }
