@@ -506,15 +506,6 @@ private:
     std::vector<int> images_;
 };
 
-// Fetches the cache line of p to be written soon.
-inline void FetchForWrite(const void* p) {
-#if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-#else
-    __builtin_prefetch(p, 1);
-#endif
-}
-
 // What placing a sprite's parts made: the entries, and the rows they may write all together.
 struct Placed {
     int count, top, bottom;
@@ -554,7 +545,7 @@ Placed Place(const ToPlace& p, Entry* out) {
     // The lines of `out` were read by other threads a frame ago: they are asked for all at once, as
     // each write to one would otherwise wait for it in turn.
     const char* bytes = reinterpret_cast<const char*>(out);
-    for (size_t at = 0; at < (p.count - 1) * sizeof(Entry); at += 64) FetchForWrite(bytes + at);
+    for (size_t at = 0; at < (p.count - 1) * sizeof(Entry); at += 64) plat::gfx::FetchForWrite(bytes + at);
     BlendFollow blend = p.blend;
     int n = 0, top = static_cast<int>(kFar), bottom = -static_cast<int>(kFar);
     for (size_t i = 1; i < p.count; ++i) {

@@ -65,15 +65,6 @@ constexpr size_t kWriteAheadCommands = 16;
 // A drawing thread fetches the draw it replays this many commands ahead (when it reaches its band):
 // written on the recording core a moment ago, its first read would wait for that core to hand it over.
 constexpr size_t kReadAheadCommands = 4;
-// Fetches the cache line of p to be written soon.
-inline void FetchForWrite(const void* p) {
-#if defined(__x86_64__)
-    // prefetchw: a no-op on processors that do not know it.
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-#else
-    __builtin_prefetch(p, 1);
-#endif
-}
 // A band is split for an idle thread only with more than this many commands still to replay.
 constexpr size_t kSplitCommands = 8;
 // Once the queue is closed, the holder of a band tells how far it is every so many commands.

@@ -30,6 +30,16 @@ struct Band {
 
 struct BlendedRows;
 
+// Fetches the cache line of p to be written soon.
+inline void FetchForWrite(const void* p) {
+#if defined(__x86_64__)
+    // prefetchw: a no-op on processors that do not know it.
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
 namespace queue {
 
 using RunFn = void (*)(const void* cmd, Band band);

@@ -121,6 +121,17 @@ void FillPattern(int img, uint32_t salt) {
     plat::gfx::NoteWrite(img);
 }
 
+// A screen-sized target filled by FillPattern with `salt`, presented and flipped; its image.
+int PresentPattern(uint32_t salt) {
+    int w = 0, h = 0;
+    plat::GetScreenState(&w, &h, nullptr);
+    const int screen = plat::CreateTarget(w, h, false);
+    FillPattern(screen, salt);
+    EXPECT_TRUE(plat::PresentSurface(screen, plat::Rect{0, 0, w, h}, plat::Rect{0, 0, w, h}));
+    plat::Flip();
+    return screen;
+}
+
 // Pixels of the window that differ from the picture img (which has the window's size).
 int DifferingFromShown(int img) {
     std::vector<uint32_t> shown;
@@ -243,12 +254,7 @@ TEST_F(RealWindow, SdlAskedForBeforeTheJoinWaitsForTheSetUp) {
     plat::PrepareDisplay();
     ASSERT_EQ(plat::Init(), 0);
     ASSERT_TRUE(plat::test::DisplaySetUpPending());
-    int w = 0, h = 0;
-    plat::GetScreenState(&w, &h, nullptr);
-    const int screen = plat::CreateTarget(w, h, false);
-    FillPattern(screen, 5);
-    ASSERT_TRUE(plat::PresentSurface(screen, plat::Rect{0, 0, w, h}, plat::Rect{0, 0, w, h}));
-    plat::Flip();  // handed to the set-up, which is held
+    const int screen = PresentPattern(5);  // handed to the set-up, which is held
     EXPECT_TRUE(plat::test::DisplaySetUpPending());
     EXPECT_TRUE(plat::Sdl().error.empty());
     EXPECT_FALSE(plat::test::DisplaySetUpPending());
@@ -271,12 +277,7 @@ TEST_F(RealWindow, EndedBeforeTheSetUpIsOverStillShowsTheFrameHandedToIt) {
     plat::test::HoldDisplaySetUp(true);
     plat::PrepareDisplay();
     ASSERT_EQ(plat::Init(), 0);
-    int w = 0, h = 0;
-    plat::GetScreenState(&w, &h, nullptr);
-    const int screen = plat::CreateTarget(w, h, false);
-    FillPattern(screen, 9);
-    ASSERT_TRUE(plat::PresentSurface(screen, plat::Rect{0, 0, w, h}, plat::Rect{0, 0, w, h}));
-    plat::Flip();
+    const int screen = PresentPattern(9);
     ASSERT_TRUE(plat::test::DisplaySetUpPending());
     plat::Shutdown();
     EXPECT_FALSE(plat::IsInitialised());
@@ -367,12 +368,7 @@ TEST_F(RealWindow, ComposedCharactersReachTextInputInAUtf8Locale) {
     plat::SetSoftwareRendering(true);
     plat::PrepareDisplay();
     ASSERT_EQ(plat::Init(), 0);
-    int w = 0, h = 0;
-    plat::GetScreenState(&w, &h, nullptr);
-    const int screen = plat::CreateTarget(w, h, false);
-    FillPattern(screen, 3);
-    ASSERT_TRUE(plat::PresentSurface(screen, plat::Rect{0, 0, w, h}, plat::Rect{0, 0, w, h}));
-    plat::Flip();
+    const int screen = PresentPattern(3);
     ASSERT_TRUE(PumpUntilJoined());
     plat::Flip();  // shown
     plat::detail::SetTextInputActive(true);
