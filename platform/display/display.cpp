@@ -499,6 +499,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, const Settings& set) {
     return r;
 }
 
+// Every subsystem the display may start; quitting one that never started does nothing.
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
 // What the window needs before Init may return; the game pads start once it exists.
 constexpr Uint32 kVideoSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
@@ -1032,7 +1033,7 @@ void ShutdownInteractive() {
     g_rt.texture = nullptr;
     g_rt.renderer = nullptr;
     g_rt.window = nullptr;
-    Sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    Sdl().SDL_QuitSubSystem(kSubsystems);
 }
 
 // The last lines of the on-screen log, white on a translucent black box at the top left of
