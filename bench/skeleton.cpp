@@ -1,24 +1,35 @@
-// Skeletal animation: 50 skeletons of 30 bones and 300 weighted mesh vertices each, animated,
-// posed and drawn at 1280 x 720 per frame (the aim is under 4 ms a frame, bilinear), at one, four and
-// eight drawing threads, sampled nearest and bilinear; the posing alone; and, as the reference of the same
-// run, the same frame's triangles drawn from ready lists, white and with every slot coloured.
+// Skeletal animation through the game's own skeleton sprites (CSpine: advanced as a sprite's step
+// advances it, drawn as its draw does), at 1280 x 720, at one, four and eight drawing threads,
+// sampled nearest and bilinear, each frame finished. Two crowds: the demo's own skeletons (the
+// mascot and the loading wait, on their own pictures), and 50 skeletons of 30 bones and 300 weighted
+// mesh vertices each (the aim is under 4 ms a frame, bilinear). Beside them, as the references of
+// the same run: the posing alone, the same frame's triangles drawn from ready lists, white and with
+// every slot coloured, and the clear every frame starts with.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/draw_threads.h"
+#include "bench/headless_app.h"
+#include "core/base/folders.h"
+#include "media/spine/spine.h"
+#include "media/surface.h"
+#include "platform/display/frame_dump.h"
 #include "platform/plat.h"
 #include "platform/skel/skel.h"
+#include "tests/support/headless.h"
 
 namespace {
 
 constexpr int kW = 1280, kH = 720, kSkeletons = 50, kBones = 30, kMeshes = 10;
 
-// 30 bones as a binary tree; 10 slots with a 6 x 5 vertex mesh each (300 vertices), every vertex
-// weighted to two bones; one looping animation turning every bone.
 std::string BenchJson() {
     std::string j = "{\"bones\": [{\"name\": \"b0\"}";
     for (int i = 1; i < kBones; ++i)
@@ -61,69 +72,136 @@ std::string BenchJson() {
     return j;
 }
 
-struct Scene {
-    int screen = -1;
-    std::unique_ptr<plat::skel::Atlas> atlas;
-    std::vector<std::unique_ptr<plat::skel::SkeletonData>> data;
-    std::vector<std::unique_ptr<plat::skel::Skeleton>> skeletons;
-    plat::skel::MixTable mixes;
-    std::vector<std::unique_ptr<plat::skel::AnimationState>> states;
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) std::abort();
+}
 
-    Scene() {
-        screen = plat::CreateTarget(kW, kH, false);
-        std::string atlasText =
-            "page.png\nr0\n  xy: 0, 0\n  size: 64, 64\nr1\n  xy: 64, 0\n  size: 64, 64\n"
-            "r2\n  xy: 0, 64\n  size: 64, 64\nr3\n  xy: 64, 64\n  size: 64, 64\n";
-        plat::skel::AtlasHooks hooks;
-        hooks.loadPage = [](plat::skel::AtlasPage& p) {
-            p.image = plat::CreateTarget(128, 128, true);
-            const plat::gfx::Surface* s = plat::gfx::LookupSurface(p.image);
-            for (int y = 0; y < 128; ++y)
-                for (int x = 0; x < 128; ++x)
-                    s->pixels[y * s->stride + x] =
-                        0xE0000000u | uint32_t(x * 2) << 16 | uint32_t(y * 2) << 8 | 0x60;
-            p.width = p.height = 128;
-            p.loaded = true;
-        };
-        atlas = std::move(plat::skel::ParseAtlas(reinterpret_cast<const uint8_t*>(atlasText.data()),
-                                                 atlasText.size(), "", hooks)
-                              .value);
-        std::string json = BenchJson();
-        for (int i = 0; i < kSkeletons; ++i) {
-            auto r = plat::skel::ParseSkeletonJson(reinterpret_cast<const uint8_t*>(json.data()), json.size(),
-                                                   *atlas);
-            if (!r.ok()) std::abort();
-            data.push_back(std::move(r.value));
-            auto sk = std::make_unique<plat::skel::Skeleton>(*data.back());
-            sk->x = float(80 + (i % 10) * 120);
-            sk->y = float(120 + (i / 10) * 130);
-            skeletons.push_back(std::move(sk));
-            states.push_back(std::make_unique<plat::skel::AnimationState>(mixes));
-            states.back()->SetAnimation(0, data.back()->FindAnimation("move"), true);
-            states.back()->Update(float(i) * 0.037f);
-        }
-    }
-    void Pose() {
-        for (size_t i = 0; i < skeletons.size(); ++i) {
-            states[i]->Update(1 / 60.0f);
-            skeletons[i]->SetBonesToSetupPose();
-            states[i]->Apply(*skeletons[i]);
-            skeletons[i]->UpdateWorldTransform();
-        }
-    }
-    // Bilinear is how the game draws its skeletons; nearest is the older, cheaper form.
-    void Draw(plat::Sampling sampling) {
-        plat::SetRenderTarget(screen);
-        plat::SetSampling(sampling);
-        plat::SetClearColor(20, 30, 40);
-        plat::ClearTarget();
-        for (auto& sk : skeletons) plat::skel::DrawSkeleton(*sk, *atlas);
+// The 50-skeleton crowd's files (the skeleton, its atlas and its 128 x 128 page) in the folder.
+void WriteMeshSkeleton(const std::filesystem::path& folder) {
+    WriteFile(folder / "mesh.json", BenchJson());
+    WriteFile(folder / "mesh.atlas",
+              "mesh.png\nsize: 128, 128\nr0\n  xy: 0, 0\n  size: 64, 64\nr1\n  xy: 64, 0\n  size: 64, 64\n"
+              "r2\n  xy: 0, 64\n  size: 64, 64\nr3\n  xy: 64, 64\n  size: 64, 64\n");
+    std::vector<uint32_t> px(128 * 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            px[size_t(y * 128 + x)] = 0xE0000000u | uint32_t(x * 2) << 16 | uint32_t(y * 2) << 8 | 0x60;
+    const std::vector<uint8_t> png =
+        plat::detail::EncodePng(plat::gfx::Surface{px.data(), 128, 128, 128, true});
+    WriteFile(folder / "mesh.png", std::string(png.begin(), png.end()));
+}
+
+// Makes the demo's data the data folder; first among the application's members, so its materials
+// are loaded from there as the game loads them.
+struct DemoData {
+    DemoData() {
+        g_DataFolder = std::string(VG_SOURCE_DIR) + "/demo/data/";
+        plat::InvalidatePathCache();
     }
 };
 
-Scene& TheScene() {
-    static Scene s;
-    return s;
+// The process's application and screen, the crowds' files written once into its user folder.
+struct App {
+    DemoData data;
+    vgbench::HeadlessApp app{kW, kH};
+    int screen = plat::CreateTarget(kW, kH, false);
+    std::string meshAtlas, mascotAtlas, waitAtlas;
+
+    App() {
+        const std::filesystem::path folder = app.folder() / "skeletons";
+        std::filesystem::create_directories(folder);
+        WriteMeshSkeleton(folder);
+        meshAtlas = (folder / "mesh.atlas").string();
+        for (char& c : meshAtlas)
+            if (c == '/') c = '\\';
+        mascotAtlas = g_DataFolder + "demo\\skeleton\\mascot.atlas";
+        waitAtlas = g_DataFolder + "System\\systemParts\\wait.atlas";
+    }
+};
+
+App& TheApp() {
+    static App a;
+    return a;
+}
+
+// Skeleton sprites, stepped and drawn as the game steps and draws them.
+struct Crowd {
+    std::vector<std::unique_ptr<CSpine>> spines;
+
+    CSpine& Add(const std::string& atlas, float scale, int x, int y) {
+        auto s = std::make_unique<CSpine>();
+        s->Load(atlas, 1.0f);
+        if (!s->IsLoaded() || !plat::test::MessageBoxes().empty()) {
+            for (const auto& box : plat::test::MessageBoxes()) std::fprintf(stderr, "%s\n", box.text.c_str());
+            std::abort();  // a missing or damaged file: the frame would not be the game's
+        }
+        s->positionX = x;
+        s->positionY = y;
+        s->scaleX = s->scaleY = scale;
+        spines.push_back(std::move(s));
+        return *spines.back();
+    }
+    // A frame's step of every skeleton.
+    void Pose() {
+        for (auto& s : spines) s->Advance(1.0f);
+    }
+    // The frame: cleared, then every skeleton drawn as a sprite of the normal kind at full alpha.
+    void Draw(plat::Sampling sampling) {
+        plat::SetRenderTarget(TheApp().screen);
+        plat::SetSampling(sampling);
+        plat::SetClearColor(20, 30, 40);
+        plat::ClearTarget();
+        ResetBlend();
+        for (auto& s : spines) s->Draw(1.0f, kBlendNormal);
+    }
+};
+
+// 50 skeletons of ten weighted meshes, 400 triangles each, ten to a row, each at its own point of
+// a one-second loop of every bone turning, stepped 1/60 s a frame.
+Crowd& MeshCrowd() {
+    static Crowd c = [] {
+        Crowd crowd;
+        for (int i = 0; i < kSkeletons; ++i) {
+            CSpine& s = crowd.Add(TheApp().meshAtlas, 1.0f, 80 + (i % 10) * 120, 120 + (i / 10) * 130);
+            s.stateStep = 1 / 60.0f;
+            s.SetAnimation("move", 0, true);
+            s.Advance(float(i) * 0.037f * 60);
+        }
+        // Every skeleton loaded its own page; all draw from the first one's, so the frame reads one
+        // 64 KB picture as it always has (a crowd of one sprite's copies would read one page each:
+        // the demo's crowd below does).
+        for (auto& s : crowd.spines) s->atlas->pages[0].image = crowd.spines[0]->atlas->pages[0].image;
+        return crowd;
+    }();
+    return c;
+}
+
+// The demo's own skeletons: mascots waving and jumping, 12 to a row on 5 rows, every fifth one
+// jumping, each a few steps further on than the last; between the rows, loading wait rings
+// turning. Stepped as the game steps a skeleton sprite.
+Crowd& DemoCrowd() {
+    static Crowd c = [] {
+        Crowd crowd;
+        int n = 0;
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 12; ++col, ++n) {
+                CSpine& s =
+                    crowd.Add(TheApp().mascotAtlas, 1.0f, 60 + col * 105 + row % 2 * 40, 150 + row * 140);
+                s.SetAnimation(n % 5 == 4 ? "jump" : "idle", 0, true);
+                s.Advance(float(n * 7 % 120));
+            }
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 5; ++col, ++n) {
+                CSpine& s =
+                    crowd.Add(TheApp().waitAtlas, 1.0f, 150 + col * 240 + row % 2 * 100, 190 + row * 140);
+                s.SetAnimation("wait", 0, true);
+                s.Advance(float(n * 13 % 100));
+            }
+        return crowd;
+    }();
+    return c;
 }
 
 plat::Sampling SamplingArg(const benchmark::State& st) {
@@ -137,33 +215,52 @@ void ThreadsAndSampling(benchmark::internal::Benchmark* b) {
         for (int bilinear : {0, 1}) b->Args({threads, bilinear});
 }
 
-void BM_SkeletonsPoseAndDraw(benchmark::State& st) {
+// Each frame: every skeleton stepped, then drawn.
+void PoseAndDraw(benchmark::State& st, Crowd& crowd) {
     vgbench::DrawThreads threads(st);
-    Scene& s = TheScene();
     for (auto _ : st) {
-        s.Pose();
-        s.Draw(SamplingArg(st));
+        crowd.Pose();
+        crowd.Draw(SamplingArg(st));
         vgbench::EndFrame();
     }
     st.counters["ms_per_frame"] = benchmark::Counter(
         double(st.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_SkeletonsPoseAndDraw(benchmark::State& st) {
+    PoseAndDraw(st, MeshCrowd());
+}
 BENCHMARK(BM_SkeletonsPoseAndDraw)->Apply(ThreadsAndSampling)->Unit(benchmark::kMillisecond);
 
+void BM_DemoSkeletonsPoseAndDraw(benchmark::State& st) {
+    PoseAndDraw(st, DemoCrowd());
+}
+BENCHMARK(BM_DemoSkeletonsPoseAndDraw)->Apply(ThreadsAndSampling)->Unit(benchmark::kMillisecond);
+
+// The demo's skeletons drawn as they stand, not stepped: the game's draw alone.
+void BM_DemoSkeletonsDrawnOnly(benchmark::State& st) {
+    vgbench::DrawThreads threads(st);
+    Crowd& crowd = DemoCrowd();
+    for (auto _ : st) {
+        crowd.Draw(SamplingArg(st));
+        vgbench::EndFrame();
+    }
+}
+BENCHMARK(BM_DemoSkeletonsDrawnOnly)->Apply(ThreadsAndSampling)->Unit(benchmark::kMillisecond);
+
 void BM_SkeletonsPoseOnly(benchmark::State& st) {
-    Scene& s = TheScene();
-    for (auto _ : st) s.Pose();
+    Crowd& crowd = MeshCrowd();
+    for (auto _ : st) crowd.Pose();
 }
 BENCHMARK(BM_SkeletonsPoseOnly)->Unit(benchmark::kMicrosecond);
 
-// The same frame's triangles, built once; with `tint`, every corner in that one opaque colour (a
-// slot coloured by its animation).
-std::vector<std::vector<plat::Vertex>> FrameTriangles(Scene& s, const uint8_t* tint = nullptr) {
-    s.Pose();
+// The 50-skeleton frame's triangles, built once from the skeletons as they stand; with `tint`,
+// every corner in that one opaque colour (a slot coloured by its animation).
+std::vector<std::vector<plat::Vertex>> FrameTriangles(const uint8_t* tint = nullptr) {
     std::vector<std::vector<plat::Vertex>> lists;
     plat::skel::TriangleBuilder builder;
-    for (auto& sk : s.skeletons)
-        builder.ForEachSlot(*sk, *s.atlas, [&](const plat::skel::SlotTriangles& t) {
+    for (auto& s : MeshCrowd().spines)
+        builder.ForEachSlot(*s->skeleton, *s->atlas, [&](const plat::skel::SlotTriangles& t) {
             lists.emplace_back(t.vertices, t.vertices + t.count);
         });
     if (tint)
@@ -177,12 +274,13 @@ std::vector<std::vector<plat::Vertex>> FrameTriangles(Scene& s, const uint8_t* t
     return lists;
 }
 
-// Clears and draws ready triangle lists as the game draws its skeletons.
-void DrawLists(benchmark::State& st, Scene& s, const std::vector<std::vector<plat::Vertex>>& lists) {
+// Clears and draws ready triangle lists, one a slot, through the renderer's call the skeletons'
+// draw makes.
+void DrawLists(benchmark::State& st, const std::vector<std::vector<plat::Vertex>>& lists) {
     vgbench::DrawThreads threads(st);
-    int page = s.atlas->pages[0].image;
+    int page = MeshCrowd().spines[0]->atlas->pages[0].image;
     for (auto _ : st) {
-        plat::SetRenderTarget(s.screen);
+        plat::SetRenderTarget(TheApp().screen);
         plat::SetSampling(SamplingArg(st));
         plat::SetClearColor(20, 30, 40);
         plat::ClearTarget();
@@ -194,25 +292,22 @@ void DrawLists(benchmark::State& st, Scene& s, const std::vector<std::vector<pla
 
 // Reference: the same frame's triangles, built once, only cleared and drawn.
 void BM_SameTrianglesDrawnOnly(benchmark::State& st) {
-    Scene& s = TheScene();
-    DrawLists(st, s, FrameTriangles(s));
+    DrawLists(st, FrameTriangles());
 }
 BENCHMARK(BM_SameTrianglesDrawnOnly)->Apply(ThreadsAndSampling)->Unit(benchmark::kMillisecond);
 
 // The same, every slot coloured light red.
 void BM_SameTrianglesColouredDrawnOnly(benchmark::State& st) {
-    Scene& s = TheScene();
     const uint8_t red[3] = {255, 150, 150};
-    DrawLists(st, s, FrameTriangles(s, red));
+    DrawLists(st, FrameTriangles(red));
 }
 BENCHMARK(BM_SameTrianglesColouredDrawnOnly)->Apply(ThreadsAndSampling)->Unit(benchmark::kMillisecond);
 
 // The clear every frame above starts with, to subtract.
 void BM_ClearOnly(benchmark::State& st) {
     vgbench::DrawThreads threads(st);
-    Scene& s = TheScene();
     for (auto _ : st) {
-        plat::SetRenderTarget(s.screen);
+        plat::SetRenderTarget(TheApp().screen);
         plat::SetClearColor(20, 30, 40);
         plat::ClearTarget();
         vgbench::EndFrame();
