@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <system_error>
 
 #include "core/app/cmain.h"
 #include "core/app/default_settings.h"
@@ -18,9 +19,10 @@
 
 namespace {
 
-// Start-up steps 10 to 16 once the settings object exists. Returns the exit status; the caller
+// Start-up steps 10 to 16 once the settings object exists; `drawThreadsReady` is the warm-up's start
+// of the drawing threads, waited for before the first draw. Returns the exit status; the caller
 // shuts the platform down once the settings are written.
-int RunWithSettings(CGlobalConfig& config) {
+int RunWithSettings(CGlobalConfig& config, std::future<void>& drawThreadsReady) {
     CDefaultSettings& def = *g_DefaultSettings;
     plat::SetSoftwareRendering(true);
     plat::SetKeepHandlesOnModeChange(true);
@@ -43,6 +45,7 @@ int RunWithSettings(CGlobalConfig& config) {
         return 1;
     }
     if (plat::Init() != 0) return -1;
+    drawThreadsReady.wait();
 
     plat::SetRenderTarget(mainSurface);
     plat::SetSampling(plat::Sampling::Bilinear);
@@ -74,12 +77,21 @@ StartOptions ParseCommandLine(int argc, const char* const* argv) {
 
 int RunApplication(const StartOptions& options) {
     g_StartOptions = options;
-    // Work every start needs that depends on nothing the game loads (fontconfig's configuration,
-    // the fallback face, the CP932 table) runs on a thread of its own while the definition, the
-    // settings and the screen are set up; the first to need it waits for it there.
+    // Work every start needs that depends on nothing the game loads (the drawing threads,
+    // fontconfig's configuration, the fallback face, the CP932 table) runs on a thread of its own
+    // while the definition, the settings and the screen are set up; the first to need it waits for
+    // it there. The drawing threads are started first, and nothing is drawn until they are.
     plat::PrepareDisplay();
-    std::future<void> warmUp = std::async(std::launch::async, [] {
+    std::promise<void> drawThreadsStarted;
+    std::future<void> drawThreadsReady = drawThreadsStarted.get_future();
+    std::future<void> warmUp = std::async(std::launch::async, [&drawThreadsStarted] {
         plat::KeepThreadInCLocale();
+        try {
+            plat::PrepareDrawThreads();
+        } catch (const std::system_error&) {
+            // No thread to be had now: the first draw starts them, or fails, as it would have.
+        }
+        drawThreadsStarted.set_value();
         plat::PrepareFonts();
         plat::Cp932ToUnicode(0x8140);
     });
@@ -121,7 +133,7 @@ int RunApplication(const StartOptions& options) {
     {
         CGlobalConfig config;
         g_GlobalConfig = &config;
-        status = RunWithSettings(config);
+        status = RunWithSettings(config, drawThreadsReady);
         g_DefaultSettings = nullptr;
         definition.reset();
         // The settings object writes the settings file as it is destroyed: the system save (as

@@ -220,6 +220,9 @@ public:
         if (threads_ == 0) threads_ = DefaultThreads();
         return threads_;
     }
+    void Prepare() {
+        if (!stopped_ && Threads() > 1) StartWorkers();
+    }
     void SetThreads(int n) {
         Flush();
         StopWorkers();
@@ -1024,3 +1027,11 @@ void StopDrawThreads() {
 }
 
 }  // namespace plat::gfx
+
+namespace plat {
+
+void PrepareDrawThreads() {
+    gfx::Q().Prepare();
+}
+
+}  // namespace plat

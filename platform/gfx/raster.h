@@ -20,6 +20,11 @@ enum class BlendMode : uint8_t {
 };
 enum class Sampling : uint8_t { Nearest, Bilinear };
 
+// Starts the drawing threads now rather than at the first draw handed to them (creating them takes
+// milliseconds on a virtual machine). Nothing with one drawing thread. It must not overlap any
+// drawing: the start-up calls it on a thread of its own and waits for it before its first draw.
+void PrepareDrawThreads();
+
 // param 0..255 (clamped).
 void SetBlendMode(BlendMode mode, int param);
 BlendMode GetBlendMode();

@@ -47,10 +47,12 @@ std::vector<uint32_t> Noise(int w, int h, std::mt19937& rng, bool soft) {
 }
 
 // One frame of `draws` random draws, from `seed`, onto two targets (opaque and with alpha); the
-// frame's two pictures, read back.
+// frame's two pictures, read back. `startedAhead`: the drawing threads are started first by another
+// thread, as the game's start-up does.
 std::vector<uint32_t> DrawFrame(uint32_t seed, int draws, int threads, const std::vector<int>& sources,
-                                int rule) {
+                                int rule, bool startedAhead = false) {
     plat::gfx::SetDrawThreads(threads);
+    if (startedAhead) std::thread([] { plat::PrepareDrawThreads(); }).join();
     std::mt19937 rng(seed);
     const int screen = plat::CreateTarget(kW, kH, false), layer = plat::CreateTarget(kW, kH, true);
     auto pick = [&](int n) { return n > 1 ? int(rng() % uint32_t(n)) : 0; };
@@ -201,6 +203,19 @@ TEST_F(DrawBandsTest, ARandomFrameIsTheSameBytesWithAnyNumberOfThreads) {
                 << (diff >= size_t(kW) * kH ? " of the layer" : " of the screen");
         }
     }
+}
+
+// Drawing threads started by another thread before the first draw (the start-up's warm-up) take
+// the first queue as those started by it would: same bytes, with one thread (nothing started) too.
+TEST_F(DrawBandsTest, ThreadsStartedAheadByAnotherThreadDrawTheSameBytes) {
+    std::mt19937 rng(11);
+    std::vector<int> sources;
+    for (auto [w, h] : {std::pair{37, 29}, std::pair{200, 150}})
+        sources.push_back(Keep(gfxtest::MakeImage(w, h, Noise(w, h, rng, true))));
+    const int rule = Keep(gfxtest::MakeImage(64, 48, Noise(64, 48, rng, false), false));
+    const std::vector<uint32_t> one = DrawFrame(5, 300, 1, sources, rule);
+    for (int threads : {1, 3, 8})
+        EXPECT_EQ(DrawFrame(5, 300, threads, sources, rule, true), one) << threads << " threads";
 }
 
 // Draws piled onto a few rows keep the threads holding those rows' bands busy long after the
