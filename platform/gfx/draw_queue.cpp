@@ -167,7 +167,10 @@ inline void SpinOrYield(int turn) {
 // Threads asleep until another opens the gate. A sleeper takes a ticket, counts itself in, checks
 // what it waits for once more and sleeps only while the gate has not been opened since its ticket;
 // the opener makes what they wait for true first. Opening costs a system call only when someone
-// sleeps.
+// sleeps, and wakes one sleeper: each sleeper woken wakes two more of those that slept on the same
+// ticket, so the opener (the recording thread) pays for one wake-up however many threads sleep, and
+// the others are woken by the ones already up (a wake-up on a virtual machine costs the waker
+// microseconds). A sleeper that took its ticket after the opening is not woken by the chain.
 class Gate {
 public:
     uint32_t Ticket() const { return seq_.load(std::memory_order_seq_cst); }
@@ -180,23 +183,36 @@ public:
     }
     bool Sleepers() const { return sleepers_.load(std::memory_order_relaxed) != 0; }
     void Open() {
-        seq_.fetch_add(1, std::memory_order_seq_cst);
+        const uint32_t ticket = seq_.fetch_add(1, std::memory_order_seq_cst);
         if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
 #if defined(__linux__)
-        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&seq_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr,
-                0);
+        Wake(ticket, 1);
 #else
+        (void)ticket;
         seq_.notify_all();
 #endif
     }
 
 private:
+#if defined(__linux__)
+    // The sleepers of a ticket wait on its own bit, so that a wake-up passed on reaches only them.
+    static uint32_t BitOf(uint32_t ticket) { return 1u << (ticket % 32); }
+    void Wake(uint32_t ticket, int n) {
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&seq_), FUTEX_WAKE_BITSET_PRIVATE, n, nullptr, nullptr,
+                BitOf(ticket));
+    }
+#endif
     void Wait(uint32_t ticket) {
 #if defined(__linux__)
         static_assert(sizeof(seq_) == sizeof(uint32_t));
-        while (seq_.load(std::memory_order_seq_cst) == ticket)
-            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&seq_), FUTEX_WAIT_PRIVATE, ticket, nullptr,
-                    nullptr, 0);
+        bool slept = false;
+        while (seq_.load(std::memory_order_seq_cst) == ticket) {
+            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&seq_), FUTEX_WAIT_BITSET_PRIVATE, ticket, nullptr,
+                    nullptr, BitOf(ticket));
+            slept = true;
+        }
+        // Woken by an opening (or by a sleeper it woke): the others of this ticket are woken in turn.
+        if (slept && sleepers_.load(std::memory_order_seq_cst) > 1) Wake(ticket, 2);
 #else
         seq_.wait(ticket, std::memory_order_seq_cst);
 #endif

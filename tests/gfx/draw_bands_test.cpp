@@ -6,6 +6,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -879,6 +880,29 @@ TEST_F(DrawBandsTest, PicturesTurnedByTheDrawingThreadsAreTheBytesOfTurningThemA
         while (diff < one.size() && one[diff] == many[diff]) ++diff;
         EXPECT_EQ(diff, one.size()) << threads << " threads: first difference at " << diff % kW << ","
                                     << diff / kW;
+    }
+}
+
+// A job that needs every drawing thread at once (each part waits for all the others to have begun)
+// is finished when the workers were all asleep as it opened: the opening wakes one of them and each
+// woken worker wakes others, so none is left asleep. A part gives up after a long wait, and the test
+// then fails rather than hangs.
+TEST_F(DrawBandsTest, EveryWorkerAsleepIsWokenForTheNextJob) {
+    for (int threads : {2, 3, 5, 8}) {
+        plat::gfx::SetDrawThreads(threads);
+        plat::gfx::RunParts(threads, [](int) {});  // the workers started
+        for (int round = 0; round < 12; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));  // asleep by now
+            std::atomic<int> begun{0}, met{0};
+            plat::gfx::RunParts(threads, [&](int) {
+                begun.fetch_add(1);
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (begun.load() < threads && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::yield();
+                if (begun.load() == threads) met.fetch_add(1);
+            });
+            ASSERT_EQ(met.load(), threads) << threads << " threads, round " << round;
+        }
     }
 }
 
