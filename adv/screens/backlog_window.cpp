@@ -1,7 +1,9 @@
 #include "adv/screens/backlog_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "adv/screens/screen_hooks.h"
 #include "core/app/cmain.h"
@@ -16,10 +18,10 @@ bool StartsPair(uint8_t c) {
 constexpr float kSlideFactor = 0.0021505377f;
 }  // namespace
 
-CBacklogWindow::CBacklogWindow() : records_(kRecords) {
+CBacklogWindow::CBacklogWindow() : records_(static_cast<Record*>(std::calloc(kRecords, sizeof(Record)))) {
+    if (!records_) throw std::bad_alloc();
     kind = kKind;
     SetPriority(kPriority);
-    std::memset(records_.data(), 0, records_.size() * sizeof(Record));
     renderer.fontSize = fontSize;
 }
 

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,5 +83,10 @@ private:
     void DropOldest();
     // The scroll bar's track and range from the rectangle and the line count.
     void FitSlider();
-    std::vector<Record> records_;
+    struct FreeRecords {
+        void operator()(Record* p) const { std::free(p); }
+    };
+    // From calloc: a fresh mapping's pages are zero already and are first touched as lines are
+    // written, rather than all 385 KB at the start (twice, when filled and then cleared).
+    std::unique_ptr<Record[], FreeRecords> records_;
 };

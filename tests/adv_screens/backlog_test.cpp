@@ -177,6 +177,23 @@ TEST_F(Backlog, FullStoreDropsTheOldestLine) {
     EXPECT_EQ(Text(b, CBacklogWindow::kMaxLines - 1), Repeat("お", 10));
 }
 
+// A backlog made where an earlier one's lines were (its memory freed and taken again) still reads
+// empty in every record.
+TEST_F(Backlog, ANewBacklogReadsEmptyWhereAnEarlierOneWrote) {
+    CBacklogWindow& first = Make();
+    for (int i = 0; i < CBacklogWindow::kMaxLines; ++i) first.AddLine(Repeat("x", 60), "voice\\x.ogg");
+    delete &first;
+    auto* second = static_cast<CBacklogWindow*>(g_AdvScreenFactories.createBacklogWindow());
+    ASSERT_NE(second, nullptr);
+    int written = 0;
+    for (int i = 0; i < CBacklogWindow::kRecords; ++i) {
+        const CBacklogWindow::Record& r = second->RecordAt(i);
+        for (size_t k = 0; k < sizeof r; ++k) written += reinterpret_cast<const char*>(&r)[k] != 0;
+    }
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(second->lineCount, 0);
+}
+
 TEST_F(Backlog, OpeningHidesTheWindowAndClosingBringsItBack) {
     CBacklogWindow& b = Make();
     CAdvText& w = Window();
