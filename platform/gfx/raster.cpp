@@ -1672,23 +1672,36 @@ struct TileKey {
     int32_t turn;                // in steps of a turn
     uint8_t fx, fy, trans, paths;
 
-    // The words of the key that differ from o's, or'd; `turns`: with the turn's bits (the low half of
-    // the last word).
+    // The bits of the key that differ from o's, or'd; `turns`: with the turn's. Field by field: a key
+    // is made just before it is compared, and words read over fields stored one by one would wait for
+    // those stores to land in the cache.
     uint64_t Differ(const TileKey& o, bool turns) const {
-        uint64_t a[sizeof(TileKey) / 8], b[sizeof(TileKey) / 8];
-        std::memcpy(a, this, sizeof a);
-        std::memcpy(b, &o, sizeof b);
-        uint64_t d = 0;
-        for (size_t i = 0; i + 1 < std::size(a); ++i) d |= a[i] ^ b[i];
-        const uint64_t last = a[std::size(a) - 1] ^ b[std::size(b) - 1];
-        return d | (turns ? last : last >> 32);
+        uint64_t d = (picture ^ o.picture) | (writes ^ o.writes) |
+                     (reinterpret_cast<uintptr_t>(pixels) ^ reinterpret_cast<uintptr_t>(o.pixels)) |
+                     uint64_t(stride ^ o.stride) | (pivX ^ o.pivX) | (pivY ^ o.pivY) | (scale ^ o.scale);
+        d |= uint32_t(sx ^ o.sx) | uint32_t(sy ^ o.sy) | uint32_t(sw ^ o.sw) | uint32_t(sh ^ o.sh);
+        d |=
+            uint32_t(fx ^ o.fx) | uint32_t(fy ^ o.fy) | uint32_t(trans ^ o.trans) | uint32_t(paths ^ o.paths);
+        if (turns) d |= uint32_t(turn ^ o.turn);
+        return d;
     }
     bool operator==(const TileKey& o) const { return Differ(o, true) == 0; }
     // The same but for the turn.
     bool SameCell(const TileKey& o) const { return Differ(o, false) == 0; }
     uint64_t Hash() const {
-        uint64_t w[sizeof(TileKey) / 8];
-        std::memcpy(w, this, sizeof w);
+        // The key's words as its bytes lie (little-endian), made from its fields (see Differ).
+        const uint64_t w[] = {picture,
+                              writes,
+                              reinterpret_cast<uintptr_t>(pixels),
+                              uint64_t(stride),
+                              uint32_t(sx) | uint64_t(uint32_t(sy)) << 32,
+                              uint32_t(sw) | uint64_t(uint32_t(sh)) << 32,
+                              pivX,
+                              pivY,
+                              scale,
+                              uint32_t(turn) | uint64_t(fx) << 32 | uint64_t(fy) << 40 |
+                                  uint64_t(trans) << 48 | uint64_t(paths) << 56};
+        static_assert(sizeof w == sizeof(TileKey));
         // The words' products side by side, then mixed.
         uint64_t h = 0;
         for (size_t i = 0; i < std::size(w); ++i) h += (w[i] ^ (w[i] >> 29)) * (0x9E3779B97F4A7C15u + 2 * i);
@@ -1785,10 +1798,13 @@ TurnsOfCell& LastCell() {
 uint64_t gTileCells = 0;  // raised for every new cell and whenever kept tiles may have been given up
 
 // The kept tile of `key` or nullptr, through the last cell's turns for whole-pixel places.
-TurnedTile* FindTile(TileTable& t, const TileKey& key, uint64_t& hash, TurnsOfCell::Entry*& entry) {
+// `whole`: the key's place is a whole pixel (fx and fy 0, told by the caller from what it made them
+// of, rather than read back from the key just stored).
+TurnedTile* FindTile(TileTable& t, const TileKey& key, bool whole, uint64_t& hash,
+                     TurnsOfCell::Entry*& entry) {
     entry = nullptr;
     hash = 0;
-    if (key.fx == 0 && key.fy == 0) {
+    if (whole) {
         TurnsOfCell& last = LastCell();
         if (!key.SameCell(last.key) || last.cell == 0) {
             last.key = key;
@@ -2133,7 +2149,7 @@ bool DrawTurnedTile(const Surface& img, const SrcRect& src, double x, double y, 
     TileTable& t = Tiles();
     uint64_t hash;
     TurnsOfCell::Entry* entry;
-    TurnedTile* tile = FindTile(t, key, hash, entry);
+    TurnedTile* tile = FindTile(t, key, (p.fx | p.fy) == 0, hash, entry);
     if (!tile && t.bytes > gTileBudget) {
         TrimTiles(t);
         entry = nullptr;

@@ -35,6 +35,7 @@ struct Turned {
     bool trans = true;
     bool clipped = false;     // drawn within kClip
     bool coverAfter = false;  // followed by the whole sheet drawn opaque at (x, y)
+    const plat::SrcRect* cell = nullptr;  // the sheet's cell drawn (nullptr: the frame's)
 };
 constexpr int kClip[4] = {30, 20, 120, 90};
 
@@ -76,7 +77,8 @@ std::vector<uint32_t> Frame(int sheet, const std::vector<Turned>& draws, bool ti
                 plat::SetClipRect(kClip[0], kClip[1], kClip[2], kClip[3]);
             else
                 plat::SetClipRect(0, 0, kTileFrameW, kTileFrameH);
-            plat::DrawImageRotatedPivot(d.x, d.y, d.pivX, d.pivY, d.scale, d.angle, sheet, cell, d.trans);
+            plat::DrawImageRotatedPivot(d.x, d.y, d.pivX, d.pivY, d.scale, d.angle, sheet,
+                                        d.cell ? *d.cell : cell, d.trans);
             if (d.coverAfter) {
                 plat::SetBlendMode(BlendMode::None, 255);
                 plat::DrawImage(int(d.x), int(d.y), sheet, false);
@@ -171,6 +173,44 @@ TEST(TurnedTiles, AreTheExactDrawAtThePlaceAndTurnRoundedToTheirSteps) {
     plat::DeleteImage(sheet);
     gfxtest::ResetState();
     plat::gfx::SetTurnedTiles(true);
+}
+
+// Sprites land on whole pixels, where a cell's tiles are found by turn from the cell drawn last: a
+// draw at the same turn right after another that differs from it in one thing only (scale, pivot,
+// alpha kept or not, the cell's place or size) takes a tile of its own, the exact draw's.
+TEST(TurnedTiles, AWholePixelDrawDifferingFromTheLastInOneThingTakesItsOwnTile) {
+    gfxtest::ResetState();
+    const int sheet = GlowSheet();
+    const Turned base{50, 40, 10, 10, 1.0, 1.0};
+    static const plat::SrcRect kShorter{4, 3, 20, 17}, kNarrower{4, 3, 17, 20}, kRight{5, 3, 20, 20},
+        kLower{4, 4, 20, 20};
+    struct Case {
+        const char* name;
+        Turned draw;
+    };
+    const Case cases[] = {
+        {"scale", Turned{50, 40, 10, 10, 1.25, 1.0}},
+        {"pivot x", Turned{50, 40, 7, 10, 1.0, 1.0}},
+        {"pivot y", Turned{50, 40, 10, 6, 1.0, 1.0}},
+        {"alpha not kept", Turned{50, 40, 10, 10, 1.0, 1.0, BlendMode::Add, 255, {255, 255, 255}, false}},
+        {"cell height",
+         Turned{
+             50, 40, 10, 10, 1.0, 1.0, BlendMode::Add, 255, {255, 255, 255}, true, false, false, &kShorter}},
+        {"cell width",
+         Turned{
+             50, 40, 10, 10, 1.0, 1.0, BlendMode::Add, 255, {255, 255, 255}, true, false, false, &kNarrower}},
+        {"cell left",
+         Turned{50, 40, 10, 10, 1.0, 1.0, BlendMode::Add, 255, {255, 255, 255}, true, false, false, &kRight}},
+        {"cell top",
+         Turned{50, 40, 10, 10, 1.0, 1.0, BlendMode::Add, 255, {255, 255, 255}, true, false, false, &kLower}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> tiled = Frame(sheet, {base, c.draw}, true),
+                                    exact = Frame(sheet, {Rounded(base), Rounded(c.draw)}, false);
+        EXPECT_EQ(tiled, exact) << c.name << ": " << FirstDifference(tiled, exact);
+    }
+    plat::DeleteImage(sheet);
+    gfxtest::ResetState();
 }
 
 // How far the tiles lie from the exact draw where it was asked for: a cell with soft and hard alpha
