@@ -58,7 +58,8 @@ bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2 = nul
 bool BeginBanded(const Surface* dst, const Surface* reads);
 // Queues a command of `size` bytes (copied) run by `run`, writing at most columns [left, right)
 // and rows [top, bottom) of the target, and about `pixels` of them when that box is far larger than
-// what it draws (-1: the box). Only after Begin said true.
+// what it draws, or costing as much as blending `pixels` when its pixels cost more (-1: the box).
+// Only after Begin said true.
 void Record(int left, int top, int right, int bottom, RunFn run, const void* cmd, size_t size, size_t align,
             RowsOfFn rowsOf = nullptr, int64_t pixels = -1);
 // The copy of the command recorded last when `run` runs it and no drawing thread may read it yet,
@@ -99,17 +100,17 @@ void RunParts(int parts, PartFn fn, void* ctx);
 
 }  // namespace queue
 
-// Runs draw(Band) now, or queues it when `record` (queue::Begin's answer), with rowsOf as Record takes
-// it. draw must be trivially copyable: it is copied as bytes.
+// Runs draw(Band) now, or queues it when `record` (queue::Begin's answer), with rowsOf and pixels as
+// Record takes them. draw must be trivially copyable: it is copied as bytes.
 template <typename F>
 void QueueDraw(bool record, int left, int top, int right, int bottom, const F& draw,
-               queue::RowsOfFn rowsOf = nullptr) {
+               queue::RowsOfFn rowsOf = nullptr, int64_t pixels = -1) {
     static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>);
     if (!record) {
         draw(Band{});
         return;
     }
-    queue::Record(left, top, right, bottom, &queue::Invoke<F>, &draw, sizeof(F), alignof(F), rowsOf);
+    queue::Record(left, top, right, bottom, &queue::Invoke<F>, &draw, sizeof(F), alignof(F), rowsOf, pixels);
 }
 
 // QueueDraw of a draw that also tells its band's rows as draw.Rows(Band, BlendedRows*) (queue::RowsOfFn).

@@ -2637,6 +2637,9 @@ void DrawImageQuad(double x1, double y1, double x2, double y2, double x3, double
 }
 
 namespace {
+// A triangle's set-up, in pixels blended at the same cost (see DrawTriangles).
+constexpr int64_t kTriangleSetUpPixels = 64;
+
 bool SameColor(const Vertex& a, const Vertex& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
@@ -2678,6 +2681,7 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
     // A queued draw needs the box of its corners, NaN ones left out (their triangles are not
     // drawn; a NaN first corner must not empty the box of the others).
     int left = 0, top = 0, right = 0, bottom = 0;
+    int64_t pixels = -1;
     if (record) {
         float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
         int i = 0;
@@ -2713,9 +2717,16 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
         };
         left = bound(x0, -1), top = bound(y0, -1), right = bound(x1, 2), bottom = bound(y1, 2);
         v = static_cast<const Vertex*>(queue::Keep(v, sizeof(Vertex) * size_t(count)));
+        // What the list costs to draw, in pixels of the box: each triangle's set-up costs about as much
+        // as blending kTriangleSetUpPixels, so the drawing threads are handed a long list (a
+        // skeleton's) and woken for it as soon as its cost, not its box, is worth it.
+        const int64_t w = std::clamp(right, 0, c.dst->width) - std::clamp(left, 0, c.dst->width),
+                      h = std::clamp(bottom, 0, c.dst->height) - std::clamp(top, 0, c.dst->height);
+        pixels =
+            std::max<int64_t>(w, 0) * std::max<int64_t>(h, 0) + int64_t(count / 3) * kTriangleSetUpPixels;
     }
     const Surface im = *s;
-    QueueDraw(record, left, top, right, bottom, [c, im, v, count](Band band) {
+    const auto replay = [c, im, v, count](Band band) {
         const DrawCtx cb = c.In(band);
         const SrcRect src{0, 0, im.width, im.height};
         const double w = im.width, h = im.height;
@@ -2807,7 +2818,8 @@ void DrawTriangles(const Vertex* v, int count, int img, bool trans) {
             const Corner t[3] = {corner(v[i]), corner(v[i + 1]), corner(v[i + 2])};
             draw(i, t, nullptr, false);
         }
-    });
+    };
+    QueueDraw(record, left, top, right, bottom, replay, nullptr, pixels);
 }
 
 void FillRect(int x1, int y1, int x2, int y2, uint32_t color) {
