@@ -56,8 +56,7 @@ int RunWithSettings(CGlobalConfig& config, std::future<void>& drawThreadsReady) 
         // The sound device's close takes longer than the rest of the exit: it starts first.
         plat::StopSoundOutput();
     }
-    // A window that could not be made after all ends the game as a failed Init does.
-    return plat::DisplayFailed() ? -1 : 0;
+    return 0;
 }
 
 }  // namespace
