@@ -77,21 +77,21 @@ StartOptions ParseCommandLine(int argc, const char* const* argv) {
 
 int RunApplication(const StartOptions& options) {
     g_StartOptions = options;
-    // Work every start needs that depends on nothing the game loads (the drawing threads,
-    // fontconfig's configuration, the fallback face, the CP932 table) runs on a thread of its own
-    // while the definition, the settings and the screen are set up; the first to need it waits for
-    // it there. The drawing threads are started first, and nothing is drawn until they are.
+    // Work every start needs that depends on nothing the game loads runs on threads of its own while
+    // the definition, the settings and the screen are set up; the first to need it waits for it
+    // there. One starts the drawing threads (nothing is drawn until they are), the other reads
+    // fontconfig's configuration, finds the fallback face and builds the CP932 table, which the
+    // first window's text needs a few milliseconds later.
     plat::PrepareDisplay();
-    std::promise<void> drawThreadsStarted;
-    std::future<void> drawThreadsReady = drawThreadsStarted.get_future();
-    std::future<void> warmUp = std::async(std::launch::async, [&drawThreadsStarted] {
-        plat::KeepThreadInCLocale();
+    std::future<void> drawThreadsReady = std::async(std::launch::async, [] {
         try {
             plat::PrepareDrawThreads();
         } catch (const std::system_error&) {
             // No thread to be had now: the first draw starts them, or fails, as it would have.
         }
-        drawThreadsStarted.set_value();
+    });
+    std::future<void> warmUp = std::async(std::launch::async, [] {
+        plat::KeepThreadInCLocale();
         plat::PrepareFonts();
         plat::Cp932ToUnicode(0x8140);
     });
@@ -113,6 +113,7 @@ int RunApplication(const StartOptions& options) {
     if (!definition->loaded) {
         g_DefaultSettings = nullptr;
         warmUp.wait();
+        drawThreadsReady.wait();
         plat::Shutdown();
         return 1;
     }
@@ -142,6 +143,7 @@ int RunApplication(const StartOptions& options) {
     }
     g_GlobalConfig = nullptr;
     warmUp.wait();
+    drawThreadsReady.wait();
     plat::Shutdown();
     return status;
 }
