@@ -1,5 +1,7 @@
 #include "core/app/updater.h"
 
+#include <Poco/DigestEngine.h>
+#include <Poco/SHA2Engine.h>
 
 #include <cctype>
 #include <vector>
@@ -7,7 +9,6 @@
 #include "core/app/startup.h"
 #include "core/base/messages.h"
 #include "core/net/http.h"
-#include "core/net/net_library.h"
 #include "core/util/text.h"
 #include "platform/plat.h"
 #include "platform/sys/private_temp.h"
@@ -55,11 +56,9 @@ void SetVersionFetchDeadline(int totalMs) {
 }
 
 std::string Sha256Hex(const std::string& bytes) {
-    const NetLibrary& net = Net();
-    if (!net.sha256Hex) return std::string();
-    char hex[65];
-    net.sha256Hex(bytes.data(), bytes.size(), hex);
-    return hex;
+    Poco::SHA2Engine engine(Poco::SHA2Engine::SHA_256);
+    engine.update(bytes.data(), static_cast<unsigned>(bytes.size()));
+    return Poco::DigestEngine::digestToHex(engine.digest());
 }
 
 std::string FetchUpdateInformation(const std::string& url) {

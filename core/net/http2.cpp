@@ -1,10 +1,92 @@
 #include "core/net/http2.h"
 
+#include <Poco/Exception.h>
+#include <Poco/Net/HTMLForm.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/Net/StreamSocketImpl.h>
+#include <Poco/Timespan.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <istream>
+#include <ostream>
+
 #include "core/net/http.h"
-#include "core/net/net_library.h"
 #include "platform/plat.h"
 
 namespace {
+
+constexpr int64_t kNoDeadline = INT64_MAX;
+
+// The real-time millisecond at which an exchange that may last totalMs ends (0: never).
+int64_t DeadlineAfter(int totalMs) {
+    return totalMs > 0 ? plat::RealMs() + totalMs : kNoDeadline;
+}
+
+// Milliseconds left before the deadline, capped at limitMs; throws a time-out once it has passed.
+int RemainingMs(int64_t deadline, int limitMs) {
+    if (deadline == kNoDeadline) return limitMs;
+    const int64_t left = deadline - plat::RealMs();
+    if (left <= 0) throw Poco::TimeoutException("deadline passed");
+    return static_cast<int>(std::min<int64_t>(left, limitMs));
+}
+
+Poco::Timespan Millis(int ms) {
+    return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(ms) * 1000);
+}
+
+// A TCP socket whose every connect, send and receive waits no longer than its own time-out and
+// never past the exchange's deadline, so neither a server that trickles its status line and
+// headers nor one that trickles its body can hold the caller: each wait is cut to the time left,
+// and a call made after the deadline throws a time-out.
+class DeadlineSocketImpl final : public Poco::Net::StreamSocketImpl {
+public:
+    DeadlineSocketImpl(int64_t deadline, int connectMs, int receiveMs)
+        : deadline_(deadline), connectMs_(connectMs), receiveMs_(receiveMs) {}
+
+    using StreamSocketImpl::connect;
+    using StreamSocketImpl::receiveBytes;
+    using StreamSocketImpl::sendBytes;
+
+    void connect(const Poco::Net::SocketAddress& address, const Poco::Timespan&) override {
+        StreamSocketImpl::connect(address, Millis(RemainingMs(deadline_, connectMs_)));
+    }
+    int sendBytes(const void* buffer, int length, int flags) override {
+        setSendTimeout(Millis(RemainingMs(deadline_, receiveMs_)));
+        return StreamSocketImpl::sendBytes(buffer, length, flags);
+    }
+    int receiveBytes(void* buffer, int length, int flags) override {
+        setReceiveTimeout(Millis(RemainingMs(deadline_, receiveMs_)));
+        return StreamSocketImpl::receiveBytes(buffer, length, flags);
+    }
+
+private:
+    ~DeadlineSocketImpl() override = default;
+
+    int64_t deadline_;
+    int connectMs_, receiveMs_;
+};
+
+// Copies the response stream as it arrives; false when it is longer than the limit, breaks (a
+// time-out of the socket included) or ends before the announced length.
+bool CopyBounded(std::istream& in, const Poco::Net::HTTPResponse& response, std::string& out, size_t limit) {
+    out.clear();
+    char block[CHTTP2::kCopyBlock];
+    for (;;) {
+        if (in.peek() == std::char_traits<char>::eof()) break;
+        const std::streamsize got = in.readsome(block, sizeof block);
+        if (got <= 0) return false;
+        if (out.size() + static_cast<size_t>(got) > limit) return false;
+        out.append(block, static_cast<size_t>(got));
+    }
+    if (in.bad()) return false;
+    return !response.hasContentLength() ||
+           static_cast<Poco::Int64>(out.size()) == response.getContentLength64();
+}
 
 bool UsableTarget(const std::string& host, const std::string& path) {
     if (host.empty()) return false;
@@ -14,36 +96,58 @@ bool UsableTarget(const std::string& host, const std::string& path) {
     return true;
 }
 
+// One exchange with host:port before the deadline, from connecting to the last byte of the body:
+// send(session) sends the request (false when it could not), then an answer of 200 is read whole
+// into `text`, at most `limit` bytes. False on any failure, a thrown one included.
+template <typename Send>
+bool Exchange(const std::string& host, int port, int64_t deadline, int connectMs, int receiveMs, size_t limit,
+              Send&& send, std::string& text) {
+    try {
+        Poco::Net::HTTPClientSession session(
+            Poco::Net::StreamSocket(new DeadlineSocketImpl(deadline, connectMs, receiveMs)));
+        session.setHost(host);
+        session.setPort(static_cast<Poco::UInt16>(port));
+        session.setTimeout(Millis(connectMs), Millis(receiveMs), Millis(receiveMs));
+        if (!send(session)) return false;
+        Poco::Net::HTTPResponse response;
+        std::istream& in = session.receiveResponse(response);
+        if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) return false;
+        return CopyBounded(in, response, text, limit);
+    } catch (const Poco::Exception&) {
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    return false;
+}
+
 }  // namespace
 
 void CHTTP2::SplitUrl(const std::string& url) {
     SplitHttpUrl(url, host_, path_, fileName_);
 }
 
-// One exchange through the network library, from connecting to the last byte of the body, before
-// the deadline; false on any failure, the library's absence included.
-bool CHTTP2::Exchange(bool post, const std::string& body, std::string& text) const {
-    const NetLibrary& net = Net();
-    if (!net.exchange) return false;
-    NetExchange r;
-    r.host = host_;
-    r.port = port_;
-    r.path = path_;
-    r.post = post;
-    r.body = body;
-    r.clock = &plat::RealMs;
-    r.deadline = deadlineMs_ > 0 ? plat::RealMs() + deadlineMs_ : INT64_MAX;
-    r.connectMs = connectTimeoutMs_;
-    r.receiveMs = receiveTimeoutMs_;
-    r.limit = maxResponseSize_;
-    return net.exchange(r, text);
+void CHTTP2::BuildPostRequest(Poco::Net::HTTPRequest& request, const std::string& host, int port,
+                              const std::string& path, size_t bodyLength) {
+    request.setMethod(Poco::Net::HTTPRequest::HTTP_POST);
+    request.setURI(path);
+    request.setVersion(Poco::Net::HTTPMessage::HTTP_1_1);
+    request.setContentType(Poco::Net::HTMLForm::ENCODING_URL);
+    request.setHost(port == 80 ? host : host + ":" + std::to_string(port));
+    request.setContentLength(static_cast<std::streamsize>(bodyLength));
 }
 
 std::string CHTTP2::GetString(const std::string& url) {
     SplitUrl(url);
     if (!UsableTarget(host_, path_)) return std::string();
+    const auto send = [this](Poco::Net::HTTPClientSession& session) {
+        Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, path_);
+        session.sendRequest(request);
+        return true;
+    };
     std::string text;
-    if (!Exchange(false, std::string(), text)) return std::string();
+    if (!Exchange(host_, port_, DeadlineAfter(deadlineMs_), connectTimeoutMs_, receiveTimeoutMs_,
+                  maxResponseSize_, send, text))
+        return std::string();
     response_ = text;
     return text;
 }
@@ -51,8 +155,19 @@ std::string CHTTP2::GetString(const std::string& url) {
 bool CHTTP2::Post(const std::string& url, const std::string& body) {
     SplitUrl(url);
     if (!UsableTarget(host_, path_)) return false;
+    const auto send = [&](Poco::Net::HTTPClientSession& session) {
+        session.setKeepAlive(true);
+        const std::string sent = body + "\n";
+        Poco::Net::HTTPRequest request;
+        BuildPostRequest(request, host_, port_, path_, sent.size());
+        std::ostream& out = session.sendRequest(request);
+        out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
+        return static_cast<bool>(out);
+    };
     std::string text;
-    if (!Exchange(true, body + "\n", text)) return false;
+    if (!Exchange(host_, port_, DeadlineAfter(deadlineMs_), connectTimeoutMs_, receiveTimeoutMs_,
+                  maxResponseSize_, send, text))
+        return false;
     response_ = text;
     return true;
 }

@@ -1,13 +1,18 @@
-// CHTTP2: GET and form POST for the ranking board, over Poco's HTTP client in the network library
-// (net_library.h). Every network or library failure, the library's absence included, becomes the
-// call's failure result; nothing is thrown out of it.
+// CHTTP2: GET and form POST for the ranking board, over Poco's HTTP client. Every network or
+// library failure becomes the call's failure result; nothing is thrown out of it.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+namespace Poco::Net {
+class HTTPRequest;
+}
+
 class CHTTP2 {
 public:
+    static constexpr size_t kCopyBlock = 8192;
+
     CHTTP2() = default;
     virtual ~CHTTP2() = default;
 
@@ -18,6 +23,10 @@ public:
     bool Post(const std::string& url, const std::string& body);
     const std::string& Response() const { return response_; }
     void SplitUrl(const std::string& url);
+
+    // The POST request's head as sent for host, port, path and body.
+    static void BuildPostRequest(Poco::Net::HTTPRequest& request, const std::string& host, int port,
+                                 const std::string& path, size_t bodyLength);
 
     // The server port (80 unless set) and the time-outs.
     void SetPort(int port) { port_ = port; }
@@ -34,8 +43,6 @@ public:
     const std::string& FileName() const { return fileName_; }
 
 private:
-    bool Exchange(bool post, const std::string& body, std::string& text) const;
-
     std::string host_, path_, fileName_;
     std::string response_;
     int port_ = 80;

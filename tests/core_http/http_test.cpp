@@ -10,7 +10,6 @@
 
 #include "core/net/http.h"
 #include "core/net/http2.h"
-#include "netlib/vgnet.h"
 #include "platform/plat.h"
 #include "tests/core_http/loopback_server.h"
 #include "tests/support/test_support.h"
@@ -327,7 +326,7 @@ TEST(HttpFormPost, HostHeaderNamesThePortOnlyWhenItIsNot80) {
                  {443, "Host: example.com:443\r\n"}};
     for (const auto& c : cases) {
         Poco::Net::HTTPRequest request;
-        BuildPostRequest(request, "example.com", c.port, "/p", 11);
+        CHTTP2::BuildPostRequest(request, "example.com", c.port, "/p", 11);
         std::ostringstream out;
         request.write(out);
         EXPECT_NE(out.str().find(c.host), std::string::npos) << out.str();
