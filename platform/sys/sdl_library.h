@@ -63,6 +63,7 @@ namespace plat {
     X(SDL_RenderSetVSync)                 \
     X(SDL_SetCursor)                      \
     X(SDL_SetHint)                        \
+    X(SDL_SetMemoryFunctions)             \
     X(SDL_SetRenderDrawColor)             \
     X(SDL_SetTextureAlphaMod)             \
     X(SDL_SetTextureBlendMode)            \
