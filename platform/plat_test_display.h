@@ -42,8 +42,10 @@ bool LastPresent(int* img, Rect* src, Rect* dst);
 // Whether a present asked for by PresentWhenDrawn is still to be shown.
 bool PresentLeftPending();
 
-// A display set-up started from now on (PrepareDisplay) stops before its first present and its
-// end until released (false) or joined, so what runs before the join can be seen.
+// A display set-up started from now on (PrepareDisplay) stops once it has read the monitors from
+// the X server (before SDL loads; where it could not, it goes on to SDL's start), and before its
+// first present and its end, until released (false) or joined, so what runs before the join can
+// be seen.
 void HoldDisplaySetUp(bool hold);
 // Init made the window's set-up wait for its join: window calls are virtual, no SDL call runs on
 // this thread and presents are handed to the set-up.
@@ -51,6 +53,9 @@ bool DisplaySetUpPending();
 // A real window's display refuses full screen from now on (true), as SDL does where the system
 // cannot give it, until false. Shutdown keeps the setting.
 void RefuseFullScreen(bool refuse);
+// A real window's display refuses to make the window from now on (true), as one without a visual
+// SDL can use does, until false. Shutdown keeps the setting.
+void FailWindowCreation(bool fail);
 
 // A real window (not headless): the pixels it shows, read back from the renderer as 0xAARRGGBB
 // rows of the window's size. False when there is no window or the renderer cannot read.

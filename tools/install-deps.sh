@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git clang lld python3
   libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev libxrandr-dev
   liblua5.1-0-dev lua5.1
   libbulletml-dev libtinyxml-dev libbox2d-dev
   libpoco-dev libboost-dev

@@ -56,7 +56,8 @@ int RunWithSettings(CGlobalConfig& config, std::future<void>& drawThreadsReady) 
         // The sound device's close takes longer than the rest of the exit: it starts first.
         plat::StopSoundOutput();
     }
-    return 0;
+    // A window that could not be made after all ends the game as a failed Init does.
+    return plat::DisplayFailed() ? -1 : 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/sys/sdl_library.h"
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "platform/audio/audio.h"
 #include "platform/display/frame_dump.h"
 #include "platform/display/letterbox.h"
+#include "platform/display/x11_monitors.h"
 #include "platform/gfx/draw_queue.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/image.h"
@@ -87,10 +89,11 @@ struct Runtime {
     // PrepareDisplay): until the join the window is virtual as in a headless run, with the
     // monitors the set-up read, and presents are handed to that thread.
     bool setUpPending = false;
-    std::vector<Rect> monitors;
-    bool placed = false;        // PlaceWindow was called before the join
-    bool handWatch = false;     // the pixel watch guards a picture handed to the set-up
-    std::string requestedIcon;  // the icon the set-up applied
+    std::vector<Rect> monitors;  // the set-up's, as last known (what a failed set-up leaves)
+    bool failed = false;         // the set-up failed after Init returned: the window counts as closed
+    bool placed = false;         // PlaceWindow was called before the join
+    bool handWatch = false;      // the pixel watch guards a picture handed to the set-up
+    std::string requestedIcon;   // the icon the set-up applied
     // SDL objects (interactive only).
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -113,7 +116,8 @@ void ShowPending(bool show);
 bool ShowPresented(const gfx::Surface& s);
 bool g_optionsPinned = false;
 void (*g_shutdownHook)() = nullptr;
-bool g_refuseFullScreen = false;  // test hook: the display refuses full screen
+bool g_refuseFullScreen = false;        // test hook: the display refuses full screen
+std::atomic<bool> g_failWindow{false};  // test hook: the display refuses to make the window
 
 // SDL's answer to a switch between full screen (over the desktop) and a window: 0 when made.
 int SetSdlFullScreen(SDL_Window* window, bool fullScreen) {
@@ -132,6 +136,8 @@ int ClientH(const Settings& set = g_set) {
     return std::max(1, static_cast<int>(set.backH * set.windowScale + 0.5));
 }
 
+std::vector<Rect> SetUpMonitors();
+
 // Monitors of the system (headless: from the options), at most max.
 std::vector<Rect> Monitors() {
     std::vector<Rect> out;
@@ -139,6 +145,8 @@ std::vector<Rect> Monitors() {
         out = Options.monitors;
         if (out.empty()) out.push_back(Rect{0, 0, 1920, 1080});
     } else if (g_rt.setUpPending) {
+        out = SetUpMonitors();
+    } else if (!Interactive()) {
         out = g_rt.monitors;
     } else {
         int n = Sdl().SDL_GetNumVideoDisplays();
@@ -590,6 +598,23 @@ void DrawFrame(const WindowObjects& o, const Rect& sr, const Rect& dr, uint32_t 
     Sdl().SDL_RenderCopy(o.renderer, o.texture, &sdlSrc, &sdlDst);
 }
 
+bool SameRects(const std::vector<Rect>& a, const std::vector<Rect>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Rect& x, const Rect& y) {
+        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+    });
+}
+
+// "x,y wxh; ..." for the log.
+std::string RectsText(const std::vector<Rect>& rects) {
+    std::string text;
+    for (const Rect& r : rects) {
+        if (!text.empty()) text += "; ";
+        text += std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+                std::to_string(r.Height());
+    }
+    return text;
+}
+
 // A frame the game presented before the join, for the set-up to show once the window is there.
 struct HandedFrame {
     // The game's picture, read in place: the main thread writes it only once the set-up has
@@ -605,13 +630,15 @@ struct HandedFrame {
     std::string log;           // the present log's path ("" for none)
 };
 
-// The display's set-up on a thread of its own: loading SDL, its video and events, the window
-// (hidden) with its renderer, then a first present that makes the window's shared frame, the
-// icon and cursors, and the game pads. The main thread asks for the window with the settings of that moment
-// (Init, which waits until the window and renderer exist or have failed) and later joins the
-// thread at the first thing that needs SDL; until then no SDL call runs on it. Frames presented
-// in between are handed over: the set-up shows the latest with the window in the state the game
-// had set by then, off the main thread, as the window's first (and most costly) presents.
+// The display's set-up on a thread of its own: the monitors read from the X server (where that
+// can be done without SDL), loading SDL, its video and events, the window (hidden) with its
+// renderer, then a first present that makes the window's shared frame, the icon and cursors, and
+// the game pads. The main thread asks for the window with the settings of that moment (Init, which
+// waits until the monitors are known: read before SDL loads, or else once the window and renderer
+// exist or have failed) and later joins the thread at the first thing that needs SDL; until then
+// no SDL call runs on it. Frames presented in between are handed over: the set-up shows the latest
+// with the window in the state the game had set by then, off the main thread, as the window's
+// first (and most costly) presents. A failure after Init returned is the join's to report.
 class DisplaySetUp {
 public:
     // A process ending without Shutdown (an exit from a fatal error) still ends the thread first.
@@ -629,14 +656,14 @@ public:
         thread_ = std::thread([this] { Run(); });
     }
 
-    // Asks for the window; false with *error set when SDL or the window could not be started
-    // (the thread has then ended).
+    // Asks for the window and returns once the monitors are known; false with *error set when
+    // SDL or the window could not be started before that (the thread has then ended).
     bool Request(const Settings& set, std::string* error, std::vector<Rect>* monitors) {
         std::unique_lock<std::mutex> lock(m_);
         request_ = set;
         requested_ = true;
         cv_.notify_all();
-        cv_.wait(lock, [this] { return stage_ != Stage::Starting; });
+        cv_.wait(lock, [this] { return stage_ != Stage::Starting || readEarly_; });
         if (stage_ == Stage::Failed) {
             *error = error_;
             return false;
@@ -655,11 +682,24 @@ public:
         return stage_ == Stage::Done || stage_ == Stage::Failed;
     }
 
-    // Gives the thread a frame to show; false when it has finished (the caller joins instead).
+    // The monitors as last known: read from the X server, then SDL's own.
+    std::vector<Rect> Monitors() {
+        std::lock_guard<std::mutex> lock(m_);
+        return monitors_;
+    }
+
+    // Why the set-up failed ("" when it did not).
+    std::string Error() {
+        std::lock_guard<std::mutex> lock(m_);
+        return stage_ == Stage::Failed ? error_ : std::string();
+    }
+
+    // Gives the thread a frame to show (once the window exists); false when it has finished (the
+    // caller joins instead).
     bool Hand(HandedFrame&& frame) {
         std::unique_lock<std::mutex> lock(m_);
         ReleaseLocked(lock);
-        if (stage_ != Stage::WindowReady) return false;
+        if (stage_ == Stage::Done || stage_ == Stage::Failed) return false;
         if (frame_)
             frame.numbers.insert(frame.numbers.begin(), frame_->numbers.begin(), frame_->numbers.end());
         frame_ = std::move(frame);
@@ -729,6 +769,15 @@ private:
 
     void Run() {
         MarkSdlSetUpThread();
+        // Read before SDL loads, the monitors let Init return while SDL loads and starts its video.
+        detail::X11Connection x11;
+        if (std::vector<Rect> read; detail::ReadX11Monitors(&read, kMaxMonitors, &x11)) {
+            std::unique_lock<std::mutex> lock(m_);
+            monitors_ = std::move(read);
+            readEarly_ = true;
+            cv_.notify_all();
+            cv_.wait(lock, [this] { return !held_ || joining_ || letGo_; });
+        }
         const SdlLibrary& sdl = Sdl();
         if (!sdl.error.empty()) return Fail("[display] SDL start failed: " + sdl.error);
         // SDL keeps an error text and such for each thread that calls it, freed only on request.
@@ -739,6 +788,7 @@ private:
         sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         if (sdl.SDL_InitSubSystem(kVideoSubsystems) != 0)
             return Fail(std::string("[display] SDL start failed: ") + sdl.SDL_GetError());
+        x11.Close();  // SDL has its own connection now
         std::vector<Rect> monitors;
         for (int i = 0, n = sdl.SDL_GetNumVideoDisplays(); i < n && int(monitors.size()) < kMaxMonitors;
              ++i) {
@@ -747,6 +797,16 @@ private:
                 monitors.push_back(Rect{r.x, r.y, r.x + r.w, r.y + r.h});
         }
         if (monitors.empty()) monitors.push_back(Rect{0, 0, 1920, 1080});
+        {
+            // SDL's list is the one used from now on; one that differs from what was read before is
+            // noted (the game may have placed its window by the other).
+            std::lock_guard<std::mutex> lock(m_);
+            if (readEarly_ && !SameRects(monitors, monitors_))
+                std::fprintf(stderr,
+                             "[display] SDL's monitors (%s) are not those read before it started (%s)\n",
+                             RectsText(monitors).c_str(), RectsText(monitors_).c_str());
+            monitors_ = std::move(monitors);
+        }
         Settings set;
         {
             std::unique_lock<std::mutex> lock(m_);
@@ -767,10 +827,13 @@ private:
         if (!set.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (set.style == WindowStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
         if (set.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        o.window = sdl.SDL_CreateWindow(set.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        ClientW(set), ClientH(set), flags);
+        o.window = g_failWindow
+                       ? nullptr
+                       : sdl.SDL_CreateWindow(set.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, ClientW(set), ClientH(set), flags);
         if (!o.window) {
-            std::string message = std::string("[display] window creation failed: ") + sdl.SDL_GetError();
+            std::string message = std::string("[display] window creation failed: ") +
+                                  (g_failWindow ? "refused by the display" : sdl.SDL_GetError());
             sdl.SDL_QuitSubSystem(kSubsystems);
             return Fail(std::move(message));
         }
@@ -785,7 +848,6 @@ private:
         o.applied = Geometry{set, Rect{0, 0, ClientW(set), ClientH(set)}, false};
         {
             std::lock_guard<std::mutex> lock(m_);
-            monitors_ = std::move(monitors);
             stage_ = Stage::WindowReady;
             cv_.notify_all();
         }
@@ -864,22 +926,21 @@ private:
     }
 
     // Shows a handed frame as the main thread's present would (without the on-screen log, drawn
-    // from the next frame on). A window shown the first time is presented twice: the display
-    // server's first touches of the shared frame make those two the slow ones.
+    // from the next frame on). A window shown the first time is mapped first (SDL waits until it
+    // is), so that one present shows the frame: a present to the window while still unmapped shows
+    // nothing, and in a start whose frame is handed before the window exists it is a whole present
+    // more (the first touches of the shared frame) on the way to the first picture.
     static void Show(WindowObjects& o, const HandedFrame& f, bool uploaded) {
         const Settings& set = f.geometry.set;
         ApplyGeometry(o, f.geometry);
+        if (!o.shown) {
+            Sdl().SDL_ShowWindow(o.window);
+            o.shown = true;
+        }
         WindowObjects clearOnly;
         clearOnly.renderer = o.renderer;
-        const int rounds = o.shown ? 1 : 2;
-        for (int i = 0; i < rounds; ++i) {
-            DrawFrame(uploaded ? o : clearOnly, f.src, f.dst, f.clear, set.backW, set.backH);
-            Sdl().SDL_RenderPresent(o.renderer);
-            if (!o.shown) {
-                Sdl().SDL_ShowWindow(o.window);
-                o.shown = true;
-            }
-        }
+        DrawFrame(uploaded ? o : clearOnly, f.src, f.dst, f.clear, set.backW, set.backH);
+        Sdl().SDL_RenderPresent(o.renderer);
         if (!f.log.empty()) {
             for (int n : f.numbers) detail::LogPresent(f.log, n);
         }
@@ -895,6 +956,7 @@ private:
     bool toClose_ = false;  // joined to close the window: the chores left are skipped
     bool held_ = false;
     bool reading_ = false;        // the thread is copying a handed picture's pixels
+    bool readEarly_ = false;      // monitors_ was read from the X server before SDL loaded
     std::vector<uint32_t> kept_;  // a handed picture copied before the thread took it
     Settings request_;
     std::string error_;
@@ -905,6 +967,10 @@ private:
 
 std::unique_ptr<DisplaySetUp> g_setUp;
 bool g_holdSetUp = false;
+
+std::vector<Rect> SetUpMonitors() {
+    return g_setUp->Monitors();
+}
 
 enum class JoinFor { Use, Shutdown };
 void JoinDisplay(JoinFor why = JoinFor::Use);
@@ -923,7 +989,9 @@ void SdlGate() {
 
 // The join: the set-up's window becomes the main thread's, with what the game set since it was
 // asked for, and the rest of the interactive start (cursor, text input, pads, sound) follows;
-// at shutdown only the window is taken, to be closed.
+// at shutdown only the window is taken, to be closed. A set-up that failed after Init returned
+// leaves no window: the failure is reported as Init would have, the window counts as closed from
+// then on (PumpEvents is false) and DisplayFailed says so.
 void JoinDisplay(JoinFor why) {
     if (!g_rt.setUpPending) return;
     g_rt.setUpPending = false;
@@ -933,7 +1001,15 @@ void JoinDisplay(JoinFor why) {
         g_rt.handWatch = false;
         gfx::WatchPixels(-1, nullptr);
     }
+    const std::string error = g_setUp->Error();
+    g_rt.monitors = g_setUp->Monitors();
     g_setUp.reset();
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        g_rt.failed = true;
+        g_rt.closed = true;
+        return;
+    }
     g_rt.window = o.window;
     g_rt.renderer = o.renderer;
     g_rt.texture = o.texture;
@@ -1014,7 +1090,10 @@ int InitInteractive() {
     const int x = mon.left + (mon.Width() - w) / 2;
     const int y = mon.top + (mon.Height() - h) / 2;
     g_rt.windowRect = Rect{x, y, x + w, y + h};
-    if (!early) JoinDisplay();
+    if (!early) {
+        JoinDisplay();
+        if (g_rt.failed) return -1;
+    }
     return 0;
 }
 
@@ -1160,6 +1239,10 @@ void Shutdown() {
 
 bool IsInitialised() {
     return g_rt.initialised;
+}
+
+bool DisplayFailed() {
+    return g_rt.failed;
 }
 
 // ---- settings ----
@@ -1410,8 +1493,8 @@ void Flip() {
             return;
         }
         JoinDisplay();
-        if (const gfx::Surface* s = g_rt.presented >= 0 ? gfx::LookupSurface(g_rt.presented) : nullptr)
-            ShowPresented(*s);
+        const gfx::Surface* s = g_rt.presented >= 0 ? gfx::LookupSurface(g_rt.presented) : nullptr;
+        if (s && Interactive()) ShowPresented(*s);
     }
     if (Interactive()) {
         Sdl().SDL_RenderPresent(g_rt.renderer);
@@ -1480,6 +1563,10 @@ bool DisplaySetUpPending() {
 
 void RefuseFullScreen(bool refuse) {
     g_refuseFullScreen = refuse;
+}
+
+void FailWindowCreation(bool fail) {
+    g_failWindow = fail;
 }
 
 bool LastPresent(int* img, Rect* src, Rect* dst) {

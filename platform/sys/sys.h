@@ -39,15 +39,19 @@ extern PlatformOptions Options;
 // Fills Options from the environment. Called by Init; tests may call it after setenv.
 void LoadOptionsFromEnvironment();
 
-// Starts the display's whole set-up on a thread of its own (nothing for a headless run): loading
-// SDL, its video and events, then, once Init asks for it with the settings of that moment, the
-// hidden window with its renderer, a first present and the game pads. The start's other work runs
-// alongside. Init then returns once the window exists (or reports as ever that it cannot be
-// made); until the join the window is virtual on this thread (window calls are kept, presents are
-// handed to the set-up to show) and no SDL call runs here. The join, at the first thing that needs
-// SDL (any SDL call, a switch to full screen, whose answer is SDL's; or the first event pump or
-// present once the set-up is over), makes the window this thread's with everything set meanwhile,
-// and starts the sound device.
+// Starts the display's whole set-up on a thread of its own (nothing for a headless run): the
+// monitors read from the X server where that can be done without SDL (see
+// platform/display/x11_monitors.h), loading SDL, its video and events, then, once Init asks for it
+// with the settings of that moment, the hidden window with its renderer, a first present and the
+// game pads. The start's other work runs alongside. Init then returns once the monitors are known:
+// at once when they were read before SDL, else once the window exists (or reports as ever that it
+// cannot be made). Until the join the window is virtual on this thread (window calls are kept,
+// presents are handed to the set-up to show) and no SDL call runs here. The join, at the first
+// thing that needs SDL (any SDL call, a switch to full screen, whose answer is SDL's; or the first
+// event pump or present once the set-up is over), makes the window this thread's with everything
+// set meanwhile, and starts the sound device. A failure of SDL or of the window found after Init
+// returned is reported at the join (on stderr, as Init's own) and ends the game as a closed window
+// would: PumpEvents is false from then on and DisplayFailed true.
 // The calling thread is first kept in the "C" locale of its own (KeepThreadInCLocale): SDL's video
 // start switches the process's locale to the environment's while it opens the input method.
 void PrepareDisplay();
@@ -61,6 +65,9 @@ void KeepThreadInCLocale();
 int Init();
 void Shutdown();
 bool IsInitialised();
+// The window's set-up failed after Init had returned (see PrepareDisplay): the program should end
+// with a failure status, as for a failed Init.
+bool DisplayFailed();
 
 // Kit settings made before Init.
 void SetLogEnabled(bool on);

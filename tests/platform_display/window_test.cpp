@@ -9,6 +9,7 @@
 
 #include <langinfo.h>
 
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/display/x11_monitors.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/input/input_state.h"
 #include "platform/plat_test.h"
@@ -47,18 +49,24 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
-    // ":N" once the server listens, "" when it did not start within 10 s.
-    std::string Start() {
+    // ":N" once the server listens, "" when it did not start within 10 s. Each size ("640x480x24")
+    // is a screen of its own.
+    std::string Start(const std::vector<std::string>& screens = {"640x480x24"}) {
         int fds[2];
         if (pipe(fds) != 0) return "";
+        // Made before the fork: the child only execs.
+        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
+        for (size_t i = 0; i < screens.size(); ++i)
+            args.insert(args.end(), {"-screen", std::to_string(i), screens[i]});
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
             freopen("/dev/null", "w", stdout);
             freopen("/dev/null", "w", stderr);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         close(fds[1]);
@@ -93,7 +101,7 @@ class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        const std::string display = server_.Start();
+        const std::string display = server_.Start(screens_);
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -105,9 +113,26 @@ protected:
         plat::Shutdown();
         plat::test::HoldDisplaySetUp(false);
         plat::test::RefuseFullScreen(false);
+        plat::test::FailWindowCreation(false);
     }
+    std::vector<std::string> screens_ = {"640x480x24"};
     PrivateDisplay server_;
 };
+
+// An X server of two screens (Xvfb gives each one RandR output, at 0,0 of its own screen).
+class RealWindowOnTwoScreens : public RealWindow {
+protected:
+    RealWindowOnTwoScreens() { screens_ = {"640x480x24", "800x600x24"}; }
+};
+
+// The monitors as GetMonitors gives them: left, top, width, height each.
+std::vector<std::array<int, 4>> Monitors() {
+    plat::Rect r[plat::kMaxMonitors];
+    std::vector<std::array<int, 4>> out;
+    for (int i = 0, n = plat::GetMonitors(r, plat::kMaxMonitors); i < n; ++i)
+        out.push_back({r[i].left, r[i].top, r[i].Width(), r[i].Height()});
+    return out;
+}
 
 // A picture whose every pixel differs from its neighbours, drawn straight into the surface.
 void FillPattern(int img, uint32_t salt) {
@@ -494,5 +519,134 @@ TEST(DisplaySetUp, TheGameThreadKeepsItsOwnCLocaleWhileTheSetUpRuns) {
     else
         unsetenv("DISPLAY");
 }
+
+// The monitors are read from the X server before SDL loads, so that Init returns while SDL loads
+// and starts: in SDL's order (screen by screen here, Xvfb setting no primary output), the very list
+// SDL then gives. Where SDL's list turns out to differ (here SDL is told to leave RandR out once the
+// list was read), that is noted and SDL's list is the one given from then on. (One start a server:
+// Xvfb refuses some connections made just after another one closed.)
+class MonitorsReadBeforeSdl : public RealWindowOnTwoScreens, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MonitorsReadBeforeSdl, AreSdlsOwnAndSdlsWinWhereTheyDiffer) {
+    const bool differ = GetParam();
+    const std::vector<std::array<int, 4>> twoScreens = {{0, 0, 640, 480}, {0, 0, 800, 600}};
+    plat::SetSoftwareRendering(true);
+    plat::test::HoldDisplaySetUp(true);  // held once the monitors are read, before SDL loads
+    plat::PrepareDisplay();
+    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_TRUE(plat::test::DisplaySetUpPending());
+    EXPECT_EQ(Monitors(), twoScreens);
+    if (differ) setenv("SDL_VIDEO_X11_XRANDR", "0", 1);
+    testing::internal::CaptureStderr();
+    plat::test::HoldDisplaySetUp(false);
+    const bool joined = PumpUntilJoined();
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_VIDEO_X11_XRANDR");
+    ASSERT_TRUE(joined);
+    if (differ) {
+        EXPECT_EQ(Monitors(), (std::vector<std::array<int, 4>>{{0, 0, 640, 480}}));
+        EXPECT_NE(err.find("[display] SDL's monitors (0,0 640x480) are not those read before it started "
+                           "(0,0 640x480; 0,0 800x600)"),
+                  std::string::npos)
+            << err;
+    } else {
+        EXPECT_EQ(Monitors(), twoScreens);
+        EXPECT_EQ(err.find("[display] SDL's monitors"), std::string::npos) << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AsReadOrNot, MonitorsReadBeforeSdl, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SdlToldToLeaveRandROut" : "AsRead";
+                         });
+
+// Where the environment asks SDL for another video driver, a visual of its choice or no RandR, or
+// names no reachable X display, only SDL can tell its list: nothing is read (and the start waits
+// for SDL as it did before). Each connection stays open to the end, as the set-up keeps its own
+// until SDL has connected.
+TEST_F(RealWindowOnTwoScreens, MonitorsAreLeftToSdlWhereTheEnvironmentAsksItForSomethingElse) {
+    const struct {
+        const char* name;
+        const char* value;
+        bool read;
+    } cases[] = {
+        {"SDL_VIDEODRIVER", "x11", true},
+        {"SDL_VIDEODRIVER", "X11,wayland", true},
+        {"SDL_VIDEODRIVER", "", true},
+        {"SDL_VIDEODRIVER", "wayland,x11", false},
+        {"SDL_VIDEODRIVER", "x11x", false},
+        {"SDL_VIDEODRIVER", "dummy", false},
+        {"SDL_VIDEO_X11_XRANDR", "1", false},
+        {"SDL_VIDEO_X11_VISUALID", "0x21", false},
+        {"DISPLAY", "", false},
+        {"DISPLAY", ":65000", false},
+    };
+    const std::vector<std::array<int, 4>> twoScreens = {{0, 0, 640, 480}, {0, 0, 800, 600}};
+    const std::vector<std::array<int, 4>> untouched = {{1, 2, 2, 2}};
+    plat::detail::X11Connection kept[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        const char* old = std::getenv(c.name);
+        const std::string saved = old ? old : "";
+        setenv(c.name, c.value, 1);
+        std::vector<plat::Rect> read = {plat::Rect{1, 2, 3, 4}};
+        const bool ok = plat::detail::ReadX11Monitors(&read, plat::kMaxMonitors, &kept[i]);
+        old ? setenv(c.name, saved.c_str(), 1) : unsetenv(c.name);
+        EXPECT_EQ(ok, c.read);
+        std::vector<std::array<int, 4>> got;
+        for (const plat::Rect& r : read) got.push_back({r.left, r.top, r.Width(), r.Height()});
+        EXPECT_EQ(got, c.read ? twoScreens : untouched);
+    }
+}
+
+// A window that cannot be made once Init has returned (the monitors were read without SDL) still
+// reaches the player as a failed Init does: the reason on stderr, and the game ends, its window
+// counted as closed, with DisplayFailed telling the start to end with a failure status; frames
+// presented meanwhile go nowhere. Without the early set-up, Init itself still fails.
+class WindowThatCannotBeMade : public RealWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WindowThatCannotBeMade, EndsTheGameWithTheReasonOnceInitReturned) {
+    const bool early = GetParam();
+    plat::SetSoftwareRendering(true);
+    plat::test::FailWindowCreation(true);
+    if (early) {
+        plat::test::HoldDisplaySetUp(true);
+        plat::PrepareDisplay();
+    }
+    testing::internal::CaptureStderr();
+    if (!early) {
+        EXPECT_EQ(plat::Init(), -1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[display] window creation failed: refused by the display"), std::string::npos)
+            << err;
+        EXPECT_FALSE(plat::IsInitialised());
+        return;
+    }
+    ASSERT_EQ(plat::Init(), 0);
+    ASSERT_TRUE(plat::test::DisplaySetUpPending());
+    PresentPattern(4);  // handed to the set-up, still held
+    plat::test::HoldDisplaySetUp(false);
+    bool ended = false;
+    for (int i = 0; i < 2000 && !ended; ++i) {
+        ended = !plat::PumpEvents();
+        if (!ended) usleep(5000);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended) << "the game runs on without a window";
+    EXPECT_TRUE(plat::DisplayFailed());
+    EXPECT_NE(err.find("[display] window creation failed: refused by the display"), std::string::npos) << err;
+    EXPECT_FALSE(plat::PumpEvents());
+    PresentPattern(5);
+    EXPECT_EQ(plat::PresentCount(), 2);
+    std::vector<uint32_t> none;
+    int w = 0, h = 0;
+    EXPECT_FALSE(plat::test::ShownPixels(&none, &w, &h));
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlyOrByInit, WindowThatCannotBeMade, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SetUpEarly" : "SetUpByInit";
+                         });
 
 }  // namespace
