@@ -1,7 +1,10 @@
 // Large blocks: cache-line aligned, and whole 2 MB pages from kLargeBlock up.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/sys/large_block.h"
@@ -56,6 +59,74 @@ void FreeBlock(void* p, size_t bytes) {
         return;
     }
     munmap(p, LargeLength(bytes));
+}
+
+namespace {
+
+// A sized block's size and kind, just before its first byte.
+struct alignas(16) SizedHead {
+    size_t bytes;
+    size_t large;
+};
+constexpr size_t kLargePrefix = 64;  // keeps a large block's memory on a cache line
+
+SizedHead* HeadOf(void* p) {
+    return static_cast<SizedHead*>(p) - 1;
+}
+
+}  // namespace
+
+void* AllocateSizedBlock(size_t bytes) {
+    if (bytes > SIZE_MAX - 2 * kHugePage - kLargePrefix) return nullptr;
+    if (bytes + kLargePrefix >= kLargeBlock) {
+        void* block = nullptr;
+        try {
+            block = AllocateBlock(bytes + kLargePrefix);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        void* p = static_cast<char*>(block) + kLargePrefix;
+        *HeadOf(p) = SizedHead{bytes, 1};
+        return p;
+    }
+    void* block = std::malloc(bytes + sizeof(SizedHead));
+    if (!block) return nullptr;
+    void* p = static_cast<SizedHead*>(block) + 1;
+    *HeadOf(p) = SizedHead{bytes, 0};
+    return p;
+}
+
+void* AllocateZeroedSizedBlock(size_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    void* p = AllocateSizedBlock(count * size);
+    if (p) std::memset(p, 0, count * size);
+    return p;
+}
+
+void* ReallocateSizedBlock(void* p, size_t bytes) {
+    if (!p) return AllocateSizedBlock(bytes);
+    const SizedHead head = *HeadOf(p);
+    if (!head.large && bytes + kLargePrefix < kLargeBlock) {
+        void* block = std::realloc(HeadOf(p), bytes + sizeof(SizedHead));
+        if (!block) return nullptr;
+        void* q = static_cast<SizedHead*>(block) + 1;
+        HeadOf(q)->bytes = bytes;
+        return q;
+    }
+    void* q = AllocateSizedBlock(bytes);
+    if (!q) return nullptr;
+    std::memcpy(q, p, std::min(bytes, head.bytes));
+    FreeSizedBlock(p);
+    return q;
+}
+
+void FreeSizedBlock(void* p) {
+    if (!p) return;
+    const SizedHead head = *HeadOf(p);
+    if (head.large)
+        FreeBlock(static_cast<char*>(p) - kLargePrefix, head.bytes + kLargePrefix);
+    else
+        std::free(HeadOf(p));
 }
 
 }  // namespace plat

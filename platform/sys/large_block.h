@@ -17,6 +17,14 @@ constexpr size_t kHugePage = size_t(2) << 20;
 void* AllocateBlock(size_t bytes);
 void FreeBlock(void* p, size_t bytes);
 
+// Blocks that keep their own size, for a library that frees by pointer alone (SDL's memory
+// functions): malloc, calloc, realloc and free over AllocateBlock, so that a library's large
+// blocks are whole 2 MB pages too. Each answers nullptr where the C library's would.
+void* AllocateSizedBlock(size_t bytes);
+void* AllocateZeroedSizedBlock(size_t count, size_t size);
+void* ReallocateSizedBlock(void* p, size_t bytes);
+void FreeSizedBlock(void* p);
+
 // A vector allocator over AllocateBlock. Growing a vector without a value (resize(n)) leaves the
 // new elements unset: a writer that sets every element pays no clearing first.
 template <typename T>

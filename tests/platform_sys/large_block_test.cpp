@@ -2,8 +2,10 @@
 // a 2 MB boundary, and vectors keep their elements when they grow or shrink across the large size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/sys/large_block.h"
@@ -49,6 +51,51 @@ TEST(LargeBlock, VectorsKeepTheirElementsAcrossTheLargeSize) {
     for (size_t i = 0; i < small; ++i) ASSERT_EQ(buffer[i], uint32_t(i * 2654435761u)) << i;
     EXPECT_EQ(copy.size(), small * 5);
     EXPECT_EQ(copy.back(), 0xFF000000u);
+}
+
+// A library's blocks (SDL's, freed by pointer alone) keep their bytes when reallocated from small
+// to large and back, are zeroed when asked, large ones sit in whole 2 MB pages, and sizes that
+// overflow are refused as the C library refuses them.
+TEST(LargeBlock, SizedBlocksKeepTheirBytesAcrossTheLargeSizeBothWays) {
+    const size_t kLarge = plat::kLargeBlock;
+    auto fill = [](void* p, size_t n, uint8_t seed) {
+        for (size_t i = 0; i < n; ++i) static_cast<uint8_t*>(p)[i] = uint8_t(seed + i * 131);
+    };
+    auto holds = [](const void* p, size_t n, uint8_t seed) {
+        for (size_t i = 0; i < n; ++i)
+            if (static_cast<const uint8_t*>(p)[i] != uint8_t(seed + i * 131)) return false;
+        return true;
+    };
+    // Each step reallocates the last block to the next size; the bytes both sizes share stay.
+    const size_t steps[] = {1,    100, kLarge - 65, kLarge - 64, kLarge * 3 + 5, kLarge * 3 + 5,
+                            4096, 12,  kLarge};
+    void* p = plat::ReallocateSizedBlock(nullptr, steps[0]);
+    ASSERT_NE(p, nullptr);
+    fill(p, steps[0], 7);
+    for (size_t i = 1; i < std::size(steps); ++i) {
+        void* q = plat::ReallocateSizedBlock(p, steps[i]);
+        ASSERT_NE(q, nullptr) << steps[i];
+        EXPECT_TRUE(holds(q, std::min(steps[i - 1], steps[i]), 7)) << steps[i - 1] << " -> " << steps[i];
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 16, 0u) << steps[i];
+        fill(q, steps[i], 7);
+        p = q;
+    }
+    plat::FreeSizedBlock(p);
+    plat::FreeSizedBlock(nullptr);
+
+    for (size_t n : {size_t(3), kLarge / 4 + 1}) {
+        auto* z = static_cast<uint8_t*>(plat::AllocateZeroedSizedBlock(n, 4));
+        ASSERT_NE(z, nullptr) << n;
+        EXPECT_TRUE(std::all_of(z, z + n * 4, [](uint8_t b) { return b == 0; })) << n;
+        plat::FreeSizedBlock(z);
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    void* large = plat::AllocateSizedBlock(size_t(1280) * 720 * 4);
+    EXPECT_EQ((reinterpret_cast<uintptr_t>(large) - 64) % plat::kHugePage, 0u);
+    plat::FreeSizedBlock(large);
+#endif
+    EXPECT_EQ(plat::AllocateZeroedSizedBlock(SIZE_MAX / 2, 3), nullptr);
+    EXPECT_EQ(plat::AllocateSizedBlock(SIZE_MAX - 8), nullptr);
 }
 
 }  // namespace
