@@ -1211,6 +1211,8 @@ void PrepareDisplay() {
     if (!g_optionsPinned) LoadOptionsFromEnvironment();
     if (Options.headless || g_setUp || g_rt.initialised) return;
     KeepThreadInCLocale();
+    // Before the set-up thread (and any other the start makes): it sets an environment variable.
+    detail::UseX11ComposeCache();
     g_setUp = std::make_unique<DisplaySetUp>();
     g_setUp->Hold(g_holdSetUp);
     g_setUp->Start();

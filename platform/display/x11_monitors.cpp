@@ -6,6 +6,9 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -181,6 +184,28 @@ bool ReadX11Monitors(std::vector<Rect>* out, int max, X11Connection* connection)
     if (static_cast<int>(found.size()) > max) found.resize(static_cast<size_t>(std::max(max, 0)));
     *out = std::move(found);
     return true;
+}
+
+std::string UseX11ComposeCache() {
+    if (std::getenv("XCOMPOSECACHE")) return {};
+    std::string dir;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') {
+        dir = cache;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        dir = std::string(home) + "/.cache";
+    } else {
+        return {};
+    }
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    // Each level made in turn; one that exists already is fine.
+    for (const char* part : {"", "/vestrigal", "/x11-compose"}) {
+        dir += part;
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    if (setenv("XCOMPOSECACHE", dir.c_str(), 0) != 0) return {};
+    return dir;
 }
 
 }  // namespace plat::detail

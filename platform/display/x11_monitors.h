@@ -3,6 +3,7 @@
 // SDL has loaded and started its video.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/types.h"
@@ -34,5 +35,14 @@ private:
 // empty list. The caller then waits for SDL's own list. The connection used is kept in
 // *connection (closed first if it held one).
 bool ReadX11Monitors(std::vector<Rect>* out, int max, X11Connection* connection);
+
+// Points Xlib's cache of the locale's Compose table at a folder of the user's cache
+// ($XDG_CACHE_HOME, else ~/.cache, then vestrigal/x11-compose, made if missing): a window's start
+// in a UTF-8 locale opens X's input method, which otherwise parses the whole Compose file (5,726
+// lines for en_US.UTF-8, 15-25 ms here) on every start. Xlib writes the cache on the first start and
+// maps it from then on (it keeps none for root). A cache the user chose (XCOMPOSECACHE set) is left
+// alone, and nothing is set without an absolute home or cache folder. It sets an environment
+// variable, so it runs before the program starts any other thread. The folder set, or "" for none.
+std::string UseX11ComposeCache();
 
 }  // namespace plat::detail

@@ -53,7 +53,9 @@ void LoadOptionsFromEnvironment();
 // returned is reported at the join (on stderr, as Init's own) and ends the game as a closed window
 // would: PumpEvents is false from then on and DisplayFailed true.
 // The calling thread is first kept in the "C" locale of its own (KeepThreadInCLocale): SDL's video
-// start switches the process's locale to the environment's while it opens the input method.
+// start switches the process's locale to the environment's while it opens the input method. Xlib's
+// cache of the locale's Compose table is pointed at the user's cache folder (XCOMPOSECACHE, unless
+// set): an environment variable, so this runs before the start makes any other thread.
 void PrepareDisplay();
 // Gives the calling thread a "C" locale of its own, so that a change of the process's locale made
 // by a library on another thread (SDL sets the player's locale while it opens X's input method)

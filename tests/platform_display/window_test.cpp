@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <langinfo.h>
 
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -598,6 +600,48 @@ TEST_F(RealWindowOnTwoScreens, MonitorsAreLeftToSdlWhereTheEnvironmentAsksItForS
         for (const plat::Rect& r : read) got.push_back({r.left, r.top, r.Width(), r.Height()});
         EXPECT_EQ(got, c.read ? twoScreens : untouched);
     }
+}
+
+// Xlib's Compose cache goes to a folder of the user's cache, made where missing, unless the user
+// chose one; without an absolute cache or home folder nothing is set.
+TEST(DisplaySetUp, TheComposeCacheGoesToTheUsersCacheFolderUnlessOneIsChosen) {
+    const std::string tmp = ::testing::TempDir() + "compose-cache-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700) == 0 || errno == EEXIST, true);
+    std::ofstream(tmp + "/a-file") << "x";
+    for (const char* home : {"/home", "/home2"}) mkdir((tmp + home).c_str(), 0700);
+    const char* names[] = {"XCOMPOSECACHE", "XDG_CACHE_HOME", "HOME"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        saved[i] = v ? v : "";
+    }
+    const struct {
+        const char* chosen;  // XCOMPOSECACHE (nullptr: unset)
+        std::string cache, home;
+        std::string want;  // the folder set ("" for none)
+    } cases[] = {
+        {nullptr, tmp + "/xdg/", tmp + "/home", tmp + "/xdg/vestrigal/x11-compose"},
+        {nullptr, "relative", tmp + "/home", tmp + "/home/.cache/vestrigal/x11-compose"},
+        {nullptr, "", tmp + "/home2", tmp + "/home2/.cache/vestrigal/x11-compose"},
+        {"/somewhere/chosen", tmp + "/xdg", tmp + "/home", ""},
+        {nullptr, "", "relative", ""},
+        {nullptr, tmp + "/a-file", tmp + "/home", ""},
+        {nullptr, tmp + "/missing/parent", tmp + "/home", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cache + " | " + c.home);
+        c.chosen ? setenv("XCOMPOSECACHE", c.chosen, 1) : unsetenv("XCOMPOSECACHE");
+        setenv("XDG_CACHE_HOME", c.cache.c_str(), 1);
+        setenv("HOME", c.home.c_str(), 1);
+        EXPECT_EQ(plat::detail::UseX11ComposeCache(), c.want);
+        const char* now = std::getenv("XCOMPOSECACHE");
+        EXPECT_EQ(now ? std::string(now) : std::string(), c.chosen ? c.chosen : c.want);
+        struct stat st;
+        if (!c.want.empty()) EXPECT_TRUE(stat(c.want.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    }
+    for (int i = 0; i < 3; ++i) had[i] ? setenv(names[i], saved[i].c_str(), 1) : unsetenv(names[i]);
 }
 
 // A window that cannot be made once Init has returned (the monitors were read without SDL) still
