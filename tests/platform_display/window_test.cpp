@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -642,6 +643,8 @@ TEST(DisplaySetUp, TheComposeCacheGoesToTheUsersCacheFolderUnlessOneIsChosen) {
         if (!c.want.empty()) EXPECT_TRUE(stat(c.want.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
     }
     for (int i = 0; i < 3; ++i) had[i] ? setenv(names[i], saved[i].c_str(), 1) : unsetenv(names[i]);
+    std::error_code ignored;
+    std::filesystem::remove_all(tmp, ignored);
 }
 
 // A window that cannot be made once Init has returned (the monitors were read without SDL) still
