@@ -1,6 +1,8 @@
 #include "platform/display/display.h"
 
 #include <png.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include "platform/sys/sdl_library.h"
 
 #include <algorithm>
@@ -507,6 +509,30 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, const Settings& set) {
     return r;
 }
 
+// With the software renderer the game's frame is shown through the window's own frame, which SDL's
+// X11 driver keeps in memory shared with the X server (3.7 MB at 1280x720). Its pages were first
+// written by the first present, one fault at a time (about 900, 12 ms on a virtual machine, on
+// the way to the first picture); here they are made in one call, before any frame comes. A system
+// without MADV_POPULATE_WRITE (Linux before 5.14) refuses it and the pages come on first use, as
+// before. Only whole pages inside the frame are asked for.
+void PopulateWindowFrame(SDL_Window* window, SDL_Renderer* renderer) {
+#ifdef MADV_POPULATE_WRITE
+    SDL_RendererInfo info;
+    if (Sdl().SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return;
+    const SDL_Surface* frame = Sdl().SDL_GetWindowSurface(window);
+    if (!frame || !frame->pixels || frame->pitch <= 0 || frame->h <= 0) return;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0) return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(frame->pixels);
+    const uintptr_t end = start + static_cast<uintptr_t>(frame->pitch) * static_cast<uintptr_t>(frame->h);
+    const uintptr_t first = (start + page - 1) / page * page, last = end / page * page;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)window;
+    (void)renderer;
+#endif
+}
+
 // Every subsystem the display may start; quitting one that never started does nothing.
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
 // What the window needs before Init may return; the game pads start once it exists.
@@ -844,6 +870,7 @@ private:
             sdl.SDL_QuitSubSystem(kSubsystems);
             return Fail(std::move(message));
         }
+        PopulateWindowFrame(o.window, o.renderer);
         if (set.scalePicture) sdl.SDL_RenderSetLogicalSize(o.renderer, set.backW, set.backH);
         o.applied = Geometry{set, Rect{0, 0, ClientW(set), ClientH(set)}, false};
         {
@@ -957,7 +984,9 @@ private:
     bool held_ = false;
     bool reading_ = false;        // the thread is copying a handed picture's pixels
     bool readEarly_ = false;      // monitors_ was read from the X server before SDL loaded
-    std::vector<uint32_t> kept_;  // a handed picture copied before the thread took it
+    // A handed picture copied before the thread took it: copied on the game thread, so its 3.7 MB
+    // come in whole 2 MB pages rather than ~900 fresh 4 KB ones.
+    std::vector<uint32_t, BlockAllocator<uint32_t>> kept_;
     Settings request_;
     std::string error_;
     std::vector<Rect> monitors_;

@@ -34,9 +34,11 @@ namespace plat {
     X(SDL_GetKeyboardState)               \
     X(SDL_GetMouseState)                  \
     X(SDL_GetNumVideoDisplays)            \
+    X(SDL_GetRendererInfo)                \
     X(SDL_GetWindowFlags)                 \
     X(SDL_GetWindowPosition)              \
     X(SDL_GetWindowSize)                  \
+    X(SDL_GetWindowSurface)               \
     X(SDL_InitSubSystem)                  \
     X(SDL_IsGameController)               \
     X(SDL_JoystickClose)                  \
