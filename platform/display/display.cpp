@@ -982,8 +982,8 @@ private:
     bool joining_ = false;
     bool toClose_ = false;  // joined to close the window: the chores left are skipped
     bool held_ = false;
-    bool reading_ = false;        // the thread is copying a handed picture's pixels
-    bool readEarly_ = false;      // monitors_ was read from the X server before SDL loaded
+    bool reading_ = false;    // the thread is copying a handed picture's pixels
+    bool readEarly_ = false;  // monitors_ was read from the X server before SDL loaded
     // A handed picture copied before the thread took it: copied on the game thread, so its 3.7 MB
     // come in whole 2 MB pages rather than ~900 fresh 4 KB ones.
     std::vector<uint32_t, BlockAllocator<uint32_t>> kept_;
