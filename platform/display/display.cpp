@@ -31,6 +31,7 @@
 #include "platform/input/input_state.h"
 #include "platform/input/keycodes.h"
 #include "platform/plat_test_display.h"
+#include "platform/sys/large_block.h"
 #include "platform/sys/sys.h"
 #include "platform/sys/sys_internal.h"
 #include "platform/text/encoding.h"
