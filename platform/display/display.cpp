@@ -881,9 +881,10 @@ private:
         }
         // The rest is done between handed frames, so that none waits behind it: the frame texture
         // at the game's size, its memory touched once so that a handed picture's copy is quick; a
-        // first present, which makes the window's shared frame (hidden, so nothing is seen); the
-        // icon and cursors; and the game pads, whose start reads every input device (a failure
-        // there leaves the game without pads, as if none were plugged in).
+        // first present (hidden, so nothing is seen), which writes the window's shared frame once
+        // where PopulateWindowFrame could not make its pages; the icon and cursors; and the game
+        // pads, whose start reads every input device (a failure there leaves the game without
+        // pads, as if none were plugged in).
         enum Chore { kTexture, kFirstPresent, kIconAndCursors, kPads, kChoresDone };
         int chore = kTexture;
         bool presented = false;
