@@ -68,6 +68,11 @@ constexpr size_t kMaxSegmentStep = 32 * 1024 * 1024;
 constexpr size_t kMappingCacheEntries = kMappingCacheMaxEntries;
 constexpr size_t kMappingCacheBytes = kMappingCacheMaxBytes;
 
+}  // namespace
+
+// The records a space's state links to: named, as the space itself is outside this file.
+namespace memory_layout {
+
 struct Chunk {
     size_t prevFoot;
     size_t head;
@@ -88,6 +93,14 @@ struct MapHeader {  // in front of a directly mapped chunk
     size_t mapSize;
     size_t mark;
 };
+
+}  // namespace memory_layout
+
+namespace {
+
+using memory_layout::Chunk;
+using memory_layout::MapHeader;
+using memory_layout::Segment;
 
 static_assert(sizeof(Segment) % kAlign == 0);
 static_assert(sizeof(MapHeader) % kAlign == 0);

@@ -107,7 +107,7 @@ void SplitHttpUrl(const std::string& url, std::string& host, std::string& path, 
     const size_t slash = u.find('/');
     if (slash == std::string::npos) {
         host = u;
-        path = "/";
+        path.assign(1, '/');
         return;
     }
     host = u.substr(0, slash);

@@ -9,14 +9,12 @@
 #include <new>
 #include <utility>
 #include <vector>
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 #include "media/anim/motion_eval.h"
 #include "media/sprite.h"
 #include "media/surface.h"
 #include "platform/gfx/draw_batch.h"
+#include "platform/gfx/simd_intrinsics.h"
 
 namespace {
 

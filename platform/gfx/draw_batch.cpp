@@ -68,6 +68,8 @@ bool DrawBox(const BatchedDraw& d, double& l, double& t, double& r, double& b) {
             l = std::min({v[0], v[1], v[2], v[3]}), r = std::max({v[0], v[1], v[2], v[3]});
             t = std::min({v[4], v[5], v[6], v[7]}), b = std::max({v[4], v[5], v[6], v[7]});
             break;
+        default:
+            return false;
     }
     if (!(std::isfinite(l) && std::isfinite(r) && std::isfinite(t) && std::isfinite(b))) return false;
     l = std::floor(l) - 2, t = std::floor(t) - 2, r = std::floor(r) + 3, b = std::floor(b) + 3;
@@ -98,7 +100,7 @@ void DrawAll(const Header& h, const BatchedDraw* draws, Band band) {
 void Replay(const void* cmd, Band band) {
     const BatchedDraw* slots = static_cast<const BatchedDraw*>(cmd);
     Header h;
-    std::memcpy(&h, slots, sizeof h);
+    std::memcpy(static_cast<void*>(&h), slots, sizeof h);
     DrawAll(h, slots + 1, band);
 }
 

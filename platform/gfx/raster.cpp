@@ -22,9 +22,7 @@
 #include "platform/gfx/kernels.h"
 #include "platform/gfx/polygon_setup.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "platform/gfx/simd_intrinsics.h"
 
 namespace plat::gfx {
 namespace {

@@ -173,7 +173,9 @@ TEST_F(Filters, ALetterboxedPictureStaysInPlace) {
             EXPECT_NE(square, ground);
             EXPECT_EQ(Pixel(120, offset + 168), ground);  // below the square
             EXPECT_EQ(Pixel(120, offset + 72), ground);   // above it
-            if (offset) EXPECT_EQ(Pixel(120, 10), 0x404040u);
+            if (offset) {
+                EXPECT_EQ(Pixel(120, 10), 0x404040u);
+            }
         }
     }
 }

@@ -45,7 +45,9 @@ TEST(SlotNumberFormat, OnlyOneIntegerConversionIsFilled) {
     for (const Case& c : cases) {
         std::string out;
         EXPECT_EQ(FormatSlotNumber(c.format, c.n, out), c.ok) << c.format;
-        if (c.ok) EXPECT_EQ(out, c.out) << c.format;
+        if (c.ok) {
+            EXPECT_EQ(out, c.out) << c.format;
+        }
     }
 }
 
@@ -506,8 +508,12 @@ TEST_F(SettingsScreen, EveryControlSetsItsKey) {
         s->Update();  // the lit flags follow the key
         const CButton* button = s->Buttons()->Button(b.id);
         ASSERT_NE(button, nullptr) << b.id;
-        if (b.id != 12 && b.id != 13) EXPECT_TRUE(button->thirdImageFlag) << b.id << " lit";
-        if (b.id == 5 || b.id == 6) EXPECT_EQ(plat::IsWindowed(), b.id == 5) << "the mode is applied at once";
+        if (b.id != 12 && b.id != 13) {
+            EXPECT_TRUE(button->thirdImageFlag) << b.id << " lit";
+        }
+        if (b.id == 5 || b.id == 6) {
+            EXPECT_EQ(plat::IsWindowed(), b.id == 5) << "the mode is applied at once";
+        }
     }
     c.upload = 1;
     s->Update();

@@ -290,7 +290,9 @@ TEST_F(WindowButtons, SystemMenuButtonsKeepTheirMeaningWhateverIsLeftOut) {
         h.main().modal = 0;
         Quiet();
         EXPECT_EQ(w.chain.pendingAction, c.pending);
-        if (std::string(c.picture) == "save.png") EXPECT_EQ(rec.selectors, std::vector<std::string>{"save"});
+        if (std::string(c.picture) == "save.png") {
+            EXPECT_EQ(rec.selectors, std::vector<std::string>{"save"});
+        }
         ClearDialogs();
         w.chain.pendingAction = 0;
     }

@@ -81,7 +81,9 @@ TEST(MessageTextTable, NameLineGivesSpeakerVoicePageAndBacklog) {
         EXPECT_EQ(t.pages.back().color, r.color);
         EXPECT_EQ(t.name, r.nameText);
         EXPECT_EQ(t.nameImage, r.nameImage);
-        if (*r.nameText) EXPECT_EQ(t.nameColor, r.color);
+        if (*r.nameText) {
+            EXPECT_EQ(t.nameColor, r.color);
+        }
         EXPECT_TRUE(t.open);
         EXPECT_FALSE(t.hidden);
         EXPECT_EQ(s.engine().GetLastVoiceName(), r.voice);

@@ -1,6 +1,7 @@
 // The frame loop: step order for each kind of frame, skipping, fades, shake and the overlay.
 #include <climits>
 #include <cmath>
+#include <memory>
 
 #include "core/base/messages.h"
 #include "tests/core_app/app_fixture.h"
@@ -82,7 +83,8 @@ TEST_F(AppTest, TheSameBoxWithinAFrameShowsOnceAndIsCountedInTheLog) {
     const std::string log = testing::internal::GetCapturedStderr();
     std::vector<std::string> texts;
     for (const auto& box : plat::test::MessageBoxes()) texts.push_back(box.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"too many enemies", "another", "too many enemies", "another"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"too many enemies", "another", "too many enemies", "another"}));
     const std::string counted = "too many enemies (shown once; 4999 more times in this frame)";
     const size_t first = log.find(counted);
     ASSERT_NE(first, std::string::npos) << log;
@@ -127,7 +129,7 @@ TEST_F(AppTest, PhysicsStepsOnlyInExModeWithoutModal) {
     b2PolygonShape shape;
     shape.SetAsBox(1, 1);
     body->CreateFixture(&shape, 1.0f);
-    int dummyWorld = 0;
+    static int dummyWorld = 0;
     g_ShootingWorld = reinterpret_cast<CShootingWorld*>(&dummyWorld);
     // The stand-in world is no real one: the frame must not ask the shooting layer about it.
     const auto savedActive = g_EngineSeams.isShootingWorldActive;
@@ -146,12 +148,13 @@ TEST_F(AppTest, PhysicsStepsOnlyInExModeWithoutModal) {
         EXPECT_EQ(body->GetPosition().y != before, c.steps) << "ex " << c.ex << " modal " << int(c.modal);
     }
     g_EngineSeams.isShootingWorldActive = savedActive;
+    g_ShootingWorld = nullptr;
 }
 
 TEST_F(AppTest, SkippingDrawsOneFrameInElevenAtSkipSpeedFifty) {
-    RecordingEngine engine;
-    engine.skipping = true;
-    main_->advScript = &engine;
+    const auto engine = std::make_unique<RecordingEngine>();
+    engine->skipping = true;
+    main_->advScript = engine.get();
     struct Case {
         int skipSpeed;
         int frames;
@@ -165,6 +168,7 @@ TEST_F(AppTest, SkippingDrawsOneFrameInElevenAtSkipSpeedFifty) {
         plat::FinishPresent();  // the last frame drawn is shown after the next update
         EXPECT_EQ(plat::PresentCount() - before, c.presents) << "SKIPSPEED " << c.skipSpeed;
     }
+    main_->advScript = nullptr;
 }
 
 TEST_F(AppTest, FadeTables) {

@@ -93,8 +93,9 @@ TEST(ArchiveGolden, CorpusArchivesHoldTheirKnownFiles) {
         EXPECT_EQ(Content(*archive, "img/sub/abcd"), "") << name;
         for (size_t i = 0; i < archive->EntryCount(); ++i) {
             const ArchiveFileEntry& e = archive->Entry(i);
-            if (!e.IsDirectory() && e.dataSize > 0)
+            if (!e.IsDirectory() && e.dataSize > 0) {
                 EXPECT_EQ(e.IsCompressed(), name[2] == 'c') << name << " " << archive->EntryPath(i);
+            }
         }
     }
 }

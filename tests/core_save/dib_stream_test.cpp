@@ -125,8 +125,12 @@ TEST(DibStream, DepthsPalettesAndRowOrder) {
             const int v = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
             EXPECT_GE(v, prev) << "row " << y << " column " << x;
             prev = v;
-            if (x == 0) EXPECT_EQ(v, 0);
-            if (x == 136) EXPECT_EQ(v, 15);
+            if (x == 0) {
+                EXPECT_EQ(v, 0);
+            }
+            if (x == 136) {
+                EXPECT_EQ(v, 15);
+            }
         }
     }
 

@@ -372,7 +372,9 @@ TEST(GlobalFlag, GalleryAndSceneLookupsAndSeenTests) {
         EXPECT_EQ(flag.IsGalleryImageSeen(c.entry, c.image), c.seen) << c.entry << "," << c.image;
     for (auto [entry, image] : {std::pair{-1, 0}, {256, 0}, {0, 9}, {0, -1}, {7, 0}}) {
         EXPECT_EQ(flag.GetGalleryImagePath(entry, image), "") << entry << "," << image;
-        if (image == 0) EXPECT_EQ(flag.GetGalleryEntryName(entry), "") << entry;
+        if (image == 0) {
+            EXPECT_EQ(flag.GetGalleryEntryName(entry), "") << entry;
+        }
     }
 
     flag.AddSceneEntry("*scene_a", "thumbnail\\SC_A.png", "*scene_a");

@@ -77,7 +77,9 @@ TEST(Ini, OddLines) {
     for (const auto& c : cases) {
         std::string v;
         EXPECT_EQ(ini.Find(c.section, c.key, v), c.found) << c.section << "/" << c.key;
-        if (c.found) EXPECT_EQ(v, c.value) << c.section << "/" << c.key;
+        if (c.found) {
+            EXPECT_EQ(v, c.value) << c.section << "/" << c.key;
+        }
     }
     int32_t volume = 0;
     ini.GetInt("AUX", "VOLUME ", volume);

@@ -326,7 +326,9 @@ TEST(Container, HeadComesFromTheFilesStartAlone) {
         const size_t read = std::min(file.size(), ContainerHeadBytes(head));
         ContainerRead r = ParseContainerHead(file.data(), read, file.size(), rec.size(), head);
         ASSERT_TRUE(r.ok()) << r.error << " (" << rec.size() << " bytes, packed " << int(file[12]) << ")";
-        if (rec.size() == literals.size()) EXPECT_EQ(file[12], 1) << "packed";
+        if (rec.size() == literals.size()) {
+            EXPECT_EQ(file[12], 1) << "packed";
+        }
         EXPECT_EQ(r.record, Bytes(rec.begin(), rec.begin() + std::min(rec.size(), head)));
         EXPECT_EQ(r.header.unpackedSize, rec.size());
     }

@@ -654,8 +654,6 @@ std::string PlayThroughInput(Device device, const std::vector<std::pair<int, int
 
 class DemoPlayThrough : public ::testing::TestWithParam<PlayThroughCase> {};
 
-}  // namespace
-
 // The story's end played from the eve of the festival (its label FINALE) to the title, with the
 // mouse only, the keyboard only or the pad only: the night with both characters standing and the
 // choice of the evening (the museum), the festival's square and the ribbon choice, the museum's
@@ -731,8 +729,6 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, DemoPlayThrough,
                              return std::string(info.param.name);
                          });
 
-namespace {
-
 // The week played by one device without a mouse, from its plan (the label SEVENDAYS): decide every
 // 8 frames (a page typed out, then turned; the first group and its first level five times on the
 // schedule, then 決定; the shop's first card; the map's first place), and at the two choices two
@@ -777,8 +773,6 @@ std::string WeekInput(Device device, const std::vector<int>& choices, int end) {
 }
 
 class DemoWeek : public ::testing::TestWithParam<Device> {};
-
-}  // namespace
 
 // The whole week without a mouse, from the plan (the label SEVENDAYS) to the staff roll: the
 // schedule with its focus on a level (lit, its tip under it), each day's scene, the shop, the town
@@ -829,6 +823,8 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, DemoWeek, ::testing::Values(Device::kKeybo
                          [](const ::testing::TestParamInfo<Device>& info) {
                              return std::string(info.param == Device::kKeyboard ? "Keyboard" : "Pad");
                          });
+
+}  // namespace
 
 // The guide's example game (docs/example, tools/demo/make_example_game.py) starts with no box:
 // its page stands in the message window with its speaker's plate; a click turns it and the two
@@ -1691,7 +1687,6 @@ protected:
     }
     static inline GameRun* game_ = nullptr;
 };
-}  // namespace
 
 TEST_F(DemoExtras, GalleryShowsTheSeenPicturesZoomsAndFollowsTheMouse) {
     // GALLERY; the square's cell; up held to zoom in; the mouse to the top-left and the
@@ -1797,6 +1792,8 @@ TEST_F(DemoExtras, TheTitleOpensTheExtrasAndBackLeadsToIt) {
     EXPECT_EQ(Rgb(f[1], 1030, 130), kBackButton) << "the GALLERY button";
     EXPECT_EQ(Rgb(f[2], 100, 100), Rgb(title, 100, 100));
 }
+
+}  // namespace
 
 // Scripted mouse input for the demo: clicks (pointer there five frames before, the left button
 // down for two frames) and other events at their pumps.

@@ -35,7 +35,7 @@ struct Include {
 std::vector<Include> EngineIncludes() {
     const fs::path root = VG_SOURCE_DIR;
     std::vector<Include> out;
-    for (const std::string& layer :
+    for (const char* layer :
          {"platform", "core", "media", "adv", "shooting", "scriptapi", "frontend"}) {
         if (!fs::exists(root / layer)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / layer)) {

@@ -30,7 +30,7 @@ protected:
     ~Medals() override { SetPlayback(false); }
     void SetPlayback(bool on) { M().input.replays[M().input.currentStream].playback = on; }
     void ClearMedals() {
-        for (int i = 0; i < globalflag::kMedalCount; ++i) M().globalFlag.SetMedal(i, 0);
+        for (size_t i = 0; i < globalflag::kMedalCount; ++i) M().globalFlag.SetMedal(int(i), 0);
     }
 };
 
@@ -80,7 +80,9 @@ TEST_F(Medals, BannerRisesSlowingThenFadesAndShedsSparklesEveryFourthFrame) {
         y -= v;
         UpdateAllTasks();
         EXPECT_EQ(Count<CStarEffect2>(), frame % 4 == 0 ? 1 : 0) << frame;
-        if (frame == 1 || frame == 10 || frame == 60) EXPECT_FLOAT_EQ(banner->y, y) << frame;
+        if (frame == 1 || frame == 10 || frame == 60) {
+            EXPECT_FLOAT_EQ(banner->y, y) << frame;
+        }
         KillTasksOfKind(CStarEffect2::kTaskKind);
     }
     EXPECT_GT(600.0f - banner->y, 150.0f) << "about 160 pixels once the speed has died away";

@@ -116,7 +116,9 @@ TEST_F(Title, EveryMenuPathOpensItsScreenOnceTheScreenIsBlack) {
         EXPECT_EQ(g_GameData->GetExMode(), p.exMode);
         const bool option = p.mainEntry == 2 && p.subEntry == 3;
         EXPECT_EQ(g_FilePreloadEnabled, option ? 0 : 1) << "only the option entry stops preload stepping";
-        if (option) EXPECT_EQ(M().fadeTarget, 0.0f) << "the option screen comes in fading";
+        if (option) {
+            EXPECT_EQ(M().fadeTarget, 0.0f) << "the option screen comes in fading";
+        }
         M().fadeValue = M().fadeTarget = 0.0f;
     }
     g_FilePreloadEnabled = 1;

@@ -53,8 +53,8 @@ struct PngSpec {
     int width = 37, height = 23, bpp = 4;
     int windowBits = 15;
     size_t idatPiece = 0;   // data split into chunks of this many bytes (0: one chunk)
-    Bytes beforeData;       // chunks between the header and the data
-    Bytes betweenData;      // chunks after the first data chunk
+    Bytes beforeData{};     // chunks between the header and the data
+    Bytes betweenData{};    // chunks after the first data chunk
     int extraRows = 0;      // rows compressed past the picture's height (negative: fewer)
     int badFilterRow = -1;  // a row given filter type 5
     bool endChunk = true;

@@ -54,7 +54,9 @@ TEST_F(Buttons, ClosedButtonDeletesItselfWhenItsFadeEnds) {
         Updates(b, 29);
         ASSERT_TRUE(h) << effect;
         EXPECT_GT(b->alpha, 0.0f);
-        if (effect == CButton::kAppearSlide) EXPECT_NEAR(b->xOffset, 119.74f, 0.01f);
+        if (effect == CButton::kAppearSlide) {
+            EXPECT_NEAR(b->xOffset, 119.74f, 0.01f);
+        }
         b->Update();
         EXPECT_FALSE(h) << effect;
     }

@@ -46,6 +46,7 @@ TEST_F(Groups, MousePointsAndDecidesOnlyAfterTheFirstThirtyFrames) {
     CButton* chosen = g->Button(1);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->state, CButton::kDecided);
+    EXPECT_TRUE(group) << "the group lives on while its buttons fade";
 }
 
 // Close on decide: the other buttons fade out over 30 frames, the decided one fades by 0.02 a

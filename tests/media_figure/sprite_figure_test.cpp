@@ -115,7 +115,9 @@ TEST(SpriteFigure, MinusAndPlusMotions) {
         g.SetValue(s.value);
         g.Draw(0, 0);
         EXPECT_EQ(g.Motions(), s.motions) << s.value;
-        if (s.value > 0) EXPECT_EQ(g.calls.back().x, 100 - 2 * 14);  // at the pen after the digits
+        if (s.value > 0) {
+            EXPECT_EQ(g.calls.back().x, 100 - 2 * 14);
+        }  // at the pen after the digits
     }
 }
 

@@ -356,7 +356,9 @@ TEST(MotionReader, HostileBytesEndCleanly) {
         auto baked = BakeMotionFrame(*data, true);
         for (int f = -1; f <= data->frameCount + 1; ++f) {
             auto single = EvaluateMotionFrame(*data, f);
-            if (f < 0 || f > data->frameCount) EXPECT_FALSE(single);
+            if (f < 0 || f > data->frameCount) {
+                EXPECT_FALSE(single);
+            }
         }
         MotionDrawOrder order;
         SortPartsForFrame(order, *data, 3);

@@ -374,7 +374,9 @@ TEST_F(SpriteTest, HugePlacesAndScalesKeepTheBoxInOrder) {
             ASSERT_EQ(s.hitBoxCount, 1);
             EXPECT_LE(s.hitBoxes[0].left, s.hitBoxes[0].right) << c.x << " " << c.scaleX;
             EXPECT_LE(s.hitBoxes[0].top, s.hitBoxes[0].bottom) << c.y << " " << c.scaleY;
-            if (c.scaleX == 1.0f) EXPECT_EQ(Bounds().right, 0) << "drawn far outside";
+            if (c.scaleX == 1.0f) {
+                EXPECT_EQ(Bounds().right, 0) << "drawn far outside";
+            }
         }
     }
 }

@@ -41,7 +41,9 @@ TEST(SetBlend, ReachesTheRendererOnlyWhenTheRememberedPairChanges) {
         SCOPED_TRACE(testing::Message() << "SetBlend(" << s.kind << ", " << s.alpha << ")");
         EXPECT_EQ(plat::test::BlendModeCalls() - before, s.calls ? 1 : 0);
         EXPECT_EQ(plat::GetBlendMode(), s.mode);
-        if (s.mode != BlendMode::None) EXPECT_EQ(plat::GetBlendParam(), s.param);
+        if (s.mode != BlendMode::None) {
+            EXPECT_EQ(plat::GetBlendParam(), s.param);
+        }
         EXPECT_EQ(g_BlendMode, s.keptKind);
         EXPECT_EQ(g_BlendAlpha, s.keptAlpha);
     }

@@ -305,7 +305,7 @@ TEST_F(RealWindow, EndedBeforeTheSetUpIsOverStillShowsTheFrameHandedToIt) {
     plat::test::HoldDisplaySetUp(true);
     plat::PrepareDisplay();
     ASSERT_EQ(plat::Init(), 0);
-    const int screen = PresentPattern(9);
+    ASSERT_GE(PresentPattern(9), 0);
     ASSERT_TRUE(plat::test::DisplaySetUpPending());
     plat::Shutdown();
     EXPECT_FALSE(plat::IsInitialised());
@@ -396,7 +396,7 @@ TEST_F(RealWindow, ComposedCharactersReachTextInputInAUtf8Locale) {
     plat::SetSoftwareRendering(true);
     plat::PrepareDisplay();
     ASSERT_EQ(plat::Init(), 0);
-    const int screen = PresentPattern(3);
+    ASSERT_GE(PresentPattern(3), 0);
     ASSERT_TRUE(PumpUntilJoined());
     plat::Flip();  // shown
     plat::detail::SetTextInputActive(true);
@@ -640,7 +640,9 @@ TEST(DisplaySetUp, TheComposeCacheGoesToTheUsersCacheFolderUnlessOneIsChosen) {
         const char* now = std::getenv("XCOMPOSECACHE");
         EXPECT_EQ(now ? std::string(now) : std::string(), c.chosen ? c.chosen : c.want);
         struct stat st;
-        if (!c.want.empty()) EXPECT_TRUE(stat(c.want.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+        if (!c.want.empty()) {
+            EXPECT_TRUE(stat(c.want.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+        }
     }
     for (int i = 0; i < 3; ++i) had[i] ? setenv(names[i], saved[i].c_str(), 1) : unsetenv(names[i]);
     std::error_code ignored;

@@ -21,7 +21,9 @@ TEST(LargeBlock, BlocksOfEverySizeAreAlignedAndWholeAndFreeCleanly) {
         ASSERT_NE(p, nullptr) << bytes;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u) << bytes;
 #if !defined(__SANITIZE_ADDRESS__)
-        if (bytes >= kLarge) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kHuge, 0u) << bytes;
+        if (bytes >= kLarge) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kHuge, 0u) << bytes;
+        }
 #endif
         // Every byte is writable and keeps what was written, also while other blocks are made.
         std::memset(p, int(bytes & 0x7F), bytes);

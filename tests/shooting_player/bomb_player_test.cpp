@@ -23,8 +23,9 @@ TEST_F(PlayerTest, RealBombIsSpentOnceAndShieldsThePlayer) {
         if (Count<TestBullet>() == 0) new TestBullet(p->x, p->y);
         Step(updates % 2 ? 0 : kCancel);  // pressed again and again
         if (M().timeStop > 0) --M().timeStop;
-        if (world_->bombRunning)
+        if (world_->bombRunning) {
             ASSERT_EQ(world_->player.As<CNormalPlayer>(), p) << "not hit while the bomb runs";
+        }
     }
     EXPECT_EQ(updates, 75 + 241);
     EXPECT_EQ(p->bombs, 2);

@@ -80,7 +80,9 @@ TEST_F(OptionTest, UnitsHeadForTheirFormationPlacesAtTheTypesSpeed) {
                 r.speed, tolerance);
         }
         // A unit not in use stays where it is.
-        if (r.units == 1) EXPECT_FLOAT_EQ(p->options[1].x, 0);
+        if (r.units == 1) {
+            EXPECT_FLOAT_EQ(p->options[1].x, 0);
+        }
         delete p;
     }
 }

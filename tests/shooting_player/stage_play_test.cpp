@@ -260,7 +260,9 @@ TEST_P(TypeReplay, RecordedFightReplaysEveryFrame) {
     EXPECT_GT(unitShots, 0);
     EXPECT_EQ(lasers > 0, type == 2);
     EXPECT_EQ(beams > 0, type != 3);
-    if (type == 3) EXPECT_GT(maxHeat, 0.0f);
+    if (type == 3) {
+        EXPECT_GT(maxHeat, 0.0f);
+    }
 
     Start(true, kFightStage);
     plat::test::SetKey(plat::key::Right, true);  // live input the playback must not see

@@ -240,7 +240,9 @@ TEST_F(StageMessage, GetPromptTable) {
         EXPECT_EQ(Value("GetPrompt()"), c.result ? 1.0 : 0.0);
         EXPECT_EQ(next.restartGuard > 0, c.sound);
         EXPECT_EQ(Main().input.prevInputWord != 0, c.reread);
-        if (c.result) EXPECT_EQ(Text()->Prompt(), nullptr) << "the prompt closes";
+        if (c.result) {
+            EXPECT_EQ(Text()->Prompt(), nullptr) << "the prompt closes";
+        }
         sounds.voice.Stop();
         world->CloseMessageWindow();
     }

@@ -92,7 +92,9 @@ TEST_F(Bombs, PlayerBombRunsFreezeThenDamageWithoutAGap) {
             EXPECT_EQ(Main().shakeFrames, 240);
             EXPECT_EQ(Main().shakeAmplitude, 8);
         }
-        if (frames == 74 + 240) EXPECT_EQ(Count<CBomb1B>(), 1);
+        if (frames == 74 + 240) {
+            EXPECT_EQ(Count<CBomb1B>(), 1);
+        }
     }
     EXPECT_EQ(stoppedFrames, 60);
     EXPECT_EQ(refusedShots, 60);

@@ -134,7 +134,9 @@ TEST_F(DrawnShootingFrame, ShownAfterTheNextUpdateIsTheSameBytes) {
         Update();
         // Still the same queue and nothing shown: the update ran while the frame's draws were being
         // replayed.
-        if (threads > 1) EXPECT_EQ(plat::gfx::queue::KeptGeneration(), queue);
+        if (threads > 1) {
+            EXPECT_EQ(plat::gfx::queue::KeptGeneration(), queue);
+        }
         EXPECT_EQ(plat::PresentCount(), presents);
         plat::FinishPresent();
         EXPECT_EQ(plat::PresentCount(), presents + 1);

@@ -14,7 +14,7 @@ void Put(std::vector<uint8_t>& v, uint32_t x, int bytes) {
     for (int i = 0; i < bytes; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }
 void PutTag(std::vector<uint8_t>& v, const char* t) {
-    v.insert(v.end(), t, t + 4);
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(t[i]));
 }
 }  // namespace
 

@@ -326,7 +326,9 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
         for (const auto& f : findings) {
             found =
                 found || (f.file == b.file && f.line == line && f.message.find(b.says) != std::string::npos);
-            if (b.unsaid) EXPECT_EQ(f.message.find(b.unsaid), std::string::npos) << vgcheck::FormatFinding(f);
+            if (b.unsaid) {
+                EXPECT_EQ(f.message.find(b.unsaid), std::string::npos) << vgcheck::FormatFinding(f);
+            }
         }
         EXPECT_TRUE(found) << "expected " << b.file << ":" << line << ": ..." << b.says << "...\ngot:\n"
                            << Listed(findings);

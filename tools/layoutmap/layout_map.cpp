@@ -396,7 +396,7 @@ Picture Drawing::Grid(const char* element, const char* title, const char* file) 
             s.Mark(cx, cy, size,
                    std::string(element) + Attrs(e, {"x", "y"}) +
                        (medals ? ": medal00's cell (its on picture once won, off before)"
-                               : ": the first cell (thumbnail\xEF\xBC\xBCempty.png while locked)"));
+                               : ": the first cell (thumbnail\xEF\xBC\xBC" "empty.png while locked)"));
         else if (i == 1)
             s.Mark(cx, cy, size, "+" + Attrs(e, {"stepx"}), At::Below);
         else if (i == columns)
