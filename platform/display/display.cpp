@@ -109,6 +109,7 @@ struct Runtime {
     SDL_GameController* controller = nullptr;
     SDL_Joystick* joystick = nullptr;  // raw device when it has no controller mapping
     SDL_JoystickID padId = -1;
+    uint32_t padDirs = 0;  // the controller's d-pad as its events last said
     bool textInputOn = false;
 };
 
@@ -205,62 +206,99 @@ void ClosePad() {
     g_rt.controller = nullptr;
     g_rt.joystick = nullptr;
     g_rt.padId = -1;
+    g_rt.padDirs = 0;
+    detail::Pad() = detail::PadSnapshot{};
 }
 
+void ReadPad();
+
+// Opens the first pad when none is open and takes its state as it is now.
 void OpenFirstPad() {
     if (g_rt.controller || g_rt.joystick) return;
     int n = Sdl().SDL_NumJoysticks();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !g_rt.controller && !g_rt.joystick; ++i) {
         if (Sdl().SDL_IsGameController(i)) {
             g_rt.controller = Sdl().SDL_GameControllerOpen(i);
-            if (g_rt.controller) {
+            if (g_rt.controller)
                 g_rt.padId =
                     Sdl().SDL_JoystickInstanceID(Sdl().SDL_GameControllerGetJoystick(g_rt.controller));
-                return;
-            }
         } else {
             g_rt.joystick = Sdl().SDL_JoystickOpen(i);
-            if (g_rt.joystick) {
-                g_rt.padId = Sdl().SDL_JoystickInstanceID(g_rt.joystick);
-                return;
-            }
+            if (g_rt.joystick) g_rt.padId = Sdl().SDL_JoystickInstanceID(g_rt.joystick);
         }
+    }
+    ReadPad();
+}
+
+// Buttons 1..17 of a pad with a controller mapping, in the usual order of such pads.
+constexpr SDL_GameControllerButton kPadButtonOrder[] = {
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_MISC1,
+    SDL_CONTROLLER_BUTTON_PADDLE1,
+    SDL_CONTROLLER_BUTTON_PADDLE2,
+    SDL_CONTROLLER_BUTTON_PADDLE3,
+    SDL_CONTROLLER_BUTTON_PADDLE4,
+    SDL_CONTROLLER_BUTTON_TOUCHPAD,
+};
+
+// The pad button (1-based) of a controller button; 0 for the d-pad and unknown buttons.
+int PadButtonOf(int controllerButton) {
+    for (size_t i = 0; i < std::size(kPadButtonOrder); ++i)
+        if (kPadButtonOrder[i] == controllerButton) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+uint32_t PadDirOf(int controllerButton) {
+    switch (controllerButton) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return pad::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return pad::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return pad::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return pad::Right;
+        default:
+            return 0;
     }
 }
 
+uint32_t HatDirs(Uint8 hat) {
+    uint32_t dirs = 0;
+    if (hat & SDL_HAT_UP) dirs |= pad::Up;
+    if (hat & SDL_HAT_DOWN) dirs |= pad::Down;
+    if (hat & SDL_HAT_LEFT) dirs |= pad::Left;
+    if (hat & SDL_HAT_RIGHT) dirs |= pad::Right;
+    return dirs;
+}
+
+// The pad's state as it is when it is opened (or nothing when none is): from then on its events
+// change it.
 void ReadPad() {
     detail::PadSnapshot& p = detail::Pad();
     p = detail::PadSnapshot{};
+    g_rt.padDirs = 0;
     if (g_rt.controller) {
         SDL_GameController* gc = g_rt.controller;
         p.connected = true;
-        // Buttons 1..10 in the usual order of such pads; the rest after them.
-        static const SDL_GameControllerButton kOrder[] = {
-            SDL_CONTROLLER_BUTTON_A,
-            SDL_CONTROLLER_BUTTON_B,
-            SDL_CONTROLLER_BUTTON_X,
-            SDL_CONTROLLER_BUTTON_Y,
-            SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-            SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-            SDL_CONTROLLER_BUTTON_BACK,
-            SDL_CONTROLLER_BUTTON_START,
-            SDL_CONTROLLER_BUTTON_LEFTSTICK,
-            SDL_CONTROLLER_BUTTON_RIGHTSTICK,
-            SDL_CONTROLLER_BUTTON_GUIDE,
-            SDL_CONTROLLER_BUTTON_MISC1,
-            SDL_CONTROLLER_BUTTON_PADDLE1,
-            SDL_CONTROLLER_BUTTON_PADDLE2,
-            SDL_CONTROLLER_BUTTON_PADDLE3,
-            SDL_CONTROLLER_BUTTON_PADDLE4,
-            SDL_CONTROLLER_BUTTON_TOUCHPAD,
-        };
-        for (size_t i = 0; i < std::size(kOrder); ++i) {
-            if (Sdl().SDL_GameControllerGetButton(gc, kOrder[i])) p.buttons |= 1u << i;
+        for (size_t i = 0; i < std::size(kPadButtonOrder); ++i) {
+            if (Sdl().SDL_GameControllerGetButton(gc, kPadButtonOrder[i])) p.buttons |= 1u << i;
         }
-        if (Sdl().SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP)) p.dirs |= pad::Up;
-        if (Sdl().SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) p.dirs |= pad::Down;
-        if (Sdl().SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) p.dirs |= pad::Left;
-        if (Sdl().SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) p.dirs |= pad::Right;
+        for (int b : {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                      SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}) {
+            if (Sdl().SDL_GameControllerGetButton(gc, static_cast<SDL_GameControllerButton>(b)))
+                p.dirs |= PadDirOf(b);
+        }
         p.axisX = Sdl().SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX);
         p.axisY = Sdl().SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY);
     } else if (g_rt.joystick) {
@@ -270,23 +308,34 @@ void ReadPad() {
         for (int i = 0; i < buttons; ++i) {
             if (Sdl().SDL_JoystickGetButton(js, i)) p.buttons |= 1u << i;
         }
-        if (Sdl().SDL_JoystickNumHats(js) > 0) {
-            Uint8 hat = Sdl().SDL_JoystickGetHat(js, 0);
-            if (hat & SDL_HAT_UP) p.dirs |= pad::Up;
-            if (hat & SDL_HAT_DOWN) p.dirs |= pad::Down;
-            if (hat & SDL_HAT_LEFT) p.dirs |= pad::Left;
-            if (hat & SDL_HAT_RIGHT) p.dirs |= pad::Right;
-        }
+        if (Sdl().SDL_JoystickNumHats(js) > 0) p.dirs = HatDirs(Sdl().SDL_JoystickGetHat(js, 0));
         if (Sdl().SDL_JoystickNumAxes(js) >= 2) {
             p.axisX = Sdl().SDL_JoystickGetAxis(js, 0);
             p.axisY = Sdl().SDL_JoystickGetAxis(js, 1);
         }
     }
+    g_rt.padDirs = p.dirs;
+}
+
+void QueueMouseAt(int wx, int wy) {
+    detail::InputChange c;
+    c.kind = detail::InputChange::Kind::MouseMove;
+    detail::WindowToBackBuffer(CurrentLetterbox(), wx, wy, &c.x, &c.y);
+    detail::QueueInput(c);
+}
+
+void QueuePress(detail::InputChange::Kind kind, int code, bool down) {
+    detail::InputChange c;
+    c.kind = kind;
+    c.code = code;
+    c.down = down;
+    detail::QueueInput(c);
 }
 
 // ---- event handling (interactive) ----
 
 void HandleEvent(const SDL_Event& e) {
+    using K = detail::InputChange::Kind;
     switch (e.type) {
         case SDL_QUIT:
             g_rt.closed = true;
@@ -295,11 +344,28 @@ void HandleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) g_rt.closed = true;
             break;
         case SDL_KEYDOWN:
-            if (detail::IsTextInputActive()) {
-                char c = detail::TextControlCode(detail::ScancodeToKeyCode(e.key.keysym.scancode));
+        case SDL_KEYUP: {
+            const int code = detail::ScancodeToKeyCode(e.key.keysym.scancode);
+            if (e.type == SDL_KEYDOWN && detail::IsTextInputActive()) {
+                char c = detail::TextControlCode(code);
                 if (c) detail::AppendText(std::string_view(&c, 1));
             }
+            if (code && !e.key.repeat) QueuePress(K::Key, code, e.type == SDL_KEYDOWN);
             break;
+        }
+        case SDL_MOUSEMOTION:
+            QueueMouseAt(e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int bit = e.button.button == SDL_BUTTON_LEFT     ? MouseLeft
+                            : e.button.button == SDL_BUTTON_RIGHT  ? MouseRight
+                            : e.button.button == SDL_BUTTON_MIDDLE ? MouseMiddle
+                                                                   : 0;
+            QueueMouseAt(e.button.x, e.button.y);
+            if (bit) QueuePress(K::MouseButton, bit, e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
         case SDL_TEXTINPUT:
             if (detail::IsTextInputActive()) detail::AppendText(detail::TypedTextToCp932(e.text.text));
             detail::TextInputSetComposition({});
@@ -314,6 +380,46 @@ void HandleEvent(const SDL_Event& e) {
             detail::AddWheel(y);
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            if (!g_rt.controller || e.cbutton.which != g_rt.padId) break;
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (const uint32_t dir = PadDirOf(e.cbutton.button)) {
+                g_rt.padDirs = down ? (g_rt.padDirs | dir) : (g_rt.padDirs & ~dir);
+                QueuePress(K::PadDirs, static_cast<int>(g_rt.padDirs), down);
+            } else if (const int n = PadButtonOf(e.cbutton.button)) {
+                QueuePress(K::PadButton, n, down);
+            }
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            if (g_rt.controller && e.caxis.which == g_rt.padId &&
+                (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
+                detail::InputChange c;
+                c.kind = K::PadAxis;
+                c.code = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1;
+                c.x = e.caxis.value;
+                detail::QueueInput(c);
+            }
+            break;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            if (g_rt.joystick && e.jbutton.which == g_rt.padId && e.jbutton.button < pad::MaxButtons)
+                QueuePress(K::PadButton, e.jbutton.button + 1, e.type == SDL_JOYBUTTONDOWN);
+            break;
+        case SDL_JOYHATMOTION:
+            if (g_rt.joystick && e.jhat.which == g_rt.padId && e.jhat.hat == 0)
+                QueuePress(K::PadDirs, static_cast<int>(HatDirs(e.jhat.value)), false);
+            break;
+        case SDL_JOYAXISMOTION:
+            if (g_rt.joystick && e.jaxis.which == g_rt.padId && e.jaxis.axis < 2) {
+                detail::InputChange c;
+                c.kind = K::PadAxis;
+                c.code = e.jaxis.axis;
+                c.x = e.jaxis.value;
+                detail::QueueInput(c);
+            }
+            break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_JOYDEVICEADDED:
             OpenFirstPad();
@@ -330,27 +436,15 @@ void HandleEvent(const SDL_Event& e) {
     }
 }
 
+// The mouse's position when no change waits: SDL's own, through the present's current letterbox
+// (which a resize changes without a move).
 void RefreshInteractiveInput() {
-    int n = 0;
-    const Uint8* sdlKeys = Sdl().SDL_GetKeyboardState(&n);
-    uint8_t keys[256] = {};
-    for (int sc = 0; sc < n; ++sc) {
-        if (!sdlKeys[sc]) continue;
-        int code = detail::ScancodeToKeyCode(sc);
-        if (code) keys[code] = 1;
-    }
-    detail::SetKeys(keys);
+    if (detail::QueuedInputCount() != 0) return;
     int wx = 0, wy = 0;
-    Uint32 b = Sdl().SDL_GetMouseState(&wx, &wy);
-    int bits = 0;
-    if (b & SDL_BUTTON_LMASK) bits |= MouseLeft;
-    if (b & SDL_BUTTON_RMASK) bits |= MouseRight;
-    if (b & SDL_BUTTON_MMASK) bits |= MouseMiddle;
-    detail::SetMouseButtons(bits);
+    Sdl().SDL_GetMouseState(&wx, &wy);
     int bx = 0, by = 0;
     detail::WindowToBackBuffer(CurrentLetterbox(), wx, wy, &bx, &by);
     detail::SetMousePosition(bx, by);
-    ReadPad();
 }
 
 // Only a shown window can get the focus back: before the first Flip it is still hidden.
@@ -373,22 +467,36 @@ void PumpInteractive() {
         if (Sdl().SDL_WaitEvent(&e)) HandleEvent(e);
         while (Sdl().SDL_PollEvent(&e)) HandleEvent(e);
     }
+    detail::ApplyQueuedInput();
     RefreshInteractiveInput();
 }
 
 // ---- scripted input (headless) ----
 
+// Presses and releases go through the input queue as a window's do, so a press released at the
+// same pump is seen as one.
 void ApplyScriptEvent(const detail::ScriptEvent& ev) {
     using K = detail::ScriptEvent::Kind;
+    using C = detail::InputChange::Kind;
     detail::PadSnapshot& p = detail::Pad();
     switch (ev.kind) {
         case K::Key:
-            test::SetKey(ev.a, ev.down);
+            if (ev.down && detail::IsTextInputActive()) {
+                char c = detail::TextControlCode(ev.a);
+                if (c) detail::AppendText(std::string_view(&c, 1));
+            }
+            QueuePress(C::Key, ev.a, ev.down);
             break;
-        case K::Mouse:
-            detail::SetMousePosition(ev.a, ev.b);
-            detail::SetMouseButtons(ev.c);
+        case K::Mouse: {
+            detail::InputChange move;
+            move.kind = C::MouseMove;
+            move.x = ev.a;
+            move.y = ev.b;
+            detail::QueueInput(move);
+            for (int bit : {MouseLeft, MouseRight, MouseMiddle})
+                QueuePress(C::MouseButton, bit, (ev.c & bit) != 0);
             break;
+        }
         case K::Wheel:
             detail::AddWheel(ev.value);
             break;
@@ -397,18 +505,20 @@ void ApplyScriptEvent(const detail::ScriptEvent& ev) {
             break;
         case K::PadButton:
             p.connected = true;
-            if (ev.down)
-                p.buttons |= 1u << (ev.a - 1);
-            else
-                p.buttons &= ~(1u << (ev.a - 1));
+            QueuePress(C::PadButton, ev.a, ev.down);
             break;
-        case K::PadAxis:
+        case K::PadAxis: {
             p.connected = true;
-            (ev.a == 0 ? p.axisX : p.axisY) = ev.b;
+            detail::InputChange c;
+            c.kind = C::PadAxis;
+            c.code = ev.a;
+            c.x = ev.b;
+            detail::QueueInput(c);
             break;
+        }
         case K::PadDpad:
             p.connected = true;
-            p.dirs = static_cast<uint32_t>(ev.a);
+            QueuePress(C::PadDirs, ev.a, false);
             break;
         case K::PadConnect:
             if (ev.down)
@@ -1465,6 +1575,7 @@ bool PumpEvents() {
     if (g_rt.headless) {
         while (g_rt.scriptPos < g_rt.script.size() && g_rt.script[g_rt.scriptPos].pump <= g_rt.pumpCount)
             ApplyScriptEvent(g_rt.script[g_rt.scriptPos++]);
+        detail::ApplyQueuedInput();
     } else if (Interactive()) {
         PumpInteractive();
     }

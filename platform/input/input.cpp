@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "platform/input/input_state.h"
@@ -28,6 +29,7 @@ struct InputState {
     std::vector<Binding> bindings;
     std::string text;
     bool textActive = false;
+    std::deque<detail::InputChange> queue;
 };
 
 InputState& State() {
@@ -111,6 +113,99 @@ void AddWheel(float notches) {
 
 PadSnapshot& Pad() {
     return State().pad;
+}
+
+void QueueInput(const InputChange& change) {
+    std::deque<InputChange>& q = State().queue;
+    q.push_back(change);
+    // Far more than a frame's worth: the game is not taking input, so only the end state counts.
+    while (q.size() > kMaxQueuedInput) ApplyQueuedInput();
+}
+
+size_t QueuedInputCount() {
+    return State().queue.size();
+}
+
+void ApplyQueuedInput() {
+    InputState& s = State();
+    // Each input once: keys by code, then mouse buttons, pad buttons and pad directions. An input
+    // changed in this call, or one with a change held back, holds back its further changes; the
+    // mouse's moves after a button's change wait for the next call, so that a click is seen where
+    // it was made.
+    uint8_t keysChanged[256] = {}, keysHeld[256] = {};
+    int mouseChanged = 0, mouseHeld = 0;
+    uint32_t padChanged = 0, padHeld = 0, dirsChanged = 0, dirsHeld = 0;
+    std::deque<InputChange> later;
+    using K = InputChange::Kind;
+    for (const InputChange& c : s.queue) {
+        bool hold = false;
+        switch (c.kind) {
+            case K::Key: {
+                if (c.code < 1 || c.code > 255) break;
+                const uint8_t want = c.down ? 1 : 0;
+                hold = keysHeld[c.code] || (s.keys[c.code] != want && keysChanged[c.code]);
+                if (hold) {
+                    keysHeld[c.code] = 1;
+                } else if (s.keys[c.code] != want) {
+                    keysChanged[c.code] = 1;
+                    s.keys[c.code] = want;
+                }
+                break;
+            }
+            case K::MouseButton: {
+                const int bit = c.code & (MouseLeft | MouseRight | MouseMiddle);
+                if (!bit) break;
+                const bool change = ((s.mouseButtons & bit) != 0) != c.down;
+                hold = (mouseHeld & bit) || (change && (mouseChanged & bit));
+                if (hold) {
+                    mouseHeld |= bit;
+                } else if (change) {
+                    mouseChanged |= bit;
+                    s.mouseButtons ^= bit;
+                }
+                break;
+            }
+            case K::MouseMove:
+                hold = (mouseHeld | mouseChanged) != 0;
+                if (!hold) SetMousePosition(c.x, c.y);
+                break;
+            case K::PadButton: {
+                if (c.code < 1 || c.code > pad::MaxButtons) break;
+                const uint32_t bit = 1u << (c.code - 1);
+                const bool change = ((s.pad.buttons & bit) != 0) != c.down;
+                hold = (padHeld & bit) || (change && (padChanged & bit));
+                if (hold) {
+                    padHeld |= bit;
+                } else {
+                    s.pad.connected = true;
+                    if (change) {
+                        padChanged |= bit;
+                        s.pad.buttons ^= bit;
+                    }
+                }
+                break;
+            }
+            case K::PadDirs: {
+                const uint32_t want = static_cast<uint32_t>(c.code) & 0xF;
+                const uint32_t differ = want ^ s.pad.dirs;
+                hold = dirsHeld != 0 || (differ & dirsChanged) != 0;
+                if (hold) {
+                    dirsHeld |= differ | 0x10;
+                } else {
+                    s.pad.connected = true;
+                    dirsChanged |= differ;
+                    s.pad.dirs = want;
+                }
+                break;
+            }
+            case K::PadAxis:
+                s.pad.connected = true;
+                (c.code == 0 ? s.pad.axisX : s.pad.axisY) = std::clamp(c.x, -32768, 32767);
+                break;
+        }
+        if (hold) later.push_back(c);
+    }
+    s.queue.swap(later);
 }
 
 void AppendText(std::string_view cp932) {

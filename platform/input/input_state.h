@@ -24,8 +24,32 @@ uint32_t PadBits(const PadSnapshot& pad);
 // A raw axis value scaled to -1000..1000.
 int ScaleAxis(int raw);
 
-// Forgets every key, button, position, wheel turn, pad, text and binding.
+// Forgets every key, button, position, wheel turn, pad, text, binding and queued change.
 void ResetInput();
+
+// One change of input as the event queue reports it. Presses and releases of keys, mouse buttons
+// and pad buttons (and the pad's d-pad, its directions as one input) are queued and applied by
+// ApplyQueuedInput, each input changing at most once per pump and its own changes kept in the
+// order they came: a press released before the pump is a press in that pump and a release in the
+// next, so the game, which reads the state once a frame, sees every press. Other inputs go on
+// meanwhile; the mouse's moves after a change of its buttons wait for the next pump, so that a click
+// is seen where it was made.
+struct InputChange {
+    enum class Kind : uint8_t { Key, MouseButton, MouseMove, PadButton, PadDirs, PadAxis };
+    Kind kind = Kind::Key;
+    int code = 0;  // Key: key code; MouseButton: MouseLeft | MouseRight | MouseMiddle; PadButton: 1..28;
+                   // PadDirs: the directions held (pad::Up | ...); PadAxis: 0 x, 1 y
+    bool down = false;
+    int x = 0;  // MouseMove: position in back-buffer pixels; PadAxis: raw value in x
+    int y = 0;
+};
+void QueueInput(const InputChange& change);
+// Applies the queued changes but those to an input already changed in this call (and the changes
+// after them to that input), which stay for the next. Past kMaxQueuedInput queued changes, the
+// oldest are applied at once, as they would be by the next pumps.
+void ApplyQueuedInput();
+size_t QueuedInputCount();
+constexpr size_t kMaxQueuedInput = 4096;
 
 void SetKey(int code, bool down);
 void SetKeys(const uint8_t states[256]);

@@ -323,6 +323,30 @@ TEST_F(HeadlessRun, ScriptedInputFollowsThePumpCount) {
     EXPECT_FALSE(plat::PumpEvents());
 }
 
+// A scripted press released at the same pump is a press there and a release at the next, as a
+// window's quick taps and clicks are.
+TEST_F(HeadlessRun, ScriptedPressReleasedAtTheSamePumpIsSeenOnce) {
+    vgtest::TempDir dir;
+    vgtest::WriteBytes(dir / "input.txt",
+                       "@pump 2 key Z down\n@pump 2 key Z up\n"
+                       "@pump 2 mouse 40 30 left\n@pump 2 mouse 40 30\n"
+                       "@pump 2 pad button 2 down\n@pump 2 pad button 2 up\n");
+    plat::PlatformOptions o = HeadlessOptions();
+    o.inputScript = dir / "input.txt";
+    Start(o);
+    plat::BindKeysToPadBit(16, {plat::key::Z});
+    const struct {
+        uint32_t pad;
+        int buttons;
+    } timeline[] = {{0, 0}, {16 | 0x20, plat::MouseLeft}, {0, 0}, {0, 0}};
+    for (const auto& e : timeline) {
+        ASSERT_TRUE(plat::PumpEvents());
+        SCOPED_TRACE(plat::test::PumpCount());
+        EXPECT_EQ(plat::GetPadState(true), e.pad);
+        EXPECT_EQ(plat::GetMouseButtons(), e.buttons);
+    }
+}
+
 TEST_F(HeadlessRun, BadScriptIsReportedAndIgnoredWhileInitStillSucceeds) {
     vgtest::TempDir dir;
     vgtest::WriteBytes(dir / "input.txt", "@pump 1 key Z down\n@pump 2 key ZZ down\n");

@@ -202,4 +202,106 @@ TEST_F(InputTest, TextInputKeepsWholeDoubleByteCharactersAndEditingCodes) {
     EXPECT_EQ(t.substr(4094), "\x93\xfa");
 }
 
+// What the game reads after a pump, as words: "Z" and "X" for those keys, "L"/"R" for mouse
+// buttons, "b3" for pad button 3, "U"/"D" for the d-pad, "@x,y" for the pointer when asked.
+std::string Seen(bool withPointer = false) {
+    uint8_t keys[256];
+    plat::GetKeyStates(keys);
+    const uint32_t pad = plat::detail::PadBits(plat::detail::Pad());
+    std::string out;
+    auto add = [&out](bool on, const std::string& word) {
+        if (on) out += (out.empty() ? "" : " ") + word;
+    };
+    add(keys[plat::key::Z], "Z");
+    add(keys[plat::key::X], "X");
+    add(plat::GetMouseButtons() & plat::MouseLeft, "L");
+    add(plat::GetMouseButtons() & plat::MouseRight, "R");
+    add(pad & plat::pad::ButtonBit(3), "b3");
+    add(pad & plat::pad::Up, "U");
+    add(pad & plat::pad::Down, "D");
+    if (withPointer) {
+        int x = 0, y = 0;
+        plat::GetMousePosition(&x, &y);
+        add(true, "@" + std::to_string(x) + "," + std::to_string(y));
+    }
+    return out;
+}
+
+// Changes written as words: "Z+" / "Z-" a key, "L+" / "L-" a mouse button, "b3+" / "b3-" a pad
+// button, "dU" / "dD" / "d" the d-pad's directions, "@x,y" a move of the pointer.
+plat::detail::InputChange Change(const std::string& w) {
+    using K = plat::detail::InputChange::Kind;
+    plat::detail::InputChange c;
+    const bool down = w.back() == '+';
+    if (w[0] == '@') {
+        c.kind = K::MouseMove;
+        c.x = std::stoi(w.substr(1));
+        c.y = std::stoi(w.substr(w.find(',') + 1));
+    } else if (w[0] == 'd') {
+        c.kind = K::PadDirs;
+        c.code = (w.find('U') != std::string::npos ? plat::pad::Up : 0) |
+                 (w.find('D') != std::string::npos ? plat::pad::Down : 0);
+    } else if (w[0] == 'b') {
+        c.kind = K::PadButton;
+        c.code = w[1] - '0';
+    } else if (w[0] == 'L' || w[0] == 'R') {
+        c.kind = K::MouseButton;
+        c.code = w[0] == 'L' ? plat::MouseLeft : plat::MouseRight;
+    } else {
+        c.kind = K::Key;
+        c.code = w[0] == 'Z' ? plat::key::Z : plat::key::X;
+    }
+    c.down = down;
+    return c;
+}
+
+// Presses and releases that come between two pumps: each press is seen at the next pump and its
+// release at the one after, an input's own changes in the order they came, other inputs going on
+// meanwhile; a click is seen where it was made.
+TEST_F(InputTest, EveryPressBetweenTwoPumpsIsSeenAndReleasedAtTheNext) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;  // changes queued before the first pump
+        std::vector<std::string> seen;    // what each pump then shows
+        bool pointer = false;
+    };
+    const Case cases[] = {
+        {"key tap", {"Z+", "Z-"}, {"Z", "", ""}},
+        {"mouse click", {"L+", "L-"}, {"L", ""}},
+        {"pad button tap", {"b3+", "b3-"}, {"b3", ""}},
+        {"d-pad tap", {"dU", "d"}, {"U", ""}},
+        {"two taps of one key", {"Z+", "Z-", "Z+", "Z-"}, {"Z", "", "Z", ""}},
+        {"taps of every device at once", {"Z+", "L+", "b3+", "Z-", "L-", "b3-"}, {"Z L b3", ""}},
+        {"a second key goes on beside a tap", {"Z+", "Z-", "X+"}, {"Z X", "X"}},
+        {"press held over the pump", {"Z+"}, {"Z", "Z"}},
+        {"a repeated press is no second press", {"Z+", "Z+", "Z-"}, {"Z", ""}},
+        {"d-pad up then down", {"dU", "dD", "d"}, {"U", "D", ""}},
+        {"click where it was made", {"@5,6", "L+", "@7,8", "L-", "@9,9"}, {"L @5,6", "@7,8", "@9,9"}, true},
+        {"double click", {"L+", "L-", "L+", "L-", "R+"}, {"L R", "R", "L R", "R"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::detail::ResetInput();
+        for (const std::string& w : c.before) plat::detail::QueueInput(Change(w));
+        for (const std::string& expected : c.seen) {
+            plat::detail::ApplyQueuedInput();
+            EXPECT_EQ(Seen(c.pointer), expected);
+        }
+        EXPECT_EQ(plat::detail::QueuedInputCount(), 0u);
+    }
+}
+
+// A key held while the game takes no input (a load, a box) cannot pile up changes without end:
+// past the bound the oldest are applied and the state still ends as the last change left it.
+TEST_F(InputTest, QueuedChangesAreBoundedAndEndInTheLastState) {
+    for (size_t i = 0; i < plat::detail::kMaxQueuedInput * 2; ++i)
+        plat::detail::QueueInput(Change(i % 2 ? "Z-" : "Z+"));
+    EXPECT_LE(plat::detail::QueuedInputCount(), plat::detail::kMaxQueuedInput);
+    plat::detail::QueueInput(Change("Z+"));
+    for (int i = 0; i < int(plat::detail::kMaxQueuedInput) + 2 && plat::detail::QueuedInputCount(); ++i)
+        plat::detail::ApplyQueuedInput();
+    EXPECT_EQ(plat::detail::QueuedInputCount(), 0u);
+    EXPECT_EQ(Seen(), "Z");
+}
+
 }  // namespace

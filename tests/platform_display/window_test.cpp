@@ -338,7 +338,10 @@ public:
             reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeKeyEvent"));
         motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
             dlsym(xtst_, "XTestFakeMotionEvent"));
-        if (openDisplay_ && closeDisplay_ && sync_ && keycodes_ && toKeycode_ && remap_ && key_ && motion_)
+        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeButtonEvent"));
+        if (openDisplay_ && closeDisplay_ && sync_ && keycodes_ && toKeycode_ && remap_ && key_ && motion_ &&
+            button_)
             display_ = openDisplay_(nullptr);
         if (!display_) return;
         int low = 0, high = 0;
@@ -365,6 +368,12 @@ public:
         }
         sync_(display_, 0);
     }
+    // Presses and releases a mouse button (1 left, 2 middle, 3 right) at once.
+    void Click(unsigned button) {
+        button_(display_, button, 1, 0);
+        button_(display_, button, 0, 0);
+        sync_(display_, 0);
+    }
 
 private:
     void* x11_ = nullptr;
@@ -379,6 +388,7 @@ private:
     int (*remap_)(void*, int, int, unsigned long*, int) = nullptr;
     int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
     int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+    int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
 // In a UTF-8 locale (a player's) the window opened by the set-up thread still takes composed
@@ -412,6 +422,99 @@ TEST_F(RealWindow, ComposedCharactersReachTextInputInAUtf8Locale) {
     }
     EXPECT_EQ(typed, "a\x81\x7e");
     plat::detail::SetTextInputActive(false);
+}
+
+// SDL's own calls the platform does not make, for a test to feed the event queue.
+struct SdlEventFeed {
+    SdlEventFeed() {
+        lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib) return;
+        pump = reinterpret_cast<void (*)()>(dlsym(lib, "SDL_PumpEvents"));
+        peep = reinterpret_cast<int (*)(SDL_Event*, int, SDL_eventaction, Uint32, Uint32)>(
+            dlsym(lib, "SDL_PeepEvents"));
+        push = reinterpret_cast<int (*)(SDL_Event*)>(dlsym(lib, "SDL_PushEvent"));
+        attach = reinterpret_cast<int (*)(SDL_JoystickType, int, int, int)>(
+            dlsym(lib, "SDL_JoystickAttachVirtual"));
+        detach = reinterpret_cast<int (*)(int)>(dlsym(lib, "SDL_JoystickDetachVirtual"));
+        instance = reinterpret_cast<SDL_JoystickID (*)(int)>(dlsym(lib, "SDL_JoystickGetDeviceInstanceID"));
+    }
+    ~SdlEventFeed() {
+        if (lib) dlclose(lib);
+    }
+    bool Ready() const { return pump && peep && push && attach && detach && instance; }
+    // Waits (bounded) until SDL has an event of the type queued, reading the X server's.
+    bool WaitFor(Uint32 type) {
+        SDL_Event e;
+        for (int i = 0; i < 400; ++i) {
+            pump();
+            if (peep(&e, 1, SDL_PEEKEVENT, type, type) == 1) return true;
+            usleep(5000);
+        }
+        return false;
+    }
+    void* lib = nullptr;
+    void (*pump)() = nullptr;
+    int (*peep)(SDL_Event*, int, SDL_eventaction, Uint32, Uint32) = nullptr;
+    int (*push)(SDL_Event*) = nullptr;
+    int (*attach)(SDL_JoystickType, int, int, int) = nullptr;
+    int (*detach)(int) = nullptr;
+    SDL_JoystickID (*instance)(int) = nullptr;
+};
+
+// A key tapped, a mouse button clicked and a pad button tapped, each pressed and released before
+// one frame's pump (a touchpad's tap, a quick key): that frame sees every press and the next one
+// sees them released. Before, the window's input was read by its state once a frame and such a
+// press was never seen.
+TEST_F(RealWindow, PressesReleasedWithinOneFrameAreSeenInThatFrame) {
+    FakeKeyboard keyboard;
+    if (!keyboard.Ready()) GTEST_SKIP() << "libX11 or libXtst is missing";
+    plat::SetSoftwareRendering(true);
+    ASSERT_EQ(plat::Init(), 0);
+    PresentPattern(5);
+    ASSERT_TRUE(PumpUntilJoined());
+    plat::Flip();
+    SdlEventFeed sdl;
+    ASSERT_TRUE(sdl.Ready());
+    // A pad of SDL's own making, found by the display as a player's would be.
+    const int padIndex = sdl.attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(padIndex, 0);
+    const SDL_JoystickID pad = sdl.instance(padIndex);
+    for (int i = 0; i < 400 && !plat::GetPadAnalog(nullptr, nullptr); ++i) {
+        ASSERT_TRUE(plat::PumpEvents());
+        usleep(5000);
+    }
+    ASSERT_TRUE(plat::GetPadAnalog(nullptr, nullptr)) << "the virtual pad was not opened";
+    const plat::Rect r = plat::GetWindowRect();
+    keyboard.PointAt(r.left + 10, r.top + 20);
+    ASSERT_TRUE(sdl.WaitFor(SDL_MOUSEMOTION));
+    ASSERT_TRUE(plat::PumpEvents());
+    usleep(50000);  // SDL drops a click within 10 ms of the window taking the focus
+    plat::BindKeysToPadBit(16, {plat::key::Z});
+
+    keyboard.Type({'z'});
+    keyboard.Click(1);
+    ASSERT_TRUE(sdl.WaitFor(SDL_KEYUP));
+    ASSERT_TRUE(sdl.WaitFor(SDL_MOUSEBUTTONUP));
+    for (Uint32 type : {Uint32(SDL_CONTROLLERBUTTONDOWN), Uint32(SDL_CONTROLLERBUTTONUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.which = pad;
+        e.cbutton.button = SDL_CONTROLLER_BUTTON_B;  // the pad's button 2
+        e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ASSERT_EQ(sdl.push(&e), 1);
+    }
+    ASSERT_TRUE(plat::PumpEvents());
+    uint8_t keys[256];
+    plat::GetKeyStates(keys);
+    EXPECT_TRUE(keys[plat::key::Z]);
+    EXPECT_EQ(plat::GetMouseButtons(), plat::MouseLeft);
+    EXPECT_EQ(plat::GetPadState(true), 16u | plat::pad::ButtonBit(2));
+    ASSERT_TRUE(plat::PumpEvents());
+    plat::GetKeyStates(keys);
+    EXPECT_FALSE(keys[plat::key::Z]);
+    EXPECT_EQ(plat::GetMouseButtons(), 0);
+    EXPECT_EQ(plat::GetPadState(true), 0u);
+    sdl.detach(padIndex);
 }
 
 // Full screen asked for while the display is still being set up gets the display's own answer
