@@ -187,6 +187,9 @@ CAdvSystem::CAdvSystem(const std::string& label, bool own) : ownSkipPicture(own 
         scriptWasRunning_ = engine->scriptRunning;
         interpreterWasEnabled_ = g_Main->interpreterEnabled;
         episodeRan_ = g_ShootingWorld && g_ShootingWorld->mode == CShootingWorld::kModeRunning;
+        // The label reads the flags as the stage left them, and what it sets reaches the stage
+        // when it ends.
+        engine->ExchangeGlobalFlags();
         engine->GosubLabel(label);
         engine->scriptRunning = 1;
         g_Main->interpreterEnabled = 1;
@@ -206,6 +209,7 @@ CAdvSystem::~CAdvSystem() {
             episodeRan_ && g_ShootingWorld && g_ShootingWorld->mode == CShootingWorld::kModeEnded;
         g_Main->interpreterEnabled = episodeEnded ? 1 : interpreterWasEnabled_;
         engine->ClearStage();
+        engine->ExchangeGlobalFlags();
         if (marked_) engine->ReturnToMark(mark_);
         engine->scriptRunning = scriptWasRunning_;
     }

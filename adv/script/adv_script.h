@@ -375,12 +375,23 @@ public:
     // Writes the bitmap to the user folder's "vestrigal.mfl" (temp file and rename); false when
     // the write failed (the previous file then stays).
     bool WriteReadTextFile() const;
-    // GLOBAL(n) := byte n of the system save record (signed); and back (low 8 bits of the
-    // truncated value; a flag without its entry keeps its byte). Nothing without a system save
-    // record. The scenario's start, a restart and a load read them; a save, a load, a restart
-    // and the engine's end write them.
+    // The system save record's 256 bytes are the one home of the global flags: the story's
+    // variables GLOBAL(n) are its copy, the stage scripts and the engine write the bytes
+    // themselves. LoadGlobalFlags: GLOBAL(n) := byte n (signed), and the values are noted.
+    // StoreGlobalFlags: each flag the story changed since they were noted goes to its byte (the
+    // low 8 bits of the truncated value); a flag it left alone keeps the byte, whoever wrote it
+    // since, and so does a flag without its entry. Nothing is stored while a shooting episode
+    // runs, nor from a table a slot brought in since (its flags are the slot's, not the
+    // story's). Nothing without a system save record. The scenario's start, a restart and a
+    // load read them; a save, a load, a restart and the engine's end write them.
     void LoadGlobalFlags();
     void StoreGlobalFlags();
+    // Where the story and a shooting episode hand over (the stage starts, the stage ends, a
+    // story label runs from a stage and ends): what the story changed goes to the bytes, episode
+    // or not, then the story reads every flag back.
+    void ExchangeGlobalFlags();
+    // The stores' common part, episode or not.
+    void StoreChangedGlobalFlags();
     // Enters GLOBAL(0) .. GLOBAL(255) in the table (value 0 when new): a load does it before the
     // pre-scan, the scenario's start before the script runs, so a table that fills later still
     // holds every global flag.
@@ -782,6 +793,12 @@ private:
     double tokenValue_ = 0.0;
 
     ScriptSymbol scratch_{};  // handed out when the table is full
+    // The global flags as the story last read or stored them, and the table they were read
+    // into (the record and its count of replaced tables).
+    std::array<int8_t, 256> notedFlags_{};
+    bool flagsNoted_ = false;
+    const CGameData* notedRecord_ = nullptr;
+    uint32_t notedTable_ = 0;
     bool overflowReported_ = false;  // a full table is reported once (until a load brings another)
     ScriptSymbol* WalkChain(std::string_view name, int32_t& last) const;
     // The names in the table once the scenario's pre-scan and the global flags have entered

@@ -31,6 +31,10 @@ StepResult CAdvScript::CmdShootingStage() {
     const int32_t stage = ReadIntArgument();
     if (!ShootingEpisodeRuns()) {
         SetVariable("_STGCLEAR", 0.0);
+        // The stage scripts read and write the system save's flags: they get the story's now,
+        // and the file has them should the window be closed during the stage.
+        ExchangeGlobalFlags();
+        if (g_GlobalFlag) g_GlobalFlag->Save();
         if (g_Main) g_Main->StartShootingWorld(stage);
         if (!g_ShootingWorld) ReportMissingAdvScreen("シューティングステージ");
     }
@@ -39,7 +43,8 @@ StepResult CAdvScript::CmdShootingStage() {
 }
 
 // Waits while a world plays its stage; then the results: the run's score and the high score as
-// whole numbers, the world's clear value (0 without a world).
+// whole numbers, the world's clear value (0 without a world); the global flags as the episode left
+// them.
 StepResult CAdvScript::ContWaitShooting() {
     CShootingWorld* world = g_ShootingWorld;
     if (world && g_AdvShootingSeams.getState && g_AdvShootingSeams.getState(world) != kStageEnded)
@@ -50,6 +55,10 @@ StepResult CAdvScript::ContWaitShooting() {
         world && g_AdvShootingSeams.getClearValue ? g_AdvShootingSeams.getClearValue(world) : 0;
     SetVariable("_STGCLEAR", double(clear));
     if (world && g_AdvShootingSeams.setActive) g_AdvShootingSeams.setActive(world, false);
+    // What the stage scripts and the engine set (a stage's clear flags) reaches the story, and
+    // the file holds it however the episode ended.
+    ExchangeGlobalFlags();
+    if (g_GlobalFlag) g_GlobalFlag->Save();
     Scan();
     return StepResult::kFinish;
 }

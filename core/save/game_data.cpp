@@ -72,6 +72,7 @@ void CGameData::AssignFrom(const CGameData& other) {
     header_ = other.header_;
     block_ = other.block_;
     symbols = other.symbols;
+    ++symbolsReplaced;
 }
 
 void CGameData::LoadItemUpdates() {
@@ -474,6 +475,7 @@ bool CGameData::LoadSlotData(const std::string& fileName) {
         SaveLog(("symbol table repaired (" + std::to_string(repairs) + " faults)").c_str(), path);
     block_.assign(r.record.begin(), r.record.end());
     symbols = std::move(table);
+    ++symbolsReplaced;
     slotDataFlag = 1;
     const int32_t difficulty = GetInt(kDifficulty);
     speedFactor = difficulty == 2 ? 0.8f : difficulty == 4 ? 1.1f : 1.0f;

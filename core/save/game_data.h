@@ -294,6 +294,9 @@ public:
     // loaded.
     CScriptSymbolTable symbols;
     void SyncSymbolsToBlock() { symbols.StoreToBlock(block_.data()); }
+    // Counts the symbol tables brought in whole (a slot load, a copy taken in place): whoever
+    // keeps track of what the table held can tell that it was replaced behind its back.
+    uint32_t symbolsReplaced = 0;
 
 private:
     void Reset();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,23 @@ TEST_F(SaveLoad, GlobalFlagsOfTheSystemSaveAreReadAtTheScenariosStart) {
     Engine().StoreGlobalFlags();  // as the engine's end does
     EXPECT_EQ(g_GlobalFlag->GetGlobal(5), 8);
     EXPECT_EQ(g_GlobalFlag->GetGlobal(255), -3);
+}
+
+// A record whose table came in whole behind the engine's back (a screen that reads a slot into
+// the current record) holds that slot's flags: the engine's stores leave the system save's newer
+// ones alone, and the story reads those once it reads the flags again.
+TEST_F(SaveLoad, FlagsOfATableBroughtInWholeDoNotUndoNewerOnes) {
+    Start("GLOBAL(3) = 9\nDONE = 1\nWAIT 1000\n");
+    std::unique_ptr<CGameData> before(g_GameData->Clone());  // GLOBAL(3) still 0 in its table
+    RunUntil("DONE", 1);
+    Engine().StoreGlobalFlags();
+    ASSERT_EQ(g_GlobalFlag->GetGlobal(3), 9);
+    g_GameData->AssignFrom(*before);
+    ASSERT_EQ(Var("GLOBAL(3)"), 0.0);
+    Engine().StoreGlobalFlags();
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(3), 9);
+    Engine().LoadGlobalFlags();
+    EXPECT_EQ(Var("GLOBAL(3)"), 9.0);
 }
 
 // ---------------------------------------------------------------- faults

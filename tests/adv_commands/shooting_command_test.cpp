@@ -1,6 +1,7 @@
 // The shooting stage command against a recording world: starting or restarting it, waiting for the
 // end of the stage, the result variables and the flags it clears.
 #include <string>
+#include <utility>
 
 #include "core/app/engine_seams.h"
 #include "core/config/global_config.h"
@@ -89,22 +90,27 @@ TEST_F(ShootingStage, WaitsForTheEndOfTheStageAndBranchesOnItsResultTheFrameAfte
     EXPECT_FALSE(g_world.active);
 }
 
-// While the stage runs the global flags stay out of the system save; once the scenario has the
-// result back (the world kept, idle) they are stored again.
-TEST_F(ShootingStage, GlobalFlagsAreStoredAgainOnceTheStageHasHandedBack) {
-    g_GlobalFlag->SetGlobal(0, 0);
-    g_GlobalFlag->SetGlobal(2, 0);
-    Start("GLOBAL(0) = 1\nTOLVIMAREX 1\nGLOBAL(2) = 7\nDONE = 1\n");
+// The story's flags reach the system save as the stage starts; what the stage scripts and the
+// engine (a stage's clear flag) write meanwhile reaches the story when the stage hands back, and
+// neither a store during the stage nor one after it undoes it.
+TEST_F(ShootingStage, GlobalFlagsCrossTheHandOverBothWays) {
+    for (int n : {0, 2, 60, 199}) g_GlobalFlag->SetGlobal(n, 0);
+    Start("GLOBAL(0) = 1\nTOLVIMAREX 1\nA = GLOBAL(60)\nB = GLOBAL(199)\nGLOBAL(2) = 7\nDONE = 1\n");
     Run(2);
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(0), 1) << "the story's flag as the stage starts";
+    g_GlobalFlag->SetGlobal(60, 42);  // what a stage script sets
+    g_GlobalFlag->SetGlobal(199, 1);  // the engine's flag for a cleared stage
     h.engine()->StoreGlobalFlags();
-    EXPECT_EQ(g_GlobalFlag->GetGlobal(0), 0) << "stored during the stage";
+    EXPECT_EQ(g_GlobalFlag->GetGlobal(60), 42) << "stored over during the stage";
     EndStage(1);
     Run(2);
     ASSERT_EQ(Var("DONE"), 1.0);
     ASSERT_NE(g_ShootingWorld, nullptr);
+    EXPECT_EQ(Var("A"), 42.0);
+    EXPECT_EQ(Var("B"), 1.0);
     h.engine()->StoreGlobalFlags();
-    EXPECT_EQ(g_GlobalFlag->GetGlobal(0), 1);
-    EXPECT_EQ(g_GlobalFlag->GetGlobal(2), 7);
+    for (auto [n, v] : {std::pair{0, 1}, {2, 7}, {60, 42}, {199, 1}})
+        EXPECT_EQ(g_GlobalFlag->GetGlobal(n), v) << n;
 }
 
 TEST_F(ShootingStage, ALostStageGoesOnWithTheNextLine) {

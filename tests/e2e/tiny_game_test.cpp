@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/codec/container.h"
@@ -77,6 +78,12 @@ public:
         vgtest::WriteBytes(script, vgtest::ReadBytes(script) +
                                        "\nfunction Stage1()\n  Shooting_StageClear()\n  Screen_Black()\n"
                                        "  while true do coroutine.yield() end\nend\n");
+    }
+    // The shooting game's sample data with stage functions of the test's own (Lua source).
+    void ShootingEpisodeWith(const std::string& functions) const {
+        vgtest::WriteSampleDataUnder(work() + "/data/");
+        const std::string script = work() + "/data/scripts/script.x";
+        vgtest::WriteBytes(script, vgtest::ReadBytes(script) + "\n" + functions);
     }
     // The settings file a player who switched the autosave on has, before the first run.
     void AutosaveInto(int slot) const {
@@ -156,6 +163,70 @@ TEST(TinyGame, GlobalFlagsSetAroundAShootingEpisodeReachTheSystemSave) {
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(game.SavedGlobal(3), 8);
     EXPECT_EQ(game.SavedGlobal(2), 7);
+}
+
+// The story and a stage script share one set of flags, in both orders: the stage reads what the
+// story set before it and sets its own, which the story reads once the stage has handed back;
+// the system save then holds the flags of both sides.
+TEST(TinyGame, TheStoryAndAStageScriptReadEachOthersGlobalFlags) {
+    TinyGame game;
+    game.ShootingEpisodeWith(
+        "function Stage1()\n  System_SetGlobalFlag(60, 42)\n"
+        "  System_SetGlobalFlag(61, System_GetGlobalFlag(10) + 1)\n"
+        "  Shooting_StageClear()\n  Screen_Black()\n  while true do coroutine.yield() end\nend\n");
+    game.Scenario(
+        "GLOBAL(10) = 5\nTOLVIMAREX 1\nGLOBAL(11) = 7\nGLOBAL(12) = GLOBAL(60) + GLOBAL(61)\nWAIT 1000\n");
+    e2e::RunResult r = game.Run({"VG_MAX_FRAMES=90"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Boxes(r.err).empty()) << r.err;
+    const std::pair<int, int> expected[] = {{10, 5}, {11, 7}, {60, 42}, {61, 6}, {12, 48}};
+    for (auto [n, v] : expected) EXPECT_EQ(game.SavedGlobal(n), v) << "GLOBAL(" << n << ")";
+}
+
+// The window closed while the stage runs: the flags the story set before it and those the stage
+// set are all in the system save, and the next run reads them.
+TEST(TinyGame, GlobalFlagsSurviveTheWindowClosedDuringAnEpisode) {
+    TinyGame game;
+    game.ShootingEpisodeWith(
+        "function Stage1()\n  System_SetGlobalFlag(60, 42)\n"
+        "  System_SetGlobalFlag(61, System_GetGlobalFlag(10) + 1)\n"
+        "  while true do coroutine.yield() end\nend\n");
+    game.Scenario("GLOBAL(10) = 5\nTOLVIMAREX 1\nGLOBAL(11) = 7\nWAIT 1000\n");
+    e2e::RunResult first = game.Run({"VG_MAX_FRAMES=60"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(game.SavedGlobal(10), 5);
+    EXPECT_EQ(game.SavedGlobal(60), 42);
+    EXPECT_EQ(game.SavedGlobal(61), 6);
+    EXPECT_EQ(game.SavedGlobal(11), 0) << "the story never got past the stage";
+
+    game.Scenario("GLOBAL(20) = GLOBAL(10) + GLOBAL(61)\nWAIT 1000\n");
+    e2e::RunResult second = game.Run({"VG_MAX_FRAMES=5"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(game.SavedGlobal(20), 11);
+    EXPECT_EQ(game.SavedGlobal(60), 42);
+}
+
+// The flags the engine sets as the later stages are reached (the eighth: 199; the tenth: one of
+// 201 to 204, by the player's type) reach the story when the episode hands back and stay in the
+// system save past the story's own stores at the end.
+TEST(TinyGame, TheEnginesStageFlagsSurviveTheHandBack) {
+    TinyGame game;
+    game.ShootingEpisodeWith(
+        "for _, name in ipairs({\"Stage1\", \"Stage2\", \"Stage3\", \"Stage4\", \"Stage5\", \"Stage6\",\n"
+        "    \"Stage7\", \"StageEx\", \"Ending\"}) do\n"
+        "  _G[name] = function()\n    Shooting_StageClear()\n    Screen_Black()\n"
+        "    while true do coroutine.yield() end\n  end\nend\n");
+    game.Scenario(
+        "TOLVIMAREX 10\nGLOBAL(30) = GLOBAL(199)\nGLOBAL(31) = GLOBAL(201) + GLOBAL(202) + GLOBAL(203) + "
+        "GLOBAL(204)\nGLOBAL(32) = _STGCLEAR\nWAIT 1000\n");  // the stage cleared last
+    e2e::RunResult r = game.Run({"VG_MAX_FRAMES=9000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Boxes(r.err).empty()) << r.err;
+    const std::pair<int, int> expected[] = {{199, 1}, {30, 1}, {31, 1}, {32, 10}};
+    for (auto [n, v] : expected) EXPECT_EQ(game.SavedGlobal(n), v) << "GLOBAL(" << n << ")";
+    int typeFlags = 0;
+    for (int n = 201; n <= 204; ++n) typeFlags += game.SavedGlobal(n);
+    EXPECT_EQ(typeFlags, 1);
 }
 
 // A quick-save slot of random bytes of the right size: the quick load refuses it with one box,

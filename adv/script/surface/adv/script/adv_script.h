@@ -105,6 +105,7 @@ public:
     // ---- saving, loading, restarting, scene replay
     bool SaveToSlot(int slot);
     bool LoadFromSlot(int slot);
+    void ExchangeGlobalFlags();
     void RestartAtLabel(std::string_view label);
     bool EnterSceneReplay(int32_t returnPoint, const std::string& scene);
     void LeaveSceneReplay();
