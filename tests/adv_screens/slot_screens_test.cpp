@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adv/screens/effects/transition.h"
+#include "adv/screens/plain_dialog.h"
 #include "adv/screens/slots/data_selector.h"
 #include "adv/screens/slots/settings_screen.h"
 #include "adv/script/layout_reader.h"
@@ -23,6 +24,7 @@
 #include "media/sound/sound_objects.h"
 #include "media/sound/voice.h"
 #include "tests/adv_screens/picture_fixture.h"
+#include "tests/support/task_scan.h"
 
 namespace {
 
@@ -344,6 +346,85 @@ TEST_F(SlotScreen, TheConfirmationAnswersByKeysAndPadAndCancelMeansNo) {
     delete screen;
     EXPECT_EQ(choice->frozen, 0);
     delete choice;
+}
+
+// A layout without the slot screens' questions (no `dialog` element, as the guide's own steps):
+// a click on a slot asks the engine's plain はい/いいえ question instead of doing nothing, and each
+// question is answered by the mouse, the keys or the pad: save, overwrite, delete, and load with
+// いいえ then はい (a load closes the screen). Between questions the screen holds the game.
+TEST_F(SlotScreen, WithoutQuestionPicturesThePlainQuestionAsksEveryAction) {
+    const size_t from = layout_.find("<dialog>"), to = layout_.find("</dialog>") + 9;
+    layout_.replace(from, to - from, "SAVEBUTTONS");
+    StartWith("");
+    Save(3);
+    Save(5);
+    g_GlobalConfig->gameDataPage = 0;
+    const auto tap = [this](const std::function<void(bool)>& hold) {
+        hold(true);
+        h.RunFrames(1);
+        hold(false);
+        h.RunFrames(1);
+    };
+    const auto key = [&](int k) { tap([k](bool on) { plat::test::SetKey(k, on); }); };
+    const auto yesByMouse = [&] {
+        CAdvPlainDialog* q = vgtest::FirstTask<CAdvPlainDialog>();
+        Click(q->Left() + CAdvPlainDialog::kButtonX[0] + 30, q->Top() + CAdvPlainDialog::kButtonY + 10);
+    };
+    const auto yesByKeys = [&] {
+        key(plat::key::Left);
+        key(plat::key::Z);
+    };
+    const auto yesByPad = [&] {
+        tap([](bool on) { plat::test::SetPadDirections(on ? plat::pad::Left : 0); });
+        tap([](bool on) { plat::test::SetPadButton(1, on); });
+    };
+    const auto noByEscape = [&] { key(plat::key::Escape); };
+    plat::test::SetPadConnected(true);
+    struct Case {
+        const char* mode;
+        int x, y;  // where the click lands: a panel or its delete button
+        const char* question;
+        std::function<void()> answer;
+        int slot;
+        bool fileAfter;
+        bool screenStays;
+    };
+    const Case cases[] = {
+        {"save", 20 + kPanelW / 2, 20 + kPanelH / 2, "ここにセーブしますか？", yesByMouse, 1, true, true},
+        {"save", 20 + kPanelW / 2, 80 + kPanelH / 2, "上書きしてセーブしますか？", yesByKeys, 3, true, true},
+        {"save", 20 + 80 + 5, 140 + 2 + 5, "このデータを削除しますか？", yesByPad, 5, false, true},
+        {"load", 20 + kPanelW / 2, 80 + kPanelH / 2, "このデータをロードしますか？", noByEscape, 3, true,
+         true},
+        {"load", 20 + kPanelW / 2, 80 + kPanelH / 2, "このデータをロードしますか？", yesByKeys, 3, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.question);
+        auto* screen = new CGameDataSelector(c.mode);
+        const TaskHandle handle = screen->Handle();
+        h.RunFrames(70);
+        Click(c.x, c.y);
+        h.RunFrames(1);
+        ASSERT_EQ(vgtest::CountTasks<CAdvPlainDialog>(), 1) << "the engine asks";
+        EXPECT_EQ(vgtest::FirstTask<CAdvPlainDialog>()->question.sourceText, c.question);
+        EXPECT_TRUE(h.main().dialogOpen);
+        h.RunFrames(20);
+        c.answer();
+        h.RunFrames(40);
+        EXPECT_EQ(vgtest::CountTasks<CAdvPlainDialog>(), 0) << "answered";
+        EXPECT_EQ(std::filesystem::exists(SlotDisk(c.slot)), c.fileAfter);
+        EXPECT_EQ(handle.Get() != nullptr, c.screenStays);
+        if (c.screenStays) {
+            EXPECT_TRUE(h.main().modal) << "the screen still holds the game";
+            EXPECT_EQ(screen->phase, 0);
+            if (c.fileAfter) {
+                EXPECT_TRUE(screen->Panel(c.slot)->hasData);
+            }
+            delete screen;
+        }
+        ReleaseInput();
+        h.RunFrames(40);
+    }
 }
 
 // A load the engine refuses (a slot whose head reads but whose record is damaged): the refusal box

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "adv/screens/effects/graphic_dialog.h"
+#include "adv/screens/plain_dialog.h"
 #include "adv/screens/screen_hooks.h"
 #include "adv/screens/slots/window_return.h"
 #include "adv/script/adv_script.h"
@@ -24,6 +25,14 @@ constexpr int kInputLock = 30;
 constexpr int kSlideInFrames = 60, kSlideOutFrames = 30;
 constexpr int kPanelFade = 60;
 constexpr int kWholeText = 1 << 24;  // a typewriter count past any text: drawn whole
+// The engine's own questions, by confirmation (save, load, delete, overwrite), for a layout that
+// gives the confirmation no buttons.
+constexpr const char* kSlotQuestions[4] = {
+    "ここにセーブしますか？",
+    "このデータをロードしますか？",
+    "このデータを削除しますか？",
+    "上書きしてセーブしますか？",
+};
 
 SlotPictures ReadPictures(const TiXmlElement* e) {
     return SlotPictures{CLayoutDocument::Attr(e, "file"), CLayoutDocument::Attr(e, "over")};
@@ -414,15 +423,23 @@ void CGameDataSelector::TurnPage(int delta, bool withSound) {
 
 bool CGameDataSelector::OpenDialog(int which) {
     const SlotDialogLayout& d = layout.dialogs[size_t(which)];
-    // Only a named yes confirms (the buttons count in the order added); a dialog without a
-    // single button could never be answered and is not opened.
+    // Only a named yes confirms (the buttons count in the order added).
     pendingYes = d.yes.normal.empty() ? -1 : 0;
-    if (d.yes.normal.empty() && d.no.normal.empty() && d.close.normal.empty()) return false;
-    if (!g_AdvScreenFactories.createGraphicDialog) return false;
+    CAdvGraphicDialog* dialog = nullptr;
+    if (!d.yes.normal.empty() || !d.no.normal.empty() || !d.close.normal.empty())
+        if (g_AdvScreenFactories.createGraphicDialog)
+            dialog = dynamic_cast<CAdvGraphicDialog*>(
+                g_AdvScreenFactories.createGraphicDialog(d.x, d.y, false, d.file));
+    if (!dialog) {
+        // A layout without the question's buttons (or a dialog that cannot be built) gets the
+        // engine's own question, which has both answers: はい answers 0.
+        new CAdvPlainDialog(kSlotQuestions[which]);
+        pendingYes = 0;
+        plainQuestion_ = 1;
+        if (CSpriteButtonCtrl* ctrl = Buttons()) ctrl->frozen = 1;
+        return true;
+    }
     // The screen keeps the modal state until it closes: the dialog does not release it.
-    Task* task = g_AdvScreenFactories.createGraphicDialog(d.x, d.y, false, d.file);
-    auto* dialog = dynamic_cast<CAdvGraphicDialog*>(task);
-    if (!dialog) return false;
     for (const SlotDialogLayout::Button* b : {&d.yes, &d.no, &d.close})
         if (!b->normal.empty()) dialog->AddButton(b->normal, b->over, b->x, b->y);
     dialog->SetPriority(kDialogPriority);
@@ -513,6 +530,11 @@ void CGameDataSelector::Update() {
     ++frameCounter;
     if (!g_Main) return;
     if (g_Main->dialogOpen) return;
+    if (plainQuestion_) {
+        // The plain question releases the modal state as it goes; the screen still holds it.
+        plainQuestion_ = 0;
+        g_Main->modal = 1;
+    }
     if (CSpriteButtonCtrl* ctrl = Buttons()) ctrl->frozen = 0;
     if (pendingAction != kNone && pendingYes == 0 && g_Main->dialogResult == 0) {
         g_Main->dialogResult = -1;

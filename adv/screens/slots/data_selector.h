@@ -1,6 +1,7 @@
 // CGameDataSelector, the save and load screen: one page of slot panels (thumbnail, save date,
 // scene title, last message) slides in from the right; a click on a panel asks through a picture
-// dialog before it saves, overwrites, loads or deletes; pages turn with the page buttons, up and
+// dialog (or, when the layout gives it no buttons, the engine's plain question) before it saves,
+// overwrites, loads or deletes; pages turn with the page buttons, up and
 // down and the wheel; cancel or the back button slide it out. Its look comes from the layout
 // element named "save" or "load" and the confirmations from the layout's `dialog`.
 #pragma once
@@ -170,5 +171,6 @@ private:
     void CloseAfterLoad();
     bool ChoosePanel();
     TaskHandle frozenChoice_;
+    uint8_t plainQuestion_ = 0;  // the engine's own question is up (or was, until the next update)
     std::map<std::string, std::unique_ptr<CSurface>> pictures_;
 };
