@@ -1,12 +1,19 @@
 // The guided first game of the game maker's guide (docs/example/steps): each step is a game that
 // starts and plays with no box. A click every hundred frames where the first choice stands
 // (the layout's first text choice) starts the game from its title, reads its pages and takes the
-// first choice each time; the shooting step gets the sample shooting data first.
+// first choice each time; the shooting step gets the sample shooting data first. The steps with
+// save and load save a page in a slot and load it again by the mouse alone, as the guide tells;
+// the shooting step shows the stage inside its frame picture and the page after it.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/gfx/image.h"
 #include "tests/e2e/game_run.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/test_support.h"
@@ -54,5 +61,124 @@ INSTANTIATE_TEST_SUITE_P(GuidedGame, ExampleSteps,
                                  if (ch == '-') ch = '_';
                              return "Step" + name;
                          });
+
+// A game folder made of a step, as a maker copies it, with its own data and player folders.
+struct StepGame {
+    explicit StepGame(const char* folder, bool shooting) {
+        fs::copy(fs::path(VG_SOURCE_DIR) / "docs/example/steps" / folder, game, fs::copy_options::recursive);
+        if (shooting) vgtest::WriteSampleDataUnder(game + "/data/");
+        fs::create_directories(dir / "xdg");
+        fs::create_directories(dir / "home");
+    }
+    // Runs the game with scripted clicks (frame, x, y) and returns the frame dumped at `dump`.
+    plat::gfx::DecodedImage Run(const std::vector<std::array<int, 3>>& clicks, int dump, int frames) {
+        std::string input;
+        for (const auto& [frame, x, y] : clicks)
+            input += "@pump " + std::to_string(frame) + " mouse " + std::to_string(x) + " " +
+                     std::to_string(y) + " left\n@pump " + std::to_string(frame + 2) + " mouse " +
+                     std::to_string(x) + " " + std::to_string(y) + "\n";
+        vgtest::WriteBytes(dir / "input.txt", input);
+        const std::string dumps = dir / ("dumps" + std::to_string(runs++));
+        const e2e::RunResult r =
+            e2e::RunGame(game,
+                         {"VG_MAX_FRAMES=" + std::to_string(frames), "VG_INPUT=" + dir / "input.txt",
+                          "VG_DUMP_FRAMES=" + std::to_string(dump), "VG_DUMP_DIR=" + dumps},
+                         dir / "xdg", dir / "home", dir / "stderr.txt");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06d.png", dump);
+        const std::string png = vgtest::ReadBytes(dumps + name);
+        auto frame = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        EXPECT_TRUE(frame.ok()) << frame.error;
+        return frame.value;
+    }
+    vgtest::TempDir dir;
+    const std::string game = dir / "game";
+    int runs = 0;
+};
+
+uint32_t StepRgb(const plat::gfx::DecodedImage& image, int x, int y) {
+    return image.pixels[size_t(y) * size_t(image.width) + size_t(x)] & 0xFFFFFFu;
+}
+
+// Where the guide's layout puts things on the 1280 x 720 screen: the title's choices (550, 200)
+// a step of 90 apart, the window's メニュー button, the system menu's save button, the first
+// slot, the engine's question (360 x 140, centred) with はい on its left, the slot screen's back.
+constexpr int kStepContinue[2] = {640, 318};
+constexpr int kStepStart[2] = {640, 228};
+constexpr int kStepMenuButton[2] = {950, 645};
+constexpr int kStepSaveItem[2] = {600, 215};
+constexpr int kStepFirstSlot[2] = {200, 140};
+constexpr int kStepYes[2] = {530, 388};
+constexpr int kStepBack[2] = {1100, 630};
+// The example's room: its wall, its window's glass and the message window's inside.
+constexpr uint32_t kStepWall = 0xC8BEAA, kStepGlass = 0xAAD2FA, kStepWindowInside = 0x182038;
+
+class ExampleSaveAndLoad : public ::testing::TestWithParam<StepCase> {};
+
+// The page read when the game was saved is the page on the screen after the title's つづきから
+// loads the slot: the same pixels, background, character, window and text.
+TEST_P(ExampleSaveAndLoad, SavesAPageInASlotAndLoadsItFromTheTitle) {
+    StepGame g(GetParam().folder, GetParam().shooting);
+    const plat::gfx::DecodedImage saved = g.Run({{160, kStepStart[0], kStepStart[1]},
+                                                 {400, kStepMenuButton[0], kStepMenuButton[1]},
+                                                 {480, kStepSaveItem[0], kStepSaveItem[1]},
+                                                 {600, kStepFirstSlot[0], kStepFirstSlot[1]},
+                                                 {700, kStepYes[0], kStepYes[1]},
+                                                 {800, kStepBack[0], kStepBack[1]}},
+                                                890, 900);
+    ASSERT_FALSE(saved.pixels.empty());
+    std::vector<std::string> slots;
+    for (const auto& e : fs::recursive_directory_iterator(g.dir / "xdg"))
+        if (e.path().extension() == ".vstrgl") slots.push_back(e.path().filename());
+    ASSERT_EQ(slots, std::vector<std::string>{"slot001.vstrgl"}) << "saved in the first slot";
+    EXPECT_EQ(StepRgb(saved, 300, 300), kStepGlass) << "the story's page is up again after saving";
+
+    const plat::gfx::DecodedImage loaded = g.Run({{160, kStepContinue[0], kStepContinue[1]},
+                                                  {300, kStepFirstSlot[0], kStepFirstSlot[1]},
+                                                  {400, kStepYes[0], kStepYes[1]}},
+                                                 690, 700);
+    ASSERT_EQ(loaded.pixels.size(), saved.pixels.size());
+    EXPECT_TRUE(loaded.pixels == saved.pixels) << "the saved page, as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(GuidedGame, ExampleSaveAndLoad,
+                         ::testing::Values(StepCase{"5-save", false}, StepCase{"7-shooting", true}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
+                             return std::string("Step") + info.param.folder[0];
+                         });
+
+// The shooting step: during the stage its field shows through the frame picture with nothing of
+// the story over it (no wall, no character, no window); after the stage the room, the guide and
+// the page are back (BLACKIN after TOLVIMAREX).
+TEST(ExampleShootingStep, TheStageShowsInItsFrameAndThePageFollows) {
+    StepGame g("7-shooting", true);
+    const std::vector<std::array<int, 3>> clicks = {
+        {160, kStepStart[0], kStepStart[1]}, {400, 640, 300}, {500, 640, 300}};
+    const plat::gfx::DecodedImage stage = g.Run(clicks, 800, 800);
+    ASSERT_FALSE(stage.pixels.empty());
+    EXPECT_EQ(StepRgb(stage, 10, 10), 0x1E2846u) << "the frame picture around the field";
+    int story = 0, drawn = 0;
+    for (int y = 72; y < 648; ++y)
+        for (int x = 128; x < 1152; ++x) {
+            const uint32_t p = StepRgb(stage, x, y);
+            story +=
+                p == kStepWall || p == kStepGlass || p == kStepWindowInside || p == 0x3C5A96u /* the coat */;
+            drawn += p != 0;
+        }
+    EXPECT_EQ(story, 0) << "nothing of the story over the field";
+    EXPECT_GT(drawn, 2000) << "the ship, the enemies and the score are drawn";
+
+    const plat::gfx::DecodedImage after = g.Run(clicks, 2500, 2500);
+    ASSERT_FALSE(after.pixels.empty());
+    EXPECT_EQ(StepRgb(after, 300, 300), kStepGlass) << "the room is back, not black";
+    EXPECT_EQ(StepRgb(after, 640, 120), 0xFADCC8u) << "the guide's face";
+    EXPECT_EQ(StepRgb(after, 1000, 560), kStepWindowInside) << "the message window";
+    int text = 0;
+    for (int y = 490; y < 530; ++y)
+        for (int x = 260; x < 800; ++x) text += StepRgb(after, x, y) == 0xFFFFFFu;
+    EXPECT_GT(text, 200) << "the page after the stage is written";
+}
 
 }  // namespace

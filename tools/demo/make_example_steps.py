@@ -118,8 +118,12 @@ SHOOTING = """【ガイド】
 空へ出てみましょう。矢印キーで動いて、Zキーで撃ちます。
 
 WINDOWCLOSE
+CHARAOFF
+BG "pictures\\frame.png"
 TOLVIMAREX 1
 BG "pictures\\room.png"
+BLACKIN
+CHARA 1, "pictures\\guide.png"
 SKYSCORE = _SCORE
 IF _STGCLEAR < 1 THEN GOTO SKYLOST
 【ガイド】
@@ -220,6 +224,15 @@ def guide_picture(x, y):
     return (0, 0, 0, 0)
 
 
+def frame_picture(x, y):
+    # The shooting screen (1024 x 576, centred) shows through the middle; a frame around it.
+    if 128 <= x < 1152 and 72 <= y < 648:
+        return (0, 0, 0, 0)
+    if 120 <= x < 1160 and 64 <= y < 656:
+        return (240, 220, 160, 255)
+    return (30, 40, 70, 255)
+
+
 def link(target, name):
     if os.path.lexists(name):
         os.remove(name)
@@ -232,6 +245,7 @@ if __name__ == "__main__":
     write_png(os.path.join(pictures, "title.png"), 1280, 720, title_picture)
     write_png(os.path.join(pictures, "room.png"), 1280, 720, room_picture)
     write_png(os.path.join(pictures, "guide.png"), 300, 560, guide_picture)
+    write_png(os.path.join(pictures, "frame.png"), 1280, 720, frame_picture)
     extras = os.path.join(data, "extras")
     write_png(os.path.join(extras, "medal.png"), 160, 160, panel(160, 160, (200, 160, 40), (250, 230, 160)))
     write_png(os.path.join(extras, "medal_off.png"), 160, 160, panel(160, 160, (60, 60, 70), (120, 120, 130)))
