@@ -344,6 +344,10 @@ public:
     std::array<CSystemSound, kSystemSoundCount> systemSounds;
     CSystemSound& GetDecideSound() { return systemSounds[1]; }
     std::string fontFile;  // registered at start-up, unregistered by the destructor
+    // The game's font (vestrigal.ttf beside the definition) and the two faces of the settings.
+    static constexpr const char* kGameFontFace = "Rounded-X Mgen+ 2c medium";
+    static constexpr const char* kGothicFace = "ＭＳ ゴシック";
+    static constexpr const char* kMinchoFace = "ＭＳ 明朝";
     std::string lastVoice;
     std::string GetLastVoiceName() const { return lastVoice; }
     std::array<CMedalDefinition, 100> medals{};
@@ -444,7 +448,13 @@ public:
     void SetLifeBarPosition(int32_t n, int32_t x, int32_t y);
     // The options screen: the message window's font face, applied at once; a voice played at
     // its character's volume.
+    // The message window's face: "ＭＳ 明朝" stays itself; "ＭＳ ゴシック" is the game's own font when
+    // it was registered (the face the story starts in), so the setting switches between the two
+    // faces the player sees.
     void SetMessageFont(const std::string& face);
+    // The face the message window uses for a font setting (0 the game's font or "ＭＳ ゴシック",
+    // else "ＭＳ 明朝").
+    std::string MessageFontFace(int fontType) const;
     void PlayVoiceSample(const std::string& voice);
 
     // Writes the read-text file, the global flags with the system save, the position and the

@@ -6,6 +6,7 @@
 #include "adv/script/adv_script.h"
 #include "adv/script/layout_reader.h"
 #include "core/base/messages.h"
+#include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "core/util/text.h"
 #include "media/surface.h"
@@ -18,7 +19,6 @@ namespace {
 
 // The game's font: its file beside the game definition, and the face the screens ask for.
 constexpr const char* kFontFile = "vestrigal.ttf";
-constexpr const char* kFontFace = "Rounded-X Mgen+ 2c medium";
 
 }  // namespace
 
@@ -102,11 +102,12 @@ bool CAdvScript::ApplyLayout(const SystemLayout& layout) {
     }
 
     fontFile.clear();
-    if (plat::RegisterPrivateFont(kFontFile, kFontFace) == 0)
+    if (plat::RegisterPrivateFont(kFontFile, kGameFontFace) == 0)
         fontFile = kFontFile;
     else
         plat::MessageBox("フォント読込失敗", "", plat::MsgButtons::Ok);
-    if (window) window->SetFontName(kFontFace);
+    // The game's font, unless the player chose the Mincho face: the setting holds from the start.
+    if (window) window->SetFontName(MessageFontFace(g_GlobalConfig ? g_GlobalConfig->fontType : 0));
 
     if (layout.hasTextFont) {
         defaultNameColor = layout.defaultNameColor;

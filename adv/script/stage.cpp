@@ -281,9 +281,14 @@ void CAdvScript::SetLifeBarPosition(int32_t n, int32_t x, int32_t y) {
 
 // ---------------------------------------------------------------- the options screen
 
+std::string CAdvScript::MessageFontFace(int fontType) const {
+    if (fontType != 0) return kMinchoFace;
+    return fontFile.empty() ? std::string(kGothicFace) : std::string(kGameFontFace);
+}
+
 void CAdvScript::SetMessageFont(const std::string& face) {
     if (!textWindow) return;
-    textWindow->SetFontName(face);
+    textWindow->SetFontName(face == kGothicFace ? MessageFontFace(0) : face);
     textWindow->ApplyFont();
 }
 

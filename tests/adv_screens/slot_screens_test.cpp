@@ -773,6 +773,64 @@ TEST_F(SettingsScreen, AValueLabelShowsItsKeysNumber) {
     delete s;
 }
 
+// The font buttons switch the story's text between two faces that differ in every glyph (the
+// Mincho face is installed and mapped), and back; the font-name label is drawn in the face it
+// names, so the player sees the face before choosing it.
+TEST_F(SettingsScreen, TheFontButtonsSwitchTheStoryFaceAndTheLabelShowsIt) {
+    Start(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
+        "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n<mainconfig base=\"base.png\">"
+        "<font><up x=\"10\" y=\"400\" file=\"button.png\"/>"
+        "<text x=\"300\" y=\"200\" size=\"24\" color=\"#FFFFFF\"/></font></mainconfig>\n</system>\n");
+    Solid("base.png", 640, 480, 0xFF101010u);
+    Solid("button.png", 60, 30, 0xFF304050u);
+    g_GlobalConfig->fontType = 0;
+    CAdvText& w = Window();
+    auto* s = new CSetting2(false, false, "mainconfig");
+    constexpr int kX = 300, kY = 200, kW = 160, kH = 36;
+    const auto ink = [&] {
+        std::vector<uint32_t> px;
+        for (int y = kY - 4; y < kY + kH; ++y)
+            for (int x = kX - 4; x < kX + kW; ++x) px.push_back(Pixel(x, y));
+        return px;
+    };
+    // A text drawn alone at the label's place in a face.
+    const auto drawn = [&](const std::string& face, const std::string& words) {
+        ClearScreen(0x101010);
+        CText text;
+        text.fontFace = face;
+        text.SetFontSize(24);
+        text.SetColor(0xFFFFFF);
+        text.ApplyFont();
+        text.SetText(words);
+        text.Draw(float(kX), float(kY), 1.0f);
+        return ink();
+    };
+    const std::string story = "これはサンプルです。";
+    const std::vector<uint32_t> gothicStory = drawn("ＭＳ ゴシック", story);
+    EXPECT_NE(std::count(gothicStory.begin(), gothicStory.end(), 0xFFFFFFu), 0) << "the words have ink";
+
+    struct Step {
+        int button;
+        const char* face;
+        bool mincho;
+    };
+    for (const Step& step : {Step{13, "ＭＳ 明朝", true}, Step{12, "ＭＳ ゴシック", false}}) {
+        SCOPED_TRACE(step.face);
+        Decide(*s, step.button);
+        s->Buttons()->decided = -1;
+        EXPECT_EQ(g_GlobalConfig->fontType, step.mincho ? 1 : 0);
+        EXPECT_EQ(w.messageText.fontFace, step.face) << "the story's text takes the face at once";
+        const std::vector<uint32_t> storyNow = drawn(w.messageText.fontFace, story);
+        EXPECT_EQ(storyNow != gothicStory, step.mincho) << "every page's glyphs change with the face";
+        h.RunFrames(40);
+        const std::vector<uint32_t> label = ink();
+        EXPECT_EQ(label, drawn(step.face, step.face)) << "the label in its own face";
+        EXPECT_NE(label, drawn(step.mincho ? "ＭＳ ゴシック" : "ＭＳ 明朝", step.face));
+    }
+    delete s;
+}
+
 // While the page slides out, a second cancel does not start the slide again and a tab does not
 // open another page: the screen ends once, 30 frames after the first cancel.
 TEST_F(SettingsScreen, CancelAndTabsAreIgnoredWhileClosing) {

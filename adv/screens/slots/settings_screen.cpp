@@ -184,6 +184,15 @@ int LitState(const CGlobalConfig& c, int id) {
     return -1;
 }
 
+// The font-name label names the face and is drawn in it: the face the story's text then takes.
+void ShowFontName(CText& label, int fontType) {
+    CAdvScript* engine = AdvEngine();
+    const char* name = fontType != 0 ? kMincho : kGothic;
+    label.fontFace = engine ? engine->MessageFontFace(fontType) : std::string(name);
+    label.ApplyFont();
+    label.SetText(name);
+}
+
 void SetUpLabel(CSetting2::TextLabel& label, const TiXmlElement* e) {
     label.x = CLayoutDocument::IntAttr(e, "x");
     label.y = CLayoutDocument::IntAttr(e, "y");
@@ -286,7 +295,7 @@ CSetting2::CSetting2(bool switching, bool keep, const std::string& pageName) {
         if (const TiXmlElement* e = CLayoutDocument::Child(CLayoutDocument::Child(page, "font"), "text"))
             SetUpLabel(labels[kFontName], e);
     }
-    labels[kFontName].text.SetText(config && config->fontType != 0 ? kMincho : kGothic);
+    ShowFontName(labels[kFontName].text, config ? config->fontType : 0);
     openSound.Load("Parts/config/open.wav");
     closeSound.Load("Parts/config/close.wav");
     if (engine) {
@@ -353,7 +362,7 @@ void CSetting2::Decided(int id) {
         case 12: case 13: {
             c.fontType = id == 12 ? (c.fontType - 1 < 0 ? 1 : c.fontType - 1) : (c.fontType + 1 > 1 ? 0 : c.fontType + 1);
             const char* face = c.fontType == 0 ? kGothic : kMincho;
-            labels[kFontName].text.SetText(face);
+            ShowFontName(labels[kFontName].text, c.fontType);
             if (engine) engine->SetMessageFont(face);
             break;
         }

@@ -87,6 +87,7 @@ public:
     void HideMessageWindow();
     void ShowMessageWindow();
     void SetMessageFont(const std::string& face);
+    std::string MessageFontFace(int fontType) const;
     float GetVoiceVolume(const std::string& path) const;
     void PlayVoiceSample(const std::string& voice);
 
