@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "adv/script/system_layout.h"
@@ -91,6 +92,12 @@ bool StageScriptMissing(int n, bool ex) {
     const CShootingWorld* world = g_ShootingWorld;
     const CLua* lua = world && world->scriptsLoaded ? world->Lua() : nullptr;
     return lua && !lua->IsScriptFunction(StageFunctionName(n, ex));
+}
+
+int LastScriptedStageUpTo(int n, bool ex) {
+    for (int s = std::min(n, 12); s >= 1; --s)
+        if (!StageScriptMissing(s, ex)) return s;
+    return 0;
 }
 
 int StageStream(int n) {

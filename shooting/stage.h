@@ -89,6 +89,9 @@ extern const char* const kPauseButtonPictures[6];
 std::string StageFunctionName(int number, bool ex);
 // True when the world's scripts are loaded and lack the function of stage `number`.
 bool StageScriptMissing(int number, bool ex);
+// The highest stage from 1 to `number` (at most 12) whose function the loaded scripts hold; 0 when
+// none does. Without loaded scripts, `number` itself.
+int LastScriptedStageUpTo(int number, bool ex);
 // The replay stream of stage `number`.
 int StageStream(int number);
 

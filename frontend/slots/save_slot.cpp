@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/app/cmain.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/file/file_preload.h"
 #include "core/input/input.h"
@@ -20,6 +21,7 @@
 #include "shooting/hud/banners.h"
 #include "shooting/scenery/backgrounds.h"
 #include "shooting/scenery/handovers.h"
+#include "shooting/stage.h"
 #include "shooting/stage_seams.h"
 #include "shooting/world.h"
 #include "shooting/world_seams.h"
@@ -29,6 +31,7 @@ namespace tolvimar {
 namespace {
 
 constexpr int32_t kMenuBackKind = 6;
+constexpr int32_t kFinishedStage = 13;
 constexpr int32_t kInformationKind = 34;
 constexpr int32_t kEffectKind = 20;
 constexpr int32_t kRankingKind = 32;
@@ -135,6 +138,18 @@ bool ContinueFromSlot(int slot) {
     if (!g_GameData) return false;
     auto loaded = std::make_unique<CGameData>();
     if (!loaded->LoadSlotData(CGameData::SlotFileName(slot)) || !IsSoundShootingRun(*loaded)) return false;
+    // A slot written by a game whose scripts held more stages goes on at the last one they hold
+    // now; the slot itself is written again only when that stage is cleared.
+    const int32_t stage = loaded->GetStage();
+    if (stage != kFinishedStage && StageScriptMissing(stage, loaded->GetExMode() != 0)) {
+        const int held = LastScriptedStageUpTo(stage, loaded->GetExMode() != 0);
+        if (held == 0) {
+            ShowFatalError("スロット%dのステージ %d を始められません: スクリプトにステージの関数がありません",
+                           slot, stage);
+            return false;
+        }
+        loaded->SetStage(held);
+    }
     g_GameData->AssignFrom(*loaded);
     g_GameData->speedFactor = loaded->speedFactor;
     g_GameData->slotDataFlag = 1;
@@ -473,7 +488,7 @@ void CSaveSlot::ContinueRun() {
     SetWorldPlayerType(type < 0 ? 3 : type);
     AwardMedal(2);
     const int32_t stage = d.GetStage();
-    if (stage == 13) {
+    if (stage == kFinishedStage) {
         new CThankYou();
     } else if (stage < 10) {
         new CFullmap(stage);

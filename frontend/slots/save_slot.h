@@ -43,7 +43,8 @@ SlotPreview ReadSlotPreview(CGameData& scratch, int slot);
 
 // Loads slot n into the current record, its replay file into the input streams (empty streams
 // when it has none). False, with the record and streams untouched, when the slot cannot be read
-// or holds a damaged run.
+// or holds a damaged run. A slot at a stage the loaded scripts lack goes on at the last stage up to
+// it that they hold; with none, one box says why and the slot stays as it is (false).
 bool ContinueFromSlot(int slot);
 
 class CSaveSlotSub : public Task {

@@ -11,6 +11,7 @@
 #include "media/sound/sound_objects.h"
 #include "media/sprite.h"
 #include "shooting/hud/score.h"
+#include "shooting/stage.h"
 #include "shooting/stage_seams.h"
 #include "shooting/world.h"
 #include "shooting/world_seams.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kStagePreloadKey = 99;
 constexpr int32_t kFinishedStage = 13;
+constexpr int32_t kLastStage = 12;
 constexpr float kSlideIn = 0.9090909f;  // 1 / 1.1
 
 bool Modal() {
@@ -83,6 +85,14 @@ int32_t NextStageAfter(int32_t stage, int32_t difficulty, bool ownsMedals12To15)
         default:
             return stage + 1;
     }
+}
+
+int32_t NextScriptedStageAfter(int32_t stage, int32_t difficulty, bool ownsMedals12To15, bool ex) {
+    const int32_t next = NextStageAfter(stage, difficulty, ownsMedals12To15);
+    // The way forward holds at most the twelve stages; each step goes up, so it ends.
+    for (int32_t s = next; s >= 1 && s <= kLastStage; s = NextStageAfter(s, difficulty, ownsMedals12To15))
+        if (!StageScriptMissing(s, ex)) return next;
+    return 0;
 }
 
 void DeleteStageTasks(Task& keep) {
@@ -204,7 +214,12 @@ void CStageClear::Leave() {
         const int32_t difficulty = g_GameData ? g_GameData->GetDifficulty() : 3;
         const bool medals = g_GlobalFlag && g_GlobalFlag->HasMedal(12) && g_GlobalFlag->HasMedal(13) &&
                             g_GlobalFlag->HasMedal(14) && g_GlobalFlag->HasMedal(15);
-        const int32_t next = NextStageAfter(stage, difficulty, medals);
+        // A scenario's episode names its own last stage: a missing one before it is a fault of the
+        // episode, reported when the run reaches it.
+        const bool ex = g_GameData && g_GameData->GetExMode();
+        const int32_t next = w.mode == CShootingWorld::kModeRunning
+                                 ? NextStageAfter(stage, difficulty, medals)
+                                 : NextScriptedStageAfter(stage, difficulty, medals, ex);
         if (g_GameData) {
             if (next) g_GameData->SetStage(next);
             if (display) g_GameData->SetScore(display->Score());

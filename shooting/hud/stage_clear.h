@@ -26,6 +26,12 @@ int32_t StageBonus(int32_t count, int32_t difficulty);
 // with medals 12 to 15 all owned.
 int32_t NextStageAfter(int32_t stage, int32_t difficulty, bool ownsMedals12To15);
 
+// As NextStageAfter, but 0 (the run is complete) also when neither that stage nor any after it on
+// the run's way has its function in the loaded scripts: a game whose scripts end early ends there,
+// as the full game does after its last stage. A missing stage with a scripted one after it is
+// still returned (its start reports it).
+int32_t NextScriptedStageAfter(int32_t stage, int32_t difficulty, bool ownsMedals12To15, bool ex);
+
 class CStageClear : public Task {
 public:
     static constexpr int32_t kTaskKind = 31;

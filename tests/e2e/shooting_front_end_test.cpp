@@ -348,18 +348,63 @@ TEST(ShootingFrontEnd, TheStageSelectLeadsFromTheTitleIntoStage1) {
     ExpectNoBoxAfterTheTitle(r.err);
 }
 
-// A normal run past the last stage the scripts define: stage 1 (which clears at once here) leads
-// over the world map to stage 2, which the scripts lack. One box names the missing function and
-// the run ends as a quit does, back to the title, whose menu then takes input. The pause menu
-// opens on stage 1 and closes again.
-TEST(ShootingFrontEnd, ANormalRunPastTheLastScriptedStageEndsAtTheTitleWithOneBox) {
+// Stage functions of the test's own that clear at once: the player, a wait of 150 frames a stage
+// number (so that a frame tells the stages apart), the tally, black.
+std::string ClearingStages(std::initializer_list<int> stages, int missing) {
+    std::string script;
+    for (int n : stages)
+        script += "\nfunction Stage" + std::to_string(n) + "()\n  StgPlayer_Create()\n  wait(" +
+                  std::to_string(150 * n) +
+                  ")\n  Shooting_StageClear()\n"
+                  "  Screen_BlackOut()\n  while true do coroutine.yield() end\nend\n";
+    return script + "Stage" + std::to_string(missing) + " = nil\n";
+}
+
+// No box came up once the title was there but the missing prologue movie's (the sample data has
+// none).
+void ExpectNoBoxButThePrologues(const std::string& err) {
+    const size_t opening = err.find("opening.ogv");
+    ASSERT_NE(opening, std::string::npos) << err;
+    for (size_t at = err.find("[msgbox]", opening); at != std::string::npos;
+         at = err.find("[msgbox]", at + 1)) {
+        const std::string box = err.substr(at, err.find('\n', at) - at);
+        EXPECT_NE(box.find("prologue_tolv.ogv"), std::string::npos) << box;
+    }
+}
+
+struct SlotFacts {
+    int32_t stage = -1, furthest = -1;
+};
+
+SlotFacts SlotRecord(const ShootingGame& game, int slot) {
+    const std::string saved = g_SaveFolder;
+    g_SaveFolder = game.path("xdg") + "/Vestrigal/Stg/SaveData/";
+    CGameData stored;
+    const bool loaded = stored.LoadSlotData(CGameData::SlotFileName(slot));
+    g_SaveFolder = saved;
+    EXPECT_TRUE(loaded);
+    return loaded ? SlotFacts{stored.GetStage(), stored.GetInt(gameblock::kFurthestStage)} : SlotFacts{};
+}
+
+// The slot as an older game with more stages would have left it.
+void ForgeSlotStage(const ShootingGame& game, int slot, int32_t stage) {
+    const std::string saved = g_SaveFolder;
+    g_SaveFolder = game.path("xdg") + "/Vestrigal/Stg/SaveData/";
+    CGameData stored;
+    EXPECT_TRUE(stored.LoadSlotData(CGameData::SlotFileName(slot)));
+    stored.SetStage(stage);
+    EXPECT_TRUE(stored.SaveSlotWithoutReplay(slot));
+    g_SaveFolder = saved;
+}
+// A normal run whose scripts end with stage 1: stage 1 (which clears at once here) is the run's
+// last, so its tally ends a completed run as the full game's last stage does: the thank-you
+// screen, then the title, whose menu takes input; no box, and the slot is marked as finished (a
+// continue shows the thank-you screen again). The pause menu opens on stage 1 and closes again.
+TEST(ShootingFrontEnd, ANormalRunThatClearsTheLastScriptedStageIsACompletedRun) {
     ShootingGame game;
     std::string script = vgtest::ReadBytes(game.work() + "/data/scripts/script.x");
     ASSERT_FALSE(script.empty());
-    script +=
-        "\nfunction Stage1()\n  StgPlayer_Create()\n  wait(150)\n  Shooting_StageClear()\n"
-        "  Screen_BlackOut()\n  while true do coroutine.yield() end\nend\nStage2 = nil\n";
-    vgtest::WriteBytes(game.work() + "/data/scripts/script.x", script);
+    vgtest::WriteBytes(game.work() + "/data/scripts/script.x", script + ClearingStages({1}, 2));
     InputScript in;
     in.Tap(430, "Z").Tap(470, "DOWN").Tap(474, "UP").Tap(480, "Z");     // the prompt, then "normal"
     in.Tap(640, "Z").Tap(650, "RIGHT").Tap(654, "LEFT").Tap(720, "Z");  // slot 0: a new game
@@ -368,14 +413,15 @@ TEST(ShootingFrontEnd, ANormalRunPastTheLastScriptedStageEndsAtTheTitleWithOneBo
     in.Tap(926, "RIGHT").Tap(930, "LEFT").Tap(976, "Z");                // yes
     in.Tap(1116, "Z");                                                  // the first character
     in.Tap(1680, "P").Tap(1730, "P");                                   // a pause in stage 1
-    in.Tap(2260, "Z");                                                  // the title's prompt
+    in.Tap(2900, "Z");                                                  // the title's prompt
     e2e::RunResult r;
-    const std::vector<Frame> f = PlayFrontEnd(game, in, 2300, {1650, 1716, 1750, 2300}, r);
+    const std::vector<Frame> f = PlayFrontEnd(game, in, 2960, {1650, 1716, 1750, 2100, 2960}, r);
     ASSERT_EQ(r.status, 0) << r.err;
-    const Frame &stage = f[0], &paused = f[1], &resumed = f[2], &title = f[3];
+    const Frame &stage = f[0], &paused = f[1], &resumed = f[2], &thanks = f[3], &title = f[4];
     ExpectPictures({
         {&stage, "player\\tolvimar\\life_icon.png", 32, 48},
         {&resumed, "player\\tolvimar\\life_icon.png", 32, 48},
+        {&thanks, "system\\staffroll\\thanks.PNG", 0, 0},
         {&title, "system\\Title\\button\\menu_15_OLMODE.png", 50, 290},
     });
     // The pause panel at its place, under the stage's half-black cover; gone once resumed.
@@ -385,17 +431,59 @@ TEST(ShootingFrontEnd, ANormalRunPastTheLastScriptedStageEndsAtTheTitleWithOneBo
                     8.0)
             << shift;
     EXPECT_EQ(resumed.at(600 + 16, 50 + 16), stage.at(600 + 16, 50 + 16));
-    // After the title's missing opening movie, the one box of the run names the missing function.
-    const size_t opening = r.err.find("opening.ogv");
-    ASSERT_NE(opening, std::string::npos) << r.err;
-    std::vector<std::string> boxes;
-    for (size_t at = r.err.find("[msgbox]", opening); at != std::string::npos;
-         at = r.err.find("[msgbox]", at + 1))
-        boxes.push_back(r.err.substr(at, r.err.find('\n', at) - at));
-    const size_t prologue = boxes.empty() || boxes[0].find("prologue_tolv.ogv") == std::string::npos ? 0 : 1;
-    ASSERT_EQ(boxes.size(), prologue + 1) << r.err.substr(opening);
-    EXPECT_NE(boxes.back().find("Stage2"), std::string::npos) << boxes.back();
-    EXPECT_EQ(r.err.find("nil value"), std::string::npos);
+    ExpectNoBoxButThePrologues(r.err);
+    EXPECT_EQ(SlotRecord(game, 0).stage, 13) << "the slot is marked as finished";
+}
+
+// A slot an older game wrote at stage 3 when the scripts now end with stage 2: its continue starts
+// stage 2 (over the world map), whose clear completes the run; no box, and the slot is finished.
+// With no stage scripted up to the slot's, the continue says why in one box and keeps the slot.
+TEST(ShootingFrontEnd, ASlotPastTheLastScriptedStageGoesOnAtTheLastOne) {
+    ShootingGame game;
+    const std::string script = vgtest::ReadBytes(game.work() + "/data/scripts/script.x");
+    ASSERT_FALSE(script.empty());
+    vgtest::WriteBytes(game.work() + "/data/scripts/script.x", script + ClearingStages({1, 2}, 3));
+    // The first run makes slot 0 (a new game on normal) and leaves in stage 1.
+    InputScript in;
+    in.Tap(430, "Z").Tap(470, "DOWN").Tap(474, "UP").Tap(480, "Z");
+    in.Tap(640, "Z").Tap(650, "RIGHT").Tap(654, "LEFT").Tap(720, "Z");
+    in.Tap(760, "DOWN").Tap(770, "Z");
+    in.Tap(910, "RETURN");
+    in.Tap(926, "RIGHT").Tap(930, "LEFT").Tap(976, "Z");
+    in.Tap(1116, "Z");
+    e2e::RunResult r;
+    PlayFrontEnd(game, in, 1300, {1300}, r);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ForgeSlotStage(game, 0, 3);
+    // The second run continues slot 0: the world map leads into stage 2, which clears.
+    InputScript again;
+    again.Tap(430, "Z").Tap(470, "DOWN").Tap(474, "UP").Tap(480, "Z");     // "normal"
+    again.Tap(640, "Z").Tap(650, "RIGHT").Tap(654, "LEFT").Tap(720, "Z");  // slot 0: continue
+    again.Tap(900, "Z");                                                   // the map starts the stage
+    again.Tap(2000, "Z");                                                  // the title's prompt
+    const std::vector<Frame> f = PlayFrontEnd(game, again, 2100, {1150, 1450, 2100}, r);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Stage 2 (300 frames) is still in play when stage 1 (150) would have ended.
+    ExpectPictures({{&f[0], "player\\tolvimar\\life_icon.png", 32, 48},
+                    {&f[1], "system\\staffroll\\thanks.PNG", 0, 0},
+                    {&f[2], "system\\Title\\button\\menu_15_OLMODE.png", 50, 290}});
+    ExpectNoBoxButThePrologues(r.err);
+    EXPECT_EQ(SlotRecord(game, 0).stage, 13);
+
+    // Scripts without any stage: the continue says why and the ring stays, the slot as it was.
+    vgtest::WriteBytes(game.work() + "/data/scripts/script.x", script + "\nStage1 = nil\nStage2 = nil\n");
+    ForgeSlotStage(game, 0, 3);
+    InputScript none;
+    none.Tap(430, "Z").Tap(470, "DOWN").Tap(474, "UP").Tap(480, "Z");
+    none.Tap(640, "Z").Tap(650, "RIGHT").Tap(654, "LEFT").Tap(720, "Z");
+    const std::vector<Frame> ring = PlayFrontEnd(game, none, 900, {900}, r);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectPictures({{&ring[0], "System\\Slot\\fukidasi.png", 32, 320}});
+    const size_t box = r.err.find("[msgbox]", r.err.find("opening.ogv"));
+    ASSERT_NE(box, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" 3 ", box), std::string::npos) << r.err.substr(box);
+    EXPECT_EQ(r.err.find("[msgbox]", box + 1), std::string::npos) << r.err.substr(box);
+    EXPECT_EQ(SlotRecord(game, 0).stage, 3);
 }
 
 // A game whose screen is 1280 x 720: the front-end plays in a 1024 x 576 view centred on it. The

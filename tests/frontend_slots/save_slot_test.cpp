@@ -146,14 +146,22 @@ TEST_F(SaveSlotRing, TheRingTurnsByKeysMouseAndWheel) {
 
 // Continue loads the slot (its EX flag, not the title's), counts the continue, awards medal 2
 // and goes on by the stored stage; the streams are those of the slot's own replay file, empty
-// without one.
+// without one. With the sample scripts loaded (stages 1 and 2 alone), a slot past them goes on
+// at stage 2.
 TEST_F(SaveSlotRing, ContinueEntersTheRunWhereItWasSaved) {
     const struct {
         int stage;
+        bool sampleScripts;
         const char* next;
-    } cases[] = {{5, "map"}, {13, "thanks"}, {11, "stage"}};
+        int mapStage;
+    } cases[] = {
+        {5, false, "map", 5}, {13, false, "thanks", 0}, {11, false, "stage", 0}, {5, true, "map", 2}};
+    const uint8_t scriptsLoaded = world->scriptsLoaded;
+    ASSERT_EQ(scriptsLoaded, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage);
+        // Without loaded scripts every stage counts as scripted.
+        world->scriptsLoaded = c.sampleScripts ? scriptsLoaded : 0;
         Store({0, 2, 4, 1, c.stage, "CONT"});
         g_GlobalFlag->SetMedal(2, 0);
         calls.stages.clear();
@@ -181,7 +189,8 @@ TEST_F(SaveSlotRing, ContinueEntersTheRunWhereItWasSaved) {
         EXPECT_EQ(Main().input.replays[6].RunCount(), 0) << "no other run's recordings";
         if (std::string(c.next) == "map") {
             ASSERT_NE(First<CFullmap>(), nullptr);
-            EXPECT_EQ(First<CFullmap>()->stage, 5);
+            EXPECT_EQ(First<CFullmap>()->stage, c.mapStage);
+            EXPECT_EQ(g_GameData->GetStage(), c.mapStage);
         } else if (std::string(c.next) == "thanks") {
             EXPECT_NE(First<CThankYou>(), nullptr);
         } else {
@@ -190,6 +199,7 @@ TEST_F(SaveSlotRing, ContinueEntersTheRunWhereItWasSaved) {
         ShutdownTaskSystem();
         InitTaskSystem();
     }
+    world->scriptsLoaded = scriptsLoaded;
 }
 
 TEST_F(SaveSlotRing, AContinueThatCannotLoadBringsTheRingBack) {

@@ -7,9 +7,11 @@
 
 #include "core/base/folders.h"
 #include "core/config/global_config.h"
+#include "core/lua/lua_host.h"
 #include "shooting/hud/fever.h"
 #include "shooting/hud/score.h"
 #include "shooting/hud/stage_clear.h"
+#include "shooting/stage.h"
 #include "shooting/stage_seams.h"
 #include "shooting/world_seams.h"
 #include "tests/support/shooting_stage_fixture.h"
@@ -61,11 +63,15 @@ protected:
         g_GameData->SetDifficulty(3);
         g_GameData->SetLives(3);
         world->mode = 0;  // a run of the shooting game's own front-end
+        // Every stage counts as scripted unless a test loads stage functions of its own.
+        savedScriptsLoaded_ = world->scriptsLoaded;
+        world->scriptsLoaded = 0;
         Main().fadeValue = Main().fadeTarget = 0.0f;
         Main().fadeSpeed = 0.0f;
         Main().fadeTimedCount = 0;
     }
     void TearDown() override {
+        world->scriptsLoaded = savedScriptsLoaded_;
         g_StageSeams = savedSeams_;
         g_ShootingSeams.createStage = savedCreateStage;
         Main().input.CurrentStream().playback = false;
@@ -86,6 +92,7 @@ protected:
     tolvimar::StageHud hud;
     ClearStockPlayer* player = nullptr;
     StageSeams savedSeams_;
+    uint8_t savedScriptsLoaded_ = 0;
 };
 
 TEST_F(Tally, BonusesAreFiveThousandAPieceScaledByTheDifficulty) {
@@ -212,6 +219,67 @@ TEST_F(Tally, WhatFollowsTheBlackScreen) {
         EXPECT_EQ(g_GameData->GetStage(), c.stageAfter);
         EXPECT_EQ(world->mode, 0);
     }
+}
+
+// Scripts that hold fewer stages than the game: a clear after which no stage on the run's way is
+// scripted completes the run as the game's last stage does (high score kept, the record finished,
+// the thank-you screen); a missing stage with a scripted one after it is still started (its start
+// reports it); an episode of the scenario goes on to its own last stage whatever the scripts hold.
+TEST_F(Tally, ScriptsThatEndEarlyEndTheRunAtTheirLast) {
+    const struct {
+        const char* what;
+        const char* scripts;
+        int stage, difficulty, mode;
+        std::vector<std::string> calls;
+        int stageAfter;
+    } cases[] = {
+        {"stage 2 of 1-2 completes the run", "Stage1 Stage2", 2, 3, 0, {"medal 4", "thank you"}, 13},
+        {"stage 1 of 1-2 goes on", "Stage1 Stage2", 1, 3, 0, {"medal 3", "map 2"}, 2},
+        {"a gap before stage 3 goes on into it", "Stage1 Stage3", 1, 3, 0, {"medal 3", "map 2"}, 2},
+        {"stage 7 on normal, only 10 after it: 8 is started",
+         "Stage7 Ending",
+         7,
+         3,
+         0,
+         {"medal 9", "map 8"},
+         8},
+        {"stage 7 on easy goes to the ending", "Stage7 Ending", 7, 2, 0, {"medal 9", "stage 10"}, 10},
+        {"stage 7 with nothing after it completes the run", "Stage7", 7, 3, 0, {"medal 9", "thank you"}, 13},
+        {"an episode goes on past the scripts", "Stage1", 1, 3, 1, {"medal 3", "map 2"}, 2},
+    };
+    lua_State* L = world->Lua()->State();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int n = 1; n <= 12; ++n) {
+            const std::string name = tolvimar::StageFunctionName(n, false);
+            lua_pushnil(L);
+            lua_setglobal(L, name.c_str());
+            if (std::string(" ").append(c.scripts).append(" ").find(" " + name + " ") == std::string::npos)
+                continue;
+            const std::string chunk = "function " + name + "() end";
+            ASSERT_TRUE(world->Lua()->DoBuffer(chunk.data(), chunk.size(), "stages"));
+        }
+        world->scriptsLoaded = 1;
+        world->mode = c.mode;
+        world->targetStage = 5;
+        g_handed = {};
+        for (int m = 0; m < 100; ++m) g_GlobalFlag->SetMedal(m, 0);
+        g_GameData->SetDifficulty(c.difficulty);
+        g_GlobalFlag->SetHighScore(0);
+        Main().fadeValue = 0.0f;
+        ClearStage(c.stage, false);
+        auto* score = world->score.As<tolvimar::CScore>();
+        ASSERT_NE(score, nullptr);
+        score->AddScore(777);
+        const int64_t shown = score->Score();
+        UpdateAllTasks();
+        Black();
+        UpdateAllTasks();
+        EXPECT_EQ(g_handed.calls, c.calls);
+        EXPECT_EQ(g_GameData->GetStage(), c.stageAfter);
+        EXPECT_EQ(g_GlobalFlag->GetHighScore(), shown) << "the high score is kept";
+    }
+    world->mode = 0;
 }
 
 // Inside a scenario episode the game record is the scenario's: an earlier stage of the episode
