@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -663,15 +664,15 @@ class DemoPlayThrough : public ::testing::TestWithParam<PlayThroughCase> {};
 // game. No box appears on the way, and the read-text file is kept.
 TEST_P(DemoPlayThrough, ReachesTheEndingAndTheTitleAgain) {
     const PlayThroughCase& c = GetParam();
-    const int night = 310, ribbons = 660, ending = 1200, roll = 1800, titleAgain = 2700, after = 2850,
-              gone = 2900;
+    const int night = 395, ribbons = 739, ending = 1255, roll = 1900, titleAgain = 2758, after = 2890,
+              gone = 2940;
     GameRun game;
-    std::vector<std::pair<int, int>> choices = {{320, 1}, {670, c.ribbon}};
+    std::vector<std::pair<int, int>> choices = {{400, 1}, {740, c.ribbon}};
     if (c.device == Device::kKeyboard)
-        choices.push_back({2720, 1});  // "つづきから"
+        choices.push_back({2760, 1});  // "つづきから"
     else
-        choices.insert(choices.end(), {{2720, 4}, {2790, 0}});  // "おわる", then "ゲームを終わる"
-    vgtest::WriteBytes(game.path("input.txt"), PlayThroughInput(c.device, choices, 2650));
+        choices.insert(choices.end(), {{2760, 4}, {2830, 0}});  // "おわる", then "ゲームを終わる"
+    vgtest::WriteBytes(game.path("input.txt"), PlayThroughInput(c.device, choices, 2710));
     const std::vector<int> at = {night, ribbons, ending, roll, titleAgain, after};
     RunResult r = game.Run({"VG_START_LABEL=FINALE", "VG_MAX_FRAMES=" + std::to_string(gone + 100),
                             "VG_INPUT=" + game.path("input.txt"),
@@ -729,41 +730,75 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, DemoPlayThrough,
                              return std::string(info.param.name);
                          });
 
-// The week played by one device without a mouse, from its plan (the label SEVENDAYS): decide every
-// 8 frames (a page typed out, then turned; the first group and its first level five times on the
-// schedule, then 決定; the shop's first card; the map's first place), and at the two choices two
-// steps down, 30 frames apart, and decide: stay at the museum, the red ribbon. No decide falls from
-// a little before a choice (whose focus may stand on the first button from the start) until it is
-// decided; the first step turns the page before the choice if it still stands.
-std::string WeekInput(Device device, const std::vector<int>& choices, int end) {
+// The two plans the week's tests make on the schedule: five days in the library, or five in the
+// hangar. With the mouse the shop sells flowers for the exhibit to the first and a charm for the
+// plane to the second.
+enum class Plan { kStudy, kHangar };
+
+// The week played by one device, from its plan (the label SEVENDAYS). Keyboard and pad decide every
+// 8 frames (a page typed out, then turned; on the schedule the first group's first level five
+// times, then 決定; the shop's first card; the map's first place); for the hangar they wait on the
+// schedule from frame 100 to 148 and step right four times, to the last group, first. The mouse
+// clicks every 8 frames where no button lies (a page turn, nothing elsewhere), and clicks the
+// schedule's group, its first level five times and 決定, and a card of the shop. At the two choices
+// (frame, index 1: stay at the museum, the red ribbon) keyboard and pad step down twice, 30 frames
+// apart, and decide; no decide falls from a little before a choice (whose focus may stand on the
+// first button from the start) until it is decided; the first step turns the page before the choice
+// if it still stands. The mouse points at the second bar and clicks.
+std::string WeekInput(Device device, Plan plan, const std::vector<int>& choices, int end) {
     std::vector<std::pair<int, std::string>> events;
     const auto tap = [&](int at, const std::string& down, const std::string& up) {
         events.emplace_back(at, down);
         events.emplace_back(at + 2, up);
     };
-    const bool pad = device == Device::kPad;
-    if (pad) events.emplace_back(1, "pad connect");
-    const auto decide = [&](int at) {
-        if (pad)
-            tap(at, "pad button 1 down", "pad button 1 up");
-        else
-            tap(at, "key Z down", "key Z up");
+    const auto click = [&](int at, int x, int y) {
+        const std::string point = "mouse " + std::to_string(x) + " " + std::to_string(y);
+        events.emplace_back(at - 4, point);
+        tap(at, point + " left", point);
     };
-    const auto down = [&](int at) {
-        if (pad)
-            tap(at, "pad dpad down", "pad dpad none");
-        else
-            tap(at, "key Down down", "key Down up");
-    };
-    for (int at = 20; at < end; at += 8) {
-        bool nearChoice = false;
-        for (int c : choices) nearChoice |= at > c - 52 && at < c + 60;
-        if (!nearChoice) decide(at);
-    }
-    for (int c : choices) {
-        down(c);
-        down(c + 30);
-        decide(c + 40);
+    if (device == Device::kMouse) {
+        // The schedule's group buttons at y 477 (library x 275, hangar x 726), the open group's first
+        // level and 決定; the shop's cards of flowers and of the charm.
+        std::vector<std::array<int, 3>> clicks = {{130, plan == Plan::kHangar ? 726 : 275, 477}};
+        for (int i = 0; i < 5; ++i) clicks.push_back({160 + 10 * i, 288, 558});
+        clicks.push_back({220, 510, 420});
+        clicks.push_back({860, plan == Plan::kHangar ? 880 : 370, 380});
+        for (int at = 20; at < end; at += 8) {
+            bool near = false;
+            for (int c : choices) near |= at > c - 12 && at < c + 40;
+            for (const auto& c : clicks) near |= std::abs(at - c[0]) < 8;
+            if (!near) click(at, 1270, 360);
+        }
+        for (const auto& c : clicks) click(c[0], c[1], c[2]);
+        for (int c : choices) click(c, 640, 368);
+    } else {
+        const bool pad = device == Device::kPad;
+        if (pad) events.emplace_back(1, "pad connect");
+        const auto decide = [&](int at) {
+            if (pad)
+                tap(at, "pad button 1 down", "pad button 1 up");
+            else
+                tap(at, "key Z down", "key Z up");
+        };
+        const auto step = [&](int at, const char* key, const char* dpad) {
+            if (pad)
+                tap(at, std::string("pad dpad ") + dpad, "pad dpad none");
+            else
+                tap(at, std::string("key ") + key + " down", std::string("key ") + key + " up");
+        };
+        const bool hangar = plan == Plan::kHangar;
+        for (int at = 20; at < end; at += 8) {
+            bool nearChoice = hangar && at >= 100 && at < 148;
+            for (int c : choices) nearChoice |= at > c - 52 && at < c + 60;
+            if (!nearChoice) decide(at);
+        }
+        if (hangar)
+            for (int at : {112, 120, 128, 136}) step(at, "Right", "right");
+        for (int c : choices) {
+            step(c, "Down", "down");
+            step(c + 30, "Down", "down");
+            decide(c + 40);
+        }
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -772,19 +807,74 @@ std::string WeekInput(Device device, const std::vector<int>& choices, int end) {
     return script;
 }
 
-class DemoWeek : public ::testing::TestWithParam<Device> {};
+// Whether the run showed the page that holds `line` (a whole line of the demo's scenario, in its
+// Shift-JIS) or ran the statement `line`: the read-text file "vestrigal.mfl" has a bit for each byte
+// of the scenario files joined in the layout's order, and the engine sets one inside each statement
+// it runs, and for a page one between its first line and the first byte after the blank line that
+// ends it.
+bool RanLine(const std::string& work, const std::string& userFolder, const std::string& line) {
+    std::string text;
+    const std::string layout = vgtest::ReadBytes(work + "/data/system.xml");
+    for (size_t at = layout.find("<scenario>scenario\\"); at != std::string::npos;
+         at = layout.find("<scenario>scenario\\", at + 1)) {
+        const size_t from = at + std::strlen("<scenario>scenario\\");
+        text +=
+            vgtest::ReadBytes(work + "/data/scenario/" + layout.substr(from, layout.find('<', from) - from));
+    }
+    const std::string bits = vgtest::ReadBytes(userFolder + "/vestrigal.mfl");
+    const size_t found = text.find("\n" + line + "\r");
+    EXPECT_NE(found, std::string::npos) << line;
+    EXPECT_EQ(text.find("\n" + line + "\r", found + 1), std::string::npos) << line << ": more than once";
+    if (found == std::string::npos) return false;
+    const auto isText = [&](size_t lineStart) { return static_cast<uint8_t>(text[lineStart]) >= 0x80; };
+    size_t start = found + 1, end = found + 1 + line.size();
+    if (isText(start)) {
+        // Up over the page's lines above it (they start with a double-byte character) ...
+        while (start >= 2) {
+            const size_t above = text.rfind('\n', start - 2);
+            const size_t aboveStart = above == std::string::npos ? 0 : above + 1;
+            if (aboveStart + 2 >= start || !isText(aboveStart)) break;
+            start = aboveStart;
+        }
+        // ... and down to the first byte after the blank line under it.
+        const size_t blank = text.find("\r\n\r\n", found);
+        end = blank == std::string::npos ? text.size() : blank + 5;
+    }
+    for (size_t i = start; i < end; ++i)
+        if (i / 8 < bits.size() && (static_cast<uint8_t>(bits[i / 8]) >> (i % 8) & 1)) return true;
+    return false;
+}
 
-// The whole week without a mouse, from the plan (the label SEVENDAYS) to the staff roll: the
-// schedule with its focus on a level (lit, its tip under it), each day's scene, the shop, the town
-// map, the festival's eve and its two choices, the museum's ending and the staff roll over it. No
-// box on the way, and each scene's music sounds under it.
-TEST_P(DemoWeek, IsPlayedFromThePlanToTheStaffRoll) {
-    const Device device = GetParam();
-    const int planning = 120, eve = 1225, ending = 2000, roll = 2950;
+// A week's run: its device and plan, the frames of its two choices, and the frames of the planning,
+// the eve's choice, the museum's ending and the staff roll.
+struct WeekCase {
+    const char* name;
+    Device device;
+    Plan plan;
+    int eveChoice, ribbonChoice;
+    int planning, eve, ending, roll;
+};
+void PrintTo(const WeekCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DemoWeek : public ::testing::TestWithParam<WeekCase> {};
+
+// The whole week from the plan (the label SEVENDAYS) to the staff roll, by one device and with one
+// of two plans: each scene of the week, the shop, the town map, the festival's eve and its two
+// choices, the museum's ending and the staff roll over it. No box on the way, and the music sounds
+// under every scene. The plan decides what is said: five days in the library leave the hangar's
+// engine dead on the sixth day, and on the eve Minato still has to mend it while Aoi has written the
+// exhibit's text; the exhibit is done at the end and its medal is won. Five days in the hangar make
+// the engine run and the plane ready on the eve, while not a line of the text is written; the exhibit
+// misses a photograph at the end, and no medal.
+TEST_P(DemoWeek, IsPlayedFromThePlanToTheStaffRollAndThePlanDecidesWhatIsSaid) {
+    const WeekCase& c = GetParam();
     GameRun game;
-    vgtest::WriteBytes(game.path("input.txt"), WeekInput(device, {1200, 1500}, 2820));
-    const std::vector<int> at = {planning, eve, ending, roll};
-    RunResult r = game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=" + std::to_string(roll + 10),
+    vgtest::WriteBytes(game.path("input.txt"),
+                       WeekInput(c.device, c.plan, {c.eveChoice, c.ribbonChoice}, c.roll - 130));
+    const std::vector<int> at = {c.planning, c.eve, c.ending, c.roll};
+    RunResult r = game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=" + std::to_string(c.roll + 10),
                             "VG_INPUT=" + game.path("input.txt"), "VG_DUMP_FRAMES=" + FrameList(at),
                             "VG_DUMP_DIR=" + game.path("dumps"), "VG_AUDIO_DUMP=" + game.path("mix.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -798,31 +888,63 @@ TEST_P(DemoWeek, IsPlayedFromThePlanToTheStaffRoll) {
         const std::vector<uint32_t> px = AreaPixels(img, x1, x2, y1, y2);
         return std::count_if(px.begin(), px.end(), [is](uint32_t p) { return is(p & 0xFFFFFFu); });
     };
-    // Planning: the focused level's yellow rim (tools/demolifesim) among the level buttons, and its
-    // tip in black under them (the night there has no such dark).
-    EXPECT_GT(count(f[0], 300, 1100, 480, 640,
-                    [](uint32_t p) { return (p >> 16) > 0xE0 && (p >> 8 & 255) > 0xC8 && (p & 255) < 0x90; }),
-              500);
-    EXPECT_GT(count(f[0], 200, 900, 600, 700,
-                    [](uint32_t p) { return p >> 16 < 0x30 && (p >> 8 & 255) < 0x30 && (p & 255) < 0x30; }),
-              1000);
+    if (c.device != Device::kMouse && c.plan == Plan::kStudy) {
+        // Planning: the focused level's yellow rim (tools/demolifesim) among the level buttons, and
+        // its tip in black under them (the night there has no such dark).
+        EXPECT_GT(
+            count(f[0], 300, 1100, 480, 640,
+                  [](uint32_t p) { return (p >> 16) > 0xE0 && (p >> 8 & 255) > 0xC8 && (p & 255) < 0x90; }),
+            500);
+        EXPECT_GT(
+            count(f[0], 200, 900, 600, 700,
+                  [](uint32_t p) { return p >> 16 < 0x30 && (p >> 8 & 255) < 0x30 && (p & 255) < 0x30; }),
+            1000);
+    }
     // The eve: the two choices' words on their bars.
     EXPECT_GT(count(f[1], 550, 1100, 250, 396, [](uint32_t p) { return p == 0xFFFFFFu; }), 300);
     // The museum's ending under its lanterns, then the staff roll's lines over them.
     EXPECT_EQ(Rgb(f[2], 400, 380), data("demo/cg/lanterns.png", 400, 380));
     EXPECT_EQ(Rgb(f[3], 400, 380), data("demo/cg/lanterns.png", 400, 380));
     EXPECT_GT(count(f[3], 600, 1200, 0, 200, [](uint32_t p) { return p == 0xFFFFFFu; }), 300);
-    // Music under every scene: the night of the plan, the museum, the hangar, the ending, the roll.
+    // Music under every scene: a second before each frame dumped.
     const std::string wav = vgtest::ReadBytes(game.path("mix.wav"));
     ASSERT_NE(wav.find("data"), std::string::npos);
-    for (const auto& [from, to] : {std::pair{0.5, 2.0}, {5.0, 7.0}, {16.0, 17.0}, {34.0, 37.0}, {45.0, 48.0}})
-        EXPECT_GT(MixPeak(wav, from, to), 4000) << from << " s";
+    for (int frame : at) EXPECT_GT(MixPeak(wav, frame / 60.0 - 1.0, frame / 60.0), 4000) << "frame " << frame;
+
+    // What was said, for the library's plan (true) or the hangar's (false); the half-written text
+    // and the engine that runs with the wings still to mend belong to neither.
+    const struct {
+        const char* line;
+        bool study, hangar;
+    } said[] = {
+        {"だめだ……エンジンが、", true, false},  // the sixth day in the hangar
+        {"ちゃんと回ったよ！", false, true},
+        {"エンジンは、朝までに何とか直す。", true, false},  // the eve: the plane
+        {"エンジンは回った。でも翼の布が", false, false},
+        {"ツバメ号は、もういつでも飛べる。", false, true},
+        {"まだ一行も書けてないの。", false, true},  // the eve: the exhibit
+        {"まだ半分しかできてないの。", false, false},
+        {"説明文は、もう書き上げたの。", true, false},
+        {"展示は、ちゃんと間に合ったよ。", true, false},  // the museum's ending
+        {"写真を一枚、貼りきれなかった。", false, true},
+        {"MEDAL 1", true, false},
+    };
+    for (const auto& s : said)
+        EXPECT_EQ(RanLine(game.work(), game.userFolder(), s.line),
+                  c.plan == Plan::kStudy ? s.study : s.hangar)
+            << s.line;
 }
 
-INSTANTIATE_TEST_SUITE_P(GameProcess, DemoWeek, ::testing::Values(Device::kKeyboard, Device::kPad),
-                         [](const ::testing::TestParamInfo<Device>& info) {
-                             return std::string(info.param == Device::kKeyboard ? "Keyboard" : "Pad");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    GameProcess, DemoWeek,
+    ::testing::Values(
+        WeekCase{"KeyboardLibrary", Device::kKeyboard, Plan::kStudy, 1244, 1544, 120, 1225, 2050, 2950},
+        WeekCase{"KeyboardHangar", Device::kKeyboard, Plan::kHangar, 1292, 1592, 120, 1273, 2100, 3000},
+        WeekCase{"PadLibrary", Device::kPad, Plan::kStudy, 1244, 1544, 120, 1225, 2050, 2950},
+        WeekCase{"PadHangar", Device::kPad, Plan::kHangar, 1292, 1592, 120, 1273, 2100, 3000},
+        WeekCase{"MouseLibrary", Device::kMouse, Plan::kStudy, 1420, 1800, 120, 1400, 2300, 3300},
+        WeekCase{"MouseHangar", Device::kMouse, Plan::kHangar, 1420, 1800, 120, 1400, 2300, 3300}),
+    [](const ::testing::TestParamInfo<WeekCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
