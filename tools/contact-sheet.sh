@@ -34,11 +34,12 @@ tap() {
     done
 }
 hold() { echo "@pump $2 key $4 down" >> "$1"; echo "@pump $3 key $4 up" >> "$1"; }
-# Flies and fires from `from` to `to`: the shot held, the ship weaving up and down.
+# Flies and fires from `from` to `to`: the shot held (let go for two frames every 120, so a
+# stage's message box reads its next line), the ship weaving up and down.
 fly() {
     local f=$1 p=$2
-    hold "$f" "$p" "$3" Z
     while [ "$p" -lt "$3" ]; do
+        hold "$f" "$p" $((p + 118)) Z
         hold "$f" $((p + 10)) $((p + 50)) UP
         hold "$f" $((p + 70)) $((p + 110)) DOWN
         p=$((p + 120))

@@ -2,12 +2,14 @@
 // the scene that hands over to the shooting game, both stages played through (keyboard in the
 // first, pad in the second) and the result read back by the scenario. The first run is flown by a
 // simple pilot that shoots at what is ahead and steps out of the way of bullets; its input is
-// recorded frame by frame. The recording played again gives the same state of play and the same
-// picture every frame; played with late frames whose draws are skipped, the same state of play
-// every frame and the same picture in every frame that is drawn.
+// recorded frame by frame. Each stage ends by play: its tally comes once its waves (and the
+// guardian, whose three bars drain phase by phase) are shot down. The recording played again gives the same
+// state of play and the same picture every frame; played with late frames whose draws are skipped, the same
+// state of play every frame and the same picture in every frame that is drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,17 +31,18 @@
 #include "shooting/actors/enemy.h"
 #include "shooting/actors/player.h"
 #include "shooting/effects/effects.h"
+#include "shooting/hud/message_window.h"
+#include "shooting/hud/stage_clear.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
 
 namespace {
 
-// The fixed part of the input: the story's page (Z), the first stage's shot held on the keyboard,
-// the navigator's two lines (Z), then the second stage's shot held on the pad's button 1.
-constexpr int kStoryPage = 60, kKeyShotFrom = 110, kKeyShotTo = 2800;
-constexpr int kTalkLines[] = {3100, 3130};
-constexpr int kPadShotFrom = 3160;
-constexpr int kFrames = 4760;
+// The story's page is turned with Z; the first stage is flown with the keyboard (its shot held),
+// the second with the pad (its button 1 held) and the navigator's lines are read with Z as they
+// finish. The first run plays until the scenario has read the result back, at most kMaxFrames.
+constexpr int kStoryPage = 60, kKeyShotFrom = 110;
+constexpr int kMaxFrames = 9000, kAfterEnd = 120;
 constexpr int kLateEvery = 3;
 
 // The input of one frame: the keys the game reads and the pad.
@@ -58,10 +61,27 @@ class Pilot {
 public:
     FrameInput Decide(int frame) {
         FrameInput in;
-        in.z = frame == kStoryPage || (frame >= kKeyShotFrom && frame < kKeyShotTo) ||
-               std::find(std::begin(kTalkLines), std::end(kTalkLines), frame) != std::end(kTalkLines);
-        in.padShot = frame >= kPadShotFrom;
-        const bool byPad = frame >= kKeyShotTo;
+        const int stage = g_GameData ? g_GameData->GetStage() : 0;
+        if (stage >= 2) byPad_ = true;
+        // A finished line of the navigator is read with one press.
+        bool talking = false, lineDone = false, tally = false;
+        ForEachTask([&](Task* t) {
+            if (auto* text = dynamic_cast<tolvimar::CMessageText*>(t)) {
+                talking = true;
+                lineDone |= text->IsFullyShown();
+            }
+            tally |= dynamic_cast<tolvimar::CStageClear*>(t) != nullptr;
+        });
+        // The first stage's shot is let go once its tally shows.
+        if (tally) shotDone_ = true;
+        // A finished line of the navigator is read with a press of Z, the shot let go meanwhile;
+        // between the stages Z is tapped now and then (the world map starts the next stage on a
+        // press).
+        const bool read = lineDone && frame % 30 == 0;
+        const bool between = shotDone_ && !byPad_ && frame % 40 == 0;
+        in.z = frame == kStoryPage || (!shotDone_ && frame >= kKeyShotFrom) || read || between;
+        in.padShot = byPad_ && !talking;
+        const bool byPad = byPad_;
         --bombWait_;
 
         tolvimar::CPlayer* player = nullptr;
@@ -130,6 +150,7 @@ private:
     }
 
     int bombWait_ = 0;
+    bool byPad_ = false, shotDone_ = false;
 };
 
 void Apply(const FrameInput& in, const FrameInput& was) {
@@ -160,6 +181,44 @@ struct EpisodeRun {
     int64_t runScore = -1;
     int emitterFrames = 0;  // frames in which one of the guardian's bullet emitters ran
     std::vector<std::string> boxes;
+    // Each STAGE CLEAR as it first shows: the stage, the enemies still alive then, and the enemies
+    // so far shot down and gone out of the field.
+    struct Clear {
+        int stage, alive, destroyed, escaped;
+    };
+    std::vector<Clear> clears;
+    // The guardian's gauge, by bar: its fullest level seen and its lowest after that.
+    std::array<float, 3> barFullest{-1, -1, -1}, barLowest{-1, -1, -1};
+    int frames = 0;
+};
+
+// Follows the enemies' bodies from frame to frame: one that goes past the view's left, top or
+// bottom edge left the field; any other was shot down (also on its way in from the right, where
+// the shots fly on) or fell with the enemy it rode on.
+class EnemyWatch {
+public:
+    void Step() {
+        std::vector<Seen> now;
+        ForEachTask([&now](Task* t) {
+            auto* e = dynamic_cast<tolvimar::CEnemy*>(t);
+            if (e && t->kind != tolvimar::kEnemyBulletKind) now.push_back({t->Handle(), e->x, e->y});
+        });
+        for (const Seen& was : seen_) {
+            if (std::any_of(now.begin(), now.end(), [&](const Seen& s) { return s.handle == was.handle; }))
+                continue;
+            (was.x < -512 || std::fabs(was.y) > 288 ? escaped : destroyed) += 1;
+        }
+        seen_ = std::move(now);
+    }
+    int Alive() const { return static_cast<int>(seen_.size()); }
+    int destroyed = 0, escaped = 0;
+
+private:
+    struct Seen {
+        TaskHandle handle;
+        float x, y;
+    };
+    std::vector<Seen> seen_;
 };
 
 uint64_t StateHash(const CMain& m) {
@@ -214,16 +273,39 @@ EpisodeRun Play(std::vector<FrameInput>& input, int lateEvery) {
             held = now;
             if (lateEvery > 0 && frame % lateEvery == lateEvery - 1) plat::SleepMs(80);
         };
-        for (int frame = 0; frame < kFrames; ++frame) {
+        EnemyWatch enemies;
+        bool clearShown = false;
+        int endedAt = -1;
+        const int frames = record ? kMaxFrames : static_cast<int>(input.size());
+        for (int frame = 0; frame < frames; ++frame) {
             if (h.RunFrames(1) != 1) break;
+            run.frames = frame + 1;
             run.states[frame] = StateHash(h.main());
-            bool emitting = false;
-            ForEachTask(
-                [&emitting](Task* t) { emitting |= dynamic_cast<tolvimar::CBulletEmitter*>(t) != nullptr; });
+            bool emitting = false, clear = false;
+            ForEachTask([&](Task* t) {
+                emitting |= dynamic_cast<tolvimar::CBulletEmitter*>(t) != nullptr;
+                clear |= dynamic_cast<tolvimar::CStageClear*>(t) != nullptr;
+                if (auto* gauge = dynamic_cast<tolvimar::CBossLife*>(t)) {
+                    for (size_t bar = 0; bar < 3; ++bar) {
+                        const float v = gauge->value[bar];
+                        if (v > run.barFullest[bar]) run.barFullest[bar] = v, run.barLowest[bar] = v;
+                        run.barLowest[bar] = std::min(run.barLowest[bar], v);
+                    }
+                }
+            });
+            enemies.Step();
+            if (clear && !clearShown)
+                run.clears.push_back({g_GameData ? g_GameData->GetStage() : 0, enemies.Alive(),
+                                      enemies.destroyed, enemies.escaped});
+            clearShown = clear;
             run.emitterFrames += emitting;
             // A frame drawn is shown after the next frame's update; its pixels are those drawn now.
             if (plat::test::PresentLeftPending()) run.pictures[frame] = PictureHash(h.main().mainSurface);
+            // The first run ends a little after the scenario has read the result back.
+            if (record && endedAt < 0 && h.engine()->GetVariable("SKYCLEAR") != 0) endedAt = frame;
+            if (record && endedAt >= 0 && frame >= endedAt + kAfterEnd) break;
         }
+        if (record) input.resize(static_cast<size_t>(run.frames));
         CAdvScript* engine = h.engine();
         run.cleared = engine->GetVariable("_STGCLEAR");
         run.score = engine->GetVariable("_SCORE");
@@ -248,17 +330,36 @@ TEST(DemoEpisode, BothStagesPlayThroughAndReplayTheSameWithSkippedDraws) {
     // The scenario read the cleared episode and the run's score, and went on its winning branch.
     EXPECT_EQ(first.cleared, 2.0);
     EXPECT_EQ(first.sceneCleared, 1.0);
-    EXPECT_GE(first.score, 5000.0) << "the guardian alone scores 5000";
+    EXPECT_GE(first.score, 7500.0) << "the guardian's three phases alone score 7500";
     EXPECT_EQ(first.sceneScore, first.score);
     EXPECT_EQ(first.score, static_cast<double>(first.runScore));
     EXPECT_GT(first.emitterFrames, 60) << "the guardian's emitters never ran";
-    ASSERT_EQ(first.states.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(first.states.size(), input.size());
+    // Each stage's STAGE CLEAR came after its last wave and (in the second) the guardian's fall:
+    // nothing left alive, every enemy shot down, none let through.
+    ASSERT_EQ(first.clears.size(), 2u);
+    for (size_t i = 0; i < first.clears.size(); ++i) {
+        SCOPED_TRACE("stage " + std::to_string(i + 1));
+        EXPECT_EQ(first.clears[i].stage, static_cast<int>(i) + 1);
+        EXPECT_EQ(first.clears[i].alive, 0);
+        EXPECT_EQ(first.clears[i].escaped, 0);
+    }
+    EXPECT_GT(first.clears[0].destroyed, 10) << "the first stage's scouts, wings, carrier and snake";
+    EXPECT_GT(first.clears[1].destroyed, first.clears[0].destroyed + 3) << "the second's scouts and guardian";
+    // The guardian's three bars were each full and each drained, one phase a bar.
+    for (size_t bar = 0; bar < 3; ++bar) {
+        SCOPED_TRACE("bar " + std::to_string(bar));
+        EXPECT_GT(first.barFullest[bar], 0.0f);
+        EXPECT_EQ(first.barLowest[bar], 0.0f);
+    }
     // The pilot steered by the arrow keys in the first stage and by the d-pad in the second.
-    const auto steered = [&input](int from, int to, auto moves) {
-        return std::count_if(input.begin() + from, input.begin() + to, moves);
-    };
-    EXPECT_GT(steered(0, kKeyShotTo, [](const FrameInput& in) { return in.up || in.down; }), 100);
-    EXPECT_GT(steered(kKeyShotTo, kFrames, [](const FrameInput& in) { return in.padDirections != 0; }), 100);
+    const auto padFrom =
+        std::find_if(input.begin(), input.end(), [](const FrameInput& in) { return in.padShot; });
+    ASSERT_NE(padFrom, input.end());
+    EXPECT_GT(std::count_if(input.begin(), padFrom, [](const FrameInput& in) { return in.up || in.down; }),
+              100);
+    EXPECT_GT(std::count_if(padFrom, input.end(), [](const FrameInput& in) { return in.padDirections != 0; }),
+              100);
 
     const EpisodeRun again = Play(input, 0);
     const EpisodeRun late = Play(input, kLateEvery);
@@ -288,11 +389,11 @@ TEST(DemoEpisode, BothStagesPlayThroughAndReplayTheSameWithSkippedDraws) {
     };
     int drawnInBoth = 0;
     EXPECT_EQ(compareDrawn(again, drawnInBoth), 0);
-    EXPECT_GT(drawnInBoth, kFrames / 4);
+    EXPECT_GT(drawnInBoth, first.frames / 4);
     // Late frames were not drawn; those drawn in both runs show the same picture.
     EXPECT_LT(late.pictures.size(), first.pictures.size() * 3 / 4);
     EXPECT_EQ(compareDrawn(late, drawnInBoth), 0);
-    EXPECT_GT(drawnInBoth, kFrames / 4);
+    EXPECT_GT(drawnInBoth, first.frames / 4);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 using vgdemo::Save;
 
 // The demo's stages, read after the sample's script in the same chunk: they use its local helpers
-// (wait, look, drift) and enemy functions, and take the place of its Stage1 and Stage2.
+// (wait, look, sprites), and take the place of its Stage1 and Stage2.
 constexpr const char* kDemoStages = R"(
 -- The demo's episode: the story hands over with TOLVIMAREX 2 and reads the result back.
 -- Far sky, drifting clouds and near hills, each layer at its own depth.
@@ -44,12 +44,46 @@ local function DemoClear(hold)
   while true do coroutine.yield() end
 end
 
+-- Every enemy of the demo's waves beats once a frame while it lives (an enemy's script ends with
+-- it); the stage waits until nothing has beaten for a while before it goes on, so a stage ends by
+-- play, never on a timer while enemies live.
+demo_beat = 0
+local function beat()
+  demo_beat = demo_beat + 1
+  coroutine.yield()
+end
+
+-- Waits until no enemy of the demo has beaten for ten frames running.
+local function DemoWaitForField()
+  local last, still = -1, 0
+  while still < 10 do
+    if demo_beat == last then still = still + 1 else still = 0 end
+    last = demo_beat
+    coroutine.yield()
+  end
+end
+
+-- Sets the current enemy at (x, y); once inside the field it is gone as soon as it leaves it.
+local function place(x, y)
+  StgEnemy_SetPosition(x, y)
+  if x < 500 then StgEnemy_SetOutSize(48) end
+end
+
+-- Flies left by `speed` a frame until it is shot down or leaves the field.
+local function fly(x, y, speed)
+  while true do
+    x = x - speed
+    place(x, y)
+    beat()
+  end
+end
+
 -- A scout that flies in, fires its BulletML pattern and drops an item when shot down.
 function DemoScout(motion, x, y, z, pattern)
   look(6, 300)
   StgEnemy_SetItemType(0)
   Bullet_CreateML(pattern)
-  drift(x, y, 3)
+  fly(x, y, 3)
 end
 
 -- A scout of a formation: flies in to `stop`, holds there firing, then leaves up or down.
@@ -59,32 +93,85 @@ function DemoWing(motion, x, y, z, stop)
   Bullet_CreateML(1)
   while x > stop do
     x = x - 4
-    StgEnemy_SetPosition(x, y)
-    coroutine.yield()
+    place(x, y)
+    beat()
   end
-  wait(150)
+  for i = 1, 150 do beat() end
   local dy = y < 0 and -3 or 3
   while true do
     x = x - 2
     y = y + dy
-    StgEnemy_SetPosition(x, y)
-    coroutine.yield()
+    place(x, y)
+    beat()
   end
 end
 
--- The guardian of the second stage: its life gauge fills, it flies in and sways firing the fan,
--- and once in place its emitters throw lettered walls of bullets, by turns above and below the
--- way ahead. Shot down, it starts the tally itself; `demo_guardian_beat` counts its frames so the
--- stage sees it gone.
-demo_guardian_beat = 0
+-- The carrier: two turrets ride on it and a launcher sends out sparks from its middle; all of
+-- them end with it.
+function DemoCarrier(motion, x, y, z, param)
+  look(120, 1000, "carrier")
+  StgEnemy_SetStatus(1)
+  StgEnemy_CreateChild("DemoTurret", 0, 0, -48, 0)
+  StgEnemy_CreateChild("DemoTurret", 0, 0, 48, 0)
+  StgEnemy_CreateWorker("DemoLauncher", 0, 0, 0, 60)
+  fly(x, y, 1)
+end
+
+function DemoTurret(motion, x, y, z, param)
+  look(30, 200, "turret")
+  StgEnemy_SetItemType(0)
+  while StgEnemy_GetParentStatus() == 1 do beat() end
+end
+
+function DemoLauncher(motion, x, y, z, every)
+  while true do
+    for i = 1, every do beat() end
+    StgEnemy_Create("DemoSpark", 0, StgEnemy_GetX(), StgEnemy_GetY(), 0)
+  end
+end
+
+function DemoSpark(motion, x, y, z, param)
+  look(5, 50, "spark")
+  StgEnemy_SetItemType(0)
+  fly(x, y, 4)
+end
+
+-- A head with eight segments weaving along its path.
+function DemoSnake(motion, x, y, z, param)
+  look(200, 400, "snake")
+  for i = 1, 8 do StgEnemy_AddTale(0, 6) end
+  local t = 0
+  while true do
+    t = t + 1
+    x = x - 2
+    place(x, y + 80 * math.sin(t / 20))
+    beat()
+  end
+end
+
+-- The guardian of the second stage drains its gauge's three bars in turn, one phase a bar, and
+-- each phase has its own way of moving and its own patterns: the fan and lettered walls while it
+-- sways, then aimed shots and rolling walls while it weaves, then a spray and every wall at once
+-- while it circles. Each phase's fall hands over to the next; the last one's fall starts the tally.
+local kGuardianLife = {160, 120, 120}  -- by bar: the last phase's, the second's, the first's
+
+local function DemoGuardianPhase(bar, score)
+  StgEnemy_SetLifeGaugeNo(bar)
+  look(kGuardianLife[bar + 1], score, "boss")
+end
+
 function DemoGuardian(motion, x, y, z, param)
   StgEnemy_LoadLifeGauge("boss\\lifebar\\bosslifebar01.png", 192, 470)
-  StgEnemy_SetLifeGaugeNo(0)
-  look(160, 5000, "boss")
+  -- The two later bars are filled first; the first phase's own bar is the current one.
+  for bar = 0, 1 do
+    StgEnemy_SetLifeGaugeNo(bar)
+    StgEnemy_SetHitPoint(kGuardianLife[bar + 1])
+  end
+  DemoGuardianPhase(2, 1000)
+  StgEnemy_SetNextFunction("DemoGuardian2", false)
   Bullet_CreateML(1)
   local t = 0
   while true do
-    demo_guardian_beat = demo_guardian_beat + 1
     if x > 300 then
       x = x - 4
     elseif t % 120 == 0 then
@@ -94,17 +181,36 @@ function DemoGuardian(motion, x, y, z, param)
     end
     t = t + 1
     StgEnemy_SetPosition(x, 60 * math.sin(t / 40))
-    coroutine.yield()
+    beat()
   end
 end
 
--- Waits until the guardian has not moved for ten frames running.
-local function DemoWaitForGuardian()
-  local last, still = -1, 0
-  while still < 10 do
-    if demo_guardian_beat == last then still = still + 1 else still = 0 end
-    last = demo_guardian_beat
-    coroutine.yield()
+function DemoGuardian2(motion, x, y, z, param)
+  DemoGuardianPhase(1, 1500)
+  StgEnemy_SetNextFunction("DemoGuardian3", false)
+  Bullet_CreateML(0)
+  local t = 0
+  while true do
+    if t % 150 == 40 then Bullet_Pattern3(0, 0, 0.5, 0.06) end
+    t = t + 1
+    StgEnemy_SetPosition(x + 40 * math.sin(t / 50), y + 140 * math.sin(t / 70))
+    beat()
+  end
+end
+
+function DemoGuardian3(motion, x, y, z, param)
+  DemoGuardianPhase(0, 5000)
+  Bullet_CreateML(3)
+  local t = 0
+  while true do
+    if t % 160 == 30 then
+      Bullet_Pattern1(0, 0, 0.6, 0.08)
+    elseif t % 160 == 110 then
+      Bullet_Pattern2(0, 0, 0.4, 0.08)
+    end
+    t = t + 1
+    StgEnemy_SetPosition(x + 60 * math.sin(t / 30), y + 160 * math.sin(t / 45))
+    beat()
   end
 end
 
@@ -130,10 +236,12 @@ function Stage1()
     StgEnemy_Create("DemoWing", 0, 560 + 60 * p[1], p[2], 240 + 50 * p[1])
   end
   wait(360)
-  StgEnemy_Create("Carrier", 0, 700, -40, 0)
+  StgEnemy_Create("DemoCarrier", 0, 700, -40, 0)
   wait(420)
-  StgEnemy_CreateSnake("Snake", 0, 600, 120, 0)
-  wait(420)
+  StgEnemy_CreateSnake("DemoSnake", 0, 600, 120, 0)
+  -- The tally once the last wave is shot down or gone.
+  DemoWaitForField()
+  wait(60)
   DemoClear(720)
 end
 
@@ -157,12 +265,13 @@ function Stage2()
     StgEnemy_Create("DemoScout", 0, 560, -100 + 100 * i, 1)
     wait(40)
   end
-  wait(180)
+  DemoWaitForField()
   Shooting_Warning()
   wait(240)
   BGM_Play("bgm\\boss.ogg", true, 0)
   StgEnemy_CreateBoss("DemoGuardian", 600, 0)
-  DemoWaitForGuardian()
+  -- The last phase's fall starts the tally; the screen goes black once it has been shown.
+  DemoWaitForField()
   wait(720)
   Screen_BlackOut()
   while true do coroutine.yield() end
@@ -195,8 +304,10 @@ std::vector<uint8_t> ViewFrame() {
     c.Rect(128, 72, 1024, 576).Fill();
     cairo_set_operator(c.Cr(), CAIRO_OPERATOR_OVER);
     c.Colour(0xFFC0A060).Rect(126.5, 70.5, 1027, 579).Stroke(3);
-    c.OutlinedText(64, 360, 18, "SKY", 0xFFC0A060, 0xFF101018, 1.5, vgdemo::Align::Centre);
-    c.OutlinedText(1216, 360, 18, "RUN", 0xFFC0A060, 0xFF101018, 1.5, vgdemo::Align::Centre);
+    // A row of rivets down each side.
+    for (int y = 120; y < 640; y += 60)
+        for (int x : {64, 1216})
+            c.Colour(0xFF50587A).Circle(x, y, 5).Fill().Colour(0xFF8890B0).Circle(x - 1, y - 1, 2).Fill();
     return c.Png();
 }
 
@@ -217,6 +328,9 @@ int main(int argc, char** argv) {
     const std::string own = vgdemo::OnDisk(dir, "demo\\shooting\\");
     ok = ok && Save(own + "hangar.png", Hangar());
     ok = ok && Save(own + "frame.png", ViewFrame());
+    // The navigator who talks in the stage's message box is Minato: her ponytail's colour, her goggles.
+    ok = ok && Save(vgdemo::OnDisk(dir, "text\\face\\navigator.png"),
+                    vgshooting::SpeakerPlate("MINATO", 0xFFC8703Au, true));
     // Two skies (a clear day, a dusk with its first stars), their clouds and hills or a town.
     ok = ok && Save(own + "sky1.png", vgshooting::Sky(1280, 576, 0xFF2E62B0u, 0xFFB0D8F4u, false, 1));
     ok = ok && Save(own + "clouds1.png", vgshooting::Clouds(2048, 220, 0xFFFFFFFFu, 3));

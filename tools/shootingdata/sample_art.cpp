@@ -578,7 +578,35 @@ SpriteArt BannerSprite(int motions, const std::string& text, double size, uint32
     return Single(motions, c, 0, 0);
 }
 
+// The stage message window's box, drawn at the world's message position: 836 x 168 from 12 right
+// and 20 up of it, room for the name plate along its top and two lines of text of up to 27 wide
+// characters under it. Its fill lets the field show through.
+SpriteArt MessageBox(int motions) {
+    Canvas c(836, 168);
+    c.Colour(0xA01A2848).RoundRect(0, 0, 836, 168, 12).Fill();
+    c.Colour(0xFFC0D8FF).RoundRect(1.5, 1.5, 833, 165, 11).Stroke(3);
+    SpriteArt art = Single(motions, c, 0, 0);
+    for (SpriteMotion& m : art.motions) m.placeX = 12 + 836 / 2, m.placeY = -20 + 168 / 2;
+    return art;
+}
+
 }  // namespace
+
+std::vector<uint8_t> SpeakerPlate(const std::string& speaker, uint32_t hair, bool goggles) {
+    Canvas c(220, 44);
+    c.Colour(0xE0203050).RoundRect(0, 0, 220, 44, 10).Fill();
+    c.Colour(0xFFC0D8FF).RoundRect(1, 1, 218, 42, 10).Stroke(2);
+    // The face: skin, the hair over the brow, two eyes; the goggles pushed up on the hair.
+    c.Colour(0xFFF4D8C0).Circle(24, 24, 15).Fill();
+    c.Colour(hair).Ellipse(24, 13, 17, 8).Fill();
+    if (goggles) {
+        c.Colour(0xFF303038).Rect(7, 10, 34, 4).Fill();
+        c.Colour(0xFF80C8F0).Circle(17, 12, 4).Fill().Circle(31, 12, 4).Fill();
+    }
+    c.Colour(0xFF202030).Ellipse(19, 26, 2, 3).Fill().Ellipse(29, 26, 2, 3).Fill();
+    c.OutlinedText(50, 30, 20, speaker, 0xFFFFFFFF, 0xFF101018, 2);
+    return c.Png();
+}
 
 BulletLook BulletLookOf(int m) {
     switch (m) {
@@ -781,9 +809,14 @@ SpriteArt DrawSprite(const std::string& name, int motions) {
     if (Ends(name, "combo\\figure.ssf")) return Digits(motions, 60, 64, 0xFFFFFFFF, 0xFFFF6090);
     if (Has(name, "rank_no")) return Digits(motions, 24, 32, 0xFFFFFFFF, 0xFFFFD060);
     // Banners.
-    if (Has(name, "gameover")) return BannerSprite(motions, "GAME OVER", 64, 0xFFFFA0A0, 0xFFC02030);
-    // The tally and the warning draw their banners at the view's corner: each motion places its
-    // picture, the tally's below the tally's rows, the warning's in the middle of the view.
+    // The game over, the tally and the warning draw their banners at the view's corner: each
+    // motion places its picture, the game over's and the warning's in the middle of the view, the
+    // tally's below the tally's rows.
+    if (Has(name, "gameover")) {
+        SpriteArt art = BannerSprite(motions, "GAME OVER", 64, 0xFFFFA0A0, 0xFFC02030);
+        for (SpriteMotion& m : art.motions) m.placeX = 512, m.placeY = 260;
+        return art;
+    }
     if (Has(name, "stageclear")) {
         SpriteArt art = BannerSprite(motions, "STAGE CLEAR", 52, 0xFFFFFFC0, 0xFFFFA020);
         for (SpriteMotion& m : art.motions) m.placeX = 512, m.placeY = 532;
@@ -820,16 +853,28 @@ SpriteArt DrawSprite(const std::string& name, int motions) {
                            Align::Centre);
         });
     if (Has(name, "messagewindow\\window")) {
-        Canvas c(960, 140);
-        Panel(c, 0, 0, 960, 140, "", 0xFFC0D8FF);
-        return Single(motions, c, 0, 0);
+        // Drawn at the world's message position (the view's left edge, 420 down): the box holds
+        // the name plate along its top and two lines of text below it (the text starts 64 right
+        // and 40 down of that position). Translucent, so the field shows through.
+        SpriteArt art = MessageBox(motions);
+        return art;
     }
     if (Has(name, "messagewindow\\prompt"))
         return Animation(motions, 4, 24, 24, 6, [](Canvas& c, double x0, double t) {
             const double dy = 4 * std::sin(t * kPi);
             c.Colour(0xFFFFFFFF).Poly({x0 + 4, 6 + dy, x0 + 20, 6 + dy, x0 + 12, 18 + dy}).Fill();
         });
-    if (Has(name, "bar\\bar.ssf") || Ends(name, "characterselect.ssf"))
+    if (Has(name, "bar\\bar.ssf")) {
+        // The front-end screens draw it at their top-left corner: a gold rule along the top edge.
+        SpriteArt art = Cells(motions, 1024, 6, 0, [](Canvas& c, double x0, int) {
+            c.Linear(x0, 0, x0 + 1024, 0,
+                     {{0, 0x00FFE060}, {0.1, 0xC0FFE060}, {0.9, 0xC0FFE060}, {1, 0x00FFE060}});
+            c.Rect(x0, 1, 1024, 4).Fill();
+        });
+        for (SpriteMotion& m : art.motions) m.placeX = 512, m.placeY = 3;
+        return art;
+    }
+    if (Ends(name, "characterselect.ssf"))
         return Cells(motions, 320, 40, 0, [](Canvas& c, double x0, int i) {
             c.Linear(x0, 0, x0 + 320, 0,
                      {{0, 0x00FFE060}, {0.15, 0xC0FFE060}, {0.85, 0xC0FFE060}, {1, 0x00FFE060}});
@@ -925,17 +970,18 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
     if (Has(name, "bosslifebar01")) {
         // The boss gauge's frame: a recess for the main bar at (54, 41) and two thin ones at
         // (145, 64) and (145, 78), where the gauge draws its bars, and the word BOSS.
+        // It lies over the field, where bullets fly: every part of it lets them show through.
         Canvas c(640, 100);
-        c.Colour(0xC0101018).RoundRect(0, 24, 640, 76, 14).Fill();
-        c.Colour(0xFFC0C8E0).RoundRect(1, 25, 638, 74, 14).Stroke(2);
-        c.Colour(0xFF000000)
+        c.Colour(0x50101018).RoundRect(0, 24, 640, 76, 14).Fill();
+        c.Colour(0xA0C0C8E0).RoundRect(1, 25, 638, 74, 14).Stroke(2);
+        c.Colour(0x60000000)
             .Rect(52, 39, 484, 20)
             .Fill()
-            .Rect(143, 62, 484, 16)
+            .Rect(143, 62, 484, 14)
             .Fill()
-            .Rect(143, 76, 484, 16)
+            .Rect(143, 76, 484, 14)
             .Fill();
-        c.OutlinedText(10, 56, 15, "BOSS", 0xFFFF8080, 0xFF101018, 1.5);
+        c.Text(10, 56, 15, "BOSS", 0xA0FF8080);
         return c.Png();
     }
     if (Has(name, "lifebar01")) {
@@ -949,6 +995,12 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
         const int w = boss ? 480 : 60, h = boss ? (thin ? 12 : 16) : 8;
         Canvas c(w, h);
         const uint32_t a = thin ? 0xFFFFA040 : boss ? 0xFFFF4060 : 0xFF60E080;
+        if (boss) {  // over the field: bullets show through the boss's bars
+            c.Linear(0, 0, 0, h, {{0, 0xC0FFFFFF}, {0.4, Alpha(a, 0.75)}, {1, Alpha(Shade(a, 0.6), 0.75)}})
+                .Rect(0, 0, w, h)
+                .Fill();
+            return c.Png();
+        }
         c.Linear(0, 0, 0, h, {{0, 0xFFFFFFFF}, {0.4, a}, {1, Shade(a, 0.6)}}).Rect(0, 0, w, h).Fill();
         return c.Png();
     }
@@ -1032,22 +1084,22 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
                       front ? 0xFF201408 : 0xFFFFFFFF);
         return c.Png();
     }
-    if (Has(name, "text\\face\\")) {
-        Canvas c(96, 96);
-        c.Linear(0, 0, 0, 96, {{0, 0xFF406080}, {1, 0xFF203040}}).RoundRect(0, 0, 96, 96, 10).Fill();
-        c.Colour(0xFFF4D8C0).Circle(48, 50, 26).Fill();
-        c.Colour(0xFF504060).Ellipse(48, 32, 30, 16).Fill();
-        c.Colour(0xFF202030).Ellipse(39, 52, 3, 4).Fill().Ellipse(57, 52, 3, 4).Fill();
-        c.Colour(0xFFFFFFFF).RoundRect(1, 1, 94, 94, 10).Stroke(2);
-        c.OutlinedText(48, 90, 12, "NAVI", 0xFFFFFFFF, 0xFF101018, 1.5, Align::Centre);
-        return c.Png();
-    }
+    if (Has(name, "text\\face\\")) return SpeakerPlate("NAVIGATOR", 0xFF504060, false);
     // ---- the front-end ----
     // Buttons (a normal and a pointed-at look) and dialogs with their words.
     const bool lit = Ends(base, "_over") || Ends(base, "_02") || Ends(base, "_on");
     if (Has(name, "title\\button\\")) {
         Canvas c(240, 32);
         ButtonShape(c, 0, 0, 240, 32, LabelOf(name), lit);
+        return c.Png();
+    }
+    if (Has(name, "ranking\\dialog\\")) {
+        // The replay dialog's stage buttons, centred 100 apart on the dialog: a recorded stage's
+        // (its plain and pointed-at looks) and a dimmed one for a stage without a run.
+        Canvas c(92, 44);
+        const bool none = Ends(base, "_00");
+        ButtonShape(c, 0, 0, 92, 44, LabelOf(name), Ends(base, "_01"), none ? 0xFF506078 : 0xFF8CB4FF);
+        if (none) c.Colour(0x90101828).RoundRect(0, 0, 92, 44, 14).Fill();
         return c.Png();
     }
     if (Has(name, "dialog\\")) {
@@ -1118,25 +1170,42 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
             std::string label = kCharacterName[t];
             label += Has(base, "easy") ? "  EASY" : Has(base, "hard") ? "  HARD" : "  NORMAL";
             if (Ends(base, "_ex")) label += "  EX";
-            c.Text(14, 30, 15, label, 0xFFFFFFFF);
+            // The screen writes the stage, the date and the name down the card's left and the
+            // score to the left of its middle: the card's own words go under the ship.
+            c.Text(290, 100, 13, label, 0xFFFFFFFF, Align::Right);
         }
         return c.Png();
     }
     if (Has(name, "nameentry\\")) {
         if (base == "nameentry") {
             // The name-entry keyboard: letters, digits and the end key.
+            // The screen writes the typed name 33 right and 52 down of the field's corner: the
+            // name's box lies there, the keys under it.
             Canvas c(950, 220);
             Panel(c, 0, 0, 950, 220, "ENTER YOUR NAME");
+            c.Colour(0xC0101830).RoundRect(24, 44, 420, 38, 8).Fill();
+            c.Colour(0xFFFFE060).RoundRect(24.5, 44.5, 419, 37, 8).Stroke(1.5);
+            c.Text(460, 70, 14, "the name the ranking board shows", 0xFFB0C0E0);
             const std::string keys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-!? ";
             for (size_t i = 0; i < keys.size(); ++i) {
-                const double x = 20 + (i % 20) * 45.5, y = 50 + (i / 20) * 56;
+                const double x = 20 + (i % 20) * 45.5, y = 90 + (i / 20) * 52;
                 c.Colour(0xC0304878).RoundRect(x, y, 40, 44, 8).Fill();
                 c.CentredText(x, y, 40, 44, 22,
                               std::string(1, keys[i]) == " " ? "_" : std::string(1, keys[i]), 0xFFFFFFFF);
             }
-            c.Text(475, 208, 14, "Type a name, Enter to end", 0xFFB0C0E0, Align::Centre);
+            c.Text(475, 210, 14, "Type a name, Enter to end", 0xFFB0C0E0, Align::Centre);
             return c.Png();
         }
+        // The cat of the slot screens peeks over the field; the balloon under the field says
+        // nothing of its own.
+        if (base == "neko") {
+            Canvas c(90, 86);
+            c.Colour(0xFF8C7A6A).Circle(45, 52, 32).Fill();
+            c.Colour(0xFF8C7A6A).Poly({20, 40, 25, 8, 42, 26}).Fill().Poly({70, 40, 65, 8, 48, 26}).Fill();
+            c.Colour(0xFF202030).Ellipse(35, 52, 4, 6).Fill().Ellipse(55, 52, 4, 6).Fill();
+            return c.Png();
+        }
+        if (base == "fukidasi") return Canvas(4, 4).Png();
         if (base == "menu_01")
             return Ticker("NAME ENTRY", "arrow keys or mouse: choose a letter   Z or click: enter it");
     }
@@ -1189,11 +1258,21 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
         if (base == "window") {
             Canvas c(960, 480);
             Panel(c, 0, 0, 960, 480, "");
-            c.Text(40, 30, 16, "RANK", 0xFFB0C8FF);
-            c.Text(140, 30, 16, "NAME", 0xFFB0C8FF);
-            c.Text(420, 30, 16, "SCORE", 0xFFB0C8FF);
-            c.Text(640, 30, 16, "STAGE", 0xFFB0C8FF);
-            c.Text(780, 30, 16, "SHIP", 0xFFB0C8FF);
+            // The heads over the rows' columns: a row lies 55 right of the window's corner, its
+            // rank and score figures end 112 and 390 into it, its name starts 450 into it and its
+            // replay button 810 into it.
+            c.Text(55 + 112, 30, 16, "RANK", 0xFFB0C8FF, Align::Right);
+            c.Text(55 + 390, 30, 16, "SCORE", 0xFFB0C8FF, Align::Right);
+            c.Text(55 + 450, 30, 16, "NAME", 0xFFB0C8FF);
+            c.Text(55 + 810, 30, 16, "REPLAY", 0xFFB0C8FF);
+            return c.Png();
+        }
+        if (base == "dialog_r_main") {
+            // The replay's stage dialog: its buttons lie in three rows from 190 down.
+            Canvas c(360, 350);
+            Panel(c, 0, 0, 360, 350, "WATCH A REPLAY");
+            c.Text(180, 80, 15, "Pick a stage to watch its", 0xFFE0E8FF, Align::Centre);
+            c.Text(180, 102, 15, "recorded run; X goes back.", 0xFFE0E8FF, Align::Centre);
             return c.Png();
         }
         if (base == "menu_01") return Ticker("RANKING", "the best runs, by score   X: back");

@@ -53,7 +53,11 @@ std::vector<uint8_t> Ground(int w, int h, uint32_t fill, uint32_t ridge, double 
 // What the other writers share: a ship of the player's `type` (0..3) `len` pixels long centred
 // on (cx, cy) facing right, and a front-end button with its label (`lit`: the pointed-at look).
 void DrawShip(vgdemo::Canvas& c, double cx, double cy, double len, int type);
-void DrawButton(vgdemo::Canvas& c, double x, double y, double w, double h, const std::string& label, bool lit);
+void DrawButton(vgdemo::Canvas& c, double x, double y, double w, double h, const std::string& label,
+                bool lit);
+// The stage message window's name plate for `speaker`: a small face (its hair in `hair`, goggles
+// on the hair when asked) beside the name, 220 x 44, drawn above the message text.
+std::vector<uint8_t> SpeakerPlate(const std::string& speaker, uint32_t hair, bool goggles);
 // Words as a picture of their own size: `text` at `size` pixels in `fill` with a dark rim.
 std::vector<uint8_t> WordsPicture(const std::string& text, double size, uint32_t fill);
 

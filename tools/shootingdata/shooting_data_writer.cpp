@@ -139,10 +139,14 @@ std::string Motion(const SpriteMotion& m) {
 }
 
 // How many motions a sprite profile needs: bullets and shots use motions 0-40 of the bullet set,
-// digit sprites one per digit and the minus sign, the player 0-7, options 0-3, the combo cut-ins 0-2.
+// digit sprites (the HUD's, the combo's and the ranking's rank) one per digit and the minus sign,
+// the game over one per character, the player 0-7, options 0-3, the combo cut-ins 0-2.
 int MotionsOf(const std::string& name) {
     if (EndsWith(name, "bullet\\bullet.ssf") || EndsWith(name, "bullet\\laser1.ssf")) return 41;
-    if (name.find("spritefigure") != std::string::npos || EndsWith(name, "combo\\figure.ssf")) return 12;
+    if (name.find("spritefigure") != std::string::npos || EndsWith(name, "combo\\figure.ssf") ||
+        EndsWith(name, "rank_no.ssf"))
+        return 12;
+    if (EndsWith(name, "gameover.ssf")) return CShootingWorld::kPlayerTypes;  // one a character
     if (EndsWith(name, "option.ssf")) return 4;
     if (name.find("messagewindow") != std::string::npos) return 3;  // opening, open, closing
     if (EndsWith(name, "combo\\combo.ssf")) return 2;

@@ -1,0 +1,131 @@
+// The demo's shooting screens as its data places them: digit sprites with a motion for every
+// digit (a rank drawn from a one-motion profile shows 0 on every row), the stage message window
+// holding its text clear of the name plate, and the pictures that lie over the field at play
+// letting the bullets under them show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "media/text/text.h"
+#include "platform/gfx/image.h"
+#include "shooting/hud/message_window.h"
+#include "tests/support/test_support.h"
+#include "tools/shootingdata/sample_art.h"
+
+namespace {
+
+namespace efs = std::filesystem;
+
+const efs::path kDemoData = efs::path(VG_SOURCE_DIR) / "demo" / "data";
+
+// A profile's [Motion] entries: motion number (from 1) to the motion file it names.
+std::map<int, std::string> MotionFiles(const std::string& profile) {
+    std::map<int, std::string> files;
+    const size_t section = profile.find("[Motion]");
+    if (section == std::string::npos) return files;
+    size_t at = profile.find('\n', section);
+    while (at != std::string::npos && at + 1 < profile.size()) {
+        const size_t end = profile.find('\n', at + 1);
+        std::string line =
+            profile.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        at = end;
+        if (line.empty() || line[0] == '[') break;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || line.compare(0, eq, "list_max") == 0) continue;
+        files[std::stoi(line.substr(0, eq))] = line.substr(eq + 1);
+    }
+    return files;
+}
+
+// Every figure the game draws digit by digit takes digit d's look from motion d: ten motions of
+// their own at least, so that 1 to 10 read as themselves.
+TEST(DemoDigitSprites, EachDigitHasAMotionOfItsOwn) {
+    for (const char* path : {"System/ranking/rank_no/rank_no.ssf", "spritefigure/score/score.ssf",
+                             "spritefigure/hiscore/score.ssf", "spritefigure/result/result.ssf"}) {
+        SCOPED_TRACE(path);
+        const efs::path file = kDemoData / path;
+        ASSERT_TRUE(efs::exists(file));
+        const std::map<int, std::string> motions = MotionFiles(vgtest::ReadBytes(file.string()));
+        ASSERT_GE(motions.size(), 10u);
+        // Motions that look alike share a file; ten digits are ten files.
+        std::map<std::string, int> byFile;
+        for (int d = 1; d <= 10; ++d) {
+            ASSERT_EQ(motions.count(d), 1u) << "motion " << d;
+            byFile[motions.at(d)] = d;
+        }
+        EXPECT_EQ(byFile.size(), 10u);
+    }
+}
+
+// The stage message window is drawn at the world's message position (the view's left edge, 420
+// down), its text 64 right and 40 down of it and the name plate 32 left and 50 up of the text.
+// The longest line the text takes and two lines of it lie inside the window's box; the plate lies
+// above the text, inside the view.
+TEST(DemoMessageWindow, HoldsItsTextClearOfThePlate) {
+    constexpr float kMessageX = 0, kMessageY = 420;
+    CText text;
+    const float lineHeight = static_cast<float>(static_cast<int>(text.fontSize * 1.4));
+    const float textLeft = kMessageX + tolvimar::CMessageText::kTextOffsetX,
+                textTop = kMessageY + tolvimar::CMessageText::kTextOffsetY;
+    const float textRight = textLeft + static_cast<float>(text.lineByteLimit / 2 * text.fontSize),
+                textBottom = textTop + 2 * lineHeight;
+
+    const vgshooting::SpriteArt window = vgshooting::DrawSprite("text\\messagewindow\\window.ssf", 3);
+    ASSERT_EQ(window.motions.size(), 3u);
+    for (const vgshooting::SpriteMotion& m : window.motions) {
+        const float left = kMessageX + static_cast<float>(m.placeX - m.w / 2),
+                    top = kMessageY + static_cast<float>(m.placeY - m.h / 2);
+        const float right = left + static_cast<float>(m.w), bottom = top + static_cast<float>(m.h);
+        EXPECT_LT(left, textLeft);
+        EXPECT_LT(top, textTop);
+        EXPECT_GT(right, textRight);
+        EXPECT_GT(bottom, textBottom);
+        EXPECT_GE(left, 0);
+        EXPECT_LE(bottom, 576);
+    }
+
+    for (const char* plate : {"text/face/navigator.png"}) {
+        SCOPED_TRACE(plate);
+        const std::string png = vgtest::ReadBytes((kDemoData / plate).string());
+        auto image = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        ASSERT_TRUE(image.ok()) << image.error;
+        const float top = textTop + tolvimar::CMessageText::kPlateOffsetY;
+        const float left = textLeft + tolvimar::CMessageText::kPlateOffsetX;
+        EXPECT_LE(top + static_cast<float>(image.value.height), textTop) << "the plate runs into the text";
+        EXPECT_GE(top, 0);
+        EXPECT_LE(left + static_cast<float>(image.value.width), 1024);
+    }
+}
+
+// The guardian's gauge lies over the bottom of the field and the demo's frame round the view:
+// no pixel of them hides a bullet under it (the frame's view is clear, the gauge at most three
+// quarters covering).
+TEST(DemoFieldOverlays, LetBulletsShowThrough) {
+    const struct {
+        const char* path;
+        int left, top, right, bottom;  // the part over the field
+        uint32_t most;                 // the highest alpha there
+    } overlays[] = {
+        {"boss/lifebar/bosslifebar01.png", 0, 0, 1 << 20, 1 << 20, 0xC0},
+        {"boss/lifebar/bosslifebar_gauge.png", 0, 0, 1 << 20, 1 << 20, 0xC0},
+        {"boss/lifebar/bosslifebar_gauge02.png", 0, 0, 1 << 20, 1 << 20, 0xC0},
+        {"demo/shooting/frame.png", 128, 72, 128 + 1024, 72 + 576, 0},
+    };
+    for (const auto& o : overlays) {
+        SCOPED_TRACE(o.path);
+        const std::string png = vgtest::ReadBytes((kDemoData / o.path).string());
+        auto image = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        ASSERT_TRUE(image.ok()) << image.error;
+        uint32_t most = 0;
+        for (int y = o.top; y < std::min(o.bottom, image.value.height); ++y)
+            for (int x = o.left; x < std::min(o.right, image.value.width); ++x)
+                most = std::max(most, image.value.pixels[size_t(y) * image.value.width + x] >> 24);
+        EXPECT_LE(most, o.most);
+    }
+}
+
+}  // namespace
