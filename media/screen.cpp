@@ -1,5 +1,7 @@
 // The drawing state every layer shares: blend kinds, the draw offset, the camera projection,
 // the fade cover and the present of the main surface.
+#include <algorithm>
+
 #include "core/app/cmain.h"
 #include "core/config/global_config.h"
 #include "media/surface.h"
@@ -106,6 +108,12 @@ bool InFrontOfCamera(float z) {
     return g_Main && DepthBeforeCamera(*g_Main, z) > 0.0f;
 }
 
+int ClampToScreenRange(float value) {
+    constexpr float kFar = float(1 << 28);
+    if (!(value == value)) return 0;
+    return static_cast<int>(std::clamp(value, -kFar, kFar));
+}
+
 bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, float* scale) {
     int sx = 0, sy = 0;
     float s = 1.0f;
@@ -114,8 +122,8 @@ bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, floa
         float d = DepthBeforeCamera(*main, z);
         if (d > 0.0f) {
             s = main->focalLength / d;
-            sx = static_cast<int>((x - main->cameraX + main->shakeX) * s + main->projectionCentreX);
-            sy = static_cast<int>((y - main->cameraY + main->shakeY) * s + main->projectionCentreY);
+            sx = ClampToScreenRange((x - main->cameraX + main->shakeX) * s + main->projectionCentreX);
+            sy = ClampToScreenRange((y - main->cameraY + main->shakeY) * s + main->projectionCentreY);
             ok = true;
         }
     }

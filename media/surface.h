@@ -60,6 +60,9 @@ int TaskViewOffsetY();
 // and scale 1 when d is not above 0; else s = focal length / d, screen = int((p - camera +
 // shake) * s + centre). The outputs may be null.
 bool ProjectToScreen(float x, float y, float z, int* screenX, int* screenY, float* scale);
+// A screen coordinate or size in whole pixels from a float, truncated toward zero and held within
+// +-2^28 (NaN gives 0): far beyond any screen, and a few of them add up without overflow.
+int ClampToScreenRange(float value);
 // Whether ProjectToScreen projects a point of depth z (d above 0).
 bool InFrontOfCamera(float z);
 

@@ -8,6 +8,9 @@
 
 struct lua_State;
 
+// Bytes of memory taken (or of text a library function works through) that count as one step.
+constexpr size_t kBytesPerStep = 16;
+
 // What a host keeps for its state; the state's allocator data points at it, so every thread of
 // the state and every C function reaches it through lua_getallocf.
 struct LuaGuard {

@@ -37,8 +37,6 @@ constexpr int kHookStep = 1000;
 // Memory beyond the cap that the engine's own protected calls may take, so that it can still
 // report, collect and push arguments once a script has filled the state up to the cap.
 constexpr size_t kEngineReserve = size_t(1) << 20;
-// Bytes of memory taken that count as one step.
-constexpr size_t kBytesPerStep = 16;
 
 std::set<const CLua*>& LiveHosts() {
     static std::set<const CLua*> hosts;
@@ -62,7 +60,10 @@ void* LuaAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
         guard->steps -= static_cast<long>((nsize - osize) / kBytesPerStep);
     }
     void* block = ptr ? memory.reallocate(ptr, nsize) : memory.allocate(nsize);
-    if (!block) return nullptr;
+    if (!block) {
+        if (nsize > osize) return nullptr;
+        block = ptr;  // a shrink never fails: the block is kept whole and Lua uses its start
+    }
     guard->used = guard->used - osize + nsize;
     return block;
 }
@@ -247,6 +248,21 @@ int SafeXpcall(lua_State* L) {
     return 2;
 }
 
+// unpack(t [, i [, j]]) for scripts: Lua's own works out the count of a range in int arithmetic,
+// which overflows for a range such as 0 .. 2^31 - 1, and then writes past the stack. The count is
+// taken in 64 bits and a range beyond what the stack may hold is refused.
+int SafeUnpack(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const int first = luaL_optint(L, 2, 1);
+    const int last = lua_isnoneornil(L, 3) ? static_cast<int>(lua_objlen(L, 1)) : luaL_checkint(L, 3);
+    if (first > last) return 0;
+    const int64_t count = int64_t(last) - int64_t(first) + 1;
+    if (count >= LUAI_MAXCSTACK || !lua_checkstack(L, static_cast<int>(count)))
+        return luaL_error(L, "too many results to unpack");
+    for (int64_t i = first; i <= last; ++i) lua_rawgeti(L, 1, static_cast<int>(i));
+    return static_cast<int>(count);
+}
+
 // Scripts get the base library (with coroutines), string, table and math: no files, programs,
 // native modules or debug access. dofile and loadfile would read the disk beside the data
 // archive and are removed; load and loadstring accept source text only.
@@ -263,7 +279,8 @@ void OpenState(lua_State* L, void*) {
     }
     // newproxy would let a script give a userdata a finalizer, which Lua runs with the hooks off
     // (beyond the budget) and from collections anywhere; gcinfo is an old alias.
-    for (const char* name : {"dofile", "loadfile", "newproxy", "gcinfo"}) {
+    // print would write whatever a script gives to standard output, without bound.
+    for (const char* name : {"dofile", "loadfile", "newproxy", "gcinfo", "print"}) {
         lua_pushnil(L);
         lua_setglobal(L, name);
     }
@@ -273,6 +290,8 @@ void OpenState(lua_State* L, void*) {
     lua_setglobal(L, "load");
     lua_pushcfunction(L, SafeXpcall);
     lua_setglobal(L, "xpcall");
+    lua_pushcfunction(L, SafeUnpack);
+    lua_setglobal(L, "unpack");
     lua_getglobal(L, LUA_STRLIBNAME);
     InstallSafeStringFunctions(L);
     lua_pop(L, 1);

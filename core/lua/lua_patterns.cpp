@@ -21,8 +21,6 @@ constexpr const char* kSpecials = "^$*+?.([%-";
 constexpr int kMaxMatchDepth = 200;
 // Matcher steps gathered before they are charged to the budget.
 constexpr long kChargeEvery = 4096;
-// Bytes compared that count as one step of a plain search.
-constexpr size_t kBytesPerStep = 16;
 
 constexpr ptrdiff_t kCaptureUnfinished = -1;
 constexpr ptrdiff_t kCapturePosition = -2;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/app/cmain.h"
-#include "core/base/messages.h"
 #include "core/base/folders.h"
+#include "core/base/messages.h"
 #include "core/file/file_preload.h"
 #include "core/util/paths.h"
 #include "core/util/sjis.h"
@@ -346,8 +346,8 @@ void CSprite::Draw3D(float x, float y, int t, float z, float alpha, float scaleX
     if (kind == kImage) {
         CSurface* surf = surfaces[0];
         if (!surf) return;
-        const int32_t dw = static_cast<int32_t>(static_cast<float>(surf->width) * scaleX);
-        const int32_t dh = static_cast<int32_t>(static_cast<float>(surf->height) * scaleY);
+        const int32_t dw = ClampToScreenRange(static_cast<float>(surf->width) * scaleX);
+        const int32_t dh = ClampToScreenRange(static_cast<float>(surf->height) * scaleY);
         const int32_t left = px - dw / 2, top = py - dh / 2;
         surf->DrawRect(alpha, plat::Rect{left, top, left + dw, top + dh},
                        plat::Rect{0, 0, surf->width, surf->height}, blendKind);

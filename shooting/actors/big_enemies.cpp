@@ -34,13 +34,13 @@ void CBigEnemy::Die() {
             next->SetScript(nextFunction.c_str());
         }
     }
-    if (deathMotion != -1) new CEnemyDeath(sprite, deathMotion, px, py, pz);
+    if (deathMotion != -1) HandSpriteSlotTo(*new CEnemyDeath(LiveSprite(), deathMotion, px, py, pz));
     delete this;
 }
 
 void CBigEnemy::Vanish() {
-    new CBigEnemyCrash(DrawnX(), DrawnY(), DrawnZ(), explosionSize, explosionSize, kDropNone, -kMinArea, -kMinArea, kMinArea,
-                       kMinArea);
+    new CBigEnemyCrash(DrawnX(), DrawnY(), DrawnZ(), explosionSize, explosionSize, kDropNone, -kMinArea,
+                       -kMinArea, kMinArea, kMinArea);
     delete this;
 }
 
@@ -120,7 +120,7 @@ CSnakeEnemyChild::CSnakeEnemyChild(int32_t m, float px, float py, float pz)
 
 // Falls away as a corpse, without score or explosion.
 void CSnakeEnemyChild::Vanish() {
-    new CEnemyDeath2(sprite, motion, DrawnX(), DrawnY(), DrawnZ(), angle);
+    HandSpriteSlotTo(*new CEnemyDeath2(LiveSprite(), motion, DrawnX(), DrawnY(), DrawnZ(), angle));
     delete this;
 }
 

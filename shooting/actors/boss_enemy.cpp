@@ -17,6 +17,8 @@ void CBossEnemy::Update() {
     ++frame;
     if (beamHitCountdown > 0) --beamHitCountdown;
     if (!RunScript()) return;
+    // The script may have released the slot.
+    CheckSpriteSlot();
     x += vx;
     y += vy;
     WorkOutFrame();

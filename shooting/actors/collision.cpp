@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "core/app/cmain.h"
+#include "media/layer/object_handlers.h"
+#include "media/media_objects.h"
 #include "media/sprite.h"
+#include "shooting/effects/effects.h"
 #include "shooting/world.h"
 
 namespace tolvimar {
@@ -54,11 +57,22 @@ void CCollision::DestroyBody() {
     body = nullptr;
 }
 
+CSprite* CCollision::LiveSprite() const {
+    if (spriteSlot_ < 0) return sprite;
+    const CSpriteHandler* handler = g_Main && g_Main->media ? &g_Main->media->spriteHandler : nullptr;
+    return handler && handler->Generation(spriteSlot_) == spriteGeneration_ ? sprite : nullptr;
+}
+
+void CCollision::HandSpriteSlotTo(CEffectTask& effect) const {
+    effect.FollowSlot(spriteSlot_, spriteGeneration_);
+}
+
 void CCollision::CopyHitRects() {
-    if (!sprite) return;
-    hitRectCount = ValidCount(sprite->hitBoxCount);
+    const CSprite* shown = LiveSprite();
+    if (!shown) return;
+    hitRectCount = ValidCount(shown->hitBoxCount);
     for (int i = 0; i < hitRectCount; ++i) {
-        const SpriteHitBox& b = sprite->hitBoxes[i];
+        const SpriteHitBox& b = shown->hitBoxes[i];
         hitRects[i] = {b.left, b.top, b.right, b.bottom};
     }
 }
@@ -71,8 +85,9 @@ bool CCollision::SharesPlane(const CCollision& other) const {
 bool CCollision::HitTest(const CCollision& other) const {
     if (!SharesPlane(other)) return false;
     const int own = ValidCount(hitRectCount);
-    if (other.sprite && other.sprite->kind == CSprite::kSkeleton)
-        return DiagonalsHitSkeleton(*this, *other.sprite, own);
+    if (const CSprite* theirSprite = other.LiveSprite();
+        theirSprite && theirSprite->kind == CSprite::kSkeleton)
+        return DiagonalsHitSkeleton(*this, *theirSprite, own);
     const int theirs = ValidCount(other.hitRectCount);
     const float ax = DrawnX(), ay = DrawnY(), bx = other.DrawnX(), by = other.DrawnY();
     bool hit = false;
@@ -83,8 +98,9 @@ bool CCollision::HitTest(const CCollision& other) const {
 
 bool CCollision::HitTestFirstRect(const CCollision& other) const {
     if (!SharesPlane(other)) return false;
-    if (other.sprite && other.sprite->kind == CSprite::kSkeleton)
-        return DiagonalsHitSkeleton(*this, *other.sprite, 1);
+    if (const CSprite* theirSprite = other.LiveSprite();
+        theirSprite && theirSprite->kind == CSprite::kSkeleton)
+        return DiagonalsHitSkeleton(*this, *theirSprite, 1);
     return RectsOverlap(DrawnX(), DrawnY(), hitRects[0], other.DrawnX(), other.DrawnY(), other.hitRects[0]);
 }
 

@@ -19,6 +19,8 @@ class CSprite;
 
 namespace tolvimar {
 
+class CEffectTask;
+
 struct HitRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -107,6 +109,16 @@ public:
     bool checkOutside = true;
     uint8_t glow = 1;  // a flag scripts set and read back
     CSprite* sprite;   // shared, never freed here
+
+    // The sprite, or null once the sprite handler's slot it was taken from has released it: a
+    // script may release the slot after the owner last looked and before another object tests it.
+    CSprite* LiveSprite() const;
+    // An effect made with this object's sprite follows the same slot.
+    void HandSpriteSlotTo(CEffectTask& effect) const;
+
+protected:
+    int32_t spriteSlot_ = -1;  // the sprite handler's slot the sprite came from, or -1
+    uint32_t spriteGeneration_ = 0;
 
 private:
     void CreateBody(b2BodyType type);

@@ -127,9 +127,7 @@ void CEnemy::ShareSpriteOf(const CEnemy& other) {
 }
 
 void CEnemy::CheckSpriteSlot() {
-    if (spriteSlot_ < 0) return;
-    const CSpriteHandler* handler = g_Main && g_Main->media ? &g_Main->media->spriteHandler : nullptr;
-    if (handler && handler->Generation(spriteSlot_) == spriteGeneration_) return;
+    if (spriteSlot_ < 0 || LiveSprite()) return;
     spriteSlot_ = -1;
     sprite = nullptr;
 }
@@ -161,6 +159,8 @@ void CEnemy::Update() {
     prevZ = DrawnZ();
     if (beamHitCountdown > 0) --beamHitCountdown;
     if ((coroutine_ || scriptFailed_) && !RunScript()) return;  // most runner bullets have no script
+    // The script may have released the slot.
+    CheckSpriteSlot();
     x += vx;
     y += vy;
     if (attachToStage && g_ShootingWorld) {
@@ -170,8 +170,7 @@ void CEnemy::Update() {
     }
     if (moveAngle) {
         const float dx = DrawnX() - prevX, dy = DrawnY() - prevY;
-        if (dx != 0 || dy != 0)
-            angle = autoLeftRight ? 2.0f : 1.5f - std::atan2(dy, dx) / kTwoPi;
+        if (dx != 0 || dy != 0) angle = autoLeftRight ? 2.0f : 1.5f - std::atan2(dy, dx) / kTwoPi;
     }
     if (runner_ && !StepRunner()) return;
     if (damageMotionTimer > 0) --damageMotionTimer;
@@ -246,8 +245,10 @@ void CEnemy::WorkOutFrame() {
     if (!visible || !sprite) return;  // the flash stays until a frame is shown
     if (autoLeftRight) {
         const float d = DrawnX() - prevX;
-        if (d >= 1.0f) facing = -1;
-        else if (d <= -1.0f) facing = 1;
+        if (d >= 1.0f)
+            facing = -1;
+        else if (d <= -1.0f)
+            facing = 1;
     }
     if (damageMotion != -1 && hitFlash) {
         if (damageMotionTimer == 0) {
@@ -284,7 +285,8 @@ void CEnemy::Draw() {
     const float dx = DrawnX() + shakeX_, dy = DrawnY() + shakeY_, dz = DrawnZ();
     const float degrees = angle * 360.0f;
     sprite->Draw3D(dx, dy, frame, dz, alpha, static_cast<float>(facing) * scaleX, scaleY, degrees, 0);
-    if (overlayThisFrame_) sprite->Draw3D(dx, dy, frame, dz, 0.5f, static_cast<float>(facing) * scaleX, scaleY, degrees, 1);
+    if (overlayThisFrame_)
+        sprite->Draw3D(dx, dy, frame, dz, 0.5f, static_cast<float>(facing) * scaleX, scaleY, degrees, 1);
 }
 
 void CEnemy::Damage(int32_t amount) {
@@ -316,7 +318,7 @@ void CEnemy::ScoreKill() {
     // Truncated toward zero; a product beyond the int range (a script's huge score) saturates.
     const int32_t points = product >= 2147483520.0f    ? 2147483647
                            : product <= -2147483648.0f ? -2147483647 - 1
-                                                        : static_cast<int32_t>(product);
+                                                       : static_cast<int32_t>(product);
     AddWorldScore(points);
     ShowScorePopup(points, DrawnX(), DrawnY(), DrawnZ());
     if (ex && g_ShootingActorSeams.addCombo) g_ShootingActorSeams.addCombo(1);
@@ -326,7 +328,8 @@ void CEnemy::ScoreKill() {
 // relative to its parent.
 void CEnemy::Die() {
     new CEnemyCrash(DrawnX(), DrawnY(), DrawnZ(), explosionSize, explosionSize, dropType);
-    if (deathMotion != -1) new CEnemyDeath(sprite, deathMotion, DrawnX(), DrawnY(), DrawnZ());
+    if (deathMotion != -1)
+        HandSpriteSlotTo(*new CEnemyDeath(LiveSprite(), deathMotion, DrawnX(), DrawnY(), DrawnZ()));
     delete this;
 }
 

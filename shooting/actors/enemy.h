@@ -119,7 +119,6 @@ protected:
 
     ScriptCoroutinePtr coroutine_;
     int32_t shownMotion_;
-    int32_t spriteSlot_ = -1;
 
 public:
     int32_t hitPoints = 1000;
@@ -136,9 +135,6 @@ public:
     std::string nextFunction;
     uint8_t nextFunctionFlag = 0;
     std::string timeOverFunction;  // kept for bosses; nothing runs it
-
-protected:
-    uint32_t spriteGeneration_ = 0;
 };
 
 // A bullet with actions of its own, fired by a runner: an enemy of the bullet sprite (motion 3)

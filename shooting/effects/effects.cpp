@@ -1,11 +1,14 @@
 #include "shooting/effects/effects.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numbers>
 
 #include "core/app/cmain.h"
 #include "core/save/game_data.h"
 #include "core/task/task_cast.h"
+#include "media/layer/object_handlers.h"
+#include "media/media_objects.h"
 #include "media/sprite.h"
 #include "shooting/actors/collision.h"
 #include "shooting/items/items.h"
@@ -74,14 +77,25 @@ void CEffectTask::FollowScroll() {
     z += g_ShootingWorld->scrollVelocity[2];
 }
 
+CSprite* CEffectTask::LiveSprite() {
+    if (spriteSlot_ >= 0) {
+        const CSpriteHandler* handler = g_Main && g_Main->media ? &g_Main->media->spriteHandler : nullptr;
+        if (!handler || handler->Generation(spriteSlot_) != spriteGeneration_) {
+            sprite = nullptr;
+            spriteSlot_ = -1;
+        }
+    }
+    return sprite;
+}
+
 bool CEffectTask::PastMotionEnd() {
-    if (!sprite) return true;
+    if (!LiveSprite()) return true;
     sprite->SetMotion(motion);
     return sprite->IsPastMotionEnd(frame);
 }
 
 void CEffectTask::Draw3D(float alpha, float angle, int blend) {
-    if (!sprite) return;
+    if (!LiveSprite()) return;
     sprite->SetMotion(motion);
     sprite->Draw3D(x, y, frame, z, alpha, scaleX, scaleY, angle, blend);
 }
@@ -199,7 +213,8 @@ CBigEnemyCrash::CBigEnemyCrash(float x, float y, float z, float sizeX, float siz
         bullet->Destroy();
     });
     new CSparkEffect(RandomSpark(), x, y, z, 64.0f, 64.0f, 32);
-    if (g_Main) g_Main->shakeFrames += 10;
+    // A script may have set the shake to the largest count: it stays there rather than wrapping.
+    if (g_Main) g_Main->shakeFrames = std::min(g_Main->shakeFrames, INT32_MAX - 10) + 10;
     PlayWorldSound(WorldSound::kBigCrash);
 }
 
@@ -258,7 +273,7 @@ void CEnemyDeath::Update() {
     x += driftX;
     y += driftY;
     z += driftZ;
-    if (sprite) sprite->SetMotion(motion);
+    if (LiveSprite()) sprite->SetMotion(motion);
     alpha -= 0.01f;
     rotation += 0.02f;
     if (alpha <= 0.0f) delete this;

@@ -30,13 +30,26 @@ public:
     float scaleX = 1.0f, scaleY = 1.0f;
     int32_t motion = 0;
 
+    // The sprite was taken from the sprite handler's slot at that release count: once a script
+    // releases the slot, the effect shows nothing rather than a freed sprite.
+    void FollowSlot(int32_t slot, uint32_t generation) {
+        spriteSlot_ = slot;
+        spriteGeneration_ = generation;
+    }
+
 protected:
+    // The sprite, dropped first when its slot has released it.
+    CSprite* LiveSprite();
     // A modal screen or a time stop holds the effect.
     static bool Frozen();
     void FollowScroll();
     // The motion made current and the frame counter beyond its end (never for skeletons).
     bool PastMotionEnd();
     void Draw3D(float alpha, float angle, int blend);
+
+private:
+    int32_t spriteSlot_ = -1;
+    uint32_t spriteGeneration_ = 0;
 };
 
 // Drop types of the explosions.

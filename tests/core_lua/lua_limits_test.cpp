@@ -5,9 +5,15 @@
 
 #include <lua.hpp>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/lua/lua_host.h"
@@ -16,8 +22,33 @@
 
 namespace {
 
+// A stop that does not hold (a script that goes on after its budget is spent) would hang the test
+// program: past this many seconds a test of the limits ends it with a failure instead. A sound
+// test takes well under a second.
+constexpr int kWatchdogSeconds = 30;
+
 class ScriptLimits : public LuaReportsTest {
 protected:
+    void SetUp() override {
+        LuaReportsTest::SetUp();
+        watchdog_ = std::thread([this] {
+            for (int step = 0; step < kWatchdogSeconds * 100; ++step) {
+                if (testDone_) return;
+                usleep(10'000);
+            }
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::fprintf(stderr, "%s.%s still runs after %d s: a script was not stopped\n",
+                         info ? info->test_suite_name() : "?", info ? info->name() : "?", kWatchdogSeconds);
+            std::fflush(stderr);
+            std::_Exit(3);
+        });
+    }
+    void TearDown() override {
+        testDone_ = true;
+        watchdog_.join();
+        LuaReportsTest::TearDown();
+    }
+
     bool Load(const std::string& code, const char* name = "scripts\\script.x") {
         return lua().DoBuffer(code.data(), code.size(), name);
     }
@@ -46,6 +77,8 @@ protected:
 
 private:
     std::unique_ptr<CLua> host_ = std::make_unique<CLua>();
+    std::thread watchdog_;
+    std::atomic<bool> testDone_{false};
 };
 
 // A script that never ends is stopped once its run has spent the budget, wherever it loops, and
@@ -174,6 +207,11 @@ TEST_F(ScriptLimits, HugeRepsAndDeepPatternsAreRefusedWithAnError) {
          "[string \"scripts\\script.x\"]:1: pattern too complex"},
         {"try(string.gsub, 'abc', long, '')", "pattern too complex"},
         {"#(('a'):rep(150)):match(('a?'):rep(150))", "150"},
+        // Lua's own unpack counted these ranges in int arithmetic and wrote past the stack.
+        {"try(unpack, {}, 0, 2^31 - 1)", "too many results to unpack"},
+        {"try(unpack, {}, -2^31, 2^31 - 1)", "too many results to unpack"},
+        {"try(unpack, {}, 1, 1e6)", "too many results to unpack"},
+        {"select('#', unpack({}, 1, 7000))", "7000"},
     };
     ASSERT_TRUE(
         Load("long = ('a*'):rep(1e6)\n"
@@ -206,9 +244,9 @@ TEST_F(ScriptLimits, PatternWorkCountsAgainstTheBudget) {
     EXPECT_NE(OnlyReport().find("instruction budget spent in function 'Plain'"), std::string::npos);
 }
 
-// The matcher gives what Lua's own gives, results and errors, compared call by call against a
-// plain state with Lua's libraries.
-TEST_F(ScriptLimits, PatternFunctionsAgreeWithLuasOwn) {
+// The matcher and unpack give what Lua's own give, results and errors, compared call by call
+// against a plain state with Lua's libraries.
+TEST_F(ScriptLimits, LibraryReplacementsAgreeWithLuasOwn) {
     static const char* const kCalls[] = {
         "('hello world'):find('o w')",
         "('hello world'):find('o', 6)",
@@ -251,6 +289,7 @@ TEST_F(ScriptLimits, PatternFunctionsAgreeWithLuasOwn) {
         "('abc'):gsub('%w', {a = 'A', b = true, c = false})",
         "('abc'):gsub('%w', function(c) if c == 'b' then return nil end return c:upper() end)",
         "('abc'):gsub('^a', 'X')",
+        "('aaa'):gsub('^a', 'X')",
         "('x = 1, y = 2'):gsub('(%w+) = (%w+)', '%2 = %1')",
         "('abc'):gsub('b', 5)",
         "table.concat({('one two three'):match('(%a+) (%a+) (%a+)')}, ',')",
@@ -275,6 +314,13 @@ TEST_F(ScriptLimits, PatternFunctionsAgreeWithLuasOwn) {
         "string.match('x')",
         "('abc'):find('b', 2.9)",
         "('abc'):rep(2.5)",
+        "unpack({1, 2, 3})",
+        "unpack({1, 2, 3}, 2)",
+        "unpack({1, 2, 3}, -1, 1)",
+        "unpack({1, 2, 3}, 3, 1)",
+        "select('#', unpack({1, nil, 3}))",
+        "unpack({'a', 'b'}, 1.9, 2.9)",
+        "unpack('x')",
     };
     lua_State* own = luaL_newstate();
     luaL_openlibs(own);
@@ -303,13 +349,42 @@ TEST_F(ScriptLimits, PatternFunctionsAgreeWithLuasOwn) {
     EXPECT_TRUE(LuaReports().empty());
 }
 
+// Lua 5.1's allocator contract: a shrink never fails. With memory functions that fail every
+// shrink, the state still shrinks its tables and strings and goes on.
+TEST_F(ScriptLimits, AShrinkTheMemoryRefusesStillSucceeds) {
+    static const LuaMemoryFunctions kFailingShrinks = {
+        [](size_t size) { return std::malloc(size); },
+        [](void* block, size_t size) {
+            return size < malloc_usable_size(block) ? nullptr : std::realloc(block, size);
+        },
+        std::free,
+    };
+    SetLuaMemoryFunctions(&kFailingShrinks);
+    Reset();
+    SetLuaMemoryFunctions(nullptr);
+    ASSERT_TRUE(lua().IsOpen());
+    ASSERT_TRUE(
+        Load("local t = {}\n"
+             "for i = 1, 100000 do t[i] = i end\n"
+             "for i = 2, 100000 do t[i] = nil end\n"
+             "t.x = 1\n"  // a rehash shrinks the array part
+             "collectgarbage()\n"
+             "left = 0 for k in pairs(t) do left = left + 1 end"));
+    EXPECT_EQ(Global("left"), "2");
+    EXPECT_TRUE(LuaReports().empty()) << LuaReports()[0];
+    const size_t held = lua().MemoryInUse();
+    ASSERT_TRUE(Load("big = ('x'):rep(2^20) .. 'y'\nbig = nil\ncollectgarbage()"));
+    EXPECT_LT(lua().MemoryInUse(), held + (size_t(1) << 20));
+    Reset();  // closed with the failing functions: every block is freed once
+}
+
 // Finalizers run with the hooks off and from any collection: scripts cannot make them any more,
 // and a collection the engine starts is protected.
 TEST_F(ScriptLimits, ScriptsCannotMakeFinalizersAndCollectionsAreProtected) {
     ASSERT_TRUE(
-        Load("gone = tostring(newproxy) .. '/' .. tostring(gcinfo)\n"
+        Load("gone = tostring(newproxy) .. '/' .. tostring(gcinfo) .. '/' .. tostring(print)\n"
              "kept = type(collectgarbage)"));
-    EXPECT_EQ(Global("gone"), "nil/nil");
+    EXPECT_EQ(Global("gone"), "nil/nil/nil");
     EXPECT_EQ(Global("kept"), "function");
     EXPECT_FALSE(Load("local p = newproxy(true)\ngetmetatable(p).__gc = function() while true do end end"));
     EXPECT_NE(OnlyReport().find("attempt to call global 'newproxy'"), std::string::npos);
