@@ -1745,16 +1745,16 @@ TEST(GameProcess, DemoTownIconClickAnswersThroughThePicker) {
     EXPECT_NE(r.err.find("PLACE=3"), std::string::npos) << r.err;
 }
 
-// The demo's extras (scenario\extras.txt, pictures of tools/demo/make_extras_pictures.py), opened
-// from the title's third choice. Runs of two of the story's scenes first leave in the system save
-// what the story unlocks: the ending marks its scene and shows the night picture, the ribbon choice
-// shows the square and gives the first medal. Runs from the extras menu then find the gallery's
-// square and night cells open (its viewer zooms and follows the mouse), the ending in the scene
-// menu (played and back to the menu), the ribbon's medal lit (its picture shown, then a
-// cross-fade back), and the staff roll rising a pixel a frame.
+// The demo's extras (scenario\extras.txt, pictures of tools/demo/make_extras_pictures.py and
+// tools/demomenu), opened from the title's third choice. Runs of two of the story's scenes first
+// leave in the system save what the story unlocks: the ending marks its scene and shows the night
+// picture, the ribbon choice shows the square and gives the first medal. Runs from the extras menu
+// then find the gallery's square and night cells open (its viewer zooms and follows the mouse), the
+// ending in the scene menu (played and back to the menu) and the scenes not played locked, the
+// ribbon's medal lit (its card shown, then a cross-fade back), and the staff roll rising a pixel a
+// frame. A screen's 「おまけへもどる」 leads back to the extras menu, its 「タイトルへもどる」 to the title.
 namespace {
-constexpr uint32_t kExtrasBack = 0x181C38u, kBackButton = 0x3C5AA0u, kSecret = 0x781E1Eu, kMedalOn = 0xF0C828u,
-                   kMedalLarge = 0x3CA0C8u, kHeading = 0xE6AA3Cu;
+constexpr uint32_t kExtrasBack = 0x181C38u, kBackButton = 0x3C5AA0u, kMedalOn = 0xF0C828u, kHeading = 0xE6AA3Cu;
 
 std::string Clicks(std::initializer_list<std::pair<int, std::pair<int, int>>> clicks) {
     std::string input;
@@ -1813,13 +1813,13 @@ protected:
 TEST_F(DemoExtras, GalleryShowsTheSeenPicturesZoomsAndFollowsTheMouse) {
     // GALLERY; the square's cell; up held to zoom in; the mouse to the top-left and the
     // bottom-right corner; right (past its only picture: the viewer ends); the night's cell;
-    // cancel; BACK.
+    // cancel (the viewer); おまけへもどる.
     const std::string input = Clicks({{48, {1100, 150}}, {98, {150, 150}}}) +
                               "@pump 150 key Up down\n@pump 210 key Up up\n"
                               "@pump 220 mouse 0 0\n@pump 240 mouse 1280 720\n"
                               "@pump 260 key Right down\n@pump 262 key Right up\n" +
                               Clicks({{296, {400, 150}}}) + "@pump 360 key X down\n@pump 362 key X up\n" +
-                              Clicks({{396, {1100, 630}}});
+                              Clicks({{396, {1100, 550}}});
     const auto f = Extras(input, {98, 140, 230, 250, 290, 350, 390, 450});
     ASSERT_EQ(f.size(), 8u);
     const auto square = DataPicture("demo/bg/town.png");
@@ -1830,7 +1830,6 @@ TEST_F(DemoExtras, GalleryShowsTheSeenPicturesZoomsAndFollowsTheMouse) {
     // does not give its picture away.
     EXPECT_EQ(Rgb(f[0], 150, 110), Rgb(squareThumb, 50, 10));
     EXPECT_EQ(Rgb(f[0], 410, 110), Rgb(nightThumb, 50, 10));
-    EXPECT_NE(Rgb(f[0], 700, 150), kSecret);
     EXPECT_NE(Rgb(f[0], 700, 150), kExtrasBack) << "the locked cell is drawn";
     // The viewer: the square at its size over everything.
     for (auto [x, y] : {std::pair{100, 100}, {640, 360}, {1100, 630}})
@@ -1841,7 +1840,7 @@ TEST_F(DemoExtras, GalleryShowsTheSeenPicturesZoomsAndFollowsTheMouse) {
     EXPECT_TRUE(Near(Rgb(f[2], 300, 300), Rgb(square, 100, 100))) << std::hex << Rgb(f[2], 300, 300);
     EXPECT_TRUE(Near(Rgb(f[3], 1275, 715), Rgb(square, 1278, 718))) << std::hex << Rgb(f[3], 1275, 715);
     EXPECT_NE(AreaPixels(f[2], 0, 1280, 300, 301), AreaPixels(f[3], 0, 1280, 300, 301));
-    // Past the last picture: the grid; the night's viewer; cancel: the grid; BACK: the menu.
+    // Past the last picture: the grid; the night's viewer; cancel: the grid; おまけへもどる: the menu.
     EXPECT_EQ(Rgb(f[4], 150, 110), Rgb(squareThumb, 50, 10));
     EXPECT_EQ(Rgb(f[5], 640, 100), Rgb(night, 640, 100));
     EXPECT_EQ(Rgb(f[6], 150, 110), Rgb(squareThumb, 50, 10));
@@ -1856,8 +1855,12 @@ TEST_F(DemoExtras, SceneMenuReplaysTheEndingAndComesBack) {
     const auto f = Extras(input, {98, 160, 400, 650, 800});
     ASSERT_EQ(f.size(), 5u);
     const auto flight = DataPicture("demo/cg/flight.png");
-    EXPECT_EQ(Rgb(f[0], 150, 110), Rgb(DataPicture("thumbnail/ending.png"), 50, 10)) << "the seen ending";
-    EXPECT_NE(Rgb(f[0], 400, 150), kSecret);
+    // The night flight's thumbnail on the ending played; the museum's ending and the sky's scene,
+    // not played, locked.
+    EXPECT_EQ(Rgb(f[0], 150, 110), Rgb(DataPicture("thumbnail/flight.png"), 50, 10)) << "the seen ending";
+    EXPECT_NE(Rgb(f[0], 410, 110), Rgb(DataPicture("thumbnail/lanterns.png"), 50, 10));
+    EXPECT_NE(Rgb(f[0], 670, 110), Rgb(DataPicture("thumbnail/shooting.png"), 50, 10));
+    EXPECT_EQ(Rgb(f[0], 410, 110), Rgb(f[0], 670, 110)) << "two locked cells";
     // Black, the ending plays over the night flight's picture, black again at its end ...
     EXPECT_EQ(Rgb(f[1], 150, 110), 0u);
     EXPECT_EQ(Rgb(f[1], 1100, 630), 0u);
@@ -1870,18 +1873,20 @@ TEST_F(DemoExtras, SceneMenuReplaysTheEndingAndComesBack) {
 }
 
 TEST_F(DemoExtras, MedalScreenAndStaffRoll) {
-    // MEDALS; the ribbon's medal; decide closes its viewer; BACK; CREDITS.
+    // MEDALS; the ribbon's medal; decide closes its card; おまけへもどる; CREDITS.
     std::string input = Clicks({{48, {1100, 350}}, {98, {200, 180}}}) + "@pump 160 key Z down\n@pump 162 key Z up\n" +
-                        Clicks({{218, {1100, 630}}, {278, {1100, 450}}});
+                        Clicks({{218, {1100, 550}}, {278, {1100, 450}}});
     const auto f = Extras(input, {98, 140, 165, 200, 330, 350});
     ASSERT_EQ(f.size(), 6u);
     // Two defined medals; only the ribbon's is lit.
     EXPECT_EQ(Rgb(f[0], 200, 150), kMedalOn);
     EXPECT_NE(Rgb(f[0], 400, 150), kMedalOn);
     EXPECT_NE(Rgb(f[0], 400, 150), kExtrasBack) << "the medal not won is drawn";
-    // Its large picture in the viewer, then a cross-fade back to the grid.
-    EXPECT_EQ(Rgb(f[1], 300, 240), kMedalLarge);
-    EXPECT_NE(Rgb(f[2], 300, 240), kMedalLarge);
+    // Its card in the viewer (tools/demomenu, whole-screen), then a cross-fade back to the grid.
+    const auto card = DataPicture("demo/extras/medal00_large.png");
+    EXPECT_EQ(Rgb(f[1], 300, 240), Rgb(card, 300, 240));
+    EXPECT_EQ(Rgb(f[1], 420, 300), Rgb(card, 420, 300)) << "the medal";
+    EXPECT_NE(Rgb(f[2], 300, 240), Rgb(card, 300, 240));
     EXPECT_NE(Rgb(f[2], 300, 240), kExtrasBack);
     EXPECT_EQ(Rgb(f[3], 300, 240), kExtrasBack);
     EXPECT_EQ(Rgb(f[3], 200, 150), kMedalOn);
@@ -1897,22 +1902,64 @@ TEST_F(DemoExtras, MedalScreenAndStaffRoll) {
     EXPECT_EQ(headingTop(f[5]), top - 20);
 }
 
-// The title's third choice opens the extras menu, whose BACK leads to the title again.
+// The title's third choice opens the extras menu, whose 「タイトルへもどる」 leads to the title
+// again; so does the one on a screen the menu opened (the scene list).
 TEST_F(DemoExtras, TheTitleOpensTheExtrasAndBackLeadsToIt) {
-    vgtest::WriteBytes(game_->path("title.txt"), Clicks({{126, {640, 458}}, {248, {1100, 630}}}));
+    vgtest::WriteBytes(game_->path("title.txt"),
+                       Clicks({{126, {640, 458}}, {248, {1100, 630}}, {376, {640, 458}}, {498, {1100, 250}},
+                               {560, {1100, 630}}}));
     fs::remove_all(game_->path("dumps"));
-    const std::vector<int> at = {120, 220, 330};
-    RunResult r = game_->Run({"VG_MAX_FRAMES=330", "VG_INPUT=" + game_->path("title.txt"),
+    const std::vector<int> at = {120, 220, 330, 470, 550, 650};
+    RunResult r = game_->Run({"VG_MAX_FRAMES=650", "VG_INPUT=" + game_->path("title.txt"),
                               "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game_->path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     ExpectOnlyReports(r.err);
     const auto f = DumpsInOrder(game_->path("dumps"), at);
-    ASSERT_EQ(f.size(), 3u);
+    ASSERT_EQ(f.size(), at.size());
     const auto title = DataPicture("demo/title/title.png");
     EXPECT_EQ(Rgb(f[0], 100, 100), Rgb(title, 100, 100));
     EXPECT_EQ(Rgb(f[1], 100, 100), kExtrasBack);
     EXPECT_EQ(Rgb(f[1], 1030, 130), kBackButton) << "the GALLERY button";
     EXPECT_EQ(Rgb(f[2], 100, 100), Rgb(title, 100, 100));
+    EXPECT_EQ(Rgb(f[3], 100, 100), kExtrasBack) << "the extras again";
+    EXPECT_EQ(Rgb(f[4], 150, 110), Rgb(DataPicture("thumbnail/flight.png"), 50, 10)) << "the scene list";
+    EXPECT_EQ(Rgb(f[5], 100, 100), Rgb(title, 100, 100)) << "the scene list's button";
+}
+
+// The scene list follows the scenes played: in a fresh game, a run of one scene of the story marks
+// it, and the extras' scene list shows its thumbnail while the others stay locked (the flight's
+// ending, the museum's ending, the sky, in that order).
+TEST(GameProcess, DemoSceneListShowsTheScenesPlayed) {
+    const struct {
+        const char* label;
+        int cell;
+        const char* thumbnail;
+    } played[] = {{"ENDINGSTAY", 1, "thumbnail/lanterns.png"}, {"SHOOTING", 2, "thumbnail/shooting.png"}};
+    for (const auto& p : played) {
+        SCOPED_TRACE(p.label);
+        GameRun game;
+        RunResult scene = game.Run({std::string("VG_START_LABEL=") + p.label, "VG_MAX_FRAMES=20"});
+        ASSERT_EQ(scene.status, 0) << scene.err;
+        vgtest::WriteBytes(game.path("input.txt"), Clicks({{48, {1100, 250}}}));
+        RunResult r = game.Run({"VG_START_LABEL=EXTRAS", "VG_MAX_FRAMES=98", "VG_INPUT=" + game.path("input.txt"),
+                                "VG_DUMP_FRAMES=98", "VG_DUMP_DIR=" + game.path("dumps")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto f = DumpsInOrder(game.path("dumps"), {98});
+        ASSERT_EQ(f.size(), 1u);
+        // A played scene's thumbnail; the locked cells alike, none giving its picture away.
+        const char* const thumbnails[] = {"thumbnail/flight.png", "thumbnail/lanterns.png", "thumbnail/shooting.png"};
+        const uint32_t locked = Rgb(f[0], 150 + 260 * (p.cell == 0 ? 1 : 0), 110);
+        for (int cell = 0; cell < 3; ++cell) {
+            const uint32_t shown = Rgb(f[0], 150 + 260 * cell, 110);
+            const uint32_t thumbnail = DemoDataPixel(thumbnails[cell], 50, 10);
+            if (cell == p.cell) {
+                EXPECT_EQ(shown, thumbnail) << "cell " << cell;
+            } else {
+                EXPECT_EQ(shown, locked) << "cell " << cell;
+                EXPECT_NE(shown, thumbnail) << "cell " << cell;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -2037,6 +2084,103 @@ TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
     int32_t leftOn = -1;
     ini.GetInt("SYSTEM", "GAMEDATAPAGE", leftOn);
     EXPECT_EQ(leftOn, 1) << "the page the screen was left on";
+}
+
+// A slot's title is the day of the story it was saved on: with the mouse alone, the week's first
+// page (the evening of 7月20日) is saved into slot 1 from the system menu; the plan is made (five
+// days in the library) and on the next day's first page at the museum slot 2 is saved the same
+// way. On the save screen the two titles, white under each panel's date, read 「7月20日」 and
+// 「7月21日」: the same 「7月2」, then another figure.
+TEST(GameProcess, DemoSlotTitleIsTheDayOfTheSave) {
+    using namespace demoslots;
+    GameRun game;
+    DemoInput in;
+    const auto save = [&](int at, int slot) {
+        in.Click(at, kMenuX, kMenuY).Click(at + 75, kItemX, kSaveY);
+        in.Click(at + 170, kPanelX + 580 * (slot - 1), kPanelY).Click(at + 220, kYesX, kAnswerY);
+    };
+    save(100, 1);
+    in.At(470, "mouse 640 360 right").At(472, "mouse 640 360");  // the save screen goes
+    // The schedule: the library's group, its first level five times, 決定.
+    std::vector<std::array<int, 3>> plan = {{670, 275, 477}};
+    for (int i = 0; i < 5; ++i) plan.push_back({700 + 10 * i, 288, 558});
+    plan.push_back({760, 510, 420});
+    for (const auto& c : plan) in.Click(c[0], c[1], c[2]);
+    // Pages turned by a click where no button lies, every 8 frames, but near the plan's clicks and
+    // while the second save is made.
+    for (int at = 560; at < 920; at += 8) {
+        bool near = false;
+        for (const auto& c : plan) near |= std::abs(at - c[0]) < 8;
+        if (!near) in.Click(at, 1270, 360);
+    }
+    save(940, 2);
+    vgtest::WriteBytes(game.path("input.txt"), in.text());
+    RunResult r = game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=1301", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=1300", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    const auto f = DumpsInOrder(game.path("dumps"), {1300});
+    ASSERT_EQ(f.size(), 1u);
+    // The white of a title, column by column from the panel's title place (160, 34): 80 x 26.
+    const auto title = [&](int slot) {
+        std::vector<std::vector<bool>> columns;
+        for (int x = 0; x < 80; ++x) {
+            std::vector<bool> column;
+            for (int y = 100; y < 126; ++y) {
+                const uint32_t p = Rgb(f[0], 240 + 580 * (slot - 1) + x, y);
+                column.push_back((p >> 16) > 180 && (p >> 8 & 255) > 180 && (p & 255) > 180);
+            }
+            columns.push_back(column);
+        }
+        return columns;
+    };
+    const auto one = title(1), two = title(2);
+    int inked = 0;
+    for (const auto& column : one) inked += std::count(column.begin(), column.end(), true);
+    EXPECT_GT(inked, 100) << "a title";
+    EXPECT_TRUE(std::equal(one.begin(), one.begin() + 36, two.begin())) << "7月2";
+    EXPECT_FALSE(std::equal(one.begin() + 36, one.begin() + 46, two.begin() + 36)) << "0 and 1";
+}
+
+// The autosave the eve's choice writes (slot 48) is the last panel of the load screen's eighth
+// and last page, green and marked 「オート No.48」 under its day, 7月25日, and loads: the eve's
+// choice is back. The week is played by keys up to the choice; the next run opens the load screen
+// from the title's つづきから.
+TEST(GameProcess, DemoAutosaveIsOnTheLastPageOfTheLoadScreenAndLoads) {
+    using namespace demoslots;
+    GameRun game;
+    vgtest::WriteBytes(game.path("week.txt"), WeekInput(Device::kKeyboard, Plan::kStudy, {1244, 1544}, 1235));
+    RunResult week = game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=1236", "VG_INPUT=" + game.path("week.txt")});
+    ASSERT_EQ(week.status, 0) << week.err;
+    ASSERT_TRUE(fs::exists(game.userFolder() + "/SaveData/slot048.vstrgl"));
+    DemoInput in;
+    in.Click(130, 640, 368);                                              // つづきから
+    for (int i = 0; i < 7; ++i) in.Click(220 + 40 * i, kNextX, kPageButtonY);  // to the eighth page
+    in.Click(620, 930, 485).Click(670, kYesX, kAnswerY);                  // load slot 48
+    vgtest::WriteBytes(game.path("input.txt"), in.text());
+    RunResult r = game.Run({"VG_MAX_FRAMES=901", "VG_INPUT=" + game.path("input.txt"), "VG_DUMP_FRAMES=600,900",
+                            "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    const auto f = DumpsInOrder(game.path("dumps"), {600, 900});
+    ASSERT_EQ(f.size(), 2u);
+    const auto light = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2) {
+        int n = 0;
+        for (uint32_t p : AreaPixels(img, x1, x2, y1, y2))
+            n += ((p >> 16) & 255) > 180 && ((p >> 8) & 255) > 180 && (p & 255) > 180;
+        return n;
+    };
+    // The sixth panel (from (660, 410)): the autosave's green rim, its number, its day; the first
+    // panel of the page is empty and has only its number.
+    const uint32_t rim = Rgb(f[0], 660, 480);
+    EXPECT_TRUE((rim >> 8 & 255) > 0xA0 && (rim >> 16) < 0x90 && (rim & 255) < 0xA0) << std::hex << rim << ": green";
+    EXPECT_GT(light(f[0], 1040, 1150, 422, 444), 20) << "オート No.48";
+    EXPECT_GT(light(f[0], 820, 900, 440, 466), 30) << "7月25日";
+    EXPECT_EQ(light(f[0], 240, 600, 100, 220), 0) << "an empty panel";
+    // Loaded: the eve's two choices on their bars.
+    int words = 0;
+    for (uint32_t p : AreaPixels(f[1], 550, 1100, 250, 396)) words += (p & 0xFFFFFFu) == 0xFFFFFFu;
+    EXPECT_GT(words, 300);
 }
 
 // The demo's settings screen from the system menu: the message speed's track clicked at 90 (its

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the pictures of the demo's extras (scenario\\extras.txt): the extras menu and its
-buttons, the thumbnails of the story's pictures (made from them: run this again after they
-change), the picture nobody sees, the locked placeholders, the medal cells and pictures, and the
-staff roll's heading. Every picture of its own is made of flat colours (the end-to-end test counts
+"""Writes the pictures of the demo's extras (scenario\\extras.txt): the thumbnails of the older
+scenes' pictures (made from them: run this again after they change), the locked placeholders and
+the medal cells. Every picture of its own is made of flat colours (the end-to-end test counts
 them). Run from the repository root; the output is committed."""
 import os
 
@@ -40,7 +39,6 @@ MEDAL_CELL = 120
 # The colours the end-to-end test looks for.
 MENU_BACK = (24, 28, 56)
 BUTTON_FILL, BUTTON_LIT, BUTTON_INK = (60, 90, 160), (230, 170, 60), (250, 250, 250)
-SECRET = (120, 30, 30)
 LOCKED = (70, 70, 70)
 MEDAL_ON, MEDAL_OFF = (240, 200, 40), (90, 90, 100)
 
@@ -108,25 +106,20 @@ def medal(colour, ring):
 if __name__ == "__main__":
     # The extras menu's ground, buttons, arrows and the staff roll's heading are drawn with the
     # game's font by tools/demomenu (vgdemomenu).
-    # Thumbnails (the engine looks for "thumbnail\\" + the entry's file name): the story's square
-    # and night pictures, the night again for the ending's scene, and the secret picture.
+    # Thumbnails (the engine looks for "thumbnail\\" + the entry's file name): the square and
+    # night pictures of the older scenes. The story's own (its places, events and scenes) are drawn
+    # by tools/demoscenes.
     thumbs = os.path.join(DATA, "thumbnail")
     for source, name in [(os.path.join("picture", "background.png"), "background.png"),
-                         (os.path.join("scene", "night.png"), "night.png"),
-                         (os.path.join("scene", "night.png"), "ending.png")]:
+                         (os.path.join("scene", "night.png"), "night.png")]:
         write_png(os.path.join(thumbs, name), THUMB_W, THUMB_H, shrunk(os.path.join(DATA, "demo", source)))
-    write_png(os.path.join(OUT, "secret.png"), 1280, 720, lambda x, y: SECRET + (255,))
-    write_png(os.path.join(thumbs, "secret.png"), THUMB_W, THUMB_H, lambda x, y: SECRET + (255,))
     write_png(os.path.join(thumbs, "empty.png"), THUMB_W, THUMB_H,
               boxed(LOCKED, (40, 40, 40), 4, THUMB_W, THUMB_H))
     gallery = os.path.join(DATA, "Parts", "gallery")
     write_png(os.path.join(gallery, "ev_empty.png"), 1280, 720, lambda x, y: LOCKED + (255,))
     write_png(os.path.join(gallery, "empty.png"), 1280, 720, lambda x, y: LOCKED + (255,))
 
-    # Medals: the cells (owned and not) and each medal's large picture.
+    # Medals: the cells (owned and not). The card each opens is drawn by tools/demomenu.
     write_png(os.path.join(OUT, "medal_on.png"), MEDAL_CELL, MEDAL_CELL, medal(MEDAL_ON, (200, 120, 20)))
     write_png(os.path.join(OUT, "medal_off.png"), MEDAL_CELL, MEDAL_CELL, medal(MEDAL_OFF, (60, 60, 70)))
-    for n, colour in [(0, (60, 160, 200)), (1, (120, 200, 90))]:
-        write_png(os.path.join(OUT, "medal%02d_large.png" % n), 640, 480,
-                  boxed(colour, MEDAL_ON, 12, 640, 480))
 

@@ -1,6 +1,6 @@
 // Writes the pictures and the jingle of the demo's choice scene: a base panel and two picture
-// choices, the blue and the red ribbon (each a normal and a pointed picture), a medal whose halves differ so
-// its spin shows, the medal jingle, and the knob pictures of the backlog's scroll bar.
+// choices, the blue and the red ribbon (each a normal and a pointed picture), two medals whose halves differ
+// so their spin shows, the medal jingle, and the knob pictures of the backlog's scroll bar.
 //
 //   vgdemochoice <data folder>
 #include <cmath>
@@ -18,15 +18,16 @@ using vgdemo::Box;
 using vgdemo::Picture;
 using vgdemo::Save;
 
-// A disc, gold on the left half and amber on the right, with a dark star-like notch on the left.
-std::vector<uint8_t> Medal(int size) {
-    return Picture(size, size, [size](int x, int y) -> uint32_t {
+// A disc, one colour on the left half and another on the right (gold and amber for the first
+// medal), with a dark star-like notch on the left.
+std::vector<uint8_t> Medal(int size, uint32_t left = 0xFFF0D040u, uint32_t right = 0xFFE08020u) {
+    return Picture(size, size, [size, left, right](int x, int y) -> uint32_t {
         const double r = size / 2.0, dx = x + 0.5 - r, dy = y + 0.5 - r;
         const double d = std::sqrt(dx * dx + dy * dy);
         if (d > r - 1) return 0x00000000u;
         if (d > r - 5) return 0xFF806020u;
         if (dx < -r / 3 && std::fabs(dy) < r / 6) return 0xFF403010u;
-        return dx < 0 ? 0xFFF0D040u : 0xFFE08020u;
+        return dx < 0 ? left : right;
     });
 }
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     ok = ok && Save(dir + "right.png", Ribbon(0xFFC05030u, 0xFF101010u, 0xFFF07A5Au));
     ok = ok && Save(dir + "right_on.png", Ribbon(0xFFF0A890u, 0xFFFFFFFFu, 0xFFF07A5Au));
     ok = ok && Save(data + "/demo/medal/medal00.png", Medal(96));
+    ok = ok && Save(data + "/demo/medal/medal01.png", Medal(96, 0xFF90D0F0u, 0xFF4080C8u));
     ok = ok &&
          Save(data + "/Parts/gss/get.wav", audiotest::MakeWav(1, 22050, 16, Jingle({784, 988, 1175}, 150)));
     ok = ok && Save(data + "/System/slider/vslider_u.png", Box(8, 6, 1, 0xFFD0D0D8u, 0xFF606068u));

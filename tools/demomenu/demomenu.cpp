@@ -1,10 +1,13 @@
 // Writes the demo's menus that are not the story's own screens: the sound of its menus and
 // buttons (a short tick), the top menu bar (its bar, eight labelled buttons in two looks, the
 // on-mark, the auto and dramatic indicators, the volume slider) and the extras menu (its ground
-// under the heading 「おまけ」, five labelled buttons in two looks, the page arrows, the staff
-// roll's heading).
+// under the heading 「おまけ」, five labelled buttons in two looks and its screens' way back to it,
+// the page arrows, the staff roll's heading, and the card each won medal opens: the medal, its
+// name and how it was won).
 //
 //   vgdemomenu <data folder>
+#include <cairo.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -70,6 +73,31 @@ bool MenuBar(const std::string& dir) {
     return ok;
 }
 
+// The card a won medal opens in the extras' medal screen, drawn whole-screen (the viewer puts the
+// picture at the top-left corner): the medal between its two colours, its name, how it was won,
+// and how to close the card.
+std::vector<uint8_t> MedalCard(const std::string& name, const std::string& line1, const std::string& line2,
+                               uint32_t left, uint32_t right) {
+    Canvas c(1280, 720);
+    c.Clear(0xE0080C18u);
+    vgdemo::Panel(c, 240, 150, 800, 420, 0xFF283C70u, 0xFF18224Au, 0xFFE6C850u, 18, 4);
+    const double cx = 420, cy = 340, r = 110;
+    c.Circle(cx, cy, r + 8).Colour(0xFF806020u).Fill();
+    cairo_save(c.Cr());
+    c.Circle(cx, cy, r);
+    cairo_clip(c.Cr());
+    c.Rect(cx - r, cy - r, r, 2 * r).Colour(left).Fill();
+    c.Rect(cx, cy - r, r, 2 * r).Colour(right).Fill();
+    cairo_restore(c.Cr());
+    c.Star(cx, cy, 62, 26, 5).Colour(0xFFFFF4C0u).FillKeep();
+    c.Colour(0xFF806020u).Stroke(3);
+    c.Text(580, 300, 46, name, 0xFFFFE080u);
+    c.Text(580, 370, 26, line1, 0xFFF4F4F8u);
+    c.Text(580, 410, 26, line2, 0xFFF4F4F8u);
+    c.Text(640, 530, 20, U8(u8"クリック・決定でとじる"), 0xFFB8C4E0u, vgdemo::Align::Centre);
+    return c.Png();
+}
+
 bool Extras(const std::string& dir) {
     const uint32_t ground = 0xFF181C38u, fill = 0xFF3C5AA0u, lit = 0xFFE6AA3Cu, ink = 0xFFFAFAFAu;
     Canvas menu(1280, 720);
@@ -83,7 +111,8 @@ bool Extras(const std::string& dir) {
                    {"scenes", u8"回想"},
                    {"medals", u8"メダル"},
                    {"credits", u8"スタッフロール"},
-                   {"back", u8"タイトルへもどる"}};
+                   {"back", u8"タイトルへもどる"},
+                   {"menu_back", u8"おまけへもどる"}};
     for (const auto& bt : buttons) {
         ok = ok &&
              Save(dir + bt.name + ".png", FlatButton(220, 64, U8(bt.word), fill, 0xFF14141Eu, ink, 24, 8));
@@ -95,6 +124,12 @@ bool Extras(const std::string& dir) {
     Canvas heading(400, 80);
     heading.Text(200, 58, 48, U8(u8"風見町の七日間"), lit, vgdemo::Align::Centre);
     ok = ok && Save(dir + "credits_title.png", heading.Png());
+    ok = ok && Save(dir + "medal00_large.png",
+                    MedalCard(U8(u8"はじめての選択"), U8(u8"祭りの屋台で、おばあちゃんへの"),
+                              U8(u8"おみやげのリボンを選んだ。"), 0xFFF0D040u, 0xFFE08020u));
+    ok = ok && Save(dir + "medal01_large.png",
+                    MedalCard(U8(u8"展示の完成"), U8(u8"ツバメ号の説明文を書き上げて、"),
+                              U8(u8"祭りの夜の展示に間に合わせた。"), 0xFF90D0F0u, 0xFF4080C8u));
     return ok;
 }
 

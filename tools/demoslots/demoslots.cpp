@@ -1,8 +1,8 @@
 // Writes the pictures and sounds of the demo's save, load and settings screens: the message
 // window's menu button and the system menu it opens (save, load, settings, back to the title, quit,
 // close), the save and load screens' frames under their titles 「セーブ」 and 「ロード」, the panels
-// (empty, with data, autosave), the page buttons and the delete button, the confirmations (each
-// with its question) with their yes and no, the settings' two pages with every slider's name, their
+// (empty, with data, autosave) and their numbers, the page buttons and the delete button, the confirmations
+// (each with its question) with their yes and no, the settings' two pages with every slider's name, their
 // tracks, knobs, buttons and tabs, and the settings' open and close sounds (copies of the demo's
 // chime and tick, which vgdemosound writes first). Every button carries its word.
 //
@@ -91,6 +91,18 @@ int main(int argc, char** argv) {
     ok = ok && Save(dir + "panel_over.png", Box(540, 150, 2, 0x40FFFFFFu, kWhite));
     ok = ok && Save(dir + "dust.png", Box(28, 28, 2, 0xFFA03030u, kWhite));
     ok = ok && Save(dir + "dust_over.png", Box(28, 28, 2, 0xFFE04040u, kWhite));
+    // Each panel's number, right-aligned in 110 x 22 at the panel's top right (eight pages of six
+    // hold 48 slots; the last is the autosave, which says so).
+    for (int n = 1; n <= 48; ++n) {
+        Canvas c(110, 22);
+        char number[16];
+        std::snprintf(number, sizeof number, "No.%02d", n);
+        const std::string word = (n == 48 ? U8(u8"オート ") : std::string()) + number;
+        c.Text(108, 18, 16, word, 0xFFC0D0F0u, vgdemo::Align::Right);
+        char name[32];
+        std::snprintf(name, sizeof name, "no%02d.png", n);
+        ok = ok && Save(dir + name, c.Png());
+    }
     button("page1", "_over", 150, 40, U8(u8"◀ まえ"), 20);
     button("page2", "_over", 150, 40, U8(u8"つぎ ▶"), 20);
     button("page3", "_over", 150, 40, U8(u8"もどる"), 20);

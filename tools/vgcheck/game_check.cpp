@@ -21,6 +21,7 @@
 #include "adv/script/keywords.h"
 #include "adv/script/layout_reader.h"
 #include "adv/script/system_layout.h"
+#include "adv/screens/slots/data_selector.h"
 #include "core/app/default_settings.h"
 #include "core/archive/archive_reader.h"
 #include "core/base/folders.h"
@@ -303,8 +304,18 @@ void Checker::CheckLayout() {
                 const bool scenario = std::strcmp(e->Value(), "scenario") == 0;
                 for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
                     const std::string value = a->Value() ? a->Value() : "";
-                    if (LooksLikeFile(value))
-                        Check(value, e->Row(), std::string("<") + e->Value() + " " + a->Name() + "=>");
+                    const std::string what = std::string("<") + e->Value() + " " + a->Name() + "=>";
+                    if (std::strcmp(e->Value(), "datano") == 0 && std::strcmp(a->Name(), "file") == 0) {
+                        // The slot screens' number pictures: a name with one integer conversion,
+                        // filled with the slot's number; the first slot's picture stands for all.
+                        std::string first;
+                        if (FormatSlotNumber(value, 1, first))
+                            Check(first, e->Row(), what);
+                        else
+                            c.Add(shown, e->Row(), what + ": " + value + " is not a slot-number format");
+                    } else if (LooksLikeFile(value)) {
+                        Check(value, e->Row(), what);
+                    }
                 }
                 if (scenario && e->GetText()) {
                     const std::string value = e->GetText();
