@@ -36,6 +36,13 @@ bool TextFullyShown() {
     return text && text->IsConfirmable();
 }
 
+// A shown text that waited long enough goes on without a press (an idle player, or one who holds
+// the fire button throughout).
+bool TextAdvancesByItself() {
+    const tolvimar::CMessageText* text = MessageText();
+    return text && text->AdvancesByItself();
+}
+
 // The count check of five functions: the message, and false for the caller to give up.
 bool CountIs(ScriptArgs& a, int expected, const char* message) {
     if (a.Count() == expected) return true;
@@ -61,7 +68,12 @@ int NamePlate(lua_State* L) {
 int GetNextButton(lua_State* L) {
     if (!g_Main || !TextFullyShown()) return ReturnBool(L, false);
     CInput& in = g_Main->input;
-    if ((in.inputWord & inputbit::kP) || !in.IsPushedDecideEx()) return ReturnBool(L, false);
+    const bool pressed = !(in.inputWord & inputbit::kP) && in.IsPushedDecideEx();
+    if (!pressed) {
+        if (!TextAdvancesByItself()) return ReturnBool(L, false);
+        ClosePrompt();
+        return ReturnBool(L, true);
+    }
     ConsumePress();
     ClosePrompt();
     return ReturnBool(L, true);
@@ -145,7 +157,12 @@ int GetPrompt(lua_State* L) {
     if (!g_Main->input.IsPushedDecideAny()) {
         const CSoundObjects* sounds = MainSounds();
         const bool voicePlaying = sounds && sounds->voice.IsPlaying();
-        if (!autoMode || voicePlaying) return ReturnBool(L, false);
+        if ((!autoMode || voicePlaying) && !TextAdvancesByItself()) return ReturnBool(L, false);
+        // Gone on by itself: no press to take, no advance sound.
+        if (!autoMode) {
+            ClosePrompt();
+            return ReturnBool(L, true);
+        }
     }
     if (!autoMode && g_ShootingWorld) g_ShootingWorld->Sound(WorldSound::kNext).Play(false, 0);
     ConsumePress();

@@ -138,6 +138,8 @@ int32_t CMessageText::Shown() const {
 void CMessageText::SetText(const std::string& value) {
     ClosePrompt();
     shown = 0.0;
+    shownFrames_ = 0;
+    heldThroughout_ = true;
     text.SetText(value);
 }
 
@@ -176,6 +178,9 @@ void CMessageText::Update() {
         shownByPress_ = true;
     }
     if (IsFullyShown() && !prompt) MakePrompt();
+    if (!IsFullyShown()) return;
+    ++shownFrames_;
+    if (!g_Main || !(g_Main->input.inputWord & inputbit::kDecide)) heldThroughout_ = false;
 }
 
 void CMessageText::Draw() {

@@ -77,6 +77,11 @@ public:
     static constexpr int32_t kInstantSpeed = 97;
     // Slower settings (0 among them) type at this speed: a character every four frames.
     static constexpr int32_t kSlowestSpeed = 5;
+    // A shown text goes on by itself after this many frames of play: sooner when the fire button
+    // (decide) was held through all of them, as a player who keeps shooting does, than for a
+    // player who presses nothing, so that neither holds the stage for ever.
+    static constexpr int32_t kHeldAdvanceFrames = 180;
+    static constexpr int32_t kIdleAdvanceFrames = 600;
 
     explicit CMessageText(const std::string& text);
     // Deletes its prompt with it.
@@ -96,6 +101,10 @@ public:
     // Every character is shown, and not by a press in this frame, which the confirm tests must not
     // take as their own.
     bool IsConfirmable() const { return IsFullyShown() && !shownByPress_; }
+    // The text has been fully shown long enough to go on without a press (see kHeldAdvanceFrames).
+    bool AdvancesByItself() const {
+        return IsConfirmable() && shownFrames_ >= (heldThroughout_ ? kHeldAdvanceFrames : kIdleAdvanceFrames);
+    }
     CPrompt* Prompt() const { return prompt.As<CPrompt>(); }
     // Characters shown so far (9999 once the whole text shows at once).
     int32_t Shown() const;
@@ -110,7 +119,9 @@ public:
 private:
     void MakePrompt();
 
-    bool shownByPress_ = false;  // this frame's decide press showed the rest of the text
+    bool shownByPress_ = false;   // this frame's decide press showed the rest of the text
+    int32_t shownFrames_ = 0;     // frames of play since the whole text was shown
+    bool heldThroughout_ = true;  // decide held in each of those frames
 };
 
 }  // namespace tolvimar

@@ -250,6 +250,54 @@ TEST_F(StageMessage, GetPromptTable) {
     EXPECT_EQ(Value("GetPrompt()"), 0.0) << "no text";
 }
 
+// A shown line never holds the stage for ever: with the fire button (decide) held through every
+// frame since the text was whole it goes on by itself after 180 frames, with nothing pressed (or
+// the button let go on the way) after 600; frames under the pause menu do not count, and no press
+// is taken nor the advance sound played.
+TEST_F(StageMessage, AShownLineGoesOnByItselfForAHeldOrIdleFireButton) {
+    struct Case {
+        const char* what;
+        const char* call;
+        bool held, releasedOnce;
+        int frames;
+    } const cases[] = {
+        {"held", "GetPrompt()", true, false, CMessageText::kHeldAdvanceFrames},
+        {"idle", "GetPrompt()", false, false, CMessageText::kIdleAdvanceFrames},
+        {"let go once", "GetPrompt()", true, true, CMessageText::kIdleAdvanceFrames},
+        {"held, next button", "GetNextButton()", true, false, CMessageText::kHeldAdvanceFrames},
+        {"idle, next button", "GetNextButton()", false, false, CMessageText::kIdleAdvanceFrames},
+    };
+    static_assert(CMessageText::kHeldAdvanceFrames < CMessageText::kIdleAdvanceFrames);
+    CSound& next = world->Sound(WorldSound::kNext);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t word = c.held ? inputbit::kDecide : 0;
+        Words(word, word);
+        ShowFinished("line");  // the first frame of the whole text
+        // The pause menu's frames in between change nothing.
+        Main().modal = 1;
+        for (int f = 0; f < 1000; ++f) UpdateAllTasks();
+        Main().modal = 0;
+        for (int f = 2; f < c.frames; ++f) {
+            Words(c.releasedOnce && f == 5 ? 0 : word, word);
+            UpdateAllTasks();
+        }
+        Words(word, word);
+        EXPECT_EQ(Value(c.call), 0.0) << "one frame short";
+        UpdateAllTasks();
+        next.restartGuard = 0;
+        EXPECT_EQ(Value(c.call), 1.0);
+        EXPECT_EQ(Text()->Prompt(), nullptr) << "the prompt closes";
+        EXPECT_EQ(next.restartGuard, 0) << "no advance sound";
+        EXPECT_EQ(Main().input.prevInputWord, word) << "no press taken";
+        // A new line waits again.
+        world->SetPromptText("again");
+        UpdateAllTasks();
+        EXPECT_EQ(Value(c.call), 0.0);
+        world->CloseMessageWindow();
+    }
+}
+
 // The other confirm tests: GetOkButton on the press only, GetBombButton a number, GetNextButton
 // on a finished text only.
 TEST_F(StageMessage, ConfirmTestsReadTheirPress) {
