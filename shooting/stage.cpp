@@ -170,7 +170,7 @@ CStage::CStage(int n, bool playBack) : number(n), replay(playBack ? 1 : 0) {
 
 CStage::~CStage() {
     thread_.reset();
-    if (g_Main) g_Main->modal = 0;
+    if (g_Main) g_Main->modal = g_Main->screenHeld = 0;
 }
 
 void CStage::EndWithoutScript() {
@@ -236,20 +236,31 @@ void CStage::Update() {
     CShootingWorld* world = g_ShootingWorld;
     ++frame;
     if (StopWatchedReplay()) return;
+    if (!m.modal) m.screenHeld = 0;  // a pause ended by another task (a game over) holds nothing
 
+    // A press of P while the game cannot pause yet is held until it can (a game over drops it): a
+    // bomb's time stop, a fade, a banner or a line of the stage's own message box pause at once,
+    // a scene of the story's scenario once it has ended.
     const bool pPressed = m.input.keys[plat::key::P] && !m.input.prevKeys[plat::key::P];
-    if (pPressed && world && !world->gameOver && m.fadeValue == 0.0f && !world->adventureRunning) {
-        m.modal = m.modal ? 0 : 1;
+    if (pPressed && m.modal) {
+        m.modal = m.screenHeld = 0;
         m.input.CurrentStream().disabled = true;
-        if (m.modal) {
-            Pause();
-        } else {
-            Unpause();
-        }
+        Unpause();
+    } else if (pPressed) {
+        pauseRequested = 1;
+    }
+    if (!world || world->gameOver) pauseRequested = 0;
+    if (pauseRequested && !m.modal && !InterpreterRuns()) {
+        pauseRequested = 0;
+        m.modal = m.screenHeld = 1;
+        m.input.CurrentStream().disabled = true;
+        Pause();
     }
 
     if (m.modal) {
-        if (!InterpreterRuns() && !(world && world->adventureRunning)) {
+        // The menu stays until it is answered: one that went away by any other way comes back.
+        if (!pauseDialog) OpenPauseMenu();
+        if (!InterpreterRuns()) {
             // Cancel (keyboard, right button, pad) answers as resume does.
             const int answer = m.input.IsPushedCancel() && m.dialogResult == -1 ? 0 : m.dialogResult;
             if (answer == 1) return Retry();
@@ -350,7 +361,7 @@ void CStage::Unpause() {
 
 void CStage::Resume() {
     CMain& m = *g_Main;
-    m.modal = 0;
+    m.modal = m.screenHeld = 0;
     if (auto* dialog = pauseDialog.As<CGraphicDialog>()) dialog->Close();
     // The press that chose resume stays out of play: the pause frame's words go on, then 30 locked
     // (empty) frames.
@@ -362,7 +373,7 @@ void CStage::Resume() {
 
 // The record is restored in place, so whatever points into it stays valid.
 void CStage::Retry() {
-    g_Main->modal = 0;
+    g_Main->modal = g_Main->screenHeld = 0;
     ReleasePreloadedFiles(kPreloadKey);
     if (g_ShootingWorld) g_ShootingWorld->ReleaseStageSprites();
     ClearStageTasks();
@@ -375,7 +386,7 @@ void CStage::Retry() {
 }
 
 void CStage::Quit() {
-    g_Main->modal = 0;
+    g_Main->modal = g_Main->screenHeld = 0;
     CShootingWorld* world = g_ShootingWorld;
     g_Main->input.CurrentStream().disabled = false;
     if (world && world->mode == CShootingWorld::kModeRunning) {

@@ -6,6 +6,8 @@
 // A stage ends when its coroutine returns or fails, on a retry or a quit from the pause menu,
 // when a watched replay is stopped with cancel, or when another task clears the stage's tasks. A
 // stage whose function the scripts lack is reported once and ends the run as a quit does.
+// A press of P pauses at the first frame the game may pause (not while a scenario scene runs, never
+// in a game over); the menu stays until it is answered and nothing of the game moves behind it.
 // Pausing suspends the replay stream: nothing is recorded or played while the menu is up. The
 // frame that ends a pause goes on with the input words of the frame that began it (the tasks
 // after the stage and the stage's coroutine had not yet run in that frame), so a recorded stage
@@ -55,6 +57,8 @@ public:
     TaskHandle pauseDialog;
     uint8_t replay;
     int32_t hiddenPosition = 0;
+    // P was pressed while the game could not pause yet: the menu comes at the first frame it can.
+    uint8_t pauseRequested = 0;
     std::unique_ptr<CGameData> snapshot;
 
 private:

@@ -67,8 +67,8 @@ public:
     void ShakeScreen(int frames, int amplitude);
 
     int mainSurface;
-    int viewTarget = -1;            // the game view's target, -1 without one
-    int32_t viewX = 0, viewY = 0;  // the view's top-left on the main surface
+    int viewTarget = -1;                   // the game view's target, -1 without one
+    int32_t viewX = 0, viewY = 0;          // the view's top-left on the main surface
     int32_t taskViewX = 0, taskViewY = 0;  // the current task view's top-left on the screen
     IScenarioEngine* advScript = nullptr;
     CInput input;
@@ -115,6 +115,8 @@ public:
     int32_t screenWidth;
     int32_t screenHeight;
     uint8_t modal = 0;
+    // The shooting game's pause menu is up: the screen's fade and shake hold as the game does.
+    uint8_t screenHeld = 0;
     uint8_t timerStopped = 1;
     int32_t scriptTimer = 0;
     int32_t frameCount = 0;

@@ -62,7 +62,7 @@ void CMain::Frame(bool full) {
         if (timeStop > 0 && !modal) --timeStop;
     }
 
-    StepFade();
+    if (!screenHeld) StepFade();
     if (g_EngineSeams.updateAllSounds) g_EngineSeams.updateAllSounds();
     // The last frame drawn was being finished by the drawing threads while this one was updated: it
     // is shown now, one update after it was drawn, so the update and the drawing overlap.
@@ -84,7 +84,7 @@ void CMain::Frame(bool full) {
 
     if (!timerStopped) ++scriptTimer;
     if (countdown > 0) --countdown;
-    StepShake();
+    if (!screenHeld) StepShake();
 }
 
 void CMain::StepFade() {

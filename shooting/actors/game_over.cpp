@@ -94,7 +94,7 @@ void CGameOver::End() {
         }
         if (w && !w->stageSelectRun) w->StoreScore();
     }
-    if (g_Main) g_Main->modal = 0;
+    if (g_Main) g_Main->modal = g_Main->screenHeld = 0;
     for (int32_t k : kGameOverKills) KillOthersOfKind(k);
     ReleasePreloadedFiles(kPreloadKey);
     if (w) w->ReleaseStageSprites();

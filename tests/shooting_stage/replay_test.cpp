@@ -1,9 +1,11 @@
-// A stage recorded with pauses and a menu resume, then played back from its stream with other
-// live input and skipped draws: every frame of play has the same state.
+// A stage recorded with pauses (among them one in a bomb's time stop and one in a fade) and a menu
+// resume, then played back from its stream with other live input and skipped draws: every frame
+// of play has the same state.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "core/app/cmain.h"
@@ -25,15 +27,21 @@ struct Hold {
     int key, from, to;
 };
 const Hold kRecordedInput[] = {
-    {plat::key::Right, 55, 90},    {plat::key::Z, 60, 61},   {plat::key::Z, 70, 72},
-    {plat::key::LShift, 80, 110},  {plat::key::Z, 95, 96},   {plat::key::P, 100, 101},  // pause
-    {plat::key::P, 120, 121},                                                           // unpause
-    {plat::key::Left, 125, 160},   {plat::key::Z, 130, 131}, {plat::key::P, 150, 151},  // pause
-    {plat::key::LShift, 190, 230}, {plat::key::Z, 200, 201}, {plat::key::Z, 222, 224},
-    {plat::key::Right, 226, 240},
+    {plat::key::Right, 55, 90},    {plat::key::Z, 60, 61},
+    {plat::key::Z, 70, 72},        {plat::key::LShift, 80, 110},
+    {plat::key::Z, 95, 96},        {plat::key::P, 100, 101},  // pause
+    {plat::key::P, 120, 121},                                 // unpause
+    {plat::key::Left, 125, 160},   {plat::key::Z, 130, 131},
+    {plat::key::P, 150, 151},  // pause
+    {plat::key::LShift, 190, 230}, {plat::key::Z, 200, 201},
+    {plat::key::Z, 222, 224},      {plat::key::Right, 226, 240},
+    {plat::key::P, 290, 291},      {plat::key::P, 300, 301},  // a pause in the time stop
+    {plat::key::P, 370, 371},      {plat::key::P, 385, 386},  // a pause in the fade
 };
 constexpr int kMenuResumeFrame = 185;  // the menu answers resume
-constexpr int kFrames = 270;
+// Resume counts at which a time stop begins, a fade to half black and back.
+constexpr int kTimeStopAt = 225, kFadeAt = 260, kFadeBackAt = 300;
+constexpr int kFrames = 460;
 
 class StageReplay : public scriptworld::ScriptWorld {
 protected:
@@ -68,6 +76,17 @@ protected:
             before(frame);
             h.RunFrames(1);
             Record(frame);
+            // A bomb's time stop and a fade at points of play, in the recording and the playback
+            // alike.
+            const int f = static_cast<int>(Value("f"));
+            if (!timeStopped_ && f == kTimeStopAt) {
+                M().timeStop = 40;
+                timeStopped_ = true;
+            }
+            if (f == kFadeAt || f == kFadeBackAt) {
+                M().fadeTarget = f == kFadeAt ? -0.5f : 0.0f;
+                M().fadeSpeed = 0.02f;
+            }
         }
     }
     void End() {
@@ -82,15 +101,34 @@ protected:
     StandInPlayer* player_ = nullptr;
     Hashes* out_ = nullptr;
     int lastF_ = 0;
+    bool timeStopped_ = false;
 };
 
 TEST_F(StageReplay, PlaybackRepeatsEveryFrameOfTheRecording) {
     Hashes recorded, played;
+    std::pair<int, float> stopAndFade;
     Start(false);
-    Play(recorded, [this](int frame) {
+    Play(recorded, [this, &stopAndFade](int frame) {
         for (const Hold& hold : kRecordedInput) {
             if (frame == hold.from) plat::test::SetKey(hold.key, true);
             if (frame == hold.to) plat::test::SetKey(hold.key, false);
+        }
+        // The pauses in the time stop and the fade come at once and hold both.
+        if (frame == 290) {
+            EXPECT_GT(M().timeStop, 0);
+        }
+        if (frame == 370) {
+            EXPECT_LT(M().fadeValue, 0.0f);
+            EXPECT_GT(M().fadeValue, -0.5f);
+        }
+        if (frame == 292 || frame == 372) {
+            EXPECT_EQ(M().modal, 1) << frame;
+            stopAndFade = {M().timeStop, M().fadeValue};
+        }
+        if (frame == 299 || frame == 384) {
+            EXPECT_EQ(M().modal, 1) << frame;
+            EXPECT_EQ(M().timeStop, stopAndFade.first) << frame;
+            EXPECT_EQ(M().fadeValue, stopAndFade.second) << frame;
         }
         if (frame == kMenuResumeFrame) {
             Task* t = FirstTaskOfKind(tolvimar::CGraphicDialog::kTaskKind);

@@ -201,24 +201,71 @@ TEST_F(StageTask, ConstructionFadesInRecordsTheStartValuesAndSnapshotsTheRecord)
     EXPECT_EQ(M().fadeValue, 0.0f);
 }
 
-TEST_F(StageTask, PIsIgnoredWhileTheScreenFadesInAndDuringGameOver) {
-    ASSERT_TRUE(Run("function Stage1() while true do coroutine.yield() end end"));
+// P pauses whatever else goes on: during the stage's fade-in (which then holds, as a time stop and
+// a shake do), a bomb's time stop or a scene of the stage's own. While the story's scenario runs a
+// scene the press is held and the menu comes once it has ended; a game over drops it. A menu that
+// goes away unanswered comes back.
+TEST_F(StageTask, PPausesAtTheFirstFrameTheGameMayAndTheMenuStaysUntilAnswered) {
+    ASSERT_TRUE(Run("f = 0 function Stage1() while true do f = f + 1 coroutine.yield() end end"));
+    ASSERT_EQ(M().interpreterEnabled, 0) << "the stage's own world, no scenario";
     new CStage(1, false);
     h.RunFrames(10);
+    M().timeStop = 30;
+    M().shakeFrames = 40;
+    Tap(plat::key::P);
+    ASSERT_EQ(M().modal, 1) << "during the fade-in and a time stop";
+    ASSERT_NE(Dialog(), nullptr);
+    const float fade = M().fadeValue;
+    EXPECT_LT(fade, 0.0f);
+    const double f = Value("f");
+    h.RunFrames(40);
+    EXPECT_EQ(M().fadeValue, fade);
+    EXPECT_EQ(M().timeStop, 30);
+    EXPECT_EQ(M().shakeFrames, 40);
+    EXPECT_EQ(Value("f"), f);
+    // The menu deleted by something else comes back while the game stays paused.
+    delete Dialog();
+    h.RunFrames(1);
+    EXPECT_EQ(M().modal, 1);
+    EXPECT_NE(Dialog(), nullptr);
     Tap(plat::key::P);
     EXPECT_EQ(M().modal, 0);
-    EXPECT_EQ(Dialog(), nullptr);
-    h.RunFrames(41);
-    world_->gameOver = 1;
-    Tap(plat::key::P);
-    EXPECT_EQ(M().modal, 0);
-    world_->gameOver = 0;
+    h.RunFrames(CGraphicDialog::kPhaseFrames + 60);
+    EXPECT_EQ(M().fadeValue, 0.0f) << "the fade goes on after the pause";
+    EXPECT_EQ(M().timeStop, 0);
+
+    // A scene of the stage's own pauses at once.
     world_->adventureRunning = 1;
+    Tap(plat::key::P);
+    EXPECT_EQ(M().modal, 1);
     Tap(plat::key::P);
     EXPECT_EQ(M().modal, 0);
     world_->adventureRunning = 0;
+    h.RunFrames(CGraphicDialog::kPhaseFrames);
+
+    // A scenario scene holds the press until it ends.
+    M().interpreterEnabled = 1;
     Tap(plat::key::P);
+    h.RunFrames(20);
+    EXPECT_EQ(M().modal, 0);
+    EXPECT_EQ(Dialog(), nullptr);
+    M().interpreterEnabled = 0;
+    h.RunFrames(1);
     EXPECT_EQ(M().modal, 1);
+    EXPECT_NE(Dialog(), nullptr);
+    Tap(plat::key::P);
+    h.RunFrames(CGraphicDialog::kPhaseFrames);
+
+    // A game over drops a held press.
+    M().interpreterEnabled = 1;
+    Tap(plat::key::P);
+    world_->gameOver = 1;
+    h.RunFrames(1);
+    M().interpreterEnabled = 0;
+    world_->gameOver = 0;
+    h.RunFrames(5);
+    EXPECT_EQ(M().modal, 0);
+    EXPECT_EQ(Dialog(), nullptr);
 }
 
 // Pausing stops the coroutine and the stream; P again closes the menu and goes on.
