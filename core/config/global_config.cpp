@@ -1,6 +1,7 @@
 #include "core/config/global_config.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "core/base/messages.h"
+#include "core/file/kept_file.h"
 #include "platform/files/files.h"
 
 CGlobalConfig* g_GlobalConfig = nullptr;
@@ -29,15 +31,24 @@ void CGlobalConfig::Init(const std::string& userFolder) {
     std::snprintf(uuid, sizeof uuid, "%s", id.c_str());
     const std::string path = userFolder + "vestrigal.ini";
     const bool loaded = ini_.Load(path);
-    if (loaded) Serialize(false);
+    if (loaded) {
+        Serialize(false);
+        HoldToRanges();
+    }
     // A settings file that is there but gives nothing (too large, unreadable, no line ends we
     // read) leaves every setting at its default: the player is told.
     const int64_t size = plat::FileSize(path);
     if (size > 0 && (!loaded || ini_.sections().empty())) {
         std::fprintf(stderr, "[settings] could not be read, defaults used: %s\n",
                      ShownPathUtf8(path).c_str());
-        ShowInformationOnce("read " + path, "設定ファイルを読み込めなかったため、設定を初期化しました。\n%s",
-                            ShownPath(path).c_str());
+        // The file is kept beside itself before the defaults are written over it at the end.
+        const std::string kept = KeepUnreadableFile(path);
+        const std::string keptLine =
+            kept.empty() ? std::string()
+                         : "\n読み込めなかったファイルは次の場所に残してあります。\n" + ShownPath(kept);
+        ShowInformationOnce("read " + path,
+                            "設定ファイルを読み込めなかったため、設定を初期化しました。\n%s%s",
+                            ShownPath(path).c_str(), keptLine.c_str());
     }
     RecordMonitorTable();
 }
@@ -117,6 +128,68 @@ void CGlobalConfig::Serialize(bool saving) {
     i32("PAD", "BOMBBUTTON", bombButton);
     i32("PAD", "RAPIDSHOTBUTTON", rapidShotButton);
     i32("PAD", "SKIPBUTTON", skipButton);
+}
+
+namespace {
+
+// A setting read from the file outside its range: a level (volume, speed, opacity) is taken to
+// the nearer end, a choice (a mode, a slot, a font) goes back to its default. Each is logged.
+void HoldLevel(const char* key, int32_t& v, int32_t low, int32_t high) {
+    if (v >= low && v <= high) return;
+    const int32_t held = v < low ? low : high;
+    std::fprintf(stderr, "[settings] %s=%d is outside %d..%d: %d used\n", key, v, low, high, held);
+    v = held;
+}
+
+void HoldChoice(const char* key, int32_t& v, int32_t low, int32_t high, int32_t fallback) {
+    if (v >= low && v <= high) return;
+    std::fprintf(stderr, "[settings] %s=%d is outside %d..%d: %d used\n", key, v, low, high, fallback);
+    v = fallback;
+}
+
+bool OneButton(int32_t mask) {
+    return mask > 0 && (uint32_t(mask) & (uint32_t(mask) - 1)) == 0;
+}
+
+}  // namespace
+
+void CGlobalConfig::HoldToRanges() {
+    for (auto [key, v] : {std::pair<const char*, int32_t*>{"AUX VOLUME", &auxVolume},
+                          {"BGM VOLUME", &bgmVolume},
+                          {"SE VOLUME", &seVolume},
+                          {"HSE VOLUME", &hseVolume},
+                          {"VOICE VOLUME", &voiceVolume},
+                          {"SYSTEMSE VOLUME", &systemSeVolume},
+                          {"BGV VOLUME", &bgvVolume},
+                          {"SYSTEM SKIPSPEED", &skipSpeed},
+                          {"TEXT WINDOWALPHA", &windowAlpha},
+                          {"TEXT AUTOSPEED", &autoSpeed},
+                          {"TEXT MESSAGESPEED", &messageSpeed}})
+        HoldLevel(key, *v, 0, 100);
+    for (int32_t& v : characterVoiceVolume) HoldLevel("VOICE CHARACTER", v, 0, 100);
+    HoldLevel("SYSTEM GAMEDATAPAGE", gameDataPage, 0, kSettingPages - 1);
+    HoldLevel("SYSTEM SCENEREPLAYPAGE", sceneReplayPage, 0, kSettingPages - 1);
+    HoldChoice("SYSTEM WINDOW", windowMode, 0, 2, kDefaultWindowMode);
+    HoldChoice("SYSTEM SAVESLOT", saveSlot, 0, kShootingSaveSlots - 1, kDefaultSaveSlot);
+    HoldChoice("SYSTEM AUTOSAVENO", autoSaveNo, 0, kSaveSlots - 1, kDefaultAutoSaveNo);
+    HoldChoice("SYSTEM EFFECTMODE", effectMode, 0, 3, kDefaultEffectMode);
+    HoldChoice("TEXT FONTTYPE", fontType, 0, 1, kDefaultFontType);
+    // The four pad roles hold one button each, four different ones; otherwise all four go back.
+    const int32_t roles[] = {shotButton, bombButton, rapidShotButton, skipButton};
+    bool sound = true;
+    for (size_t i = 0; i < 4; ++i) {
+        sound = sound && OneButton(roles[i]);
+        for (size_t j = 0; j < i; ++j) sound = sound && roles[i] != roles[j];
+    }
+    if (!sound) {
+        std::fprintf(stderr,
+                     "[settings] PAD buttons %d, %d, %d, %d are not four single buttons: defaults used\n",
+                     roles[0], roles[1], roles[2], roles[3]);
+        shotButton = kDefaultShotButton;
+        bombButton = kDefaultBombButton;
+        rapidShotButton = kDefaultRapidShotButton;
+        skipButton = kDefaultSkipButton;
+    }
 }
 
 namespace {

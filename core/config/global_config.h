@@ -71,6 +71,22 @@ public:
 
     const CIniFile& ini() const { return ini_; }
 
+    // The ranges settings read from the file are held to: the save slots a selector shows, the
+    // shooting game's slots, the pages of the slot and scene lists.
+    static constexpr int32_t kSaveSlots = 100;
+    static constexpr int32_t kShootingSaveSlots = 20;
+    static constexpr int32_t kSettingPages = 100;
+    // Defaults that a setting out of its range goes back to.
+    static constexpr int32_t kDefaultWindowMode = 0;
+    static constexpr int32_t kDefaultSaveSlot = 0;
+    static constexpr int32_t kDefaultEffectMode = 3;
+    static constexpr int32_t kDefaultAutoSaveNo = 48;
+    static constexpr int32_t kDefaultFontType = 0;
+    static constexpr int32_t kDefaultShotButton = 16;
+    static constexpr int32_t kDefaultBombButton = 32;
+    static constexpr int32_t kDefaultRapidShotButton = 64;
+    static constexpr int32_t kDefaultSkipButton = 128;
+
     // ---- settings, in file order ----
     int32_t auxVolume = 100;
     uint8_t auxMute = 0;
@@ -84,21 +100,21 @@ public:
     int32_t voiceDigit = 10;
     uint8_t voiceKeep = 0;
     std::array<int32_t, kCharacterVoiceCount> characterVoiceVolume;
-    int32_t windowMode = 0;
+    int32_t windowMode = kDefaultWindowMode;
     int32_t vsyncWait = 1;
     int32_t accelerator = 1;
     int32_t useVram = 1;
-    int32_t saveSlot = 0;
+    int32_t saveSlot = kDefaultSaveSlot;
     int32_t aero = 1;
     uint8_t network = 1;
     uint8_t upload = 1;
     char uuid[256] = {};
-    int32_t effectMode = 3;
+    int32_t effectMode = kDefaultEffectMode;
     int32_t user01 = 0;
     int32_t gameDataPage = 0;
     int32_t sceneReplayPage = 0;
     uint8_t autoSave = 1;
-    int32_t autoSaveNo = 48;
+    int32_t autoSaveNo = kDefaultAutoSaveNo;
     uint8_t dialogCheck = 1;
     int32_t skipSpeed = 50;
     int32_t windowAlpha = 100;
@@ -108,12 +124,12 @@ public:
     int32_t autoSpeed = 50;
     int32_t messageSpeed = 60;
     uint8_t skipMode = 0;
-    int32_t fontType = 0;
+    int32_t fontType = kDefaultFontType;
     uint8_t padEnable = 1;
-    int32_t shotButton = 16;
-    int32_t bombButton = 32;
-    int32_t rapidShotButton = 64;
-    int32_t skipButton = 128;
+    int32_t shotButton = kDefaultShotButton;
+    int32_t bombButton = kDefaultBombButton;
+    int32_t rapidShotButton = kDefaultRapidShotButton;
+    int32_t skipButton = kDefaultSkipButton;
 
     // ---- run-time state, never written ----
     uint8_t viewAll = 0;
@@ -131,6 +147,10 @@ public:
 
 private:
     void Init(const std::string& userFolder);
+    // Takes the settings just read from the file into their ranges (a level to its nearer end, a
+    // choice back to its default; pad roles that are not four different single buttons all back
+    // to theirs), logging each one changed.
+    void HoldToRanges();
     bool ApplyWindowMode();
     bool ApplyFullScreenMode();
     bool ApplyMonitorWindowMode();

@@ -6,6 +6,7 @@
 #include "core/base/messages.h"
 #include "core/codec/container.h"
 #include "core/config/global_config.h"
+#include "core/file/kept_file.h"
 #include "core/save/save_backup.h"
 #include "core/util/paths.h"
 #include "core/util/text.h"
@@ -54,16 +55,31 @@ void CGlobalFlag::CopySettings(const CGlobalConfig& c) {
     WriteI32(kWindowAlpha, c.windowAlpha);
 }
 
+namespace {
+
+// What a box adds about a file that could not be read and was kept beside itself.
+std::string KeptLine(const std::string& kept) {
+    if (kept.empty()) return {};
+    return "\n読み込めなかったファイルは次の場所に残してあります。\n" + ShownPath(kept);
+}
+
+}  // namespace
+
 bool CGlobalFlag::Load() {
     SaveRead load = LoadSaveWithBackup(path_, kBlockSize);
+    // A file that is there but cannot be read (damaged, or of another version) would be replaced
+    // at the next save: it is kept beside itself first, for the player to take back.
+    std::string kept;
+    if (load.mainStatus == ContainerStatus::Damaged || load.mainStatus == ContainerStatus::SizeMismatch)
+        kept = KeepUnreadableFile(path_);
     if (load.read.ok()) {
         block_ = std::move(load.read.record);
         if (load.fromBackup) {
             ShowInformationOnce(
                 "load " + path_,
                 "システムセーブデータを読み込めなかったため、ひとつ前のシステムセーブデータを読み込み"
-                "ました。\n%s",
-                ShownPath(path_).c_str());
+                "ました。\n%s%s",
+                ShownPath(path_).c_str(), KeptLine(kept).c_str());
         }
         return true;
     }
@@ -72,15 +88,16 @@ bool CGlobalFlag::Load() {
         case ContainerStatus::Missing:  // a first start
             break;
         case ContainerStatus::SizeMismatch:
-            ShowFatalError("%s",
+            ShowFatalError("%s%s",
                            "システムセーブデータのバージョンが違うため読み込めません\n"
-                           "システムセーブデータを初期化します");
+                           "システムセーブデータを初期化します",
+                           KeptLine(kept).c_str());
             break;
         case ContainerStatus::Damaged:
             SaveLog("no usable backup; starting from defaults", backupPath());
             ShowInformationOnce("load " + path_,
-                                "システムセーブデータを読み込めなかったため、初期化します。\n%s",
-                                ShownPath(path_).c_str());
+                                "システムセーブデータを読み込めなかったため、初期化します。\n%s%s",
+                                ShownPath(path_).c_str(), KeptLine(kept).c_str());
             break;
     }
     return false;

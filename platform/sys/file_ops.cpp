@@ -66,6 +66,23 @@ bool MakeDir(const SjisString& path) {
     return ok;
 }
 
+bool RenameFile(const SjisString& from, const SjisString& to) {
+    const std::string source = ToDiskPath(from), target = ToDiskPath(to);
+    if (source.empty() || target.empty()) return false;
+    // A hard link refuses an existing name where rename would replace it; a file system without
+    // links gets the rename after the same check.
+    bool ok = link(source.c_str(), target.c_str()) == 0;
+    if (ok) {
+        ok = unlink(source.c_str()) == 0;
+    } else if (errno != EEXIST) {
+        struct stat st {};
+        ok = lstat(target.c_str(), &st) != 0 && rename(source.c_str(), target.c_str()) == 0;
+    }
+    InvalidatePathCache();
+    if (ok) SyncDir(ParentDir(target));
+    return ok;
+}
+
 bool DeleteFile(const SjisString& path) {
     if (path.empty()) return false;
     std::string disk = ToDiskPath(path);

@@ -125,6 +125,9 @@ void ReapChildProcesses();
 // File-system changes at the OS boundary (paths are engine-style, resolved case-insensitively).
 bool MakeDir(const SjisString& path);
 bool DeleteFile(const SjisString& path);
+// Gives a file a new name in place (the folder synced after). Never replaces a file: false when
+// `to` exists already, or when the rename failed.
+bool RenameFile(const SjisString& from, const SjisString& to);
 // Whole-file write through a temporary file, fsync and rename. 0 ok, 1 open failed,
 // 2 write failed, 3 close/sync/rename failed. On failure the previous file is untouched.
 int WriteWholeFile(const SjisString& path, const void* data, size_t size);

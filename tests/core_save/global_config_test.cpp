@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "core/config/global_config.h"
 #include "platform/display/display.h"
@@ -92,6 +94,18 @@ TEST(GlobalConfig, UnreadableOrUnwritableSettingsAreToldOnce) {
         EXPECT_NE(err.find(box + plat::SjisToUtf8("設定ファイルを読み込めなかったため")), std::string::npos)
             << c.name << err;
         EXPECT_NE(err.find(dir / "vestrigal.ini"), std::string::npos) << "the path as on disk: " << err;
+        // The file is kept beside itself before the defaults are written at the end; the box
+        // says where.
+        std::vector<std::string> kept;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("vestrigal.ini.damaged-", 0) == 0)
+                kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), 1u) << c.name;
+        EXPECT_EQ(vgtest::ReadBytes(kept[0]), c.file) << c.name;
+        EXPECT_NE(err.find(plat::SjisToUtf8("読み込めなかったファイルは次の場所に残してあります。") + "\\n" +
+                           kept[0]),
+                  std::string::npos)
+            << c.name << err;
     }
 
     vgtest::TempDir dir;
@@ -185,6 +199,68 @@ TEST(GlobalConfig, LoadsEveryKeyAndKeepsUnknownOnes) {
     }
     // Written back unchanged, the foreign section included (and after the known ones).
     EXPECT_EQ(vgtest::ReadBytes(dir / "vestrigal.ini"), file + "\r\n");
+}
+
+// Values a hand-edited file may hold outside what the game can use: a level goes to its nearer
+// end, a choice back to its default, and the file written at the end holds what was used.
+TEST(GlobalConfig, ValuesOutsideTheirRangesAreHeldToThem) {
+    struct Case {
+        const char* lines;  // under their sections
+        const char* section;
+        const char* key;
+        int32_t used;
+        int32_t (*read)(const CGlobalConfig&);
+    } cases[] = {
+        {"[SYSTEM]\r\nAUTOSAVENO=-7\r\n", "SYSTEM", "AUTOSAVENO", 48,
+         [](const CGlobalConfig& c) { return c.autoSaveNo; }},
+        {"[SYSTEM]\r\nAUTOSAVENO=100\r\n", "SYSTEM", "AUTOSAVENO", 48,
+         [](const CGlobalConfig& c) { return c.autoSaveNo; }},
+        {"[SYSTEM]\r\nAUTOSAVENO=99\r\n", "SYSTEM", "AUTOSAVENO", 99,
+         [](const CGlobalConfig& c) { return c.autoSaveNo; }},
+        {"[SYSTEM]\r\nSAVESLOT=20\r\n", "SYSTEM", "SAVESLOT", 0,
+         [](const CGlobalConfig& c) { return c.saveSlot; }},
+        {"[SYSTEM]\r\nWINDOW=7\r\n", "SYSTEM", "WINDOW", 0,
+         [](const CGlobalConfig& c) { return c.windowMode; }},
+        {"[SYSTEM]\r\nEFFECTMODE=-1\r\n", "SYSTEM", "EFFECTMODE", 3,
+         [](const CGlobalConfig& c) { return c.effectMode; }},
+        {"[SYSTEM]\r\nSKIPSPEED=100000\r\n", "SYSTEM", "SKIPSPEED", 100,
+         [](const CGlobalConfig& c) { return c.skipSpeed; }},
+        {"[SYSTEM]\r\nGAMEDATAPAGE=-2\r\n", "SYSTEM", "GAMEDATAPAGE", 0,
+         [](const CGlobalConfig& c) { return c.gameDataPage; }},
+        {"[AUX]\r\nVOLUME=150\r\n", "AUX", "VOLUME", 100, [](const CGlobalConfig& c) { return c.auxVolume; }},
+        {"[BGV]\r\nVOLUME=-5\r\n", "BGV", "VOLUME", 0, [](const CGlobalConfig& c) { return c.bgvVolume; }},
+        {"[VOICE]\r\nCHARACTER[03]=101\r\n", "VOICE", "CHARACTER[03]", 100,
+         [](const CGlobalConfig& c) { return c.GetCharacterVoiceVolume(3); }},
+        {"[TEXT]\r\nWINDOWALPHA=255\r\n", "TEXT", "WINDOWALPHA", 100,
+         [](const CGlobalConfig& c) { return c.windowAlpha; }},
+        {"[TEXT]\r\nMESSAGESPEED=-40\r\n", "TEXT", "MESSAGESPEED", 0,
+         [](const CGlobalConfig& c) { return c.messageSpeed; }},
+        {"[TEXT]\r\nFONTTYPE=2\r\n", "TEXT", "FONTTYPE", 0,
+         [](const CGlobalConfig& c) { return c.fontType; }},
+        // Pad roles: two buttons in one mask, or one button for two roles, take all four back.
+        {"[PAD]\r\nSHOTBUTTON=48\r\n", "PAD", "SHOTBUTTON", 16,
+         [](const CGlobalConfig& c) { return c.shotButton; }},
+        {"[PAD]\r\nSHOTBUTTON=256\r\nBOMBBUTTON=256\r\n", "PAD", "BOMBBUTTON", 32,
+         [](const CGlobalConfig& c) { return c.bombButton; }},
+        {"[PAD]\r\nSHOTBUTTON=256\r\nBOMBBUTTON=512\r\n", "PAD", "BOMBBUTTON", 512,
+         [](const CGlobalConfig& c) { return c.bombButton; }},
+    };
+    for (const Case& c : cases) {
+        vgtest::TempDir dir;
+        vgtest::WriteBytes(dir / "vestrigal.ini", c.lines);
+        testing::internal::CaptureStderr();
+        {
+            CGlobalConfig config(EngineFolder(dir.path()), 800, 600, 32);
+            EXPECT_EQ(c.read(config), c.used) << c.lines;
+        }
+        testing::internal::GetCapturedStderr();
+        const std::string written = vgtest::ReadBytes(dir / "vestrigal.ini");
+        const size_t section = written.find(std::string("[") + c.section + "]");
+        ASSERT_NE(section, std::string::npos) << c.lines;
+        EXPECT_NE(written.find(std::string("\n") + c.key + "=" + std::to_string(c.used) + "\r", section),
+                  std::string::npos)
+            << c.lines << written;
+    }
 }
 
 // Headless platform with a given set of monitors, initialised for one test.

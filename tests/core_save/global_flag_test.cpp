@@ -2,13 +2,16 @@
 // backup copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/codec/container.h"
 #include "core/config/global_config.h"
 #include "core/save/global_flag.h"
+#include "platform/files/files.h"
 #include "platform/text/encoding.h"
 #include "tests/support/test_support.h"
 
@@ -44,6 +47,21 @@ std::string MsgboxLine(const char* caption, const char* text) {
 
 bool Contains(const std::string& hay, const std::string& needle) {
     return hay.find(needle) != std::string::npos;
+}
+
+// The files kept beside the system save ("global.vgz.damaged-..."), by name.
+std::vector<std::string> KeptFiles(const UserFolder& user) {
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(user.dir / "SaveData"))
+        if (e.path().filename().string().rfind("global.vgz.damaged-", 0) == 0)
+            kept.push_back(e.path().string());
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// The line a box adds about a kept file, as the log shows it (the path as on disk).
+std::string KeptLine(const std::string& diskPath) {
+    return plat::SjisToUtf8("読み込めなかったファイルは次の場所に残してあります。") + "\\n" + diskPath;
 }
 
 TEST(GlobalFlag, FreshRecordCopiesSettingsAndRoundTripsEveryRegion) {
@@ -129,7 +147,11 @@ TEST(GlobalFlag, RecordOfAnotherVersionIsAnnouncedAndReplacedByTheNextSave) {
             << err;
         EXPECT_EQ(flag.savingFlag(), 1) << "construction values are kept";
         EXPECT_EQ(flag.GetHighScore(), 0);
-        EXPECT_EQ(vgtest::ReadBytes(user.mainFile()), oldFile) << "nothing is replaced before a save";
+        // The other version's file is kept beside itself, and the box says where.
+        const std::vector<std::string> kept = KeptFiles(user);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(vgtest::ReadBytes(kept[0]), oldFile);
+        EXPECT_TRUE(Contains(err, KeptLine(kept[0]))) << err;
         flag.SetMedal(3, 2);
         ASSERT_TRUE(flag.Save());
         EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), "") << "a file that does not load is never a backup";
@@ -139,6 +161,8 @@ TEST(GlobalFlag, RecordOfAnotherVersionIsAnnouncedAndReplacedByTheNextSave) {
     EXPECT_EQ(Unpack(vgtest::ReadBytes(user.backupFile())).at(kMedals + 3), 2)
         << "the sound file became the backup";
     EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())).at(kMedals + 3), 2);
+    ASSERT_EQ(KeptFiles(user).size(), 1u);
+    EXPECT_EQ(vgtest::ReadBytes(KeptFiles(user)[0]), oldFile) << "the kept file outlives the saves";
 }
 
 // The fixtures: one bit flipped in the unpacked-size field, a file cut short, and no file at
@@ -211,15 +235,20 @@ TEST(GlobalFlag, DamagedFileFallsBackToBackup) {
     EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), goodFile) << "a damaged file never replaces the backup";
     EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())).at(kMedals + 8), 2);
 
-    // Both damaged: defaults, and the damaged file stays until the next save.
+    // Both damaged: defaults, and each damaged file read as the main one is kept beside it under
+    // a name of its own (the first run's too, whose backup was used).
     vgtest::WriteBytes(user.mainFile(), damaged);
     vgtest::WriteBytes(user.backupFile(), "vlz");
     testing::internal::CaptureStderr();
     {
         CGlobalFlag flag(user.engine(), nullptr);
-        testing::internal::GetCapturedStderr();
+        const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(flag.HasMedal(7));
-        EXPECT_EQ(vgtest::ReadBytes(user.mainFile()), damaged);
+        const std::vector<std::string> kept = KeptFiles(user);
+        ASSERT_EQ(kept.size(), 2u);
+        for (const std::string& file : kept) EXPECT_EQ(vgtest::ReadBytes(file), damaged) << file;
+        EXPECT_TRUE(Contains(err, "kept as: " + kept[1])) << err;  // the box was told earlier this run
+        EXPECT_EQ(plat::FileSize(EngineForm(user.mainFile())), -1) << "moved, not copied";
     }
     EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())).at(kSavingFlag), 1);
     EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), "vlz");

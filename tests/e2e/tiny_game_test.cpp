@@ -2,6 +2,7 @@
 // leaves in the system save and the save slots reaches the next run as a player would see it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -227,6 +228,51 @@ TEST(TinyGame, TheEnginesStageFlagsSurviveTheHandBack) {
     int typeFlags = 0;
     for (int n = 201; n <= 204; ++n) typeFlags += game.SavedGlobal(n);
     EXPECT_EQ(typeFlags, 1);
+}
+
+// A system save of another version and a settings file of garbage: the game starts from the
+// defaults, tells where each unreadable file was kept, and at the end writes sound new files
+// beside the kept ones, which still hold what they held.
+TEST(TinyGame, UnreadableSystemSaveAndSettingsAreKeptBesideTheNewDefaults) {
+    TinyGame game;
+    game.Scenario("GLOBAL(1) = 3\nWAIT 1000\n");
+    std::vector<uint8_t> otherVersion(globalflag::kBlockSize + 16, 0x21);
+    const std::vector<uint8_t> packed = BuildContainer(otherVersion.data(), otherVersion.size());
+    const std::string oldSave(packed.begin(), packed.end());
+    std::string garbage(3000, '\0');
+    uint32_t x = 11;
+    for (char& c : garbage) c = char((x = x * 1664525u + 1013904223u) >> 24);
+    fs::create_directories(game.saveFolder());
+    vgtest::WriteBytes(game.saveFolder() + "/global.vgz", oldSave);
+    vgtest::WriteBytes(game.userFolder() + "/vestrigal.ini", garbage);
+
+    e2e::RunResult r = game.Run({"VG_MAX_FRAMES=5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto keptBeside = [](const std::string& folder, const std::string& name) {
+        std::vector<std::string> kept;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind(name + ".damaged-", 0) == 0) kept.push_back(e.path());
+        return kept;
+    };
+    const std::vector<std::string> keptSave = keptBeside(game.saveFolder(), "global.vgz");
+    const std::vector<std::string> keptSettings = keptBeside(game.userFolder(), "vestrigal.ini");
+    ASSERT_EQ(keptSave.size(), 1u) << r.err;
+    ASSERT_EQ(keptSettings.size(), 1u) << r.err;
+    EXPECT_EQ(vgtest::ReadBytes(keptSave[0]), oldSave);
+    EXPECT_EQ(vgtest::ReadBytes(keptSettings[0]), garbage);
+    const std::vector<std::string> boxes = Boxes(r.err);
+    ASSERT_EQ(boxes.size(), 2u) << r.err;
+    const std::string where = Utf8(u8"読み込めなかったファイルは次の場所に残してあります。");
+    for (const std::string& kept : {keptSave[0], keptSettings[0]}) {
+        EXPECT_TRUE(std::any_of(
+            boxes.begin(), boxes.end(),
+            [&](const std::string& box) { return box.find(where + "\\n" + kept) != std::string::npos; }))
+            << kept << "\n"
+            << r.err;
+    }
+    EXPECT_EQ(game.SavedGlobal(1), 3) << "a sound system save of this version in its place";
+    EXPECT_EQ(vgtest::ReadBytes(game.userFolder() + "/vestrigal.ini").rfind("//- vestrigal2.0 config\r\n", 0),
+              0u);
 }
 
 // A quick-save slot of random bytes of the right size: the quick load refuses it with one box,

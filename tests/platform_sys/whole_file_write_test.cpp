@@ -89,3 +89,23 @@ TEST_F(ExistingSave, MissingFolderOrEmptyPathFailsToOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rename that keeps a file aside: found through its existing case, never over a file that is
+// there already (both then stay as they were).
+TEST_F(ExistingSave, RenameMovesTheFileAndNeverReplacesAnother) {
+    const std::string kept = EngineForm(dir.path()) + "\\save\\global.vgz.kept";
+    ASSERT_TRUE(plat::RenameFile(target, kept));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Save/global.vgz"));
+    EXPECT_EQ(vgtest::ReadBytes(dir / "Save/global.vgz.kept"), "old contents, longer than the new");
+
+    vgtest::WriteBytes(dir / "Save/global.vgz", "newer");
+    plat::InvalidatePathCache();
+    EXPECT_FALSE(plat::RenameFile(target, kept));
+    EXPECT_EQ(vgtest::ReadBytes(dir / "Save/global.vgz"), "newer");
+    EXPECT_EQ(vgtest::ReadBytes(dir / "Save/global.vgz.kept"), "old contents, longer than the new");
+    EXPECT_FALSE(plat::RenameFile(EngineForm(dir.path()) + "\\save\\missing", kept + "2"));
+}
+
+}  // namespace
