@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -2084,6 +2085,75 @@ TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
     int32_t leftOn = -1;
     ini.GetInt("SYSTEM", "GAMEDATAPAGE", leftOn);
     EXPECT_EQ(leftOn, 1) << "the page the screen was left on";
+}
+
+// The first day's month calendar (tools/demotown), up on its own after the message window has
+// closed: centred at (160, 30), 7 x 6 squares of 99 x 65 from (231, 246) of the picture. Each day
+// of July 2026 has its number in its square's top-left corner (dark, Sundays red), as the days fall
+// in that year (the 1st a Wednesday); the squares before the 1st and after the 31st have none.
+TEST(GameProcess, DemoCalendarNumbersTheDaysOfTheStorysMonth) {
+    GameRun game;
+    std::string input;
+    for (int at = 100; at < 740; at += 20)
+        input += "@pump " + std::to_string(at) + " key Z down\n@pump " + std::to_string(at + 2) + " key Z up\n";
+    vgtest::WriteBytes(game.path("input.txt"), input);
+    RunResult r = game.Run({"VG_START_LABEL=DAY1", "VG_MAX_FRAMES=851", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=850", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto f = DumpsInOrder(game.path("dumps"), {850});
+    ASSERT_EQ(f.size(), 1u);
+    // The weekday of 1 July 2026, counted in days from Thursday 1 January 1970.
+    long days = 0;
+    for (int year = 1970; year < 2026; ++year) days += (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 366 : 365;
+    for (int month : {31, 28, 31, 30, 31, 30}) days += month;
+    const int first = int((4 + days) % 7);
+    const auto ink = [&](int row, int col) {
+        int n = 0;
+        for (uint32_t p : AreaPixels(f[0], 160 + 231 + 99 * col + 4, 160 + 231 + 99 * col + 54,
+                                     30 + 246 + 65 * row + 4, 30 + 246 + 65 * row + 38)) {
+            const int red = int(p >> 16 & 255), green = int(p >> 8 & 255), blue = int(p & 255);
+            n += (red < 0x70 && green < 0x70 && blue < 0x70) || (red > 0xA0 && green < 0x50 && blue < 0x50);
+        }
+        return n;
+    };
+    for (int cell = 0; cell < 42; ++cell) {
+        const int day = cell - first + 1;
+        if (day >= 1 && day <= 31)
+            EXPECT_GT(ink(cell / 7, cell % 7), 15) << "day " << day;
+        else
+            EXPECT_EQ(ink(cell / 7, cell % 7), 0) << "square " << cell;
+    }
+}
+
+// The message window is dark enough to read over the brightest of the story's scenes under it
+// (the square in daylight, the first page of the first day): its empty part below the text lets at
+// most a sixteenth of the scene through (the street lamp behind it no more than a shade), so
+// every pixel there stays within 16 levels of the window's own navy (tools/demostory) and white
+// text on it keeps a contrast of 7:1 or more.
+TEST(GameProcess, DemoMessageWindowKeepsItsTextReadableOverTheBrightestScene) {
+    GameRun game;
+    RunResult r = game.Run({"VG_START_LABEL=DAY1", "VG_MAX_FRAMES=161", "VG_DUMP_FRAMES=160",
+                            "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto f = DumpsInOrder(game.path("dumps"), {160});
+    ASSERT_EQ(f.size(), 1u);
+    const auto linear = [](uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    int white = 0;
+    for (uint32_t p : AreaPixels(f[0], 680, 1200, 490, 560)) white += (p & 0xFFFFFFu) == 0xFFFFFFu;
+    EXPECT_GT(white, 300) << "the page's text";
+    double worst = 100;
+    int far = 0;
+    for (uint32_t p : AreaPixels(f[0], 680, 1200, 600, 662)) {
+        const uint32_t c[3] = {p >> 16 & 255, p >> 8 & 255, p & 255}, navy[3] = {0x10, 0x20, 0x40};
+        for (int i = 0; i < 3; ++i) far += std::abs(int(c[i]) - int(navy[i])) > 16;
+        const double l = 0.2126 * linear(c[0]) + 0.7152 * linear(c[1]) + 0.0722 * linear(c[2]);
+        worst = std::min(worst, 1.05 / (l + 0.05));
+    }
+    EXPECT_EQ(far, 0) << "channels more than 16 levels from the window's navy";
+    EXPECT_GE(worst, 7.0);
 }
 
 // A slot's title is the day of the story it was saved on: with the mouse alone, the week's first

@@ -68,22 +68,55 @@ std::vector<uint8_t> Tone(double from, double to, double seconds) {
     return out;
 }
 
+// The story's year: the month calendars number their days as they fall in it (the engine marks
+// today on the square of that weekday's column).
+constexpr int kStoryYear = 2026;
+// The festival the story counts down to: its day is ringed and named on July's calendar.
+constexpr int kFestivalMonth = 7, kFestivalDay = 26;
+
+// The weekday (0 Sunday) of a date of the Gregorian calendar.
+int Weekday(int year, int month, int day) {
+    static const int offsets[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 3) --year;
+    return (year + year / 4 - year / 100 + year / 400 + offsets[month - 1] + day) % 7;
+}
+
+int DaysIn(int year, int month) {
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
 // The month calendar, 960 x 660: the month at the top, the weekdays' names over the 7 x 6 squares
-// of 99 x 65 from (231, 246), Sunday's column red.
+// of 99 x 65 from (231, 246) inside a whole grid of lines, Sunday's column red, each day's number
+// in its square's top-left corner (Sundays' in red), and on the festival's day a red ring round
+// the number and the word 「風祭り」.
 std::vector<uint8_t> MonthCalendar(int month) {
     vgdemo::Canvas c(960, 660);
     c.Clear(0xFF5A3C28u);
     c.Rect(4, 4, 952, 652).Colour(0xFFF0E8D2u).Fill();
     c.Text(60, 160, 110, std::to_string(month) + vgdemo::U8(u8"月"), 0xFFC82832u);
     const char8_t* names[7] = {u8"日", u8"月", u8"火", u8"水", u8"木", u8"金", u8"土"};
+    const double left = 231, top = 246, w = 99, h = 65;
     for (int col = 0; col < 7; ++col) {
-        c.Text(231 + 99 * col + 49.5, 236, 26, vgdemo::U8(names[col]), col == 0 ? 0xFFC82832u : 0xFF5A4A3Cu,
+        c.Text(left + w * col + 49.5, 236, 26, vgdemo::U8(names[col]), col == 0 ? 0xFFC82832u : 0xFF5A4A3Cu,
                vgdemo::Align::Centre);
-        for (int row = 0; row < 6; ++row) {
-            c.Rect(231 + 99 * col, 246 + 65 * row, 99, 65).Colour(0xFF8C7864u).Fill();
-            c.Rect(233 + 99 * col, 248 + 65 * row, 97, 63)
-                .Colour(col == 0 ? 0xFFFFE6E6u : 0xFFFAF5E6u)
-                .Fill();
+        c.Rect(left + w * col, top, w, 6 * h).Colour(col == 0 ? 0xFFFFE6E6u : 0xFFFAF5E6u).Fill();
+    }
+    // The lines: every square's edges, the outer ones included.
+    for (int col = 0; col <= 7; ++col)
+        c.Rect(left + w * col - 1, top - 1, 2, 6 * h + 2).Colour(0xFF8C7864u).Fill();
+    for (int row = 0; row <= 6; ++row)
+        c.Rect(left - 1, top + h * row - 1, 7 * w + 2, 2).Colour(0xFF8C7864u).Fill();
+    const int first = Weekday(kStoryYear, month, 1);
+    for (int day = 1; day <= DaysIn(kStoryYear, month); ++day) {
+        const int cell = first + day - 1, col = cell % 7, row = cell / 7;
+        if (row > 5) break;
+        const double x = left + w * col, y = top + h * row;
+        c.Text(x + 8, y + 28, 24, std::to_string(day), col == 0 ? 0xFFC82832u : 0xFF3C3028u);
+        if (month == kFestivalMonth && day == kFestivalDay) {
+            c.Circle(x + 22, y + 19, 17).Colour(0xFFC82832u).Stroke(3);
+            c.Text(x + w - 6, y + h - 8, 16, vgdemo::U8(u8"風祭り"), 0xFFC82832u, vgdemo::Align::Right);
         }
     }
     return c.Png();
@@ -140,6 +173,10 @@ int main(int argc, char** argv) {
         frame.Rect(3, 3, 334, 54).Colour(0xFF283070u).Fill();
         frame.Rect(20, 28, 204, 18).Colour(0xFF101018u).Fill();
         frame.Text(10, 23, 18, vgdemo::U8(u8"げんき"), 0xFFF0B43Cu);
+        // Words round the engine's figures (each right-aligned: the level ending at 156, the value
+        // at 212, the maximum at 292), so they read 「Lv 3」 and 「70／100」.
+        frame.Text(140, 24, 16, "Lv", 0xFFFFE650u, vgdemo::Align::Right);
+        frame.Text(236, 27, 20, vgdemo::U8(u8"／"), 0xFFFFFFFFu, vgdemo::Align::Centre);
         save("demo/town/bar_frame.png", frame.Png());
     }
     for (int d = 0; d < 10; ++d) {
@@ -161,7 +198,8 @@ int main(int argc, char** argv) {
         c.Rect(3, 3, 324, h - 6).Colour(0xE0283070u).Fill();
         cairo_set_operator(c.Cr(), CAIRO_OPERATOR_OVER);
         // Above their figures, which grow leftward with their digits.
-        c.Text(14, 30, 18, vgdemo::U8(u8"おかね"), 0xFFFFD23Cu);
+        // Right of the days-left card, which hangs over the panel's top-left corner (to x 36).
+        c.Text(46, 30, 18, vgdemo::U8(u8"おかね"), 0xFFFFD23Cu);
         if (debt) c.Text(14, 100, 18, vgdemo::U8(u8"かり"), 0xFFFF6464u);
         return c.Png();
     };
@@ -172,7 +210,8 @@ int main(int argc, char** argv) {
         card.Clear(0xFF5A3C28u);
         card.Rect(2, 2, 96, 106).Colour(0xFFFAF5E6u).Fill();
         card.Rect(2, 2, 96, 28).Colour(0xFFC82832u).Fill();
-        card.CentredText(0, 2, 100, 28, 18, vgdemo::U8(u8"のこり"), 0xFFFFFFFFu);
+        // The engine counts the days left in the month, not to the story's festival: the card says so.
+        card.CentredText(0, 2, 100, 28, 17, vgdemo::U8(u8"今月のこり"), 0xFFFFFFFFu);
         card.Text(92, 104, 16, vgdemo::U8(u8"日"), 0xFF5A4A3Cu, vgdemo::Align::Right);
         save("Parts/money/status_money_calendar.png", card.Png());
     }

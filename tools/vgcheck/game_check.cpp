@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "adv/screens/slots/data_selector.h"
 #include "adv/script/adv_script.h"
 #include "adv/script/keywords.h"
 #include "adv/script/layout_reader.h"
 #include "adv/script/system_layout.h"
-#include "adv/screens/slots/data_selector.h"
 #include "core/app/default_settings.h"
 #include "core/archive/archive_reader.h"
 #include "core/base/folders.h"
