@@ -154,8 +154,25 @@ void Mixer::Render(int16_t* out, int frames) {
     acc_.assign(static_cast<size_t>(frames) * 2, 0);
     for (auto& v : voices_)
         if (v && v->Playing()) v->MixInto(acc_.data(), frames);
-    for (size_t i = 0; i < acc_.size(); ++i)
-        out[i] = static_cast<int16_t>(std::clamp(acc_[i], -32768, 32767));
+    for (size_t i = 0; i + 1 < acc_.size(); i += 2) {
+        const int32_t l = acc_[i], r = acc_[i + 1];
+        const int64_t peak = std::max(std::abs(static_cast<int64_t>(l)), std::abs(static_cast<int64_t>(r)));
+        const bool inRange = l >= -32768 && l <= 32767 && r >= -32768 && r <= 32767;
+        if (gain_ >= 1.0 && inRange) {
+            out[i] = static_cast<int16_t>(l);
+            out[i + 1] = static_cast<int16_t>(r);
+            continue;
+        }
+        // A sum that would go beyond full scale sets the gain that brings it to the ceiling.
+        if (!inRange && static_cast<double>(peak) * gain_ > kLimiterCeiling)
+            gain_ = kLimiterCeiling / static_cast<double>(peak);
+        for (size_t c = 0; c < 2; ++c) {
+            const double v = static_cast<double>(acc_[i + c]) * gain_;
+            out[i + c] = static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+        }
+        gain_ += (1.0 - gain_) * kLimiterRelease;
+        if (gain_ > 1.0 - 1e-6) gain_ = 1.0;
+    }
 }
 
 }  // namespace plat::audio

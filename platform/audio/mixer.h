@@ -1,5 +1,9 @@
 // The integer mixer: voices pull sample frames from their sources, resample them linearly to
-// the output rate and add them, scaled by Q15 gains, into int32 accumulators clamped to int16.
+// the output rate and add them, scaled by Q15 gains, into int32 accumulators. A peak limiter
+// keeps the sum within full scale: a sum within the int16 range passes unchanged, one that would
+// go beyond it is scaled down at once (both channels alike) to the limiter's ceiling and the gain
+// returns to unity smoothly over a fraction of a second, so loud moments never clip and ordinary
+// play never pumps.
 #pragma once
 
 #include <cstdint>
@@ -69,10 +73,17 @@ private:
     int64_t readPos_ = 0;
 };
 
+// Where the limiter puts a sum that would clip (about -0.3 dB) and how much of the way back to unity
+// its gain goes per output frame (a time constant of about 150 ms).
+constexpr int32_t kLimiterCeiling = 31784;
+constexpr double kLimiterRelease = 1.0 / 6615.0;
+
 class Mixer {
 public:
     // Renders interleaved stereo int16 frames.
     void Render(int16_t* out, int frames);
+    // The limiter's gain after the last frame rendered (1: nothing is held down).
+    double LimiterGain() const { return gain_; }
     int Add(std::unique_ptr<Source> src);  // returns a voice id
     Voice* Get(int id);
     void Remove(int id);
@@ -81,6 +92,7 @@ public:
 private:
     std::vector<std::unique_ptr<Voice>> voices_;  // index = id; empty slots are reused
     std::vector<int32_t> acc_;
+    double gain_ = 1.0;
 };
 
 }  // namespace plat::audio

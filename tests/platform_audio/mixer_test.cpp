@@ -7,10 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/pcm.h"
 #include "platform/files/files.h"
 #include "platform/plat_test.h"
 #include "platform/sys/sys.h"
@@ -74,11 +78,22 @@ TEST_F(Mix, VolumeAndPanGiveQ15Products) {
     EXPECT_NEAR(ExpectedGain(127, 0, 0) / 32768.0, std::sqrt(0.5), 0.01);
 }
 
-TEST_F(Mix, VoicesSumAndClampToInt16) {
+// Voices add; a sum within full scale passes exactly, one beyond it is brought to the limiter's
+// ceiling (never clipped), and after a loud moment the gain comes back to unity, so a quiet sum
+// is exact again.
+TEST_F(Mix, VoicesSumAndTheLimiterHoldsTheSumBelowFullScale) {
     struct Case {
         int a, b, want;
-    } cases[] = {{20000, 20000, 32767}, {-20000, -20000, -32768}, {10000, -3000, 7000}, {32767, 0, 32767}};
+    } cases[] = {{10000, -3000, 7000},
+                 {20000, 12767, 32767},  // full scale itself: exact
+                 {-20000, -12768, -32768},
+                 {20000, 20000, plat::audio::kLimiterCeiling},
+                 {-20000, -20000, -plat::audio::kLimiterCeiling},
+                 {32767, 32767, plat::audio::kLimiterCeiling},
+                 {10000, -3000, 7000}};
     for (const auto& c : cases) {
+        // Three seconds of silence first: whatever came before has let go.
+        Pull(3 * 44100);
         int h1 = Load(MakeWav(1, 44100, 16, std::vector<int>(8, c.a)));
         int h2 = Load(MakeWav(2, 44100, 16, std::vector<int>(16, c.b)));
         plat::SoundPlay(h1, plat::PlayType::Once, true);
@@ -88,6 +103,92 @@ TEST_F(Mix, VoicesSumAndClampToInt16) {
         plat::SoundDelete(h1);
         plat::SoundDelete(h2);
     }
+    Pull(3 * 44100);
+}
+
+// The decoded sound of a file of the demo's data.
+std::shared_ptr<const plat::audio::PcmData> DemoSound(const std::string& name) {
+    const std::string bytes = vgtest::ReadBytes(std::string(VG_SOURCE_DIR) + "/demo/data/" + name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    auto pcm = plat::audio::LooksLikeOgg(data, bytes.size()) ? plat::audio::DecodeVorbis(data, bytes.size())
+                                                             : plat::audio::ParseWav(data, bytes.size());
+    EXPECT_TRUE(pcm.ok()) << name;
+    return std::make_shared<const plat::audio::PcmData>(pcm.ok() ? std::move(pcm.value)
+                                                                 : plat::audio::PcmData{});
+}
+
+struct MixCount {
+    int rawOver = 0;  // samples of the plain sum beyond full scale
+    int clipped = 0;  // samples of the mixer's output at either end of the int16 range
+    int changed = 0;  // samples of the output that differ from the plain sum
+    int loudest = 0;  // largest magnitude of the output
+};
+
+// The demo's sounds started together (each at its frame offset), mixed for `frames` frames by the
+// mixer and, alongside, summed plainly.
+MixCount MixTogether(const std::vector<std::pair<std::string, int>>& sounds, int frames) {
+    plat::audio::Mixer mixer;
+    std::vector<std::unique_ptr<plat::audio::Voice>> plain;
+    std::vector<std::shared_ptr<const plat::audio::PcmData>> pcm;
+    for (const auto& [name, offset] : sounds) pcm.push_back(DemoSound(name));
+    MixCount count;
+    constexpr int kBlock = 512;
+    std::vector<int16_t> out(kBlock * 2);
+    std::vector<int32_t> acc(kBlock * 2);
+    std::vector<int> ids(sounds.size(), -1);
+    for (int done = 0; done < frames; done += kBlock) {
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            if (ids[i] >= 0 || done < sounds[i].second) continue;
+            ids[i] = mixer.Add(std::make_unique<plat::audio::PcmSource>(pcm[i]));
+            mixer.Get(ids[i])->Play(false, true);
+            plain.push_back(
+                std::make_unique<plat::audio::Voice>(std::make_unique<plat::audio::PcmSource>(pcm[i])));
+            plain.back()->Play(false, true);
+        }
+        std::fill(acc.begin(), acc.end(), 0);
+        for (auto& v : plain)
+            if (v->Playing()) v->MixInto(acc.data(), kBlock);
+        mixer.Render(out.data(), kBlock);
+        for (size_t k = 0; k < out.size(); ++k) {
+            count.rawOver += acc[k] > 32767 || acc[k] < -32768;
+            count.clipped += out[k] == 32767 || out[k] == -32768;
+            count.loudest = std::max(count.loudest, std::abs(int(out[k])));
+            count.changed += out[k] != acc[k];
+        }
+    }
+    return count;
+}
+
+// The loudest moments of the demo's episode: a bomb (its two sounds, the crashes of the enemies
+// it destroys) over the boss music, and the guardian's fall, every sound at full volume. Summed
+// plainly they go beyond full scale; the mixer's output never reaches it. The stage's music with
+// the shots alone, well within full scale, passes untouched (the limiter does not pump).
+TEST(MixLimiter, TheDemosLoudestMomentsAreNeverClipped) {
+    const int seconds = 4 * 44100;
+    const MixCount bomb = MixTogether({{"bgm/boss.ogg", 0},
+                                       {"sound/player_bomb.wav", 0},
+                                       {"sound/player_bomb2.wav", 2560},
+                                       {"sound/crash.wav", 4096},
+                                       {"sound/bigcrash.wav", 6144},
+                                       {"sound/crash.wav", 8192}},
+                                      seconds);
+    EXPECT_GT(bomb.rawOver, 0) << "the plain sum of a bomb goes beyond full scale";
+    EXPECT_EQ(bomb.clipped, 0);
+    EXPECT_GT(bomb.loudest, 28000) << "held near the ceiling, not far below it";
+    const MixCount fall = MixTogether({{"bgm/boss.ogg", 0},
+                                       {"sound/hugecrash.wav", 1024},
+                                       {"sound/bigcrash.wav", 1024},
+                                       {"sound/bigcrash.wav", 8192},
+                                       {"sound/crash.wav", 12288}},
+                                      seconds);
+    EXPECT_GT(fall.rawOver, 0) << "the plain sum of the guardian's fall goes beyond full scale";
+    EXPECT_EQ(fall.clipped, 0);
+    const MixCount ordinary =
+        MixTogether({{"bgm/stage1.ogg", 0}, {"sound/shot1.wav", 0}, {"sound/shot1.wav", 4096}}, seconds);
+    EXPECT_EQ(ordinary.rawOver, 0);
+    EXPECT_EQ(ordinary.clipped, 0);
+    EXPECT_EQ(ordinary.changed, 0) << "ordinary play passes untouched";
 }
 
 TEST_F(Mix, HalfRateSourceGetsMidpoints) {
