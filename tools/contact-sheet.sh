@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders a contact sheet of the demo's shooting screens, headless, from the real game: the title,
-# the save-slot ring, the difficulty, name entry, character select, the world map, a stage in play,
-# the guardian with its gauge, the tally, the ranking board and the picture gallery. Each run plays
+# the save-slot ring, the difficulty, name entry, character select, a stage in play, its clear and
+# tally, the second stage's message box, the warning, the guardian and its second phase, the game
+# over, the ranking board, the EX stage and boss, the medals, the option page and the picture
+# gallery. Each run plays
 # scripted input from a fresh user folder and dumps the frames; vgcontactsheet lays them out.
 #
 #   bash tools/contact-sheet.sh [build dir] [out.png]   (defaults: build, docs/screens/contact-sheet.png)
@@ -78,47 +80,74 @@ new_game() {
     tap "$f" 1540 Z                 # the map starts the stage
 }
 
-# 1. The front-end: a new normal game into stage 1, played to its tally.
+# 1. The front-end: a new normal game into stage 1, played to its tally; the second
+# stage's message box, its warning and its guardian (flown at without weaving, so the guardian's
+# later phase comes, and the ship is lost: the game over); then, from the title, the ranking.
+pids=()
 in1=$work/in1.txt
 new_game "$in1" 0
-fly "$in1" 1600 3960
-run frontend 3960 300,500,600,690,900,1180,1500,2060,2760,3260,3660,3860 "$in1" --shooting
+fly "$in1" 1600 4400
+p=4400
+while [ $p -lt 4900 ]; do tap "$in1" $p Z; p=$((p + 30)); done   # the map, the navigator's lines
+hold "$in1" 4900 6700 Z
+tap "$in1" 7000 Z                   # the title's start prompt
+tap "$in1" 7100 DOWN UP
+tap "$in1" 7112 DOWN DOWN
+tap "$in1" 7130 Z                   # extra
+tap "$in1" 7270 DOWN DOWN
+tap "$in1" 7290 Z                   # ranking
+tap "$in1" 7600 RIGHT               # the normal game's board
+run frontend 7700 "300,500,600,690,900,1180,1500,2060,2760,3260,4000,4400,4620,5200,5600,6000,6400,7700" "$in1" --shooting &
+pids+=($!)
 
 # 2. The EX mode's boss.
 in2=$work/in2.txt
 new_game "$in2" 1
 fly "$in2" 1600 3300
-run ex 3300 2400,2800,3300 "$in2" --shooting
+run ex 3300 2400,2800,3300 "$in2" --shooting &
+pids+=($!)
 
-# 3. The ranking board (extra, ranking) and the picture gallery (bonus, pictures).
+# 3. The extra menu's medals and option page, and the bonus menu's picture gallery, each with the
+# cursor moved once so it shows.
+menu() {
+    local f=$1 first=$2 second=$3
+    to_title "$f"
+    tap "$f" 300 DOWN UP
+    p=312
+    for ((i = 0; i < first; i++)); do tap "$f" $p DOWN; p=$((p + 6)); done
+    tap "$f" 336 Z
+    p=470
+    for ((i = 0; i < second; i++)); do tap "$f" $p DOWN; p=$((p + 6)); done
+    tap "$f" 500 Z
+    tap "$f" 640 RIGHT
+}
 in3=$work/in3.txt
-to_title "$in3"
-tap "$in3" 300 DOWN UP
-tap "$in3" 312 DOWN DOWN
-tap "$in3" 330 Z
-tap "$in3" 470 DOWN DOWN
-tap "$in3" 490 Z
-run ranking 760 760 "$in3" --shooting
+menu "$in3" 2 3
+run medals 760 700,760 "$in3" --shooting &
+pids+=($!)
 in4=$work/in4.txt
-to_title "$in4"
-tap "$in4" 300 DOWN UP
-tap "$in4" 312 DOWN DOWN DOWN
-tap "$in4" 336 Z
-tap "$in4" 470 DOWN DOWN
-tap "$in4" 490 Z
-run gallery 760 760 "$in4" --shooting
+menu "$in4" 2 4
+run option 760 700,760 "$in4" --shooting &
+pids+=($!)
+in5=$work/in5.txt
+menu "$in5" 3 2
+run gallery 760 700,760 "$in5" --shooting &
+pids+=($!)
+for pid in "${pids[@]}"; do wait "$pid" || exit 1; done
 
 [ -n "${VG_SHEET_KEEP:-}" ] && cp -r "$work" "$VG_SHEET_KEEP"
 f() { printf '%s/%s/dumps/frame-%06d.png' "$work" "$1" "$2"; }
 mkdir -p "$(dirname "$out")"
-"$build/tools/vgcontactsheet" "$out" 4 400 \
+"$build/tools/vgcontactsheet" "$out" 5 400 \
     "Title=$(f frontend 300)" "Save slots=$(f frontend 500)" "New game=$(f frontend 600)" \
     "Difficulty=$(f frontend 690)" "Name entry=$(f frontend 900)" "Character select=$(f frontend 1180)" \
     "Prologue=$(f frontend 1500)" "Stage 1=$(f frontend 2060)" "Stage 1, later=$(f frontend 2760)" \
-    "Stage 1, the snake=$(f frontend 3260)" "Tally=$(f frontend 3660)" "Tally, bonus=$(f frontend 3860)" \
+    "Stage 1, the snake=$(f frontend 3260)" "Stage clear=$(f frontend 4000)" "Tally=$(f frontend 4400)" \
+    "Stage 2, the navigator=$(f frontend 4620)" "Warning=$(f frontend 5200)" "Guardian=$(f frontend 5600)" \
+    "Guardian, second phase=$(f frontend 6000)" "Game over=$(f frontend 6400)" "Ranking=$(f frontend 7700)" \
     "EX stage=$(f ex 2400)" "EX boss=$(f ex 2800)" "EX boss, later=$(f ex 3300)" \
-    "Ranking=$(f ranking 760)" "Pictures=$(f gallery 760)"
+    "Medals=$(f medals 760)" "Option=$(f option 760)" "Pictures=$(f gallery 760)"
 cp "$(f frontend 300)" "$(dirname "$out")/title.png"
 cp "$(f frontend 2760)" "$(dirname "$out")/stage.png"
-cp "$(f ex 3300)" "$(dirname "$out")/boss.png"
+cp "$(f frontend 5600)" "$(dirname "$out")/boss.png"
 echo "contact sheet: $out"

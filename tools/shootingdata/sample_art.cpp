@@ -859,11 +859,18 @@ SpriteArt DrawSprite(const std::string& name, int motions) {
         SpriteArt art = MessageBox(motions);
         return art;
     }
-    if (Has(name, "messagewindow\\prompt"))
-        return Animation(motions, 4, 24, 24, 6, [](Canvas& c, double x0, double t) {
-            const double dy = 4 * std::sin(t * kPi);
+    if (Has(name, "messagewindow\\prompt")) {
+        // Four bobbing frames and an empty fifth: the closing motion (the third) shows the empty
+        // one, so the mark of a line already read is gone while the next line types.
+        SpriteArt art = Animation(motions, 5, 24, 24, 6, [](Canvas& c, double x0, double t) {
+            if (t >= 1) return;
+            const double dy = 4 * std::sin(t * 1.25 * kPi);
             c.Colour(0xFFFFFFFF).Poly({x0 + 4, 6 + dy, x0 + 20, 6 + dy, x0 + 12, 18 + dy}).Fill();
         });
+        for (SpriteMotion& m : art.motions) m.w = 24, m.frames = 4;
+        if (art.motions.size() > 2) art.motions[2].x = 4 * 24, art.motions[2].frames = 1;
+        return art;
+    }
     if (Has(name, "bar\\bar.ssf")) {
         // The front-end screens draw it at their top-left corner: a gold rule along the top edge.
         SpriteArt art = Cells(motions, 1024, 6, 0, [](Canvas& c, double x0, int) {
