@@ -26,18 +26,26 @@ bool Terminated(const uint8_t* field) {
 }
 
 // A name that leaves the data folder: absolute ('\\' or '/' first, or a drive), or with a ".."
-// part between separators. Dots inside a part ("a..b", "..x") stay inside.
+// part between separators. Dots inside a part ("a..b", "..x") stay inside. Names are Shift-JIS:
+// the byte after a lead byte (0x81-0x9F, 0xE0-0xFC) is the second half of its character, never a
+// separator, even where it is 0x5C.
 bool LeavesDataFolder(const std::string& name) {
     if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
     if (name.size() >= 2 && name[1] == ':') return true;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = name.find_first_of("\\/", start);
-        const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part == "..") return true;
-        if (end == std::string::npos) return false;
-        start = end + 1;
+    std::string part;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        const unsigned char c = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+        if (c == 0 || c == '\\' || c == '/') {
+            if (part == "..") return true;
+            part.clear();
+            if (c == 0) return false;
+            continue;
+        }
+        part += char(c);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && i + 1 < name.size()) part += name[++i];
     }
+    return false;
 }
 
 }  // namespace
