@@ -37,7 +37,8 @@ void ReadScenarioList(const CLayoutDocument& layout, SystemLayout& out) {
     const TiXmlElement* first = L::Child(layout.Top("script"), "scenario");
     if (!first || !first->GetText()) return;
     for (const TiXmlElement* e = first; e; e = e->NextSiblingElement())
-        if (e->GetText()) out.scenarioFiles.push_back(ConvertUtf8ToAnsi(e->GetText(), SystemLayout::kTextLimit));
+        if (e->GetText())
+            out.scenarioFiles.push_back(ConvertUtf8ToAnsi(e->GetText(), SystemLayout::kTextLimit));
 }
 
 void ReadNames(const CLayoutDocument& layout, SystemLayout& out) {
@@ -95,9 +96,9 @@ void ReadMessageWindow(const CLayoutDocument& layout, SystemLayout& out) {
         out.promptY = L::IntAttr(prompt, "y");
     }
     const TiXmlElement* row = L::Child(window, "button");
-    static constexpr const char* kRow[kRowButtonCount] = {"quicksave", "quickload",   "skip",        "automode",
-                                                          "backlog",   "systemmenu",  "soundvolume", "alphavolume",
-                                                          "color",     "calendar"};
+    static constexpr const char* kRow[kRowButtonCount] = {
+        "quicksave",  "quickload",   "skip",        "automode", "backlog",
+        "systemmenu", "soundvolume", "alphavolume", "color",    "calendar"};
     for (int i = 0; i < kRowButtonCount; ++i) out.rowButtons[size_t(i)] = Button(L::Child(row, kRow[i]));
     if (const TiXmlElement* sound = L::Child(row, "sound")) {
         out.hasRowSounds = true;
@@ -217,13 +218,15 @@ SystemLayout ReadSystemLayout(const CLayoutDocument& layout) {
     ReadScenarioList(layout, out);
 
     if (const TiXmlElement* adv = layout.Top("advsystem")) {
-        if (const TiXmlElement* cg = L::Child(adv, "cg")) out.closeWindowOnCg = L::IntAttr(cg, "closewindow") ? 1 : 0;
-        if (const TiXmlElement* bg = L::Child(adv, "bg")) out.closeWindowOnBg = L::IntAttr(bg, "closewindow") ? 1 : 0;
+        if (const TiXmlElement* cg = L::Child(adv, "cg"))
+            out.closeWindowOnCg = L::IntAttr(cg, "closewindow") ? 1 : 0;
+        if (const TiXmlElement* bg = L::Child(adv, "bg"))
+            out.closeWindowOnBg = L::IntAttr(bg, "closewindow") ? 1 : 0;
     }
     if (const TiXmlElement* first = L::Child(layout.Top("replace"), "target"))
         for (const TiXmlElement* e = first; e; e = e->NextSiblingElement())
-            out.replacePairs.push_back(
-                {Text(e, "text", SystemLayout::kReplaceLimit), Text(e, "replace", SystemLayout::kReplaceLimit)});
+            out.replacePairs.push_back({Text(e, "text", SystemLayout::kReplaceLimit),
+                                        Text(e, "replace", SystemLayout::kReplaceLimit)});
     if (const TiXmlElement* first = L::Child(layout.Top("gaiji"), "file"))
         for (const TiXmlElement* e = first; e; e = e->NextSiblingElement()) {
             const int32_t no = L::IntAttr(e, "no");
@@ -241,7 +244,7 @@ SystemLayout ReadSystemLayout(const CLayoutDocument& layout) {
 
     const TiXmlElement* voice = layout.Top("voice");
     for (int n = 0; n < SystemLayout::kVoiceCharacters; ++n) {
-        char element[16];
+        char element[24];  // room for any int
         std::snprintf(element, sizeof element, "character%02d", n);
         const TiXmlElement* e = L::Child(voice, element);
         AdvVoiceCharacter& v = out.voiceCharacters[size_t(n)];
@@ -251,7 +254,7 @@ SystemLayout ReadSystemLayout(const CLayoutDocument& layout) {
     }
     const TiXmlElement* holder = layout.Top("medalholder");
     for (int n = 0; n < SystemLayout::kMedals; ++n) {
-        char element[16];
+        char element[24];
         std::snprintf(element, sizeof element, "medal%02d", n);
         const TiXmlElement* e = L::Child(holder, element);
         AdvMedalLayout& m = out.medals[size_t(n)];
@@ -267,7 +270,8 @@ SystemLayout ReadSystemLayout(const CLayoutDocument& layout) {
     size_t i = 0;
     for (const char* group : {"system", "button"}) {
         const TiXmlElement* g = L::Child(sound, group);
-        for (const char* which : {"over", "click", "cancel"}) out.sounds[i++] = Text(L::Child(g, which), "file");
+        for (const char* which : {"over", "click", "cancel"})
+            out.sounds[i++] = Text(L::Child(g, which), "file");
     }
     if (const TiXmlElement* base = L::Child(layout.Top("dvs"), "base")) {
         out.gauge.file = Text(base, "file");

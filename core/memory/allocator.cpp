@@ -803,13 +803,20 @@ MemorySpaceStats GetMemorySpaceStats(const MemorySpace* space) {
 // Every block comes from the C library. A separate space keeps its blocks in a list behind a
 // 128-byte prefix, so that releasing the space frees them all.
 
-namespace {
+// The link in front of each block: named, as the space that holds the list is outside this file.
+namespace memory_layout {
 
 struct BlockLink {
     BlockLink* prev;
     BlockLink* next;
     size_t size;
 };
+
+}  // namespace memory_layout
+
+namespace {
+
+using memory_layout::BlockLink;
 constexpr size_t kPrefix = kSpaceAlignment;
 static_assert(sizeof(BlockLink) <= kPrefix);
 
