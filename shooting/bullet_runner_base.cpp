@@ -22,11 +22,7 @@ CBulletDocument* DocumentOf(BulletMLState* state) {
 }  // namespace
 
 double CBulletRunnerBase::DegreesOutsideOneTurn(double direction) {
-    if (direction < 0 && direction > -360.0) return direction + 360.0;
-    // A relative turn past a whole one; the subtraction is exact, as fmod is.
-    if (direction >= 360.0 && direction < 720.0) return direction - 360.0;
-    if (!std::isfinite(direction)) return 0;
-    const double d = std::fmod(direction, 360.0);
+    const double d = bulletbounds::WithinOneTurn(direction);
     return d < 0 ? d + 360.0 : d;
 }
 

@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 
+#include "shooting/bulletml_document.h"
 #include "shooting/deferred_release.h"
 
 class CBulletDocument;
@@ -104,14 +105,13 @@ public:
     }
     // A speed within +-1e4 pixels a frame; an undefined one is 0.
     static double BoundedSpeed(double speed) {
-        if (speed >= -kMaxSpeed && speed <= kMaxSpeed) [[likely]]
+        constexpr double kMax = bulletbounds::kMaxSpeed;
+        if (speed >= -kMax && speed <= kMax) [[likely]]
             return speed;
-        return speed != speed ? 0 : speed < 0 ? -kMaxSpeed : kMaxSpeed;
+        return speed != speed ? 0 : speed < 0 ? -kMax : kMax;
     }
 
 protected:
-    static constexpr double kMaxSpeed = 1e4;
-
     explicit CBulletRunnerBase(CBulletDocument* document);
     explicit CBulletRunnerBase(BulletMLState* state);
     ~CBulletRunnerBase() override = default;

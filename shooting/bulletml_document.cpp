@@ -15,24 +15,15 @@
 
 namespace {
 
-// Documents larger than this are refused unread.
-constexpr size_t kMaxDocumentSize = size_t(4) << 20;
-// Child elements of one element below the root. The library finds the command after a command by
-// searching the parent's children, so every step it takes costs up to this many comparisons.
-constexpr size_t kMaxChildren = 1024;
-// A formula's length, its operators and its nesting of parentheses and minus signs. The library
-// evaluates and frees a formula recursively, one level for every operator.
-constexpr size_t kMaxFormulaLength = 1024;
-constexpr int kMaxFormulaOperators = 128;
-constexpr int kMaxFormulaNesting = 64;
-
-// What the values the library reads are held to: repeat counts, frames of waits and changes,
-// speeds and parameters to these magnitudes; directions to one turn either way; a value that is
-// no number (0/0) becomes 0.
-constexpr double kMaxTimes = 1e6;
-constexpr double kMaxFrames = 1e6;
-constexpr double kMaxSpeed = 1e4;
-constexpr double kMaxParameter = 1e9;
+using bulletbounds::kMaxChildren;
+using bulletbounds::kMaxDocumentSize;
+using bulletbounds::kMaxFormulaLength;
+using bulletbounds::kMaxFormulaNesting;
+using bulletbounds::kMaxFormulaOperators;
+using bulletbounds::kMaxFrames;
+using bulletbounds::kMaxParameter;
+using bulletbounds::kMaxSpeed;
+using bulletbounds::kMaxTimes;
 
 bool IsAny(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -168,7 +159,7 @@ double Bounded(double v, ValueKind kind) {
         case ValueKind::kFrames:
             return std::clamp(v, -kMaxFrames, kMaxFrames);
         case ValueKind::kDirection:
-            return std::isinf(v) ? 0 : std::fmod(v, 360.0);
+            return bulletbounds::WithinOneTurn(v);
         case ValueKind::kSpeed:
             return std::clamp(v, -kMaxSpeed, kMaxSpeed);
         case ValueKind::kParameter:
@@ -281,8 +272,8 @@ bool CBulletDocument::CheckStructure(const TiXmlElement& element, std::string* w
     return true;
 }
 
-std::unique_ptr<CBulletDocument> CBulletDocument::Parse(const char* data, size_t size, const std::string& name,
-                                                        std::string* error) {
+std::unique_ptr<CBulletDocument> CBulletDocument::Parse(const char* data, size_t size,
+                                                        const std::string& name, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<CBulletDocument> {
         if (error) *error = why;
         return nullptr;
@@ -304,7 +295,8 @@ std::unique_ptr<CBulletDocument> CBulletDocument::Parse(const char* data, size_t
         return fail(std::string(xml.ErrorDesc()) + " (line " + std::to_string(xml.ErrorRow()) + ")");
     }
     const TiXmlElement* root = xml.RootElement();
-    if (!root || std::string_view(root->Value()) != "bulletml") return fail("the root element is not bulletml");
+    if (!root || std::string_view(root->Value()) != "bulletml")
+        return fail("the root element is not bulletml");
 
     std::string why;
     if (!CheckValues(*root, &why) || !CheckStructure(*root, &why) || !CheckReferences(*root, &why))

@@ -11,12 +11,39 @@
 
 #include <bulletml/bulletmlparser.h>
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
 
 class TiXmlElement;
+
+// What a document may hold, and what the values the library reads are held to; the runner holds
+// what its owner answers to the same bounds.
+namespace bulletbounds {
+// Documents larger than this are refused unread.
+constexpr size_t kMaxDocumentSize = size_t(4) << 20;
+// Child elements of one element below the root. The library finds the command after a command by
+// searching the parent's children, so every step it takes costs up to this many comparisons.
+constexpr size_t kMaxChildren = 1024;
+// A formula's length, its operators and its nesting of parentheses and minus signs. The library
+// evaluates and frees a formula recursively, one level for every operator.
+constexpr size_t kMaxFormulaLength = 1024;
+constexpr int kMaxFormulaOperators = 128;
+constexpr int kMaxFormulaNesting = 64;
+// Repeat counts, frames of waits and changes, speeds (pixels a frame) and parameters are held to
+// these magnitudes; a value that is no number (0/0) becomes 0.
+constexpr double kMaxTimes = 1e6;
+constexpr double kMaxFrames = 1e6;
+constexpr double kMaxSpeed = 1e4;
+constexpr double kMaxParameter = 1e9;
+// A direction (degrees) within one turn either way, as fmod gives it; an infinite or undefined
+// one is 0.
+inline double WithinOneTurn(double degrees) {
+    return std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
+}
+}  // namespace bulletbounds
 
 class CBulletDocument : public BulletMLParser {
 public:

@@ -14,6 +14,7 @@
 
 #include "core/archive/archive_packer.h"
 #include "core/archive/archive_reader.h"
+#include "core/base/folders.h"
 #include "core/base/messages.h"
 #include "core/file/cfile.h"
 #include "core/task/task.h"
@@ -22,7 +23,6 @@
 #include "shooting/bullet_runner_base.h"
 #include "shooting/bulletml_document.h"
 #include "shooting/world.h"
-#include "core/base/folders.h"
 #include "tests/support/headless.h"
 #include "tests/support/test_support.h"
 
@@ -97,7 +97,8 @@ TEST_F(BulletDocuments, AnAimedPatternFiresAtFramesZeroTenAndTwenty) {
 TEST_F(BulletDocuments, DefaultSpeedRankAndRandomValuesComeFromTheGame) {
     auto document = ParseText(Document(
         "<action label=\"top\"><fire><direction type=\"absolute\">$rand*360</direction><bullet/></fire>"
-        "<fire><direction type=\"absolute\">$rank*100</direction><speed>$rand</speed><bullet/></fire></action>"));
+        "<fire><direction "
+        "type=\"absolute\">$rank*100</direction><speed>$rand</speed><bullet/></fire></action>"));
     ASSERT_NE(document, nullptr);
     CShootingWorld world(1, ShootingWorldOptions{true, false});
     world.SetSeed("pattern");
@@ -143,7 +144,8 @@ TEST_F(BulletDocuments, DocumentsParseFromAnArchiveMember) {
     GetArchiveReader().CloseUnusedArchives();
     GetArchiveReader().SetArchiveExtension(nullptr);
     ASSERT_FALSE(failed);
-    auto document = CBulletDocument::Parse(reinterpret_cast<const char*>(file.data), file.size, "001.xml", nullptr);
+    auto document =
+        CBulletDocument::Parse(reinterpret_cast<const char*>(file.data), file.size, "001.xml", nullptr);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->getTopActions().size(), 1u);
 }
@@ -260,6 +262,61 @@ TEST_F(BulletDocuments, DirectionsReachTheLibraryWithinOneTurn) {
     }
 }
 
+// The values a document gives are held to their bounds as the library reads them: a repeat count
+// beyond a million repeats a million times, a wait or a speed is held either way, a direction
+// keeps within one turn.
+TEST_F(BulletDocuments, ValuesTheLibraryReadsAreHeldToTheirBounds) {
+    const struct {
+        const char *times, *wait, *direction, *speed;
+        double heldTimes, heldWait, heldDirection, heldSpeed;
+    } cases[] = {
+        {"99999999", "99999999", "725", "99999999", 1e6, 1e6, 5, 1e4},
+        {"0-5", "0-99999999", "0-725", "0-99999999", 0, -1e6, -5, -1e4},
+        {"12", "3", "90", "2.5", 12, 3, 90, 2.5},
+        {"0/0", "0/0", "0/0", "0/0", 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto document = ParseText(Document(std::string("<action label=\"top\"><repeat><times>") + c.times +
+                                           "</times><action><wait>" + c.wait + "</wait><fire><direction>" +
+                                           c.direction + "</direction><speed>" + c.speed +
+                                           "</speed><bullet/></fire></action></repeat></action>"));
+        ASSERT_NE(document, nullptr) << c.times;
+        ASSERT_EQ(document->getTopActions().size(), 1u);
+        BulletMLNode* repeat = document->getTopActions()[0]->getChild(BulletMLNode::repeat);
+        ASSERT_NE(repeat, nullptr);
+        BulletMLNode* action = repeat->getChild(BulletMLNode::action);
+        BulletMLNode* fire = action->getChild(BulletMLNode::fire);
+        EXPECT_EQ(repeat->getChild(BulletMLNode::times)->getValue(), c.heldTimes) << c.times;
+        // The document's own wait is the action's last (every action starts with a wait of none).
+        const BulletMLNode* wait = nullptr;
+        for (auto child = action->childBegin(); child != action->childEnd(); ++child)
+            if ((*child)->getName() == BulletMLNode::wait) wait = *child;
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(wait->getValue(), c.heldWait) << c.wait;
+        EXPECT_EQ(fire->getChild(BulletMLNode::direction)->getValue(), c.heldDirection) << c.direction;
+        EXPECT_EQ(fire->getChild(BulletMLNode::speed)->getValue(), c.heldSpeed) << c.speed;
+    }
+}
+
+// The bullet budget is one frame's: a runner that fires ten bullets every frame goes on firing
+// long after its two-thousandth bullet.
+TEST_F(BulletDocuments, ALongLivedRunnerFiresOnPastOneFramesBulletBudget) {
+    auto document =
+        ParseText(Document("<action label=\"top\"><repeat><times>300</times><action>"
+                           "<repeat><times>10</times><action><fire><bullet/></fire></action></repeat>"
+                           "<wait>1</wait></action></repeat></action>"));
+    ASSERT_NE(document, nullptr);
+    BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
+    for (int frame = 0; frame < 300; ++frame) {
+        runner->turn = frame;
+        ASSERT_TRUE(runner->Run()) << "frame " << frame;
+    }
+    EXPECT_FALSE(runner->Failed());
+    EXPECT_EQ(runner->shots.size(), 3000u);
+    EXPECT_EQ(runner->shots.back().turn, 299);
+    EXPECT_TRUE(plat::test::MessageBoxes().empty());
+}
+
 // A loop whose wait is of no frames passes the load, but runs on in one frame: the budget ends
 // the runner with one report naming the document, however many runners it ends.
 TEST_F(BulletDocuments, ARunThatExhaustsItsBudgetEndsTheRunnerWithOneReport) {
@@ -309,12 +366,14 @@ namespace {
 // Labelled bullets, actions and fires are found by reference wherever they stand, with their
 // parameters.
 TEST_F(BulletDocuments, ReferencesReachTheirLabelsWithParameters) {
-    auto document = ParseText(Document(
-        "<action label=\"top\"><fireRef label=\"f\"><param>2</param></fireRef>"
-        "<actionRef label=\"a\"><param>5</param></actionRef></action>"
-        "<fire label=\"f\"><direction type=\"absolute\">$1*10</direction><bulletRef label=\"b\"><param>$1+1</param></bulletRef></fire>"
-        "<bullet label=\"b\"><speed>$1</speed></bullet>"
-        "<action label=\"a\"><fire><direction type=\"absolute\">$1</direction><speed>1</speed><bullet/></fire></action>"));
+    auto document =
+        ParseText(Document("<action label=\"top\"><fireRef label=\"f\"><param>2</param></fireRef>"
+                           "<actionRef label=\"a\"><param>5</param></actionRef></action>"
+                           "<fire label=\"f\"><direction type=\"absolute\">$1*10</direction><bulletRef "
+                           "label=\"b\"><param>$1+1</param></bulletRef></fire>"
+                           "<bullet label=\"b\"><speed>$1</speed></bullet>"
+                           "<action label=\"a\"><fire><direction "
+                           "type=\"absolute\">$1</direction><speed>1</speed><bullet/></fire></action>"));
     ASSERT_NE(document, nullptr);
     BulletRunnerPtr<RecordingRunner> runner(new RecordingRunner(document.get()));
     ASSERT_TRUE(runner->Run());
