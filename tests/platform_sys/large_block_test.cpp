@@ -1,8 +1,10 @@
 // Large blocks: every block starts on a cache line and holds its whole length, large ones start on
 // a 2 MB boundary, and vectors keep their elements when they grow or shrink across the large size.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -37,6 +39,29 @@ TEST(LargeBlock, BlocksOfEverySizeAreAlignedAndWholeAndFreeCleanly) {
     }
     for (const auto& [p, bytes] : blocks) plat::FreeBlock(p, bytes);
     plat::FreeBlock(nullptr, kHuge);
+}
+
+// A large block is whole 2 MB pages, every one of them mapped while it lives, and freeing it gives
+// all of them back (a page left mapped would be address space lost for as long as the game runs).
+TEST(LargeBlock, ALargeBlockHoldsWholeHugePagesAndGivesThemAllBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "sanitizer builds keep every block on the heap";
+#else
+    const size_t kHuge = plat::kHugePage, kPage = 4096;
+    for (size_t bytes : {plat::kLargeBlock, kHuge + 4, 3 * kHuge + 64}) {
+        char* p = static_cast<char*>(plat::AllocateBlock(bytes));
+        ASSERT_NE(p, nullptr) << bytes;
+        const size_t whole = (bytes + kHuge - 1) / kHuge * kHuge;
+        // msync fails with ENOMEM on a range that is not wholly mapped.
+        EXPECT_EQ(msync(p, whole, MS_ASYNC), 0) << bytes << ": the block's last 2 MB page is not all its own";
+        plat::FreeBlock(p, bytes);
+        for (const size_t at : {size_t(0), whole / 2, whole - kPage}) {
+            errno = 0;
+            EXPECT_EQ(msync(p + at, kPage, MS_ASYNC), -1) << bytes << ": page at " << at << " still mapped";
+            EXPECT_EQ(errno, ENOMEM) << bytes << " at " << at;
+        }
+    }
+#endif
 }
 
 TEST(LargeBlock, VectorsKeepTheirElementsAcrossTheLargeSize) {
