@@ -19,9 +19,6 @@
 
 namespace {
 
-// Scripts larger than this are refused rather than read.
-constexpr size_t kMaxScriptSize = size_t(64) << 20;
-
 // Lua's memory comes from the main space of the engine's allocator.
 const LuaMemoryFunctions kDefaultMemory = {AllocateMemory, ReallocateMemory, FreeMemory};
 LuaMemoryFunctions g_memory = kDefaultMemory;
@@ -211,7 +208,7 @@ int SafeLoad(lua_State* L) {
         size_t size = 0;
         lua_tolstring(L, -1, &size);
         total += size;
-        if (total > kMaxScriptSize) return luaL_error(L, "chunk too large");
+        if (total > kLuaMaxScriptSize) return luaL_error(L, "chunk too large");
         if (size == 0) {
             lua_pop(L, 1);
             break;
@@ -522,7 +519,7 @@ bool CLua::IsLive(const CLua* host) {
 
 bool CLua::DoFile(const std::string& name) {
     CFile file;
-    if (file.Load((dataFolder_ + name).c_str(), true) || static_cast<size_t>(file.size) > kMaxScriptSize) {
+    if (file.Load((dataFolder_ + name).c_str(), true) || static_cast<size_t>(file.size) > kLuaMaxScriptSize) {
         LuaMessage("%sがオープンできません", name.c_str());
         return false;
     }

@@ -21,6 +21,10 @@ typedef int (*lua_CFunction)(lua_State* L);
 constexpr long kLuaStepBudget = 50'000'000;
 // Memory a state may hold; beyond it an allocation fails and the script gets Lua's memory error.
 constexpr size_t kLuaMemoryCap = size_t(256) << 20;
+// Scripts larger than this are refused rather than read.
+constexpr size_t kLuaMaxScriptSize = size_t(64) << 20;
+// Nested items of one pattern match: far beyond any real pattern, far below the C stack.
+constexpr int kLuaMaxMatchDepth = 200;
 
 // Memory of every Lua state. The functions are captured when a state is created.
 struct LuaMemoryFunctions {

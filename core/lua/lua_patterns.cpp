@@ -11,14 +11,13 @@
 #include <cstring>
 
 #include "core/lua/lua_guard.h"
+#include "core/lua/lua_host.h"
 
 namespace lua_patterns {
 namespace {
 
 constexpr char kEscape = '%';
 constexpr const char* kSpecials = "^$*+?.([%-";
-// Nested items of one match: far beyond any real pattern, far below the C stack.
-constexpr int kMaxMatchDepth = 200;
 // Matcher steps gathered before they are charged to the budget.
 constexpr long kChargeEvery = 4096;
 
@@ -338,7 +337,7 @@ const char* MatchHere(MatchState* ms, const char* s, const char* p) {
 }
 
 const char* Match(MatchState* ms, const char* s, const char* p) {
-    if (++ms->depth > kMaxMatchDepth) luaL_error(ms->L, "pattern too complex");
+    if (++ms->depth > kLuaMaxMatchDepth) luaL_error(ms->L, "pattern too complex");
     const char* res = MatchHere(ms, s, p);
     --ms->depth;
     return res;
