@@ -17,8 +17,18 @@ std::string FromSource(const std::string& relative) {
     return std::string(VG_SOURCE_DIR) + "/" + relative;
 }
 
-// The pixel (x, y) of a PNG as 0xAARRGGBB (0 when the bytes are no PNG).
-uint32_t PixelOf(const std::vector<uint8_t>& png, int x, int y) {
+// A PNG's decoded pixels, 0xAARRGGBB row by row (no pixels when the bytes are no PNG). Pictures
+// are compared by these, not by their bytes, which change with the compressor's version.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool operator==(const Decoded&) const = default;
+    uint32_t At(int x, int y) const {
+        return pixels.empty() ? 0 : pixels[size_t(y) * size_t(width) + size_t(x)];
+    }
+};
+
+Decoded DecodePng(const std::vector<uint8_t>& png) {
     struct Reader {
         const std::vector<uint8_t>* bytes;
         size_t at = 0;
@@ -32,13 +42,23 @@ uint32_t PixelOf(const std::vector<uint8_t>& png, int x, int y) {
             return CAIRO_STATUS_SUCCESS;
         },
         &reader);
-    uint32_t pixel = 0;
+    Decoded d;
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-        std::memcpy(&pixel, row + 4 * x, 4);
+        d.width = cairo_image_surface_get_width(s);
+        d.height = cairo_image_surface_get_height(s);
+        d.pixels.resize(size_t(d.width) * size_t(d.height));
+        for (int y = 0; y < d.height; ++y) {
+            const unsigned char* row =
+                cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+            std::memcpy(&d.pixels[size_t(y) * size_t(d.width)], row, size_t(d.width) * 4);
+        }
     }
     cairo_surface_destroy(s);
-    return pixel;
+    return d;
+}
+
+uint32_t PixelOf(const std::vector<uint8_t>& png, int x, int y) {
+    return DecodePng(png).At(x, y);
 }
 
 TEST(LayoutPictures, TheGuideShowsEachScreenAsTheExamplesLayoutPlacesIt) {
@@ -50,7 +70,9 @@ TEST(LayoutPictures, TheGuideShowsEachScreenAsTheExamplesLayoutPlacesIt) {
     for (const auto& p : pictures) {
         names += p.name + " ";
         const std::string committed = vgtest::ReadBytes(FromSource("docs/" + p.name));
-        EXPECT_TRUE(committed == std::string(p.png.begin(), p.png.end()))
+        const Decoded shown = DecodePng(std::vector<uint8_t>(committed.begin(), committed.end()));
+        ASSERT_FALSE(shown.pixels.empty()) << "docs/" << p.name << " is no PNG";
+        EXPECT_TRUE(shown == DecodePng(p.png))
             << "docs/" << p.name << " is not the picture of the example's layout: run "
             << "build/tools/vglayoutmap docs/example/steps/6-extras/data docs";
         EXPECT_NE(guide.find("](" + p.name + ")"), std::string::npos) << "the guide does not show " << p.name;
