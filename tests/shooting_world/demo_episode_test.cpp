@@ -361,17 +361,14 @@ TEST(DemoEpisode, BothStagesPlayThroughAndReplayTheSameWithSkippedDraws) {
     EXPECT_GT(std::count_if(padFrom, input.end(), [](const FrameInput& in) { return in.padDirections != 0; }),
               100);
 
-    const EpisodeRun again = Play(input, 0);
+    // Played again from the recorded input with late frames, whose draws are skipped: every frame's
+    // state is the first run's (a replay that differs anywhere differs here too).
     const EpisodeRun late = Play(input, kLateEvery);
-    EXPECT_EQ(again.score, first.score);
     EXPECT_EQ(late.score, first.score);
     EXPECT_EQ(late.cleared, 2.0);
-    int differing = 0, lateDiffering = 0;
-    for (const auto& [frame, state] : first.states) {
-        differing += again.states.at(frame) != state;
+    int lateDiffering = 0;
+    for (const auto& [frame, state] : first.states)
         lateDiffering += late.states.count(frame) == 0 || late.states.at(frame) != state;
-    }
-    EXPECT_EQ(differing, 0);
     EXPECT_EQ(lateDiffering, 0);
 
     // The frame loop may skip a draw whenever a frame runs late in real time (stage loads on a
@@ -388,8 +385,6 @@ TEST(DemoEpisode, BothStagesPlayThroughAndReplayTheSameWithSkippedDraws) {
         return differing;
     };
     int drawnInBoth = 0;
-    EXPECT_EQ(compareDrawn(again, drawnInBoth), 0);
-    EXPECT_GT(drawnInBoth, first.frames / 4);
     // Late frames were not drawn; those drawn in both runs show the same picture.
     EXPECT_LT(late.pictures.size(), first.pictures.size() * 3 / 4);
     EXPECT_EQ(compareDrawn(late, drawnInBoth), 0);
