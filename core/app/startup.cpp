@@ -78,6 +78,10 @@ StartOptions ParseCommandLine(int argc, const char* const* argv) {
 
 int RunApplication(const StartOptions& options) {
     g_StartOptions = options;
+    if (const std::string why = plat::NoDisplayReason(); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    }
     // Work every start needs that depends on nothing the game loads runs on threads of its own while
     // the definition, the settings and the screen are set up; the first to need it waits for it
     // there. One starts the drawing threads (nothing is drawn until they are), the other reads

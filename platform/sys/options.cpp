@@ -107,4 +107,13 @@ void LoadOptionsFromEnvironment() {
     Options = FromEnvironment();
 }
 
+std::string NoDisplayReason() {
+    if (Options.headless || !Env("DISPLAY").empty() || !Env("WAYLAND_DISPLAY").empty() ||
+        !Env("SDL_VIDEODRIVER").empty())
+        return "";
+    return "vestrigal: no display to open the game's window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+           "set): start it from a desktop session, set DISPLAY (for example DISPLAY=:0), or run it "
+           "without a window with VG_HEADLESS=1";
+}
+
 }  // namespace plat

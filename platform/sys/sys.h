@@ -38,6 +38,11 @@ extern PlatformOptions Options;
 
 // Fills Options from the environment. Called by Init; tests may call it after setenv.
 void LoadOptionsFromEnvironment();
+// Why no window can be opened: "" for a headless run, or when an X or Wayland display is named
+// (DISPLAY, WAYLAND_DISPLAY) or SDL's video driver is chosen by hand (SDL_VIDEODRIVER); else one
+// line for the player naming DISPLAY and the headless switch. Without it SDL would fall back to
+// its off-screen video and the game would run unseen.
+std::string NoDisplayReason();
 
 // Starts the display's whole set-up on a thread of its own (nothing for a headless run): the
 // monitors read from the X server where that can be done without SDL (see
