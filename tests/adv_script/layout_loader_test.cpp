@@ -248,7 +248,10 @@ TEST_F(LayoutLoader, FullLayoutReachesTheEngineAndItsWindows) {
     EXPECT_EQ(t.plate.defaultPlate, "plate.png");
     EXPECT_EQ(t.plate.fontSize, 22);
     EXPECT_EQ(t.font.lineBytes, 52);
-    EXPECT_EQ(t.fontName, "Rounded-X Mgen+ 2c medium");
+    // No game font lies beside the test's definition: the window asks for the Gothic face the
+    // game's font stands in for.
+    EXPECT_TRUE(e.fontFile.empty());
+    EXPECT_EQ(t.fontName, CAdvScript::kGothicFace);
     EXPECT_EQ(t.prompt, "prompt.png");
     EXPECT_EQ(t.promptY, 120);
     EXPECT_EQ(t.buttons, (std::vector<std::string>{"quicksave 1 2 qs.png qs_o.png", "skip 3 4 sk.png sk_o.png sk_on.png",
