@@ -2023,7 +2023,7 @@ VG_AVX512VL void TintOverGroupsWide(const OverOpaqueBlend<false>& blend, const T
         for (; i + 16 <= n; i += 16) {
             if (ahead) FetchSpanAhead(src + i, dst + i);
             if (step(
-                    _mm512_loadu_si512(src + i), [&] VG_AVX512VL_STEP { return _mm512_loadu_si512(dst + i); },
+                    _mm512_loadu_si512(src + i), [&]() VG_AVX512VL_STEP { return _mm512_loadu_si512(dst + i); },
                     r))
                 _mm512_storeu_si512(dst + i, r);
         }
@@ -2031,7 +2031,7 @@ VG_AVX512VL void TintOverGroupsWide(const OverOpaqueBlend<false>& blend, const T
             const __mmask16 m = __mmask16((1u << (n - i)) - 1);
             if (step(
                     _mm512_maskz_loadu_epi32(m, src + i),
-                    [&] VG_AVX512VL_STEP { return _mm512_maskz_loadu_epi32(m, dst + i); }, r))
+                    [&]() VG_AVX512VL_STEP { return _mm512_maskz_loadu_epi32(m, dst + i); }, r))
                 _mm512_mask_storeu_epi32(dst + i, m, r);
         }
     }
