@@ -20,9 +20,9 @@ SHOTS = [
     ("demo-story.png", "DAY1", 560,
      "".join("@pump %d mouse 200 600 left\n@pump %d mouse 200 600\n" % (f, f + 2) for f in range(100, 520, 20))),
     # The eve of the festival: the evening's choice.
-    ("demo-choice.png", "FINALE", 320,
-     "".join("@pump %d key Z down\n@pump %d key Z up\n" % (f, f + 2) for f in range(100, 300, 20))
-     + "@pump 300 mouse 640 368\n"),
+    ("demo-choice.png", "FINALE", 395,
+     "".join("@pump %d key Z down\n@pump %d key Z up\n" % (f, f + 2) for f in range(100, 380, 20))
+     + "@pump 385 mouse 640 368\n"),
 ]
 
 

@@ -1,6 +1,7 @@
 // Writes the pictures and the jingle of the demo's choice scene: a base panel and two picture
-// choices, the blue and the red ribbon (each a normal and a pointed picture), two medals whose halves differ
-// so their spin shows, the medal jingle, and the knob pictures of the backlog's scroll bar.
+// choices, the blue and the red ribbon (each a normal and a pointed picture, and the bow the endings
+// show), two medals whose halves differ so their spin shows, the medal jingle, and the knob pictures
+// of the backlog's scroll bar.
 //
 //   vgdemochoice <data folder>
 #include <cmath>
@@ -55,6 +56,28 @@ std::vector<uint8_t> Ribbon(uint32_t fill, uint32_t rim, uint32_t bow) {
     return c.Png();
 }
 
+// The ribbon itself as the endings show it in the middle of the screen, 260 x 180: a bow of two
+// loops and two tails round a knot in the ribbon's colour (the knot's middle, (130, 28), plain).
+std::vector<uint8_t> Bow(uint32_t fill, uint32_t light) {
+    vgdemo::Canvas c(260, 180);
+    const uint32_t ink = 0xFF201820u;
+    const auto shape = [&](std::initializer_list<double> xy, uint32_t colour) {
+        c.Poly(xy);
+        c.Colour(colour).FillKeep();
+        c.Colour(ink).Stroke(2.5);
+    };
+    shape({112, 60, 70, 175, 96, 160, 112, 178, 128, 70}, fill);  // the tails
+    shape({148, 60, 190, 175, 164, 160, 148, 178, 132, 70}, fill);
+    shape({118, 30, 20, 4, 6, 40, 20, 84, 118, 58}, fill);  // the loops
+    shape({142, 30, 240, 4, 254, 40, 240, 84, 142, 58}, fill);
+    shape({118, 36, 40, 20, 34, 44, 44, 68, 118, 52}, light);  // their light insides
+    shape({142, 36, 220, 20, 226, 44, 216, 68, 142, 52}, light);
+    c.RoundRect(112, 18, 36, 52, 8);
+    c.Colour(fill).FillKeep();
+    c.Colour(ink).Stroke(2.5);
+    return c.Png();
+}
+
 // Notes of `ms` milliseconds each, fading out, at 22050 Hz.
 std::vector<int> Jingle(const std::vector<double>& notes, int ms) {
     const int per = 22050 * ms / 1000;
@@ -80,6 +103,8 @@ int main(int argc, char** argv) {
     ok = ok && Save(dir + "left_on.png", Ribbon(0xFF90B8F0u, 0xFFFFFFFFu, 0xFF5A9AF0u));
     ok = ok && Save(dir + "right.png", Ribbon(0xFFC05030u, 0xFF101010u, 0xFFF07A5Au));
     ok = ok && Save(dir + "right_on.png", Ribbon(0xFFF0A890u, 0xFFFFFFFFu, 0xFFF07A5Au));
+    ok = ok && Save(dir + "bow_left.png", Bow(0xFF2E6FD0u, 0xFF5A9AF0u));
+    ok = ok && Save(dir + "bow_right.png", Bow(0xFFC05030u, 0xFFF07A5Au));
     ok = ok && Save(data + "/demo/medal/medal00.png", Medal(96));
     ok = ok && Save(data + "/demo/medal/medal01.png", Medal(96, 0xFF90D0F0u, 0xFF4080C8u));
     ok = ok &&

@@ -130,14 +130,31 @@ int main(int argc, char** argv) {
     bool ok = true;
     // The shop: a teal room for buying, a wine-red one for the owned items; cards 400 x 160 in
     // the colour of their kind, inside a light rim.
-    ok = ok && Save(item + "itemshop.png", Box(1280, 720, 8, 0xFF1E5A5Au, 0xFFB4DCDCu));
+    {
+        // The buying room says what it is and how to leave it. The engine does not draw the shop's
+        // back button (at (544, 495), hidden but for its middle between the card columns), so the
+        // room paints its face there, where a click on it leaves; a right click or X leaves too.
+        Canvas shop(1280, 720);
+        shop.Clear(0xFFB4DCDCu);
+        shop.Rect(8, 8, 1264, 704).Colour(0xFF1E5A5Au).Fill();
+        shop.Text(1080, 110, 34, U8(u8"商店街の道具屋"), kLight, vgdemo::Align::Right);
+        shop.Text(1080, 60, 18, U8(u8"祭りの前の品ぞろえ"), 0xFFB4DCDCu, vgdemo::Align::Right);
+        shop.Text(640, 664, 20, U8(u8"札を選んで買う　・　「もどる」・右クリック・X で何も買わずに出る"),
+                  kLight, vgdemo::Align::Centre);
+        shop.Text(298, 110, 22, "/", kLight, vgdemo::Align::Centre);
+        vgdemo::Panel(shop, 574, 495, 104, 60, 0xFF505050u, 0xFF383838u, kLight, 8, 3);
+        shop.CentredText(574, 495, 104, 60, 24, U8(u8"もどる"), kLight);
+        ok = ok && Save(item + "itemshop.png", shop.Png());
+    }
     ok = ok && Save(item + "item.png", Box(1280, 720, 8, 0xFF5A1E32u, 0xFFDCB4C8u));
     const struct {
         const char* name;
         uint32_t fill;
-    } frames[] = {{"item_recovery", 0xFFF0E6C8u}, {"item_training", 0xFFC8DCF0u}, {"item_reception", 0xFFF0C8DCu},
-                  {"item_sell", 0xFFD2D2D2u},     {"item_special", 0xFFF0F0B4u},  {"item_key", 0xFFC8F0C8u}};
-    for (const auto& f : frames) ok = ok && Save(item + f.name + ".png", Box(400, 160, 4, f.fill, 0xFF3C3C46u));
+    } frames[] = {{"item_recovery", 0xFFF0E6C8u},  {"item_training", 0xFFC8DCF0u},
+                  {"item_reception", 0xFFF0C8DCu}, {"item_sell", 0xFFD2D2D2u},
+                  {"item_special", 0xFFF0F0B4u},   {"item_key", 0xFFC8F0C8u}};
+    for (const auto& f : frames)
+        ok = ok && Save(item + f.name + ".png", Box(400, 160, 4, f.fill, 0xFF3C3C46u));
     ok = ok && Save(item + "icon_price.png", Box(20, 20, 2, 0xFFF0C83Cu, 0xFF785A14u));
     ok = ok && Save(item + "soldout.png", Box(200, 100, 6, 0xC0C81E1Eu, 0xFFF0F0F0u));
     ok = ok && Save(item + "notuse.png", Box(150, 40, 4, 0xC0505050u, 0xFFF0F0F0u));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/ssad_writer.h"
+#include "tools/democommon/canvas.h"
 #include "tools/democommon/demo_files.h"
 
 namespace {
@@ -14,14 +15,34 @@ namespace {
 using vgdemo::Save;
 using vgtest::SsadWriter;
 
-// 64 x 64: body (blue), head (yellow), arm (red), badge (green), each 32 x 32 with a dark rim.
+// 64 x 64, four tiles of 32 x 32 drawn as a small person: the body (a blue shirt, its middle the
+// shirt's plain blue), the head (a face under dark hair, with eyes and cheeks), the arm (a sleeve
+// ending in a hand) and the badge (a green disc with a white star); the rest transparent.
 std::vector<uint8_t> Picture() {
-    const uint32_t tiles[4] = {0xFF3060D0u, 0xFFF0D040u, 0xFFD04040u, 0xFF40C060u};
-    return vgdemo::Picture(64, 64, [&tiles](int x, int y) {
-        const bool rim = x % 32 < 2 || x % 32 > 29 || y % 32 < 2 || y % 32 > 29;
-        const uint32_t c = tiles[(y / 32) * 2 + x / 32];
-        return rim ? (c & 0xFF000000u) | ((c >> 1) & 0x7F7F7Fu) : c;
-    });
+    vgdemo::Canvas c(64, 64);
+    const uint32_t shirt = 0xFF3060D0u, ink = 0xFF1C2038u, skin = 0xFFF5D2B4u, hair = 0xFF4A3020u;
+    // The body: shoulders to waist.
+    c.RoundRect(4, 3, 24, 27, 7).Colour(shirt).FillKeep();
+    c.Colour(ink).Stroke(1.5);
+    c.Rect(13, 3, 6, 4).Colour(0xFFF0F0F4u).Fill();  // the collar
+    // The head, low in its tile so that it sits on the shoulders.
+    c.Circle(48, 21, 10).Colour(skin).FillKeep();
+    c.Colour(ink).Stroke(1.5);
+    c.Poly({38, 21, 39, 12, 48, 9, 57, 12, 58, 21, 54, 16, 48, 15, 42, 16}).Colour(hair).Fill();
+    c.Circle(44, 22, 1.5).Colour(ink).Fill();
+    c.Circle(52, 22, 1.5).Colour(ink).Fill();
+    c.Circle(42, 26, 1.8).Colour(0x80F08080u).Fill();
+    c.Circle(54, 26, 1.8).Colour(0x80F08080u).Fill();
+    // The arm: a sleeve from the shoulder (the tile's left) and a hand.
+    c.RoundRect(2, 44, 20, 9, 4).Colour(shirt).FillKeep();
+    c.Colour(ink).Stroke(1.2);
+    c.Circle(25, 48, 4.5).Colour(skin).FillKeep();
+    c.Colour(ink).Stroke(1.2);
+    // The badge.
+    c.Circle(48, 48, 13).Colour(0xFF40C060u).FillKeep();
+    c.Colour(ink).Stroke(1.5);
+    c.Star(48, 48, 8, 3.5, 5).Colour(0xFFFFFFFFu).Fill();
+    return c.Png();
 }
 
 // Root; body bobbing; head and arm following the body's height; a hit box around the figure.

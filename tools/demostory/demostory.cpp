@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/story/";
-    bool ok = Save(dir + "window.png", Box(600, 240, 3, 0xF4102040u, 0xFFA0B8E0u));
+    bool ok = Save(dir + "window.png", Box(600, 240, 3, 0xFA102040u, 0xFFA0B8E0u));
     ok = ok && Save(dir + "plate.png", Box(220, 40, 2, 0xE0284878u, 0xFFA0B8E0u));
     ok = ok && Save(dir + "prompt.png", Prompt(24, 0xFFF0F0FFu));
     const struct {
