@@ -181,10 +181,13 @@ int main(int argc, char** argv) {
     ok = ok && Save(schedule + "schedule_input.png", Box(900, 300, 6, 0xFF283C64u, 0xFFC8D2F0u));
     {
         // The command frame: each group's word at its button's place (32 + 113 g across), so the
-        // groups can be seen before the pointer finds their buttons.
-        Canvas frame(600, 120);
+        // groups can be seen before the pointer finds their buttons; below the levels a light band
+        // (from y 170, 620 on the screen) where the engine writes a level's tip in black, over
+        // whatever lies under the schedule.
+        Canvas frame(600, 250);
         frame.Clear(0xFFD2C8F0u);
-        frame.Rect(4, 4, 592, 112).Colour(0xFF3C2850u).Fill();
+        frame.Rect(4, 4, 592, 162).Colour(0xFF3C2850u).Fill();
+        frame.Rect(4, 170, 592, 76).Colour(0xFFF4F0FAu).Fill();
         for (int g = 0; g < 5; ++g)
             frame.CentredText(32 + 113 * g, 0, 100, 56, 20, U8(kGroups[g].word), kLight);
         ok = ok && Save(schedule + "command_flame.png", frame.Png());
@@ -194,9 +197,10 @@ int main(int argc, char** argv) {
                     Labelled(500, 60, 4, 0xFFF0DC78u, 0xFF645014u, U8(u8"一週間の予定"), 30, ink));
     ok = ok &&
          Save(schedule + "message_schedule.png",
-              Labelled(400, 50, 3, 0xFFE6E6E6u, 0xFF505050u, U8(u8"五日分の予定を選んでください"), 20, ink));
+              Labelled(310, 50, 3, 0xFFE6E6E6u, 0xFF505050u, U8(u8"五日分の予定を選んでください"), 19, ink));
+    // 310 wide (from x 80): the 決定 button beside it starts at 410.
     ok = ok && Save(schedule + "message_korede.png",
-                    Labelled(400, 50, 3, 0xFFB4F0B4u, 0xFF285028u, U8(u8"これでよければ「決定」"), 20, ink));
+                    Labelled(310, 50, 3, 0xFFB4F0B4u, 0xFF285028u, U8(u8"これでよければ「決定」"), 19, ink));
     ok = ok && Save(schedule + "schedule_waku.png", Box(100, 100, 6, 0x00000000u, 0xFFFFFFFFu));
     for (const auto& group : kGroups)
         ok = ok && Save(schedule + "command_b_" + group.name + ".png",

@@ -1,9 +1,11 @@
 // Writes the pictures of the demo's story pages: the message window's frame (dark enough for white
 // text over the brightest scene), the name plate, the page prompt, the skip, auto and backlog
-// buttons (each with its word, in two looks) with their lit marks, the backlog's base and its voice
-// button.
+// buttons (each with its word, in two looks) with their lit marks, the backlog's base (titled,
+// saying how it closes) and its voice button.
 //
 //   vgdemostory <data folder>
+#include <cairo.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,7 +60,18 @@ int main(int argc, char** argv) {
                         vgdemo::LabelButton(72, 28, U8(b.word), vgdemo::PointedLook(14)));
     }
     ok = ok && Save(dir + "lit.png", Box(72, 6, 1, 0xFFF0D040u, 0xFF806020u));
-    ok = ok && Save(dir + "backlog.png", Box(1280, 720, 4, 0xE0080818u, 0xFF8098C8u));
+    {
+        // The backlog's base, titled, and saying how it closes under the lines (which end at y 640).
+        vgdemo::Canvas base(1280, 720);
+        base.Clear(0xFF8098C8u);
+        cairo_set_operator(base.Cr(), CAIRO_OPERATOR_SOURCE);
+        base.Rect(4, 4, 1272, 712).Colour(0xE0080818u).Fill();
+        cairo_set_operator(base.Cr(), CAIRO_OPERATOR_OVER);
+        base.Text(120, 52, 24, U8(u8"これまでの会話"), 0xFFC0D0F0u);
+        base.Text(640, 688, 20, U8(u8"右クリックか X で閉じる　／　左の印で声をもう一度"), 0xFFA0B0D0u,
+                  vgdemo::Align::Centre);
+        ok = ok && Save(dir + "backlog.png", base.Png());
+    }
     ok = ok && Save(dir + "voice.png", Speaker());
     if (!ok) {
         std::fprintf(stderr, "vgdemostory: cannot write the pictures under %s\n", dir.c_str());
