@@ -881,12 +881,25 @@ SpriteArt DrawSprite(const std::string& name, int motions) {
         for (SpriteMotion& m : art.motions) m.placeX = 512, m.placeY = 3;
         return art;
     }
-    if (Ends(name, "characterselect.ssf"))
-        return Cells(motions, 320, 40, 0, [](Canvas& c, double x0, int i) {
-            c.Linear(x0, 0, x0 + 320, 0,
-                     {{0, 0x00FFE060}, {0.15, 0xC0FFE060}, {0.85, 0xC0FFE060}, {1, 0x00FFE060}});
-            c.RoundRect(x0 + 2, 4 + (i % 2), 316, 32, 12).Stroke(3);
+    if (Ends(name, "characterselect.ssf")) {
+        // The character select's marks, each where the screen draws it: 0 at the corner says what
+        // the countdown beside it is, 1 under the ship's name says how to take it, 3 over the
+        // carousel is left empty, 4 and 5 either side of the carousel are its arrows.
+        SpriteArt art = Cells(motions, 320, 40, 0, [](Canvas& c, double x0, int i) {
+            if (i == 0) c.OutlinedText(x0 + 8, 28, 18, "TIME LEFT", 0xFFFFE060, 0xFF101018, 2);
+            if (i == 1) {
+                c.Colour(0xC0101830).RoundRect(x0 + 10, 4, 300, 32, 12).Fill();
+                c.Colour(0xFFFFE060).RoundRect(x0 + 10.5, 4.5, 299, 31, 12).Stroke(1.5);
+                c.CentredText(x0 + 10, 4, 300, 32, 16, "Z or click: fly this ship", 0xFFFFFFFF);
+            }
+            if (i == 4 || i == 5) {
+                const double m = x0 + 160, d = i == 4 ? 1 : -1;
+                c.Colour(0xFFFFE060).Poly({m - 10 * d, 6, m + 12 * d, 20, m - 10 * d, 34}).Fill();
+            }
         });
+        if (!art.motions.empty()) art.motions[0].placeX = 290, art.motions[0].placeY = 48;
+        return art;
+    }
     // Effects as frames.
     if (Has(name, "explosion1") || Has(name, "fire9") || Has(name, "fire1.ssf") || Has(name, "bullet\\fire"))
         return Animation(motions, 8, 64, 64, 3,
@@ -1021,8 +1034,9 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
     // The pause menu.
     if (Has(name, "system\\pause\\")) {
         if (base == "pause01" || base == "pause02") {
-            Canvas c(320, 240);
-            Panel(c, 0, 0, 320, 240, base == "pause01" ? "PAUSE" : "");
+            // The screen puts the three 200 x 40 buttons 40 in and 60, 130 and 200 down.
+            Canvas c(280, 290);
+            Panel(c, 0, 0, 280, 290, base == "pause01" ? "PAUSE" : "");
             return c.Png();
         }
         Canvas c(200, 40);
