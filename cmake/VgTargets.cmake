@@ -6,6 +6,9 @@ target_compile_options(vg_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter
   # Replays must match across builds: no contraction or fast math.
   -ffp-contract=off -fno-fast-math)
+if(VG_WERROR)
+  target_compile_options(vg_options INTERFACE -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Engine text is Shift-JIS (CP932) bytes; sources are UTF-8.
   target_compile_options(vg_options INTERFACE -finput-charset=UTF-8 -fexec-charset=CP932)
@@ -31,7 +34,12 @@ if(VG_SANITIZE)
   target_link_options(vg_options INTERFACE -fsanitize=address,undefined -no-pie)
   target_compile_definitions(vg_options INTERFACE VG_SANITIZE=1)
 endif()
-if(VG_SYSTEM_MALLOC OR VG_SANITIZE)
+if(VG_TSAN)
+  target_compile_options(vg_options INTERFACE -fsanitize=thread)
+  target_link_options(vg_options INTERFACE -fsanitize=thread)
+  target_compile_definitions(vg_options INTERFACE VG_TSAN=1)
+endif()
+if(VG_SYSTEM_MALLOC OR VG_SANITIZE OR VG_TSAN)
   target_compile_definitions(vg_options INTERFACE VG_SYSTEM_MALLOC=1)
 endif()
 if(VG_LIBFUZZER)

@@ -20,10 +20,29 @@ TEST_OPTIONS=-DVG_TEST_SHARDS=4
 TEST_OPTIONS="$TEST_OPTIONS -DVG_UNITY_TESTS=ON"
 # The engine libraries compile in unity groups too: about half of their compile time.
 TEST_OPTIONS="$TEST_OPTIONS -DVG_UNITY_ENGINE=ON"
+# Every build here is free of warnings, and stays so.
+TEST_OPTIONS="$TEST_OPTIONS -DVG_WERROR=ON"
 # The normal build also compiles the benchmarks (not run here), so none stops compiling unseen.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" $TEST_OPTIONS -DVG_BUILD_BENCH=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
+
+# ThreadSanitizer over the drawing threads: the draw queue, its bands and batches, and the byte
+# tests that draw a frame on several threads (a third build, of those programs only).
+if [ "${VG_SKIP_TSAN:-0}" != "1" ]; then
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DVG_TSAN=ON -DVG_UNITY_ENGINE=ON -DVG_UNITY_TESTS=ON -DVG_WERROR=ON
+  cmake --build build-tsan -j "$JOBS" --target test_gfx test_media_sprite test_media_spine
+  bash tools/run-tsan.sh build-tsan
+fi
+
+# libFuzzer (clang): every fuzz target for a short, fixed time from its corpus.
+if [ "${VG_SKIP_FUZZ:-0}" != "1" ] && command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DVG_LIBFUZZER=ON -DVG_UNITY_ENGINE=ON -DVG_WERROR=ON
+  cmake --build build-fuzz -j "$JOBS"
+  bash tools/run-fuzzers.sh build-fuzz "${VG_FUZZ_SECONDS:-5}" "$JOBS"
+fi
 
 if [ "${VG_SKIP_SANITIZERS:-0}" != "1" ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVG_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1" $TEST_OPTIONS
