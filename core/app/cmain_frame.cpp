@@ -6,6 +6,7 @@
 #include "core/app/screen_draw.h"
 #include "core/base/messages.h"
 #include "core/config/global_config.h"
+#include "core/lua/lua_host.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
 #include "platform/plat.h"
@@ -34,6 +35,8 @@ void CMain::Frame(bool full) {
         ~MessageFrame() { EndMessageFrame(); }
     } messageFrame;
     ++frameCount;
+    // The scripts' runs of this frame share a fresh step budget.
+    BeginLuaFrame();
     mouseCursor.ApplyShape();
     mouseCursor.mode = 1;
 

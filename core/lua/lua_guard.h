@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
 
 #include "core/lua/lua_host.h"
 
@@ -21,7 +25,20 @@ struct LuaGuard {
     long budget = kLuaStepBudget;  // steps of one run
     long steps = kLuaStepBudget;   // steps left in the current run
     int depth = 0;                 // runs in progress (a run inside a run shares its budget)
+    long frameBudget = kLuaFrameStepBudget;
+    long frameSteps = kLuaFrameStepBudget;  // steps left to this frame's runs
+    bool framed = false;                    // BeginLuaFrame has been called: frameSteps counts
+    long runMilliseconds = kLuaRunMilliseconds;
+    int64_t deadline = 0;    // the thread's processor time in nanoseconds at which the current run is stopped
+    bool timeUp = false;     // the current run passed its deadline
+    int clockCountdown = 0;  // checks of the deadline left until the clock is read again
+    bool raising = false;    // the stop's report is being made: its memory is not refused
+    std::map<std::string, int> deferred;  // coroutines put off this frame, by function
+    std::set<std::string> told;           // the functions of put-off coroutines already reported
 };
+
+// The processor time of the calling thread in nanoseconds.
+int64_t LuaClockNanoseconds();
 
 // The guard of a state of the host; nullptr for a state the host did not make.
 LuaGuard* GuardOf(lua_State* L);

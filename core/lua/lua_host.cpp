@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ void DefaultSink(const char* text) {
 LuaMessageSink g_sink = DefaultSink;
 LuaPanicShutdown g_panicShutdown = nullptr;
 
+// The sanitizers slow the whole engine several times over: its runs get that much more time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowBuild = 4;
+#else
+constexpr int kSlowBuild = 1;
+#endif
+
 // Instructions between two looks at the budget.
 constexpr int kHookStep = 1000;
 // Memory beyond the cap that the engine's own protected calls may take, so that it can still
@@ -38,6 +46,35 @@ constexpr size_t kEngineReserve = size_t(1) << 20;
 std::set<const CLua*>& LiveHosts() {
     static std::set<const CLua*> hosts;
     return hosts;
+}
+
+// The guards of the live hosts, for the start of a frame.
+std::set<LuaGuard*>& LiveGuards() {
+    static std::set<LuaGuard*> guards;
+    return guards;
+}
+
+// Looks at the clock (a system call) once in this many checks: every 4000 instructions, or 64
+// allocations.
+constexpr int kHookChecksPerClock = 4;
+constexpr int kAllocationChecksPerClock = 64;
+
+// Whether the current run has passed its deadline (marked on the guard once it has); `weight` is
+// the part of a look at the clock this check counts for.
+bool PastDeadline(LuaGuard* guard, int weight) {
+    if (guard->depth == 0) return false;
+    if (guard->timeUp) return true;
+    guard->clockCountdown -= weight;
+    if (guard->clockCountdown > 0) return false;
+    guard->clockCountdown = kHookChecksPerClock * kAllocationChecksPerClock;
+    if (LuaClockNanoseconds() > guard->deadline) {
+        guard->timeUp = true;
+        plat::ErrorLog(
+            "[lua] a run was stopped at its time limit of %ld ms: the one stop that depends on this "
+            "machine's speed",
+            guard->runMilliseconds);
+    }
+    return guard->timeUp;
 }
 
 // Lua's allocation contract: size 0 frees, no old block allocates, otherwise reallocates; a
@@ -54,6 +91,9 @@ void* LuaAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     if (nsize > osize) {
         const size_t limit = guard->cap + guard->reserve;
         if (nsize - osize > limit - std::min(guard->used, limit)) return nullptr;
+        // A run past its time gets no more memory (work inside Lua's own string creation is seen
+        // only here), except for the report of its stop.
+        if (!guard->raising && PastDeadline(guard, kHookChecksPerClock)) return nullptr;
         guard->steps -= static_cast<long>((nsize - osize) / kBytesPerStep);
     }
     void* block = ptr ? memory.reallocate(ptr, nsize) : memory.allocate(nsize);
@@ -69,7 +109,7 @@ void BudgetHook(lua_State* L, lua_Debug*) {
     LuaGuard* guard = GuardOf(L);
     if (!guard) return;
     guard->steps -= kHookStep;
-    if (guard->steps <= 0) RaiseBudgetSpent(L, 0);
+    if (guard->steps <= 0 || PastDeadline(guard, kAllocationChecksPerClock)) RaiseBudgetSpent(L, 0);
 }
 
 // One run: the outermost one gets a fresh budget; the state that runs looks at it every
@@ -78,11 +118,19 @@ class RunScope {
 public:
     RunScope(LuaGuard* guard, lua_State* L) : guard_(guard) {
         if (!guard_) return;
-        if (guard_->depth++ == 0) guard_->steps = guard_->budget;
+        if (guard_->depth++ == 0) {
+            guard_->steps = guard_->budget;
+            guard_->timeUp = false;
+            guard_->deadline =
+                LuaClockNanoseconds() + int64_t(guard_->runMilliseconds) * 1'000'000 * kSlowBuild;
+            guard_->clockCountdown = 0;
+        }
         lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookStep);
     }
     ~RunScope() {
-        if (guard_) --guard_->depth;
+        if (!guard_ || --guard_->depth != 0) return;
+        // What the run spent comes off the frame's steps.
+        if (guard_->framed) guard_->frameSteps -= guard_->budget - std::max(guard_->steps, 0L);
     }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
@@ -114,6 +162,42 @@ void PushFunctionLabel(lua_State* L, const lua_Debug& ar) {
         lua_pop(L, 1);
     }
     lua_pushfstring(L, "the function defined at line %d", ar.linedefined);
+}
+
+// "file:line:" of the innermost function written in Lua on L's stack from `level` outward, or "".
+void WhereRaised(lua_State* L, int level, char* out, size_t size) {
+    out[0] = '\0';
+    lua_Debug ar;
+    for (; lua_getstack(L, level, &ar); ++level) {
+        if (lua_getinfo(L, "Sl", &ar) && ar.currentline > 0) {
+            std::snprintf(out, size, "%s:%d:", ar.short_src, ar.currentline);
+            return;
+        }
+    }
+}
+
+// The text of an error value that is no message (error(nil), error({})...): its type and where
+// it was raised, the innermost Lua function on `where`'s stack from `level` outward.
+void DescribeErrorValue(lua_State* where, int level, int type, char* out, size_t size) {
+    char place[256];
+    WhereRaised(where, level, place, sizeof place);
+    std::snprintf(out, size, "%s%serror raised with a %s value instead of a message", place,
+                  place[0] ? " " : "", lua_typename(where, type));
+}
+
+// Message handler of the runs the host starts: an error value that is no message becomes one
+// naming its type and where it was raised (the stack is gone once the call returns).
+int DescribeNonStringError(lua_State* L) {
+    if (lua_isstring(L, 1)) return 1;
+    char text[400];
+    DescribeErrorValue(L, 1, lua_type(L, 1), text, sizeof text);
+    lua_pushstring(L, text);
+    return 1;
+}
+
+// The text of a stop at the time limit, when there was no memory left to make it in Lua.
+void TimeLimitText(const LuaGuard* guard, char* out, size_t size) {
+    std::snprintf(out, size, "time limit of %ld ms spent", guard->runMilliseconds);
 }
 
 // Lua's panic handler: an error no protected call caught. Lua would end the program at once;
@@ -154,8 +238,17 @@ bool Protected(lua_State* L, void (*body)(lua_State*, void*), void* data) {
         if (guard) guard->reserve = reserve;
     }
     if (status != 0) {
+        LuaGuard* guard = GuardOf(L);
+        char text[400];
         const char* message = lua_tostring(L, -1);
-        LuaMessage("lua:%s", message ? message : "error");
+        if (status == LUA_ERRMEM && guard && guard->timeUp) {
+            TimeLimitText(guard, text, sizeof text);
+            message = text;
+        } else if (!message) {
+            DescribeErrorValue(L, 0, lua_type(L, -1), text, sizeof text);
+            message = text;
+        }
+        LuaMessage("lua:%s", message);
     }
     lua_settop(L, top);
     return status == 0;
@@ -186,6 +279,7 @@ int LoadSourceOnly(lua_State* L, const char* text, size_t size, const char* name
 int SafeLoadString(lua_State* L) {
     size_t size = 0;
     const char* text = luaL_checklstring(L, 1, &size);
+    if (!SpendSteps(L, static_cast<long>(size))) return RaiseBudgetSpent(L, 1);  // a step a byte compiled
     return LoadSourceOnly(L, text, size, luaL_optstring(L, 2, text));
 }
 
@@ -218,6 +312,7 @@ int SafeLoad(lua_State* L) {
     luaL_pushresult(&b);
     size_t size = 0;
     const char* text = lua_tolstring(L, -1, &size);
+    if (!SpendSteps(L, static_cast<long>(size))) return RaiseBudgetSpent(L, 1);  // a step a byte compiled
     return LoadSourceOnly(L, text, size, name);
 }
 
@@ -260,6 +355,91 @@ int SafeUnpack(lua_State* L) {
     return static_cast<int>(count);
 }
 
+// Library functions whose work grows with their arguments but takes no step of the count: each is
+// charged to the run's budget before it works (what it shifts, sorts, joins, copies or collects),
+// and by the size of its result after, in steps that do not depend on the machine, so a replay
+// stops where the recording did.
+enum class Charge { kInsert, kRemove, kSort, kConcat, kText, kResult, kCollect };
+
+long ArgumentLength(lua_State* L, int index) {
+    return lua_type(L, index) == LUA_TTABLE || lua_type(L, index) == LUA_TSTRING
+               ? static_cast<long>(lua_objlen(L, index))
+               : 0;
+}
+
+long ChargeBefore(lua_State* L, Charge charge) {
+    const long n = ArgumentLength(L, 1);
+    switch (charge) {
+        case Charge::kInsert:  // the elements after the new one move up
+            return lua_gettop(L) >= 3 && lua_isnumber(L, 2) ? std::max(0L, n - long(lua_tointeger(L, 2)) + 1)
+                                                            : 1;
+        case Charge::kRemove:  // the elements after the removed one move down
+            return lua_isnumber(L, 2) ? std::max(0L, n - long(lua_tointeger(L, 2)) + 1) : 1;
+        case Charge::kSort: {  // n log n comparisons
+            long log = 1;
+            while (log < 62 && (1L << log) < n) ++log;
+            return n * log;
+        }
+        case Charge::kConcat: {  // one step an element
+            const double first = lua_isnumber(L, 3) ? lua_tonumber(L, 3) : 1;
+            const double last = lua_isnumber(L, 4) ? lua_tonumber(L, 4) : double(n);
+            return last >= first ? static_cast<long>(std::min(last - first + 1, 1e15)) : 0;
+        }
+        case Charge::kText:  // the bytes of the first argument
+            return n / static_cast<long>(kBytesPerStep);
+        case Charge::kCollect: {  // a collection goes over everything the state holds
+            const char* option = luaL_optstring(L, 1, "collect");
+            const bool works = std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0;
+            const LuaGuard* guard = GuardOf(L);
+            return works && guard ? static_cast<long>(guard->used / kBytesPerStep) : 1;
+        }
+        case Charge::kResult:
+            return 0;
+    }
+    return 0;
+}
+
+int Charged(lua_State* L) {
+    const auto original = lua_tocfunction(L, lua_upvalueindex(1));
+    const auto charge = static_cast<Charge>(lua_tointeger(L, lua_upvalueindex(2)));
+    if (!SpendSteps(L, ChargeBefore(L, charge))) return RaiseBudgetSpent(L, 1);
+    // The library's function runs in this call's place, so its errors name it as before.
+    const int results = original(L);
+    if (results > 0 && (charge == Charge::kConcat || charge == Charge::kResult) &&
+        lua_type(L, -results) == LUA_TSTRING &&
+        !SpendSteps(L, static_cast<long>(lua_objlen(L, -results) / kBytesPerStep)))
+        return RaiseBudgetSpent(L, 1);
+    return results;
+}
+
+// Replaces the field of the table at the top by the charged form of the function it holds.
+void ChargeField(lua_State* L, const char* name, Charge charge) {
+    lua_getfield(L, -1, name);
+    if (!lua_iscfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushinteger(L, static_cast<lua_Integer>(charge));
+    lua_pushcclosure(L, Charged, 2);
+    lua_setfield(L, -2, name);
+}
+
+void ChargeLibraryWork(lua_State* L) {
+    lua_getglobal(L, LUA_TABLIBNAME);
+    ChargeField(L, "insert", Charge::kInsert);
+    ChargeField(L, "remove", Charge::kRemove);
+    ChargeField(L, "sort", Charge::kSort);
+    ChargeField(L, "concat", Charge::kConcat);
+    lua_pop(L, 1);
+    lua_getglobal(L, LUA_STRLIBNAME);
+    for (const char* name : {"upper", "lower", "reverse"}) ChargeField(L, name, Charge::kText);
+    ChargeField(L, "format", Charge::kResult);
+    lua_pop(L, 1);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    ChargeField(L, "collectgarbage", Charge::kCollect);
+    lua_pop(L, 1);
+}
+
 // Scripts get the base library (with coroutines), string, table and math: no files, programs,
 // native modules or debug access. dofile and loadfile would read the disk beside the data
 // archive and are removed; load and loadstring accept source text only.
@@ -292,6 +472,7 @@ void OpenState(lua_State* L, void*) {
     lua_getglobal(L, LUA_STRLIBNAME);
     InstallSafeStringFunctions(L);
     lua_pop(L, 1);
+    ChargeLibraryWork(L);
 }
 
 struct GlobalValue {
@@ -362,8 +543,15 @@ void RunChunk(lua_State* L, void* data) {
         run->ok = true;
         return;
     }
-    if (const int status = lua_pcall(L, 0, 0, 0); status != 0) {
+    lua_pushcfunction(L, DescribeNonStringError);
+    lua_insert(L, -2);
+    if (const int status = lua_pcall(L, 0, 0, -2); status != 0) {
         const char* message = lua_tostring(L, -1);
+        char text[64];
+        if (status == LUA_ERRMEM && GuardOf(L) && GuardOf(L)->timeUp) {
+            TimeLimitText(GuardOf(L), text, sizeof text);
+            message = text;
+        }
         LuaMessage("Luaの初期化エラーです : %s", message ? message : "");
         // Lua 5.1 does not collect when an allocation fails: what the script left is freed now,
         // so that the next one finds the memory.
@@ -443,18 +631,49 @@ int RaiseBudgetSpent(lua_State* L, int level) {
     // From now on every instruction of this state raises the error again, so that a pcall in the
     // script cannot catch it and go on.
     lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
+    LuaGuard* guard = GuardOf(L);
+    char what[64] = "instruction budget spent";
+    if (guard) {
+        if (guard->timeUp) TimeLimitText(guard, what, sizeof what);
+        guard->steps = std::min(guard->steps, 0L);
+        guard->raising = true;  // the report's memory (a memory error raised here is still a stop)
+    }
     lua_Debug ar;
     if (!lua_getstack(L, level, &ar) || !lua_getinfo(L, "nSlf", &ar)) {
-        lua_pushliteral(L, "instruction budget spent");
-        return lua_error(L);
+        lua_pushstring(L, what);
+    } else {
+        PushFunctionLabel(L, ar);
+        if (ar.currentline > 0)
+            lua_pushfstring(L, "%s:%d: %s in %s", ar.short_src, ar.currentline, what, lua_tostring(L, -1));
+        else
+            lua_pushfstring(L, "%s in %s", what, lua_tostring(L, -1));
     }
-    PushFunctionLabel(L, ar);
-    if (ar.currentline > 0)
-        lua_pushfstring(L, "%s:%d: instruction budget spent in %s", ar.short_src, ar.currentline,
-                        lua_tostring(L, -1));
-    else
-        lua_pushfstring(L, "instruction budget spent in %s", lua_tostring(L, -1));
+    if (guard) guard->raising = false;
     return lua_error(L);
+}
+
+int64_t LuaClockNanoseconds() {
+    // The processor time of the thread: other programs running beside the game do not count.
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void BeginLuaFrame() {
+    for (LuaGuard* guard : LiveGuards()) {
+        guard->framed = true;
+        guard->frameSteps = guard->frameBudget;
+        if (guard->deferred.empty()) continue;
+        std::string text = "lua:the scripts spent a frame's steps; these waited for the next frame:";
+        std::string functions;
+        for (const auto& [function, count] : guard->deferred) {
+            text += " " + function + (count > 1 ? " (" + std::to_string(count) + ")" : "");
+            functions += " " + function;
+        }
+        guard->deferred.clear();
+        // Told once for the same functions, however many frames it happens.
+        if (guard->told.insert(functions).second) LuaMessage("%s", text.c_str());
+    }
 }
 
 void SetLuaPanicShutdown(LuaPanicShutdown shutdown) {
@@ -482,6 +701,7 @@ void LuaMessage(const char* format, ...) {
 
 CLua::CLua() : guard_(std::make_unique<LuaGuard>()) {
     LiveHosts().insert(this);
+    LiveGuards().insert(guard_.get());
     guard_->memory = g_memory;
     state_ = lua_newstate(LuaAlloc, guard_.get());
     if (!state_) {
@@ -501,12 +721,21 @@ CLua::CLua() : guard_(std::make_unique<LuaGuard>()) {
 
 CLua::~CLua() {
     LiveHosts().erase(this);
+    LiveGuards().erase(guard_.get());
     if (state_) lua_close(state_);
 }
 
 void CLua::SetLimits(long stepBudget, size_t memoryCap) {
     guard_->budget = stepBudget;
     guard_->cap = memoryCap;
+}
+
+void CLua::SetFrameBudget(long steps) {
+    guard_->frameBudget = guard_->frameSteps = steps;
+}
+
+void CLua::SetRunMilliseconds(int milliseconds) {
+    guard_->runMilliseconds = milliseconds;
 }
 
 size_t CLua::MemoryInUse() const {
@@ -674,7 +903,8 @@ int CLua::ReportError(lua_State* L) {
 
 // ---------------------------------------------------------------------------------------------
 
-CLuaThread::CLuaThread(CLua* owner, const char* functionName) : owner_(owner) {
+CLuaThread::CLuaThread(CLua* owner, const char* functionName)
+    : owner_(owner), function_(functionName ? functionName : "") {
     thread_ = CLua::IsLive(owner) ? owner->NewThread() : nullptr;
     alive_ = thread_ != nullptr;
     if (!alive_) {
@@ -707,25 +937,53 @@ bool CLuaThread::Resume() {
         alive_ = false;
         return false;
     }
-    int status;
-    {
-        RunScope run(GuardOf(thread_), thread_);
-        status = lua_resume(thread_, argCount_);
+    LuaGuard* guard = GuardOf(thread_);
+    if (guard && guard->framed && guard->frameSteps <= 0 && guard->depth == 0) {
+        ++guard->deferred[function_];  // the frame's steps are spent: it waits for the next frame
+        return true;
     }
+    int status;
+    bool timeUp = false;
+    long spent = 0;
+    {
+        RunScope run(guard, thread_);
+        status = lua_resume(thread_, argCount_);
+        if (guard) {
+            timeUp = guard->timeUp;
+            spent = guard->budget - guard->steps;
+        }
+    }
+    char text[400];
     switch (status) {
         case LUA_YIELD:
             argCount_ = 0;
-            return true;
+            heavyFrames_ = guard && guard->framed && spent > guard->frameBudget / 2 ? heavyFrames_ + 1 : 0;
+            if (heavyFrames_ < kLuaHeavyFramesStopped) return true;
+            LuaMessage(
+                "CLuaThread:function '%s' spent more than half of a frame's steps %d frames in a row and "
+                "was stopped",
+                function_.c_str(), heavyFrames_);
+            break;
         case 0:
             break;
         case LUA_ERRRUN:
-            if (lua_type(thread_, -1) == LUA_TSTRING) LuaMessage("CLuaThread:%s", lua_tostring(thread_, -1));
+            if (lua_isstring(thread_, -1)) {
+                LuaMessage("CLuaThread:%s", lua_tostring(thread_, -1));
+            } else {
+                DescribeErrorValue(thread_, 0, lua_type(thread_, -1), text, sizeof text);
+                LuaMessage("CLuaThread:%s", text);
+            }
             break;
         case LUA_ERRSYNTAX:
             LuaMessage("Line(%d) : Syntax error", CurrentLine());
             break;
         case LUA_ERRMEM:
-            LuaMessage("%s", "CLuaThread::メモリ確保エラー");
+            if (timeUp) {
+                TimeLimitText(guard, text, sizeof text);
+                LuaMessage("CLuaThread:%s in function '%s'", text, function_.c_str());
+            } else {
+                LuaMessage("%s", "CLuaThread::メモリ確保エラー");
+            }
             owner_->CollectGarbage();  // see RunChunk
             break;
         default:

@@ -25,6 +25,22 @@ constexpr size_t kLuaMemoryCap = size_t(256) << 20;
 constexpr size_t kLuaMaxScriptSize = size_t(64) << 20;
 // Nested items of one pattern match: far beyond any real pattern, far below the C stack.
 constexpr int kLuaMaxMatchDepth = 200;
+// All the runs of one frame (from one BeginLuaFrame to the next) share this many steps. A run
+// always has its own budget; once the frame's are spent, the coroutines still to be resumed that
+// frame wait for the next one, named in one report.
+constexpr long kLuaFrameStepBudget = 50'000'000;
+// A coroutine whose resumes spend more than half of a frame's steps this many frames in a row is
+// stopped with a report: it would slow every frame for ever.
+constexpr int kLuaHeavyFramesStopped = 3;
+// A run that has taken this much processor time is stopped, whatever its steps, and reported like
+// a spent budget: work that no step counts (Lua's own string creation and comparison) cannot
+// freeze the game. The one bound that depends on the machine's speed; a run within its budget
+// takes a small part of it. Under the sanitizers, which slow everything, it is four times as long.
+constexpr int kLuaRunMilliseconds = 2000;
+
+// Starts a frame for every host: its frame's steps are whole again, and the runs the last frame
+// put off are reported. Until it is first called the frame's steps are not counted.
+void BeginLuaFrame();
 
 // Memory of every Lua state. The functions are captured when a state is created.
 struct LuaMemoryFunctions {
@@ -88,6 +104,9 @@ public:
 
     // Narrower bounds than kLuaStepBudget and kLuaMemoryCap, for tests.
     void SetLimits(long stepBudget, size_t memoryCap);
+    // Narrower bounds than kLuaFrameStepBudget and kLuaRunMilliseconds, for tests.
+    void SetFrameBudget(long steps);
+    void SetRunMilliseconds(int milliseconds);
     size_t MemoryInUse() const;
 
     // Whether the global of that name (a plain identifier) holds a function written in Lua, i.e.
@@ -138,7 +157,8 @@ public:
     void PushNumber(double value);
     void PushString(const char* text);
 
-    // Resumes once: true while the coroutine yields, false once it has ended or failed.
+    // Resumes once: true while the coroutine yields, false once it has ended or failed. When the
+    // frame's steps are spent it is not resumed (true: it waits for the next frame).
     bool Resume();
     // The current line of the coroutine, or -1; empties its stack.
     int CurrentLine();
@@ -150,4 +170,6 @@ private:
     CLua* owner_ = nullptr;
     bool alive_ = false;
     int argCount_ = 0;
+    int heavyFrames_ = 0;  // frames in a row whose resume spent more than half a frame's steps
+    std::string function_;
 };

@@ -185,6 +185,138 @@ TEST_F(ScriptLimits, MemoryBeyondTheCapIsRefusedAndTheStateGoesOn) {
     EXPECT_TRUE(LuaReports().empty());
 }
 
+// Library functions whose work the instruction count does not see are charged to the same budget:
+// each loop below spends few instructions but a great deal of work inside one call, and is stopped.
+// The data is made under the whole budget first.
+TEST_F(ScriptLimits, LibraryWorkCountsAgainstTheBudget) {
+    ASSERT_TRUE(
+        Load("big = {} for i = 1, 100000 do big[i] = (i * 7919) % 100003 end\n"
+             "text = ('abc'):rep(400000)\n"
+             "code = ('local x = 1\\n'):rep(10000)\n"
+             "hoard = {} for i = 1, 200000 do hoard[i] = {} end\n"));
+    lua().SetLimits(2'000'000, kLuaMemoryCap);
+    const char* const kLoops[][2] = {
+        {"Insert", "for i = 1, 5000 do table.insert(big, 1, i) end"},
+        {"Remove", "for i = 1, 5000 do table.remove(big, 1) end"},
+        {"Sort", "for i = 1, 100 do table.sort(big) end"},
+        {"Concat", "for i = 1, 1000 do local s = table.concat(big, ',') end"},
+        {"Upper", "for i = 1, 1000 do local s = text:upper() end"},
+        {"Reverse", "for i = 1, 1000 do local s = text:reverse() end"},
+        {"Format", "for i = 1, 1000 do local s = ('%s%s'):format(text, i) end"},
+        {"Collect", "for i = 1, 1000 do collectgarbage() end"},
+        {"Compile", "for i = 1, 1000 do loadstring(code) end"},
+    };
+    for (const auto& loop : kLoops) {
+        LuaReports().clear();
+        ASSERT_TRUE(Load(std::string("function ") + loop[0] + "() " + loop[1] + " end")) << loop[0];
+        EXPECT_EQ(RunThread(loop[0]), 0) << loop[0];
+        EXPECT_NE(OnlyReport().find(std::string("instruction budget spent in function '") + loop[0] + "'"),
+                  std::string::npos)
+            << loop[0] << ": " << (LuaReports().empty() ? "no report" : LuaReports()[0]);
+    }
+    // The charges leave the results as Lua's own give them, errors named as before.
+    LuaReports().clear();
+    lua().SetLimits(kLuaStepBudget, kLuaMemoryCap);
+    ASSERT_TRUE(
+        Load("local t = {3, 1, 2} table.insert(t, 1, 0) table.sort(t) table.remove(t, 1)\n"
+             "shown = table.concat(t, '-') .. ('Ab'):upper() .. ('%d'):format(7) .. "
+             "select(2, pcall(table.insert, nil, 1))"));
+    EXPECT_EQ(Global("shown"), "1-2-3AB7bad argument #1 to '?' (table expected, got nil)");
+    EXPECT_TRUE(LuaReports().empty());
+}
+
+// An error value that is no message (error(nil), error({}), error(print)) is reported with its
+// type and where it was raised, at load and in a coroutine.
+TEST_F(ScriptLimits, ErrorsThatAreNoMessageAreReportedWithTheirTypeAndPlace) {
+    struct Case {
+        std::string code;
+        const char* function;  // resumed as a coroutine, or nullptr: the error is at load
+        const char* report;
+    } cases[] = {
+        {"x = 1\nerror({})", nullptr,
+         "Luaの初期化エラーです : [string \"scripts\\script.x\"]:2: error raised with a table value instead "
+         "of a "
+         "message"},
+        {"function Stage1()\n  coroutine.yield()\n  error(nil)\nend", "Stage1",
+         "CLuaThread:[string \"scripts\\script.x\"]:3: error raised with a nil value instead of a message"},
+        {"function Stage1()\n  error(function() end)\nend", "Stage1",
+         "CLuaThread:[string \"scripts\\script.x\"]:2: error raised with a function value instead of a "
+         "message"},
+        {"function Stage1()\n  error(false, 0)\nend", "Stage1",
+         "CLuaThread:[string \"scripts\\script.x\"]:2: error raised with a boolean value instead of a "
+         "message"},
+        {"function Stage1()\n  error(42)\nend", "Stage1", "CLuaThread:[string \"scripts\\script.x\"]:2: 42"},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        LuaReports().clear();
+        const bool loaded = Load(c.code);
+        if (c.function) {
+            ASSERT_TRUE(loaded) << c.code;
+            RunThread(c.function);
+        }
+        EXPECT_EQ(OnlyReport(), c.report) << c.code;
+    }
+}
+
+// All the runs of a frame share the frame's steps: once a run has spent them, the coroutines still
+// to come wait for the next frame (named in one report), and one that spends most of every frame
+// is stopped after a few.
+TEST_F(ScriptLimits, TheRunsOfAFrameShareItsStepsAndAGreedyCoroutineIsStopped) {
+    lua().SetFrameBudget(1'000'000);
+    ASSERT_TRUE(
+        Load("greedy_runs, modest_runs = 0, 0\n"
+             "function Greedy() while true do greedy_runs = greedy_runs + 1 for i = 1, 1200000 do end "
+             "coroutine.yield() end end\n"
+             "function Modest() while true do modest_runs = modest_runs + 1 coroutine.yield() end end"));
+    CLuaThread greedy(&lua(), "Greedy");
+    CLuaThread modest(&lua(), "Modest");
+    std::vector<bool> greedyAlive;
+    for (int frame = 0; frame < 5; ++frame) {
+        BeginLuaFrame();
+        greedyAlive.push_back(greedy.Resume());
+        EXPECT_TRUE(modest.Resume()) << frame;
+    }
+    EXPECT_EQ(greedyAlive, (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(Global("greedy_runs"), "3");
+    EXPECT_EQ(Global("modest_runs"), "2");  // it waited while the greedy one ran, and ran after
+    ASSERT_EQ(LuaReports().size(), 2u);
+    EXPECT_EQ(LuaReports()[0],
+              "lua:the scripts spent a frame's steps; these waited for the next frame: Modest");
+    EXPECT_EQ(
+        LuaReports()[1],
+        "CLuaThread:function 'Greedy' spent more than half of a frame's steps 3 frames in a row and was "
+        "stopped");
+}
+
+// Work no step counts (comparing long strings, making strings that share a chain of Lua's string
+// table) is stopped by the run's time limit, with the same kind of report; the next run has its
+// whole time again.
+TEST_F(ScriptLimits, ARunPastItsTimeLimitIsStopped) {
+    ASSERT_TRUE(
+        Load("a = ('x'):rep(2^24) .. 'a'\n"
+             "b = ('x'):rep(2^24) .. 'b'\n"
+             "function Compare() local n = 0 while true do if a < b then n = n + 1 end end end\n"
+             "function Flood()\n"
+             "  local s, t = ('x'):rep(4096), {}\n"
+             "  for i = 1, 1e6 do t[i] = s .. (i * 10) end\n"
+             "end\n"
+             "function Catch() while true do pcall(Flood) end end"))
+        << LuaReports()[0];
+    lua().SetRunMilliseconds(100);
+    for (const char* function : {"Compare", "Flood", "Catch"}) {
+        LuaReports().clear();
+        EXPECT_EQ(RunThread(function), 0) << function;
+        EXPECT_NE(OnlyReport().find("time limit of 100 ms spent in function '"), std::string::npos)
+            << function << ": " << (LuaReports().empty() ? "no report" : LuaReports()[0]);
+        lua().CollectGarbage();
+    }
+    LuaReports().clear();
+    ASSERT_TRUE(Load("function Quick() for i = 1, 3 do coroutine.yield() end end"));
+    EXPECT_EQ(RunThread("Quick"), 3);
+    EXPECT_TRUE(LuaReports().empty());
+}
+
 // string.rep checks the size of its result before it builds it. Lua's own matcher recurses once per
 // pattern item, so a long pattern overflowed the C stack; ours stops at a fixed depth with an
 // error. Each expression is loaded as a chunk of its own.
