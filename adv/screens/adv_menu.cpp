@@ -25,6 +25,7 @@ CAdvMenu::CAdvMenu(const std::string& elementName) {
     SetPriority(kPriority);
     CreateButtons();
     ReadLayout(elementName);
+    row.SkipForKeys({kVolumeButton, kVolumeSlider, kAlphaButton, kAlphaSlider, kColorButton});
     slideOffset = float(-barHeight);
     if (CSpriteButtonCtrl* ctrl = Buttons()) {
         ctrl->positionX = menuX;
@@ -153,7 +154,9 @@ void CAdvMenu::InformationHint() {
 void CAdvMenu::TriggerArea() {
     const int x = g_Main->input.mouseX;
     const int y = g_Main->input.mouseY;
-    if (areaLeft < x && x < areaRight && areaTop < y && y < areaBottom) {
+    // The keys' focus on a button keeps the bar out as the pointer does.
+    if (CAdvButtonRow::HasKeyFocus(Buttons()) ||
+        (areaLeft < x && x < areaRight && areaTop < y && y < areaBottom)) {
         hideTimer = kHideFrames;
         Open();
         return;
@@ -164,6 +167,27 @@ void CAdvMenu::TriggerArea() {
         Close();
     else
         --hideTimer;
+}
+
+bool CAdvMenu::TakeKeyFocus() {
+    if (suppressed || !enabled || !g_Main || g_Main->modal || !AdvScriptOrStoryRunning()) return false;
+    if (!row.TakeKeyFocus(Buttons(), -1)) return false;
+    hideTimer = kHideFrames;
+    Open();
+    return true;
+}
+
+void CAdvMenu::DropKeyFocus() {
+    if (CSpriteButtonCtrl* ctrl = Buttons()) ctrl->focus = -1;
+}
+
+// With the keys' focus on the bar: left and right move it, cancel takes it away and down hands it
+// to the message window's buttons (or back to the story when the window takes none).
+void CAdvMenu::SteerByKeys() {
+    CSpriteButtonCtrl* ctrl = Buttons();
+    if (row.SteerKeys(ctrl) != CAdvButtonRow::RowKey::kDown) return;
+    ctrl->focus = -1;
+    if (IAdvTextWindow* window = AdvTextWindow()) window->TakeKeyFocus();
 }
 
 void CAdvMenu::Update() {
@@ -178,11 +202,13 @@ void CAdvMenu::Update() {
         ctrl->positionY = menuY + slideOffset;
     }
     if (!AdvScriptOrStoryRunning() || !enabled) {
+        DropKeyFocus();
         Close();
         return;
     }
     InformationHint();
     if (PHeld() || g_Main->modal) {
+        DropKeyFocus();
         Close();
         return;
     }
@@ -191,6 +217,7 @@ void CAdvMenu::Update() {
     if (chain.FollowUp()) return;
     if (ctrl) chain.UpdateSliders(*ctrl);
     RefreshButtonStates();
+    SteerByKeys();
     if (state != kOpen || g_Main->modal) return;
     slideOffset = 0;
     baseSprite.SetMotion(1);
@@ -206,11 +233,13 @@ void CAdvMenu::Draw() {
     CAdvScript* engine = AdvEngine();
     if (state == kOpen && engine && frameCounter % kMarkPeriod < kMarkShown) {
         if (engine->IsSkipping())
-            row.skipMark.sprite.DrawAt(t, Whole(menuX + float(row.skipMark.x)), Whole(menuY + float(row.skipMark.y) + slideOffset),
-                                  1.0f, 1.0f, 1.0f, 0.0f, 0);
+            row.skipMark.sprite.DrawAt(t, Whole(menuX + float(row.skipMark.x)),
+                                       Whole(menuY + float(row.skipMark.y) + slideOffset), 1.0f, 1.0f, 1.0f,
+                                       0.0f, 0);
         if (engine->autoMode)
-            row.autoMark.sprite.DrawAt(t, Whole(menuX + float(row.autoMark.x)), Whole(menuY + float(row.autoMark.y) + slideOffset),
-                                  1.0f, 1.0f, 1.0f, 0.0f, 0);
+            row.autoMark.sprite.DrawAt(t, Whole(menuX + float(row.autoMark.x)),
+                                       Whole(menuY + float(row.autoMark.y) + slideOffset), 1.0f, 1.0f, 1.0f,
+                                       0.0f, 0);
     }
     // The indicators stand at their screen places, in or out.
     if (autoInfoLoaded && engine && engine->autoMode)

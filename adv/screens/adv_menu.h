@@ -68,6 +68,7 @@ public:
     // From open: closing from frame 0; from opening: closing with the frame count kept.
     void Close() override;
     void SetEnabled(bool on) override { enabled = on ? 1 : 0; }
+    bool TakeKeyFocus() override;
     bool IsEnabled() const override { return enabled != 0; }
     void SetSaveLoadEnabled(bool on) override { saveLoadEnabled = on ? 1 : 0; }
     void SetSystemMenuBase(const std::string& file, int x, int y) override;
@@ -75,7 +76,8 @@ public:
                              int y) override;
 
     // ---- the buttons (adv_menu_actions.cpp); positions relative to the bar
-    void AddSkipButton(int x, int y, const std::string& normal, const std::string& over, const std::string& on);
+    void AddSkipButton(int x, int y, const std::string& normal, const std::string& over,
+                       const std::string& on);
     void AddAutoModeButton(int x, int y, const std::string& normal, const std::string& over,
                            const std::string& on);
     void AddSystemMenuButton(int x, int y, const std::string& normal, const std::string& over);
@@ -130,6 +132,8 @@ private:
     void Slide(int32_t n);
     void InformationHint();
     void TriggerArea();
+    void SteerByKeys();
+    void DropKeyFocus();
     bool PHeld() const;
     // The enable states of the buttons (calendar, window mode, scene replay, parts not built).
     void RefreshButtonStates();

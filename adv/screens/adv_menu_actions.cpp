@@ -41,7 +41,8 @@ constexpr PlainButton kPlainButtons[] = {
 void ReadTip(CSpriteButtonCtrl* ctrl, int id, const TiXmlElement* e) {
     const TiXmlElement* tip = Layout::Child(e, "tips");
     if (!ctrl || !tip) return;
-    ctrl->SetButtonOverlay(id, Layout::Attr(tip, "file"), Layout::IntAttr(tip, "x"), Layout::IntAttr(tip, "y"));
+    ctrl->SetButtonOverlay(id, Layout::Attr(tip, "file"), Layout::IntAttr(tip, "x"),
+                           Layout::IntAttr(tip, "y"));
 }
 
 // An indicator: its sprite at its screen place; loaded only when the picture was read.
@@ -179,6 +180,7 @@ void CAdvMenu::HandleButtons() {
     CSpriteButtonCtrl* ctrl = Buttons();
     if (!ctrl || ctrl->decided == -1) return;
     const int id = ctrl->decided;
+    ctrl->focus = -1;  // a decision by the keys leaves the bar
     chain.pendingAction = id;
     chain.LockInput();
     Act(id);

@@ -33,6 +33,7 @@ CAdvText::CAdvText() {
 
     CreateButtons();
     ReadLayout();
+    row.SkipForKeys({kVolumeButton, kVolumeSlider, kAlphaButton, kAlphaSlider, kColorButton});
     if (CSpriteButtonCtrl* ctrl = Buttons()) {
         ctrl->positionX = windowX;
         ctrl->positionY = windowY + slideOffset;

@@ -78,6 +78,7 @@ public:
     void Close() override;
     void ShowCompanion() override;
     bool IsShown() const override { return state == kOpen || state == kOpening; }
+    bool TakeKeyFocus() override;
 
     // ---- the button row and the system menu (adv_text_buttons.cpp)
     void AddSkipButton(int x, int y, const std::string& normal, const std::string& over,
@@ -148,6 +149,10 @@ private:
     bool ButtonStep();
     // The open state's cancel press and decided button.
     void HandleButtons();
+    // The keys' way to the buttons: the menu key opens the system menu (true, with `id` the
+    // system-menu button); left or right brings the focus to the row, and with the focus on it
+    // the row takes the presses (true: nothing more this update).
+    bool SteerByKeys(int& id);
     void RefreshButtonStates();
     void DrawMarks(float x, float y);
 };

@@ -13,6 +13,17 @@
 namespace {
 constexpr uint32_t kSkipKeyBit = 0x4000;
 
+// A choice's buttons or the icon picker wait for the player: the directions are theirs.
+bool RunningChoiceTakesKeys() {
+    CAdvScript* engine = AdvEngine();
+    if (!engine) return false;
+    const auto* choice = engine->buttonControl.As<CSpriteButtonCtrl>();
+    if (choice && !choice->frozen && !choice->closing && !choice->hidden) return true;
+    for (const TaskHandle& widget : engine->widgets)
+        if (const auto* picker = widget.As<IIconSelect>(); picker && picker->IsWaiting()) return true;
+    return false;
+}
+
 // The skip button's test: the skip flag, or the skip key held (the read-text condition left out).
 bool SkipRequested(const CAdvScript& engine) {
     return engine.skipMode != 0 || (g_Main && (g_Main->input.inputWord & kSkipKeyBit) != 0);
@@ -120,11 +131,54 @@ bool CAdvText::ButtonStep() {
     return false;
 }
 
-void CAdvText::HandleButtons() {
-    if (chain.HideOnCancel()) return;
+bool CAdvText::TakeKeyFocus() {
+    if (state != kOpen || (g_Main && g_Main->modal)) return false;
+    return row.TakeKeyFocus(Buttons(), kSystemMenuButton);
+}
+
+bool CAdvText::SteerByKeys(int& id) {
     CSpriteButtonCtrl* ctrl = Buttons();
-    if (!ctrl || ctrl->decided == -1) return;
-    const int id = ctrl->decided;
+    CInput& in = g_Main->input;
+    // The shooting world plays with the same keys: the buttons are the mouse's there.
+    if (ShootingWorldActive()) return false;
+    if (CAdvButtonRow::HasKeyFocus(ctrl)) {
+        switch (row.SteerKeys(ctrl)) {
+            case CAdvButtonRow::RowKey::kUp: {  // up to the top bar, when it takes the focus
+                CAdvScript* engine = AdvEngine();
+                IAdvMenuBar* bar = engine ? engine->topMenu.Get() : nullptr;
+                if (bar && bar->TakeKeyFocus()) ctrl->focus = -1;
+                break;
+            }
+            case CAdvButtonRow::RowKey::kDown:  // back to the story
+                ctrl->focus = -1;
+                break;
+            default:
+                break;
+        }
+        // A decide went to the row's control, which decides its lit button as it takes a click;
+        // that decision is acted on below.
+        return ctrl->decided == -1;
+    }
+    if (in.IsPushedMenu() && chain.SystemMenuAvailable()) {
+        in.HoldUntilReleased();
+        id = kSystemMenuButton;
+        return false;
+    }
+    // Left and right are no story key; while a choice waits they are the choice's.
+    if ((in.IsPushedLeft() || in.IsPushedRight()) && !RunningChoiceTakesKeys())
+        return row.TakeKeyFocus(ctrl, kSystemMenuButton);
+    return false;
+}
+
+void CAdvText::HandleButtons() {
+    int id = -1;
+    if (SteerByKeys(id)) return;
+    if (id == -1 && chain.HideOnCancel()) return;
+    CSpriteButtonCtrl* ctrl = Buttons();
+    if (id == -1 && ctrl) id = ctrl->decided;
+    if (id == -1) return;
+    // A decision by the keys leaves the row: the next decide turns the page again.
+    if (ctrl) ctrl->focus = -1;
     chain.pendingAction = id;
     chain.LockInput();
     CAdvScript* engine = AdvEngine();
@@ -162,8 +216,10 @@ void CAdvText::HandleButtons() {
         default:
             break;
     }
-    ctrl->decided = -1;
-    ctrl->done = 0;
+    if (ctrl) {
+        ctrl->decided = -1;
+        ctrl->done = 0;
+    }
 }
 
 void CAdvText::DrawMarks(float x, float y) {
@@ -172,7 +228,9 @@ void CAdvText::DrawMarks(float x, float y) {
     if (!engine) return;
     const int t = int(frameCounter);
     if (engine->IsSkipping())
-        row.skipMark.sprite.DrawAt(t, x + float(row.skipMark.x), y + float(row.skipMark.y), 1.0f, 1.0f, 1.0f, 0.0f, 0);
+        row.skipMark.sprite.DrawAt(t, x + float(row.skipMark.x), y + float(row.skipMark.y), 1.0f, 1.0f, 1.0f,
+                                   0.0f, 0);
     if (engine->autoMode)
-        row.autoMark.sprite.DrawAt(t, x + float(row.autoMark.x), y + float(row.autoMark.y), 1.0f, 1.0f, 1.0f, 0.0f, 0);
+        row.autoMark.sprite.DrawAt(t, x + float(row.autoMark.x), y + float(row.autoMark.y), 1.0f, 1.0f, 1.0f,
+                                   0.0f, 0);
 }

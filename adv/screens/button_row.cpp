@@ -1,5 +1,7 @@
 #include "adv/screens/button_row.h"
 
+#include <utility>
+
 #include "adv/script/layout_reader.h"
 #include "core/app/cmain.h"
 #include "core/config/global_config.h"
@@ -23,7 +25,10 @@ void Unlight(CSpriteButtonCtrl& ctrl) {
 
 void CAdvButtonRow::ShowWithOwner(CSpriteButtonCtrl* ctrl, bool shown) {
     if (!ctrl) return;
-    if (!shown && !ctrl->hidden) Unlight(*ctrl);
+    if (!shown && !ctrl->hidden) {
+        Unlight(*ctrl);
+        ctrl->focus = -1;
+    }
     ctrl->hidden = shown ? 0 : 1;
 }
 
@@ -38,6 +43,79 @@ void CAdvButtonRow::HoldWhileModal(CSpriteButtonCtrl* ctrl) {
     ctrl->frozen = 1;
     ctrl->decided = -1;
     ctrl->done = 0;
+}
+
+void CAdvButtonRow::SkipForKeys(std::initializer_list<int> ids) {
+    for (int id : ids)
+        if (id >= 0 && id < 32) keySkip_ |= 1u << id;
+}
+
+bool CAdvButtonRow::Choosable(const CSpriteButtonCtrl* ctrl, int id) const {
+    if (id >= 0 && id < 32 && (keySkip_ & (1u << id))) return false;
+    const CButton* b = ctrl->Button(id);
+    return b && b->enabled && !b->slider;
+}
+
+int CAdvButtonRow::Neighbour(const CSpriteButtonCtrl* ctrl, int from, int step) const {
+    CButton* at = ctrl->Button(from);
+    if (!at) return from;
+    const auto place = [](CButton* b) { return std::pair{b->GetX(), b->GetY()}; };
+    int best = from;
+    for (int i = 0; i < CSpriteButtonCtrl::kSlots; ++i) {
+        if (i == from || !Choosable(ctrl, i)) continue;
+        const auto p = place(ctrl->Button(i)), here = place(at);
+        const bool thatWay =
+            step > 0 ? p > here || (p == here && i > from) : p < here || (p == here && i < from);
+        if (!thatWay) continue;
+        if (best == from) {
+            best = i;
+            continue;
+        }
+        const auto q = place(ctrl->Button(best));
+        if (step > 0 ? p < q : p > q) best = i;
+    }
+    return best;
+}
+
+bool CAdvButtonRow::HasKeyFocus(const CSpriteButtonCtrl* ctrl) {
+    return ctrl && !ctrl->hidden && ctrl->Button(ctrl->focus) != nullptr && g_Main && g_Main->input.keysInUse;
+}
+
+bool CAdvButtonRow::TakeKeyFocus(CSpriteButtonCtrl* ctrl, int preferred) const {
+    if (!ctrl || ctrl->hidden || ctrl->frozen || !g_Main) return false;
+    int focus = Choosable(ctrl, preferred) ? preferred : -1;
+    if (focus == -1) {
+        // The leftmost choosable button: the neighbour left of any one, or that one itself.
+        for (int i = 0; i < CSpriteButtonCtrl::kSlots && focus == -1; ++i)
+            if (Choosable(ctrl, i)) focus = i;
+        if (focus == -1) return false;
+        for (int left = Neighbour(ctrl, focus, -1); left != focus; left = Neighbour(ctrl, focus, -1))
+            focus = left;
+    }
+    ctrl->focus = focus;
+    ctrl->keyboardMode = 1;
+    g_Main->input.HoldUntilReleased();
+    return true;
+}
+
+CAdvButtonRow::RowKey CAdvButtonRow::SteerKeys(CSpriteButtonCtrl* ctrl) const {
+    if (!HasKeyFocus(ctrl)) return RowKey::kNone;
+    CInput& in = g_Main->input;
+    RowKey key = RowKey::kNone;
+    if (in.IsPushedCancel()) {
+        ctrl->focus = -1;
+        key = RowKey::kLeave;
+    } else if (in.IsPushedUp()) {
+        key = RowKey::kUp;
+    } else if (in.IsPushedDown()) {
+        key = RowKey::kDown;
+    } else if (in.IsPushedLeft() || in.IsPushedRight()) {
+        ctrl->focus = Neighbour(ctrl, ctrl->focus, in.IsPushedRight() ? 1 : -1);
+    } else {
+        return RowKey::kNone;
+    }
+    in.HoldUntilReleased();
+    return key;
 }
 
 void CAdvButtonRow::Add(CSpriteButtonCtrl* ctrl, int id, int x, int y, const std::string& normal,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "core/task/task.h"
@@ -45,6 +46,24 @@ public:
     // (the message window's alpha when `editsAlpha`, else the auxiliary volume). Nothing without
     // a control or an element.
     static void AddSlider(CSpriteButtonCtrl* ctrl, int id, const TiXmlElement* slider, bool editsAlpha);
+    // ---- the keys' way into a row. The focus is the control's own (-1: none), lit by the control
+    // while the player is on the keys and taken away by the mouse. Left and right move it along
+    // the row in screen order over the buttons that do something when chosen; decide chooses it
+    // (the control's decision, as a click's).
+    enum class RowKey { kNone, kUp, kDown, kLeave };
+    // Whether the keys' focus stands on a button of the row.
+    static bool HasKeyFocus(const CSpriteButtonCtrl* ctrl);
+    // The focus onto button `preferred` when the keys can choose it, else onto the row's first;
+    // false (no focus) when none can be chosen. The press that did it is spent.
+    bool TakeKeyFocus(CSpriteButtonCtrl* ctrl, int preferred) const;
+    // With the focus on the row: left and right move it, cancel takes it away (kLeave); up and
+    // down are the owner's to act on (kUp, kDown). Every press it answers is spent, so neither the
+    // story nor another group takes it.
+    RowKey SteerKeys(CSpriteButtonCtrl* ctrl) const;
+    // The buttons the keys pass over (sliders and the buttons that open them, which the pointer
+    // works); ids outside 0..31 are ignored.
+    void SkipForKeys(std::initializer_list<int> ids);
+
     // Loads the row's sounds and gives them to the control.
     void SetSounds(CSpriteButtonCtrl* ctrl, const std::string& click, const std::string& over,
                    const std::string& cancel);
@@ -54,5 +73,11 @@ public:
     bool ownSounds = false;  // SetSounds replaced the engine's system sounds
 
 private:
+    bool Choosable(const CSpriteButtonCtrl* ctrl, int id) const;
+    // The choosable button next to `from` in screen order (step +1 right, -1 left); `from` itself
+    // when there is none that way.
+    int Neighbour(const CSpriteButtonCtrl* ctrl, int from, int step) const;
+
     bool pictureRequired_;
+    uint32_t keySkip_ = 0;
 };

@@ -54,7 +54,8 @@ CAdvPlainDialog::CAdvPlainDialog(const std::string& text) {
     }
     PlayEngineSound(kDialogOpenSound);
     heldChoice_ = HoldRunningChoice();
-    if (g_Main && g_Main->input.keysInUse) focus = 1;
+    // A player already on the keys sees the focus on いいえ from the start.
+    if (g_Main && keyFocus_.Track(g_Main->input) == CKeyFocus::kShown) focus = 1;
 }
 
 CAdvPlainDialog::~CAdvPlainDialog() {
@@ -88,7 +89,17 @@ void CAdvPlainDialog::Answer(int32_t result) {
 void CAdvPlainDialog::MoveFocus() {
     if (!g_Main) return;
     const CInput& in = g_Main->input;
-    if (!in.keysInUse) focus = -1;
+    switch (keyFocus_.Track(in)) {
+        case CKeyFocus::kMouse:
+            focus = -1;
+            return;
+        case CKeyFocus::kShown:  // the press that shows the focus on いいえ does nothing else
+            focus = 1;
+            spent_ = true;
+            return;
+        case CKeyFocus::kKeys:
+            break;
+    }
     const uint32_t pressed = (in.inputWord ^ in.prevInputWord) & in.inputWord;
     if (pressed & inputbit::kLeft) {
         focus = 0;
@@ -101,11 +112,12 @@ void CAdvPlainDialog::MoveFocus() {
 
 void CAdvPlainDialog::Update() {
     ++frameCounter;
+    spent_ = false;
     if (frameCounter > kInputDelay) MoveFocus();
     // The focused answer is lit as if pointed at, and a decide press answers it.
     for (int i = 0; i < 2; ++i) buttons[size_t(i)].forcedHover = focus == i ? 1 : 0;
     for (int i = 0; i < 2; ++i)
-        if (buttons[size_t(i)].Update(Left(), Top())) return Answer(i);
+        if (buttons[size_t(i)].Update(Left(), Top()) && !spent_) return Answer(i);
     if (frameCounter > kInputDelay && g_Main && g_Main->input.IsPushedCancel()) Answer(1);
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+#include "core/input/input.h"
 #include "core/task/task.h"
 #include "media/button/plain_button.h"
 #include "media/text/text.h"
@@ -43,6 +44,8 @@ public:
 
 private:
     void MoveFocus();
+    CKeyFocus keyFocus_;
+    bool spent_ = false;     // this update's presses only showed the focus
     TaskHandle heldChoice_;  // the running choice's button group, frozen while the question is up
     void Answer(int32_t result);
 };

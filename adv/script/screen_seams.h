@@ -86,8 +86,10 @@ public:
 class IAdvTextWindow : public IAdvSystemMenuOwner {
 public:
     virtual ~IAdvTextWindow() = default;
-    virtual void Open() = 0;           // open without clearing
-    virtual void Close() = 0;          // close without clearing
+    virtual void Open() = 0;   // open without clearing
+    virtual void Close() = 0;  // close without clearing
+    // The keys' focus comes to the window's buttons (from a menu bar); false when none takes it.
+    virtual bool TakeKeyFocus() { return false; }
     virtual void OpenAndClear() = 0;   // open, clear the face picture and the name plate
     virtual void CloseAndClear() = 0;  // close and clear
     virtual void ShowCompanion() = 0;  // shows the companion meter with the window
@@ -137,6 +139,9 @@ public:
     virtual void Open() = 0;
     virtual void Close() = 0;
     virtual void SetEnabled(bool enabled) = 0;  // ADVMENUON / ADVMENUOFF
+    // The keys' focus comes to the bar: it slides in with its first button lit and stays while the
+    // focus is on it. False (nothing done) when the bar is off or has no button the keys choose.
+    virtual bool TakeKeyFocus() { return false; }
     // Whether the bar is switched on (the autosave at a choice is taken only then). A bar that
     // cannot be switched off keeps this answer.
     virtual bool IsEnabled() const { return true; }
@@ -451,6 +456,7 @@ public:
     virtual int SelectedIndex() const = 0;  // -1 while nothing is chosen
     // While the scenario waits for a pick, the keyboard and the pads steer a focus over the icons.
     virtual void SetWaiting(bool waiting) { (void)waiting; }
+    virtual bool IsWaiting() const { return false; }
 };
 
 class IShopWindow {
@@ -565,7 +571,8 @@ struct AdvScreenFactories {
     // picture), opening; and the one a load brings back: opening, with the record's level code
     // applied (call it only when the record's gauge flag is set).
     Task* (*createGauge)(int x, int y, const std::string& picture, const std::string& effect) = nullptr;
-    Task* (*createGaugeFromRecord)(int x, int y, const std::string& picture, const std::string& effect) = nullptr;
+    Task* (*createGaugeFromRecord)(int x, int y, const std::string& picture,
+                                   const std::string& effect) = nullptr;
     // The level meter, opening, with the level of the current game record; and the one a load
     // brings back from the record's meter state and level (call it only when that state is not
     // IAdvMeter::kClosing).

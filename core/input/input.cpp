@@ -18,6 +18,7 @@ void SetShootingActiveQuery(ShootingActiveQuery query) {
 CInput::CInput() {
     plat::BindKeysToPadBit(16, {plat::key::Z, plat::key::Space, plat::key::Return});
     plat::BindKeysToPadBit(32, {plat::key::X, plat::key::Escape});
+    plat::BindKeysToPadBit(inputbit::kMenu, {plat::key::M});
 }
 
 void CInput::Update() {
@@ -49,7 +50,7 @@ void CInput::Update() {
         now[plat::key::RControl])
         padWord |= kSkip;
     if (now[plat::key::P]) padWord |= kP;
-    constexpr uint32_t kChoiceKeys = kDown | kLeft | kRight | kUp | kDecide | kCancel;
+    constexpr uint32_t kChoiceKeys = kDown | kLeft | kRight | kUp | kDecide | kCancel | kMenu;
     if (padWord & ~prevPadWord & kChoiceKeys) keysInUse = 1;
     // 6: mouse buttons into the input word.
     const int previousButtons = mouseButtons;
@@ -64,7 +65,8 @@ void CInput::Update() {
     if (wheel < 0) inputWord |= kDown;
     // 8-11: raw word, lock, focus, replay stream.
     rawWord = inputWord;
-    if (lockCounter > 0) padWord = inputWord = 0;
+    const bool locked = lockCounter > 0;
+    if (locked) padWord = inputWord = 0;
     CReplay& stream = CurrentStream();
     if (!stream.playback && !plat::IsWindowActive()) inputWord = 0;
     inputWord = stream.Process(inputWord);
@@ -91,6 +93,20 @@ void CInput::Update() {
     if (mouseMoveX != 0 || mouseMoveY != 0) keysInUse = 0;
     // 15: the lock counts down.
     if (lockCounter > 0) --lockCounter;
+    // Held over a lock or a screen change: what is still held from then is no new press (the
+    // replayed word is the recording's, so a stream that plays back is left as it was recorded).
+    if (stream.playback) {
+        heldOver = 0;
+    } else {
+        if (locked) heldOver |= rawWord;
+        heldOver &= rawWord;
+        prevInputWord |= inputWord & heldOver;
+    }
+}
+
+void CInput::HoldUntilReleased() {
+    heldOver |= rawWord;
+    prevInputWord |= inputWord;
 }
 
 bool CInput::IsPushedH() const {

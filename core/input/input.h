@@ -16,6 +16,7 @@ constexpr uint32_t kUp = 0x8;
 constexpr uint32_t kDecide = 0x10;  // decide and shot
 constexpr uint32_t kCancel = 0x20;  // cancel and bomb
 constexpr uint32_t kRapid = 0x40;   // rapid shot
+constexpr uint32_t kMenu = 0x800;   // the system menu: M, the pad's button 8 (start)
 constexpr uint32_t kP = 0x1000;
 constexpr uint32_t kSkip = 0x4000;  // Shift, Ctrl or the skip role
 }  // namespace inputbit
@@ -48,6 +49,7 @@ public:
     bool IsPushedRight() const { return Pushed(inputbit::kRight); }
     bool IsUpOnChange() const { return inputWord != prevInputWord && (inputWord & inputbit::kUp); }
     bool IsDownOnChange() const { return inputWord != prevInputWord && (inputWord & inputbit::kDown); }
+    bool IsPushedMenu() const { return Pushed(inputbit::kMenu); }
     bool IsPushedDecideAny() const { return Pushed(inputbit::kDecide) || Pushed(inputbit::kP); }
     bool IsPushedDecideEx() const;
     // Decide went down this frame on the keyboard or a pad, not on the mouse.
@@ -97,28 +99,50 @@ public:
     // decide or cancel) rather than the mouse (moved or a button pressed): screens that offer a
     // choice then show their keyboard focus from the start.
     uint8_t keysInUse = 0;
+    // The bits held when the last lock ran or HoldUntilReleased was called and held ever since:
+    // they read as held, never as pressed, until they are let go.
+    uint32_t heldOver = 0;
+
+    // Everything held now (keys, pad buttons, mouse buttons) has acted already: it reads as held,
+    // not pressed, until it is let go and pressed anew. Screens that open or close, and a game
+    // that hands back to another, call it so that a key held across the change acts on nothing.
+    void HoldUntilReleased();
 
 private:
     bool Pushed(uint32_t bit) const { return ((inputWord ^ prevInputWord) & inputWord & bit) != 0; }
 };
 
-// Tells a screen with a keyboard focus when the mouse takes over: it moved since the last look,
-// or its button pressed decide.
-class CMouseWatch {
+// One button group's keyboard focus, the same for every group. The player is on the keys
+// (CInput::keysInUse) from a new press of a direction, decide or cancel on the keyboard or a pad
+// until the mouse moves or a mouse button is pressed; only then does a group show a focus. The
+// first update that finds the player on the keys shows the focus on the group's default button
+// and acts on nothing: the press that brought the player there (or that opened the group) is
+// spent, so no key acts on a button the player could not see lit, and the pointer, resting or
+// not, takes no key's decide.
+class CKeyFocus {
 public:
-    // The mouse where it is now counts as not moved.
-    void Reset(const CInput& in) {
-        x_ = in.mouseX;
-        y_ = in.mouseY;
+    enum Step {
+        kMouse,  // the player is on the mouse: no focus shown, the pointer points
+        kShown,  // the focus has just been shown on the default: this update's presses are spent
+        kKeys,   // the focus is shown: presses move it and decide act on it
+    };
+    Step Track(const CInput& in) {
+        if (!in.keysInUse) {
+            shown_ = false;
+            return kMouse;
+        }
+        if (!shown_) {
+            shown_ = true;
+            return kShown;
+        }
+        return kKeys;
     }
-    bool TookOver(const CInput& in) {
-        const bool moved = in.mouseX != x_ || in.mouseY != y_;
-        Reset(in);
-        return moved || (in.IsPushedDecide() && !in.IsPushedDecideByKey());
-    }
+    bool Shown() const { return shown_; }
+    // The next update on the keys shows the focus anew (on the default) and spends its presses.
+    void Hide() { shown_ = false; }
 
 private:
-    int x_ = 0, y_ = 0;
+    bool shown_ = false;
 };
 
 class CMouseCursor {

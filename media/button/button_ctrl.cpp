@@ -187,16 +187,50 @@ void CSpriteButtonCtrl::SetPriority(float p) {
         if (CButton* b = Button(i)) b->SetPriority(p + 1.0f);
 }
 
-void CSpriteButtonCtrl::SettleFocus() {
-    if (focus >= kSlots) focus = kSlots - 1;
-    if (focus != -1 && !Button(focus)) --focus;
+namespace {
+// Reading order of two buttons of a group: by row, then by column, then by slot.
+bool ReadsBefore(CButton* a, int slotA, CButton* b, int slotB) {
+    const float ay = a->GetY(), by = b->GetY(), ax = a->GetX(), bx = b->GetX();
+    if (ay != by) return ay < by;
+    if (ax != bx) return ax < bx;
+    return slotA < slotB;
+}
+}  // namespace
+
+int CSpriteButtonCtrl::DefaultFocus() const {
+    int first = -1, firstChoosable = -1;
+    for (int i = 0; i < kSlots; ++i) {
+        CButton* b = Button(i);
+        if (!b) continue;
+        if (first == -1 || ReadsBefore(b, i, Button(first), first)) first = i;
+        if (b->enabled && !b->slider &&
+            (firstChoosable == -1 || ReadsBefore(b, i, Button(firstChoosable), firstChoosable)))
+            firstChoosable = i;
+    }
+    return firstChoosable != -1 ? firstChoosable : first;
 }
 
 void CSpriteButtonCtrl::MoveFocus(uint32_t forward, uint32_t back) {
     const CInput& in = g_Main->input;
-    if (Pressed(in, forward)) ++focus;
-    if (Pressed(in, back) && focus > 0) --focus;
-    SettleFocus();
+    const int step = Pressed(in, forward) ? 1 : Pressed(in, back) ? -1 : 0;
+    if (step == 0) return;
+    CButton* at = Button(focus);
+    if (!at) {
+        focus = DefaultFocus();
+        return;
+    }
+    // To the nearest button that way in reading order; past the first or the last it stays.
+    int next = -1;
+    for (int i = 0; i < kSlots; ++i) {
+        CButton* b = Button(i);
+        if (!b || i == focus) continue;
+        const bool thatWay = step > 0 ? ReadsBefore(at, focus, b, i) : ReadsBefore(b, i, at, focus);
+        if (!thatWay) continue;
+        if (next == -1 ||
+            (step > 0 ? ReadsBefore(b, i, Button(next), next) : ReadsBefore(Button(next), next, b, i)))
+            next = i;
+    }
+    if (next != -1) focus = next;
 }
 
 void CSpriteButtonCtrl::Point(int screenHeight, int mouseX, int mouseY, int& cursor) {
@@ -321,7 +355,21 @@ void CSpriteButtonCtrl::Update() {
     } else {
         previousFocus = focus;
         previousPointed = pointed;
-        if (inputEnabled) {
+        // The pointer points while the player is on the mouse; on the keys only the focus does,
+        // and the update that first shows it on the default button acts on nothing else.
+        const CKeyFocus::Step step = keyFocus.Track(in);
+        bool spent = false;
+        if (step == CKeyFocus::kMouse) {
+            keyboardMode = 0;
+            focus = -1;
+        } else if (!inputEnabled) {
+            keyboardMode = 1;  // the owner steers the focus (-1: none)
+        } else if (step == CKeyFocus::kShown) {
+            keyboardMode = 1;
+            focus = DefaultFocus();
+            spent = true;
+        } else {
+            keyboardMode = 1;
             if (verticalKeys) MoveFocus(inputbit::kDown, inputbit::kUp);
             CButton* last = Button(previousPointed);
             if (last && last->slider && focus != -1) {
@@ -333,17 +381,12 @@ void CSpriteButtonCtrl::Update() {
                 MoveFocus(inputbit::kRight, inputbit::kLeft);
             }
         }
-        if (focus != previousFocus) keyboardMode = 1;
         const int mx = in.mouseX, my = in.mouseY;
-        if (mx != lastMouseX || my != lastMouseY) {
-            focus = -1;
-            keyboardMode = 0;
-            lastMouseX = mx;
-            lastMouseY = my;
-        }
+        lastMouseX = mx;
+        lastMouseY = my;
         Point(screenHeight, mx, my, cursor);
         if (pointed != previousPointed && pointed != -1) Play(cursorSound);
-        if (t > kDecideDelay) {
+        if (t > kDecideDelay && !spent) {
             CButton* p = Button(pointed);
             if (p && !scrollDragging && p->enabled) {
                 Decide(mx, my);

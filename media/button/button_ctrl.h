@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/input/input.h"
 #include "core/task/task.h"
 #include "media/button/button.h"
 #include "media/surface.h"
@@ -68,6 +69,9 @@ public:
 
     // The button in a slot, or null (empty, outside 0..299, or deleted by someone else).
     CButton* Button(int slot) const;
+    // The button the keys' focus starts on: the first enabled button that is no slider in reading
+    // order, else the first button; -1 in an empty group.
+    int DefaultFocus() const;
 
     // The flags under the names the grid, gallery and slot screens use; each is the member named
     // on its right, not a copy:
@@ -89,7 +93,7 @@ public:
     float OriginY() const { return positionY + scrollY; }
 
     int frameCounter = 0;
-    int focus = 0;
+    int focus = -1;
     int previousFocus = -1;
     int pointed = -1;
     int previousPointed = -1;
@@ -122,6 +126,7 @@ public:
     float decidedX = 0, decidedY = 0, decidedWidth = 0, decidedHeight = 0;
     int lowestButtonY = 0;
     CSurface shadowImage;
+    CKeyFocus keyFocus;
 
 private:
     struct Slot {
@@ -132,8 +137,8 @@ private:
     template <typename B>
     B* Place(int slot, int x, int y, bool enabled);
     void Release(int slot);
-    // Focus moved by a key press: back by one onto an empty slot, never past the last slot.
-    void SettleFocus();
+    // Focus moved by a key press onto the next button that way in reading order (rows top to
+    // bottom, each left to right); it stays past the first or the last.
     void MoveFocus(uint32_t forward, uint32_t back);
     void Point(int screenHeight, int mouseX, int mouseY, int& cursor);
     void Decide(int mouseX, int mouseY);

@@ -74,8 +74,10 @@ bool CPlainButton::Update(int originX, int originY) {
     }
     const CInput& in = g_Main->input;
     const int bx = originX + x + extraX, by = originY + y + extraY;
-    const bool over = !selected && !disabled && bx < in.mouseX && in.mouseX < bx + normalImage.width &&
-                      by < in.mouseY && in.mouseY < by + normalImage.height;
+    // On the keys the pointer points at nothing: the owner's focus (forcedHover) does.
+    const bool over = !in.keysInUse && !selected && !disabled && bx < in.mouseX &&
+                      in.mouseX < bx + normalImage.width && by < in.mouseY &&
+                      in.mouseY < by + normalImage.height;
     if (over) {
         if (!hover) hoverSound.Play(false, 0);
         g_Main->mouseCursor.mode = CMouseCursor::kHand;

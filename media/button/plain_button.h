@@ -1,5 +1,7 @@
 // A picture button that is no task and belongs to no group: its owner embeds it, updates it with
-// the owner's origin every frame, reads whether it was clicked and draws it. Mouse only; a hover
+// the owner's origin every frame, reads whether it was clicked and draws it. The mouse points at it
+// while the player is on the mouse (CInput::keysInUse clear); on the keys only the owner's focus
+// (forcedHover) lights it, so a key's decide never takes the button under the pointer. A hover
 // and a decide sound; highlight effects by kind:
 //   0 and 3: the picture, and the second picture faded by the level (kind 3 keeps no level)
 //   1: the picture drawn at the level; a selected button stays lit

@@ -18,6 +18,7 @@ constexpr int P = 0x19;
 constexpr int H = 0x23;
 constexpr int Z = 0x2C;
 constexpr int X = 0x2D;
+constexpr int M = 0x32;
 constexpr int F4 = 0x3E;
 constexpr int F12 = 0x58;
 constexpr int Numpad8 = 0x48;

@@ -103,7 +103,8 @@ TEST_F(ChoiceMenuTest, SlidesInOverTheVeilThenOutAfterTheDecision) {
     EXPECT_FALSE(groupHandle);
 }
 
-// Decisions through every input: ids reach the menu, and nothing is taken while it opens.
+// Decisions through every input: ids reach the menu, and nothing is taken while it opens. The keys'
+// and the pad's down press shows the focus on the first button (the first press only shows it).
 TEST_F(ChoiceMenuTest, MouseKeysAndPadDecideOnlyOnceTheMenuHasOpened) {
     struct Case {
         const char* name;
@@ -115,9 +116,9 @@ TEST_F(ChoiceMenuTest, MouseKeysAndPadDecideOnlyOnceTheMenuHasOpened) {
     const Case cases[] = {
         {"mouse", 1, [&](bool on) { plat::test::SetMouse(on ? secondX : 0, on ? secondY : 0, 0); },
          [&](bool on) { plat::test::SetMouse(secondX, secondY, on ? plat::MouseLeft : 0); }},
-        {"keys", 1, [](bool on) { plat::test::SetKey(plat::key::Down, on); },
+        {"keys", 0, [](bool on) { plat::test::SetKey(plat::key::Down, on); },
          [](bool on) { plat::test::SetKey(plat::key::Z, on); }},
-        {"pad", 1, [](bool on) { plat::test::SetPadDirections(on ? plat::pad::Down : 0); },
+        {"pad", 0, [](bool on) { plat::test::SetPadDirections(on ? plat::pad::Down : 0); },
          [](bool on) { plat::test::SetPadButton(1, on); }},
     };
     plat::test::SetPadConnected(true);

@@ -164,8 +164,9 @@ TEST_F(IconSelectTest, MouseClickWaitsForAClickAndKeepsTheIconsForTheNextOne) {
     h.beforeFrame = nullptr;
 }
 
-// Without a mouse: while the scenario waits, a focus stands on the first icon (lit as if pointed
-// at), the directions move it through the icons in slot order, and decide picks the focused icon
+// Without a mouse: while the scenario waits, the first press shows a focus on the first icon (lit
+// as if pointed at), the directions move it through the icons in slot order, and decide picks the
+// focused icon
 // wherever the pointer rests; outside the wait no icon is lit and decide picks nothing. The mouse
 // hides the focus and a click works as before.
 TEST_F(IconSelectTest, KeysAndPadMoveAFocusOverTheIconsAndPickIt) {
@@ -190,7 +191,9 @@ TEST_F(IconSelectTest, KeysAndPadMoveAFocusOverTheIconsAndPickIt) {
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(picker->icons[0].hover) << "not waiting yet: nothing lit";
     h.RunFrames(8);
-    EXPECT_TRUE(picker->icons[0].hover) << "waiting: the first icon has the focus";
+    EXPECT_FALSE(picker->icons[0].hover) << "waiting, the player on the mouse: nothing lit";
+    key(plat::key::Up);
+    EXPECT_TRUE(picker->icons[0].hover) << "the first press: the first icon has the focus";
     key(plat::key::Right);
     EXPECT_TRUE(picker->icons[2].hover);
     EXPECT_FALSE(picker->icons[0].hover);

@@ -166,8 +166,9 @@ TEST_F(Schedule, ClearEmptiesTheSlotsAndNewPicksOverwriteTheCodes) {
     EXPECT_EQ(Code(0), 13);
 }
 
-// A player without a mouse plans the week: the focus starts on the first group that offers
-// anything (lit on screen: a group button is drawn only while pointed at), skips the groups that
+// A player without a mouse plans the week: the first press (up here, which moves nothing) shows
+// the focus on the first group that offers anything (lit on screen: a group button is drawn only
+// while pointed at), skips the groups that
 // offer nothing, opens a group and goes down to its levels, picks, takes a pick back with cancel,
 // goes up to the groups for another, lands on OK once five slots are filled, and OK reports.
 TEST_F(Schedule, KeysAndPadPlanTheWeekWithAFocusOnScreen) {
@@ -187,6 +188,7 @@ TEST_F(Schedule, KeysAndPadPlanTheWeekWithAFocusOnScreen) {
             h.RunFrames(10);  // the level buttons' appear delays
         };
         auto focusedIs = [&](CPlainButton* b) { return s->Focused() == b && b->hover; };
+        go(inputbit::kUp);
         EXPECT_TRUE(focusedIs(s->groupButtons[0].get()));
         EXPECT_NE(Pixel(224 + 50, 475), Pixel(224 + 113 + 50, 475))
             << "the focused group is drawn, the next not";
@@ -241,9 +243,9 @@ TEST_F(Schedule, KeysAndPadPlanTheWeekWithAFocusOnScreen) {
     }
 }
 
-// The mouse takes over from the focus and gives it back to the next direction; while the focus is
-// hidden a key's decide works nothing, and while it is shown a pointer resting on another button
-// does not answer that decide.
+// The mouse takes over from the focus and the next key press gives it back, where it was, without
+// acting: a key's decide never works the button the pointer rests on, and while the focus is
+// shown only the focused button answers it.
 TEST_F(Schedule, TheMouseHidesTheFocusAndADirectionShowsItAgain) {
     ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf("SCHEDULE 4, 4, 4, 2, 4\n")));
     h.RunFrames(80);
@@ -258,7 +260,14 @@ TEST_F(Schedule, TheMouseHidesTheFocusAndADirectionShowsItAgain) {
     h.RunFrames(1);
     plat::test::SetKey(plat::key::Z, false);
     h.RunFrames(1);
-    EXPECT_EQ(s->currentGroup, 2) << "the pointed button answers a key with the focus hidden";
+    EXPECT_EQ(s->currentGroup, -1) << "the first decide only shows the focus";
+    EXPECT_TRUE(s->focusShown);
+    EXPECT_TRUE(s->groupButtons[0]->hover);
+    EXPECT_FALSE(s->groupButtons[2]->hover) << "the pointer rests there but points at nothing";
+    plat::test::SetMouse(224 + 113 * 2 + 12, 460, 0);
+    h.RunFrames(2);
+    EXPECT_FALSE(s->focusShown);
+    EXPECT_TRUE(s->groupButtons[2]->hover);
     plat::test::SetKey(plat::key::Right, true);
     h.RunFrames(1);
     plat::test::SetKey(plat::key::Right, false);

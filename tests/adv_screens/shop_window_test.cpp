@@ -46,14 +46,16 @@ protected:
     void SetUp() override {
         LifeSimTest::SetUp();
         for (const char* kind : {"item_training", "item_reception", "item_sell", "item_special", "item_key"})
-            Solid(std::string("Parts\\item\\") + kind + ".png", kCardW, kCardH, 0xFF000000u | kTrainingColour);
+            Solid(std::string("Parts\\item\\") + kind + ".png", kCardW, kCardH,
+                  0xFF000000u | kTrainingColour);
         Solid("Parts\\item\\item_recovery.png", kCardW, kCardH, 0xFF000000u | kRecoveryColour);
         Solid("Parts\\item\\soldout.png", 40, 20, 0xFF000000u | kSoldOutColour);
         Solid("Parts\\item\\notuse.png", 40, 20, 0xFF000000u | kSoldOutColour);
         Solid("Parts\\item\\itemshop.png", 1280, 720, 0xFF101010u);
         Solid("Parts\\item\\item.png", 1280, 720, 0xFF101010u);
         Solid("Parts\\item\\back_game.png", 100, 50, 0xFF202020u);
-        for (const char* s : {"open", "close", "soldout", "over", "click"}) Wav(std::string("Parts\\item\\") + s + ".wav");
+        for (const char* s : {"open", "close", "soldout", "over", "click"})
+            Wav(std::string("Parts\\item\\") + s + ".wav");
         // Rows for sale are 2, 3, 4, 5, 7, 8 (page 0) and 9 .. 12 (page 1); rows 0 and 6 have no
         // price and row 1 is a kind only ever sold.
         h.WriteDataFile("updates\\item.csv",
@@ -97,14 +99,12 @@ TEST_F(Shop, CardPricesFollowTheFactorTheModeAndTheCap) {
         {3, kShopBuy, 3001},       // 2001 x 1.5, truncated
         {3, kShopSell, 1000},      // half of 2001 without the factor
         {9, kShopBuy, 999999999},  // 900 x 2e9 is held to the cap before any conversion
-        {9, kShopUse, 999999999},
-        {10, kShopBuy, 999999999}, // 1,500,000,000 x 1.0
-        {10, kShopSell, 750000000},
-        {12, kShopBuy, 0},         // a negative price shows 0
-        {12, kShopSell, 0},
-        {4, kShopBuy, 0},          // a factor that is no number (a damaged save)
+        {9, kShopUse, 999999999},   {10, kShopBuy, 999999999},  // 1,500,000,000 x 1.0
+        {10, kShopSell, 750000000}, {12, kShopBuy, 0},          // a negative price shows 0
+        {12, kShopSell, 0},         {4, kShopBuy, 0},           // a factor that is no number (a damaged save)
     };
-    for (const auto& c : cases) EXPECT_EQ(ItemCardPrice(Row(c.row), c.mode), c.price) << c.row << " mode " << c.mode;
+    for (const auto& c : cases)
+        EXPECT_EQ(ItemCardPrice(Row(c.row), c.mode), c.price) << c.row << " mode " << c.mode;
 }
 
 TEST_F(Shop, BuyPagesListEveryRowForSaleOnceAndWrapAround) {
@@ -291,7 +291,8 @@ TEST_F(Shop, CancelAndTheBackZoneReportNothingAndUseModeRefusesOtherKinds) {
     EXPECT_FALSE(Window());
 }
 
-// Without a mouse: a focus stands on the first card (lifted as if pointed at), left and right
+// Without a mouse: the first press shows a focus on the first card (lifted as if pointed at), left
+// and right
 // move it through the page's cards and keep it at the ends, a turned page keeps it on a card that
 // is there, and decide picks the focused card (a sold-out one is refused as with the mouse).
 TEST_F(Shop, KeysAndPadMoveAFocusOverTheCardsAndPickOne) {
@@ -307,8 +308,7 @@ TEST_F(Shop, KeysAndPadMoveAFocusOverTheCardsAndPickOne) {
         ASSERT_NE(w, nullptr);
         auto press = [&](const std::function<void(bool)>& f) { Press(f); };
         auto go = [&](uint32_t bit) { press([&](bool on) { d.direction(bit, on); }); };
-        EXPECT_TRUE(w->cards[0].hover);
-        go(inputbit::kLeft);  // the first keeps it
+        go(inputbit::kLeft);  // shows the focus on the first card, or the first keeps it
         EXPECT_TRUE(w->cards[0].hover);
         for (int i = 0; i < 7; ++i) go(inputbit::kRight);
         EXPECT_TRUE(w->cards[5].hover) << "the last card keeps it";

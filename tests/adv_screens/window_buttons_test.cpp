@@ -44,8 +44,7 @@ constexpr int RowX(int id) {
 // the other top-level elements, as a game's layout usually is).
 std::string DialogLayout(const std::string& dialog, bool flat = false) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
-           (flat ? "<advsystem/>\n" : "<system>\n") +
-           (flat ? "" : dialog) +
+           (flat ? "<advsystem/>\n" : "<system>\n") + (flat ? "" : dialog) +
            "  <messagewindow file=\"win.png\" x=\"40\" y=\"300\" alpha=\"100\" width=\"400\" "
            "height=\"100\">\n"
            "    <facewindow x=\"10\" y=\"5\"/>\n"
@@ -323,6 +322,98 @@ TEST_F(WindowButtons, SystemMenuButtonsKeepTheirMeaningWhateverIsLeftOut) {
     h.engine()->sceneReplay = 0;
 }
 
+// The window's buttons by keys and pad: left or right brings the focus to the row on メニュー
+// (the pointer resting on another button lights nothing and takes no decide), left and right move
+// it in screen order past the sliders' buttons, Z chooses the lit button, down or cancel hands the
+// keys back to the story; the menu key (M, the pad's start) opens the system menu at once.
+TEST_F(WindowButtons, KeysAndPadReachTheRowAndTheMenuKeyOpensTheSystemMenu) {
+    StartRow();
+    CAdvText& w = Window();
+    CSpriteButtonCtrl* ctrl = w.Buttons();
+    ASSERT_NE(ctrl, nullptr);
+    plat::test::SetPadConnected(true);
+    struct Device {
+        const char* name;
+        std::function<void(uint32_t, bool)> direction;
+        std::function<void(bool)> decide, cancel, menu;
+    };
+    const Device devices[] = {
+        {"keys",
+         [](uint32_t bit, bool on) {
+             const int code = bit == inputbit::kLeft    ? plat::key::Left
+                              : bit == inputbit::kRight ? plat::key::Right
+                              : bit == inputbit::kUp    ? plat::key::Up
+                                                        : plat::key::Down;
+             plat::test::SetKey(code, on);
+         },
+         [](bool on) { plat::test::SetKey(plat::key::Z, on); },
+         [](bool on) { plat::test::SetKey(plat::key::X, on); },
+         [](bool on) { plat::test::SetKey(plat::key::M, on); }},
+        {"pad", [](uint32_t bit, bool on) { plat::test::SetPadDirections(on ? bit : 0); },
+         [](bool on) { plat::test::SetPadButton(1, on); }, [](bool on) { plat::test::SetPadButton(2, on); },
+         [](bool on) { plat::test::SetPadButton(8, on); }},
+    };
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.name);
+        ChainRecorder rec;
+        const auto press = [&](const std::function<void(bool)>& f) {
+            f(true);
+            h.RunFrames(1);
+            f(false);
+            h.RunFrames(2);
+        };
+        const auto go = [&](uint32_t bit) { press([&](bool on) { d.direction(bit, on); }); };
+        // The button the row lights: pointed at by the mouse or the keys' focus.
+        const auto lit = [&] { return ctrl->pointed; };
+        // The pointer comes to rest on the skip button.
+        plat::test::SetMouse(5, 5, 0);
+        h.RunFrames(1);
+        plat::test::SetMouse(kWindowX + RowX(CAdvText::kSkipButton) + 20, kWindowY + 10, 0);
+        h.RunFrames(2);
+        EXPECT_EQ(lit(), CAdvText::kSkipButton);
+        press(d.decide);  // the keys take over: the pointer's button is not decided
+        EXPECT_EQ(lit(), -1);
+        EXPECT_EQ(h.engine()->skipMode, 0);
+        go(inputbit::kRight);
+        EXPECT_EQ(lit(), CAdvText::kSystemMenuButton);
+        go(inputbit::kRight);
+        EXPECT_EQ(lit(), CAdvText::kBacklogButton);
+        go(inputbit::kRight);  // the volume and alpha buttons are the pointer's: the end
+        EXPECT_EQ(lit(), CAdvText::kBacklogButton);
+        for (int i = 0; i < 5; ++i) go(inputbit::kLeft);
+        EXPECT_EQ(lit(), CAdvText::kSkipButton);
+        go(inputbit::kDown);  // back to the story
+        EXPECT_EQ(lit(), -1);
+        go(inputbit::kLeft);
+        go(inputbit::kLeft);
+        press(d.cancel);  // cancel leaves the row and does not hide the window
+        EXPECT_EQ(lit(), -1);
+        EXPECT_EQ(vgtest::CountTasks<CCloseTextWindow>(), 0);
+        go(inputbit::kRight);
+        go(inputbit::kLeft);
+        go(inputbit::kLeft);
+        go(inputbit::kLeft);
+        go(inputbit::kLeft);
+        ASSERT_EQ(lit(), CAdvText::kSkipButton);
+        press(d.decide);
+        h.RunFrames(1);
+        EXPECT_EQ(h.engine()->skipMode, 1) << "the lit button chosen";
+        EXPECT_EQ(lit(), -1) << "a decision hands the keys back to the story";
+        h.engine()->skipMode = 0;
+        h.RunFrames(60);  // the decision's input lock
+
+        press(d.menu);
+        h.RunFrames(1);
+        EXPECT_EQ(w.chain.pendingAction, CAdvText::kSystemMenuButton);
+        ASSERT_NE(rec.LastDialog(), nullptr) << "the system menu is up";
+        ClearDialogs();
+        w.chain.pendingAction = 0;
+        w.Open();
+        h.RunFrames(70);  // open again, the menu's input lock over
+        ASSERT_EQ(w.state, CAdvText::kOpen);
+    }
+}
+
 // The real system menu with its title picture missing, played in the frame loop: a click on its
 // save button opens the save screen (not the title question); by keyboard alone the arrows and Z
 // reach exit; Escape and a right click close it and the window comes back.
@@ -350,11 +441,12 @@ TEST_F(WindowButtons, SystemMenuWithAMissingPictureByMouseAndByKeyboard) {
     ClearDialogs();
     h.RunFrames(60);
 
-    // Keyboard: close, save, load, config, exit are the five buttons; the focus starts on the first.
+    // Keyboard: close, save, load, config, exit are the five buttons; the first press shows the
+    // focus on the first.
     rec.selectors.clear();
     plat::test::SetMouse(0, 0, 0);
     openMenu();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         plat::test::SetKey(plat::key::Down, true);
         h.RunFrames(1);
         plat::test::SetKey(plat::key::Down, false);
@@ -755,16 +847,22 @@ TEST_F(WindowButtons, ThePlainQuestionAnswersByKeysAndPad) {
     };
     plat::test::SetPadConnected(true);
     const Case cases[] = {
-        {"left, Z", false, -1, {key(plat::key::Left), key(plat::key::Z)}, 0},
+        // From the mouse the first press only shows the focus, on いいえ.
+        {"left, Z", false, -1, {key(plat::key::Left), key(plat::key::Z)}, 1},
+        {"left, left, Z", false, -1, {key(plat::key::Left), key(plat::key::Left), key(plat::key::Z)}, 0},
         {"right, Return", false, -1, {key(plat::key::Right), key(plat::key::Return)}, 1},
         {"down, down, Space",
          false,
          -1,
          {key(plat::key::Down), key(plat::key::Down), key(plat::key::Space)},
-         1},
+         0},
         {"Z at once on the keys", true, 1, {key(plat::key::Z)}, 1},
         {"up, Z on the keys", true, 1, {key(plat::key::Up), key(plat::key::Z)}, 0},
-        {"pad left, decide", false, -1, {padDirection(plat::pad::Left), padButton(1)}, 0},
+        {"pad left, left, decide",
+         false,
+         -1,
+         {padDirection(plat::pad::Left), padDirection(plat::pad::Left), padButton(1)},
+         0},
         {"Escape", true, 1, {key(plat::key::Escape)}, 1},
         {"right click", false, -1, {rightClick}, 1},
         {"pad cancel", false, -1, {padButton(2)}, 1},
@@ -964,7 +1062,8 @@ TEST_F(WindowButtons, ASelectShowsItsFocusFromTheStartToAPlayerOnTheKeys) {
 // BUTTON with a picture that does not load: the choice stays, a plain box with the picture's name
 // that a click chooses.
 TEST_F(WindowButtons, ButtonChoiceWithAMissingPictureStaysChoosable) {
-    StartRow("", "N = 0\r\nV = -1\r\nBUTTON V,\"pics\\nothere.png\",\"\",100,150\r\nN = 7\r\nWAIT 100000\r\n");
+    StartRow("",
+             "N = 0\r\nV = -1\r\nBUTTON V,\"pics\\nothere.png\",\"\",100,150\r\nN = 7\r\nWAIT 100000\r\n");
     CSpriteButtonCtrl* group = h.engine()->ButtonGroup();
     ASSERT_NE(group, nullptr);
     CButton* b = group->Button(0);

@@ -155,9 +155,84 @@ TEST_F(InputWord, LockSwallowsInputForItsFramesAndKeepsTheRawWord) {
         silent += input.inputWord == 0 && input.padWord == 0 && input.rawWord == kDecide;
     }
     EXPECT_EQ(silent, 30);
+    // Held through the lock, Z is held afterwards but no new press until it is let go.
     input.Update();
     EXPECT_EQ(input.inputWord, kDecide);
+    EXPECT_FALSE(input.IsPushedDecide());
+    plat::test::SetKey(plat::key::Z, false);
+    input.Update();
+    plat::test::SetKey(plat::key::Z, true);
+    input.Update();
     EXPECT_TRUE(input.IsPushedDecide());
+}
+
+// What is held when a screen changes has acted already: held keys, pad buttons and mouse buttons
+// read as held, never as pressed (a held direction does not repeat either), until they are let go;
+// what was not held then presses as ever.
+TEST_F(InputWord, WhatIsHeldAcrossAScreenChangeActsOnlyAfterAFreshPress) {
+    plat::test::SetPadConnected(true);
+    struct Case {
+        const char* what;
+        std::function<void(bool)> hold;
+        uint32_t bit;
+    };
+    const Case cases[] = {
+        {"up arrow", [](bool on) { plat::test::SetKey(plat::key::Up, on); }, kUp},
+        {"pad down", [](bool on) { plat::test::SetPadDirections(on ? plat::pad::Down : 0); }, kDown},
+        {"pad button 1", [](bool on) { plat::test::SetPadButton(1, on); }, kDecide},
+        {"left mouse button", [](bool on) { plat::test::SetMouse(0, 0, on ? plat::MouseLeft : 0); }, kDecide},
+    };
+    for (const Case& c : cases) {
+        CInput input;
+        c.hold(true);
+        input.Update();
+        ASSERT_NE(input.inputWord & c.bit, 0u) << c.what;
+        input.HoldUntilReleased();
+        EXPECT_FALSE(((input.inputWord ^ input.prevInputWord) & input.inputWord & c.bit) != 0) << c.what;
+        int presses = 0;
+        for (int i = 0; i < 120; ++i) {
+            input.Update();
+            EXPECT_NE(input.inputWord & c.bit, 0u) << c.what << " still held";
+            presses += ((input.inputWord ^ input.prevInputWord) & input.inputWord & c.bit) != 0;
+        }
+        EXPECT_EQ(presses, 0) << c.what;
+        // Another key pressed meanwhile presses at once.
+        plat::test::SetKey(plat::key::X, true);
+        input.Update();
+        EXPECT_TRUE(input.IsPushedCancel()) << c.what;
+        plat::test::SetKey(plat::key::X, false);
+        c.hold(false);
+        input.Update();
+        c.hold(true);
+        input.Update();
+        EXPECT_TRUE(((input.inputWord ^ input.prevInputWord) & input.inputWord & c.bit) != 0) << c.what;
+        c.hold(false);
+        input.Update();
+    }
+}
+
+// One group's focus: hidden while the player is on the mouse, shown (and the press spent) at the
+// first update on the keys, then steered; the mouse moving hides it again, and so does Hide.
+TEST_F(InputWord, KeyFocusShowsOnTheFirstPressAndGoesWithTheMouse) {
+    CInput input;
+    CKeyFocus focus;
+    const auto step = [&](const std::function<void()>& act) {
+        act();
+        input.Update();
+        return focus.Track(input);
+    };
+    const auto key = [](int code, bool on) { return [=] { plat::test::SetKey(code, on); }; };
+    EXPECT_EQ(step([] {}), CKeyFocus::kMouse);
+    EXPECT_EQ(step(key(plat::key::Z, true)), CKeyFocus::kShown);
+    EXPECT_TRUE(focus.Shown());
+    EXPECT_EQ(step(key(plat::key::Z, false)), CKeyFocus::kKeys);
+    EXPECT_EQ(step(key(plat::key::Up, true)), CKeyFocus::kKeys);
+    EXPECT_EQ(step([] { plat::test::SetMouse(30, 40, 0); }), CKeyFocus::kMouse);
+    EXPECT_FALSE(focus.Shown());
+    EXPECT_EQ(step(key(plat::key::Up, false)), CKeyFocus::kMouse) << "a key let go is no press";
+    EXPECT_EQ(step(key(plat::key::M, true)), CKeyFocus::kShown) << "the menu key is a key of the player's";
+    focus.Hide();
+    EXPECT_EQ(step(key(plat::key::M, false)), CKeyFocus::kShown);
 }
 
 TEST_F(InputWord, FocusLossGivesZeroUnlessTheStreamPlaysBack) {

@@ -125,6 +125,19 @@ struct Shown {
     int px = -1, py = -1;  // a point of the picture to check instead (a panel's body, clear of its buttons)
 };
 
+// The title reached by the keys (Z on its prompt): the keys' focus lights its first entry (the
+// normal one, drawn over with its pulsing over picture), the second is drawn plain.
+void ExpectTitleLitByTheKeys(const Frame& title) {
+    const vgshooting::PicturePoint normal =
+        vgshooting::OpaquePointOf("system\\Title\\button\\menu_15_OLMODE.png");
+    ASSERT_TRUE(normal.found);
+    EXPECT_NE(title.at(50 + normal.x, 290 + normal.y), normal.rgb) << "the first entry lit";
+    const vgshooting::PicturePoint ex =
+        vgshooting::OpaquePointOf("system\\Title\\button\\menu_16_EXMODE.png");
+    ASSERT_TRUE(ex.found);
+    EXPECT_EQ(title.at(50 + ex.x, 330 + ex.y), ex.rgb) << "the second plain";
+}
+
 void ExpectPictures(std::initializer_list<Shown> pictures) {
     for (const Shown& p : pictures) {
         const vgshooting::PicturePoint point = p.px >= 0 ? vgshooting::PicturePixel(p.picture, p.px, p.py)
@@ -277,9 +290,8 @@ TEST(ShootingFrontEnd, ANewRunGoesFromTheTitleThroughTheSlotScreensIntoStage1) {
     ASSERT_EQ(r.status, 0) << r.err;
     const Frame &title = f[0], &ring = f[1], &difficulty = f[2], &name = f[3], &character = f[4],
                 &prologue = f[5], &map = f[6], &stage = f[7];
+    ExpectTitleLitByTheKeys(title);  // the normal and EX entries
     ExpectPictures({
-        {&title, "system\\Title\\button\\menu_15_OLMODE.png", 50, 290},  // the normal and EX entries
-        {&title, "system\\Title\\button\\menu_16_EXMODE.png", 50, 330},
         // The ring with the new-game question of the empty slot in front, then the difficulties.
         {&ring, "System\\Slot\\fukidasi.png", 32, 320},
         {&ring, "System\\Dialog\\YesNo\\slot2_main_mini.png", 250, 120},
@@ -422,8 +434,8 @@ TEST(ShootingFrontEnd, ANormalRunThatClearsTheLastScriptedStageIsACompletedRun) 
         {&stage, "player\\tolvimar\\life_icon.png", 32, 48},
         {&resumed, "player\\tolvimar\\life_icon.png", 32, 48},
         {&thanks, "system\\staffroll\\thanks.PNG", 0, 0},
-        {&title, "system\\Title\\button\\menu_15_OLMODE.png", 50, 290},
     });
+    ExpectTitleLitByTheKeys(title);
     // The pause panel at its place, under the stage's half-black cover; gone once resumed.
     const uint32_t panel = vgshooting::PicturePixel("system\\pause\\pause01.png", 16, 16).rgb;
     for (int shift : {0, 8, 16})

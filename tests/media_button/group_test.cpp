@@ -89,7 +89,8 @@ TEST_F(Groups, CloseAllFadesEverythingOutWithTheCloseSound) {
     EXPECT_FALSE(group);
 }
 
-// Keys and pad move the focus the same way, bounded by the filled slots.
+// Keys and pad move the focus the same way, bounded by the filled slots: the first press shows it
+// on the first button (up as down does), the next ones move it.
 TEST_F(Groups, KeysAndPadMoveTheFocusWithinTheFilledSlots) {
     struct Case {
         const char* name;
@@ -114,7 +115,7 @@ TEST_F(Groups, KeysAndPadMoveTheFocusWithinTheFilledSlots) {
             Frame();
             focus.push_back(g->focus);
         }
-        EXPECT_EQ(focus, (std::vector<int>{1, 1, 1, 0, 0, 0})) << c.name;
+        EXPECT_EQ(focus, (std::vector<int>{0, 1, 1, 0, 0, 0})) << c.name;
         EXPECT_EQ(g->keyboardMode, 1) << c.name;
         EXPECT_EQ(g->pointed, 0) << c.name;
         EXPECT_EQ(g->Button(0)->state, CButton::kOver) << c.name;
@@ -134,9 +135,10 @@ TEST_F(Groups, FocusNeverPassesTheLastSlotOfAFullGroup) {
     auto* g = new CSpriteButtonCtrl(true);
     EXPECT_EQ(g->kind, 2);
     for (int i = 0; i < CSpriteButtonCtrl::kSlots; ++i) g->AddButton1(i, "b\\red.png", 0, i * 2, true, false);
-    g->focus = CSpriteButtonCtrl::kSlots - 1;
-    g->keyboardMode = 1;
     Frame();
+    Tap(plat::key::Down);  // shows the focus on the first
+    ASSERT_EQ(g->focus, 0);
+    g->focus = CSpriteButtonCtrl::kSlots - 1;
     Tap(plat::key::Down);
     EXPECT_EQ(g->focus, CSpriteButtonCtrl::kSlots - 1);
     EXPECT_EQ(g->pointed, CSpriteButtonCtrl::kSlots - 1);
@@ -165,6 +167,9 @@ TEST_F(Groups, RepeatDecideReportsForOneFrame) {
     g->repeatDecide = 1;
     Mouse(150, 120);
     Frames(31);
+    Tap(plat::key::Z);  // the first key press only shows the focus, on the first button
+    ASSERT_EQ(g->focus, 0);
+    EXPECT_EQ(g->decided, -1);
     for (int key : {plat::key::Z, plat::key::P}) {
         Silence();
         plat::test::SetKey(key, true);
@@ -236,6 +241,7 @@ TEST_F(Groups, SlidersFollowHeldArrowsAndClicks) {
     EXPECT_EQ(g->decided, -1);  // a slider is set, never decided
     Mouse(125, 120);
     Frame();
+    Tap(plat::key::Z);  // the first key press shows the focus on the slider
     s->SetValue(95);
     ASSERT_EQ(g->pointed, 0);
     g->focus = 0;

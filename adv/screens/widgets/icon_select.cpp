@@ -83,10 +83,8 @@ void CIconSelect::SetWaiting(bool on) {
     // The pick that ended a wait is spent: the next wait waits for a new one.
     if (waiting && !on) selected = -1;
     waiting = on;
-    focusShown = on;
-    if (on && g_Main) {
-        mouse_.Reset(g_Main->input);
-    }
+    focusShown = false;
+    keyFocus_.Hide();
     SettleFocus();
     for (CPlainButton& icon : icons) icon.forcedHover = icon.disabled = 0;
 }
@@ -97,24 +95,31 @@ void CIconSelect::SettleFocus() {
     if (focus >= kCount) focus = -1;
 }
 
-void CIconSelect::Steer() {
+bool CIconSelect::Steer() {
     const CInput& in = g_Main->input;
-    if (mouse_.TookOver(in)) focusShown = false;
-    const bool back = in.IsPushedLeft() || in.IsPushedUp(), on = in.IsPushedRight() || in.IsPushedDown();
-    if (back == on) return;
-    const int step = on ? 1 : -1;
-    if (!focusShown) {
-        focusShown = true;
-        if (Active(focus)) icons[focus].hoverSound.Play(false, 0);
-        return;
+    switch (keyFocus_.Track(in)) {
+        case CKeyFocus::kMouse:
+            focusShown = false;
+            return false;
+        case CKeyFocus::kShown:
+            focusShown = true;
+            if (Active(focus)) icons[focus].hoverSound.Play(false, 0);
+            return true;
+        case CKeyFocus::kKeys:
+            focusShown = true;
+            break;
     }
+    const bool back = in.IsPushedLeft() || in.IsPushedUp(), on = in.IsPushedRight() || in.IsPushedDown();
+    if (back == on) return false;
+    const int step = on ? 1 : -1;
     for (int n = focus + step; n >= 0 && n < kCount; n += step) {
         if (Active(n)) {
             focus = n;
             icons[n].hoverSound.Play(false, 0);
-            return;
+            break;
         }
     }
+    return false;
 }
 
 void CIconSelect::Update() {
@@ -124,11 +129,11 @@ void CIconSelect::Update() {
     CPlainButton* focused = nullptr;
     if (waiting && g_Main) {
         SettleFocus();
-        Steer();
-        if (focusShown && Active(focus)) focused = &icons[focus];
+        const bool spent = Steer();
+        if (focusShown && !spent && Active(focus)) focused = &icons[focus];
         for (int n = 0; n < kCount; ++n) {
             icons[n].forcedHover = &icons[n] == focused;
-            icons[n].disabled = focused && &icons[n] != focused;
+            icons[n].disabled = spent || (focused && &icons[n] != focused);
         }
         if (focused && g_Main->input.IsPushedDecideByKey()) focused->decideSound.Play(false, 0);
     }

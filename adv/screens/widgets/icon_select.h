@@ -43,6 +43,7 @@ public:
     // by key picks it. Not waiting, the icons answer the mouse alone. The end of a wait spends its
     // pick, so a wait that follows at once waits for a new one.
     void SetWaiting(bool waiting) override;
+    bool IsWaiting() const override { return waiting; }
 
     // Places of the active icons from the top-left corner: side by side, inactive slots taking no
     // room; a row ends with the icon whose right edge passes screen width - 384, the next row
@@ -60,9 +61,10 @@ public:
 
 private:
     bool Active(int slot) const;
-    void Steer();
+    // True when this update's presses only showed the focus.
+    bool Steer();
     void SettleFocus();
-    CMouseWatch mouse_;
+    CKeyFocus keyFocus_;
 };
 
 class CClickMap : public IClickMap {

@@ -34,39 +34,56 @@ std::string Part(const std::string& name) {
 
 // The records, group x 5 + level; levels without an activity are empty.
 const std::array<ScheduleCommand, CSchedule::kGroups * CSchedule::kLevels>& Records() {
-    static const std::array<ScheduleCommand, CSchedule::kGroups * CSchedule::kLevels> records = {
-        ScheduleCommand("icon_study_1.png", "schedule_study_1.png", "勉強をします（やさしい）\n「あたま」↑「からだ」↓", 10),
-        ScheduleCommand("icon_study_2.png", "schedule_study_2.png", "勉強をします（普通）\n「あたま」↑「からだ」↓", 11),
-        ScheduleCommand("icon_study_3.png", "schedule_study_3.png", "勉強をします（難しい）\n「あたま」↑「からだ」↓", 12),
-        ScheduleCommand("icon_study_4.png", "schedule_study_4.png", "勉強をします（スパルタ）\n「あたま」↑「からだ」↓", 13),
+    static const std::array<ScheduleCommand, CSchedule::kGroups* CSchedule::kLevels> records = {
+        ScheduleCommand("icon_study_1.png", "schedule_study_1.png",
+                        "勉強をします（やさしい）\n「あたま」↑「からだ」↓", 10),
+        ScheduleCommand("icon_study_2.png", "schedule_study_2.png",
+                        "勉強をします（普通）\n「あたま」↑「からだ」↓", 11),
+        ScheduleCommand("icon_study_3.png", "schedule_study_3.png",
+                        "勉強をします（難しい）\n「あたま」↑「からだ」↓", 12),
+        ScheduleCommand("icon_study_4.png", "schedule_study_4.png",
+                        "勉強をします（スパルタ）\n「あたま」↑「からだ」↓", 13),
         ScheduleCommand(),
-        ScheduleCommand("icon_work_1.png", "schedule_work_1.png", "メイド喫茶で働きます\n「おかね」↑「からだ」↑", 20),
-        ScheduleCommand("icon_work_2.png", "schedule_work_2.png", "着ぐるみのバイトをします\n「おかね」↑「からだ」↑", 21),
-        ScheduleCommand("icon_work_3.png", "schedule_work_3.png", "メイド喫茶で働きます（ハード）\n「おかね」↑「からだ」↑", 22),
-        ScheduleCommand("icon_work_4.png", "schedule_work_4.png", "着ぐるみのバイトをします（ハード）\n「おかね」↑「からだ」↑", 23),
+        ScheduleCommand("icon_work_1.png", "schedule_work_1.png",
+                        "メイド喫茶で働きます\n「おかね」↑「からだ」↑", 20),
+        ScheduleCommand("icon_work_2.png", "schedule_work_2.png",
+                        "着ぐるみのバイトをします\n「おかね」↑「からだ」↑", 21),
+        ScheduleCommand("icon_work_3.png", "schedule_work_3.png",
+                        "メイド喫茶で働きます（ハード）\n「おかね」↑「からだ」↑", 22),
+        ScheduleCommand("icon_work_4.png", "schedule_work_4.png",
+                        "着ぐるみのバイトをします（ハード）\n「おかね」↑「からだ」↑", 23),
         ScheduleCommand(),
-        ScheduleCommand("icon_reception.png", "schedule_reception.png", "お酒を飲ませて接待します\n「おかね」↑「こころ」↓", 30),
-        ScheduleCommand("icon_reception2.png", "schedule_reception2.png", "お客様にご奉仕します\n「おかね」↑「こころ」↓", 31),
-        ScheduleCommand("icon_reception3.png", "schedule_reception3.png", "お客様のお相手をします\n「おかね」↑「こころ」↓", 32),
-        ScheduleCommand("icon_reception4.png", "schedule_reception4.png", "お客様のハードな調教を受けます\n「おかね」↑「こころ」↓", 33),
+        ScheduleCommand("icon_reception.png", "schedule_reception.png",
+                        "お酒を飲ませて接待します\n「おかね」↑「こころ」↓", 30),
+        ScheduleCommand("icon_reception2.png", "schedule_reception2.png",
+                        "お客様にご奉仕します\n「おかね」↑「こころ」↓", 31),
+        ScheduleCommand("icon_reception3.png", "schedule_reception3.png",
+                        "お客様のお相手をします\n「おかね」↑「こころ」↓", 32),
+        ScheduleCommand("icon_reception4.png", "schedule_reception4.png",
+                        "お客様のハードな調教を受けます\n「おかね」↑「こころ」↓", 33),
         ScheduleCommand(),
-        ScheduleCommand("icon_rest.png", "schedule_rest.png", "家でお休みします\n「けんこう」↑「きりょく」↑", 40),
+        ScheduleCommand("icon_rest.png", "schedule_rest.png", "家でお休みします\n「けんこう」↑「きりょく」↑",
+                        40),
         ScheduleCommand("icon_rest2.png", "schedule_rest2.png", "バカンス\n「けんこう」↑「きりょく」↑", 41),
         ScheduleCommand(),
         ScheduleCommand(),
         ScheduleCommand(),
-        ScheduleCommand("icon_lesson.png", "schedule_lesson.png", "お習字で心を磨きます\n「こころ」↑「おかね」↓", 50),
-        ScheduleCommand("icon_lesson2.png", "schedule_lesson2.png", "バレエで心を磨きます\n「こころ」↑「おかね」↓", 51),
-        ScheduleCommand("icon_lesson3.png", "schedule_lesson3.png", "お習字で心を磨きます（上級）\n「こころ」↑「おかね」↓", 52),
-        ScheduleCommand("icon_lesson4.png", "schedule_lesson4.png", "バレエで心を磨きます（上級）\n「こころ」↑「おかね」↓", 53),
+        ScheduleCommand("icon_lesson.png", "schedule_lesson.png",
+                        "お習字で心を磨きます\n「こころ」↑「おかね」↓", 50),
+        ScheduleCommand("icon_lesson2.png", "schedule_lesson2.png",
+                        "バレエで心を磨きます\n「こころ」↑「おかね」↓", 51),
+        ScheduleCommand("icon_lesson3.png", "schedule_lesson3.png",
+                        "お習字で心を磨きます（上級）\n「こころ」↑「おかね」↓", 52),
+        ScheduleCommand("icon_lesson4.png", "schedule_lesson4.png",
+                        "バレエで心を磨きます（上級）\n「こころ」↑「おかね」↓", 53),
         ScheduleCommand(),
     };
     return records;
 }
 
 const char* const kGroupPictures[CSchedule::kGroups] = {
-    "command_b_benkyo.png", "command_b_baito.png", "command_b_settai.png", "command_b_yasumi.png",
-    "command_b_tokubetu.png",
+    "command_b_benkyo.png", "command_b_baito.png",    "command_b_settai.png",
+    "command_b_yasumi.png", "command_b_tokubetu.png",
 };
 
 CSprite* SmallFlash() {
@@ -114,9 +131,6 @@ CSchedule::CSchedule(int l0, int l1, int l2, int l3, int l4) {
     const std::string table = g_DataFolder + kTableFile;
     TellTableProblems(table, "schedule table",
                       ParseScheduleTable(ReadTableFile(table, kTableLimit, "schedule table"), tips));
-    if (g_Main) {
-        mouse_.Reset(g_Main->input);
-    }
     const int given[kGroups] = {l0, l1, l2, l3, l4};
     for (int g = 0; g < kGroups; ++g) levels[size_t(g)] = std::min(given[g], kLevels);
     inputPanel.Load(false, false, true, Part("schedule_input.png"));
@@ -126,14 +140,15 @@ CSchedule::CSchedule(int l0, int l1, int l2, int l3, int l4) {
     cancelSound.Load(Part("cancel2.wav"));
     SetMessage(false);
     okButton.secondImage.Load(false, false, true, Part("schedule_button_ok_over.png"));
-    okButton.Load(kOkX, kConfirmY, 0, Part("over.wav"), Part("click4.wav"), Part("schedule_button_ok.png"), "");
+    okButton.Load(kOkX, kConfirmY, 0, Part("over.wav"), Part("click4.wav"), Part("schedule_button_ok.png"),
+                  "");
     clearButton.secondImage.Load(false, false, true, Part("schedule_button_clear_over.png"));
     clearButton.Load(kClearX, kConfirmY, 0, Part("over.wav"), Part("click5.wav"),
                      Part("schedule_button_clear.png"), "");
     for (int g = 0; g < kGroups; ++g)
-        groupButtons[size_t(g)] = std::make_unique<CPlainButton>(originX + 32 + groupStep * g, originY, 1,
-                                                                 Part("over.wav"), Part("click.wav"),
-                                                                 Part(kGroupPictures[g]), "");
+        groupButtons[size_t(g)] =
+            std::make_unique<CPlainButton>(originX + 32 + groupStep * g, originY, 1, Part("over.wav"),
+                                           Part("click.wav"), Part(kGroupPictures[g]), "");
     SettleFocus();
 }
 
@@ -183,8 +198,9 @@ void CSchedule::Pick(int level) {
     bounce = -slotStep;
     if (filled == kSlots) {
         SetMessage(true);
-        new CClickEffect2(float(okButton.x), float(okButton.y), SmallFlash(), float(okButton.normalImage.width),
-                          float(okButton.normalImage.height), kOkBurstSpread);
+        new CClickEffect2(float(okButton.x), float(okButton.y), SmallFlash(),
+                          float(okButton.normalImage.width), float(okButton.normalImage.height),
+                          kOkBurstSpread);
     }
 }
 
@@ -263,18 +279,28 @@ CPlainButton* CSchedule::Focused() {
     }
 }
 
-// The mouse hides the focus; a direction shows it again where it was, the next ones move it
-// along its row (left, right) or to the row above or below.
-void CSchedule::Steer() {
+// The mouse hides the focus; the first press on the keys shows it again where it was, the next
+// directions move it along its row (left, right) or to the row above or below.
+bool CSchedule::Steer() {
     const CInput& in = g_Main->input;
-    if (mouse_.TookOver(in)) focusShown = false;
+    switch (keyFocus_.Track(in)) {
+        case CKeyFocus::kMouse:
+            focusShown = false;
+            return false;
+        case CKeyFocus::kShown:
+            focusShown = true;
+            SettleFocus();
+            if (CPlainButton* now = Focused()) now->hoverSound.Play(false, 0);
+            return true;
+        case CKeyFocus::kKeys:
+            focusShown = true;
+            break;
+    }
     const int dx = int(in.IsPushedRight()) - int(in.IsPushedLeft());
     const int dy = int(in.IsPushedDown()) - int(in.IsPushedUp());
-    if (dx == 0 && dy == 0) return;
-    CPlainButton* before = focusShown ? Focused() : nullptr;
-    if (!focusShown) {
-        focusShown = true;
-    } else if (dx != 0) {
+    if (dx == 0 && dy == 0) return false;
+    CPlainButton* before = Focused();
+    if (dx != 0) {
         for (int32_t i = focusIndex + dx; i >= 0 && i < kButtonSlots; i += dx) {
             if (RowHas(focusRow, i)) {
                 focusIndex = i;
@@ -296,6 +322,7 @@ void CSchedule::Steer() {
     }
     CPlainButton* now = Focused();
     if (now && now != before) now->hoverSound.Play(false, 0);
+    return false;
 }
 
 // ---------------------------------------------------------------- each frame
@@ -322,11 +349,11 @@ void CSchedule::Update() {
         titleDrop = static_cast<int32_t>(titleDrop * 1.2);
         slideOffset = static_cast<int32_t>(slideOffset * 1.1);
     }
-    if (g_Main && !done) Steer();
+    const bool spent = g_Main && !done && Steer();
     SettleFocus();
     // While the focus is shown only its button answers (lit as if pointed at), so a decide by
-    // key works it wherever the pointer rests.
-    CPlainButton* focused = focusShown && !done ? Focused() : nullptr;
+    // key works it wherever the pointer rests; in the update that shows it none answers.
+    CPlainButton* focused = focusShown && !done && !spent ? Focused() : nullptr;
     auto every = [&](auto&& f) {
         for (auto& g : groupButtons)
             if (g) f(*g);
@@ -337,7 +364,7 @@ void CSchedule::Update() {
     };
     every([&](CPlainButton& b) {
         b.forcedHover = &b == focused;
-        b.disabled = focused && &b != focused;
+        b.disabled = spent || (focused && &b != focused);
     });
     if (focused && byKey && focused->inputDelay <= 0) focused->decideSound.Play(false, 0);
     for (int i = 0; i < kButtonSlots; ++i) {
@@ -388,8 +415,8 @@ void CSchedule::Draw() {
     }
     if (filled < kSlots) {
         const float scale = (pulse + 100.0f) / 100.0f;
-        cursor.DrawScaled(static_cast<float>(bounce + cursorX - o) - pulse, static_cast<float>(cursorY) - pulse,
-                          scale, scale, 1.0f, false);
+        cursor.DrawScaled(static_cast<float>(bounce + cursorX - o) - pulse,
+                          static_cast<float>(cursorY) - pulse, scale, scale, 1.0f, false);
     }
     message.Draw(2.0f * FastCos(f) + 80.0f - 8.0f * static_cast<float>(o), 2.0f * FastSin(f) + 400.0f, 1.0f,
                  kBlendNormal);
@@ -429,7 +456,8 @@ std::vector<std::string> ParseScheduleTable(
 
 // ---------------------------------------------------------------- the burst
 
-CClickEffect2::CClickEffect2(float left, float top, CSprite* sprite, float width, float height, float spread) {
+CClickEffect2::CClickEffect2(float left, float top, CSprite* sprite, float width, float height,
+                             float spread) {
     kind = kKind;
     SetPriority(kPriority);
     const uint32_t w = width > 0 ? static_cast<uint32_t>(width) : 0;

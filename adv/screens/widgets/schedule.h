@@ -69,11 +69,12 @@ public:
 
     // Keyboard and pads: a focus on one button, a row (OK and Clear above, the groups, the open
     // group's levels below) and a place in it, moved by the directions. It is shown (the button
-    // lit, a level's tip up) from the start, hidden once the mouse moves or clicks and shown again
-    // by the next direction; while shown, only the focused button answers, so decide works it.
+    // lit, a level's tip up) while the player is on the keys (CKeyFocus): the press that shows it
+    // acts on nothing, the mouse moving or clicking hides it; while shown, only the focused button
+    // answers, so decide works it.
     enum FocusRow : int32_t { kFocusConfirm = 0, kFocusGroups = 1, kFocusLevels = 2 };
     int32_t focusRow = kFocusGroups, focusIndex = 0;
-    bool focusShown = true;
+    bool focusShown = false;
     // The focused button, null when the focus stands on nothing.
     CPlainButton* Focused();
 
@@ -82,7 +83,8 @@ public:
     std::array<std::string, kGroups * kLevels> tips;
 
 private:
-    void Steer();
+    // True when this update's presses only showed the focus.
+    bool Steer();
     void SettleFocus();
     void FocusRowStart(int32_t row);
     bool RowHas(int32_t row, int32_t index);
@@ -94,7 +96,7 @@ private:
     // a load, say): the choice buttons' suspension and the interpreter's run flag.
     TaskHandle suspendedChoice_;
     bool stoppedInterpreter_ = false;
-    CMouseWatch mouse_;
+    CKeyFocus keyFocus_;
 };
 
 // The schedule table of a game ("Parts\schedule\schedule.csv"): one activity a line, its

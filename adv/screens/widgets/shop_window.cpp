@@ -204,7 +204,8 @@ void CADVItem::Compose(int32_t mode) {
     ResetBlend();
 }
 
-void CADVItem::PasteText(int px, int py, int size, uint32_t color, uint32_t shadowColor, const std::string& text) {
+void CADVItem::PasteText(int px, int py, int size, uint32_t color, uint32_t shadowColor,
+                         const std::string& text) {
     if (text.empty()) return;
     CText label;
     label.fontFace = kFace;
@@ -220,7 +221,8 @@ void CADVItem::PasteText(int px, int py, int size, uint32_t color, uint32_t shad
 
 void CADVItem::PastePicture(int px, int py, const std::string& file) {
     CSurface picture;
-    if (picture.Load(false, false, true, file)) picture.Draw(static_cast<float>(px), static_cast<float>(py), 1.0f, kBlendNormal);
+    if (picture.Load(false, false, true, file))
+        picture.Draw(static_cast<float>(px), static_cast<float>(py), 1.0f, kBlendNormal);
 }
 
 // ---------------------------------------------------------------- the window
@@ -301,8 +303,8 @@ void CShopWindow::Start() {
     openSound.Play(false, 0);
     pickKey = pickNumber = pickPrice = 0;
     focus = 0;
-    focusShown = true;
-    if (g_Main) mouse_.Reset(g_Main->input);
+    focusShown = false;
+    keyFocus_.Hide();
     BuildPage();
     pageFigure.SetValue(page + 1);
     lastPageFigure.SetValue(lastPage + 1);
@@ -419,22 +421,28 @@ void CShopWindow::Pick(int k) {
     pickKey = pickNumber = pickPrice = 0;
 }
 
-void CShopWindow::Steer() {
+bool CShopWindow::Steer() {
     const CInput& in = g_Main->input;
-    if (mouse_.TookOver(in)) focusShown = false;
-    const int step = int(in.IsPushedRight()) - int(in.IsPushedLeft());
     const auto on = [&](int i) { return i >= 0 && i < cardsPerPage && cards[size_t(i)].active; };
     if (!on(focus))  // a shorter page: the nearest card before
         while (focus > 0 && !on(focus)) --focus;
-    if (step == 0) return;
-    if (!focusShown) {
-        focusShown = true;
-    } else if (on(focus + step)) {
-        focus += step;
-    } else {
-        return;
+    switch (keyFocus_.Track(in)) {
+        case CKeyFocus::kMouse:
+            focusShown = false;
+            return false;
+        case CKeyFocus::kShown:
+            focusShown = true;
+            if (on(focus)) cards[size_t(focus)].hoverSound.Play(false, 0);
+            return true;
+        case CKeyFocus::kKeys:
+            focusShown = true;
+            break;
     }
-    if (on(focus)) cards[size_t(focus)].hoverSound.Play(false, 0);
+    const int step = int(in.IsPushedRight()) - int(in.IsPushedLeft());
+    if (step == 0 || !on(focus + step)) return false;
+    focus += step;
+    cards[size_t(focus)].hoverSound.Play(false, 0);
+    return false;
 }
 
 void CShopWindow::Update() {
@@ -457,15 +465,15 @@ void CShopWindow::Update() {
     const uint32_t word = g_Main->input.inputWord;
     if (leftButton.Update(0, 0) || (word & inputbit::kUp)) TurnPage(-1);
     if (rightButton.Update(0, 0) || (word & inputbit::kDown)) TurnPage(1);
-    Steer();
+    const bool spent = Steer();
     // Leaving, the window has no focus: the next decide is not another pick.
     CPlainButton* focused =
-        state == kOpening && focusShown && focus < cardsPerPage && cards[size_t(focus)].active
+        state == kOpening && focusShown && !spent && focus < cardsPerPage && cards[size_t(focus)].active
             ? &cards[size_t(focus)]
             : nullptr;
     for (CPlainButton& b : cards) {
         b.forcedHover = &b == focused;
-        b.disabled = focused && &b != focused;
+        b.disabled = spent || (focused && &b != focused);
     }
     if (focused && g_Main->input.IsPushedDecideByKey()) focused->decideSound.Play(false, 0);
     int picked = 0;

@@ -111,19 +111,20 @@ public:
     bool keepWindow = false;
     // Keyboard and pads: a focus on one card of the page (at first the first), moved through the
     // cards by left and right and kept in place when the page turns. It is shown (the card lifted
-    // as if pointed at) from the start, hidden once the mouse moves or clicks and shown again by
-    // the next left or right; while shown, only its card answers, so decide picks it. A window
-    // that is leaving has no focus.
+    // as if pointed at) while the player is on the keys (CKeyFocus): the press that shows it acts
+    // on nothing, the mouse moving or clicking hides it; while shown, only its card answers, so
+    // decide picks it. A window that is leaving has no focus.
     int focus = 0;
-    bool focusShown = true;
+    bool focusShown = false;
 
 private:
     void Open(const char* picture, int32_t newMode, int32_t newPage, int32_t listed);
     void TurnPage(int32_t by);
     void Pick(int k);
     void SuspendChoice(bool suspend);
-    void Steer();
-    CMouseWatch mouse_;
+    // True when this update's presses only showed the focus.
+    bool Steer();
+    CKeyFocus keyFocus_;
     // What this window took from others and gives back when it goes: the interpreter's run flag
     // and the choice buttons' suspension.
     bool stoppedInterpreter_ = false;
