@@ -177,6 +177,10 @@ bool CAdvMenu::TakeKeyFocus() {
     return true;
 }
 
+bool CAdvMenu::HasKeyFocus() const {
+    return CAdvButtonRow::HasKeyFocus(Buttons());
+}
+
 void CAdvMenu::DropKeyFocus() {
     if (CSpriteButtonCtrl* ctrl = Buttons()) ctrl->focus = -1;
 }

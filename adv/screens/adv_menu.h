@@ -69,6 +69,7 @@ public:
     void Close() override;
     void SetEnabled(bool on) override { enabled = on ? 1 : 0; }
     bool TakeKeyFocus() override;
+    bool HasKeyFocus() const override;
     bool IsEnabled() const override { return enabled != 0; }
     void SetSaveLoadEnabled(bool on) override { saveLoadEnabled = on ? 1 : 0; }
     void SetSystemMenuBase(const std::string& file, int x, int y) override;

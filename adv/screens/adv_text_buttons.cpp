@@ -139,12 +139,16 @@ bool CAdvText::TakeKeyFocus() {
 bool CAdvText::SteerByKeys(int& id) {
     CSpriteButtonCtrl* ctrl = Buttons();
     CInput& in = g_Main->input;
-    // The shooting world plays with the same keys: the buttons are the mouse's there.
+    // The shooting world plays with the same keys: the buttons are the mouse's there. A menu bar
+    // with the keys' focus takes the presses itself.
     if (ShootingWorldActive()) return false;
+    CAdvScript* engine = AdvEngine();
+    for (IAdvMenuBar* bar :
+         {engine ? engine->topMenu.Get() : nullptr, engine ? engine->bottomMenu.Get() : nullptr})
+        if (bar && bar->HasKeyFocus()) return false;
     if (CAdvButtonRow::HasKeyFocus(ctrl)) {
         switch (row.SteerKeys(ctrl)) {
             case CAdvButtonRow::RowKey::kUp: {  // up to the top bar, when it takes the focus
-                CAdvScript* engine = AdvEngine();
                 IAdvMenuBar* bar = engine ? engine->topMenu.Get() : nullptr;
                 if (bar && bar->TakeKeyFocus()) ctrl->focus = -1;
                 break;

@@ -142,6 +142,8 @@ public:
     // The keys' focus comes to the bar: it slides in with its first button lit and stays while the
     // focus is on it. False (nothing done) when the bar is off or has no button the keys choose.
     virtual bool TakeKeyFocus() { return false; }
+    // Whether the keys' focus stands on one of the bar's buttons.
+    virtual bool HasKeyFocus() const { return false; }
     // Whether the bar is switched on (the autosave at a choice is taken only then). A bar that
     // cannot be switched off keeps this answer.
     virtual bool IsEnabled() const { return true; }

@@ -38,11 +38,11 @@ TEST(SlotNumberFormat, OnlyOneIntegerConversionIsFilled) {
         const char* out;
     };
     const Case cases[] = {
-        {"no%d.png", 7, true, "no7.png"},         {"no%03d.png", 7, true, "no007.png"},
-        {"no%2d.png", 7, true, "no 7.png"},       {"100%%_%d.png", 12, true, "100%_12.png"},
-        {"no%s.png", 7, false, ""},               {"no%d_%d.png", 7, false, ""},
-        {"plain.png", 7, false, ""},              {"no%", 7, false, ""},
-        {"no%999d.png", 7, false, ""},            {"no%x.png", 7, false, ""},
+        {"no%d.png", 7, true, "no7.png"},   {"no%03d.png", 7, true, "no007.png"},
+        {"no%2d.png", 7, true, "no 7.png"}, {"100%%_%d.png", 12, true, "100%_12.png"},
+        {"no%s.png", 7, false, ""},         {"no%d_%d.png", 7, false, ""},
+        {"plain.png", 7, false, ""},        {"no%", 7, false, ""},
+        {"no%999d.png", 7, false, ""},      {"no%x.png", 7, false, ""},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -92,12 +92,15 @@ protected:
             "pagemax=\"10\"><empty file=\"empty.png\"/><data file=\"data.png\" over=\"over.png\"/>"
             "<autosave file=\"auto.png\"/><dustbox x=\"80\" y=\"2\" file=\"dust.png\"/>"
             "<datefont x=\"2\" y=\"2\" size=\"10\" color=\"#FFFFFF\"/>";
-        layout_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
-                  "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n"
-                  "<save " + panels + "</save>\n<load " + panels + "</load>\n"
-                  "<dialog><save file=\"dlg.png\" x=\"200\" y=\"200\">SAVEBUTTONS</save>"
-                  "<load file=\"dlg.png\" x=\"200\" y=\"200\"><yes x=\"10\" y=\"10\" normal=\"yes.png\"/>"
-                  "<no x=\"60\" y=\"10\" normal=\"no.png\"/></load></dialog>\n</system>\n";
+        layout_ =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
+            "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n"
+            "<save " +
+            panels + "</save>\n<load " + panels +
+            "</load>\n"
+            "<dialog><save file=\"dlg.png\" x=\"200\" y=\"200\">SAVEBUTTONS</save>"
+            "<load file=\"dlg.png\" x=\"200\" y=\"200\"><yes x=\"10\" y=\"10\" normal=\"yes.png\"/>"
+            "<no x=\"60\" y=\"10\" normal=\"no.png\"/></load></dialog>\n</system>\n";
     }
     void StartWith(const std::string& saveButtons) {
         std::string layout = layout_;
@@ -244,6 +247,8 @@ TEST_F(SlotScreen, SlidesTurnsPagesWithWrapAndClosesOnce) {
         plat::test::SetKey(key, false);
         h.RunFrames(1);
     };
+    press(plat::key::Up);  // the first press shows the keys' focus on the first panel
+    EXPECT_EQ(screen->page, 0);
     press(plat::key::Up);
     EXPECT_EQ(screen->page, 9);
     EXPECT_NE(screen->Panel(55), nullptr);
@@ -268,6 +273,45 @@ TEST_F(SlotScreen, SlidesTurnsPagesWithWrapAndClosesOnce) {
 // (else they would take the decide press first), so down lights yes and decide confirms; cancel
 // (Escape, the right button, the pad) answers no and leaves the screen up. A choice the screen
 // holds under it stays held after each answer.
+// By keys alone the first press lights the first panel, right the next, and decide asks about the
+// lit panel whatever the pointer rests on; a question asked while the screen slides in lets the
+// slide finish (the screen's left and its buttons in place) while it waits for its answer.
+TEST_F(SlotScreen, KeysChooseAPanelAndAQuestionDuringTheSlideLetsItFinish) {
+    StartWith("<yes x=\"10\" y=\"10\" normal=\"yes.png\"/><no x=\"60\" y=\"10\" normal=\"no.png\"/>");
+    g_GlobalConfig->gameDataPage = 0;
+    auto* screen = new CGameDataSelector("save");
+    const auto tap = [this](int k) {
+        plat::test::SetKey(k, true);
+        h.RunFrames(1);
+        plat::test::SetKey(k, false);
+        h.RunFrames(1);
+    };
+    plat::test::SetMouse(20 + kPanelW / 2, 20 + kPanelH / 2, 0);  // resting where the first panel comes
+    h.RunFrames(12);
+    ASSERT_GT(screen->slideOffset, 100.0f) << "still sliding in";
+    tap(plat::key::Right);  // shows the focus on the first panel
+    ASSERT_NE(screen->Panel(1), nullptr);
+    EXPECT_EQ(screen->Panel(1)->keyLit, 1);
+    tap(plat::key::Right);
+    EXPECT_EQ(screen->Panel(1)->keyLit, 0);
+    ASSERT_NE(screen->Panel(2), nullptr);
+    EXPECT_EQ(screen->Panel(2)->keyLit, 1);
+    tap(plat::key::Z);
+    h.RunFrames(1);
+    ASSERT_TRUE(h.main().dialogOpen) << "the question for slot 2";
+    EXPECT_EQ(screen->pendingSlot, 2);
+    EXPECT_GT(screen->slideOffset, 0.0f);
+    h.RunFrames(60);
+    EXPECT_TRUE(h.main().dialogOpen) << "unanswered";
+    EXPECT_FLOAT_EQ(screen->slideOffset, 0.0f) << "the slide went on to its place";
+    EXPECT_FLOAT_EQ(screen->Buttons()->positionX, screen->OriginX());
+    tap(plat::key::X);  // no
+    h.RunFrames(40);
+    EXPECT_FALSE(h.main().dialogOpen);
+    EXPECT_FALSE(std::filesystem::exists(SlotDisk(2)));
+    delete screen;
+}
+
 TEST_F(SlotScreen, TheConfirmationAnswersByKeysAndPadAndCancelMeansNo) {
     StartWith("<yes x=\"10\" y=\"10\" normal=\"yes.png\"/><no x=\"60\" y=\"10\" normal=\"no.png\"/>");
     layout_.clear();
@@ -370,11 +414,14 @@ TEST_F(SlotScreen, WithoutQuestionPicturesThePlainQuestionAsksEveryAction) {
         CAdvPlainDialog* q = vgtest::FirstTask<CAdvPlainDialog>();
         Click(q->Left() + CAdvPlainDialog::kButtonX[0] + 30, q->Top() + CAdvPlainDialog::kButtonY + 10);
     };
+    // After the click the first press only shows the focus, on いいえ; the second goes to はい.
     const auto yesByKeys = [&] {
+        key(plat::key::Left);
         key(plat::key::Left);
         key(plat::key::Z);
     };
     const auto yesByPad = [&] {
+        tap([](bool on) { plat::test::SetPadDirections(on ? plat::pad::Left : 0); });
         tap([](bool on) { plat::test::SetPadDirections(on ? plat::pad::Left : 0); });
         tap([](bool on) { plat::test::SetPadButton(1, on); });
     };
@@ -492,6 +539,11 @@ TEST_F(SlotScreen, APageTurnPlaysTheDialogClick) {
     g_GlobalConfig->gameDataPage = 0;
     auto* screen = new CGameDataSelector("load");
     h.RunFrames(70);
+    plat::test::SetKey(plat::key::Down, true);  // the first press shows the keys' focus
+    h.RunFrames(1);
+    plat::test::SetKey(plat::key::Down, false);
+    h.RunFrames(1);
+    EXPECT_EQ(screen->page, 0);
     Heard(engine->systemSounds[kDialogClick]);
     plat::test::SetKey(plat::key::Down, true);
     h.RunFrames(1);
@@ -515,20 +567,23 @@ protected:
             if (path.empty()) continue;
             const size_t slash = path.find('/');
             const std::string element = path.substr(0, slash);
-            const std::string control = "x=\"" + std::to_string(10 + (id % 8) * 70) + "\" y=\"" +
-                                        std::to_string(20 + (id / 8) * 40) + "\" file=\"" +
-                                        (CSetting2::IsSlider(id) ? "track.png" : "button.png") + "\" over=\"" +
-                                        (CSetting2::IsSlider(id) ? "knob.png" : "lit.png") + "\"";
+            const std::string control =
+                "x=\"" + std::to_string(10 + (id % 8) * 70) + "\" y=\"" + std::to_string(20 + (id / 8) * 40) +
+                "\" file=\"" + (CSetting2::IsSlider(id) ? "track.png" : "button.png") + "\" over=\"" +
+                (CSetting2::IsSlider(id) ? "knob.png" : "lit.png") + "\"";
             if (slash == std::string::npos)
                 page += "<" + element + " " + control + "/>";
             else
                 children[element] += "<" + path.substr(slash + 1) + " " + control + "/>";
         }
-        for (const auto& [element, inside] : children) page += "<" + element + ">" + inside + "</" + element + ">";
-        Start("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
-              "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n<mainconfig base=\"base.png\">" +
-              page + "</mainconfig>\n<soundconfig base=\"base.png\"><back x=\"10\" y=\"10\" file=\"button.png\"/>"
-              "</soundconfig>\n</system>\n");
+        for (const auto& [element, inside] : children)
+            page += "<" + element + ">" + inside + "</" + element + ">";
+        Start(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
+            "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n<mainconfig base=\"base.png\">" +
+            page +
+            "</mainconfig>\n<soundconfig base=\"base.png\"><back x=\"10\" y=\"10\" file=\"button.png\"/>"
+            "</soundconfig>\n</system>\n");
         Solid("base.png", 640, 480, 0xFF101010u);
         Solid("button.png", 60, 30, 0xFF304050u);
         Solid("lit.png", 60, 30, 0xFF6080A0u);
@@ -569,18 +624,24 @@ TEST_F(SettingsScreen, EveryControlSetsItsKey) {
         int32_t value;
     };
     const Case buttons[] = {
-        {1, "TEXT", "DRAMATICMODE", 1},  {2, "TEXT", "DRAMATICMODE", 0},  {3, "TEXT", "SKIPMODE", 1},
-        {4, "TEXT", "SKIPMODE", 0},      {8, "SYSTEM", "USER01", 1},      {9, "SYSTEM", "USER01", 0},
-        {12, "TEXT", "FONTTYPE", 1},     {12, "TEXT", "FONTTYPE", 0},     {13, "TEXT", "FONTTYPE", 1},
-        {13, "TEXT", "FONTTYPE", 0},     {21, "SYSTEM", "AUTOSAVE", 1},   {22, "SYSTEM", "AUTOSAVE", 0},
-        {23, "SYSTEM", "DIALOGCHECK", 1}, {24, "SYSTEM", "DIALOGCHECK", 0}, {25, "BGM", "AUTOFADE", 1},
-        {26, "BGM", "AUTOFADE", 0},      {27, "VOICE", "KEEP", 1},        {28, "VOICE", "KEEP", 0},
-        {29, "SYSTEM", "EFFECTMODE", 3}, {30, "SYSTEM", "EFFECTMODE", 1}, {32, "SYSTEM", "NETWORK", 0},
-        {31, "SYSTEM", "NETWORK", 1},    {33, "PAD", "ENABLE", 1},        {34, "PAD", "ENABLE", 0},
-        {35, "SYSTEM", "UPLOAD", 1},     {36, "SYSTEM", "UPLOAD", 0},     {37, "SYSTEM", "AERO", 0},
-        {38, "SYSTEM", "AERO", 1},       {39, "TEXT", "STORYSKIP", 1},    {40, "TEXT", "STORYSKIP", 0},
-        {42, "PAD", "SHOTBUTTON", 32},   {48, "PAD", "BOMBBUTTON", 128},  {49, "PAD", "RAPIDSHOTBUTTON", 16},
-        {55, "PAD", "SKIPBUTTON", 64},   {6, "SYSTEM", "WINDOW", 1},      {5, "SYSTEM", "WINDOW", 0},
+        {1, "TEXT", "DRAMATICMODE", 1},     {2, "TEXT", "DRAMATICMODE", 0},
+        {3, "TEXT", "SKIPMODE", 1},         {4, "TEXT", "SKIPMODE", 0},
+        {8, "SYSTEM", "USER01", 1},         {9, "SYSTEM", "USER01", 0},
+        {12, "TEXT", "FONTTYPE", 1},        {12, "TEXT", "FONTTYPE", 0},
+        {13, "TEXT", "FONTTYPE", 1},        {13, "TEXT", "FONTTYPE", 0},
+        {21, "SYSTEM", "AUTOSAVE", 1},      {22, "SYSTEM", "AUTOSAVE", 0},
+        {23, "SYSTEM", "DIALOGCHECK", 1},   {24, "SYSTEM", "DIALOGCHECK", 0},
+        {25, "BGM", "AUTOFADE", 1},         {26, "BGM", "AUTOFADE", 0},
+        {27, "VOICE", "KEEP", 1},           {28, "VOICE", "KEEP", 0},
+        {29, "SYSTEM", "EFFECTMODE", 3},    {30, "SYSTEM", "EFFECTMODE", 1},
+        {32, "SYSTEM", "NETWORK", 0},       {31, "SYSTEM", "NETWORK", 1},
+        {33, "PAD", "ENABLE", 1},           {34, "PAD", "ENABLE", 0},
+        {35, "SYSTEM", "UPLOAD", 1},        {36, "SYSTEM", "UPLOAD", 0},
+        {37, "SYSTEM", "AERO", 0},          {38, "SYSTEM", "AERO", 1},
+        {39, "TEXT", "STORYSKIP", 1},       {40, "TEXT", "STORYSKIP", 0},
+        {42, "PAD", "SHOTBUTTON", 32},      {48, "PAD", "BOMBBUTTON", 128},
+        {49, "PAD", "RAPIDSHOTBUTTON", 16}, {55, "PAD", "SKIPBUTTON", 64},
+        {6, "SYSTEM", "WINDOW", 1},         {5, "SYSTEM", "WINDOW", 0},
     };
     for (const Case& b : buttons) {
         Decide(*s, b.id);
@@ -604,9 +665,9 @@ TEST_F(SettingsScreen, EveryControlSetsItsKey) {
     EXPECT_TRUE(s->Buttons()->Button(36)->thirdImageFlag) << "upload shows off while the network is off";
 
     const Case sliders[] = {
-        {10, "TEXT", "MESSAGESPEED", 37}, {11, "TEXT", "AUTOSPEED", 37},  {14, "BGM", "VOLUME", 37},
-        {15, "VOICE", "VOLUME", 37},      {16, "SE", "VOLUME", 37},       {17, "HSE", "VOLUME", 37},
-        {18, "SYSTEMSE", "VOLUME", 37},   {19, "AUX", "VOLUME", 37},      {20, "BGV", "VOLUME", 37},
+        {10, "TEXT", "MESSAGESPEED", 37}, {11, "TEXT", "AUTOSPEED", 37}, {14, "BGM", "VOLUME", 37},
+        {15, "VOICE", "VOLUME", 37},      {16, "SE", "VOLUME", 37},      {17, "HSE", "VOLUME", 37},
+        {18, "SYSTEMSE", "VOLUME", 37},   {19, "AUX", "VOLUME", 37},     {20, "BGV", "VOLUME", 37},
     };
     for (const auto& [raw, stored] : {std::pair{37.0f, 37}, std::pair{1.5f, 0}, std::pair{98.0f, 100}}) {
         for (const Case& sl : sliders) {
@@ -676,12 +737,19 @@ TEST_F(SettingsScreen, ATabSwitchesPagesAndCancelClosesForGood) {
 TEST_F(SettingsScreen, CharacterRowsSetTheirVoiceVolumes) {
     const std::string row = "x=\"10\" y=\"10\" file=\"button.png\" over=\"lit.png\"";
     const std::string slider = "x=\"10\" y=\"60\" file=\"track.png\" over=\"knob.png\"";
-    Start("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
-          "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n<characterconfig1 base=\"base.png\">"
-          "<charactervoice><voice00><on " + row + "/><off " + row + "/></voice00>"
-          "<voice01><on " + row + "/><off " + row + "/><volume " + slider + " test=\"voice/c1.wav\"/></voice01>"
-          "<voice19><on " + row + "/><off " + row + "/></voice19></charactervoice>"
-          "</characterconfig1>\n</system>\n");
+    Start(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
+        "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n<characterconfig1 base=\"base.png\">"
+        "<charactervoice><voice00><on " +
+        row + "/><off " + row +
+        "/></voice00>"
+        "<voice01><on " +
+        row + "/><off " + row + "/><volume " + slider +
+        " test=\"voice/c1.wav\"/></voice01>"
+        "<voice19><on " +
+        row + "/><off " + row +
+        "/></voice19></charactervoice>"
+        "</characterconfig1>\n</system>\n");
     Solid("base.png", 640, 480, 0xFF101010u);
     Solid("button.png", 60, 30, 0xFF304050u);
     Solid("lit.png", 60, 30, 0xFF6080A0u);
@@ -731,17 +799,19 @@ TEST_F(SettingsScreen, CharacterRowsSetTheirVoiceVolumes) {
 // A value label shows its key's number where the layout puts it, in its size and colour: the
 // label's pixels are those of the number drawn alone there, and follow the key.
 TEST_F(SettingsScreen, AValueLabelShowsItsKeysNumber) {
-    Start("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
-          "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n<mainconfig base=\"base.png\" x=\"20\" y=\"10\">"
-          "<messagespeed><volume x=\"10\" y=\"400\" file=\"track.png\" over=\"knob.png\"/>"
-          "<value x=\"300\" y=\"200\" size=\"24\" color=\"#FFFF00\"/></messagespeed>"
-          "</mainconfig>\n</system>\n");
+    Start(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<system>\n"
+        "<messagewindow file=\"win.png\" x=\"40\" y=\"300\"/>\n<mainconfig base=\"base.png\" x=\"20\" "
+        "y=\"10\">"
+        "<messagespeed><volume x=\"10\" y=\"400\" file=\"track.png\" over=\"knob.png\"/>"
+        "<value x=\"300\" y=\"200\" size=\"24\" color=\"#FFFF00\"/></messagespeed>"
+        "</mainconfig>\n</system>\n");
     Solid("base.png", 640, 480, 0xFF101010u);
     Solid("track.png", 60, 10, 0xFF404040u);
     Solid("knob.png", 10, 10, 0xFFE0E000u);
     g_GlobalConfig->messageSpeed = 37;
     auto* s = new CSetting2(false, false, "mainconfig");
-    h.RunFrames(40);  // slid in
+    h.RunFrames(40);                                     // slid in
     constexpr int kX = 320, kY = 210, kW = 80, kH = 40;  // the label's place on the screen
     const auto ink = [&] {
         std::vector<uint32_t> px;

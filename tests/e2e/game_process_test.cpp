@@ -53,7 +53,8 @@ public:
 
     // fileSizeLimit: the RLIMIT_FSIZE of the game's process in bytes (-1: none); args: the
     // command-line arguments.
-    RunResult Run(std::vector<std::string> env, long fileSizeLimit = -1, std::vector<std::string> args = {}) const {
+    RunResult Run(std::vector<std::string> env, long fileSizeLimit = -1,
+                  std::vector<std::string> args = {}) const {
         return e2e::RunGame(work(), std::move(env), dataHome(), home(), root_ / "stderr.txt", fileSizeLimit,
                             std::move(args));
     }
@@ -157,8 +158,8 @@ int MixPeak(const std::string& wav, double from, double to) {
     const size_t data = wav.find("data");
     if (data == std::string::npos) return 0;
     int p = 0;
-    for (size_t i = data + 8 + size_t(from * 44100) * 4; i + 1 < wav.size() && i < data + 8 + size_t(to * 44100) * 4;
-         i += 2)
+    for (size_t i = data + 8 + size_t(from * 44100) * 4;
+         i + 1 < wav.size() && i < data + 8 + size_t(to * 44100) * 4; i += 2)
         p = std::max(p, std::abs(int(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)))));
     return p;
 }
@@ -295,7 +296,8 @@ TEST(GameProcess, DemoFrontEndIsCentredAndItsMenusOpenTheMedalsAndBothGalleries)
                  {"pictures", bonus, kTop + 290 + 1 * 40 + 16},
                  {"scenes", bonus, kTop + 290 + 2 * 40 + 16}};
     // The title picture as the writer drew it, and a point of the name's gold on it.
-    const std::string titleBytes = vgtest::ReadBytes(std::string(VG_SOURCE_DIR) + "/demo/data/System/title/titleex.png");
+    const std::string titleBytes =
+        vgtest::ReadBytes(std::string(VG_SOURCE_DIR) + "/demo/data/System/title/titleex.png");
     auto titlePicture =
         plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(titleBytes.data()), titleBytes.size());
     ASSERT_TRUE(titlePicture.ok()) << titlePicture.error;
@@ -311,16 +313,17 @@ TEST(GameProcess, DemoFrontEndIsCentredAndItsMenusOpenTheMedalsAndBothGalleries)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
         GameRun game;
-        std::string input = "@pump 5 key Z down\n@pump 7 key Z up\n@pump 70 key Z down\n@pump 72 key Z up\n"
-                            "@pump 190 key Z down\n@pump 192 key Z up\n";
+        std::string input =
+            "@pump 5 key Z down\n@pump 7 key Z up\n@pump 70 key Z down\n@pump 72 key Z up\n"
+            "@pump 190 key Z down\n@pump 192 key Z up\n";
         for (const auto& [pump, y] : {std::pair{230, c.firstRow}, std::pair{270, c.secondRow}})
             for (int i = 0; i < 3; ++i)
                 input += "@pump " + std::to_string(pump + 2 * i) + " mouse 278 " + std::to_string(y) +
                          (i == 1 ? " left\n" : "\n");
         vgtest::WriteBytes(game.path("input.txt"), input);
         const std::string dir = game.path("dumps");
-        RunResult r = game.Run({"VG_MAX_FRAMES=460", "VG_INPUT=" + game.path("input.txt"), "VG_DUMP_FRAMES=180,460",
-                                "VG_DUMP_DIR=" + dir},
+        RunResult r = game.Run({"VG_MAX_FRAMES=460", "VG_INPUT=" + game.path("input.txt"),
+                                "VG_DUMP_FRAMES=180,460", "VG_DUMP_DIR=" + dir},
                                -1, {"--shooting"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
@@ -330,7 +333,11 @@ TEST(GameProcess, DemoFrontEndIsCentredAndItsMenusOpenTheMedalsAndBothGalleries)
         const auto& screen = frames[1];
         ASSERT_EQ(title.width, 1280);
         for (const auto& f : frames)
-            for (auto [x, y] : {std::pair{10, 10}, {1270, 710}, {kLeft - 1, 360}, {kLeft + 1024, 360}, {640, kTop - 1},
+            for (auto [x, y] : {std::pair{10, 10},
+                                {1270, 710},
+                                {kLeft - 1, 360},
+                                {kLeft + 1024, 360},
+                                {640, kTop - 1},
                                 {640, kTop + 576}})
                 EXPECT_EQ(Rgb(f, x, y), 0u) << "the margin at " << x << "," << y;
         // The title: its picture at the view's corner, and the start prompt's white letters
@@ -341,21 +348,26 @@ TEST(GameProcess, DemoFrontEndIsCentredAndItsMenusOpenTheMedalsAndBothGalleries)
         for (int y = kTop + 440; y < kTop + 460; ++y)
             for (int x = kLeft + 400; x < kLeft + 624; ++x) white += Rgb(title, x, y) == 0xFFFFFFu;
         EXPECT_GT(white, 100) << "the start prompt";
-        EXPECT_EQ(Rgb(title, kLeft + 512, kTop + 520), Rgb(titlePicture.value, 512, 520)) << "below the prompt";
+        EXPECT_EQ(Rgb(title, kLeft + 512, kTop + 520), Rgb(titlePicture.value, 512, 520))
+            << "below the prompt";
         const std::string screenName = c.screen;
         if (screenName == "medals") {
             // The window's rim at (15, 81) and the grey rings of the 46 empty cells, 12 a row, the
             // cell n at (79 + 75 (n % 12), 105 + 79 (n / 12)), its ring's top 27 pixels in.
             EXPECT_EQ(Rgb(screen, kLeft + 15, kTop + 81), 0x8090C0u);
             for (int n : {0, 11, 12, 45})
-                EXPECT_EQ(Rgb(screen, kLeft + 79 + 75 * (n % 12) + 27, kTop + 105 + 79 * (n / 12) + 1), 0x707070u) << n;
-            EXPECT_NE(Rgb(screen, kLeft + 79 + 75 * 10 + 27, kTop + 105 + 79 * 3 + 1), 0x707070u) << "46 cells";
+                EXPECT_EQ(Rgb(screen, kLeft + 79 + 75 * (n % 12) + 27, kTop + 105 + 79 * (n / 12) + 1),
+                          0x707070u)
+                    << n;
+            EXPECT_NE(Rgb(screen, kLeft + 79 + 75 * 10 + 27, kTop + 105 + 79 * 3 + 1), 0x707070u)
+                << "46 cells";
         } else {
             // Locked cells from (100, 100), 260 apart: two picture entries, one scene.
             const uint32_t first = Rgb(screen, kLeft + 116, kTop + 116);
             EXPECT_NE(first, 0u);
             const uint32_t backdrop = Rgb(screen, kLeft + 1000, kTop + 116);  // the sky, on the cells' row
-            EXPECT_EQ(Rgb(screen, kLeft + 116 + 260, kTop + 116), screenName == "pictures" ? first : backdrop);
+            EXPECT_EQ(Rgb(screen, kLeft + 116 + 260, kTop + 116),
+                      screenName == "pictures" ? first : backdrop);
             EXPECT_EQ(Rgb(screen, kLeft + 116 + 520, kTop + 116), backdrop);
             EXPECT_EQ(Rgb(screen, 116, 116), 0u) << "nothing at the screen's own corner";
         }
@@ -408,15 +420,17 @@ TEST(GameProcess, DemoFigureSceneAnimatesWalkerMascotAndMovie) {
     const struct {
         const char* what;
         int x1, x2, y1, y2;
-    } areas[] = {{"walker", 560, 720, 340, 460}, {"mascot", 1030, 1170, 160, 305}, {"movie", 734, 926, 84, 276}};
+    } areas[] = {
+        {"walker", 560, 720, 340, 460}, {"mascot", 1030, 1170, 160, 305}, {"movie", 734, 926, 84, 276}};
     for (const auto& a : areas) {
         SCOPED_TRACE(a.what);
         EXPECT_GT(lit(AreaPixels(f[1], a.x1, a.x2, a.y1, a.y2)), 1000);
-        EXPECT_NE(AreaPixels(f[1], a.x1, a.x2, a.y1, a.y2), AreaPixels(f[2], a.x1, a.x2, a.y1, a.y2)) << "moves";
+        EXPECT_NE(AreaPixels(f[1], a.x1, a.x2, a.y1, a.y2), AreaPixels(f[2], a.x1, a.x2, a.y1, a.y2))
+            << "moves";
         EXPECT_EQ(lit(AreaPixels(f[3], a.x1, a.x2, a.y1, a.y2)), 0) << "released";
     }
     EXPECT_EQ(Rgb(f[1], 640, 420), 0x3060D0u);  // the walker's body
-    EXPECT_LT(grey(f[0], 830, 180), 3 * 200);  // the movie still fading in
+    EXPECT_LT(grey(f[0], 830, 180), 3 * 200);   // the movie still fading in
     for (int i : {1, 2}) {
         EXPECT_GT(grey(f[size_t(i)], 830, 180), 3 * 230) << i;
         EXPECT_EQ(Rgb(f[size_t(i)], 738, 88), 0u) << i;
@@ -457,11 +471,11 @@ TEST(GameProcess, DemoPictureSceneShowsItsPicturesEffectsAndBlackout) {
     EXPECT_EQ(Rgb(f[0], 100, 100), day(100, 100));  // 30: the background
     EXPECT_EQ(Rgb(f[0], 250, 250), day(250, 250));
     EXPECT_EQ(Rgb(f[0], 1250, 700), day(1250, 700));  // the whole screen
-    EXPECT_EQ(Rgb(f[1], 250, 250), dress);  // 95: the character faded in, centred at 240
-    EXPECT_EQ(Rgb(f[2], 100, 250), dress);  // 210: walked 140 pixels to the left
+    EXPECT_EQ(Rgb(f[1], 250, 250), dress);            // 95: the character faded in, centred at 240
+    EXPECT_EQ(Rgb(f[2], 100, 250), dress);            // 210: walked 140 pixels to the left
     EXPECT_NE(Rgb(f[2], 250, 250), dress);
-    EXPECT_TRUE(between(Rgb(f[3], 410, 50), day(410, 50), night(410, 50)));             // 238: cross-fading
-    EXPECT_EQ(Rgb(f[4], 410, 50), night(410, 50));                                      // 285: night
+    EXPECT_TRUE(between(Rgb(f[3], 410, 50), day(410, 50), night(410, 50)));  // 238: cross-fading
+    EXPECT_EQ(Rgb(f[4], 410, 50), night(410, 50));                           // 285: night
     EXPECT_EQ(Rgb(f[4], 1250, 700), night(1250, 700));
     EXPECT_NE(AreaPixels(f[5], 0, 250, 100, 340), AreaPixels(f[6], 0, 250, 100, 340));  // 310: shaking
     EXPECT_EQ(Rgb(f[6], 100, 250), dress);
@@ -558,16 +572,25 @@ TEST(GameProcess, DemoTypesItsMarkupPage) {
     ASSERT_EQ(f.size(), 4u);
     const auto count = [](const plat::gfx::DecodedImage& img, int x1, int x2, int y1, int y2, auto is) {
         int n = 0;
-        for (uint32_t p : AreaPixels(img, x1, x2, y1, y2)) n += is(int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255));
+        for (uint32_t p : AreaPixels(img, x1, x2, y1, y2))
+            n += is(int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255));
         return n;
     };
     const auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
     const auto gold = [](int r, int g, int b) { return r >= 0xF0 && g >= 0xB0 && g <= 0xD0 && b <= 0x60; };
     const auto blue = [](int r, int g, int b) { return b >= 0xC0 && b > r + 0x40 && g > r + 0x20; };
-    const auto firstLine = [&](const plat::gfx::DecodedImage& img) { return count(img, 690, 1110, 496, 522, white); };
-    const auto ruby = [&](const plat::gfx::DecodedImage& img) { return count(img, 890, 960, 480, 495, white); };
-    const auto large = [&](const plat::gfx::DecodedImage& img) { return count(img, 700, 760, 545, 605, gold); };
-    const auto coloured = [&](const plat::gfx::DecodedImage& img) { return count(img, 700, 1100, 530, 610, blue); };
+    const auto firstLine = [&](const plat::gfx::DecodedImage& img) {
+        return count(img, 690, 1110, 496, 522, white);
+    };
+    const auto ruby = [&](const plat::gfx::DecodedImage& img) {
+        return count(img, 890, 960, 480, 495, white);
+    };
+    const auto large = [&](const plat::gfx::DecodedImage& img) {
+        return count(img, 700, 760, 545, 605, gold);
+    };
+    const auto coloured = [&](const plat::gfx::DecodedImage& img) {
+        return count(img, 700, 1100, 530, 610, blue);
+    };
     EXPECT_EQ(firstLine(f[0]) + large(f[0]), 0);
     EXPECT_GT(firstLine(f[1]), 0);
     EXPECT_LT(firstLine(f[1]), firstLine(f[2]));
@@ -713,7 +736,8 @@ TEST_P(DemoPlayThrough, ReachesTheEndingAndTheTitleAgain) {
     EXPECT_EQ(Rgb(f[4], 100, 40), data("demo/title/title.png", 100, 40));
     EXPECT_GT(count(f[4], 450, 840, 250, 306, 0xFFFFFFu), 100);
     if (c.device == Device::kKeyboard) {
-        EXPECT_EQ(Rgb(f[5], 80, 145), panelRim) << "the load screen, one step below the first choice";
+        // The second panel's rim: the keys' focus lights the first.
+        EXPECT_EQ(Rgb(f[5], 660, 145), panelRim) << "the load screen, one step below the first choice";
     } else {
         EXPECT_GT(count(f[5], 560, 940, 250, 306, 0xFFFFFFu), 100) << "the question before quitting";
         EXPECT_NE(Rgb(f[5], 100, 40), 0u);
@@ -1016,7 +1040,9 @@ TEST(GameProcess, StartLabelTheScenarioLacksIsReported) {
     GameRun game;
     RunResult r = game.Run({"VG_START_LABEL=NoSuchScene", "VG_MAX_FRAMES=30"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find(Utf8(u8"NOSUCHSCENE:という、ラベル、もしくは変数が見つかりません")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(Utf8(u8"NOSUCHSCENE:という、ラベル、もしくは変数が見つかりません")),
+              std::string::npos)
+        << r.err;
 }
 
 // The demo's choice of where to go (scenario\choices.txt, started at its label): two text choices
@@ -1093,10 +1119,10 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.y < 0 ? "NoClickKeepsWaiting" : info.param.y < 300 ? "Park" : "Museum");
     });
 
-// The demo's story (scenario\story.txt, started at its label) in the message window at (660, 470): the first page with its speaker's name plate,
-// its text typed out and the prompt, its voice heard; a click brings the second page; another
-// click the third, which has no speaker and no plate; the wheel turned away opens the backlog,
-// whose first line (the voiced one) carries the voice button.
+// The demo's story (scenario\story.txt, started at its label) in the message window at (660, 470): the first
+// page with its speaker's name plate, its text typed out and the prompt, its voice heard; a click brings the
+// second page; another click the third, which has no speaker and no plate; the wheel turned away opens the
+// backlog, whose first line (the voiced one) carries the voice button.
 TEST(GameProcess, DemoStoryPagesShowSpeakerVoiceAndBacklog) {
     GameRun game;
     vgtest::WriteBytes(game.path("input.txt"),
@@ -1155,7 +1181,9 @@ TEST(GameProcess, DemoStoryPagesShowSpeakerVoiceAndBacklog) {
 TEST(GameProcess, DemoBacklogScrollsReplaysAVoiceAndCloses) {
     GameRun game;
     std::string input;
-    const auto at = [&](int pump, const std::string& event) { input += "@pump " + std::to_string(pump) + " " + event + "\n"; };
+    const auto at = [&](int pump, const std::string& event) {
+        input += "@pump " + std::to_string(pump) + " " + event + "\n";
+    };
     for (int page = 0; page < 7; ++page) {
         at(70 + 40 * page, "mouse 900 380 left");
         at(72 + 40 * page, "mouse 900 380");
@@ -1180,14 +1208,16 @@ TEST(GameProcess, DemoBacklogScrollsReplaysAVoiceAndCloses) {
     at(760, "mouse 640 360 left");
     at(762, "mouse 640 360");
     vgtest::WriteBytes(game.path("input.txt"), input);
-    RunResult r = game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=811", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=364,420,470,490,510,680,740,810", "VG_DUMP_DIR=" + game.path("dumps"),
-                            "VG_AUDIO_DUMP=" + game.path("mix.wav")});
+    RunResult r =
+        game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=811", "VG_INPUT=" + game.path("input.txt"),
+                  "VG_DUMP_FRAMES=364,420,470,490,510,680,740,810", "VG_DUMP_DIR=" + game.path("dumps"),
+                  "VG_AUDIO_DUMP=" + game.path("mix.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
-    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {364, 420, 470, 490, 510, 680, 740, 810});
+    std::vector<plat::gfx::DecodedImage> f =
+        ReadDumps(game.path("dumps"), {364, 420, 470, 490, 510, 680, 740, 810});
     ASSERT_EQ(f.size(), 8u);
     const auto& lastPage = f[0];
     const auto& newest = f[1];
@@ -1226,7 +1256,8 @@ TEST(GameProcess, DemoBacklogScrollsReplaysAVoiceAndCloses) {
     EXPECT_EQ(page(closed), page(lastPage));
     // A right click on the page hides the window; a click brings the same page back.
     EXPECT_NE(Rgb(hidden, 661, 600), rim);
-    EXPECT_EQ(AreaPixels(hidden, 680, 1240, 490, 640), AreaPixels(hidden, 0, 560, 490, 640)) << "nothing but the background";
+    EXPECT_EQ(AreaPixels(hidden, 680, 1240, 490, 640), AreaPixels(hidden, 0, 560, 490, 640))
+        << "nothing but the background";
     EXPECT_EQ(page(back), page(lastPage));
 
     // Silence while the backlog scrolls; the first row's voice after the click on its button,
@@ -1319,11 +1350,10 @@ void ExpectOnlyReports(const std::string& err) {
             << err.substr(box, 80);
 }
 
-
 }  // namespace
 
-// The demo's widget scene (scenario\widgets.txt, started at its label). The calendar card drops in at (1040, 300) with
-// its day picture in its window and the gauge of two heroines slides in at (100, 90); the level
+// The demo's widget scene (scenario\widgets.txt, started at its label). The calendar card drops in at (1040,
+// 300) with its day picture in its window and the gauge of two heroines slides in at (100, 90); the level
 // meter (a tube on the left, a panel with a badge) slides in at (1040, 500), its bar fills the
 // tube to 60 % from the bottom, then wholly with the fire beside it at 150 %; the first heroine's
 // values change, so her value box shows left of the gauge for a while; the meter hides and comes
@@ -1411,8 +1441,9 @@ TEST(GameProcess, DemoQuickLoadBringsTheWidgetsBack) {
                        "@pump 1236 mouse 560 396\n"
                        "@pump 1271 mouse 640 400\n");
     const std::vector<int> at = {580, 1226, 1481};
-    RunResult r = game.Run({"VG_START_LABEL=WIDGETS", "VG_MAX_FRAMES=1481", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r =
+        game.Run({"VG_START_LABEL=WIDGETS", "VG_MAX_FRAMES=1481", "VG_INPUT=" + game.path("input.txt"),
+                  "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
     ExpectOnlyReports(r.err);
@@ -1452,18 +1483,29 @@ TEST(GameProcess, DemoQuickSaveTurnAPageQuickLoadShowsTheSavedPageAgain) {
                        "@pump 113 mouse 202 20\n"
                        "@pump 118 mouse 202 20 left\n"
                        "@pump 120 mouse 202 20\n"
-                       "@pump 158" + yes + "\n"
-                       "@pump 161" + yes + " left\n"
-                       "@pump 163" + yes + "\n"
-                       "@pump 203 mouse 900 380 left\n"
-                       "@pump 205 mouse 900 380\n"
-                       "@pump 233 mouse 640 5\n"
-                       "@pump 273 mouse 286 20\n"
-                       "@pump 278 mouse 286 20 left\n"
-                       "@pump 280 mouse 286 20\n"
-                       "@pump 318" + yes + "\n"
-                       "@pump 321" + yes + " left\n"
-                       "@pump 323" + yes + "\n");
+                       "@pump 158" +
+                           yes +
+                           "\n"
+                           "@pump 161" +
+                           yes +
+                           " left\n"
+                           "@pump 163" +
+                           yes +
+                           "\n"
+                           "@pump 203 mouse 900 380 left\n"
+                           "@pump 205 mouse 900 380\n"
+                           "@pump 233 mouse 640 5\n"
+                           "@pump 273 mouse 286 20\n"
+                           "@pump 278 mouse 286 20 left\n"
+                           "@pump 280 mouse 286 20\n"
+                           "@pump 318" +
+                           yes +
+                           "\n"
+                           "@pump 321" +
+                           yes +
+                           " left\n"
+                           "@pump 323" +
+                           yes + "\n");
     RunResult r = game.Run({"VG_START_LABEL=STORY", "VG_MAX_FRAMES=524", "VG_INPUT=" + game.path("input.txt"),
                             "VG_DUMP_FRAMES=63,153,193,263,523", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -1480,7 +1522,9 @@ TEST(GameProcess, DemoQuickSaveTurnAPageQuickLoadShowsTheSavedPageAgain) {
     const auto page = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 680, 1240, 490, 640); };
     // The name on the plate, right of the demo's moving blocks that show through its corner.
     const auto plate = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 706, 890, 440, 466); };
-    const auto question = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 470, 810, 300, 420); };
+    const auto question = [](const plat::gfx::DecodedImage& img) {
+        return AreaPixels(img, 470, 810, 300, 420);
+    };
     EXPECT_NE(question(asking), question(saved)) << "the question is up";
     EXPECT_TRUE(fs::exists(game.userFolder() + "/SaveData/slot000.vstrgl")) << "slot 0 written";
     EXPECT_EQ(page(afterSave), page(saved)) << "answering the question does not turn the page";
@@ -1501,7 +1545,8 @@ TEST(GameProcess, DemoLifeSimSceneBuysAnItemAndPlansAWeek) {
     std::string input;
     const auto click = [&input](int pump, int x, int y) {
         const std::string at = " mouse " + std::to_string(x) + " " + std::to_string(y);
-        input += "@pump " + std::to_string(pump) + at + " left\n@pump " + std::to_string(pump + 2) + at + "\n";
+        input +=
+            "@pump " + std::to_string(pump) + at + " left\n@pump " + std::to_string(pump + 2) + at + "\n";
     };
     click(60, 880, 230);  // the second card
     // Group g's button at (224 + 113 g, 450), level n's at (240 + 112 n, 514), each clicked in its
@@ -1514,13 +1559,14 @@ TEST(GameProcess, DemoLifeSimSceneBuysAnItemAndPlansAWeek) {
     click(410, 510, 421);  // OK
     vgtest::WriteBytes(game.path("input.txt"), input);
     const std::vector<int> at = {50, 400, 500};
-    RunResult r = game.Run({"VG_START_LABEL=LIFESIM", "VG_MAX_FRAMES=500", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r =
+        game.Run({"VG_START_LABEL=LIFESIM", "VG_MAX_FRAMES=500", "VG_INPUT=" + game.path("input.txt"),
+                  "VG_DUMP_FRAMES=" + FrameList(at), "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     ExpectOnlyReports(r.err);
-    for (const char* reported : {"_ITEM=2", "_PRICE=1200", "_MONEY=1800", "_SCHEDULE_COMMAND(0)=10",
-                                 "_SCHEDULE_COMMAND(1)=21", "_SCHEDULE_COMMAND(2)=32", "_SCHEDULE_COMMAND(3)=41",
-                                 "_SCHEDULE_COMMAND(4)=53"})
+    for (const char* reported :
+         {"_ITEM=2", "_PRICE=1200", "_MONEY=1800", "_SCHEDULE_COMMAND(0)=10", "_SCHEDULE_COMMAND(1)=21",
+          "_SCHEDULE_COMMAND(2)=32", "_SCHEDULE_COMMAND(3)=41", "_SCHEDULE_COMMAND(4)=53"})
         EXPECT_NE(r.err.find(reported), std::string::npos) << reported << "\n" << r.err;
     const std::vector<plat::gfx::DecodedImage> dumps = DumpsInOrder(game.path("dumps"), at);
     ASSERT_EQ(dumps.size(), at.size());
@@ -1565,9 +1611,10 @@ TEST(GameProcess, DemoPictureChoiceAwardsAMedal) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         const std::string n = std::to_string(run);
-        RunResult r = game.Run({"VG_START_LABEL=MEDALCHOICE", "VG_MAX_FRAMES=600", "VG_INPUT=" + game.path("input.txt"),
-                                "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps" + n),
-                                "VG_AUDIO_DUMP=" + game.path("mix" + n + ".wav")});
+        RunResult r =
+            game.Run({"VG_START_LABEL=MEDALCHOICE", "VG_MAX_FRAMES=600", "VG_INPUT=" + game.path("input.txt"),
+                      "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps" + n),
+                      "VG_AUDIO_DUMP=" + game.path("mix" + n + ".wav")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
         std::vector<plat::gfx::DecodedImage> runFrames = DumpsInOrder(game.path("dumps" + n), at);
@@ -1658,12 +1705,19 @@ namespace {
 struct TownFrame : WidgetFrame {
     // The card's paper right of the month (inside the card at any bob), and the ink of the month
     // and day numbers (the areas take the bob in).
-    int Paper() const { return Count(160, 200, 80, 110, [](uint32_t p) { return p == 0xFAF5E6u; }); }
-    int MonthInk() const { return Count(46, 118, 54, 102, [](uint32_t p) { return p == 0x283070u; }); }
-    int DayInk() const { return Count(90, 162, 122, 170, [](uint32_t p) { return p == 0x283070u; }); }
+    int Paper() const {
+        return Count(160, 200, 80, 110, [](uint32_t p) { return p == 0xFAF5E6u; });
+    }
+    int MonthInk() const {
+        return Count(46, 118, 54, 102, [](uint32_t p) { return p == 0x283070u; });
+    }
+    int DayInk() const {
+        return Count(90, 162, 122, 170, [](uint32_t p) { return p == 0x283070u; });
+    }
     // The gauge's pixels along the bar's slot (their blue is 0x50, their green above 0x80).
     int Gauge() const {
-        return Count(62, 240, 670, 684, [](uint32_t p) { return (p & 255) == 0x50 && (p >> 8 & 255) > 0x80; });
+        return Count(62, 240, 670, 684,
+                     [](uint32_t p) { return (p & 255) == 0x50 && (p >> 8 & 255) > 0x80; });
     }
     // Red digits of a popup over the bar (the map under it has none).
     int RedAbove() const {
@@ -1680,7 +1734,9 @@ struct TownFrame : WidgetFrame {
         });
     }
     // The month calendar's today mark (its red rim) on the 29th's square and the calendar's paper.
-    int Mark() const { return Count(688, 787, 536, 601, [](uint32_t p) { return p == 0xE63232u; }); }
+    int Mark() const {
+        return Count(688, 787, 536, 601, [](uint32_t p) { return p == 0xE63232u; });
+    }
 };
 
 // Ink of the card's number pictures (tools/demotown): their opaque pixels of the ink's colour.
@@ -1739,9 +1795,11 @@ TEST(GameProcess, DemoTownSceneShowsTheDateBarMoneyAndAMapChoice) {
 // at 240 .. 360 along the top) takes a payment off the repayment.
 TEST(GameProcess, DemoTownIconClickAnswersThroughThePicker) {
     GameRun game;
-    vgtest::WriteBytes(game.path("input.txt"), "@pump 620 mouse 300 30\n@pump 630 mouse 300 30 left\n"
-                                               "@pump 632 mouse 300 30\n");
-    RunResult r = game.Run({"VG_START_LABEL=TOWN", "VG_MAX_FRAMES=640", "VG_INPUT=" + game.path("input.txt")});
+    vgtest::WriteBytes(game.path("input.txt"),
+                       "@pump 620 mouse 300 30\n@pump 630 mouse 300 30 left\n"
+                       "@pump 632 mouse 300 30\n");
+    RunResult r =
+        game.Run({"VG_START_LABEL=TOWN", "VG_MAX_FRAMES=640", "VG_INPUT=" + game.path("input.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("PLACE=3"), std::string::npos) << r.err;
 }
@@ -2006,12 +2064,12 @@ TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
     GameRun game;
     DemoInput in;
     in.Click(75, kMenuX, kMenuY).Click(150, kItemX, kSaveY);
-    in.Click(245, kPanelX, kPanelY).Click(295, kYesX, kAnswerY);   // save slot 1
-    in.Click(400, kPanelX, kPanelY).Click(445, kNoX, kAnswerY);    // overwrite? no
+    in.Click(245, kPanelX, kPanelY).Click(295, kYesX, kAnswerY);  // save slot 1
+    in.Click(400, kPanelX, kPanelY).Click(445, kNoX, kAnswerY);   // overwrite? no
     in.At(500, "mouse 640 360 right").At(502, "mouse 640 360");   // cancel: the screen goes
-    in.Click(610, 900, 380);                                       // the second page
+    in.Click(610, 900, 380);                                      // the second page
     in.Click(680, kMenuX, kMenuY).Click(760, kItemX, kLoadY);
-    in.Click(850, kPanelX, kPanelY).Click(900, kYesX, kAnswerY);   // load slot 1
+    in.Click(850, kPanelX, kPanelY).Click(900, kYesX, kAnswerY);  // load slot 1
     in.Click(1150, kMenuX, kMenuY).Click(1230, kItemX, kSaveY);
     in.Click(1330, kDeleteX, kDeleteY).Click(1380, kYesX, kAnswerY);  // delete slot 1
     in.Click(1460, kNextX, kPageButtonY);
@@ -2022,8 +2080,9 @@ TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
     // their own, so the later dumps run ahead of the input's pumps.
     const std::initializer_list<int> dumps = {65, 392, 490, 600, 660, 1110, 1527, 1750, 1860};
     const std::string list = FrameList(dumps);
-    RunResult r = game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=1861", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r =
+        game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=1861", "VG_INPUT=" + game.path("input.txt"),
+                  "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
@@ -2300,8 +2359,9 @@ TEST(GameProcess, DemoSettingsScreenChangesTheTextSpeedForTheNextRun) {
     in.Click(260, 380, 58);   // the sound tab
     in.Click(330, kBackX, kPageButtonY);
     vgtest::WriteBytes(game.path("input.txt"), in.text());
-    RunResult r = game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=421", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=30,240,300,420", "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r =
+        game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=421", "VG_INPUT=" + game.path("input.txt"),
+                  "VG_DUMP_FRAMES=30,240,300,420", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
@@ -2332,3 +2392,102 @@ TEST(GameProcess, DemoSettingsScreenChangesTheTextSpeedForTheNextRun) {
     };
     EXPECT_GT(typed(again[0]), typed(f[0]) + 100);
 }
+
+namespace bykeys {
+
+// One logical key of the demo by keyboard or by pad: Z decides (pad button 1), X cancels (button
+// 2), M opens the system menu (button 8, start) and the arrows are the d-pad.
+std::string KeysInput(Device device, const std::vector<std::pair<int, std::string>>& presses) {
+    std::string text = device == Device::kPad ? "@pump 1 pad connect\n" : "";
+    const std::map<std::string, std::string> padButtons = {{"Z", "1"}, {"X", "2"}, {"M", "8"}};
+    for (const auto& [pump, key] : presses) {
+        std::string down, up;
+        if (device == Device::kKeyboard) {
+            down = "key " + key + " down";
+            up = "key " + key + " up";
+        } else if (padButtons.count(key)) {
+            down = "pad button " + padButtons.at(key) + " down";
+            up = "pad button " + padButtons.at(key) + " up";
+        } else {
+            std::string dir = key;
+            std::transform(dir.begin(), dir.end(), dir.begin(),
+                           [](unsigned char c) { return char(c - 'A' + 'a'); });
+            down = "pad dpad " + dir;
+            up = "pad dpad";
+        }
+        text += "@pump " + std::to_string(pump) + " " + down + "\n@pump " + std::to_string(pump + 2) + " " +
+                up + "\n";
+    }
+    return text;
+}
+
+}  // namespace bykeys
+
+class DemoByKeysAlone : public ::testing::TestWithParam<Device> {};
+
+// Played without a mouse, by keyboard alone and by pad alone. First run, from the story's first
+// page: right brings the focus to the window's buttons and up to the top bar, whose quick save
+// asks and saves slot 0; a page on, the bar's quick load asks and brings the first page back; the
+// menu key opens the system menu, whose save screen saves slot 1 (its first panel lit, yes lit);
+// the system menu's exit asks and the game ends. Second run: the title's つづきから opens the load
+// screen, which loads slot 1 and shows the page saved; the system menu's settings move the text
+// speed and keep it in the settings file; its back to title asks and the title comes back.
+TEST_P(DemoByKeysAlone, SavesQuitsLoadsChangesASettingAndGoesBackToTheTitle) {
+    const Device device = GetParam();
+    GameRun game;
+    vgtest::WriteBytes(
+        game.path("first.txt"),
+        bykeys::KeysInput(device,
+                          {{60, "RIGHT"},  {70, "UP"},     {110, "Z"},  {150, "LEFT"},  {160, "Z"},
+                           {230, "Z"},     {300, "RIGHT"}, {310, "UP"}, {320, "RIGHT"}, {360, "Z"},
+                           {400, "LEFT"},  {410, "Z"},     {600, "M"},  {690, "Z"},     {820, "Z"},
+                           {920, "Z"},     {990, "X"},     {1100, "M"}, {1170, "DOWN"}, {1180, "DOWN"},
+                           {1190, "DOWN"}, {1200, "DOWN"}, {1220, "Z"}, {1300, "LEFT"}, {1320, "Z"}}));
+    const std::vector<int> first = {50, 290, 600, 1900};
+    RunResult r =
+        game.Run({"VG_START_LABEL=STORY", "VG_MAX_FRAMES=2000", "VG_INPUT=" + game.path("first.txt"),
+                  "VG_DUMP_FRAMES=" + FrameList(first), "VG_DUMP_DIR=" + game.path("dumps1")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[input]"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(game.path("dumps1") + "/frame-001900.png")) << "the exit ended the run";
+    const std::vector<plat::gfx::DecodedImage> f = DumpsInOrder(game.path("dumps1"), {50, 290, 600});
+    ASSERT_EQ(f.size(), 3u);
+    const auto page = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 680, 1240, 490, 570); };
+    EXPECT_NE(page(f[1]), page(f[0])) << "the page after the quick save";
+    EXPECT_EQ(page(f[2]), page(f[0])) << "the quick load brought the saved page back";
+    const std::string saves = game.userFolder() + "/SaveData/";
+    EXPECT_TRUE(fs::exists(saves + "slot000.vstrgl")) << "quick save";
+    EXPECT_TRUE(fs::exists(saves + "slot001.vstrgl")) << "the save screen's slot 1";
+
+    vgtest::WriteBytes(
+        game.path("second.txt"),
+        bykeys::KeysInput(device,
+                          {{130, "DOWN"},  {140, "DOWN"},  {170, "Z"},    {300, "Z"},     {400, "Z"},
+                           {560, "M"},     {640, "DOWN"},  {650, "DOWN"}, {670, "Z"},     {800, "RIGHT"},
+                           {810, "RIGHT"}, {820, "RIGHT"}, {900, "X"},    {1050, "M"},    {1130, "DOWN"},
+                           {1140, "DOWN"}, {1150, "DOWN"}, {1170, "Z"},   {1250, "LEFT"}, {1270, "Z"}}));
+    const std::vector<int> second = {540, 1499};
+    r = game.Run({"VG_MAX_FRAMES=1500", "VG_INPUT=" + game.path("second.txt"),
+                  "VG_DUMP_FRAMES=" + FrameList(second), "VG_DUMP_DIR=" + game.path("dumps2")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    const std::vector<plat::gfx::DecodedImage> g = DumpsInOrder(game.path("dumps2"), second);
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(page(g[0]), page(f[0])) << "slot 1's page loaded";
+    CIniFile ini;
+    ASSERT_TRUE(ini.Load(game.userFolder() + "/vestrigal.ini"));
+    int32_t speed = -1;
+    ini.GetInt("TEXT", "MESSAGESPEED", speed);
+    EXPECT_GT(speed, 60) << "the text speed moved up from its default and stayed";
+    // Back at the title: its first choice's bar (white letters on its row).
+    const std::vector<uint32_t> bar = AreaPixels(g[1], 450, 840, 250, 306);
+    EXPECT_GT(std::count_if(bar.begin(), bar.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; }),
+              50);
+    EXPECT_EQ(page(g[1]) == page(f[0]), false) << "the story's page is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(GameProcess, DemoByKeysAlone, ::testing::Values(Device::kKeyboard, Device::kPad),
+                         [](const ::testing::TestParamInfo<Device>& info) {
+                             return std::string(info.param == Device::kKeyboard ? "Keyboard" : "Pad");
+                         });

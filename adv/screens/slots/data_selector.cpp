@@ -84,7 +84,8 @@ void SetUpText(CText& text, const SlotTextLayout& layout, const std::string& val
 }
 
 std::string WithoutNewlines(std::string text) {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }), text.end());
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }),
+               text.end());
     return text;
 }
 }  // namespace
@@ -108,7 +109,8 @@ bool FormatSlotNumber(const std::string& format, int n, std::string& out) {
         const bool zero = j < format.size() && format[j] == '0';
         if (zero) ++j;
         int width = 0;
-        while (j < format.size() && format[j] >= '0' && format[j] <= '9' && width < 100) width = width * 10 + (format[j++] - '0');
+        while (j < format.size() && format[j] >= '0' && format[j] <= '9' && width < 100)
+            width = width * 10 + (format[j++] - '0');
         if (j >= format.size() || format[j] != 'd' || width >= 100 || ++conversions > 1) return false;
         std::string digits = std::to_string(n);
         if (int(digits.size()) < width) digits.insert(0, size_t(width) - digits.size(), zero ? '0' : ' ');
@@ -195,7 +197,8 @@ CSurface* CGameDataSelectorSub::Picture(const std::string& name) {
     return slot.get();
 }
 
-void CGameDataSelectorSub::SetDeleteButton(int dx, int dy, const std::string& normal, const std::string& over) {
+void CGameDataSelectorSub::SetDeleteButton(int dx, int dy, const std::string& normal,
+                                           const std::string& over) {
     deleteShown = 1;
     deleteX = dx;
     deleteY = dy;
@@ -232,7 +235,8 @@ void CGameDataSelectorSub::Draw() {
     const float px = ownerX + x, py = ownerY + y;
     const int mx = g_Main->input.mouseX, my = g_Main->input.mouseY;
     panel->Draw(px, py, alpha, kBlendNormal);
-    if (IsMouseOver(mx, my)) glow = 1.0f;
+    // The pointer lights its panel while the player is on the mouse, the keys' focus on the keys.
+    if (keyLit || (!g_Main->input.keysInUse && IsMouseOver(mx, my))) glow = 1.0f;
     if (glow > 0.0f) panelOver->Draw(px, py, glow * alpha, kBlendNormal);
     glow = std::max(glow - 0.05f, 0.0f);
     if (hasThumbnail) thumbnail.Draw(px + float(thumbX), py + float(thumbY), alpha, kBlendNormal);
@@ -273,6 +277,9 @@ CGameDataSelector::CGameDataSelector(const std::string& elementName) : mode(elem
     buttons = ctrl->Handle();
     ctrl->SetPriority(kControlPriority);
     ctrl->OneFrameReport() = 1;
+    // The keys steer the panels (SteerPanels); the page and back buttons are the pointer's, their
+    // work the keys' too (past a page's end, cancel).
+    ctrl->KeyboardFocus() = 0;
     ctrl->positionX = float(w);
     ctrl->positionY = 0;
 
@@ -302,7 +309,8 @@ CGameDataSelector::CGameDataSelector(const std::string& elementName) : mode(elem
     load(okSound, layout.okSound);
     load(deleteSound, layout.deleteSound);
     openSound.Play(false, 0);
-    if (!layout.voice.empty()) PlayVoiceFile(layout.voice, engine ? engine->GetVoiceVolume(layout.voice) : 1.0f);
+    if (!layout.voice.empty())
+        PlayVoiceFile(layout.voice, engine ? engine->GetVoiceVolume(layout.voice) : 1.0f);
     BuildPage(page, false);
 }
 
@@ -373,7 +381,8 @@ void CGameDataSelector::BuildPage(int newPage, bool stepwise) {
                 panel->titleY = layout.title.y;
                 panel->thumbX = layout.thumbX;
                 panel->thumbY = layout.thumbY;
-                panel->hasThumbnail = panel->thumbnail.Load(false, false, false, record->GetThumbnailPath(n)) ? 1 : 0;
+                panel->hasThumbnail =
+                    panel->thumbnail.Load(false, false, false, record->GetThumbnailPath(n)) ? 1 : 0;
                 panel->hasData = 1;
                 if (!layout.dustbox.pictures.file.empty())
                     panel->SetDeleteButton(layout.dustbox.x, layout.dustbox.y, layout.dustbox.pictures.file,
@@ -502,26 +511,84 @@ void CGameDataSelector::Confirmed() {
     if (g_Main) g_Main->modal = 1;
 }
 
+bool CGameDataSelector::ChooseSlot(int n) {
+    CGameDataSelectorSub* panel = Panel(n);
+    if (!panel) return false;
+    const auto ask = [&](int dialog, int action) {
+        if (!OpenDialog(dialog)) return false;
+        pendingAction = action;
+        pendingSlot = n;
+        return true;
+    };
+    if (mode == "save")
+        return ask(panel->hasData ? SlotScreenLayout::kOverwrite : SlotScreenLayout::kSave, kSaveSlot);
+    if (mode == "load" && panel->hasData) return ask(SlotScreenLayout::kLoad, kLoadSlot);
+    return false;
+}
+
 bool CGameDataSelector::ChoosePanel() {
     const int mx = g_Main->input.mouseX, my = g_Main->input.mouseY;
-    const auto ask = [&](int dialog, int action, int slot) {
-        if (!OpenDialog(dialog)) return;
-        pendingAction = action;
-        pendingSlot = slot;
-    };
     for (int n = 1; n <= SlotScreenLayout::kMaxSlots; ++n) {
         CGameDataSelectorSub* panel = Panel(n);
         if (!panel) continue;
         if (panel->IsMouseOverDelete(mx, my)) {
-            ask(SlotScreenLayout::kDelete, kDeleteSlot, n);
+            if (OpenDialog(SlotScreenLayout::kDelete)) {
+                pendingAction = kDeleteSlot;
+                pendingSlot = n;
+            }
             return false;
         }
         if (!panel->IsMouseOver(mx, my)) continue;
-        if (mode == "save") {
-            ask(panel->hasData ? SlotScreenLayout::kOverwrite : SlotScreenLayout::kSave, kSaveSlot, n);
-            return true;
-        }
-        if (mode == "load" && panel->hasData) ask(SlotScreenLayout::kLoad, kLoadSlot, n);
+        ChooseSlot(n);
+        return mode == "save";
+    }
+    return false;
+}
+
+int CGameDataSelector::FirstPanel() const {
+    for (int n = 1; n <= SlotScreenLayout::kMaxSlots; ++n)
+        if (Panel(n)) return n;
+    return 0;
+}
+
+bool CGameDataSelector::SteerPanels() {
+    CInput& in = g_Main->input;
+    const CKeyFocus::Step step = keyFocus_.Track(in);
+    const auto light = [&](int lit) {
+        for (int n = 1; n <= SlotScreenLayout::kMaxSlots; ++n)
+            if (CGameDataSelectorSub* panel = Panel(n)) panel->keyLit = n == lit ? 1 : 0;
+    };
+    if (step == CKeyFocus::kMouse) {
+        keyPanel_ = 0;
+        light(0);
+        return false;
+    }
+    if (step == CKeyFocus::kShown || !Panel(keyPanel_)) keyPanel_ = FirstPanel();  // or a new page's
+    if (step == CKeyFocus::kShown) {
+        light(keyPanel_);
+        return true;
+    }
+    // Up and down turn the page (the focus then stands on its first panel as the panels come),
+    // left and right go from panel to panel.
+    const int turn = in.IsPushedDown() ? 1 : in.IsPushedUp() ? -1 : 0;
+    if (turn != 0) {
+        TurnPage(turn, true);
+        keyPanel_ = 0;
+        light(0);
+        return true;
+    }
+    const int move = in.IsPushedRight() ? 1 : in.IsPushedLeft() ? -1 : 0;
+    if (move != 0 && keyPanel_ != 0) {
+        int next = keyPanel_ + move;
+        while (next >= 1 && next <= SlotScreenLayout::kMaxSlots && !Panel(next)) next += move;
+        if (next >= 1 && next <= SlotScreenLayout::kMaxSlots) keyPanel_ = next;
+        light(keyPanel_);
+        return true;
+    }
+    light(keyPanel_);
+    if (in.IsPushedDecide() && keyPanel_ != 0) {
+        ChooseSlot(keyPanel_);
+        return true;
     }
     return false;
 }
@@ -529,6 +596,8 @@ bool CGameDataSelector::ChoosePanel() {
 void CGameDataSelector::Update() {
     ++frameCounter;
     if (!g_Main) return;
+    // A question asked while the screen slides in does not hold the slide half-way.
+    if (phase == 0) Slide();
     if (g_Main->dialogOpen) return;
     if (plainQuestion_) {
         // The plain question releases the modal state as it goes; the screen still holds it.
@@ -544,7 +613,8 @@ void CGameDataSelector::Update() {
     CInput& in = g_Main->input;
     if (in.IsPushedCancel() && !closing) StartClosing();
     const int t = std::min(frameCounter, kSlideInFrames);
-    if (layoutLoaded && phase == 0) {
+    // The wheel (and, for the pointer's player, the arrows held) turns the pages.
+    if (layoutLoaded && phase == 0 && !in.keysInUse) {
         if (in.inputWord & inputbit::kUp) {
             TurnPage(-1, true);
             return;
@@ -554,10 +624,8 @@ void CGameDataSelector::Update() {
             return;
         }
     }
-    const int64_t w = g_Main->screenWidth;
-    if (phase == 0) {
-        slideOffset = float(w) - float(w * ((121 - t) * t / 2)) / float(kSlideInFrames * 61 / 2);
-    } else {
+    if (phase != 0) {
+        const int64_t w = g_Main->screenWidth;
         const int u = std::min(t, kSlideOutFrames);
         slideOffset = float(w * ((u + 1) * u / 2)) / float(kSlideOutFrames * 31 / 2);
     }
@@ -576,7 +644,8 @@ void CGameDataSelector::Update() {
         return;
     }
     if (closing || !layoutLoaded) return;
-    if (in.IsPushedDecide() && ChoosePanel()) return;
+    if (SteerPanels()) return;
+    if (!in.keysInUse && in.IsPushedDecide() && ChoosePanel()) return;
     if (!ctrl) return;
     switch (ctrl->decided) {
         case kPrevButton:
@@ -590,6 +659,16 @@ void CGameDataSelector::Update() {
             break;
         default:
             break;
+    }
+}
+
+void CGameDataSelector::Slide() {
+    const int64_t w = g_Main->screenWidth;
+    const int t = std::min(frameCounter, kSlideInFrames);
+    slideOffset = float(w) - float(w * ((121 - t) * t / 2)) / float(kSlideInFrames * 61 / 2);
+    if (CSpriteButtonCtrl* ctrl = Buttons()) {
+        ctrl->positionX = OriginX();
+        ctrl->positionY = OriginY();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/input/input.h"
 #include "core/task/task.h"
 #include "media/sound/sound.h"
 #include "media/sprite.h"
@@ -106,6 +107,7 @@ public:
     int32_t thumbX = 0, thumbY = 0, numberX = 0, numberY = 0;
     uint8_t hasThumbnail = 0, hasNumber = 0;
     uint8_t deleteShown = 0;
+    uint8_t keyLit = 0;  // the keys' focus stands on this panel
     CSurface* deleteNormal = nullptr;
     CSurface* deleteOver = nullptr;
     int32_t deleteX = 0, deleteY = 0;
@@ -163,6 +165,8 @@ public:
 
 private:
     void StartClosing();
+    // The slide in: the screen's place (and its buttons') for the frame count.
+    void Slide();
     void TurnPage(int delta, bool stepwise);
     bool OpenDialog(int which);
     void Confirmed();
@@ -170,6 +174,15 @@ private:
     void LockInputAfterAnswer();
     void CloseAfterLoad();
     bool ChoosePanel();
+    // Asks the question of slot n's panel (save, overwrite or load); true when one is up.
+    bool ChooseSlot(int n);
+    // The keys' focus over the panels: shown at the first press on the page's first panel, moved
+    // by left and right from panel to panel; up and down turn the page; decide chooses its panel.
+    // True when the update's presses are taken.
+    bool SteerPanels();
+    int FirstPanel() const;
+    CKeyFocus keyFocus_;
+    int32_t keyPanel_ = 0;  // the slot the keys' focus stands on, 0 none
     TaskHandle frozenChoice_;
     uint8_t plainQuestion_ = 0;  // the engine's own question is up (or was, until the next update)
     std::map<std::string, std::unique_ptr<CSurface>> pictures_;
