@@ -55,6 +55,9 @@ StepResult CAdvScript::ContWaitShooting() {
         world && g_AdvShootingSeams.getClearValue ? g_AdvShootingSeams.getClearValue(world) : 0;
     SetVariable("_STGCLEAR", double(clear));
     if (world && g_AdvShootingSeams.setActive) g_AdvShootingSeams.setActive(world, false);
+    // What the player holds as the stage hands back (arrows steering the ship, the fire button)
+    // is the stage's: the story takes it only once it is let go and pressed again.
+    if (g_Main) g_Main->input.HoldUntilReleased();
     // What the stage scripts and the engine set (a stage's clear flags) reaches the story, and
     // the file holds it however the episode ended.
     ExchangeGlobalFlags();

@@ -7,6 +7,7 @@
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
+#include "platform/plat_test.h"
 #include "tests/adv_commands/commands_fixture.h"
 
 namespace advcmd {
@@ -64,6 +65,29 @@ protected:
     EngineSeams savedEngine_;
     AdvShootingSeams savedAdv_;
 };
+
+// An arrow held through the hand-back (it steered the ship) is no press for the story: neither
+// at once nor when a held key would repeat; let go and pressed again, it presses.
+TEST_F(ShootingStage, AnArrowHeldAsTheStageHandsBackActsOnlyAfterAFreshPress) {
+    Start("TOLVIMAREX 1\nWAIT 100000\n");
+    Run(5);
+    plat::test::SetKey(plat::key::Up, true);
+    Run(3);
+    EndStage(1);
+    int presses = 0;
+    for (int i = 0; i < 120; ++i) {
+        Run(1);
+        presses += h.main().input.IsPushedUp() ? 1 : 0;
+    }
+    EXPECT_EQ(presses, 0);
+    EXPECT_NE(h.main().input.inputWord & inputbit::kUp, 0u) << "still held";
+    plat::test::SetKey(plat::key::Up, false);
+    Run(1);
+    plat::test::SetKey(plat::key::Up, true);
+    Run(1);
+    EXPECT_TRUE(h.main().input.IsPushedUp());
+    plat::test::SetKey(plat::key::Up, false);
+}
 
 constexpr const char* kBranching =
     "TOLVIMAREX 3\nIF _STGCLEAR = 1 THEN GOTO WON\nLOST = 1\nEND\nLABEL WON\nWON = 1\n";

@@ -477,8 +477,8 @@ TEST(ShootingFrontEnd, ASlotPastTheLastScriptedStageGoesOnAtTheLastOne) {
     ASSERT_EQ(r.status, 0) << r.err;
     // Stage 2 (300 frames) is still in play when stage 1 (150) would have ended.
     ExpectPictures({{&f[0], "player\\tolvimar\\life_icon.png", 32, 48},
-                    {&f[1], "system\\staffroll\\thanks.PNG", 0, 0},
-                    {&f[2], "system\\Title\\button\\menu_15_OLMODE.png", 50, 290}});
+                    {&f[1], "system\\staffroll\\thanks.PNG", 0, 0}});
+    ExpectTitleLitByTheKeys(f[2]);
     ExpectNoBoxButThePrologues(r.err);
     EXPECT_EQ(SlotRecord(game, 0).stage, 13);
 
