@@ -151,7 +151,9 @@ void CBacklogWindow::Update() {
         if (frameCounter >= kSlideFrames) {
             shown = 0;
             StopVoiceFile();
-            if (IAdvTextWindow* window = AdvTextWindow()) {
+            // The window came back as the backlog started to close; a scenario that closed it
+            // again meanwhile (its window closed for a shooting episode) keeps it closed.
+            if (IAdvTextWindow* window = AdvTextWindow(); window && window->IsShown()) {
                 window->OpenAndClear();
                 window->ShowCompanion();
             }

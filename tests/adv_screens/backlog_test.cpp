@@ -216,6 +216,24 @@ TEST_F(Backlog, OpeningHidesTheWindowAndClosingBringsItBack) {
     EXPECT_EQ(w.state, CAdvText::kOpen);
 }
 
+// The scenario goes on as the backlog slides out: a window it closes then (WINDOWCLOSE before a
+// shooting episode) stays closed once the backlog has gone.
+TEST_F(Backlog, AWindowClosedWhileTheBacklogSlidesOutStaysClosed) {
+    CBacklogWindow& b = Make();
+    CAdvText& w = Window();
+    w.Open();
+    h.RunFrames(30);
+    b.AddLine("a", "");
+    b.Open();
+    h.RunFrames(30);
+    b.Close();
+    h.RunFrames(5);
+    w.CloseAndClear();
+    h.RunFrames(60);
+    EXPECT_EQ(b.shown, 0);
+    EXPECT_EQ(w.state, CAdvText::kClosed);
+}
+
 TEST_F(Backlog, OpenAndCloseSoundsPlayAndTheVoiceStopsOnceClosed) {
     CBacklogWindow& b = Make();
     Wav("se\\log_open.wav");
