@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -1813,7 +1813,8 @@ TEST(GameProcess, DemoTownIconClickAnswersThroughThePicker) {
 // ribbon's medal lit (its card shown, then a cross-fade back), and the staff roll rising a pixel a
 // frame. A screen's 「おまけへもどる」 leads back to the extras menu, its 「タイトルへもどる」 to the title.
 namespace {
-constexpr uint32_t kExtrasBack = 0x181C38u, kBackButton = 0x3C5AA0u, kMedalOn = 0xF0C828u, kHeading = 0xE6AA3Cu;
+constexpr uint32_t kExtrasBack = 0x181C38u, kBackButton = 0x3C5AA0u, kMedalOn = 0xF0C828u,
+                   kHeading = 0xE6AA3Cu;
 
 std::string Clicks(std::initializer_list<std::pair<int, std::pair<int, int>>> clicks) {
     std::string input;
@@ -1933,7 +1934,8 @@ TEST_F(DemoExtras, SceneMenuReplaysTheEndingAndComesBack) {
 
 TEST_F(DemoExtras, MedalScreenAndStaffRoll) {
     // MEDALS; the ribbon's medal; decide closes its card; おまけへもどる; CREDITS.
-    std::string input = Clicks({{48, {1100, 350}}, {98, {200, 180}}}) + "@pump 160 key Z down\n@pump 162 key Z up\n" +
+    std::string input = Clicks({{48, {1100, 350}}, {98, {200, 180}}}) +
+                        "@pump 160 key Z down\n@pump 162 key Z up\n" +
                         Clicks({{218, {1100, 550}}, {278, {1100, 450}}});
     const auto f = Extras(input, {98, 140, 165, 200, 330, 350});
     ASSERT_EQ(f.size(), 6u);
@@ -1964,9 +1966,11 @@ TEST_F(DemoExtras, MedalScreenAndStaffRoll) {
 // The title's third choice opens the extras menu, whose 「タイトルへもどる」 leads to the title
 // again; so does the one on a screen the menu opened (the scene list).
 TEST_F(DemoExtras, TheTitleOpensTheExtrasAndBackLeadsToIt) {
-    vgtest::WriteBytes(game_->path("title.txt"),
-                       Clicks({{126, {640, 458}}, {248, {1100, 630}}, {376, {640, 458}}, {498, {1100, 250}},
-                               {560, {1100, 630}}}));
+    vgtest::WriteBytes(game_->path("title.txt"), Clicks({{126, {640, 458}},
+                                                         {248, {1100, 630}},
+                                                         {376, {640, 458}},
+                                                         {498, {1100, 250}},
+                                                         {560, {1100, 630}}}));
     fs::remove_all(game_->path("dumps"));
     const std::vector<int> at = {120, 220, 330, 470, 550, 650};
     RunResult r = game_->Run({"VG_MAX_FRAMES=650", "VG_INPUT=" + game_->path("title.txt"),
@@ -2000,13 +2004,15 @@ TEST(GameProcess, DemoSceneListShowsTheScenesPlayed) {
         RunResult scene = game.Run({std::string("VG_START_LABEL=") + p.label, "VG_MAX_FRAMES=20"});
         ASSERT_EQ(scene.status, 0) << scene.err;
         vgtest::WriteBytes(game.path("input.txt"), Clicks({{48, {1100, 250}}}));
-        RunResult r = game.Run({"VG_START_LABEL=EXTRAS", "VG_MAX_FRAMES=98", "VG_INPUT=" + game.path("input.txt"),
-                                "VG_DUMP_FRAMES=98", "VG_DUMP_DIR=" + game.path("dumps")});
+        RunResult r =
+            game.Run({"VG_START_LABEL=EXTRAS", "VG_MAX_FRAMES=98", "VG_INPUT=" + game.path("input.txt"),
+                      "VG_DUMP_FRAMES=98", "VG_DUMP_DIR=" + game.path("dumps")});
         ASSERT_EQ(r.status, 0) << r.err;
         const auto f = DumpsInOrder(game.path("dumps"), {98});
         ASSERT_EQ(f.size(), 1u);
         // A played scene's thumbnail; the locked cells alike, none giving its picture away.
-        const char* const thumbnails[] = {"thumbnail/flight.png", "thumbnail/lanterns.png", "thumbnail/shooting.png"};
+        const char* const thumbnails[] = {"thumbnail/flight.png", "thumbnail/lanterns.png",
+                                          "thumbnail/shooting.png"};
         const uint32_t locked = Rgb(f[0], 150 + 260 * (p.cell == 0 ? 1 : 0), 110);
         for (int cell = 0; cell < 3; ++cell) {
             const uint32_t shown = Rgb(f[0], 150 + 260 * cell, 110);
@@ -2154,7 +2160,8 @@ TEST(GameProcess, DemoCalendarNumbersTheDaysOfTheStorysMonth) {
     GameRun game;
     std::string input;
     for (int at = 100; at < 740; at += 20)
-        input += "@pump " + std::to_string(at) + " key Z down\n@pump " + std::to_string(at + 2) + " key Z up\n";
+        input +=
+            "@pump " + std::to_string(at) + " key Z down\n@pump " + std::to_string(at + 2) + " key Z up\n";
     vgtest::WriteBytes(game.path("input.txt"), input);
     RunResult r = game.Run({"VG_START_LABEL=DAY1", "VG_MAX_FRAMES=851", "VG_INPUT=" + game.path("input.txt"),
                             "VG_DUMP_FRAMES=850", "VG_DUMP_DIR=" + game.path("dumps")});
@@ -2163,7 +2170,8 @@ TEST(GameProcess, DemoCalendarNumbersTheDaysOfTheStorysMonth) {
     ASSERT_EQ(f.size(), 1u);
     // The weekday of 1 July 2026, counted in days from Thursday 1 January 1970.
     long days = 0;
-    for (int year = 1970; year < 2026; ++year) days += (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 366 : 365;
+    for (int year = 1970; year < 2026; ++year)
+        days += (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 366 : 365;
     for (int month : {31, 28, 31, 30, 31, 30}) days += month;
     const int first = int((4 + days) % 7);
     const auto ink = [&](int row, int col) {
@@ -2244,8 +2252,9 @@ TEST(GameProcess, DemoSlotTitleIsTheDayOfTheSave) {
     }
     save(940, 2);
     vgtest::WriteBytes(game.path("input.txt"), in.text());
-    RunResult r = game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=1301", "VG_INPUT=" + game.path("input.txt"),
-                            "VG_DUMP_FRAMES=1300", "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r =
+        game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=1301", "VG_INPUT=" + game.path("input.txt"),
+                  "VG_DUMP_FRAMES=1300", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     const auto f = DumpsInOrder(game.path("dumps"), {1300});
@@ -2279,16 +2288,17 @@ TEST(GameProcess, DemoAutosaveIsOnTheLastPageOfTheLoadScreenAndLoads) {
     using namespace demoslots;
     GameRun game;
     vgtest::WriteBytes(game.path("week.txt"), WeekInput(Device::kKeyboard, Plan::kStudy, {1244, 1544}, 1235));
-    RunResult week = game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=1236", "VG_INPUT=" + game.path("week.txt")});
+    RunResult week =
+        game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=1236", "VG_INPUT=" + game.path("week.txt")});
     ASSERT_EQ(week.status, 0) << week.err;
     ASSERT_TRUE(fs::exists(game.userFolder() + "/SaveData/slot048.vstrgl"));
     DemoInput in;
-    in.Click(130, 640, 368);                                              // つづきから
+    in.Click(130, 640, 368);                                                   // つづきから
     for (int i = 0; i < 7; ++i) in.Click(220 + 40 * i, kNextX, kPageButtonY);  // to the eighth page
-    in.Click(620, 930, 485).Click(670, kYesX, kAnswerY);                  // load slot 48
+    in.Click(620, 930, 485).Click(670, kYesX, kAnswerY);                       // load slot 48
     vgtest::WriteBytes(game.path("input.txt"), in.text());
-    RunResult r = game.Run({"VG_MAX_FRAMES=901", "VG_INPUT=" + game.path("input.txt"), "VG_DUMP_FRAMES=600,900",
-                            "VG_DUMP_DIR=" + game.path("dumps")});
+    RunResult r = game.Run({"VG_MAX_FRAMES=901", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=600,900", "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
     const auto f = DumpsInOrder(game.path("dumps"), {600, 900});
@@ -2302,7 +2312,8 @@ TEST(GameProcess, DemoAutosaveIsOnTheLastPageOfTheLoadScreenAndLoads) {
     // The sixth panel (from (660, 410)): the autosave's green rim, its number, its day; the first
     // panel of the page is empty and has only its number.
     const uint32_t rim = Rgb(f[0], 660, 480);
-    EXPECT_TRUE((rim >> 8 & 255) > 0xA0 && (rim >> 16) < 0x90 && (rim & 255) < 0xA0) << std::hex << rim << ": green";
+    EXPECT_TRUE((rim >> 8 & 255) > 0xA0 && (rim >> 16) < 0x90 && (rim & 255) < 0xA0)
+        << std::hex << rim << ": green";
     EXPECT_GT(light(f[0], 1040, 1150, 422, 444), 20) << "オート No.48";
     EXPECT_GT(light(f[0], 820, 900, 440, 466), 30) << "7月25日";
     EXPECT_EQ(light(f[0], 240, 600, 100, 220), 0) << "an empty panel";
