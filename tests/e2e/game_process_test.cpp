@@ -2434,6 +2434,8 @@ std::string KeysInput(Device device, const std::vector<std::pair<int, std::strin
 
 }  // namespace bykeys
 
+namespace {
+
 class DemoByKeysAlone : public ::testing::TestWithParam<Device> {};
 
 // Played without a mouse, by keyboard alone and by pad alone. First run, from the story's first
@@ -2502,3 +2504,5 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, DemoByKeysAlone, ::testing::Values(Device:
                          [](const ::testing::TestParamInfo<Device>& info) {
                              return std::string(info.param == Device::kKeyboard ? "Keyboard" : "Pad");
                          });
+
+}  // namespace
