@@ -126,8 +126,12 @@ CTitle::CTitle(bool keepMusic) {
             s->bgm.Current().Release();
     }
     // The title movie is optional: without its file the title picture shows, with no box.
-    if (!keepMusic && FileExists((g_DataFolder + kMovieFile).c_str()))
+    if (!keepMusic && FileExists((g_DataFolder + kMovieFile).c_str())) {
         movie.Load(false, true, true, kMovieFile);
+    } else if (CSoundObjects* s = MainSounds();
+               !keepMusic && s && FileExists((g_DataFolder + kMusicFile).c_str())) {
+        s->bgm.Play(kMusicFile, true, kMusicLoop);
+    }
     if (g_Main) {
         g_Main->fadeValue = -1.0f;
         FadeIn(kFadeInSpeed);

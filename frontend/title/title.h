@@ -55,6 +55,10 @@ public:
     static constexpr const char* kPictureFile = "system\\Title\\titleex.png";
     static constexpr const char* kMovieFile = "movie\\titleex.ogv";
     static constexpr const char* kStartSoundFile = "sound\\coin.wav";
+    // The front-end's menu music (the save-slot ring's, from the same loop point): the title after
+    // the opening plays it when the game has no title movie, whose soundtrack is the title's sound.
+    static constexpr const char* kMusicFile = "bgm\\menu1.ogg";
+    static constexpr int64_t kMusicLoop = 77062;
     static constexpr const char* kButtonFolder = "system\\Title\\button\\";
 
     enum State : int32_t {
@@ -89,7 +93,8 @@ public:
     static const int32_t kSecondSequence[kSequenceSteps + 1];
 
     // keepMusic: the music playing fades out (a screen of the front-end came back); otherwise it
-    // stops at once and the title movie plays (after the opening). The run is reset every time.
+    // stops at once and the title movie plays (after the opening), or without one the menu music.
+    // The run is reset every time.
     explicit CTitle(bool keepMusic);
     ~CTitle() override;
     void Update() override;

@@ -1,6 +1,9 @@
 #include "shooting/scenery/overlays.h"
 
 #include "core/app/cmain.h"
+#include "core/base/folders.h"
+#include "core/file/cfile.h"
+#include "media/sound/sound_objects.h"
 #include "platform/plat.h"
 #include "shooting/actors/enemy.h"
 #include "shooting/effects/effects.h"
@@ -158,6 +161,8 @@ CNotice::CNotice() {
         g_Main->fadeValue = -1.0f;
         g_Main->FadeToClear(COpening::kFadeSpeed);
     }
+    if (CSoundObjects* s = MainSounds(); s && FileExists((g_DataFolder + kMusicFile).c_str()))
+        s->bgm.Play(kMusicFile, false, 0);
 }
 
 void CNotice::Update() {

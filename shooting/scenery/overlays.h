@@ -85,6 +85,9 @@ public:
     static constexpr int32_t kSkipFrame = 600;
     static constexpr const char* kPictureFile = "system\\TEROP01.PNG";
     static constexpr const char* kMovieFile = "movie\\opening.ogv";
+    // Played once from the notice on, through the opening (when the game's data has it), so that
+    // the first screens are not silent.
+    static constexpr const char* kMusicFile = "bgm\\logo.ogg";
 
     CNotice();
     void Update() override;

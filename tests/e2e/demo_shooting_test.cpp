@@ -2,8 +2,13 @@
 // the field and are drawn there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/image.h"
 #include "tests/e2e/game_run.h"
@@ -44,6 +49,54 @@ TEST(DemoShootingEpisode, ScoutsFlyIntoTheFirstStage) {
             green += g > 150 && g > r + 30 && g > b + 60;
         }
     EXPECT_GT(green, 100) << "scouts in the field";
+}
+
+// The loudest sample of each stretch of frames of a headless mix dump (44100 Hz stereo int16).
+std::vector<int> LoudestByStretch(const std::string& wav, const std::vector<std::pair<int, int>>& frames) {
+    std::vector<int> loudest;
+    const size_t data = wav.find("data");
+    if (data == std::string::npos) return loudest;
+    const size_t start = data + 8;
+    const size_t count = (wav.size() - start) / 2;
+    auto sample = [&](size_t i) {
+        return int(
+            int16_t(uint16_t(uint8_t(wav[start + 2 * i])) | uint16_t(uint8_t(wav[start + 2 * i + 1])) << 8));
+    };
+    for (const auto& [from, to] : frames) {
+        int peak = 0;
+        for (size_t i = size_t(from) * 735 * 2; i < size_t(to) * 735 * 2 && i < count; ++i)
+            peak = std::max(peak, std::abs(sample(i)));
+        loudest.push_back(peak);
+    }
+    return loudest;
+}
+
+// The shooting game's front-end on the demo's data is never silent from its first screen: the
+// notice and the opening play the logo music, the title (which has no movie of its own here) the
+// menu music.
+TEST(DemoShootingFrontEnd, TheNoticeTheOpeningAndTheTitleAreNotSilent) {
+    vgtest::TempDir dir;
+    const efs::path root = dir.path();
+    efs::copy(efs::path(VG_SOURCE_DIR) / "demo", root / "work", efs::copy_options::recursive);
+    efs::create_directories(root / "xdg");
+    efs::create_directories(root / "home");
+    const std::string mix = (root / "mix.wav").string();
+    const e2e::RunResult r =
+        e2e::RunGame(root / "work",
+                     {"VG_MAX_FRAMES=700", "VG_AUDIO_DUMP=" + mix, "VG_DUMP_FRAMES=150,340,600",
+                      "VG_DUMP_DIR=" + (root / "dumps").string()},
+                     root / "xdg", root / "home", root / "stderr.txt", -1, {"--shooting"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    // The notice, the opening and the title stand in the frames the stretches are measured in.
+    for (int n : {150, 340, 600})
+        EXPECT_TRUE(efs::exists(root / "dumps" / ("frame-000" + std::to_string(n) + ".png")));
+    const std::vector<int> loudest =
+        LoudestByStretch(vgtest::ReadBytes(mix), {{60, 230}, {310, 350}, {450, 690}});
+    ASSERT_EQ(loudest.size(), 3u);
+    EXPECT_GT(loudest[0], 1000) << "the notice";
+    EXPECT_GT(loudest[1], 1000) << "the opening";
+    EXPECT_GT(loudest[2], 1000) << "the title";
 }
 
 }  // namespace
