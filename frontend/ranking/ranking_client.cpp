@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "core/app/cmain.h"
 #include "core/app/default_settings.h"
@@ -34,8 +35,8 @@ uint64_t U64At(const uint8_t* p) {
 }
 
 bool Unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 std::string EncodeKey(const std::string& key) {
@@ -94,13 +95,16 @@ CReplay (*InputStreams())[kReplayStreams] {
 }  // namespace
 
 const char CRankingClient::kQueryAll[] =
-    "?page=%d&key=&type=or&label=&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item=4&"
+    "?page=%d&key=&type=or&label=&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item="
+    "4&"
     "hor=1&max=%d&tpl=view&view=dammy";
 const char CRankingClient::kQueryByKey[] =
-    "?page=%d&key=%s&type=or&label=3&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item=4&"
+    "?page=%d&key=%s&type=or&label=3&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_"
+    "item=4&"
     "hor=1&max=%d&tpl=view&view=dammy";
 const char CRankingClient::kQueryByKeyExact[] =
-    "?page=%d&key=%s&type=eq&label=2&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item=4&"
+    "?page=%d&key=%s&type=eq&label=2&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_"
+    "item=4&"
     "hor=1&max=%d&tpl=view&view=dammy";
 
 int RankingPlayerType(const std::string& name) {
@@ -205,6 +209,8 @@ void CRankingClient::SetExMode() {
 
 void CRankingClient::LoadLocal() {
     count_ = 0;
+    failed_ = false;
+    pending_.reset();
     if (!g_GlobalFlag) return;
     const std::string wanted = mode_ == 1 ? "EXMODE" : "NORMALMODE";
     for (int i = 0; i < static_cast<int>(globalflag::kRankingRecordCount) && count_ < kMaxEntries; ++i) {
@@ -228,15 +234,51 @@ void CRankingClient::RequestByKeyExact(const std::string& key) {
     Request(FormatQuery(kQueryByKeyExact, key));
 }
 
-void CRankingClient::Request(const std::string& query) {
-    count_ = 0;
+// Reads nothing of the client but its settings, so that it can run on a thread of its own.
+void CRankingClient::RunFetch(Fetch& fetch, const std::string& query) const {
     CHTTP2 http;
     http.SetPort(port_);
     http.SetTimeouts(connectMs_, receiveMs_);
     http.SetDeadline(deadlineMs_);
     http.SetMaxResponseSize(kMaxBoardBytes);
-    if (!http.Post(profileUrl_, query)) return;
-    count_ = ParseRankingBoard(http.Response(), entries_.data(), kMaxEntries);
+    fetch.ok = http.Post(profileUrl_, query);
+    if (fetch.ok) fetch.count = ParseRankingBoard(http.Response(), fetch.entries.data(), kMaxEntries);
+}
+
+void CRankingClient::Request(const std::string& query) {
+    count_ = 0;
+    failed_ = false;
+    pending_.reset();
+    auto fetch = std::make_shared<Fetch>();
+    if (!background_) {
+        RunFetch(*fetch, query);
+        fetch->done = true;
+        pending_ = fetch;
+        Poll();
+        return;
+    }
+    // The thread holds its own copy of the settings and of the answer's place: a client (or a
+    // screen) gone before the answer leaves it nothing to touch.
+    auto settings = std::make_shared<CRankingClient>();
+    settings->SetServer(host_, port_);
+    settings->SetTimeouts(connectMs_, receiveMs_, deadlineMs_);
+    settings->profileUrl_ = profileUrl_;
+    std::thread([settings, fetch, query] {
+        settings->RunFetch(*fetch, query);
+        fetch->done = true;
+    }).detach();
+    pending_ = fetch;
+}
+
+bool CRankingClient::Poll() {
+    if (!pending_ || !pending_->done) return false;
+    const std::shared_ptr<Fetch> fetch = std::move(pending_);
+    pending_.reset();
+    failed_ = !fetch->ok;
+    count_ = fetch->count;
+    for (int i = 0; i < count_; ++i)
+        entries_[static_cast<size_t>(i)] = fetch->entries[static_cast<size_t>(i)];
+    return true;
 }
 
 bool CRankingClient::PlayNetReplay(int n, CReplay (&streams)[kReplayStreams]) {
@@ -269,11 +311,11 @@ bool CRankingClient::PlayLocalReplay(int n, CReplay (&streams)[kReplayStreams]) 
 }
 
 bool CRankingClient::PlayNetReplay(int n) {
-    CReplay (*streams)[kReplayStreams] = InputStreams();
+    CReplay(*streams)[kReplayStreams] = InputStreams();
     return streams && PlayNetReplay(n, *streams);
 }
 
 bool CRankingClient::PlayLocalReplay(int n) {
-    CReplay (*streams)[kReplayStreams] = InputStreams();
+    CReplay(*streams)[kReplayStreams] = InputStreams();
     return streams && PlayLocalReplay(n, *streams);
 }

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/input/replay.h"
@@ -21,8 +23,8 @@ public:
     const std::string& Field(int n) const { return fields[static_cast<size_t>(n - 1)]; }
 
     std::array<std::string, kFields> fields;
-    uint64_t score = 0;         // field 6 as an unsigned decimal number
-    int32_t localReplay = 0;    // the replay file number of a local record
+    uint64_t score = 0;       // field 6 as an unsigned decimal number
+    int32_t localReplay = 0;  // the replay file number of a local record
 };
 
 // The player type of a field-5 text: 0, 1 or 2 for the three named types, 3 for any other.
@@ -78,7 +80,22 @@ public:
     void RequestByKey(const std::string& key);
     void RequestByKeyExact(const std::string& key);
     // Posts the query to the profile script and reads the answer; an empty board on any failure.
+    // In the background (SetBackground) the request runs on a thread of its own and the board
+    // stays empty until Poll takes its answer in.
     void Request(const std::string& query);
+
+    // Board requests run off the calling thread: the frame loop never waits on the server.
+    void SetBackground(bool on) { background_ = on; }
+    // A board request is under way.
+    bool Loading() const { return pending_ != nullptr; }
+    // Takes a finished background answer in; true when it did (the board is then current).
+    bool Poll();
+    // Forgets the request under way: its thread ends by its own deadline and its answer is
+    // dropped.
+    void Cancel() { pending_.reset(); }
+    // The last board request failed (refused, unreachable, timed out, a status other than 200, an
+    // oversized answer), as against a board that is merely empty.
+    bool Failed() const { return failed_; }
 
     // The replay of entry n into the streams: the game record's difficulty and speed scale are set
     // from field 4 first (whatever follows), then the replay is fetched and checked whole before
@@ -99,6 +116,15 @@ public:
     CRankingEntry& Entry(int i) { return entries_[static_cast<size_t>(i)]; }
 
 private:
+    // A board fetched on a thread of its own.
+    struct Fetch {
+        std::atomic<bool> done{false};
+        bool ok = false;
+        int count = 0;
+        std::array<CRankingEntry, kMaxEntries> entries;
+    };
+    void RunFetch(Fetch& fetch, const std::string& query) const;
+
     void SetUrls(const char* profilePath, const char* basePath);
     bool HasEntry(int n) const { return n >= 0 && n < count_; }
 
@@ -109,4 +135,7 @@ private:
     std::string host_;
     int port_ = 80;
     int connectMs_ = kConnectTimeoutMs, receiveMs_ = kReceiveTimeoutMs, deadlineMs_ = kDeadlineMs;
+    bool background_ = false;
+    bool failed_ = false;
+    std::shared_ptr<Fetch> pending_;
 };

@@ -7,6 +7,7 @@
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "core/util/fastmath.h"
+#include "core/util/sjis.h"
 #include "core/util/text.h"
 #include "frontend/common/screen_helpers.h"
 #include "media/sound/sound_objects.h"
@@ -140,12 +141,33 @@ std::string ShownMachineName(std::string machine) {
     return machine;
 }
 
+std::string ClippedToColumns(const std::string& text, int columns) {
+    // The bytes that fit in `limit` columns, whole characters only.
+    auto fitting = [&text](int limit) {
+        size_t at = 0;
+        for (int used = 0; at < text.size();) {
+            const size_t width = SjisCharLen(text, at);
+            if (used + static_cast<int>(width) > limit) break;
+            used += static_cast<int>(width);
+            at += width;
+        }
+        return at;
+    };
+    if (fitting(columns) >= text.size()) return text;
+    return text.substr(0, fitting(std::max(columns - 2, 0))) + "..";
+}
+
 // ---- rows ----
 
-CRankingSub::CRankingSub(float px, float py, CSurface* barPicture, CSurface* barHighlight, CSprite* rankDigits,
-                         int rank, uint64_t value, CSurface* replayPicture, CSurface* replayHighlight,
-                         const std::string& name, const std::string& machine)
-    : x(px), y(py), bar(barPicture), replay(replayPicture), replayOver(replayHighlight), barOver(barHighlight),
+CRankingSub::CRankingSub(float px, float py, CSurface* barPicture, CSurface* barHighlight,
+                         CSprite* rankDigits, int rank, uint64_t value, CSurface* replayPicture,
+                         CSurface* replayHighlight, const std::string& name, const std::string& machine)
+    : x(px),
+      y(py),
+      bar(barPicture),
+      replay(replayPicture),
+      replayOver(replayHighlight),
+      barOver(barHighlight),
       score(value) {
     kind = kTaskKind;
     SetPriority(kTaskPriority);
@@ -157,8 +179,20 @@ CRankingSub::CRankingSub(float px, float py, CSurface* barPicture, CSurface* bar
     ShowNumber(scoreFigure, WorldSpriteOrNull(WorldSprite::kScoreDigits), score, first ? 1.5f : 1.0f,
                first ? 2.0f : 1.3f);
     ShowNumber(rankFigure, rankDigits, static_cast<uint64_t>(rank), first ? 1.5f : 1.0f, first ? 1.5f : 1.0f);
-    SetUpText(nameText, 16, true, name);
-    SetUpText(machineText, 10, true, ShownMachineName(machine));
+    // The widest score (20 digits) shrinks into its column instead of running into the rank's.
+    const float fit = (kScoreRight - kScoreLeft) / ScoreWidth();
+    if (fit < 1.0f) {
+        scoreFigure.scale *= fit;
+        scoreFigure.firstDigitScale *= fit;
+    }
+    SetUpText(nameText, 16, true, ClippedToColumns(name, kNameColumns));
+    SetUpText(machineText, 10, true, ClippedToColumns(ShownMachineName(machine), kMachineColumns));
+}
+
+float CRankingSub::ScoreWidth() const {
+    const float digits = static_cast<float>(scoreFigure.text.size());
+    const float first = scoreFigure.firstDigitScaled ? scoreFigure.firstDigitScale : scoreFigure.scale;
+    return static_cast<float>(scoreFigure.digitWidth) * (scoreFigure.scale * (digits - 1.0f) + first);
 }
 
 bool CRankingSub::MouseInside() const {
@@ -177,16 +211,16 @@ void CRankingSub::Draw() {
     if (!visible) return;
     const float a = std::clamp(alpha, 0.0f, 1.0f);
     if (bar && bar->loaded) bar->Draw(x, y, a, 0);
-    machineText.Draw(x + 450.0f, y + 18.0f, a);
-    nameText.Draw(x + 450.0f, y + 2.0f, a);
+    machineText.Draw(x + kTextLeft, y + 18.0f, a);
+    nameText.Draw(x + kTextLeft, y + 2.0f, a);
     if (hovered || selected) highlight = 1.0f;
     if (barOver && barOver->loaded) barOver->Draw(x, y - 5.0f, std::clamp(highlight, 0.0f, 1.0f), 0);
     if (highlight > 0.0f) highlight -= 0.05f;
-    scoreFigure.Draw(static_cast<int>(x + 390.0f), static_cast<int>(y + 16.0f));
-    rankFigure.Draw(static_cast<int>(x + 112.0f), static_cast<int>(y + 14.0f));
-    if (replay && replay->loaded) replay->Draw(x + 810.0f, y, a, 0);
+    scoreFigure.Draw(static_cast<int>(x + kScoreRight), static_cast<int>(y + 16.0f));
+    rankFigure.Draw(static_cast<int>(x + kRankRight), static_cast<int>(y + 14.0f));
+    if (replay && replay->loaded) replay->Draw(x + kReplayLeft, y, a, 0);
     if ((hovered || selected) && replayOver && replayOver->loaded)
-        replayOver->Draw(x + 810.0f, y, (FastSin(0.1f * static_cast<float>(frame)) + 1.0f) * 0.5f, 0);
+        replayOver->Draw(x + kReplayLeft, y, (FastSin(0.1f * static_cast<float>(frame)) + 1.0f) * 0.5f, 0);
 }
 
 CRankingSub2::CRankingSub2(int rank, uint64_t value, const std::string& barPicture, const std::string& name)
@@ -198,7 +232,8 @@ CRankingSub2::CRankingSub2(int rank, uint64_t value, const std::string& barPictu
     const bool first = rank == 1;
     ShowNumber(scoreFigure, WorldSpriteOrNull(WorldSprite::kScoreDigits), score, first ? 1.5f : 1.0f,
                first ? 2.0f : 1.3f);
-    ShowNumber(rankFigure, &rankDigits, static_cast<uint64_t>(rank), first ? 1.5f : 1.0f, first ? 1.5f : 1.0f);
+    ShowNumber(rankFigure, &rankDigits, static_cast<uint64_t>(rank), first ? 1.5f : 1.0f,
+               first ? 1.5f : 1.0f);
     SetUpText(nameText, 16, false, name);
 }
 
@@ -224,7 +259,8 @@ CRanking::CRanking() {
     kind = kTaskKind;
     SetPriority(kTaskPriority);
     for (int type = 0; type < 4; ++type)
-        for (int v = 0; v < 6; ++v) barPictures[static_cast<size_t>(type * 6 + v)].Load(false, false, true, BarPictureName(type, v));
+        for (int v = 0; v < 6; ++v)
+            barPictures[static_cast<size_t>(type * 6 + v)].Load(false, false, true, BarPictureName(type, v));
     barOver.Load(false, false, true, kBarOverPicture);
     window.Load(false, false, true, kWindowPicture);
     rankDigits.Load(true, false, false, false, kRankDigits);
@@ -236,6 +272,9 @@ CRanking::CRanking() {
     if (auto* panel = new CInformation(kInformationPicture, 535.0f)) information = panel->Handle();
 
     // The screen opens on board 0, the EX-mode local records: its list is loaded in EX mode.
+    client.SetBackground(true);
+    SetUpText(loadingText, 20, true, "読み込み中…");
+    SetUpText(refusedText, 20, true, "ランキングサーバーから読み込めませんでした");
     LoadRankingBoard(client, 0);
     CreateRows();
     if (g_Main) {
@@ -274,7 +313,8 @@ CRankingSub* CRanking::CreateRow(int rank, int entry, float x, float y) {
 void CRanking::CreateRows() {
     rowCount = client.Count();
     for (int i = 0; i < rowCount; ++i) {
-        CRankingSub* row = CreateRow(i + 1, i, originX + 55.0f, originY + 43.0f + kRowStep * static_cast<float>(i));
+        CRankingSub* row =
+            CreateRow(i + 1, i, originX + 55.0f, originY + 43.0f + kRowStep * static_cast<float>(i));
         rows[static_cast<size_t>(i)] = row ? row->Handle() : TaskHandle();
         // Only the first window of rows is shown before the first update places them.
         if (row && i >= kWindowRows) row->visible = 0;
@@ -336,6 +376,7 @@ void CRanking::Update() {
     if (!leaving && in.IsPushedCancel()) {
         PlayWorldSound(WorldSound::kCancel);
         leaving = 1;
+        client.Cancel();  // a board still awaited is dropped
         m.FadeToBlack(kFadeSpeed);
     }
     if (leaving && m.fadeValue == -1.0f) {
@@ -357,9 +398,12 @@ void CRanking::Update() {
         scroll = 0.0f;
         PlayWorldSound(WorldSound::kOver);
         DeleteRows();
+        replayRefused = 0;
         LoadRankingBoard(client, board);
-        CreateRows();
+        if (!client.Loading()) CreateRows();
     }
+    if (client.Loading() && client.Poll()) CreateRows();
+    if (client.Loading()) return;  // nothing to choose yet
 
     if (in.IsPushedDecide() || in.IsPushedP()) {
         for (int i = 0; i < kMaxRows; ++i) {
@@ -371,6 +415,7 @@ void CRanking::Update() {
                 g_StageSeams.createClickBurst(row->x, row->y, static_cast<float>(row->width),
                                               static_cast<float>(row->height));
             const bool loaded = board <= 1 ? client.PlayLocalReplay(i) : client.PlayNetReplay(i);
+            replayRefused = loaded ? 0 : 1;
             if (loaded) {
                 OpenStageDialog();
                 replayRequested = 1;
@@ -443,7 +488,8 @@ void CRanking::StartReplay() {
         g_GameData->SetExMode(e.Field(10) == "EXMODE" ? 1 : 0);
     }
     KillOthersOfKind(kTaskKind);
-    new CRankingSub2(selectedEntry + 1, e.score, GetBarPictureName(selectedEntry, selectedEntry + 1), e.Field(7));
+    new CRankingSub2(selectedEntry + 1, e.score, GetBarPictureName(selectedEntry, selectedEntry + 1),
+                     e.Field(7));
     if (auto* s = new CStage(stageNumber, true)) stage = s->Handle();
     delete this;
 }
@@ -457,8 +503,15 @@ void CRanking::Draw() {
     const int mod = frame % 32;
     const float alpha = static_cast<float>(32 - mod) / 32.0f;
     const float scale = static_cast<float>(64 - mod) / 48.0f;
-    if (arrowLeft.loaded) arrowLeft.DrawScaled(250.0f - static_cast<float>(mod), 88.0f, scale, scale, alpha, true);
-    if (arrowRight.loaded) arrowRight.DrawScaled(770.0f + static_cast<float>(mod), 88.0f, scale, scale, alpha, true);
+    if (arrowLeft.loaded)
+        arrowLeft.DrawScaled(250.0f - static_cast<float>(mod), 88.0f, scale, scale, alpha, true);
+    if (arrowRight.loaded)
+        arrowRight.DrawScaled(770.0f + static_cast<float>(mod), 88.0f, scale, scale, alpha, true);
+    if (client.Loading()) {
+        loadingText.Draw(kNoticeX, kNoticeY, frame % 40 < 30 ? 1.0f : 0.4f);
+    } else if (client.Failed() || replayRefused) {
+        refusedText.Draw(kNoticeX, kNoticeY, 1.0f);
+    }
 }
 
 std::vector<std::string> RankingScreenFiles() {

@@ -2,7 +2,9 @@
 // online ones also by difficulty and by player type), up to 100 rows shown ten at a time with a
 // keyboard cursor and mouse hover. Choosing a row loads that record's replay, a stage dialog asks
 // which stage of the run to watch, and after a fade to black the stage plays back under a header
-// row. Cancel leads back to the title.
+// row. Cancel leads back to the title. An online board is fetched off the game thread: the screen
+// keeps drawing with a loading mark, cancel leaves at once, and a refused board or replay says so
+// in one line.
 #pragma once
 
 #include <array>
@@ -37,6 +39,9 @@ void LoadRankingBoard(CRankingClient& client, int board);
 std::string RankingBarPicture(const CRankingEntry& entry, int rank);
 // The machine name as shown: every "Intel(R)", "(TM)" and blank removed.
 std::string ShownMachineName(std::string machine);
+// The text cut to at most `columns` columns (a single-byte character one, a double-byte one two,
+// never split), ".." ending a text that was cut.
+std::string ClippedToColumns(const std::string& text, int columns);
 
 // A row of the board.
 class CRankingSub : public Task {
@@ -44,13 +49,23 @@ public:
     static constexpr int32_t kTaskKind = 35;
     static constexpr float kTaskPriority = 2200.0f;
 
-    CRankingSub(float x, float y, CSurface* bar, CSurface* barOver, CSprite* rankDigits, int rank, uint64_t score,
-                CSurface* replay, CSurface* replayOver, const std::string& name, const std::string& machine);
+    CRankingSub(float x, float y, CSurface* bar, CSurface* barOver, CSprite* rankDigits, int rank,
+                uint64_t score, CSurface* replay, CSurface* replayOver, const std::string& name,
+                const std::string& machine);
     void Update() override;
     void Draw() override;
 
     // The mouse strictly inside the bar rectangle.
     bool MouseInside() const;
+
+    // The columns of a row, relative to its bar: the rank ends at kRankRight, the score (right
+    // aligned) stands between kScoreLeft and kScoreRight, shrunk to fit when it is too wide; the
+    // name and machine texts run from kTextLeft and are cut before the replay button.
+    static constexpr float kRankRight = 112.0f, kScoreLeft = 130.0f, kScoreRight = 390.0f;
+    static constexpr float kTextLeft = 450.0f, kReplayLeft = 810.0f;
+    static constexpr int kNameColumns = 44, kMachineColumns = 72;  // at 8 and 5 pixels a column
+    // The width the score's digits take.
+    float ScoreWidth() const;
 
     int32_t frame = 0;
     float x, y;
@@ -136,6 +151,10 @@ public:
     TaskHandle information;
     int32_t board = 0, shownBoard = 0;
     TaskHandle stageDialog;
+    // Drawn over the board while its answer is awaited, and when the server refused it or a replay.
+    CText loadingText, refusedText;
+    uint8_t replayRefused = 0;
+    static constexpr float kNoticeX = 330.0f, kNoticeY = 300.0f;
 
 private:
     void StartReplay();

@@ -3,6 +3,7 @@
 // and what a frame shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "frontend/ranking/ranking_screen.h"
 #include "media/button/button.h"
 #include "media/button/button_ctrl.h"
+#include "platform/display/display.h"
 #include "platform/gfx/image.h"
 #include "platform/input/input.h"
 #include "platform/plat_test.h"
@@ -45,7 +47,8 @@ std::string Records(int n) {
     std::string body;
     for (int i = 1; i <= n; ++i)
         body += Record(std::to_string(i), i % 2 ? "HARD" : "EASY", "PELZORIN-MAN", std::to_string(10000 - i),
-                       "P" + std::to_string(i), "EXMODE", "r" + std::to_string(i) + ".rep") + "\n";
+                       "P" + std::to_string(i), "EXMODE", "r" + std::to_string(i) + ".rep") +
+                "\n";
     return body;
 }
 
@@ -62,14 +65,15 @@ protected:
         CreateDirectoryPath(g_DataFolder + "System\\Ranking\\");
         for (const char* type : {"tolv", "pelz", "qsra", "dark"})
             for (const char* variant : {"", "_easy", "_hard", "_no1", "_no1_easy", "_no1_hard"})
-                vgtest::WritePngFile(h.DataDisk() + "System/ranking/bar_" + type + variant + ".png", bar, kBarWidth,
-                                     kBarHeight);
+                vgtest::WritePngFile(h.DataDisk() + "System/ranking/bar_" + type + variant + ".png", bar,
+                                     kBarWidth, kBarHeight);
         g_GlobalFlag->SetFurthestStage(4);
         plat::InvalidatePathCache();
         plat::test::ClearMessageBoxes();
     }
     ~RankingScreen() override {
-        for (int k : {plat::key::Up, plat::key::Down, plat::key::Left, plat::key::Right, plat::key::Z, plat::key::X})
+        for (int k :
+             {plat::key::Up, plat::key::Down, plat::key::Left, plat::key::Right, plat::key::Z, plat::key::X})
             plat::test::SetKey(k, false);
         g_StageSeams = saved_;
     }
@@ -83,12 +87,21 @@ protected:
         return screen;
     }
     static CRanking* Screen() { return First<CRanking>(); }
-    // Switches to a board by setting the index the arrows change; the next frame loads it.
+    // Switches to a board by setting the index the arrows change; the next frame asks for it and
+    // the frames after it run until its answer (fetched off the game thread) is in.
     void ShowBoard(CRanking* screen, int board, const std::string& answer) {
         if (!answer.empty()) server.Queue({Ok(answer)});
         screen->board = board;
         h.RunFrames(1);
         ASSERT_EQ(screen->shownBoard, board);
+        WaitForBoard(screen);
+    }
+    void WaitForBoard(CRanking* screen) {
+        for (int i = 0; i < 2000 && screen->client.Loading(); ++i) {
+            plat::SleepMs(2);
+            h.RunFrames(1);
+        }
+        ASSERT_FALSE(screen->client.Loading());
     }
     static std::vector<int> ShownRows(CRanking* screen) {
         std::vector<int> shown;
@@ -106,31 +119,47 @@ protected:
 TEST_F(RankingScreen, BoardsPostTheirQueriesAndListTheAnswer) {
     CRanking* screen = Open();
     for (const auto& box : plat::test::MessageBoxes())
-        EXPECT_EQ(box.text.find("anking"), std::string::npos) << "every file of the screen exists: " << box.text;
+        EXPECT_EQ(box.text.find("anking"), std::string::npos)
+            << "every file of the screen exists: " << box.text;
     EXPECT_EQ(screen->board, 0);
     EXPECT_EQ(screen->client.Mode(), 1) << "board 0 lists the EX-mode local records";
-    const char* tail = "&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item=4&hor=1&max=100&tpl=view&view=dammy\n";
+    const char* tail =
+        "&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item=4&hor=1&max=100&tpl=view&view="
+        "dammy\n";
     auto all = [&] { return std::string("?page=1&key=&type=or&label=&key3=") + tail; };
-    auto byKey = [&](const char* k) { return std::string("?page=1&key=") + k + "&type=or&label=3&key3=" + tail; };
-    auto exact = [&](const char* k) { return std::string("?page=1&key=") + k + "&type=eq&label=2&key3=" + tail; };
+    auto byKey = [&](const char* k) {
+        return std::string("?page=1&key=") + k + "&type=or&label=3&key3=" + tail;
+    };
+    auto exact = [&](const char* k) {
+        return std::string("?page=1&key=") + k + "&type=eq&label=2&key3=" + tail;
+    };
     const struct {
         int board;
         const char* path;
         std::string body;
     } expected[] = {
-        {2, "/tolvimarex31/profile.cgi", all()},       {3, "/tolvimarex31/profile.cgi", exact("EASY")},
-        {4, "/tolvimarex31/profile.cgi", exact("NORMAL")}, {5, "/tolvimarex31/profile.cgi", exact("HARD")},
-        {6, "/tolvimarex31/profile.cgi", byKey("TOLVIMAR")}, {7, "/tolvimarex31/profile.cgi", byKey("PELZORIN")},
-        {8, "/tolvimarex31/profile.cgi", byKey("QUESSRA")}, {9, "/tolvimarex31/profile.cgi", byKey("DARKTOLVIMAR")},
-        {10, "/tolvimar31/profile.cgi", all()},        {11, "/tolvimar31/profile.cgi", exact("EASY")},
-        {12, "/tolvimar31/profile.cgi", exact("NORMAL")}, {13, "/tolvimar31/profile.cgi", exact("HARD")},
-        {14, "/tolvimar31/profile.cgi", byKey("TOLVIMAR")}, {15, "/tolvimar31/profile.cgi", byKey("PELZORIN")},
-        {16, "/tolvimar31/profile.cgi", byKey("QUESSRA")}, {17, "/tolvimar31/profile.cgi", byKey("DARKTOLVIMAR")},
+        {2, "/tolvimarex31/profile.cgi", all()},
+        {3, "/tolvimarex31/profile.cgi", exact("EASY")},
+        {4, "/tolvimarex31/profile.cgi", exact("NORMAL")},
+        {5, "/tolvimarex31/profile.cgi", exact("HARD")},
+        {6, "/tolvimarex31/profile.cgi", byKey("TOLVIMAR")},
+        {7, "/tolvimarex31/profile.cgi", byKey("PELZORIN")},
+        {8, "/tolvimarex31/profile.cgi", byKey("QUESSRA")},
+        {9, "/tolvimarex31/profile.cgi", byKey("DARKTOLVIMAR")},
+        {10, "/tolvimar31/profile.cgi", all()},
+        {11, "/tolvimar31/profile.cgi", exact("EASY")},
+        {12, "/tolvimar31/profile.cgi", exact("NORMAL")},
+        {13, "/tolvimar31/profile.cgi", exact("HARD")},
+        {14, "/tolvimar31/profile.cgi", byKey("TOLVIMAR")},
+        {15, "/tolvimar31/profile.cgi", byKey("PELZORIN")},
+        {16, "/tolvimar31/profile.cgi", byKey("QUESSRA")},
+        {17, "/tolvimar31/profile.cgi", byKey("DARKTOLVIMAR")},
     };
     for (int b = 1; b < 18; ++b) {
         if (b >= 2) server.Queue({Ok(Records(b % 4))});
         Tap(plat::key::Right);
         ASSERT_EQ(screen->shownBoard, b);
+        WaitForBoard(screen);
         const int rows = b >= 2 ? b % 4 : 0;
         EXPECT_EQ(screen->rowCount, rows) << b;
         for (int i = 0; i < rows; ++i) {
@@ -143,7 +172,8 @@ TEST_F(RankingScreen, BoardsPostTheirQueriesAndListTheAnswer) {
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 16u);
     for (size_t i = 0; i < 16; ++i) {
-        EXPECT_EQ(RequestLine(requests[i]), std::string("POST ") + expected[i].path + " HTTP/1.1") << expected[i].board;
+        EXPECT_EQ(RequestLine(requests[i]), std::string("POST ") + expected[i].path + " HTTP/1.1")
+            << expected[i].board;
         EXPECT_EQ(BodyOf(requests[i]), expected[i].body) << expected[i].board;
     }
     Tap(plat::key::Right);
@@ -179,7 +209,8 @@ TEST_F(RankingScreen, KeyboardScrollsAWindowOfTenRows) {
         std::vector<int> window;
         for (int i = s.first; i < s.first + 10; ++i) window.push_back(i);
         EXPECT_EQ(ShownRows(screen), window) << s.what;
-        for (int i = 0; i < 100; ++i) EXPECT_EQ(screen->Row(i)->selected, i == s.cursor - 1 ? 1 : 0) << s.what;
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(screen->Row(i)->selected, i == s.cursor - 1 ? 1 : 0) << s.what;
     }
     // The shown rows stand 35 pixels apart once the scroll has settled.
     h.RunFrames(60);
@@ -199,9 +230,14 @@ TEST_F(RankingScreen, AnEmptyOrUnreachableBoardShowsNoRows) {
     server.Queue({Status(500, Records(3))});
     ShowBoard(screen, 2, "");
     EXPECT_EQ(screen->rowCount, 0);
+    EXPECT_TRUE(screen->client.Failed()) << "the refusal is said on the screen";
+    ShowBoard(screen, 4, " ");
+    EXPECT_EQ(screen->rowCount, 0);
+    EXPECT_FALSE(screen->client.Failed()) << "an empty board is no refusal";
     screen->client.SetServer("127.0.0.1", 1);  // nothing listens on port 1
     ShowBoard(screen, 3, "");
     EXPECT_EQ(screen->rowCount, 0);
+    EXPECT_TRUE(screen->client.Failed());
     Tap(plat::key::Down);
     Tap(plat::key::Z);
     EXPECT_EQ(screen->cursor, 0);
@@ -315,6 +351,47 @@ TEST_F(RankingScreen, TheMouseChoosesShownRowsOnly) {
     ASSERT_EQ(server.Requests().size(), before + 1);
     EXPECT_EQ(RequestLine(server.Requests().back()), "GET /tolvimar31/r5.rep HTTP/1.0");
     EXPECT_EQ(screen->selectedEntry, 4);
+    EXPECT_EQ(screen->replayRefused, 1) << "the refused replay is said on the screen";
+}
+
+// A board the server is slow to answer: the frames go on while it is awaited, with the loading
+// mark drawn over the board, and cancel leaves for the title at once, dropping the request; a
+// refused board then says so in one line where the mark stood.
+TEST_F(RankingScreen, ASlowBoardKeepsTheScreenDrawingAndCancelLeavesAtOnce) {
+    CRanking* screen = Open();
+    screen->client.SetTimeouts(1000, 5000, 6000);
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(M().mainSurface);
+    auto litPixels = [s] {
+        plat::FinishPresent();  // the drawing threads are done with the last frame
+        int lit = 0;
+        for (int y = int(CRanking::kNoticeY); y < int(CRanking::kNoticeY) + 24; ++y)
+            for (int x = int(CRanking::kNoticeX); x < int(CRanking::kNoticeX) + 200; ++x)
+                lit += (s->pixels[y * s->stride + x] & 0xFFu) > 0xC0u;
+        return lit;
+    };
+    h.RunFrames(2);
+    const int before = litPixels();
+    server.Queue({"", true});  // the head never comes
+    screen->board = 10;
+    h.RunFrames(30);
+    EXPECT_TRUE(screen->client.Loading()) << "thirty frames ran while the board was awaited";
+    EXPECT_EQ(screen->rowCount, 0);
+    EXPECT_GT(litPixels(), before + 20) << "the loading mark";
+    Tap(plat::key::X);
+    int frames = 0;
+    for (; frames < 120 && Screen(); ++frames) h.RunFrames(1);
+    EXPECT_EQ(Screen(), nullptr);
+    EXPECT_LE(frames, 60) << "within a second of frames";
+    EXPECT_EQ(g_titles, 1);
+
+    // A refusal in place of the mark (nothing listens on port 1; the server is still held by the
+    // dropped request).
+    CRanking* again = Open();
+    again->client.SetServer("127.0.0.1", 1);
+    ShowBoard(again, 10, "");
+    h.RunFrames(10);  // a late frame may go undrawn: several frames, the last ones drawn
+    EXPECT_TRUE(again->client.Failed());
+    EXPECT_GT(litPixels(), before + 20) << "the refusal's line";
 }
 
 // Board 1 with two local records: their bars, and nothing below them.
@@ -332,6 +409,41 @@ TEST_F(RankingScreen, FrameShowsTheLocalRecordsBars) {
     EXPECT_EQ(pixel(left, 113 + 43 + 25), kBarColour & 0xFFFFFFu);
     EXPECT_EQ(pixel(left, 113 + 43 + 35 + 25), kBarColour & 0xFFFFFFu);
     EXPECT_NE(pixel(left, 113 + 43 + 70 + 25), kBarColour & 0xFFFFFFu);
+}
+
+// The widest score shrinks into its column, clear of the rank's; names and machine names are cut to
+// their columns (whole double-byte characters, two dots for the rest); what fits stays as it is.
+TEST_F(RankingScreen, RowFieldsStayInTheirColumns) {
+    const struct {
+        std::string text;
+        int columns;
+        std::string shown;
+    } cuts[] = {
+        {"Taro", 44, "Taro"},
+        {std::string(44, 'a'), 44, std::string(44, 'a')},
+        {std::string(45, 'a'), 44, std::string(42, 'a') + ".."},
+        {"\x82\xA0\x82\xA2\x82\xA4", 5, "\x82\xA0.."},  // three double-byte characters in five columns
+        {"a\x82\xA0\x82\xA2", 4, "a.."},                // never half a character
+    };
+    for (const auto& c : cuts) EXPECT_EQ(tolvimar::ClippedToColumns(c.text, c.columns), c.shown) << c.text;
+
+    Open();
+    const std::string longName(300, 'N');
+    auto* row = new tolvimar::CRankingSub(0.0f, 0.0f, nullptr, nullptr, nullptr, 1, UINT64_MAX, nullptr,
+                                          nullptr, longName, std::string(300, 'M'));
+    EXPECT_EQ(row->scoreFigure.text, "18446744073709551615");
+    EXPECT_LE(row->ScoreWidth(),
+              tolvimar::CRankingSub::kScoreRight - tolvimar::CRankingSub::kScoreLeft + 0.01f);
+    EXPECT_GT(row->ScoreWidth(),
+              0.9f * (tolvimar::CRankingSub::kScoreRight - tolvimar::CRankingSub::kScoreLeft))
+        << "shrunk no more than it must";
+    EXPECT_EQ(tolvimar::ClippedToColumns(longName, tolvimar::CRankingSub::kNameColumns),
+              std::string(42, 'N') + "..");
+    auto* narrow = new tolvimar::CRankingSub(0.0f, 0.0f, nullptr, nullptr, nullptr, 2, 12345, nullptr,
+                                             nullptr, "A", "B");
+    EXPECT_FLOAT_EQ(narrow->scoreFigure.scale, 1.0f) << "a score that fits keeps its size";
+    delete row;
+    delete narrow;
 }
 
 }  // namespace
