@@ -476,8 +476,8 @@ TEST(ShootingFrontEnd, ASlotPastTheLastScriptedStageGoesOnAtTheLastOne) {
     const std::vector<Frame> f = PlayFrontEnd(game, again, 2100, {1150, 1450, 2100}, r);
     ASSERT_EQ(r.status, 0) << r.err;
     // Stage 2 (300 frames) is still in play when stage 1 (150) would have ended.
-    ExpectPictures({{&f[0], "player\\tolvimar\\life_icon.png", 32, 48},
-                    {&f[1], "system\\staffroll\\thanks.PNG", 0, 0}});
+    ExpectPictures(
+        {{&f[0], "player\\tolvimar\\life_icon.png", 32, 48}, {&f[1], "system\\staffroll\\thanks.PNG", 0, 0}});
     ExpectTitleLitByTheKeys(f[2]);
     ExpectNoBoxButThePrologues(r.err);
     EXPECT_EQ(SlotRecord(game, 0).stage, 13);
@@ -496,6 +496,47 @@ TEST(ShootingFrontEnd, ASlotPastTheLastScriptedStageGoesOnAtTheLastOne) {
     EXPECT_NE(r.err.find(" 3 ", box), std::string::npos) << r.err.substr(box);
     EXPECT_EQ(r.err.find("[msgbox]", box + 1), std::string::npos) << r.err.substr(box);
     EXPECT_EQ(SlotRecord(game, 0).stage, 3);
+}
+
+// A stage that waits on a line of its message box is not held for ever: a player who keeps the
+// fire button down from the character select on, and one who presses nothing, both see the line
+// go on by itself, the stage clear and the completed run reach the thank-you screen and the
+// title; the held button gets there sooner.
+TEST(ShootingFrontEnd, AStageMessageGoesOnForAHeldOrAnIdleFireButton) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "idle");
+        ShootingGame game;
+        const std::string script = vgtest::ReadBytes(game.work() + "/data/scripts/script.x");
+        ASSERT_FALSE(script.empty());
+        vgtest::WriteBytes(game.work() + "/data/scripts/script.x",
+                           script +
+                               "\nfunction Stage1()\n  StgPlayer_Create()\n  Text(\"line\")\n"
+                               "  while not GetPrompt() do coroutine.yield() end\n  CloseTextWindow()\n"
+                               "  Shooting_StageClear()\n  Screen_BlackOut()\n"
+                               "  while true do coroutine.yield() end\nend\nStage2 = nil\n");
+        InputScript in;
+        in.Tap(430, "Z").Tap(470, "DOWN").Tap(474, "UP").Tap(480, "Z");
+        in.Tap(640, "Z").Tap(650, "RIGHT").Tap(654, "LEFT").Tap(720, "Z");
+        in.Tap(760, "DOWN").Tap(770, "Z");
+        in.Tap(910, "RETURN");
+        in.Tap(926, "RIGHT").Tap(930, "LEFT").Tap(976, "Z");
+        std::string text = in.text();
+        text += held ? "@pump 1116 key Z down\n" : "@pump 1116 key Z down\n@pump 1118 key Z up\n";
+        const std::string input = game.path("input.txt"), dumps = game.path("dumps");
+        vgtest::WriteBytes(input, text);
+        const e2e::RunResult r = game.Run(
+            {"VG_MAX_FRAMES=3000", "VG_DUMP_FRAMES=1850,2550", "VG_DUMP_DIR=" + dumps, "VG_INPUT=" + input},
+            {"--shooting"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const vgshooting::PicturePoint thanks = vgshooting::OpaquePointOf("system\\staffroll\\thanks.PNG");
+        ASSERT_TRUE(thanks.found);
+        const Frame early = Dump(dumps, 1850), late = Dump(dumps, 2550);
+        EXPECT_EQ(early.at(thanks.x, thanks.y) == thanks.rgb, held) << "the held button goes on sooner";
+        EXPECT_EQ(late.at(thanks.x, thanks.y) == thanks.rgb, !held)
+            << "the idle player gets there too, later";
+        ExpectNoBoxButThePrologues(r.err);
+        EXPECT_EQ(SlotRecord(game, 0).stage, 13);
+    }
 }
 
 // A game whose screen is 1280 x 720: the front-end plays in a 1024 x 576 view centred on it. The
