@@ -256,6 +256,19 @@ bool CAdvScript::LoadFromSlot(int slot) {
         ShowInformation("スロット%dのセーブデータを読み込めませんでした。", slot);
         return false;
     }
+    // A slot keeps its place as a file and line (and its return points as lines): in a scenario
+    // edited since, they point elsewhere. Such a slot is refused rather than resumed at a shifted
+    // line; a slot of the first format carries no stamp and loads as before.
+    const SlotTrailer& stamp = incoming->slotTrailer;
+    if (stamp.present && stamp.scenario.size != 0 && g_ScenarioStamp.size != 0 &&
+        (stamp.scenario.size != g_ScenarioStamp.size || stamp.scenario.hash != g_ScenarioStamp.hash)) {
+        SaveLog("saved from another version of the scenario", g_SaveFolder + CGameData::SlotFileName(slot));
+        ShowInformation(
+            "スロット%dのセーブデータは、シナリオが変更される前に保存されたため読み込めません。\n"
+            "保存した場所がずれているので、続きから始めることはできません。",
+            slot);
+        return false;
+    }
     RepairLoadedRecord(*incoming);
     const std::vector<std::string> dropped = DropNamesOutsideDataFolder(*incoming);
     for (const std::string& what : dropped) {

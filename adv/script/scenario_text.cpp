@@ -30,6 +30,13 @@ bool CAdvScript::LoadScenario() {
 
     std::string joined;
     int32_t lines = 0;
+    // The stamp a slot keeps of this scenario: the joined size and a hash (FNV-1a) of each file's
+    // listed name, size and bytes, so text moved between files counts as a change too.
+    uint32_t hash = 2166136261u;
+    auto mix = [&hash](const void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 16777619u;
+    };
     for (const std::string& name : scenarioFiles) {
         CFile file;
         const std::string path = g_DataFolder + name;
@@ -50,8 +57,14 @@ bool CAdvScript::LoadScenario() {
         record.endLine = lines;
         fileRecords_.push_back(std::move(record));
         joined.append(bytes, size_t(file.size));
+        const uint8_t size[4] = {uint8_t(file.size), uint8_t(file.size >> 8), uint8_t(file.size >> 16),
+                                 uint8_t(file.size >> 24)};
+        mix(name.c_str(), name.size() + 1);
+        mix(size, 4);
+        mix(bytes, size_t(file.size));
     }
     SetScenarioText(joined);
+    g_ScenarioStamp = ScenarioStamp{uint32_t(joined.size()), hash};
 
     readTextBitmap.assign(ReadTextBitmapSize(textLength_), 0);
     const size_t bitmapSize = readTextBitmap.size();

@@ -24,6 +24,7 @@ using namespace gameblock;
 
 CReplay (*g_ReplayStreams)[kReplayStreams] = nullptr;
 CGameData* g_GameData = nullptr;
+ScenarioStamp g_ScenarioStamp;
 
 CGameData::CGameData() : header_(kHeaderSize, 0), block_(kSize) {  // Reset fills the block
     Reset();
@@ -418,7 +419,9 @@ bool CGameData::WriteSlotFile(const std::string& fileName) {
     }
     KeepSoundFileAsBackup(slotPath, kSize);
     SyncSymbolsToBlock();
-    if (WriteContainerFile(slotPath, block_.data(), block_.size()) != 0) {
+    std::vector<uint8_t> bytes = BuildContainer(block_.data(), block_.size());
+    AppendSlotTrailer(bytes, g_ScenarioStamp);
+    if (plat::WriteWholeFile(slotPath, bytes.data(), bytes.size()) != 0) {
         SaveLog("could not write the save slot", slotPath);
         ShowInformationOnce("write " + slotPath, "セーブデータを書き込めませんでした。\n%s",
                             ShownPath(slotPath).c_str());
@@ -444,7 +447,8 @@ bool CGameData::SaveSlot(int slot) {
 bool CGameData::LoadSlotData(const std::string& fileName) {
     frontEndFlags[0] = frontEndFlags[1] = 0;
     const std::string path = g_SaveFolder + fileName;
-    SaveRead load = LoadSaveWithBackup(path, kSize);
+    SlotTrailer trailer;
+    SaveRead load = LoadSaveWithBackup(path, kSize, kWholeRecord, &trailer);
     ContainerRead& r = load.read;
     if (load.fromBackup) {
         // The player learns that an older save than the one chosen was loaded.
@@ -476,6 +480,7 @@ bool CGameData::LoadSlotData(const std::string& fileName) {
     block_.assign(r.record.begin(), r.record.end());
     symbols = std::move(table);
     ++symbolsReplaced;
+    slotTrailer = trailer;
     slotDataFlag = 1;
     const int32_t difficulty = GetInt(kDifficulty);
     speedFactor = difficulty == 2 ? 0.8f : difficulty == 4 ? 1.1f : 1.0f;
@@ -483,7 +488,8 @@ bool CGameData::LoadSlotData(const std::string& fileName) {
 }
 
 bool CGameData::LoadSlotHead(const std::string& fileName) {
-    const SaveRead load = LoadSaveWithBackup(g_SaveFolder + fileName, kSize, kSlotHead);
+    SlotTrailer trailer;
+    const SaveRead load = LoadSaveWithBackup(g_SaveFolder + fileName, kSize, kSlotHead, &trailer);
     if (!load.read.ok() || load.read.record.size() != kSlotHead) return false;
     std::memcpy(block_.data(), load.read.record.data(), kSlotHead);
     return true;

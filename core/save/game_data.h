@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/input/replay.h"
+#include "core/save/save_backup.h"
 #include "core/save/script_symbols.h"
 #include "platform/sys/large_block.h"
 
@@ -124,6 +125,10 @@ static_assert(gameblock::kButtons + gameblock::kButtonCount * gameblock::kButton
 static_assert(gameblock::kContinues + 4 == gameblock::kSize);
 
 class CGlobalFlag;
+
+// The scenario the story engine read (set when it joins its files): written into every slot, so
+// that a load can tell a slot that points into another scenario. Zero while none was read.
+extern ScenarioStamp g_ScenarioStamp;
 
 // Seams filled by the layers that own them: the input reader's 20 streams (for the slot
 // replay files).
@@ -297,6 +302,9 @@ public:
     // Counts the symbol tables brought in whole (a slot load, a copy taken in place): whoever
     // keeps track of what the table held can tell that it was replaced behind its back.
     uint32_t symbolsReplaced = 0;
+    // The trailer of the slot file last read by LoadSlotData (not present: a slot of the first
+    // format).
+    SlotTrailer slotTrailer;
 
 private:
     void Reset();

@@ -1,5 +1,7 @@
 #include "core/save/save_backup.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "core/base/messages.h"
@@ -10,15 +12,114 @@ void SaveLog(const char* what, const std::string& path) {
     std::fprintf(stderr, "[save] %s: %s\n", what, ShownPathUtf8(path).c_str());
 }
 
-SaveRead LoadSaveWithBackup(const std::string& path, size_t size, size_t head) {
+namespace {
+
+constexpr uint8_t kTrailerMagic[4] = {'V', 'S', 'U', 'M'};
+
+uint32_t ReadLe32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void AppendLe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out.push_back(uint8_t(v >> (8 * k)));
+}
+
+// Where the container of `bytes` ends by its stored-size field (past the end when it lies).
+size_t ContainerEnd(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < kContainerHeaderSize) return bytes.size();
+    return kContainerHeaderSize + size_t(ReadLe32(&bytes[20]));
+}
+
+// Whatever follows the container must be a sound trailer. Fills `trailer` when there is one.
+bool TrailerSound(const std::vector<uint8_t>& bytes, SlotTrailer* trailer, std::string& error) {
+    const size_t end = ContainerEnd(bytes);
+    if (end >= bytes.size()) return true;  // no trailer: the first format (or a short file)
+    if (bytes.size() != end + kSlotTrailerSize ||
+        !std::equal(kTrailerMagic, kTrailerMagic + 4, &bytes[end])) {
+        error = "unknown bytes after the record";
+        return false;
+    }
+    if (Crc32(bytes.data(), bytes.size() - 4) != ReadLe32(&bytes[bytes.size() - 4])) {
+        error = "slot checksum does not match";
+        return false;
+    }
+    if (trailer) {
+        trailer->present = true;
+        trailer->scenario.size = ReadLe32(&bytes[end + 4]);
+        trailer->scenario.hash = ReadLe32(&bytes[end + 8]);
+    }
+    return true;
+}
+
+// A slot file read whole: its container, and its trailer when it has one.
+ContainerRead LoadSlotFile(const std::string& path, size_t size, SlotTrailer* trailer) {
+    ContainerRead r;
+    if (plat::FileSize(path) < 0) {
+        r.status = ContainerStatus::Missing;
+        r.error = "no file";
+        return r;
+    }
+    auto file = plat::ReadWholeFile(path, kContainerHeaderSize + kContainerMaxRecord + kSlotTrailerSize);
+    if (!file.ok()) {
+        r.error = "unreadable";
+        return r;
+    }
+    const std::vector<uint8_t>& bytes = file.value;
+    SlotTrailer found;
+    if (!TrailerSound(bytes, &found, r.error)) return r;
+    r = ParseContainer(bytes.data(), found.present ? ContainerEnd(bytes) : bytes.size(), size);
+    if (r.ok() && trailer) *trailer = found;
+    return r;
+}
+
+}  // namespace
+
+uint32_t Crc32(const uint8_t* bytes, size_t size) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) c = table[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void AppendSlotTrailer(std::vector<uint8_t>& bytes, const ScenarioStamp& scenario) {
+    bytes.insert(bytes.end(), kTrailerMagic, kTrailerMagic + 4);
+    AppendLe32(bytes, scenario.size);
+    AppendLe32(bytes, scenario.hash);
+    AppendLe32(bytes, Crc32(bytes.data(), bytes.size()));
+}
+
+SaveRead LoadSaveWithBackup(const std::string& path, size_t size, size_t head, SlotTrailer* trailer) {
+    auto load = [&](const std::string& file) {
+        if (trailer && head == kWholeRecord) return LoadSlotFile(file, size, trailer);
+        ContainerRead r = LoadContainerFile(file, size, head);
+        // A slot's head alone: the file must end where its container ends, or a trailer after it.
+        if (trailer && r.ok()) {
+            const int64_t length = plat::FileSize(file);
+            const int64_t end = int64_t(kContainerHeaderSize) + int64_t(r.header.storedSize);
+            if (length != end && length != end + int64_t(kSlotTrailerSize)) {
+                r.status = ContainerStatus::Damaged;
+                r.error = "the file does not end where its record does";
+                r.record.clear();
+            }
+        }
+        return r;
+    };
     SaveRead out;
-    out.read = LoadContainerFile(path, size, head);
+    out.read = load(path);
     out.mainStatus = out.read.status;
     if (out.read.ok()) return out;
     const std::string backup = path + ".bak";
     if (out.mainStatus != ContainerStatus::Missing)
         SaveLog(("damaged (" + out.read.error + ")").c_str(), path);
-    ContainerRead bak = LoadContainerFile(backup, size, head);
+    ContainerRead bak = load(backup);
     if (bak.ok()) {
         SaveLog("loaded from the backup", backup);
         out.read = std::move(bak);
@@ -30,9 +131,13 @@ SaveRead LoadSaveWithBackup(const std::string& path, size_t size, size_t head) {
 }
 
 void KeepSoundFileAsBackup(const std::string& path, size_t size) {
-    auto current = plat::ReadWholeFile(path, kContainerHeaderSize + kContainerMaxRecord);
+    auto current = plat::ReadWholeFile(path, kContainerHeaderSize + kContainerMaxRecord + kSlotTrailerSize);
     if (!current.ok()) return;
-    if (!ParseContainer(current.value.data(), current.value.size(), size).ok()) return;
+    std::string error;
+    SlotTrailer trailer;
+    if (!TrailerSound(current.value, &trailer, error)) return;
+    const size_t end = trailer.present ? ContainerEnd(current.value) : current.value.size();
+    if (!ParseContainer(current.value.data(), end, size).ok()) return;
     if (plat::WriteWholeFile(path + ".bak", current.value.data(), current.value.size()) != 0)
         SaveLog("could not write the backup", path + ".bak");
 }

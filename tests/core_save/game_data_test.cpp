@@ -549,3 +549,98 @@ TEST_F(GameRecord, SavingFlagAndUnwritableFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// CRC-32 bit by bit, apart from the writer's table.
+uint32_t BitwiseCrc32(const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::string Le32Bytes(uint32_t v) {
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+}
+
+// The stamp of the scenario a slot points into, as the story engine sets it.
+struct StampScope {
+    ScenarioStamp saved = g_ScenarioStamp;
+    explicit StampScope(ScenarioStamp s) { g_ScenarioStamp = s; }
+    ~StampScope() { g_ScenarioStamp = saved; }
+};
+
+// A slot file is its container followed by "VSUM", the scenario's size and hash and a CRC-32 of
+// every byte before the CRC, all little-endian.
+TEST_F(GameRecord, ASlotEndsWithTheScenarioStampAndItsChecksum) {
+    const StampScope stamp({0x01020304u, 0xA1B2C3D4u});
+    CGameData g;
+    g.SetSceneTitle("stamped");
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(2));
+    const std::string file = vgtest::ReadBytes(SaveFile("slot002.vstrgl"));
+    ASSERT_GE(file.size(), 24u + 16u);
+    uint32_t stored = 0;
+    std::memcpy(&stored, file.data() + 20, 4);
+    ASSERT_EQ(file.size(), 24u + stored + 16u) << "the container, then 16 bytes";
+    const std::string body = file.substr(0, file.size() - 4);
+    const std::string expected =
+        std::string("VSUM") + "\x04\x03\x02\x01" + "\xD4\xC3\xB2\xA1" + Le32Bytes(BitwiseCrc32(body));
+    EXPECT_EQ(file.substr(24 + stored), expected);
+
+    CGameData loaded;
+    ASSERT_TRUE(loaded.LoadSlotWithoutReplay(2));
+    EXPECT_EQ(loaded.GetSceneTitle(), "stamped");
+    EXPECT_TRUE(loaded.slotTrailer.present);
+    EXPECT_EQ(loaded.slotTrailer.scenario.size, 0x01020304u);
+    EXPECT_EQ(loaded.slotTrailer.scenario.hash, 0xA1B2C3D4u);
+
+    // A slot of the first format (the container alone) still loads, with no stamp.
+    const std::vector<uint8_t> plain = BuildContainer(g.block(), kSize);
+    vgtest::WriteBytes(SaveFile("slot003.vstrgl"), std::string(plain.begin(), plain.end()));
+    CGameData old;
+    ASSERT_TRUE(old.LoadSlotWithoutReplay(3));
+    EXPECT_EQ(old.GetSceneTitle(), "stamped");
+    EXPECT_FALSE(old.slotTrailer.present);
+}
+
+// One byte changed anywhere in a slot the engine wrote, header, record or trailer: the slot is
+// refused and the record keeps what it held.
+TEST_F(GameRecord, ASlotWithAnyByteChangedIsRefused) {
+    const StampScope stamp({1234u, 0x5EEDu});
+    CGameData g;
+    g.SetSceneTitle("written");
+    for (size_t i = 0; i < 4000; ++i) g.block()[kSymbols + i * 53] = uint8_t(i * 7);
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(4));
+    const std::string file = vgtest::ReadBytes(SaveFile("slot004.vstrgl"));
+    const size_t n = file.size();
+    struct Case {
+        const char* where;
+        size_t at;
+    } cases[] = {
+        {"container magic", 1},    {"first zero field", 5},         {"second zero field", 9},
+        {"packed flag", 12},       {"unpacked size", 18},           {"stored size", 21},
+        {"first record byte", 24}, {"middle of the record", n / 2}, {"last record byte", n - 17},
+        {"trailer magic", n - 16}, {"scenario size", n - 12},       {"scenario hash", n - 7},
+        {"checksum", n - 1},
+    };
+    for (const Case& c : cases) {
+        std::string changed = file;
+        changed[c.at] = char(changed[c.at] ^ 0x10);
+        vgtest::WriteBytes(SaveFile("slot005.vstrgl"), changed);
+        CGameData record;
+        record.SetSceneTitle("before");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(record.LoadSlotWithoutReplay(5)) << c.where;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(record.GetSceneTitle(), "before") << c.where;
+        EXPECT_EQ(record.slotDataFlag, 0) << c.where;
+    }
+    vgtest::WriteBytes(SaveFile("slot005.vstrgl"), file);
+    CGameData record;
+    EXPECT_TRUE(record.LoadSlotWithoutReplay(5)) << "the bytes as written";
+}
+
+}  // namespace

@@ -275,6 +275,65 @@ TEST(TinyGame, UnreadableSystemSaveAndSettingsAreKeptBesideTheNewDefaults) {
               0u);
 }
 
+// A game whose scenario is two files: the autosave of a choice made in a subroutine of the
+// second, loaded at the start of the next run after the scenario was edited (or not). A slot of
+// an edited scenario is told in one box and not resumed: the first file goes on after the load
+// (the counter GLOBAL(4) counts the runs that did); without an edit the choice comes back from
+// the slot and the counter stays.
+TEST(TinyGame, ASlotOfAnEditedScenarioIsToldAndNotResumedAtAShiftedPlace) {
+    const std::string mainFile = "AUTOLOADSYSTEM\nGLOBAL(4) = GLOBAL(4) + 1\nGOSUB ASK\nWAIT 1000\n";
+    const std::string subFile = "X = 1\nX = 2\nX = 3\nLABEL ASK\nSELECT V, \"a\", \"b\"\nRETURN\n";
+    struct Edit {
+        const char* what;
+        std::string main, sub;
+        bool told;
+    } edits[] = {
+        {"no edit", mainFile, subFile, false},
+        {"three comment lines above the save point", mainFile, "# one\n# two\n# three\n" + subFile, true},
+        {"a line inserted in the other file", "# note\n" + mainFile, subFile, true},
+        {"three lines deleted above the save point", mainFile, "LABEL ASK\nSELECT V, \"a\", \"b\"\nRETURN\n",
+         true},
+        {"the label renamed", "AUTOLOADSYSTEM\nGLOBAL(4) = GLOBAL(4) + 1\nGOSUB ASKING\nWAIT 1000\n",
+         "X = 1\nX = 2\nX = 3\nLABEL ASKING\nSELECT V, \"a\", \"b\"\nRETURN\n", true},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        TinyGame game;
+        game.AutosaveInto(9);
+        std::string layout = vgtest::ReadBytes(game.work() + "/data/system.xml");
+        const std::string one = "<scenario>scenario\\main.txt</scenario>";
+        layout.replace(layout.find(one), one.size(), one + "<scenario>scenario\\sub.txt</scenario>");
+        vgtest::WriteBytes(game.work() + "/data/system.xml", layout);
+        const auto write = [&](const std::string& main, const std::string& sub) {
+            game.Scenario(main);
+            std::string text;
+            for (char c : sub) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            vgtest::WriteBytes(game.work() + "/data/scenario/sub.txt", text);
+        };
+        write(mainFile, subFile);
+        e2e::RunResult first = game.Run({"VG_MAX_FRAMES=120"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        ASSERT_TRUE(Boxes(first.err).empty()) << first.err;
+        ASSERT_EQ(game.SavedGlobal(4), 1);
+        ASSERT_EQ(game.SavedChoiceYs(9), (std::vector<int32_t>{150, 250})) << "the choice's autosave";
+
+        write(e.main, e.sub);
+        e2e::RunResult second = game.Run({"VG_MAX_FRAMES=120"});
+        ASSERT_EQ(second.status, 0) << second.err;
+        const std::vector<std::string> boxes = Boxes(second.err);
+        if (e.told) {
+            ASSERT_EQ(boxes.size(), 1u) << second.err;
+            EXPECT_NE(boxes[0].find(Utf8(u8"シナリオが変更される前に保存されたため読み込めません")),
+                      std::string::npos)
+                << boxes[0];
+            EXPECT_EQ(game.SavedGlobal(4), 2) << "the first file went on after the refused load";
+        } else {
+            EXPECT_TRUE(boxes.empty()) << second.err;
+            EXPECT_EQ(game.SavedGlobal(4), 1) << "resumed at the choice";
+        }
+    }
+}
+
 // A quick-save slot of random bytes of the right size: the quick load refuses it with one box,
 // the script goes on, and the flag the first run stored is still there after the second.
 TEST(TinyGame, AQuickLoadOfADamagedSlotIsRefusedAndLeavesTheGlobalFlags) {
