@@ -49,7 +49,9 @@ COption2::~COption2() {
 void COption2::Update() {
     ++frame;
     if (!g_Main) return;
-    if (!leaving && g_Main->input.IsPushedCancel()) {
+    // Cancel leaves, and so does the settings page closing by its own back button: the frame
+    // never stands empty.
+    if (!leaving && (g_Main->input.IsPushedCancel() || !FindTaskOfKind(CSetting2::kKind))) {
         leaving = 1;
         g_Main->FadeToBlack(kFadeSpeed);
         if (g_ShootingWorld) g_ShootingWorld->Sound(WorldSound::kCancel).Play(false, 0);

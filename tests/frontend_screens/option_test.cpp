@@ -56,17 +56,18 @@ TEST_F(OptionScreen, CancelReturnsToTheTitleAfterTheFadeAndWritesBothFiles) {
     EXPECT_NE(text.find("VOLUME=37", bgm), std::string::npos) << text;
 }
 
-TEST_F(OptionScreen, TheFrameStaysUntilCancelWhenTheSettingsScreenClosesAnotherWay) {
+// The settings page closed by its own back button (here: gone another way) takes the option
+// screen's frame with it, as cancel does: no empty frame waits for a cancel.
+TEST_F(OptionScreen, TheFrameLeavesForTheTitleWhenTheSettingsPageClosesAnotherWay) {
     auto* option = new COption2();
     h.RunFrames(40);
-    KillTasksOfKind(CSetting2::kKind);
-    h.RunFrames(100);
-    EXPECT_EQ(Count<COption2>(), 1);
     EXPECT_EQ(option->leaving, 0);
-    EXPECT_EQ(Count<tolvimar::CMenuBack>(), 1);
-    Tap(plat::key::X);
-    h.RunFrames(60);
+    KillTasksOfKind(CSetting2::kKind);
+    h.RunFrames(1);
+    EXPECT_EQ(option->leaving, 1);
+    h.RunFrames(100);
     EXPECT_EQ(Count<COption2>(), 0);
+    EXPECT_EQ(Count<tolvimar::CMenuBack>(), 0);
     EXPECT_EQ(Count<tolvimar::CTitle>(), 1);
 }
 
