@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <set>
 #include <string>
 
 #include "core/app/cmain.h"
@@ -78,9 +80,50 @@ void CBulletRunnerBase::Fail(const char* error) {
         ShowFatalError("BulletML:\"%s\" %s", document_ ? ShownPath(document_->Name()).c_str() : "", error);
 }
 
-void CBulletRunnerBase::StepBudgetSpent() {
+void CBulletRunnerBase::StepBudgetSpent(bool run) {
+    if (!run)
+        throw BulletMLError("took the last of the " + std::to_string(kMaxStepsPerFrame) +
+                            " steps all documents may take in one frame");
     throw BulletMLError("more than " + std::to_string(kMaxStepsPerRun) +
                         " steps in one frame (a repeat or reference that never waits?)");
+}
+
+namespace {
+
+int64_t g_spentFrame = -1;                     // the frame in which the runners spent the frame's steps
+std::set<std::string> g_waitingDocuments;      // documents whose runners waited in that frame
+std::set<std::string> g_toldWaitingDocuments;  // those already named in a report
+
+int64_t FrameNumber() {
+    return g_Main ? static_cast<int64_t>(g_Main->frameCount) : -1;
+}
+
+}  // namespace
+
+bool CBulletRunnerBase::NewFrame() {
+    const int64_t frame = FrameNumber();
+    if (frame == g_spentFrame && frame >= 0) return false;
+    if (!g_waitingDocuments.empty()) {
+        std::string names;
+        for (const std::string& name : g_waitingDocuments)
+            if (g_toldWaitingDocuments.insert(name).second) names += " \"" + ShownPath(name) + "\"";
+        g_waitingDocuments.clear();
+        if (!names.empty())
+            ShowFatalError(
+                "BulletML: the documents spent the %ld steps of a frame; these waited for the next:%s",
+                kMaxStepsPerFrame, names.c_str());
+    }
+    frameStepsLeft_ = kMaxStepsPerFrame;
+    return true;
+}
+
+void CBulletRunnerBase::NoteFrameSpent() {
+    g_spentFrame = FrameNumber();
+}
+
+bool CBulletRunnerBase::WaitForNextFrame() {
+    if (document_) g_waitingDocuments.insert(document_->Name());
+    return true;
 }
 
 void CBulletRunnerBase::FireBudgetSpent() {

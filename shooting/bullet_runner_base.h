@@ -33,6 +33,9 @@ public:
     // Values evaluated and bullets fired in one run, and bullets alone.
     static constexpr int kMaxStepsPerRun = 20000;
     static constexpr int kMaxFiresPerRun = 2000;
+    // Steps all the runners of one frame may take together: once they are spent, the runners still
+    // to run that frame wait for the next one, and the one that spent them ends with a report.
+    static constexpr long kMaxStepsPerFrame = 1'000'000;
 
     // One step of the document. False once the runner failed (a library error or an exhausted
     // budget ends it) or was released during this step (it is then freed and must not be
@@ -40,8 +43,11 @@ public:
     bool Run() {
         if (Running() || failed_) [[unlikely]]
             return !failed_;
+        if (frameStepsLeft_ <= 0 && !NewFrame()) [[unlikely]]
+            return WaitForNextFrame();
         BeginStep();
         steps_ = 0;
+        stepLimit_ = frameStepsLeft_ < kMaxStepsPerRun ? static_cast<int>(frameStepsLeft_) : kMaxStepsPerRun;
         fires_ = 0;
         rankKnown_ = false;
         try {
@@ -49,6 +55,9 @@ public:
         } catch (const std::exception& e) {
             Fail(e.what());
         }
+        frameStepsLeft_ -= steps_;
+        if (frameStepsLeft_ <= 0) [[unlikely]]
+            NoteFrameSpent();
         if (EndStep()) [[unlikely]]
             return false;
         return !failed_;
@@ -112,6 +121,7 @@ public:
     }
 
 protected:
+    CBulletDocument* Document() const { return document_; }
     explicit CBulletRunnerBase(CBulletDocument* document);
     explicit CBulletRunnerBase(BulletMLState* state);
     ~CBulletRunnerBase() override = default;
@@ -132,8 +142,8 @@ protected:
     virtual void ChangeSpeed(double) {}
 
     void CountStep() {
-        if (++steps_ > kMaxStepsPerRun) [[unlikely]]
-            StepBudgetSpent();
+        if (++steps_ > stepLimit_) [[unlikely]]
+            StepBudgetSpent(steps_ > kMaxStepsPerRun);
     }
     void CountFire() {
         CountStep();
@@ -158,7 +168,16 @@ private:
     CBulletRunnerBase(BulletMLState* state, CBulletDocument* document);
     static double DegreesOutsideOneTurn(double direction);
     [[noreturn]] static void FireBudgetSpent();
-    [[noreturn]] static void StepBudgetSpent();
+    [[noreturn]] static void StepBudgetSpent(bool run);
+    // A frame began since the frame's steps were spent: they are whole again (true), and the
+    // documents whose runners waited are reported.
+    [[gnu::cold]] static bool NewFrame();
+    // Notes the frame in which the frame's steps ran out.
+    [[gnu::cold]] static void NoteFrameSpent();
+    // The frame's steps are spent: the runner waits (its document is noted for the report).
+    [[gnu::cold]] bool WaitForNextFrame();
+
+    static inline long frameStepsLeft_ = kMaxStepsPerFrame;  // shared by every runner
     // Ends the runner for a library error and tells it once for the document.
     [[gnu::cold]] void Fail(const char* error);
 
@@ -167,6 +186,7 @@ private:
     bool vanishRequested_ = false;
     bool rankKnown_ = false;  // rank_ was asked of the owner during this run
     int steps_ = 0;
+    int stepLimit_ = kMaxStepsPerRun;  // this run's steps: the run's budget or what the frame has left
     int fires_ = 0;
     double rank_ = 0;
 };

@@ -63,6 +63,8 @@ public:
     const std::string& Name() const { return name_; }
     // True the first time a runner of this document fails: a run error is told once a document.
     bool TakeFirstRunError() { return !std::exchange(runErrorTold_, true); }
+    // True the first time a runner of this document is refused a bullet by the world's caps.
+    bool TakeFirstCapReport() { return !std::exchange(capTold_, true); }
 
 private:
     CBulletDocument() = default;
@@ -74,4 +76,5 @@ private:
     const TiXmlElement* root_ = nullptr;
     std::string name_;
     bool runErrorTold_ = false;
+    bool capTold_ = false;
 };

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/app/cmain.h"
+#include "core/base/messages.h"
 #include "core/save/game_data.h"
 #include "core/util/fastmath.h"
 #include "shooting/actors/actor_seams.h"
 #include "shooting/actors/enemy.h"
+#include "shooting/bulletml_document.h"
 #include "shooting/world.h"
 
 namespace tolvimar {
@@ -50,7 +53,32 @@ void CBulletRunner::FireBullet(double direction, double speed) {
     }
 }
 
+bool CBulletRunner::RunnerBulletAdmitted() {
+    static int32_t frame = -1, made = 0;
+    const int32_t now = g_Main ? g_Main->frameCount : 0;
+    if (now != frame) {
+        frame = now;
+        made = 0;
+    }
+    if (CRunnerBullet::Alive() < CRunnerBullet::kMaxAlive && made < CRunnerBullet::kMaxMadePerFrame) {
+        ++made;
+        return true;
+    }
+    CBulletDocument* document = Document();
+    if (!document || document->TakeFirstCapReport())
+        ShowFatalError(
+            "BulletML:\"%s\" fires more bullets with actions than %d alive or %d a frame: the rest are "
+            "not made",
+            document ? ShownPath(document->Name()).c_str() : "", CRunnerBullet::kMaxAlive,
+            CRunnerBullet::kMaxMadePerFrame);
+    return false;
+}
+
 void CBulletRunner::FireRunner(BulletMLState* state, double direction, double speed) {
+    if (!RunnerBulletAdmitted()) {
+        delete state;
+        return;
+    }
     CSprite* sprite = g_ShootingWorld ? &g_ShootingWorld->Sprite(WorldSprite::kBullet) : nullptr;
     const float turns = static_cast<float>(direction / 360.0);
     auto* child = new CRunnerBullet(sprite, owner_->DrawnX(), owner_->DrawnY(), owner_->DrawnZ(), turns);

@@ -36,6 +36,9 @@ public:
 
     // The rank of a difficulty: 2 gives 0, 4 gives 1, any other 0.5.
     static double RankOf(int difficulty);
+    // Whether one more bullet with actions may be made now (see CRunnerBullet::kMaxAlive); a
+    // refusal is told once for the document.
+    bool RunnerBulletAdmitted();
 
     // Speed in pixels a frame; heading in turns (0 = +x, 0.25 = +y, down the screen).
     float Speed() const { return speed_; }

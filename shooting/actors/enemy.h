@@ -145,10 +145,22 @@ public:
 class CRunnerBullet final : public CEnemy {
 public:
     CRunnerBullet(CSprite* sprite, float x, float y, float z, float parameter)
-        : CEnemy(sprite, kMotion, x, y, z, parameter) {}
+        : CEnemy(sprite, kMotion, x, y, z, parameter) {
+        ++live_;
+    }
+    ~CRunnerBullet() override { --live_; }
     void Update() override;
 
     static constexpr int32_t kMotion = 3;
+    // Bullets with actions of their own alive at once, and made in one frame: a document whose
+    // bullets fire more such bullets would otherwise double them every frame (each new one takes
+    // its first step in the frame it is made) until memory runs out. Past either, a fire is refused.
+    static constexpr int32_t kMaxAlive = 10000;
+    static constexpr int32_t kMaxMadePerFrame = 2000;
+    static int32_t Alive() { return live_; }
+
+private:
+    static inline int32_t live_ = 0;
 };
 
 // From this many tasks on, an enemy's update asks the cache for the runner state of the enemies

@@ -35,6 +35,8 @@ struct FixtureKind {
 const FixtureKind kFixtureKinds[] = {
     {"scripts", "scripts/script.x", true},
     {"bulletml", "bullet/ml/001.xml", false},
+    // Documents a lone runner runs quietly, whose fault shows only in the world (bullets they make).
+    {"bulletml_world", "bullet/ml/001.xml", false},
 };
 
 // Frames of a run: the stage's preload, its script and the first enemies' bullets.

@@ -43,9 +43,9 @@ TEST_F(BulletRunner, AimedPatternFiresAtTheDocumentsFramesAndDirections) {
         float px, py, ex, ey;
         float turns;
     } cases[] = {
-        {false, 0, 0, 100, 0, 0.5f},    // no player: toward the field's origin, 180 degrees
-        {true, 50, 300, 50, 100, 0.25f}, // the player straight below: 90 degrees
-        {true, 0, 0, 0, 100, 0.75f},    // straight above (the library keeps 0..360)
+        {false, 0, 0, 100, 0, 0.5f},      // no player: toward the field's origin, 180 degrees
+        {true, 50, 300, 50, 100, 0.25f},  // the player straight below: 90 degrees
+        {true, 0, 0, 0, 100, 0.75f},      // straight above (the library keeps 0..360)
     };
     for (const Case& c : cases) {
         record = {};
@@ -72,11 +72,47 @@ TEST_F(BulletRunner, AimedPatternFiresAtTheDocumentsFramesAndDirections) {
     }
 }
 
+// All the runners of a frame share its steps: once they are spent the runners still to run wait for
+// the next frame (one report names their document), and the one that took the last of them ends
+// with a report. Each run here takes about 12,000 steps (two values a change of speed), under its
+// own budget, then fires once.
+TEST_F(BulletRunner, TheRunnersOfAFrameShareItsSteps) {
+    ASSERT_TRUE(
+        LoadDocument(0,
+                     "<action label=\"top\"><repeat><times>999</times><action>"
+                     "<repeat><times>6000</times><action><changeSpeed><speed>1</speed><term>1</term>"
+                     "</changeSpeed></action></repeat><fire><bullet/></fire><wait>1</wait></action></repeat>"
+                     "</action>"));
+    constexpr int kEnemies = 100;
+    for (int i = 0; i < kEnemies; ++i) Firing(100, 100);
+    std::vector<size_t> shotsByFrame;
+    for (int frame = 1; frame <= 3; ++frame) {
+        h.main().frameCount = frame;
+        const size_t before = record.shots.size();
+        Frame();
+        shotsByFrame.push_back(record.shots.size() - before);
+    }
+    // About 1,000,000 / 12,000 runs complete a frame; the rest wait, and run the next frame.
+    for (size_t shots : shotsByFrame) {
+        EXPECT_GT(shots, 50u);
+        EXPECT_LT(shots, 100u);
+    }
+    int spent = 0, waited = 0;
+    for (const std::string& box : h.Boxes()) {
+        spent += box.find("took the last of the 1000000 steps all documents may take in one frame") !=
+                 std::string::npos;
+        waited += box.find("these waited for the next: \"") != std::string::npos;
+    }
+    EXPECT_EQ(spent, 1);   // told once for the document
+    EXPECT_EQ(waited, 1);  // told once for the document
+}
+
 TEST_F(BulletRunner, RankFollowsTheDifficulty) {
     const std::pair<int, double> cases[] = {{2, 0.0}, {3, 0.5}, {4, 1.0}, {0, 0.5}, {7, 0.5}};
     for (const auto& [difficulty, rank] : cases) EXPECT_EQ(CBulletRunner::RankOf(difficulty), rank);
     // Read by the formulas while running: $rank sets the speed.
-    ASSERT_TRUE(LoadDocument(0, "<action label=\"top\"><fire><speed>$rank * 10</speed><bullet/></fire></action>"));
+    ASSERT_TRUE(
+        LoadDocument(0, "<action label=\"top\"><fire><speed>$rank * 10</speed><bullet/></fire></action>"));
     data_->SetDifficulty(4);
     Firing(0, 0);
     Frame();
@@ -454,9 +490,10 @@ TEST_F(BulletRunner, AttachActsOnTheCurrentEnemyOnly) {
 // A document that ends in an endless fire loop without waits never comes here: the document
 // checks refuse broken references, and the random values stay in [0, 1].
 TEST_F(BulletRunner, RandomDirectionsComeFromTheWorldsGenerator) {
-    ASSERT_TRUE(LoadDocument(0, "<action label=\"top\"><repeat><times>50</times><action><fire>"
-                                "<direction type=\"absolute\">$rand * 360</direction><bullet/></fire>"
-                                "</action></repeat></action>"));
+    ASSERT_TRUE(LoadDocument(0,
+                             "<action label=\"top\"><repeat><times>50</times><action><fire>"
+                             "<direction type=\"absolute\">$rand * 360</direction><bullet/></fire>"
+                             "</action></repeat></action>"));
     world_->SetSeed("abc");
     Firing(0, 0);
     Frame();
