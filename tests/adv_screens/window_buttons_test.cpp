@@ -10,6 +10,7 @@
 
 #include "adv/screens/adv_text.h"
 #include "adv/screens/close_text_window.h"
+#include "adv/screens/effects/graphic_dialog.h"
 #include "adv/screens/plain_dialog.h"
 #include "adv/script/adv_script.h"
 #include "adv/script/layout_reader.h"
@@ -411,6 +412,65 @@ TEST_F(WindowButtons, KeysAndPadReachTheRowAndTheMenuKeyOpensTheSystemMenu) {
         w.Open();
         h.RunFrames(70);  // open again, the menu's input lock over
         ASSERT_EQ(w.state, CAdvText::kOpen);
+    }
+}
+
+// The first press on the keys, decide or up, on each kind of button group the player meets here:
+// the group's default button is lit and nothing else happens, though the pointer rests (unmoved)
+// on another of its buttons. Each group: its lit button (-1 none), whether it answered, and where
+// its second button lies on the screen.
+TEST_F(WindowButtons, TheFirstPressLightsTheDefaultButtonAndDoesNothingElse) {
+    StartRow();
+    struct Group {
+        const char* name;
+        std::function<void()> open;
+        std::function<int()> lit;
+        std::function<bool()> answered;
+        int secondX, secondY;
+        int defaultLit;
+    };
+    CAdvGraphicDialog* dialog = nullptr;
+    CAdvPlainDialog* question = nullptr;
+    const Group groups[] = {
+        {"picture dialog (system menu, confirmations)",
+         [&] {
+             dialog = new CAdvGraphicDialog(200, 100, true, "menu.png");
+             for (int i = 0; i < 3; ++i) dialog->AddButton("close.png", "", 10, 30 * i);
+         },
+         [&] { return dialog->Group() ? dialog->Group()->pointed : -1; },
+         [&] { return h.main().dialogResult != -1; }, 200 + 10 + 20, 100 + 30 + 10, 0},
+        {"plain question", [&] { question = new CAdvPlainDialog("クイックセーブしますか？"); },
+         [&] { return question->focus; }, [&] { return PlainDialogs() == 0; }, 0, 0, 1},
+    };
+    for (const Group& g : groups) {
+        for (int key : {plat::key::Z, plat::key::Up}) {
+            SCOPED_TRACE(std::string(g.name) + (key == plat::key::Z ? ", decide" : ", up"));
+            // The player on the mouse, the pointer come to rest on the group's second button.
+            plat::test::SetMouse(1, 1, 0);
+            h.RunFrames(1);
+            plat::test::SetMouse(3, 3, 0);
+            h.RunFrames(1);
+            g.open();
+            if (g.secondX != 0) plat::test::SetMouse(g.secondX, g.secondY, 0);
+            h.RunFrames(45);  // slid in, past the groups' input delays
+            ASSERT_FALSE(h.main().input.keysInUse);
+            plat::test::SetKey(key, true);
+            h.RunFrames(1);
+            plat::test::SetKey(key, false);
+            h.RunFrames(2);
+            EXPECT_EQ(g.lit(), g.defaultLit);
+            EXPECT_FALSE(g.answered());
+            // The next decide answers the lit default.
+            plat::test::SetKey(plat::key::Z, true);
+            h.RunFrames(1);
+            plat::test::SetKey(plat::key::Z, false);
+            h.RunFrames(1);
+            EXPECT_TRUE(g.answered());
+            EXPECT_EQ(h.main().dialogResult, g.defaultLit);
+            h.RunFrames(80);
+            h.main().dialogResult = -1;
+            h.main().modal = 0;
+        }
     }
 }
 
