@@ -6,12 +6,16 @@
 #include <cmath>
 #include <limits>
 
+#include "core/base/messages.h"
 #include "core/lua/lua_host.h"
+#include "core/util/paths.h"
 
 int32_t ToInt(double value) {
     if (std::isnan(value)) return 0;
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(value);
 }
 
@@ -71,6 +75,13 @@ bool ScriptArgs::Bool(int i) const {
 const char* ScriptArgs::Str(int i) const {
     const char* s = CLua::GetString(L_, i);
     return s ? s : "";
+}
+
+const char* ScriptArgs::DataFileName(int i, const char* function) const {
+    const char* name = Str(i);
+    if (StaysInsideFolder(name)) return name;
+    ShowFatalError("%s:\"%s\" is outside the data folder and is not read", function, name);
+    return nullptr;
 }
 
 int ReturnNumber(lua_State* L, double value) {

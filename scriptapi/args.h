@@ -43,6 +43,9 @@ public:
     bool Bool(int i) const;
     // A string, or a number converted to its text in place; "" for anything else. Never null.
     const char* Str(int i) const;
+    // Str as the name of a file of the data folder: null, after a box naming it, when it would
+    // reach outside the folder (absolute, a drive, or a ".." part), as the scenario's names may not.
+    const char* DataFileName(int i, const char* function) const;
 
 private:
     lua_State* L_;

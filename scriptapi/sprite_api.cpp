@@ -19,7 +19,8 @@ CSpriteHandler* Sprites() {
 // Sprite_Load(name [, bake]) or (name, twoBuffer, any): the first free slot, or -1.
 int Sprite_Load(lua_State* L) {
     ScriptArgs a{L};
-    const char* name = a.Str(1);
+    const char* name = a.DataFileName(1, "Sprite_Load");
+    if (!name) return ReturnNumber(L, -1);
     bool bake = true;
     bool twoBuffer = false;
     if (a.Count() == 2) bake = a.Bool(2);
