@@ -41,6 +41,9 @@ void SetPadDirections(uint32_t dirs);  // pad::Up | pad::Down | ...
 bool LastPresent(int* img, Rect* src, Rect* dst);
 // Whether a present asked for by PresentWhenDrawn is still to be shown.
 bool PresentLeftPending();
+// Frames since Init that PresentWhenDrawn counted without presenting them, their picture being the
+// one shown already.
+int KeptFrames();
 
 // A display set-up started from now on (PrepareDisplay) stops once it has read the monitors from
 // the X server (before SDL loads; where it could not, it goes on to SDL's start), and before its

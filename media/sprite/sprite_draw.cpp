@@ -839,7 +839,8 @@ bool QueueToPlace(CSprite& sprite, const std::shared_ptr<BakedMotion>& table, in
     ReachRows(*table, frame, draw, p->head, top, bottom);
     const double pixels = area * std::fabs(double(draw.scaleX) * draw.scaleY);
     plat::QueueBandDraw(-kEverywhere, top, kEverywhere, bottom, images, imageCount, &ReplayToPlace, &p,
-                        sizeof p, pixels < kFar ? static_cast<int64_t>(pixels) : static_cast<int64_t>(kFar));
+                        sizeof p, pixels < kFar ? static_cast<int64_t>(pixels) : static_cast<int64_t>(kFar),
+                        /*cmdSaysAll=*/false);  // the published pose is read through p
     list.Queued();
     return true;
 }

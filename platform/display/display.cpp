@@ -78,9 +78,13 @@ struct Runtime {
     Rect presentedDst;
     // What PresentWhenDrawn left to be shown.
     bool pending = false;
+    bool pendingKept = false;  // the frame left pending is the one shown already: nothing to present
     int pendingImg = -1;
     Rect pendingSrc, pendingDst;
     bool shown = false;
+    int keptCount = 0;                 // frames not presented, their picture being the one shown
+    bool mustPresent = true;           // the window's content may be lost or stale (exposed, resized)
+    std::vector<SjisString> shownLog;  // the on-screen log's lines as last presented
     // Virtual window (headless) and the test's stand-in for a user resize.
     Rect windowRect;
     bool active = true;
@@ -342,6 +346,7 @@ void HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) g_rt.closed = true;
+            g_rt.mustPresent = true;  // exposed, moved, resized: the next frame is presented
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -1260,6 +1265,7 @@ void ShutdownInteractive() {
 // the back buffer (interactive only, so frame dumps never show it).
 void DrawScreenLog() {
     std::vector<SjisString> lines = ScreenLogLines();
+    g_rt.shownLog = lines;
     if (lines.empty()) return;
     int font = DefaultFont();
     if (font < 0) return;
@@ -1302,9 +1308,12 @@ void DrawScreenLog() {
     Sdl().SDL_RenderCopy(g_rt.renderer, g_rt.logTexture, nullptr, &dr);
 }
 
-void DumpFrameIfAsked() {
+// A frame's dump, and a line "<frame> presented" or "<frame> kept" (not presented: the picture
+// shown already) in frames.txt beside it.
+void DumpFrameIfAsked(bool kept = false) {
     const std::vector<int>& frames = Options.dumpFrames;
     if (std::find(frames.begin(), frames.end(), g_rt.presentCount) == frames.end()) return;
+    detail::LogDumpedFrame(Options.dumpDir, g_rt.presentCount, !kept);
     const gfx::Surface* s = gfx::LookupSurface(g_rt.presented);
     if (!s) {
         std::fprintf(stderr, "[display] frame %d not dumped: nothing presented\n", g_rt.presentCount);
@@ -1368,6 +1377,7 @@ void Shutdown() {
         JoinDisplay(JoinFor::Shutdown);
     else
         SdlGate();
+    gfx::queue::StopFrames();
     gfx::StopDrawThreads();
     detail::MovieShutdown();
     detail::AudioShutdown();
@@ -1648,15 +1658,38 @@ void Flip() {
         }
     }
     ++g_rt.presentCount;
+    g_rt.mustPresent = false;
     if (!Options.presentLog.empty()) detail::LogPresent(Options.presentLog, g_rt.presentCount);
     DumpFrameIfAsked();
 }
 
 namespace {
 
+// Whether presenting img's src at dst would show what the window shows already.
+bool SameAsShown(int img, const Rect& src, const Rect& dst) {
+    if (g_rt.presented != img || g_rt.mustPresent || g_rt.setUpPending || !g_rt.initialised) return false;
+    const gfx::Surface* s = gfx::PeekSurface(img);
+    Rect dr = dst;
+    const Rect sr = detail::ClipPresentSource(src, s->width, s->height, &dr);
+    auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    if (!same(sr, g_rt.presentedSrc) || !same(dr, g_rt.presentedDst)) return false;
+    return !Interactive() || (g_rt.shown && ScreenLogLines() == g_rt.shownLog);
+}
+
 void ShowPending(bool show) {
     if (!g_rt.pending) return;
     g_rt.pending = false;
+    if (g_rt.pendingKept) {
+        // The picture is the one the window shows: the frame counts, nothing is presented.
+        g_rt.pendingKept = false;
+        if (!show) return;
+        ++g_rt.presentCount;
+        ++g_rt.keptCount;
+        DumpFrameIfAsked(true);
+        return;
+    }
     gfx::WatchPixels(-1, nullptr);
     if (!show) return;
     PresentSurface(g_rt.pendingImg, g_rt.pendingSrc, g_rt.pendingDst);
@@ -1666,11 +1699,18 @@ void ShowPending(bool show) {
 }  // namespace
 
 bool PresentWhenDrawn(int img, const Rect& src, const Rect& dst) {
+    // Before anything draws the frame: its draws are dropped when they would leave the picture
+    // as it is.
+    const gfx::Surface* s = gfx::PeekSurface(img);
+    const bool unchanged = s && gfx::queue::EndFrame(s);
     FinishPresent();
     ReleaseHand();  // the watch below takes the place of the hand-over's
-    if (!gfx::PeekSurface(img) || src.Width() <= 0 || src.Height() <= 0 || dst.Width() <= 0 ||
-        dst.Height() <= 0)
-        return false;
+    if (!s || src.Width() <= 0 || src.Height() <= 0 || dst.Width() <= 0 || dst.Height() <= 0) return false;
+    if (unchanged && SameAsShown(img, src, dst)) {
+        g_rt.pending = true;
+        g_rt.pendingKept = true;
+        return true;
+    }
     g_rt.pending = true;
     g_rt.pendingImg = img;
     g_rt.pendingSrc = src;
@@ -1694,6 +1734,10 @@ namespace test {
 
 bool PresentLeftPending() {
     return g_rt.pending;
+}
+
+int KeptFrames() {
+    return g_rt.keptCount;
 }
 
 void HoldDisplaySetUp(bool hold) {

@@ -61,6 +61,14 @@ bool WriteFrameDump(const std::string& dir, int presentCount, const gfx::Surface
     return ok;
 }
 
+void LogDumpedFrame(const std::string& dir, int frame, bool presented) {
+    std::error_code ec;
+    std::filesystem::path folder(dir.empty() ? std::string(".") : dir);
+    std::filesystem::create_directories(folder, ec);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen((folder / "frames.txt").c_str(), "a"), &std::fclose);
+    if (f) std::fprintf(f.get(), "%d %s\n", frame, presented ? "presented" : "kept");
+}
+
 void LogPresent(const std::string& path, int presentCount) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);

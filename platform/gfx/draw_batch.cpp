@@ -230,7 +230,7 @@ bool BandDrawsWanted() {
 }
 
 void QueueBandDraw(int left, int top, int right, int bottom, const int* images, int count, BandDrawFn run,
-                   const void* cmd, size_t size, int64_t pixels) {
+                   const void* cmd, size_t size, int64_t pixels, bool cmdSaysAll) {
     using namespace gfx;
     if (batch::Gathering()) batch::Close();
     const RenderState& st = State();
@@ -256,10 +256,11 @@ void QueueBandDraw(int left, int top, int right, int bottom, const int* images, 
                              run, count, uint32_t(cmdAt)};
     std::memcpy(static_cast<void*>(bytes), &h, sizeof h);
     ++target->cache->writes;
-    if (queued)
+    if (queued) {
         queue::Record(Held(left), Held(top), Held(right), Held(bottom), &BandDrawerAccess::Replay, bytes,
                       total, alignof(uint64_t), nullptr, pixels);
-    else
+        if (!cmdSaysAll) queue::Note(nullptr, 0);
+    } else
         h.Run(pictures, bytes + cmdAt, Band{});
 }
 

@@ -111,7 +111,9 @@ bool BandDrawsWanted();
 // most 8) is copied. When the draw cannot be queued (one drawing thread, a picture that is the
 // target's own memory) it is run now, on the calling thread, without limit of rows. Nothing without a
 // target. `pixels`: about how many it draws, when far fewer than the box (a box of unknown rows).
+// `cmdSaysAll`: false when cmd points at memory of its own (not pictures), whose content then
+// changes without its bytes doing so.
 void QueueBandDraw(int left, int top, int right, int bottom, const int* images, int count, BandDrawFn run,
-                   const void* cmd, size_t size, int64_t pixels = -1);
+                   const void* cmd, size_t size, int64_t pixels = -1, bool cmdSaysAll = true);
 
 }  // namespace plat

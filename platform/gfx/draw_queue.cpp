@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,7 @@ struct Command {
     const void* data;
     int top, bottom;
     queue::RowsOfFn rowsOf;
+    size_t size;
 };
 
 // The cores this process may run on: a process held to fewer cores than the machine has (a
@@ -196,7 +198,9 @@ public:
 private:
 #if defined(__linux__)
     // The sleepers of a ticket wait on its own bit, so that a wake-up passed on reaches only them.
-    static uint32_t BitOf(uint32_t ticket) { return 1u << (ticket % 32); }
+    static uint32_t BitOf(uint32_t ticket) {
+        return 1u << (ticket % 32);
+    }
     void Wake(uint32_t ticket, int n) {
         syscall(SYS_futex, reinterpret_cast<uint32_t*>(&seq_), FUTEX_WAKE_BITSET_PRIVATE, n, nullptr, nullptr,
                 BitOf(ticket));
@@ -248,6 +252,7 @@ public:
 
     bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2, bool banded) {
         if (stopped_) return false;
+        if (framing_ && IsFrameTarget(dst)) return BeginFrameDraw(dst, reads, reads2);
         if (Threads() <= 1 && !banded) {  // drawn now, after what is queued
             Flush();
             return false;
@@ -296,14 +301,15 @@ public:
         if (count_ + kWriteAheadCommands < kMaxCommands) FetchForWrite(&cmds_[count_ + kWriteAheadCommands]);
         void* p = arena_.Alloc(size, align);
         std::memcpy(p, cmd, size);
-        cmds_[count_++] = Command{run, p, top, bottom, rowsOf};
+        cmds_[count_++] = Command{run, p, top, bottom, rowsOf, size};
         top_ = count_ == 1 ? top : std::min(top_, top);
         bottom_ = count_ == 1 ? bottom : std::max(bottom_, bottom);
         Recorded(pixels >= 0 ? pixels : int64_t(right - left) * (bottom - top), rowsOf);
     }
 
     void* Last(queue::RunFn run) const {
-        if (!count_ || cmds_[count_ - 1].run != run || (streaming_ && publishedCount_ >= count_)) return nullptr;
+        if (!count_ || cmds_[count_ - 1].run != run || (streaming_ && publishedCount_ >= count_))
+            return nullptr;
         return const_cast<void*>(cmds_[count_ - 1].data);
     }
 
@@ -334,7 +340,7 @@ public:
                        pixels_ - publishedPixels_ >= kPublishPixels) {
                 Publish();
             }
-        } else if (pixels_ >= kThreadedPixels) {
+        } else if (pixels_ >= kThreadedPixels && !holding_) {
             StartBands(0, dst_->height);
         }
     }
@@ -345,12 +351,15 @@ public:
     const void* Keep(const void* bytes, size_t n) {
         void* p = arena_.Alloc(n, 16);
         if (n) std::memcpy(p, bytes, n);
+        if (holding_) kept_.emplace_back(p, n);
         return p;
     }
 
     // Closes a queue the workers replay (starting them when it is large enough) without joining
     // them: they finish every band, the calling thread's too, while it goes on.
     void LeaveToWorkers() {
+        if (holding_ && count_) frameBroken_ = true;  // the frame's draws are drawn before its end
+        holding_ = false;
         if (!count_ || stopped_ || left_ || Threads() <= 1) return;
         if (!streaming_ && pixels_ >= kThreadedPixels) StartBands(top_, bottom_);
         if (!streaming_) return;
@@ -361,6 +370,8 @@ public:
     }
 
     void Flush() {
+        if (holding_ && count_) frameBroken_ = true;  // the frame's draws are drawn before its end
+        holding_ = false;
         if (!count_) return;
         const bool left = left_;  // closed and handed over already
         left_ = false;
@@ -394,6 +405,82 @@ public:
         arena_.Reset();
         ++generation_;
         pixels_ = 0;
+        kept_.clear();
+        if (verifyPending_) Verify();
+    }
+
+    // ---- frames ----
+    //
+    // A frame is what is drawn onto the picture presented between two presents. Its draws are held
+    // (recorded, not drawn, whatever the number of threads) until the present, which ends the frame:
+    // when they are the very draws of the last frame drawn whole (the same commands, the same bytes
+    // kept for them, every picture they read at the same count of writes) and the picture was not
+    // written otherwise meanwhile, drawing them again would give the pixels it has, and they are
+    // dropped. So that a frame that draws over what it finds (a trail left by translucent draws)
+    // is never taken for a still one, the first repeat of a frame is drawn and its pixels compared
+    // with those it was drawn over: only once they were the same are the repeats dropped.
+
+    // Ends the frame presented from `target` and starts the next one: true when its held draws
+    // were dropped as above; false when they are to be drawn as usual.
+    bool EndFrame(const Surface* target) {
+        const bool whole = framing_ && holding_ && !frameBroken_ && count_ > 0 && IsFrameTarget(target);
+        bool same = false;
+        if (whole) {
+            AppendCommands();
+            same = lastWhole_ && sig_ == lastSig_;
+        }
+        if (same && lastVerified_) {
+            count_ = 0;
+            arena_.Reset();
+            ++generation_;
+            pixels_ = 0;
+            kept_.clear();
+            holding_ = false;
+            StartFrame(target);
+            return true;
+        }
+        holding_ = false;
+        lastVerified_ = false;
+        if (same) {
+            // Drawn over the pixels of the frame before: compared with them once drawn (Flush).
+            verifyCopy_.resize(size_t(target->width) * size_t(target->height));
+            for (int y = 0; y < target->height; ++y)
+                std::memcpy(verifyCopy_.data() + size_t(y) * target->width,
+                            target->pixels + ptrdiff_t(y) * target->stride, size_t(target->width) * 4);
+            verifyPending_ = true;
+        }
+        lastSig_.swap(sig_);
+        lastWhole_ = whole;
+        StartFrame(target);
+        return false;
+    }
+
+    // Pixels written by other means than a draw (a look-up for writing): a frame on them is not
+    // drawn by its draws alone.
+    void NoteWrite(const Surface& s) {
+        if (framing_ && Overlap(s, frame_)) frameBroken_ = true;
+        if (verifyPending_ && Overlap(s, frame_)) verifyPending_ = false;
+    }
+
+    // What a draw just queued points at besides pictures and kept bytes: its bytes join the frame's
+    // (nullptr: unknown, the frame is never dropped).
+    void Note(const void* bytes, size_t n) {
+        if (!holding_) return;
+        if (!bytes) {
+            frameBroken_ = true;
+            return;
+        }
+        const auto* b = static_cast<const std::byte*>(bytes);
+        sig_.insert(sig_.end(), b, b + n);
+    }
+
+    // No frame from now on (a present not left to be drawn, a mode change).
+    void StopFrames() {
+        if (holding_) Flush();
+        framing_ = false;
+        lastWhole_ = false;
+        lastVerified_ = false;
+        verifyPending_ = false;
     }
 
     void StopWorkers() {
@@ -444,6 +531,95 @@ public:
     }
 
 private:
+    bool IsFrameTarget(const Surface* s) const {
+        return s && s->pixels == frame_.pixels && s->width == frame_.width && s->height == frame_.height &&
+               s->stride == frame_.stride;
+    }
+
+    void StartFrame(const Surface* target) {
+        framing_ = true;
+        frameBroken_ = false;
+        frame_ = *target;
+        sig_.clear();
+        caches_.clear();
+        cacheRebuilds_ = 0;
+    }
+
+    // A draw onto the frame's picture: held with the frame's others.
+    bool BeginFrameDraw(const Surface* dst, const Surface* reads, const Surface* reads2) {
+        if (count_ && (!holding_ || count_ >= kMaxCommands || left_)) Flush();
+        dst_ = dst;
+        if ((reads && Overlap(*reads, *dst)) || (reads2 && Overlap(*reads2, *dst))) {
+            Flush();
+            frameBroken_ = true;
+            return false;
+        }
+        if (!count_) nreads_ = 0, readRowBytes_ = 0, readsUnknown_ = false;
+        holding_ = true;
+        NoteRead(reads);
+        NoteRead(reads2);
+        NoteFrameRead(reads);
+        NoteFrameRead(reads2);
+        return true;
+    }
+
+    template <typename T>
+    void Append(const T& v) {
+        const auto* b = reinterpret_cast<const std::byte*>(&v);
+        sig_.insert(sig_.end(), b, b + sizeof v);
+    }
+
+    // The picture a held draw reads, by its count of writes; one the table does not know makes the
+    // frame one that is never dropped.
+    void NoteFrameRead(const Surface* s) {
+        if (!s || frameBroken_) return;
+        auto it = caches_.find(s->pixels);
+        if (it == caches_.end() && cacheRebuilds_ < 4) {
+            ++cacheRebuilds_;
+            caches_.clear();
+            Images().ForEach([this](int, const ImageEntry& e) {
+                if (e.cache) caches_[e.surf.pixels] = e.cache.get();
+            });
+            it = caches_.find(s->pixels);
+        }
+        if (it == caches_.end()) {
+            frameBroken_ = true;
+            return;
+        }
+        Append(it->second->id);
+        Append(it->second->writes);
+    }
+
+    // The held commands and the bytes kept for them, after the pictures they read.
+    void AppendCommands() {
+        for (size_t i = 0; i < count_; ++i) {
+            const Command& c = cmds_[i];
+            Append(c.run);
+            Append(c.rowsOf);
+            Append(c.top);
+            Append(c.bottom);
+            Append(c.size);
+            const auto* b = static_cast<const std::byte*>(c.data);
+            sig_.insert(sig_.end(), b, b + c.size);
+        }
+        for (const auto& [p, n] : kept_) {
+            const auto* b = static_cast<const std::byte*>(p);
+            sig_.insert(sig_.end(), b, b + n);
+        }
+    }
+
+    // The first repeat of a frame, drawn: whether it left the pixels it was drawn over.
+    void Verify() {
+        verifyPending_ = false;
+        const Surface& t = frame_;
+        if (verifyCopy_.size() != size_t(t.width) * size_t(t.height)) return;
+        bool equal = true;
+        for (int y = 0; y < t.height && equal; ++y)
+            equal = std::memcmp(verifyCopy_.data() + size_t(y) * t.width, t.pixels + ptrdiff_t(y) * t.stride,
+                                size_t(t.width) * 4) == 0;
+        lastVerified_ = equal && lastWhole_;
+    }
+
     // Replays every draw of [from, to) that reaches the band, on this thread; consecutive draws
     // blending pictures' rows onto the same rows (a background and the layers over it) in one pass.
     void ReplayBand(Band band, size_t from, size_t to) {
@@ -907,6 +1083,16 @@ private:
     int64_t readRowBytes_ = 0;  // a row of each of them
     bool readsUnknown_ = false;
     std::vector<std::thread> workers_;
+    // The frame being drawn (EndFrame): its picture, whether its draws are held now and whether it
+    // can no longer be compared; what it is compared by, and the same of the last frame drawn whole.
+    bool framing_ = false, holding_ = false, frameBroken_ = false;
+    Surface frame_{nullptr, 0, 0, 0, false};
+    std::vector<std::byte> sig_, lastSig_;
+    bool lastWhole_ = false, lastVerified_ = false, verifyPending_ = false;
+    std::vector<uint32_t> verifyCopy_;
+    std::vector<std::pair<const void*, size_t>> kept_;
+    std::unordered_map<const uint32_t*, const PixelCache*> caches_;
+    int cacheRebuilds_ = 0;
 
     // Set before a job opens, read by the workers.
     alignas(64) std::unique_ptr<Command[]> cmds_;
@@ -1001,6 +1187,24 @@ bool Threaded() {
 
 bool FinishWithRows(const Surface* target, const Surface* writes, int multiple, RowsFn rows, void* ctx) {
     return Q().FinishWithRows(target, writes, multiple, rows, ctx);
+}
+
+bool EndFrame(const Surface* target) {
+    if (batch::Gathering()) [[unlikely]]
+        batch::Close();
+    return target && Q().EndFrame(target);
+}
+
+void NoteWrite(const Surface& s) {
+    Q().NoteWrite(s);
+}
+
+void StopFrames() {
+    Q().StopFrames();
+}
+
+void Note(const void* bytes, size_t n) {
+    Q().Note(bytes, n);
 }
 
 }  // namespace queue

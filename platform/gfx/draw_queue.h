@@ -95,6 +95,23 @@ bool InvokeRows(const void* cmd, Band band, BlendedRows* out) {
     return static_cast<const F*>(cmd)->Rows(band, out);
 }
 
+// Frames. The draws onto the picture a frame is presented from are held from one EndFrame to the
+// next (with any number of threads), and EndFrame ends the frame: true when its draws were dropped
+// because drawing them would leave the picture as it is (the same commands and kept bytes as the
+// last frame drawn whole, every picture they read at the same count of writes, the picture not
+// written otherwise, and the first such repeat seen to leave its pixels unchanged); false when
+// they are to be drawn as usual (LeaveDrawsToThreads or FlushDraws). Anything that draws them
+// before (a flush, another target drawn meanwhile) makes the frame one that is drawn.
+bool EndFrame(const Surface* target);
+// Pixels written by other means than a queued draw (image_table.cpp's look-ups for writing).
+void NoteWrite(const Surface& s);
+// A draw just queued that points at memory other than pictures and kept bytes (a cache whose
+// entries are made anew at the same address) tells what it is: the bytes join what the frame is
+// compared by. nullptr: memory the queue cannot compare; the frame is then always drawn.
+void Note(const void* bytes, size_t n);
+// Draws no longer held for a frame until the next EndFrame.
+void StopFrames();
+
 using PartFn = void (*)(void* ctx, int part);
 void RunParts(int parts, PartFn fn, void* ctx);
 

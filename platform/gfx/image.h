@@ -86,6 +86,7 @@ struct Surface {
     int width, height;
     int stride;  // in pixels
     bool hasAlpha;
+    uint8_t spare[3] = {};  // no padding: queued draws holding a surface are compared as bytes
 };
 // nullptr on a bad handle. The pointer stays valid until the image is deleted. This is the
 // reading way to the pixels, which finishes the draws still queued (any image's) first: code that

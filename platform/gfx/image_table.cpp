@@ -51,7 +51,10 @@ ImageEntry* LookupEntry(int handle) {
         if (const ImageEntry* w = Images().Get(handle)) BeforeWriting(w->surf.pixels);
     FlushDraws();
     ImageEntry* e = Images().Get(handle);
-    if (e) ++e->cache->writes;
+    if (e) {
+        ++e->cache->writes;
+        queue::NoteWrite(e->surf);
+    }
     return e;
 }
 

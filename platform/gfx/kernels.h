@@ -21,11 +21,16 @@ inline uint32_t Div255(uint32_t x) {
     return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
 
+// No padding: a queued draw's bytes are compared from frame to frame (draw_queue.h).
 struct BlendOp {
     BlendMode mode = BlendMode::None;
+    uint8_t spare0[3] = {};
     int param = 255;        // ignored by None
     bool trans = true;      // false: source alpha counts as 255
     bool dstAlpha = false;  // the target keeps an alpha channel
+    uint8_t spare1[2] = {};
+    constexpr BlendOp() = default;
+    constexpr BlendOp(BlendMode m, int p, bool t, bool d) : mode(m), param(p), trans(t), dstAlpha(d) {}
 };
 
 // Composites src over dst with the op's rule.

@@ -27,15 +27,20 @@
 namespace plat::gfx {
 namespace {
 
+// No padding (nor in what the queued draws add to it): a queued draw's bytes are compared from frame
+// to frame (draw_queue.h), and padding would hold whatever the stack held.
 struct DrawCtx {
     Surface* dst = nullptr;
     BlendOp op;
     bool tinted = false;
+    uint8_t spare0[3] = {};
     int tr = 255, tg = 255, tb = 255;
     int cl = 0, ct = 0, cr = 0, cb = 0;
     Sampling sampling = Sampling::Nearest;
+    uint8_t spare1[3] = {};
     int bt = INT_MIN, bb = INT_MAX;  // the band of rows this replay writes
     int bn = 0;                      // and the rows of the next one to fetch ahead (Band::next)
+    int spare2 = 0;
 
     // Limited to the band b too (a draw of a batch is limited to its own band already).
     DrawCtx In(Band b) const {
@@ -271,7 +276,9 @@ void BilinearColumns(const SrcRect& src, const Axis& ax, bool mirror, int dx1, i
 struct AxisBox {
     Axis ax, ay;
     bool mirrorX, mirrorY;
+    uint8_t spare0[2] = {};
     int dx1, dx2, dy1, dy2;
+    int spare1 = 0;
     int64_t W, H;
     // False when nothing would be drawn.
     bool Set(const Surface& img, const SrcRect& src, int x1, int y1, int x2, int y2) {
@@ -2173,6 +2180,7 @@ bool DrawTurnedTile(const Surface& img, const SrcRect& src, double x, double y, 
     if (ox >= c.cr || oy >= c.cb || ox + tile->width <= c.cl || oy + tile->height <= c.ct) return true;
     const QuadShared* shared = KeptQuadShared(c, img);
     const TileDraw d{tile->px.get(), ox, oy, uint16_t(tile->width), uint16_t(tile->height)};
+    queue::Note(&key, sizeof key);  // the cached tile the draw reads
     auto* run = static_cast<TileRun*>(queue::Last(&queue::Invoke<TileRun>));
     if (run && run->shared == shared && run->n < TileRun::kMax) {
         run->at[run->n++] = d;
@@ -2828,7 +2836,8 @@ void FillRect(int x1, int y1, int x2, int y2, uint32_t color) {
     if (i0 >= i1 || j0 >= j1) return;
     uint32_t px = 0xFF000000u | (color & 0xFFFFFF);
     if (c.tinted) TintSpan(&px, 1, c.tr, c.tg, c.tb);
-    QueueDraw(queue::Begin(c.dst, nullptr), i0, j0, i1, j1, [c, i0, i1, j0, j1, px](Band b) {
+    QueueDraw(queue::Begin(c.dst, nullptr), i0, j0, i1, j1, [c, i0, i1, j0, j1, px, spare = 0](Band b) {
+        (void)spare;  // no padding: the draw is compared as bytes
         int n = i1 - i0;
         uint32_t* tmp = Scratch(size_t(n));
         std::fill_n(tmp, n, px);
@@ -2870,6 +2879,7 @@ struct MaskRowsAt {
     const uint8_t* m0;
     uint32_t rgb;
     int i0, j0, j1, n;
+    int spare = 0;
 };
 
 // The copies' rows within band b, in turn (at most kMaxMaskCopies; mask rows `pitch` apart).
@@ -2932,10 +2942,12 @@ void DrawCoverageMaskCopies(int x, int y, const uint8_t* mask, int w, int h, int
         int i0, j0, j1, n;
         ptrdiff_t at;
         uint32_t rgb;
+        int spare = 0;
     };
     struct Copies {
         Copy list[kMaxMaskCopies];
         int count = 0;
+        int spare = 0;
     } cp;
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     const bool record = queue::Begin(c.dst, nullptr);

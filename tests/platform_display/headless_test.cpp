@@ -6,10 +6,12 @@
 #include <time.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
 #include "platform/display/letterbox.h"
+#include "platform/gfx/draw_queue.h"
 #include "platform/input/input_script.h"
 #include "platform/input/input_state.h"
 #include "platform/plat_test.h"
@@ -104,7 +106,8 @@ TEST_F(HeadlessRun, FramesAreDumpedAsPngAtTheListedPresentCounts) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(o.dumpDir)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    ASSERT_EQ(names, (std::vector<std::string>{"frame-000002.png", "frame-000004.png"}));
+    ASSERT_EQ(names, (std::vector<std::string>{"frame-000002.png", "frame-000004.png", "frames.txt"}));
+    EXPECT_EQ(vgtest::ReadBytes(o.dumpDir + "/frames.txt"), "2 presented\n4 presented\n");
     for (int n : {2, 4}) {
         int w = 0, h = 0;
         char name[32];
@@ -566,5 +569,131 @@ TEST_F(HeadlessRun, PresentRefusesBadHandlesAndEmptyRectangles) {
     EXPECT_FALSE(plat::SetGraphMode(800, 600, 24, 60));
     EXPECT_FALSE(plat::SetWindowScale(0.0));
 }
+
+}  // namespace
+
+namespace {
+
+// A frame of a scene onto the current target: what each frame k draws.
+using Scene = void (*)(int k, int picture);
+
+// A page at rest: a background, a picture over it and a translucent box; the picture's pixels are
+// rewritten before frame 6 and the box moves at frame 9.
+void StillPage(int k, int picture) {
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    plat::FillRect(0, 0, 96, 64, plat::MakeColor(10, 20, 30));
+    plat::SetBlendMode(plat::BlendMode::Alpha, 255);
+    plat::DrawImage(8, 8, picture, true);
+    plat::SetBlendMode(plat::BlendMode::Alpha, 128);
+    const int x = k >= 9 ? 40 : 30;  // moved at frame 9
+    plat::FillRect(x, 20, x + 30, 50, plat::MakeColor(250, 250, 250));
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+}
+
+// A trail: each frame draws a translucent box over what the last one left, so the same draws
+// change the pixels frame after frame until they stop changing.
+void Trail(int, int) {
+    plat::SetBlendMode(plat::BlendMode::Alpha, 96);
+    plat::FillRect(0, 0, 96, 64, plat::MakeColor(255, 200, 100));
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+}
+
+struct FrameScene {
+    const char* name;
+    Scene draw;
+    // Per frame: 'P' must be presented, 'K' must be counted but not presented, '.' either (a frame
+    // may be presented while the renderer's caches of a changed picture settle).
+    const char* expect;
+};
+
+class FramesKept : public HeadlessRun, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        HeadlessRun::TearDown();
+        plat::gfx::SetDrawThreads(0);
+    }
+};
+
+// A frame whose draws are those of the frame shown, over the same pictures, is counted but neither
+// drawn nor presented; any change (a picture's pixels, a draw) presents again at once; a frame that
+// draws over what it finds is presented until its pixels stop changing. After every frame the
+// picture holds the very bytes that drawing every frame in full gives, with one or more drawing
+// threads; the present log lists the frames presented and frames.txt tells the dumped ones apart.
+TEST_P(FramesKept, OnlyFramesThatChangeThePictureArePresented) {
+    const FrameScene scenes[] = {
+        {"still page", &StillPage, "PP..KP..P...KK"},
+        {"trail", &Trail, "PPPP..............................KK"},
+    };
+    for (const FrameScene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        vgtest::TempDir dir;
+        plat::PlatformOptions o = HeadlessOptions();
+        o.presentLog = dir / "presents.txt";
+        o.dumpDir = dir / "dumps";
+        const int frames = int(std::strlen(scene.expect));
+        for (int k = 1; k <= frames; ++k) o.dumpFrames.push_back(k);
+        plat::gfx::SetDrawThreads(GetParam());
+        Start(o, 96, 64);
+        const int reference = plat::CreateTarget(96, 64, false);
+        const int picture = plat::CreateTarget(24, 24, true);
+        auto paint = [picture](uint32_t color) {
+            ASSERT_EQ(plat::SetRenderTarget(picture), 0);
+            plat::SetBlendMode(plat::BlendMode::None, 255);
+            plat::FillRect(0, 0, 24, 24, color);
+            plat::FillRect(4, 4, 20, 20, color ^ 0xFFFFFF);
+        };
+        paint(0x336699);
+        const plat::Rect whole{0, 0, 96, 64};
+        std::string kept;
+        int lastKept = 0;
+        for (int k = 1; k <= frames; ++k) {
+            ASSERT_TRUE(plat::PumpEvents());
+            plat::FinishPresent();
+            if (k == 6 && scene.draw == &StillPage) paint(0x993366);
+            // The same frame drawn in full onto a picture of its own, then onto the screen.
+            std::vector<uint32_t> before;
+            if (const plat::gfx::Surface* r = plat::gfx::LookupSurface(reference))
+                before.assign(r->pixels, r->pixels + 96 * 64);
+            ASSERT_EQ(plat::SetRenderTarget(reference), 0);
+            scene.draw(k, picture);
+            ASSERT_EQ(plat::SetRenderTarget(screen_), 0);
+            scene.draw(k, picture);
+            ASSERT_TRUE(plat::PresentWhenDrawn(screen_, whole, whole));
+            plat::FinishPresent();
+            const plat::gfx::Surface* r = plat::gfx::LookupSurface(reference);
+            const plat::gfx::Surface* s = plat::gfx::LookupSurface(screen_);
+            ASSERT_TRUE(r && s);
+            ASSERT_TRUE(std::equal(r->pixels, r->pixels + 96 * 64, s->pixels)) << "frame " << k;
+            kept += plat::test::KeptFrames() > lastKept ? 'K' : 'P';
+            lastKept = plat::test::KeptFrames();
+            // A frame is kept only where drawing it in full leaves the pixels as they were.
+            if (kept.back() == 'K') {
+                EXPECT_TRUE(std::equal(before.begin(), before.end(), r->pixels)) << "frame " << k;
+            }
+        }
+        for (int k = 0; k < frames; ++k) {
+            if (scene.expect[k] != '.') {
+                EXPECT_EQ(kept[size_t(k)], scene.expect[k]) << "frame " << k + 1 << ": " << kept;
+            }
+        }
+        plat::Shutdown();
+        // The logs say which frames were presented.
+        std::istringstream log(vgtest::ReadBytes(o.presentLog));
+        std::string presented, line;
+        int number = 0;
+        int64_t when = 0;
+        while (log >> number >> when) presented += std::to_string(number) + " ";
+        std::string expectedLog, expectedDumps;
+        for (int k = 1; k <= frames; ++k) {
+            if (kept[size_t(k - 1)] == 'P') expectedLog += std::to_string(k) + " ";
+            expectedDumps += std::to_string(k) + (kept[size_t(k - 1)] == 'P' ? " presented\n" : " kept\n");
+        }
+        EXPECT_EQ(presented, expectedLog);
+        EXPECT_EQ(vgtest::ReadBytes(o.dumpDir + "/frames.txt"), expectedDumps);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawingThreads, FramesKept, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::to_string(i.param); });
 
 }  // namespace
