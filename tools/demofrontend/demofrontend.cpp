@@ -8,6 +8,7 @@
 //
 //   vgdemofrontend <data folder>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -145,6 +146,59 @@ std::vector<uint8_t> Button(const std::string& label, bool over) {
 
 // A medal: a disc in the medal's own colour with a gold rim and its number; the empty cell a grey
 // ring round a dark middle.
+// A medal's name in words, from its picture's name (its number, then what it is for): "st1" is
+// STAGE 1, "bombcomp_pelz" BOMBS PELZORIN, "500combo" 500 COMBO.
+std::string MedalWords(const std::string& picture) {
+    std::string stem = picture.substr(picture.rfind('\\') + 1);
+    stem = stem.substr(0, stem.rfind('.'));
+    stem = stem.substr(stem.find('_') + 1);
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"st", "STAGE "},
+        {"tv", "TOLVIMAR"},
+        {"tolv", "TOLVIMAR"},
+        {"pz", "PELZORIN"},
+        {"pelz", "PELZORIN"},
+        {"qs", "QUESSRA"},
+        {"qsra", "QUESSRA"},
+        {"da", "DARK TOLVIMAR"},
+        {"dark", "DARK TOLVIMAR"},
+        {"kasuri", "GRAZE"},
+        {"bombcomp", "BOMBS"},
+        {"overdead", "LOST SHIPS"},
+        {"nothomo", "NOT THE SAME SHIP"},
+        {"tolvmedalist", "EVERY MEDAL"},
+        {"congratulation", "THE ENDING"},
+        {"bronse", "BRONZE"},
+    };
+    std::string out, word;
+    auto flush = [&] {
+        if (word.empty()) return;
+        std::string shown = word;
+        for (const auto& [from, to] : kWords)
+            if (word == from) shown = to;
+        if (word.size() > 2 && word.compare(0, 2, "st") == 0 && word != "stage")
+            shown = word == "stEX" ? "EX STAGE" : word == "stHELL" ? "HELL STAGE" : "STAGE " + word.substr(2);
+        if (!out.empty()) out += ' ';
+        for (char c : shown) out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        word.clear();
+    };
+    for (size_t i = 0; i < stem.size(); ++i) {
+        const char c = stem[i];
+        if (c == '_') {
+            flush();
+        } else if (i > 0 && std::isdigit(static_cast<unsigned char>(stem[i - 1])) &&
+                   std::isalpha(static_cast<unsigned char>(c)) && word.size() > 0 &&
+                   std::isdigit(static_cast<unsigned char>(word[0]))) {
+            flush();  // "500combo": the number, then the word
+            word += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
+
 std::vector<uint8_t> Medal(int n, bool empty) {
     Canvas c(56, 56);
     if (empty) {
@@ -256,8 +310,9 @@ int main(int argc, char** argv) {
     for (int n = 0; n < kMedalTableSize; ++n) {
         const tolvimar::MedalPictures& p = tolvimar::MedalPicturesOf(n);
         put(p.medal, Medal(n, false));
-        put(p.hint, vgshooting::WordsPicture("NOT YET WON", 20, 0xFFA0A0A0u));
-        put(p.text, vgshooting::WordsPicture("WON", 20, 0xFFF0D070u));
+        const std::string what = MedalWords(p.medal);
+        put(p.hint, vgshooting::WordsPicture("NOT YET WON: " + what, 20, 0xFFA0A0A0u));
+        put(p.text, vgshooting::WordsPicture("WON: " + what, 20, 0xFFF0D070u));
     }
     put("system\\medalholder\\medal_empty.png", Medal(0, true));
     // The medal gallery's window: a dark glass panel with a light rim.
