@@ -17,6 +17,7 @@
 #include "tests/support/sample_data.h"
 #include "tests/support/test_support.h"
 #include "tools/vgcheck/game_check.h"
+#include "tools/vgcheck/statement_forms.h"
 
 namespace {
 
@@ -310,6 +311,105 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
          5,
          "Sprite_Load \"enemy\\ghost.ssf\": the file data/enemy/ghost.ssf",
          "old.ssf"},
+        // A maker's usual slips in a statement's arguments: each at its line, with the statement's form.
+        {"SELECT without options",
+         false,
+         "LABEL TITLE\nSELECT V\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         2,
+         "SELECT: an argument is missing (the statement reads: SELECT V, \"text\" {, \"text\"})"},
+        {"SELECT with a trailing comma",
+         false,
+         "LABEL TITLE\nX = 1\nSELECT V,\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "SELECT: an empty argument after the last comma"},
+        {"LAYERLOAD missing a comma",
+         false,
+         "LABEL TITLE\nLAYERLOAD 10 \"pictures\\room.png\", 100, 100\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         2,
+         "LAYERLOAD: a comma is missing between two arguments (before \"pictures\\room.png\")"},
+        {"CHARA missing a comma",
+         false,
+         "LABEL TITLE\nX = 1\nCHARA 1 \"pictures\\guide.png\"\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "CHARA: a comma is missing between two arguments"},
+        {"WAIT without its frames",
+         false,
+         "LABEL TITLE\nWAIT\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         2,
+         "WAIT: its arguments are missing (the statement reads: WAIT frames)"},
+        {"an unclosed bracket",
+         false,
+         "LABEL TITLE\nX = (1 + 2\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         2,
+         "X = ...: a '(' is not closed"},
+        {"an unquoted file name",
+         false,
+         "LABEL TITLE\nX = 1\nBG pictures\\room.png\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "BG: a file name must be written in double quotes"},
+        {"NEXT without FOR",
+         false,
+         "LABEL TITLE\nNEXT J\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         2,
+         "NEXT: there is no FOR before it"},
+        {"IF without THEN",
+         false,
+         "LABEL TITLE\nX = 1\nIF X = 1 GOTO TITLE\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "IF: IF needs THEN and a statement, or { and a block"},
+        {"stage function under another name",
+         true,
+         "LABEL TITLE\nX = 1\nTOLVIMAREX 1\nQUIT\n",
+         {{"data/scripts/script.x", "function StageOne()\n  Shooting_StageClear()\nend\n"}},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "TOLVIMAREX 1 plays stage 1, which runs the global function Stage1, but the stage scripts define no "
+         "Stage1 (they define StageOne)"},
+        {"a misspelt script API name",
+         true,
+         "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n",
+         {{"data/scripts/script.x",
+           "local function wait(n) for i = 1, n do coroutine.yield() end end\n"
+           "function Zako(motion, x, y, z, param)\n"
+           "  StgEnemy_SetHitPionts(20) -- StgEnemy_Unknown() in a comment is no call\n"
+           "  wait(10)\n"
+           "end\n"
+           "function Stage1()\n  StgEnemy_Create(\"Zako\", 0, 0, 0, 0)\n  print(string.format('%d', "
+           "1))\nend\n"}},
+         nullptr,
+         "data/scripts/script.x",
+         3,
+         "a call to StgEnemy_SetHitPionts, which is no function of the script API and is not defined in the "
+         "stage scripts: the engine stops that coroutine with an error (did you mean StgEnemy_SetHitPoint?)",
+         "StgEnemy_Unknown"},
         {"BulletML document the engine refuses",
          true,
          "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n",
@@ -349,6 +449,77 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
         }
         EXPECT_TRUE(found) << "expected " << b.file << ":" << line << ": ..." << b.says << "...\ngot:\n"
                            << Listed(findings);
+    }
+}
+
+// The checker reads each statement's arguments by the form the guide's statement reference gives:
+// the two lists hold the same rows, keywords and forms alike; and the forms read as the counts and
+// kinds a maker would read in them.
+TEST(StatementForms, AreTheGuidesReferenceRowsAndReadAsWritten) {
+    const std::string guide = vgtest::ReadBytes(Source("docs/guide.md"));
+    std::vector<std::pair<std::string, std::string>> rows;
+    bool inside = false;
+    size_t pos = 0;
+    while (pos < guide.size()) {
+        size_t end = guide.find('\n', pos);
+        if (end == std::string::npos) end = guide.size();
+        const std::string line = guide.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.rfind("## ", 0) == 0) inside = line == "## A. Statement reference";
+        if (!inside || line.rfind("| ", 0) != 0 || line.rfind("| statement |", 0) == 0) continue;
+        std::vector<std::string> cells;
+        for (size_t start = 1, bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1) {
+            std::string cell = line.substr(start, bar - start);
+            while (!cell.empty() && cell.front() == ' ') cell.erase(cell.begin());
+            while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+            cells.push_back(cell);
+        }
+        ASSERT_GE(cells.size(), 2u) << line;
+        std::string words;
+        for (size_t open = cells[0].find('`'); open != std::string::npos;
+             open = cells[0].find('`', open + 1)) {
+            const size_t close = cells[0].find('`', open + 1);
+            if (close == std::string::npos) break;
+            words += (words.empty() ? "" : ", ") + cells[0].substr(open + 1, close - open - 1);
+            open = close;
+        }
+        rows.emplace_back(words, cells[1]);
+    }
+    ASSERT_EQ(rows.size(), vgcheck::StatementForms().size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(vgcheck::StatementForms()[i].keywords, rows[i].first) << i;
+        EXPECT_EQ(vgcheck::StatementForms()[i].form, rows[i].second) << rows[i].first;
+    }
+
+    struct Case {
+        const char* form;
+        bool checked;
+        int min, max;
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"none", true, 0, 0, ""},
+        {"`frames`", true, 1, 1, "e"},
+        {"`[V]`", true, 0, 1, "v"},
+        {"`V, \"text\" {, \"text\"}`", true, 2, -1, "vss"},
+        {"`\"file\"` or `\"\"`", true, 1, 1, "s"},
+        {"`\"rule\"` or `\"\" [, frames [, vagueness]]`", true, 1, 3, "s"},
+        {"`n, \"file\" [, x, y [, sx %, sy % [, angle]]]`", true, 2, 7, "eseeeee"},
+        {"`\"role\", \"name\"` or `\"text\"`", true, 1, 2, "s"},
+        {"none / `n`", true, 0, 1, "e"},
+        {"`V, \"base\", bx, by, x, y, unused, stepy, then pictures as GBASESELECT`", true, 9, -1,
+         "vseeeeeee"},
+        {"`FOR V = a TO b [STEP s]`", false, 0, -1, ""},
+        {"`NAME` (a label)", false, 0, -1, ""},
+        {"operators inside expressions", false, 0, -1, ""},
+    };
+    for (const Case& c : cases) {
+        const vgcheck::ArgumentRule r = vgcheck::RuleOfForm(c.form);
+        EXPECT_EQ(r.checked, c.checked) << c.form;
+        if (!c.checked) continue;
+        EXPECT_EQ(r.min, c.min) << c.form;
+        EXPECT_EQ(r.max, c.max) << c.form;
+        EXPECT_EQ(r.kinds, c.kinds) << c.form;
     }
 }
 

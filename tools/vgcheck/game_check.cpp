@@ -7,10 +7,12 @@
 
 #include <tinyxml.h>
 #include <unistd.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -37,9 +39,11 @@
 #include "platform/files/files.h"
 #include "platform/plat_test.h"
 #include "platform/text/encoding.h"
+#include "scriptapi/registration.h"
 #include "shooting/bulletml_document.h"
 #include "shooting/world.h"
 #include "shooting/world_resources.h"
+#include "tools/vgcheck/statement_forms.h"
 
 namespace vgcheck {
 
@@ -178,6 +182,157 @@ std::vector<LuaFileName> LuaFileNames(std::string_view src) {
     return out;
 }
 
+// The argument rule of each keyword (by its code), from the statement reference's forms; a form
+// "as BG" takes BG's rule.
+struct KeywordRule {
+    std::string word, form;
+    ArgumentRule rule;
+};
+const std::map<int32_t, KeywordRule>& KeywordRules() {
+    static const std::map<int32_t, KeywordRule> rules = [] {
+        std::map<std::string, KeywordRule> byWord;
+        for (const StatementForm& f : StatementForms()) {
+            const std::string words = f.keywords;
+            for (size_t start = 0; start < words.size();) {
+                size_t end = words.find(", ", start);
+                if (end == std::string::npos) end = words.size();
+                const std::string word = words.substr(start, end - start);
+                byWord[word] = KeywordRule{word, f.form, RuleOfForm(f.form)};
+                start = end + 2;
+            }
+        }
+        for (auto& [word, r] : byWord)
+            if (r.form.rfind("as ", 0) == 0 && byWord.count(r.form.substr(3))) {
+                const KeywordRule& same = byWord[r.form.substr(3)];
+                r.rule = same.rule;
+                r.form = same.form;
+            }
+        std::map<int32_t, KeywordRule> out;
+        for (auto& [word, r] : byWord) {
+            const int32_t code = KeywordCode(word);
+            if (code != 0) out[code] = r;
+        }
+        return out;
+    }();
+    return rules;
+}
+
+struct LineToken {
+    int32_t code;
+    std::string text;
+};
+
+bool IsOperand(int32_t code) {
+    return code == tok::kNumber || code == tok::kString || code == tok::kVariable;
+}
+
+bool IsOperator(int32_t code) {
+    return code == '+' || code == '-' || code == '*' || code == '/' || code == '=' || code == '<' ||
+           code == '>' || code == '&' || code == '|' || code == tok::kAnd || code == tok::kOr ||
+           code == tok::kNot || code == tok::kMod;
+}
+
+// The arguments of a statement split at the commas outside brackets, each checked as an
+// expression; the first fault found, or "" when the line reads.
+std::string ArgumentProblem(const std::vector<LineToken>& tokens, std::vector<std::vector<LineToken>>& args) {
+    args.clear();
+    if (tokens.empty()) return "";
+    args.emplace_back();
+    int depth = 0;
+    bool wantOperand = true;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const LineToken& t = tokens[i];
+        const int32_t c = t.code;
+        if (c == ',' && depth == 0) {
+            if (args.back().empty()) return "an empty argument before a comma (a comma too many?)";
+            if (wantOperand) return "an argument ends with an operator";
+            args.emplace_back();
+            wantOperand = true;
+            continue;
+        }
+        args.back().push_back(t);
+        if (c == '(') {
+            if (!wantOperand && !(i > 0 && tokens[i - 1].code == tok::kVariable))
+                return "a comma is missing before '('";
+            ++depth;
+            wantOperand = true;
+        } else if (c == ')') {
+            if (--depth < 0) return "a ')' without its '('";
+            if (wantOperand && tokens[i - 1].code != '(')
+                return "an expression ends with an operator before ')'";
+            wantOperand = false;
+        } else if (IsOperand(c)) {
+            if (!wantOperand)
+                return "a comma is missing between two arguments (before " +
+                       (c == tok::kString ? "\"" + plat::SjisToUtf8(t.text) + "\""
+                                          : plat::SjisToUtf8(t.text)) +
+                       ")";
+            wantOperand = false;
+        } else if (c == tok::kInt) {
+            wantOperand = true;
+        } else if (IsOperator(c)) {
+            // "<=", ">=", "<>": two bytes of one comparison.
+            const bool second =
+                i > 0 && (tokens[i - 1].code == '<' || tokens[i - 1].code == '>') && (c == '=' || c == '>');
+            if (wantOperand && !second && c != '-' && c != tok::kNot && c != '+')
+                return "an operator without its left side";
+            wantOperand = true;
+        } else if (c == '\\' || c == '.') {
+            return "a file name must be written in double quotes (\"folder\\name.png\")";
+        } else {
+            std::string shown = c > 0 && c < 128 ? std::string(1, char(c)) : plat::SjisToUtf8(t.text);
+            return "'" + shown + "' cannot stand in an argument";
+        }
+    }
+    if (args.back().empty()) return "an empty argument after the last comma (a comma too many?)";
+    if (depth > 0) return "a '(' is not closed";
+    if (wantOperand) return "the line ends with an operator";
+    return "";
+}
+
+// Lua source with its comments and the insides of its strings blanked (line feeds kept), so that
+// names are read only from code.
+std::string BlankLuaCommentsAndStrings(std::string_view src) {
+    std::string out(src);
+    auto blank = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to && k < out.size(); ++k)
+            if (out[k] != '\n') out[k] = ' ';
+    };
+    // The end of a long bracket "[==[" opened at i, or npos when it is none.
+    auto longEnd = [&](size_t i) {
+        if (src[i] != '[') return std::string::npos;
+        size_t j = i + 1, level = 0;
+        while (j < src.size() && src[j] == '=') ++j, ++level;
+        if (j >= src.size() || src[j] != '[') return std::string::npos;
+        const std::string close = "]" + std::string(level, '=') + "]";
+        const size_t end = src.find(close, j);
+        return end == std::string::npos ? src.size() : end + close.size();
+    };
+    for (size_t i = 0; i < src.size();) {
+        if (src.compare(i, 2, "--") == 0) {
+            size_t end = i + 2 < src.size() ? longEnd(i + 2) : std::string::npos;
+            if (end == std::string::npos) end = std::min(src.find('\n', i), src.size());
+            blank(i, end);
+            i = end;
+        } else if (src[i] == '"' || src[i] == '\'') {
+            size_t j = i + 1;
+            while (j < src.size() && src[j] != src[i] && src[j] != '\n') j += src[j] == '\\' ? 2 : 1;
+            blank(i + 1, j);
+            i = j + 1;
+        } else if (const size_t end = longEnd(i); end != std::string::npos) {
+            blank(i, end);
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool IsLuaNameChar(char c) {
+    return std::isalnum(uint8_t(c)) || c == '_';
+}
+
 class Checker {
 public:
     explicit Checker(std::string root) : root_(std::move(root)) {}
@@ -223,7 +378,111 @@ private:
     // Where the scenario starts the shooting game (file, line); empty when it never does.
     std::string shootingFile_;
     int shootingLine_ = 0;
+    // Each TOLVIMAREX with its stage count as a number (file, line, n).
+    struct StageCall {
+        std::string file;
+        int line;
+        int stages;
+    };
+    std::vector<StageCall> stageCalls_;
+    // The stage scripts' global functions and the calls of bare names (file, line, name).
+    std::set<std::string> luaDefined_;
+    struct LuaCall {
+        std::string file;
+        int line;
+        std::string name;
+    };
+    std::vector<LuaCall> luaCalls_;
+    void ReadLuaNames(const std::string& shownFile, std::string_view source);
+    void CheckStageFunctionsAndCalls();
 };
+
+void Checker::ReadLuaNames(const std::string& shownFile, std::string_view source) {
+    const std::string code = BlankLuaCommentsAndStrings(source);
+    std::string previousWord;
+    for (size_t i = 0; i < code.size();) {
+        if (!(std::isalpha(uint8_t(code[i])) || code[i] == '_') || (i > 0 && IsLuaNameChar(code[i - 1]))) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < code.size() && IsLuaNameChar(code[end])) ++end;
+        const std::string word = code.substr(i, end - i);
+        size_t next = end;
+        while (next < code.size() && (code[next] == ' ' || code[next] == '\t')) ++next;
+        size_t before = i;
+        while (before > 0 && (code[before - 1] == ' ' || code[before - 1] == '\t')) --before;
+        const bool member = before > 0 && (code[before - 1] == '.' || code[before - 1] == ':');
+        const bool assigned = next < code.size() && code[next] == '=' && code.compare(next, 2, "==") != 0;
+        if (previousWord == "function" || previousWord == "local" || previousWord == "for" || assigned)
+            luaDefined_.insert(word);
+        if (!member && next < code.size() && code[next] == '(' && previousWord != "function")
+            luaCalls_.push_back({shownFile, LineAt(code, i), word});
+        previousWord = word;
+        i = end;
+        // A comma right after the name keeps "local a, b" and "for k, v" listing names.
+        if (next < code.size() && code[next] == ',' && (luaDefined_.count(word))) previousWord = "local";
+    }
+}
+
+void Checker::CheckStageFunctionsAndCalls() {
+    // The function each stage number runs (1..7 Stage1..Stage7, 8 StageEx, 9 StageHell).
+    for (const StageCall& c : stageCalls_) {
+        for (int n = 1; n <= std::min(c.stages, 9); ++n) {
+            const std::string name = n <= 7 ? "Stage" + std::to_string(n) : n == 8 ? "StageEx" : "StageHell";
+            if (luaDefined_.count(name)) continue;
+            std::string found;
+            for (const std::string& d : luaDefined_)
+                if (d.rfind("Stage", 0) == 0) found += (found.empty() ? "" : ", ") + d;
+            Add(c.file, c.line,
+                "TOLVIMAREX " + std::to_string(c.stages) + " plays stage " + std::to_string(n) +
+                    ", which runs the global function " + name + ", but the stage scripts define no " + name +
+                    (found.empty() ? "" : " (they define " + found + ")"));
+        }
+    }
+    std::set<std::string> known(luaDefined_);
+    for (const ScriptApiFamily& family : ScriptApiFamilies())
+        for (const luaL_Reg* r = family.functions; r->name; ++r) known.insert(r->name);
+    for (const char* base : {"assert",     "collectgarbage", "error",  "getmetatable", "ipairs",   "load",
+                             "loadstring", "next",           "pairs",  "pcall",        "print",    "rawequal",
+                             "rawget",     "rawset",         "select", "setmetatable", "tonumber", "tostring",
+                             "type",       "unpack",         "xpcall", "getfenv",      "setfenv",  "function",
+                             "if",         "while",          "until",  "return",       "and",      "or",
+                             "not",        "elseif",         "in",     "do",           "then"})
+        known.insert(base);
+    std::set<std::string> told;
+    for (const LuaCall& c : luaCalls_) {
+        if (known.count(c.name) || !told.insert(c.name).second) continue;
+        // The API function nearest in spelling (three letters changed, added or dropped at most).
+        std::string nearest;
+        size_t best = 4;
+        for (const ScriptApiFamily& family : ScriptApiFamilies())
+            for (const luaL_Reg* r = family.functions; r->name; ++r) {
+                const std::string a = c.name, b = r->name;
+                std::vector<size_t> row(b.size() + 1);
+                for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+                for (size_t x = 1; x <= a.size(); ++x) {
+                    size_t diagonal = row[0];
+                    row[0] = x;
+                    for (size_t j = 1; j <= b.size(); ++j) {
+                        const size_t keep = row[j];
+                        row[j] =
+                            std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[x - 1] == b[j - 1] ? 0 : 1)});
+                        diagonal = keep;
+                    }
+                }
+                if (row[b.size()] < best) {
+                    best = row[b.size()];
+                    nearest = b;
+                }
+            }
+        Add(c.file, c.line,
+            "a call to " + c.name +
+                ", which is no function of the script API and is not defined in the stage "
+                "scripts: the engine stops that coroutine with an error" +
+                (nearest.empty() ? "" : " (did you mean " + nearest + "?)"));
+    }
+}
 
 void Checker::TakeBoxes(const std::string& file, const std::string& skipContaining) {
     for (const auto& box : plat::test::MessageBoxes()) {
@@ -506,6 +765,75 @@ void Checker::WalkStatements(CAdvScript& engine) {
         }
     };
 
+    // The rest of the line's tokens (up to THEN for an IF).
+    auto lineTokens = [&](bool untilThen) {
+        std::vector<LineToken> tokens;
+        while (engine.Scan() != tok::kEol && !engine.AtTextEnd()) {
+            if (untilThen && (engine.token() == kThen || engine.token() == '{')) break;
+            tokens.push_back(LineToken{engine.token(), engine.tokenText()});
+        }
+        return tokens;
+    };
+    int openLoops = 0;  // FOR statements read without their NEXT
+    const int32_t kFor = KeywordCode("FOR"), kNext = KeywordCode("NEXT");
+    // A statement's arguments against its form; the scan is left at the keyword again.
+    auto checkArguments = [&](int32_t t, const char* at) {
+        if (t == tok::kIf) {
+            const char* keywordStart = at - 1;
+            while (keywordStart > engine.TextStart() && std::isalpha(uint8_t(keywordStart[-1])))
+                --keywordStart;
+            std::vector<std::vector<LineToken>> args;
+            const std::vector<LineToken> condition = lineTokens(true);
+            const bool ended = engine.token() == kThen || engine.token() == '{';
+            std::string problem = ArgumentProblem(condition, args);
+            if (condition.empty())
+                problem = "IF needs a condition";
+            else if (!ended)
+                problem = "IF needs THEN and a statement, or { and a block, after its condition";
+            else if (args.size() > 1)
+                problem = "a condition holds no comma";
+            if (!problem.empty()) report(at, "IF: " + problem);
+            engine.ScanFrom(keywordStart);
+            return;
+        }
+        const auto& rules = KeywordRules();
+        const auto found = rules.find(t);
+        if (found == rules.end() || !found->second.rule.checked) {
+            if (t == kFor) ++openLoops;
+            return;
+        }
+        const KeywordRule& k = found->second;
+        const char* keywordStart = at - 1;
+        while (keywordStart > engine.TextStart() &&
+               (std::isalnum(uint8_t(keywordStart[-1])) || keywordStart[-1] == '_'))
+            --keywordStart;
+        std::vector<std::vector<LineToken>> args;
+        std::string problem = ArgumentProblem(lineTokens(false), args);
+        const int count = int(args.size());
+        // The keyword as written (CHARA and CHARA_AUTO are one statement), the form without backticks.
+        std::string word(keywordStart, size_t(std::max<std::ptrdiff_t>(0, at - 1 - keywordStart)));
+        for (char& c : word) c = char(std::toupper(uint8_t(c)));
+        std::string form = k.form == "none" ? "with no arguments" : k.form;
+        form.erase(std::remove(form.begin(), form.end(), '`'), form.end());
+        if (problem.empty() && count < k.rule.min)
+            problem = count == 0 ? "its arguments are missing" : "an argument is missing";
+        if (problem.empty() && k.rule.max >= 0 && count > k.rule.max) problem = "it takes fewer arguments";
+        for (size_t i = 0; problem.empty() && i < k.rule.kinds.size() && i < args.size(); ++i) {
+            const std::vector<LineToken>& a = args[i];
+            if (k.rule.kinds[i] == 's' && (a.size() != 1 || a[0].code != tok::kString))
+                problem = "argument " + std::to_string(i + 1) + " must be a text in double quotes";
+            if (k.rule.kinds[i] == 'v' && a[0].code != tok::kVariable)
+                problem = "argument " + std::to_string(i + 1) + " must be a variable";
+        }
+        if (problem.empty() && t == kNext && --openLoops < 0) {
+            problem = "there is no FOR before it";
+            openLoops = 0;
+        }
+        if (!problem.empty())
+            report(at, word + ": " + problem + " (the statement reads: " + word + " " + form + ")");
+        engine.ScanFrom(keywordStart);
+    };
+
     engine.ScanFrom(engine.TextStart());
     bool start = true;
     while (!engine.AtTextEnd()) {
@@ -530,8 +858,19 @@ void Checker::WalkStatements(CAdvScript& engine) {
                        "unknown statement " + plat::SjisToUtf8(name) +
                            ": it is no keyword of the scenario language, and as an assignment it lacks '=' "
                            "(a page of text must start with a full-width character)");
+            if (next == tok::kEquals) {
+                std::vector<std::vector<LineToken>> args;
+                std::string problem = ArgumentProblem(lineTokens(false), args);
+                if (problem.empty() && args.size() != 1)
+                    problem = args.empty() ? "the value is missing after '='" : "a value holds no comma";
+                if (!problem.empty()) report(at, plat::SjisToUtf8(name) + " = ...: " + problem);
+                start = true;
+            }
             continue;
         }
+        if (t >= tok::kFirstKeyword && t <= tok::kLastKeyword && t != kThen && t != tok::kMessage &&
+            t != tok::kMacroCall)
+            checkArguments(t, at);
         if (t == kGoto || t == kGosub || t == tok::kMacroCall || t == kSceneOpen) {
             engine.Scan();
             checkLabel(at, t == kGoto ? "GOTO" : t == kGosub ? "GOSUB" : t == kSceneOpen ? "SCENEOPEN" : "@");
@@ -573,7 +912,16 @@ void Checker::WalkStatements(CAdvScript& engine) {
                 checkVoice(at, t == kVoice ? "VOICE" : "BGVOICE", engine.tokenText());
             continue;
         }
-        if (t == kShooting && shootingFile_.empty()) shootingLine_ = where(at, shootingFile_);
+        if (t == kShooting) {
+            if (shootingFile_.empty()) shootingLine_ = where(at, shootingFile_);
+            StageCall call{"", 0, 0};
+            call.line = where(at, call.file);
+            if (engine.Scan() == tok::kNumber) call.stages = int(engine.tokenValue());
+            if (call.stages > 0) stageCalls_.push_back(call);
+            start = engine.token() == tok::kEol;
+            if (!start) engine.Scan();
+            continue;
+        }
         if (t == kCharaFolder) charaFolder = true;
         if (fileStatements.count(t) && !(t == kChara && charaFolder)) {
             const std::string statement = [&] {
@@ -684,6 +1032,7 @@ void Checker::CheckLuaScript(const std::string& name) {
     if (ok) {
         // The files the script loads by their literal names.
         const std::string_view source(reinterpret_cast<const char*>(file.data), size_t(file.size));
+        ReadLuaNames(DataPath(name), source);
         for (const LuaFileName& f : LuaFileNames(source)) {
             if (!Exists(f.name))
                 Add(DataPath(name), f.line,
@@ -760,6 +1109,7 @@ void Checker::CheckShootingWorld() {
     } else {
         CheckLuaScript(shooting_data::kScript);
     }
+    CheckStageFunctionsAndCalls();
 }
 
 std::vector<Finding> Checker::Run() {
