@@ -877,16 +877,19 @@ TEST_F(SettingsScreen, TheFontButtonsSwitchTheStoryFaceAndTheLabelShowsIt) {
         return ink();
     };
     const std::string story = "これはサンプルです。";
-    const std::vector<uint32_t> gothicStory = drawn("ＭＳ ゴシック", story);
+    // The story starts in the game's own face, which the Gothic setting names.
+    const std::vector<uint32_t> gothicStory = drawn(CAdvScript::kGameFontFace, story);
     EXPECT_NE(std::count(gothicStory.begin(), gothicStory.end(), 0xFFFFFFu), 0) << "the words have ink";
 
     struct Step {
         int button;
-        const char* face;
+        const char* name;  // the label's text
+        const char* face;  // the face the story and the label take
         bool mincho;
     };
-    for (const Step& step : {Step{13, "ＭＳ 明朝", true}, Step{12, "ＭＳ ゴシック", false}}) {
-        SCOPED_TRACE(step.face);
+    for (const Step& step : {Step{13, "ＭＳ 明朝", "ＭＳ 明朝", true},
+                             Step{12, "ＭＳ ゴシック", CAdvScript::kGameFontFace, false}}) {
+        SCOPED_TRACE(step.name);
         Decide(*s, step.button);
         s->Buttons()->decided = -1;
         EXPECT_EQ(g_GlobalConfig->fontType, step.mincho ? 1 : 0);
@@ -895,8 +898,8 @@ TEST_F(SettingsScreen, TheFontButtonsSwitchTheStoryFaceAndTheLabelShowsIt) {
         EXPECT_EQ(storyNow != gothicStory, step.mincho) << "every page's glyphs change with the face";
         h.RunFrames(40);
         const std::vector<uint32_t> label = ink();
-        EXPECT_EQ(label, drawn(step.face, step.face)) << "the label in its own face";
-        EXPECT_NE(label, drawn(step.mincho ? "ＭＳ ゴシック" : "ＭＳ 明朝", step.face));
+        EXPECT_EQ(label, drawn(step.face, step.name)) << "the label in its own face";
+        EXPECT_NE(label, drawn(step.mincho ? CAdvScript::kGameFontFace : "ＭＳ 明朝", step.name));
     }
     delete s;
 }
