@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/audio/pcm.h"
@@ -11,6 +13,35 @@ uint32_t Le32(const uint8_t* p) {
 }
 uint16_t Le16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// One sample of the data as the mixer's 16 bits: integers keep their top 16 bits, floats (-1..1)
+// are scaled and held to the range (a value that is no number is silence).
+int16_t Sample(const uint8_t* s, bool floating, int bits) {
+    if (floating) {
+        double v = 0;
+        if (bits == 32) {
+            float f;
+            const uint32_t u = Le32(s);
+            std::memcpy(&f, &u, 4);
+            v = f;
+        } else {
+            const uint64_t u = Le32(s) | (uint64_t(Le32(s + 4)) << 32);
+            std::memcpy(&v, &u, 8);
+        }
+        if (!(v == v)) return 0;
+        return static_cast<int16_t>(std::clamp(std::lrint(v * 32768.0), -32768L, 32767L));
+    }
+    switch (bits) {
+        case 8:
+            return static_cast<int16_t>((s[0] - 128) * 256);
+        case 16:
+            return static_cast<int16_t>(Le16(s));
+        case 24:
+            return static_cast<int16_t>(s[1] | (s[2] << 8));
+        default:
+            return static_cast<int16_t>(s[2] | (s[3] << 8));
+    }
 }
 
 }  // namespace
@@ -44,6 +75,7 @@ Result<PcmData> ParseWav(const uint8_t* data, size_t size) {
     size_t pos = 12;
     bool haveFmt = false;
     int channels = 0, rate = 0, bits = 0;
+    bool floating = false;
     while (pos + 8 <= end) {
         const uint8_t* chunk = data + pos;
         uint64_t chunkSize = Le32(chunk + 4);
@@ -62,9 +94,13 @@ Result<PcmData> ParseWav(const uint8_t* data, size_t size) {
                 if (chunkSize < 40) return R::Fail("WAVE extensible format chunk truncated");
                 tag = Le16(f + 24);
             }
-            if (tag != 1) return R::Fail("WAVE data is not PCM");
+            // Integer PCM of 8, 16, 24 or 32 bits, or floating point of 32 or 64 bits (tag 3).
+            if (tag != 1 && tag != 3) return R::Fail("WAVE data is neither PCM nor floating point");
+            floating = tag == 3;
             if (channels != 1 && channels != 2) return R::Fail("WAVE must be mono or stereo");
-            if (bits != 8 && bits != 16) return R::Fail("WAVE samples must be 8 or 16 bits");
+            if (floating ? bits != 32 && bits != 64 : bits != 8 && bits != 16 && bits != 24 && bits != 32)
+                return R::Fail(floating ? "WAVE floating-point samples must be 32 or 64 bits"
+                                        : "WAVE samples must be 8, 16, 24 or 32 bits");
             if (r < 1 || r > 384000) return R::Fail("WAVE sample rate out of range");
             if (align != channels * bits / 8) return R::Fail("WAVE block alignment inconsistent");
             rate = static_cast<int>(r);
@@ -81,13 +117,9 @@ Result<PcmData> ParseWav(const uint8_t* data, size_t size) {
             pcm.rate = rate;
             pcm.samples.resize(frames * channels);
             const uint8_t* s = data + body;
-            if (bits == 16) {
-                for (size_t i = 0; i < pcm.samples.size(); ++i)
-                    pcm.samples[i] = static_cast<int16_t>(Le16(s + 2 * i));
-            } else {
-                for (size_t i = 0; i < pcm.samples.size(); ++i)
-                    pcm.samples[i] = static_cast<int16_t>((s[i] - 128) * 256);
-            }
+            const size_t step = static_cast<size_t>(bits / 8);
+            for (size_t i = 0; i < pcm.samples.size(); ++i)
+                pcm.samples[i] = Sample(s + step * i, floating, bits);
             return R::Ok(std::move(pcm));
         }
         uint64_t next = body + chunkSize + (chunkSize & 1);
