@@ -322,11 +322,20 @@ StepResult CAdvScript::CmdAddSelect() {
 StepResult CAdvScript::CmdSelect() {
     resumePos_ = readPtr_;
     ScriptSymbol* variable = ReadVariableArgument();
-    ExpectComma();
+    if (!ExpectComma()) return StepResult::kFinish;
     int k = 0;
     for (;;) {
         Scan();
-        if (token_ != tok::kString) break;
+        // A comma with no option after it, or an option with no text, could never be seen or
+        // chosen: the choice would wait for ever. Said in a box with the line; the script stops.
+        if (token_ != tok::kString) {
+            ReportError("SELECT命令の','の後に選択肢がありません");
+            return StepResult::kFinish;
+        }
+        if (tokenText_[0] == '\0') {
+            ReportError("SELECT命令に空の選択肢があります");
+            return StepResult::kFinish;
+        }
         if (g_GameData && k < kButtonRecords) {
             g_GameData->SetButtonRecord(k, kTextChoice, kActive, tokenText_.data(), "", SelectOffsetX(),
                                         SelectOffsetY());

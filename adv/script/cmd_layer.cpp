@@ -52,7 +52,8 @@ void RegisterLayerCommands(CAdvScript::CommandTable& t) {
 StepResult CAdvScript::CmdLayerLoad() {
     const bool change = token_ == 4258;
     const int32_t n = ReadIntArgument();
-    if (!CheckLayerNumber(n)) return StepResult::kFinish;
+    // "LAYERLOAD 10 "x.png"" (the comma left out) is said in a box, not a picture that never shows.
+    if (!CheckLayerNumber(n) || !ExpectComma()) return StepResult::kFinish;
     Scan();
     if (token_ != tok::kString) return StepResult::kFinish;
     const std::string file = tokenText_.data();

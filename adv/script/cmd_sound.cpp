@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "adv/script/adv_script.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "core/util/paths.h"
@@ -171,6 +172,21 @@ void CAdvScript::RestoreSounds() {
 
 // ---------------------------------------------------------------- the commands
 
+namespace {
+
+// A sound a statement names that the engine cannot play (missing, not Ogg Vorbis or WAV, a WAV
+// form the mixer does not take) is said in a box with the scenario's file and line and the reason;
+// the game goes on without the sound.
+void TellUnplayable(const std::string& file, int32_t line, const char* statement, const std::string& name,
+                    const CSound& sound) {
+    if (sound.loaded) return;
+    const std::string why = plat::SoundLastError();
+    ShowFatalError("%s(%d行目)\n%s命令の音声ファイル\"%s\"を再生できません（%s）", file.c_str(), line,
+                   statement, name.c_str(), why.empty() ? "ファイルがありません" : why.c_str());
+}
+
+}  // namespace
+
 StepResult CAdvScript::BgmCommand(bool loop) {
     std::string name;
     if (!ReadStringArgument("BGM命令にファイル名の指定がありません", name)) {
@@ -180,10 +196,15 @@ StepResult CAdvScript::BgmCommand(bool loop) {
     Scan();
     int32_t loopPosition = 0;
     if (loop && token_ == tok::kComma) loopPosition = ReadIntArgument();
-    if (name.empty())
+    if (name.empty()) {
         FadeOutBgm();
-    else
+    } else {
         PlayBgmRemembered(loop ? 1 : 0, loopPosition, false, name);
+        std::string file;
+        const int32_t line = LocateLine(CurrentLineValue(), file);
+        if (CSoundObjects* s = MainSounds())
+            TellUnplayable(file, line, loop ? "BGM" : "BGMONCE", name, s->bgm.Current());
+    }
     return StepResult::kFinish;
 }
 
@@ -208,6 +229,15 @@ StepResult CAdvScript::SingleSoundCommand(bool loop, bool hSound) {
             StopSeFile();
         else
             PlaySeFile(loop, name);
+    }
+    if (CSoundObjects* s = MainSounds(); s && !name.empty()) {
+        std::string file;
+        const int32_t line = LocateLine(CurrentLineValue(), file);
+        TellUnplayable(file, line,
+                       hSound ? "HSE"
+                       : loop ? "LOOPSE"
+                              : "SE",
+                       name, hSound ? static_cast<const CSound&>(s->hse) : static_cast<const CSound&>(s->se));
     }
     Scan();
     return StepResult::kFinish;

@@ -97,7 +97,9 @@ bool CAdvScript::ApplyLayout(const SystemLayout& layout) {
         nameMark = layout.nameMark;
         if (window) window->SetNamePlateLayout(layout.namePlate);
     } else {
-        ShowFatalError("%s", "初期化中エラー:ファイルの読み込みに失敗->text/window");
+        ShowFatalError("%s",
+                       "初期化中エラー:ファイルの読み込みに失敗->text/window\n"
+                       "（システムレイアウトの<name>に名札の<plate>がありません）");
         runFlag_ = 0;
     }
 
@@ -116,7 +118,9 @@ bool CAdvScript::ApplyLayout(const SystemLayout& layout) {
             window->ApplyFont();
         }
     } else {
-        ShowFatalError("%s", "初期化中エラー:ファイルの読み込みに失敗->text/font");
+        ShowFatalError("%s",
+                       "初期化中エラー:ファイルの読み込みに失敗->text/font\n"
+                       "（システムレイアウトの<messagewindow>に文字の<font>がありません）");
         runFlag_ = 0;
     }
     if (layout.hasPrompt && window) {
@@ -170,9 +174,14 @@ bool CAdvScript::ApplyLayout(const SystemLayout& layout) {
             if (layout.hasBacklogSounds) backlog->SetSounds(layout.backlogOpen, layout.backlogClose);
         }
         // The backlog font leaves the run flag alone; the slider stops the script.
-        if (!layout.backlog.hasFont) ShowFatalError("%s", "初期化中エラー:ファイルの読み込みに失敗->text/font");
+        if (!layout.backlog.hasFont)
+            ShowFatalError("%s",
+                           "初期化中エラー:ファイルの読み込みに失敗->text/font\n"
+                           "（システムレイアウトの<backlogwindow>に文字の<font>がありません）");
         if (!layout.hasBacklogSlider) {
-            ShowFatalError("%s", "初期化中エラー:ファイルの読み込みに失敗->backlogWindow/verticalSlider");
+            ShowFatalError("%s",
+                           "初期化中エラー:ファイルの読み込みに失敗->backlogWindow/verticalSlider\n"
+                           "（システムレイアウトの<backlogwindow>に<verticalSlider>がありません）");
             runFlag_ = 0;
         }
     }

@@ -290,18 +290,24 @@ TEST(LayoutLoaderFailures, MissingElementsShowTheirBoxAndStopTheStartOrTheScript
     const Row rows[] = {
         {"complete", list + names + font + backlogOk, true, true, ""},
         {"no backlog at all", list + names + font, true, true, ""},
-        {"no scenario list", names + font, false, false, "初期化中:シナリオファイルリストの取得に失敗しました"},
+        {"no scenario list", names + font, false, false,
+         "初期化中:シナリオファイルリストの取得に失敗しました"},
         {"empty first scenario", "<script><scenario/></script>" + names + font, false, false,
          "初期化中:シナリオファイルリストの取得に失敗しました"},
         {"no name", list + font, false, false, "初期化中:ネームリストの取得に失敗しました"},
         {"name without plate", list + "<name><x/></name>" + font, false, false,
          "初期化中:ネームリストの取得に失敗しました"},
+        // The element left out, named as the maker wrote the layout.
         {"no message font", list + names + "<messagewindow/>", true, false,
-         "初期化中エラー:ファイルの読み込みに失敗->text/font"},
-        {"no backlog font", list + names + font + "<backlogwindow><verticalSlider/></backlogwindow>", true, true,
-         "初期化中エラー:ファイルの読み込みに失敗->text/font"},
+         "初期化中エラー:ファイルの読み込みに失敗->text/"
+         "font\n（システムレイアウトの<messagewindow>に文字の<font>がありません）"},
+        {"no backlog font", list + names + font + "<backlogwindow><verticalSlider/></backlogwindow>", true,
+         true,
+         "初期化中エラー:ファイルの読み込みに失敗->text/"
+         "font\n（システムレイアウトの<backlogwindow>に文字の<font>がありません）"},
         {"no backlog slider", list + names + font + "<backlogwindow><font/></backlogwindow>", true, false,
-         "初期化中エラー:ファイルの読み込みに失敗->backlogWindow/verticalSlider"},
+         "初期化中エラー:ファイルの読み込みに失敗->backlogWindow/verticalSlider\n"
+         "（システムレイアウトの<backlogwindow>に<verticalSlider>がありません）"},
         {"not a document", "<script><scenario>", false, false, "layout.xml 読み込みに失敗しました"},
     };
     for (const Row& r : rows) {
