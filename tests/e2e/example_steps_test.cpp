@@ -181,4 +181,28 @@ TEST(ExampleShootingStep, TheStageShowsInItsFrameAndThePageFollows) {
     EXPECT_GT(text, 200) << "the page after the stage is written";
 }
 
+// The stage script of the guide's section 11, as a maker copies it into the shooting step: the
+// player's ship and the enemies it places fly inside the field, drawn (the sample's scouts are
+// green), and nothing is said in a box.
+TEST(ExampleShootingStep, TheGuidesStageScriptShowsItsEnemies) {
+    const std::string guide = vgtest::ReadBytes(std::string(VG_SOURCE_DIR) + "/docs/guide.md");
+    const size_t start = guide.find("```lua\nlocal function wait(n)");
+    ASSERT_NE(start, std::string::npos) << "the guide's example stage";
+    const size_t body = start + 7, end = guide.find("```", body);
+    ASSERT_NE(end, std::string::npos);
+    StepGame g("7-shooting", true);
+    vgtest::WriteBytes(g.game + "/data/scripts/script.x", guide.substr(body, end - body));
+    const plat::gfx::DecodedImage stage =
+        g.Run({{160, kStepStart[0], kStepStart[1]}, {400, 640, 300}, {500, 640, 300}}, 800, 800);
+    ASSERT_FALSE(stage.pixels.empty());
+    int green = 0;
+    for (int y = 72; y < 648; ++y)
+        for (int x = 128; x < 1152; ++x) {
+            const uint32_t p = StepRgb(stage, x, y);
+            const int r = int(p >> 16) & 255, gr = int(p >> 8) & 255, b = int(p) & 255;
+            green += gr > 150 && gr > r + 30 && gr > b + 60;
+        }
+    EXPECT_GT(green, 100) << "the enemies are drawn in the field";
+}
+
 }  // namespace

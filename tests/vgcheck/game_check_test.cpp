@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/plat.h"
 #include "scriptapi/registration.h"
 #include "shooting/bulletml_document.h"
+#include "tests/support/audio_encode.h"
 #include "tests/support/headless.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/test_support.h"
@@ -100,7 +102,15 @@ struct BrokenGame {
     int line;          // -1: the line of the file that holds `says`'s file name, found below
     const char* says;  // a part of the message
     const char* unsaid = nullptr;  // a text no finding holds
+    bool asNamed = false;          // files written at their paths as named, case and all (a twin folder)
 };
+
+// A WAV file a mixer plays, and one whose format tag it does not take (2: ADPCM).
+std::string WavBytesOf(int tag) {
+    std::vector<uint8_t> wav = audiotest::MakeWav(1, 8000, 16, std::vector<int>(64, 0));
+    wav[20] = uint8_t(tag);
+    return std::string(wav.begin(), wav.end());
+}
 
 // The line of the file that first holds the text (0 when none).
 int LineHolding(const std::string& path, const std::string& text) {
@@ -418,8 +428,44 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
            "label=\"none\"/></action></bulletml>\n"}},
          nullptr,
          "data/bullet/ml/002.xml",
-         0,
+         2,  // the refused element's own line
          "refuses this BulletML document"},
+        {"music that is a WAV file",
+         false,
+         "LABEL TITLE\nX = 1\nBGM \"bgm\\\\theme.ogg\"\nQUIT\n",
+         {{"data/bgm/theme.ogg", WavBytesOf(1)}},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "data/bgm/theme.ogg: it is a WAV file, and music must be Ogg Vorbis"},
+        {"music that is a text file",
+         false,
+         "LABEL TITLE\nX = 1\nBGM \"bgm\\\\theme.ogg\"\nQUIT\n",
+         {{"data/bgm/theme.ogg", "not a sound\n"}},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "data/bgm/theme.ogg: it is neither Ogg Vorbis nor WAV, so nothing plays; music must be Ogg Vorbis"},
+        {"a sound effect in a WAV form the mixer does not take",
+         false,
+         "LABEL TITLE\nX = 1\nSE \"se\\\\beep.wav\"\nQUIT\n",
+         {{"data/se/beep.wav", WavBytesOf(2)}},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "data/se/beep.wav: it is a WAV file the engine cannot play (WAVE data is neither PCM nor floating "
+         "point)"},
+        {"two folders differing only in case",
+         false,
+         "LABEL TITLE\nX = 1\nBG \"pictures\\hall.png\"\nQUIT\n",
+         {{"data/Pictures/hall.png", "-"}},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "data/pictures/hall.png is missing (data/Pictures and data/pictures are two folders whose names "
+         "differ only in case; the engine takes the first it finds: merge them into one)",
+         nullptr,
+         true},
     };
     for (const BrokenGame& b : games) {
         SCOPED_TRACE(b.fault);
@@ -436,7 +482,15 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
         }
         if (b.shooting) WriteShootingData(game);
         if (!b.scenario.empty()) WriteScenario(game, b.scenario);
-        for (const auto& [path, bytes] : b.files) vgtest::WriteBytes(game + "/" + path, bytes);
+        for (const auto& [path, bytes] : b.files) {
+            if (!b.asNamed) {
+                vgtest::WriteBytes(game + "/" + path, bytes);
+                continue;
+            }
+            const fs::path disk = game + "/" + path;
+            fs::create_directories(disk.parent_path());
+            std::ofstream(disk, std::ios::binary) << bytes;
+        }
         if (b.removed) fs::remove(game + "/" + b.removed);
         const auto findings = vgcheck::CheckGameFolder(game);
         bool found = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +37,7 @@
 #include "core/util/text.h"
 #include "media/sprite.h"
 #include "media/sprite/sprite_profile.h"
+#include "platform/audio/pcm.h"
 #include "platform/files/files.h"
 #include "platform/plat_test.h"
 #include "platform/text/encoding.h"
@@ -333,6 +335,26 @@ bool IsLuaNameChar(char c) {
     return std::isalnum(uint8_t(c)) || c == '_';
 }
 
+// Why the engine cannot play a sound file (empty when it can): music is Ogg Vorbis, a sound
+// effect Ogg Vorbis or a WAV form the mixer takes.
+std::string AudioProblem(const std::vector<uint8_t>& bytes, bool music) {
+    const uint8_t* data = bytes.data();
+    if (plat::audio::LooksLikeOgg(data, bytes.size())) {
+        auto shared = std::make_shared<const std::vector<uint8_t>>(bytes);
+        auto stream = plat::audio::OpenVorbisStream(shared);
+        return stream.ok() ? "" : "it is an Ogg file the engine cannot play (" + stream.error + ")";
+    }
+    if (plat::audio::LooksLikeWav(data, bytes.size())) {
+        if (music)
+            return "it is a WAV file, and music must be Ogg Vorbis; convert it, e.g. oggenc -q 4 <file>.wav "
+                   "(or sox <file>.wav <file>.ogg)";
+        auto pcm = plat::audio::ParseWav(data, bytes.size());
+        return pcm.ok() ? "" : "it is a WAV file the engine cannot play (" + pcm.error + ")";
+    }
+    return std::string("it is neither Ogg Vorbis nor WAV, so nothing plays") +
+           (music ? "; music must be Ogg Vorbis" : "");
+}
+
 class Checker {
 public:
     explicit Checker(std::string root) : root_(std::move(root)) {}
@@ -341,8 +363,12 @@ public:
 
 private:
     void Add(std::string file, int line, std::string message) {
+        if (message.find("is missing") != std::string::npos) message += TwinHint(message);
         out_.push_back(Finding{std::move(file), line, std::move(message)});
     }
+    // For a missing file: the folders on its way that exist twice under names differing only in
+    // case (the engine looks names up without case and takes the first folder that matches).
+    std::string TwinHint(const std::string& message) const;
     // An engine path (Shift-JIS, '\') as the maker sees it: relative to the game folder, with '/'.
     std::string Shown(std::string_view enginePath) const {
         std::string disk = ShownPathUtf8(enginePath);
@@ -396,6 +422,43 @@ private:
     void ReadLuaNames(const std::string& shownFile, std::string_view source);
     void CheckStageFunctionsAndCalls();
 };
+
+std::string Checker::TwinHint(const std::string& message) const {
+    const std::string prefix = DataPath("");
+    size_t at = message.find(" " + prefix);
+    if (at == std::string::npos) return "";
+    const size_t end = message.find(' ', at + 1);
+    const std::string shown =
+        message.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    std::string folder = root_;
+    std::string told;
+    size_t from = 0;
+    for (size_t slash; (slash = shown.find('/', from)) != std::string::npos; from = slash + 1) {
+        const std::string part = shown.substr(from, slash - from);
+        std::vector<std::string> twins;
+        std::vector<std::string> entries;
+        std::error_code error;
+        for (const auto& e : std::filesystem::directory_iterator(folder, error))
+            entries.push_back(e.path().filename());
+        for (const std::string& entry : entries)
+            if (entry.size() == part.size() &&
+                std::equal(entry.begin(), entry.end(), part.begin(), [](char a, char b) {
+                    return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b));
+                }))
+                twins.push_back(entry);
+        if (twins.size() > 1) {
+            std::sort(twins.begin(), twins.end());
+            std::string names;
+            for (const std::string& t : twins)
+                names += (names.empty() ? "" : " and ") + folder.substr(root_.size()) + t;
+            told += " (" + names +
+                    " are two folders whose names differ only in case; the engine takes the first it finds: "
+                    "merge them into one)";
+        }
+        folder += part + "/";
+    }
+    return told;
+}
 
 void Checker::ReadLuaNames(const std::string& shownFile, std::string_view source) {
     const std::string code = BlankLuaCommentsAndStrings(source);
@@ -688,6 +751,9 @@ void Checker::WalkStatements(CAdvScript& engine) {
                              "BGHSE",
                              "TRANSITION"})
         fileStatements.insert(KeywordCode(word));
+    std::set<int32_t> soundStatements;
+    for (const char* word : {"BGM", "BGMONCE", "SE", "LOOPSE", "BGSE", "HSE", "BGHSE"})
+        soundStatements.insert(KeywordCode(word));
     bool charaFolder = false;
     // The gallery's and the scene menu's tables, checked once it is known which screens show them.
     const int32_t kAddGallery = KeywordCode("ADDGALLERYDATA"), kSetGallery = KeywordCode("SETGALLERYDATA"),
@@ -933,11 +999,19 @@ void Checker::WalkStatements(CAdvScript& engine) {
                 if (engine.token() != tok::kString) continue;
                 const std::string name = engine.tokenText();
                 if (!LooksLikeFile(name)) continue;
-                if (!Exists(name))
+                if (!Exists(name)) {
                     report(at, statement + " \"" + plat::SjisToUtf8(name) + "\": the file " + DataPath(name) +
                                    " is missing");
-                else
+                } else if (soundStatements.count(t)) {
+                    auto bytes = plat::ReadWholeFile(g_DataFolder + name, kMaxFileBytes);
+                    const bool music = t == KeywordCode("BGM") || t == KeywordCode("BGMONCE");
+                    const std::string problem = bytes.ok() ? AudioProblem(bytes.value, music) : "";
+                    if (!problem.empty())
+                        report(at, statement + " \"" + plat::SjisToUtf8(name) + "\": " + DataPath(name) +
+                                       ": " + problem);
+                } else {
                     CheckSprite(name);
+                }
             }
             continue;
         }
@@ -1066,8 +1140,12 @@ void Checker::CheckBulletDocument(const std::string& name) {
         return;
     }
     std::string error;
-    if (!CBulletDocument::Parse(reinterpret_cast<const char*>(file.data), size_t(file.size), name, &error))
-        Add(DataPath(name), 0, "the engine refuses this BulletML document: " + plat::SjisToUtf8(error));
+    if (!CBulletDocument::Parse(reinterpret_cast<const char*>(file.data), size_t(file.size), name, &error)) {
+        // The element's line, "(line n)" at the end of the reason.
+        const size_t at = error.rfind("(line ");
+        const int line = at == std::string::npos ? 0 : std::atoi(error.c_str() + at + 6);
+        Add(DataPath(name), line, "the engine refuses this BulletML document: " + plat::SjisToUtf8(error));
+    }
 }
 
 void Checker::CheckShootingWorld() {

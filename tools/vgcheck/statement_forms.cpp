@@ -218,7 +218,7 @@ const std::vector<StatementForm>& StatementForms() {
         {"CALENDAROFF, CALENDAR_SET", "none"},
         {"SCHEDULE", "`a, b, c, d, e`"},
         {"SCHEDULE2", "none"},
-        {"LIFEBAR_LOAD", "`n, \"caption\"`"},
+        {"LIFEBAR_LOAD", "`n, \"frame\"`"},
         {"LIFEBAR_POSITION", "`n, x, y`"},
         {"LIFEBAR_SET, LIFEBAR_SETAUTO, LIFEBAR_SETDIRECT", "`n, v`"},
         {"LIFEBAR_SETMAX, LIFEBAR_SETLEVEL", "`n, v`"},
