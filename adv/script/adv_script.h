@@ -448,10 +448,12 @@ public:
     void SetLifeBarPosition(int32_t n, int32_t x, int32_t y);
     // The options screen: the message window's font face, applied at once; a voice played at
     // its character's volume.
-    // The message window's face: "ＭＳ 明朝" stays itself; "ＭＳ ゴシック" is the game's own font (the
-    // face the story starts in), so the setting switches between the two faces the player sees.
+    // The message window's face: "ＭＳ 明朝" stays itself; "ＭＳ ゴシック" is the game's own font when
+    // its file registered (the face the story starts in), so the setting switches between the two
+    // faces the player sees.
     void SetMessageFont(const std::string& face);
-    // The face the message window uses for a font setting (0 the game's font, else "ＭＳ 明朝").
+    // The face the message window uses for a font setting (0 the game's font, or "ＭＳ ゴシック"
+    // without its file; else "ＭＳ 明朝").
     std::string MessageFontFace(int fontType) const;
     void PlayVoiceSample(const std::string& voice);
 

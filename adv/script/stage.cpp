@@ -282,8 +282,9 @@ void CAdvScript::SetLifeBarPosition(int32_t n, int32_t x, int32_t y) {
 // ---------------------------------------------------------------- the options screen
 
 std::string CAdvScript::MessageFontFace(int fontType) const {
-    // The game's font stands for the Gothic face (a face the system lacks falls back to its Gothic).
-    return fontType != 0 ? kMinchoFace : kGameFontFace;
+    // The game's font stands for the Gothic face; without its file, the system's Gothic.
+    if (fontType != 0) return kMinchoFace;
+    return fontFile.empty() ? kGothicFace : kGameFontFace;
 }
 
 void CAdvScript::SetMessageFont(const std::string& face) {

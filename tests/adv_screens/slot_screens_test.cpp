@@ -877,8 +877,9 @@ TEST_F(SettingsScreen, TheFontButtonsSwitchTheStoryFaceAndTheLabelShowsIt) {
         return ink();
     };
     const std::string story = "これはサンプルです。";
-    // The story starts in the game's own face, which the Gothic setting names.
-    const std::vector<uint32_t> gothicStory = drawn(CAdvScript::kGameFontFace, story);
+    // The story starts in the Gothic face (the test's game has no font file of its own to stand
+    // for it).
+    const std::vector<uint32_t> gothicStory = drawn(CAdvScript::kGothicFace, story);
     EXPECT_NE(std::count(gothicStory.begin(), gothicStory.end(), 0xFFFFFFu), 0) << "the words have ink";
 
     struct Step {
@@ -888,7 +889,7 @@ TEST_F(SettingsScreen, TheFontButtonsSwitchTheStoryFaceAndTheLabelShowsIt) {
         bool mincho;
     };
     for (const Step& step : {Step{13, "ＭＳ 明朝", "ＭＳ 明朝", true},
-                             Step{12, "ＭＳ ゴシック", CAdvScript::kGameFontFace, false}}) {
+                             Step{12, "ＭＳ ゴシック", CAdvScript::kGothicFace, false}}) {
         SCOPED_TRACE(step.name);
         Decide(*s, step.button);
         s->Buttons()->decided = -1;
@@ -899,7 +900,7 @@ TEST_F(SettingsScreen, TheFontButtonsSwitchTheStoryFaceAndTheLabelShowsIt) {
         h.RunFrames(40);
         const std::vector<uint32_t> label = ink();
         EXPECT_EQ(label, drawn(step.face, step.name)) << "the label in its own face";
-        EXPECT_NE(label, drawn(step.mincho ? CAdvScript::kGameFontFace : "ＭＳ 明朝", step.name));
+        EXPECT_NE(label, drawn(step.mincho ? CAdvScript::kGothicFace : "ＭＳ 明朝", step.name));
     }
     delete s;
 }
