@@ -30,6 +30,8 @@ int16_t Sample(const uint8_t* s, bool floating, int bits) {
             std::memcpy(&v, &u, 8);
         }
         if (!(v == v)) return 0;
+        // Held before it is rounded: a huge or infinite value has no long to round to.
+        v = std::clamp(v, -1.0, 1.0);
         return static_cast<int16_t>(std::clamp(std::lrint(v * 32768.0), -32768L, 32767L));
     }
     switch (bits) {
