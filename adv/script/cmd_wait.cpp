@@ -119,9 +119,14 @@ StepResult CAdvScript::CmdKWaitMs() {
     return StepResult::kFinish;
 }
 
+// A wait cut short by cancel leaves no frames behind: a BGFAST or CGFAST after it (which waits for
+// what the counter still holds) would otherwise stand for the rest of the wait with nothing on
+// the screen answering, as after a staff roll cancelled in the middle.
 StepResult CAdvScript::ContWaitKeyFrames() {
     --waitCounter;
-    if (!CancelWentDown() && waitCounter > 0) return StepResult::kYield;
+    const bool cancelled = CancelWentDown();
+    if (!cancelled && waitCounter > 0) return StepResult::kYield;
+    if (cancelled) waitCounter = 0;
     Scan();
     return StepResult::kFinish;
 }

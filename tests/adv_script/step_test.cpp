@@ -123,6 +123,8 @@ TEST(AdvStep, WaitsEndInTheirFrame) {
         // Input is read at the end of each frame: a key down before frame 3 is seen in frame 4.
         {"KWAIT 500\nB = 1\n", 3, x, 4},
         {"KWAIT 500\nB = 1\n", 3, z, -1},
+        // A KWAIT cut short leaves no frames for a BGFAST after it to wait out.
+        {"KWAIT 500\nBGFAST\nB = 1\n", 3, x, 4},
         {"KEYWAIT\nB = 1\n", 3, z, 4},
         {"KEYWAIT\nB = 1\n", 3, x, 4},
         {"KEYWAIT\nB = 1\n", -1, 0, -1},

@@ -2506,3 +2506,56 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, DemoByKeysAlone, ::testing::Values(Device:
                          });
 
 }  // namespace
+
+namespace {
+
+// The staff roll opened from the extras menu and cancelled in the middle: the menu is back at once
+// (drawn, where it stood blank for the rest of the roll's wait before), and answers the same device
+// at once: the gallery opens from it. By the mouse (its right button), the keys (Escape or X) and
+// the pad (its cancel button), each device alone from the start.
+TEST_F(DemoExtras, CancellingTheStaffRollGivesTheMenuBackAtOnce) {
+    const struct {
+        const char* name;
+        Device device;
+        const char* cancelKey;  // keyboard: the key that cancels
+    } cases[] = {{"mouse", Device::kMouse, ""},
+                 {"Escape", Device::kKeyboard, "ESCAPE"},
+                 {"X", Device::kKeyboard, "X"},
+                 {"pad", Device::kPad, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string input;
+        if (c.device == Device::kMouse) {
+            input = Clicks({{48, {1100, 450}}}) + "@pump 150 mouse 600 300 right\n@pump 152 mouse 600 300\n" +
+                    Clicks({{210, {1100, 150}}});
+        } else {
+            // The first down shows the focus on the gallery's button, three more reach the staff
+            // roll's; back on the menu the player is still on the keys, so the focus stands on the
+            // gallery's button at once and decide opens it.
+            const std::string cancel = c.device == Device::kPad ? "X" : c.cancelKey;
+            input = bykeys::KeysInput(c.device, {{48, "DOWN"},
+                                                 {56, "DOWN"},
+                                                 {64, "DOWN"},
+                                                 {72, "DOWN"},
+                                                 {80, "Z"},
+                                                 {150, cancel},
+                                                 {220, "Z"}});
+        }
+        const auto f = Extras(input, {140, 200, 300});
+        ASSERT_EQ(f.size(), 3u);
+        // The roll's heading is rising over the menu's background.
+        const std::vector<uint32_t> roll = AreaPixels(f[0], 480, 800, 0, 720);
+        EXPECT_GT(
+            std::count_if(roll.begin(), roll.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == kHeading; }),
+            20)
+            << "the staff roll runs";
+        // Fifty frames after the cancel: the menu and its buttons.
+        EXPECT_EQ(Rgb(f[1], 300, 500), kExtrasBack);
+        EXPECT_EQ(Rgb(f[1], 1030, 130), kBackButton) << "the GALLERY button";
+        EXPECT_EQ(Rgb(f[1], 1030, 430), kBackButton) << "the CREDITS button";
+        // The gallery opened from it.
+        EXPECT_EQ(Rgb(f[2], 150, 110), Rgb(DataPicture("thumbnail/town.png"), 50, 10)) << "the gallery";
+    }
+}
+
+}  // namespace
