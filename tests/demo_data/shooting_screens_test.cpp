@@ -1,10 +1,12 @@
 // The demo's shooting screens as its data places them: digit sprites with a motion for every
 // digit (a rank drawn from a one-motion profile shows 0 on every row), the stage message window
-// holding its text clear of the name plate, and the pictures that lie over the field at play
-// letting the bullets under them show.
+// holding its text clear of the name plate, the pictures that lie over the field at play
+// letting the bullets under them show, the medal cursor round its cell, the EX mode's sky and the
+// bomb's cut-in where the field shows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -125,6 +127,85 @@ TEST(DemoFieldOverlays, LetBulletsShowThrough) {
             for (int x = o.left; x < std::min(o.right, image.value.width); ++x)
                 most = std::max(most, image.value.pixels[size_t(y) * image.value.width + x] >> 24);
         EXPECT_LE(most, o.most);
+    }
+}
+
+plat::gfx::DecodedImage Picture(const std::string& path) {
+    const std::string png = vgtest::ReadBytes((kDemoData / path).string());
+    auto image = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    EXPECT_TRUE(image.ok()) << path << ": " << image.error;
+    return image.ok() ? std::move(image.value) : plat::gfx::DecodedImage{};
+}
+
+uint32_t AlphaOf(const plat::gfx::DecodedImage& image, int x, int y) {
+    return image.pixels[size_t(y) * image.width + x] >> 24;
+}
+
+// The medal gallery draws its cursor 37 left and up of a cell's 56 x 56 medal: the cursor's ring
+// goes round the middle of the medal (not its corner), leaves the medal's face clear and stays
+// short of the next cells (75 and 79 pixels on, 28 from their middle to their edge).
+TEST(DemoMedalCursor, RingsItsCellAndLeavesTheMedalAndItsNeighboursClear) {
+    const plat::gfx::DecodedImage light = Picture("System/medalholder/medal_light.png");
+    ASSERT_FALSE(light.pixels.empty());
+    const double middle = 37 + 28;
+    double sum = 0, sx = 0, sy = 0;
+    uint32_t onRing = 0;
+    for (int y = 0; y < light.height; ++y)
+        for (int x = 0; x < light.width; ++x) {
+            const uint32_t a = AlphaOf(light, x, y);
+            const double d = std::hypot(x + 0.5 - middle, y + 0.5 - middle);
+            if (d < 26) {
+                EXPECT_EQ(a, 0u) << "over the medal at " << x << "," << y;
+            }
+            if (d > 46) {
+                EXPECT_EQ(a, 0u) << "over a neighbour at " << x << "," << y;
+            }
+            if (d > 30 && d < 34) onRing = std::max(onRing, a);
+            sum += a;
+            sx += a * (x + 0.5);
+            sy += a * (y + 0.5);
+        }
+    ASSERT_GT(sum, 0);
+    EXPECT_NEAR(sx / sum, middle, 1.0);
+    EXPECT_NEAR(sy / sum, middle, 1.0);
+    EXPECT_GT(onRing, 200u) << "a ring that reads";
+}
+
+// The EX save-slot ring and the EX stages stand on "System\Back3.png": a whole sky, opaque over
+// the screen, lighter towards the horizon, with clouds, not clouds on black.
+TEST(DemoExSky, IsAWholeSkyWithClouds) {
+    const plat::gfx::DecodedImage sky = Picture("System/back3.png");
+    ASSERT_GE(sky.width, 1024);
+    ASSERT_GE(sky.height, 576);
+    auto light = [&](int x, int y) {
+        const uint32_t p = sky.pixels[size_t(y) * sky.width + x];
+        return int((p >> 16) & 255) + int((p >> 8) & 255) + int(p & 255);
+    };
+    int dark = 0, cloud = 0;
+    for (int y = 0; y < 576; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            ASSERT_EQ(AlphaOf(sky, x, y), 255u) << x << "," << y;
+            dark += light(x, y) < 60;
+            if (y > 576 / 2) cloud += light(x, y) > 600;
+        }
+    EXPECT_LT(dark, 1024 * 576 / 10) << "a black sky";
+    EXPECT_GT(cloud, 1024 * 576 / 40) << "no clouds";
+    EXPECT_LT(light(512, 10), light(512, 560));
+}
+
+// The bomb's cut-in is drawn centred on the field's left edge: its left half, off the field, is
+// empty, and the right half holds the band, the ship and the bomb's name.
+TEST(DemoBombCutIn, ShowsEverythingRightOfTheFieldsEdge) {
+    for (const char* sheet : {"player/tolvimar/cutin_pic.png", "player/pelzorin/cutin_pic.png",
+                              "player/quessra/cutin_pic.png", "player/darktolv/cutin_pic.png"}) {
+        SCOPED_TRACE(sheet);
+        const plat::gfx::DecodedImage cut = Picture(sheet);
+        ASSERT_FALSE(cut.pixels.empty());
+        int left = 0, right = 0;
+        for (int y = 0; y < cut.height; ++y)
+            for (int x = 0; x < cut.width; ++x) (x < cut.width / 2 ? left : right) += AlphaOf(cut, x, y) > 0;
+        EXPECT_EQ(left, 0);
+        EXPECT_GT(right, cut.width / 2 * cut.height / 3);
     }
 }
 

@@ -214,6 +214,12 @@ function DemoGuardian3(motion, x, y, z, param)
   end
 end
 
+-- The EX mode's stages fly under the EX sky, the one the EX save-slot ring stands on, with its own
+-- clouds and hills: the sample's scenery helper (a local of the same chunk) is replaced for them.
+Scenery = function(far, near)
+  DemoScenery("system\\back3.png", "demo\\shooting\\cloudsex.png", "demo\\shooting\\groundex.png")
+end
+
 function PreloadStage2()
   System_PreloadSprite("enemy\\zako\\zako.ssf")
 end
@@ -323,6 +329,14 @@ int main(int argc, char** argv) {
     vgshooting::SetMusicRepeats(4);  // the demo's music plays longer before it loops
     bool ok = vgshooting::WriteSampleData([&](const std::string& name, const std::vector<uint8_t>& bytes) {
         if (name == "scripts\\script.x") return Save(vgdemo::OnDisk(dir, name), script);
+        // The EX mode's sky, behind its save-slot ring and its stages (the sample's is a cloud band);
+        // the front-end's list names it in another case.
+        std::string lower = name;
+        for (char& ch : lower)
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        if (lower == "system\\back3.png")
+            return Save(vgdemo::OnDisk(dir, name),
+                        vgshooting::CloudySky(1280, 576, 0xFF0E1A48u, 0xFF6A98D0u, 0xFFECE4FFu, 9));
         return Save(vgdemo::OnDisk(dir, name), bytes);
     });
     const std::string own = vgdemo::OnDisk(dir, "demo\\shooting\\");
@@ -331,13 +345,16 @@ int main(int argc, char** argv) {
     // The navigator who talks in the stage's message box is Minato: her ponytail's colour, her goggles.
     ok = ok && Save(vgdemo::OnDisk(dir, "text\\face\\navigator.png"),
                     vgshooting::SpeakerPlate("MINATO", 0xFFC8703Au, true));
-    // Two skies (a clear day, a dusk with its first stars), their clouds and hills or a town.
+    // Two skies (a clear day, a dusk with its first stars), their clouds and hills or a town; the EX
+    // mode's clouds and hills under its sky.
     ok = ok && Save(own + "sky1.png", vgshooting::Sky(1280, 576, 0xFF2E62B0u, 0xFFB0D8F4u, false, 1));
     ok = ok && Save(own + "clouds1.png", vgshooting::Clouds(2048, 220, 0xFFFFFFFFu, 3));
     ok = ok && Save(own + "ground1.png", vgshooting::Ground(2048, 176, 0xFF3C7038u, 0xFF88C070u, 3, false));
     ok = ok && Save(own + "sky2.png", vgshooting::Sky(1280, 576, 0xFF281848u, 0xFFE88858u, true, 2));
     ok = ok && Save(own + "clouds2.png", vgshooting::Clouds(2048, 220, 0xFFF0B0A0u, 5));
     ok = ok && Save(own + "ground2.png", vgshooting::Ground(2048, 176, 0xFF402838u, 0xFF906070u, 2, true));
+    ok = ok && Save(own + "cloudsex.png", vgshooting::Clouds(2048, 220, 0xFFE8E0FFu, 7));
+    ok = ok && Save(own + "groundex.png", vgshooting::Ground(2048, 176, 0xFF284868u, 0xFF6890B8u, 4, false));
     // The stages' music and the guardian's.
     for (const char* name : {"bgm\\stage1.ogg", "bgm\\stage2.ogg", "bgm\\boss.ogg"})
         ok = ok && Save(vgdemo::OnDisk(dir, name), vgshooting::MusicOf(name));

@@ -449,8 +449,10 @@ std::vector<uint8_t> Sky(int w, int h, uint32_t top, uint32_t bottom, bool stars
 // Clouds in a band, transparent around them (a layer that scrolls over the sky, its copies side
 // by side). Every puff stays inside the picture, clear of its edges: a cloud cut by an edge shows
 // as a straight line through it, and the column where two copies meet may be drawn by both.
-std::vector<uint8_t> Clouds(int w, int h, uint32_t colour, uint32_t seed) {
-    Canvas c(w, h);
+namespace {
+
+// The puffs of Clouds() on a band of w x h whose top lies `band` down the canvas.
+void CloudPuffs(Canvas& c, double band, int w, int h, uint32_t colour, uint32_t seed) {
     uint32_t r = seed;
     auto next = [&] { return (r = r * 1664525u + 1013904223u) >> 8; };
     for (int i = 0; i < 14; ++i) {
@@ -460,7 +462,7 @@ std::vector<uint8_t> Clouds(int w, int h, uint32_t colour, uint32_t seed) {
         const double x =
             std::clamp((i + 0.5) * w / 14.0 + (next() % 40) - 20.0, 1.5 * s + 3, w - 1.5 * s - 3);
         const double top = 0.6 * s + 3, bottom = h - 0.84 * s - 3;
-        const double y = top + next() % std::max(1, static_cast<int>(bottom - top));
+        const double y = band + top + next() % std::max(1, static_cast<int>(bottom - top));
         for (int k = 0; k < 5; ++k) {
             const double cx = x + (k - 2) * s * 0.45, cy = y + std::abs(k - 2) * s * 0.12;
             c.Radial(cx, cy, 0, s * 0.6,
@@ -468,6 +470,28 @@ std::vector<uint8_t> Clouds(int w, int h, uint32_t colour, uint32_t seed) {
             c.Circle(cx, cy, s * 0.6).Fill();
         }
     }
+}
+
+}  // namespace
+
+std::vector<uint8_t> Clouds(int w, int h, uint32_t colour, uint32_t seed) {
+    Canvas c(w, h);
+    CloudPuffs(c, 0, w, h, colour, seed);
+    return c.Png();
+}
+
+std::vector<uint8_t> CloudySky(int w, int h, uint32_t top, uint32_t bottom, uint32_t clouds, uint32_t seed) {
+    Canvas c(w, h);
+    c.Linear(0, 0, 0, h, {{0, top}, {1, bottom}}).Rect(0, 0, w, h).Fill();
+    uint32_t r = seed;
+    auto next = [&] { return (r = r * 1664525u + 1013904223u) >> 8; };
+    for (int i = 0; i < 120; ++i) {
+        const double x = next() % w, y = next() % (h / 2), s = 0.6 + (next() % 100) / 80.0;
+        c.Colour(Alpha(0xFFFFFFFF, 0.3 + (next() % 60) / 100.0)).Circle(x, y, s).Fill();
+    }
+    // A far bank low over the horizon and a nearer one under it.
+    CloudPuffs(c, h * 0.45, w, static_cast<int>(h * 0.3), Alpha(clouds, 0.7), seed + 1);
+    CloudPuffs(c, h * 0.68, w, static_cast<int>(h * 0.32), clouds, seed + 2);
     return c.Png();
 }
 
@@ -725,16 +749,17 @@ SpriteArt DrawSprite(const std::string& name, int motions) {
             if (i == 1) c.Text(x0 + 14, 19, 12, "O", 0xFF101018, Align::Centre);
         });
     if (Has(name, "cutin.ssf")) {
-        Canvas c(512, 160);
-        c.Linear(0, 0, 512, 0,
-                 {{0, Alpha(kCharacter[type], 0)},
-                  {0.2, Alpha(kCharacter[type], 0.85)},
-                  {0.8, Alpha(kCharacter[type], 0.85)},
+        // The bomb's cut-in is drawn centred on the field's left edge: only its right half shows,
+        // a band in the ship's colour with the ship and the name of its bomb.
+        static const char* const kBombName[] = {"STARFALL", "TWIN GALE", "SEEKER RAIN", "NIGHTFALL"};
+        Canvas c(800, 160);
+        c.Linear(400, 0, 800, 0,
+                 {{0, Alpha(kCharacter[type], 0.85)},
+                  {0.7, Alpha(kCharacter[type], 0.6)},
                   {1, Alpha(kCharacter[type], 0)}});
-        c.Rect(0, 20, 512, 120).Fill();
-        Ship(c, 150, 80, 160, type);
-        c.OutlinedText(300, 96, 32, kCharacterName[type], 0xFFFFFFFF, 0xFF101018, 3);
-        c.OutlinedText(300, 128, 22, "BOMB!", 0xFFFFE060, 0xFF101018, 2);
+        c.Rect(400, 30, 400, 100).Fill();
+        Ship(c, 485, 80, 120, type);
+        c.OutlinedText(560, 92, 30, kBombName[type], 0xFFFFFFFF, 0xFF101018, 3);
         return Single(motions, c, 0, 0);
     }
     if (Has(name, "event\\actor\\") ||
@@ -1318,6 +1343,17 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
         if (base == "window") {
             Canvas c(994, 420);
             Panel(c, 0, 0, 994, 420, "MEDALS");
+            return c.Png();
+        }
+        if (base == "medal_light") {
+            // The cursor: the gallery draws it 37 left and up of a cell's 56 x 56 medal, so its
+            // ring is centred 65 in, round the medal and clear of its face and of the next cells.
+            Canvas c(130, 130);
+            c.Glow(65, 65, 42, 0x60FFE080);
+            cairo_set_operator(c.Cr(), CAIRO_OPERATOR_CLEAR);
+            c.Circle(65, 65, 29).Fill();
+            cairo_set_operator(c.Cr(), CAIRO_OPERATOR_OVER);
+            c.Colour(0xFFFFE060).Circle(65, 65, 32).Stroke(3);
             return c.Png();
         }
         if (Has(base, "medal_") && !Has(base, "new")) {

@@ -48,6 +48,9 @@ BulletLook BulletLookOf(int motion);
 // hills (or a skyline with lit windows) along the bottom of a transparent band.
 std::vector<uint8_t> Sky(int w, int h, uint32_t top, uint32_t bottom, bool stars, uint32_t seed);
 std::vector<uint8_t> Clouds(int w, int h, uint32_t colour, uint32_t seed);
+// A sky from `top` to `bottom` with faint stars in its upper half and two banks of clouds in
+// `clouds` over its lower half: an opaque picture to stand behind a whole screen.
+std::vector<uint8_t> CloudySky(int w, int h, uint32_t top, uint32_t bottom, uint32_t clouds, uint32_t seed);
 std::vector<uint8_t> Ground(int w, int h, uint32_t fill, uint32_t ridge, double waves, bool towers);
 
 // What the other writers share: a ship of the player's `type` (0..3) `len` pixels long centred
