@@ -47,16 +47,17 @@ int Adventure_SetSceneData(lua_State* L) {
     ScriptArgs a{L};
     const int groups = a.Count() / 3;
     for (int g = 0; g < groups; ++g) {
-        const std::string label = a.Str(3 * g + 1), picture = a.Str(3 * g + 2), key = a.Str(3 * g + 3);
-        if (g_GlobalFlag) g_GlobalFlag->AddSceneEntry(label, picture, key);
+        const std::string label = a.Str(3 * g + 1), key = a.Str(3 * g + 3);
+        const char* picture = a.DataFileName(3 * g + 2, "Adventure_SetSceneData");
+        if (picture && g_GlobalFlag) g_GlobalFlag->AddSceneEntry(label, picture, key);
     }
     return 0;
 }
 
 int Adventure_SetPicture(lua_State* L) {
     ScriptArgs a{L};
-    const char* path = a.Str(1);
-    if (g_GlobalFlag) g_GlobalFlag->RegisterPicture(path);
+    const char* path = a.DataFileName(1, "Adventure_SetPicture");
+    if (path && g_GlobalFlag) g_GlobalFlag->RegisterPicture(path);
     return 0;
 }
 
@@ -65,8 +66,8 @@ int Adventure_SetPictureData(lua_State* L) {
     ScriptArgs a{L};
     const int n = a.Count();
     for (int i = 1; i <= n; ++i) {
-        const std::string path = a.Str(i);
-        if (g_GlobalFlag) g_GlobalFlag->AddGalleryImage(g_ScriptGalleryCounter, path);
+        const char* path = a.DataFileName(i, "Adventure_SetPictureData");
+        if (path && g_GlobalFlag) g_GlobalFlag->AddGalleryImage(g_ScriptGalleryCounter, path);
     }
     if (g_ScriptGalleryCounter < std::numeric_limits<int32_t>::max()) ++g_ScriptGalleryCounter;
     return 0;
@@ -101,7 +102,8 @@ int Button_Create(lua_State*) {
 int Button_BG(lua_State* L) {
     ScriptArgs a{L};
     const int32_t x = a.Int(1), y = a.Int(2);
-    const std::string picture = a.Str(3);
+    const char* picture = a.DataFileName(3, "Button_BG");
+    if (!picture) return 0;
     if (CSpriteButtonCtrl* ctrl = Menu()) ctrl->LoadBackground(x, y, picture);
     return 0;
 }
@@ -110,7 +112,11 @@ int Button_BG(lua_State* L) {
 int AddButton(lua_State* L, bool enabled) {
     ScriptArgs a{L};
     const int32_t x = a.Int(1), y = a.Int(2);
-    const std::string normal = a.Str(3), over = a.Str(4);
+    const char* function = enabled ? "Button_Add" : "Button_AddDisable";
+    const char* normalName = a.DataFileName(3, function);
+    const char* overName = normalName ? a.DataFileName(4, function) : nullptr;
+    if (!overName) return 0;
+    const std::string normal = normalName, over = overName;
     CSpriteButtonCtrl* ctrl = Menu();
     if (!ctrl) return 0;
     ctrl->AddButton(g_ScriptButtonCount, normal, over, x, y, enabled);

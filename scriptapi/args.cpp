@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "core/base/messages.h"
 #include "core/lua/lua_host.h"
@@ -80,8 +81,16 @@ const char* ScriptArgs::Str(int i) const {
 const char* ScriptArgs::DataFileName(int i, const char* function) const {
     const char* name = Str(i);
     if (StaysInsideFolder(name)) return name;
-    ShowFatalError("%s:\"%s\" is outside the data folder and is not read", function, name);
+    ShowFatalError("%s:\"%s\" is outside the data folder and is not read", CalledName(L_, function), name);
     return nullptr;
+}
+
+const char* CalledName(lua_State* L, const char* fallback) {
+    lua_Debug ar;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar) && ar.name && ar.namewhat &&
+        std::string_view(ar.namewhat) == "global")
+        return ar.name;
+    return fallback;
 }
 
 int ReturnNumber(lua_State* L, double value) {

@@ -51,6 +51,10 @@ private:
     lua_State* L_;
 };
 
+// The global name the running C function was called by (one C function may stand under several
+// names), or the fallback when it was not called as a global.
+const char* CalledName(lua_State* L, const char* fallback);
+
 // Results: at most one value, a number or a boolean. The binding returns what these return.
 int ReturnNumber(lua_State* L, double value);
 int ReturnBool(lua_State* L, bool value);

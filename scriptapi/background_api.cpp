@@ -36,20 +36,26 @@ ParallaxValues PictureValues(const ScriptArgs& a) {
 int BackGround_LoadPicture(lua_State* L) {
     ScriptArgs a{L};
     const ParallaxValues v = PictureValues(a);
-    new tolvimar::CStageBackground(a.Str(1), v);
+    const char* name = a.DataFileName(1, "BackGround_LoadPicture");
+    if (!name) return 0;
+    new tolvimar::CStageBackground(name, v);
     return 0;
 }
 
 int BackGround_LoadPicture2(lua_State* L) {
     ScriptArgs a{L};
     const ParallaxValues v = PictureValues(a);
-    new tolvimar::CStageBackground2(a.Str(1), v);
+    const char* name = a.DataFileName(1, "BackGround_LoadPicture2");
+    if (!name) return 0;
+    new tolvimar::CStageBackground2(name, v);
     return 0;
 }
 
 int BackGround_LoadAdvPicture(lua_State* L) {
     ScriptArgs a{L};
-    new tolvimar::CAdvBackground(a.Str(1));
+    const char* name = a.DataFileName(1, "BackGround_LoadAdvPicture");
+    if (!name) return 0;
+    new tolvimar::CAdvBackground(name);
     return 0;
 }
 

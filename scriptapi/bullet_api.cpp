@@ -41,7 +41,11 @@ int Shooting_StageNext(lua_State*) {
 
 int Shooting_ReadyGo(lua_State* L) {
     ScriptArgs a{L};
-    new CReadyGo(a.Str(1), a.Str(2), a.Str(3));
+    const char* picture = a.DataFileName(1, "Shooting_ReadyGo");
+    const char* first = a.DataFileName(2, "Shooting_ReadyGo");
+    const char* second = a.DataFileName(3, "Shooting_ReadyGo");
+    if (!picture || !first || !second) return 0;
+    new CReadyGo(picture, first, second);
     return 0;
 }
 

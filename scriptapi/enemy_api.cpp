@@ -56,20 +56,48 @@ int Create3D(lua_State* L, EnemyKind kind) {
     return Create(kind, function, motion, x, y, z, parameter);
 }
 
-int StgEnemy_Create(lua_State* L) { return Create2D(L, EnemyKind::kPlain); }
-int StgEnemy_Create3D(lua_State* L) { return Create3D(L, EnemyKind::kPlain); }
-int StgEnemy_CreateChild(lua_State* L) { return Create2D(L, EnemyKind::kChild); }
-int StgEnemy_CreateChild3D(lua_State* L) { return Create3D(L, EnemyKind::kChild); }
-int StgEnemy_CreateWorker(lua_State* L) { return Create2D(L, EnemyKind::kWorker); }
-int StgEnemy_CreateWorker3D(lua_State* L) { return Create3D(L, EnemyKind::kWorker); }
-int StgEnemy_CreateSnake(lua_State* L) { return Create2D(L, EnemyKind::kSnake); }
-int StgEnemy_CreateSnake3D(lua_State* L) { return Create3D(L, EnemyKind::kSnake); }
-int StgEnemy_CreateLarge(lua_State* L) { return Create2D(L, EnemyKind::kLarge); }
-int StgEnemy_CreateLarge3D(lua_State* L) { return Create3D(L, EnemyKind::kLarge); }
-int StgEnemy_CreateDynamicCircleBody(lua_State* L) { return Create2D(L, EnemyKind::kCircleBody); }
-int StgEnemy_CreateDynamicBody(lua_State* L) { return Create2D(L, EnemyKind::kDynamicBody); }
-int StgEnemy_CreateDynamicBigBody(lua_State* L) { return Create2D(L, EnemyKind::kDynamicBigBody); }
-int StgEnemy_CreateStaticBigBody(lua_State* L) { return Create2D(L, EnemyKind::kStaticBigBody); }
+int StgEnemy_Create(lua_State* L) {
+    return Create2D(L, EnemyKind::kPlain);
+}
+int StgEnemy_Create3D(lua_State* L) {
+    return Create3D(L, EnemyKind::kPlain);
+}
+int StgEnemy_CreateChild(lua_State* L) {
+    return Create2D(L, EnemyKind::kChild);
+}
+int StgEnemy_CreateChild3D(lua_State* L) {
+    return Create3D(L, EnemyKind::kChild);
+}
+int StgEnemy_CreateWorker(lua_State* L) {
+    return Create2D(L, EnemyKind::kWorker);
+}
+int StgEnemy_CreateWorker3D(lua_State* L) {
+    return Create3D(L, EnemyKind::kWorker);
+}
+int StgEnemy_CreateSnake(lua_State* L) {
+    return Create2D(L, EnemyKind::kSnake);
+}
+int StgEnemy_CreateSnake3D(lua_State* L) {
+    return Create3D(L, EnemyKind::kSnake);
+}
+int StgEnemy_CreateLarge(lua_State* L) {
+    return Create2D(L, EnemyKind::kLarge);
+}
+int StgEnemy_CreateLarge3D(lua_State* L) {
+    return Create3D(L, EnemyKind::kLarge);
+}
+int StgEnemy_CreateDynamicCircleBody(lua_State* L) {
+    return Create2D(L, EnemyKind::kCircleBody);
+}
+int StgEnemy_CreateDynamicBody(lua_State* L) {
+    return Create2D(L, EnemyKind::kDynamicBody);
+}
+int StgEnemy_CreateDynamicBigBody(lua_State* L) {
+    return Create2D(L, EnemyKind::kDynamicBigBody);
+}
+int StgEnemy_CreateStaticBigBody(lua_State* L) {
+    return Create2D(L, EnemyKind::kStaticBigBody);
+}
 
 // A boss has no motion or parameter argument.
 int StgEnemy_CreateBoss(lua_State* L) {
@@ -173,8 +201,9 @@ int StgEnemy_SetTimeOverFunction(lua_State* L) {
 
 int StgEnemy_LoadLifeGauge(lua_State* L) {
     ScriptArgs a{L};
-    const char* picture = a.Str(1);
+    const char* picture = a.DataFileName(1, "StgEnemy_LoadLifeGauge");
     const int32_t first = a.Int(2), second = a.Int(3);
+    if (!picture) return 0;
     if (CEnemy* e = Current()) e->LoadLifeGauge(picture, first, second);
     return 0;
 }
@@ -343,7 +372,8 @@ int StgEnemy_AddTale(lua_State* L) {
 // right, 0.25 below, 0 to the left, 0.75 above); 0 without a player.
 int StgEnemy_GetPlayerDirection(lua_State* L) {
     return NumberOf(L, [](CEnemy& e) {
-        const auto* p = g_ShootingWorld ? dynamic_cast<const IShootingPlayer*>(g_ShootingWorld->player.Get()) : nullptr;
+        const auto* p =
+            g_ShootingWorld ? dynamic_cast<const IShootingPlayer*>(g_ShootingWorld->player.Get()) : nullptr;
         if (!p) return 0.0;
         const double dx = double(p->DrawnX()) - e.DrawnX(), dy = double(p->DrawnY()) - e.DrawnY();
         return static_cast<double>(static_cast<float>(std::atan2(dx, dy) / (2.0 * std::numbers::pi) + 0.25));

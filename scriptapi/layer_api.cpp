@@ -23,9 +23,9 @@ CLayer* LayerAt(const ScriptArgs& a) {
 
 int Layer_Create(lua_State* L) {
     ScriptArgs a{L};
-    const char* name = a.Str(1);
+    const char* name = a.DataFileName(1, "Layer_Create");
     CLayerHandler* layers = Layers();
-    if (!layers) return ReturnNumber(L, -1);
+    if (!name || !layers) return ReturnNumber(L, -1);
     const int slot = layers->CreateLayer(name);
     if (g_GlobalFlag) g_GlobalFlag->RegisterPicture(name);
     return ReturnNumber(L, slot);

@@ -110,7 +110,9 @@ int Text(lua_State* L) {
 
 int AdvText(lua_State* L) {
     ScriptArgs a{L};
-    const std::string name = a.Str(1), text = a.Str(2), voice = a.Str(3);
+    const char* voiceName = a.DataFileName(3, "AdvText");
+    if (!voiceName) return 0;
+    const std::string name = a.Str(1), text = a.Str(2), voice = voiceName;
     if (CAdvScript* engine = Engine()) engine->ShowMessage(name, text, voice);
     return 0;
 }

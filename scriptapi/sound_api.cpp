@@ -56,7 +56,9 @@ void ReleaseSlot(Handler& handler, int slot) {
 // The world keeps the name and loop position even when the same music still plays.
 int BGM_Play(lua_State* L) {
     ScriptArgs a{L};
-    const std::string name = a.Str(1);
+    const char* file = a.DataFileName(1, "BGM_Play");
+    if (!file) return 0;
+    const std::string name = file;
     const bool loop = a.Bool(2);
     const int32_t position = LoopPosition(a.Num(3));
     if (CSoundObjects* s = MainSounds()) s->bgm.Play(name, loop, position);
@@ -101,7 +103,9 @@ bool VoiceLoaded(const CVoice& v) {
 
 int Voice_Load(lua_State* L) {
     ScriptArgs a{L};
-    const std::string name = a.Str(1);
+    const char* file = a.DataFileName(1, "Voice_Load");
+    if (!file) return ReturnNumber(L, -1);
+    const std::string name = file;
     CSoundObjects* s = MainSounds();
     return ReturnNumber(L, s ? LoadIntoSlot(s->voiceHandler, name, VoiceLoaded) : -1);
 }
@@ -115,7 +119,9 @@ int Voice_Release(lua_State* L) {
 
 int Voice_PlayFile(lua_State* L) {
     ScriptArgs a{L};
-    const std::string name = a.Str(1);
+    const char* file = a.DataFileName(1, "Voice_PlayFile");
+    if (!file) return 0;
+    const std::string name = file;
     if (name.empty()) return 0;
     PlayVoiceFile("voice\\ogg\\" + name + ".ogg", 1.0f);
     return 0;
@@ -144,7 +150,9 @@ int Voice_SetFilePan(lua_State* L) {
 
 int Voice_PlayBackgroundFile(lua_State* L) {
     ScriptArgs a{L};
-    const std::string name = a.Str(1);
+    const char* file = a.DataFileName(1, "Voice_PlayBackgroundFile");
+    if (!file) return 0;
+    const std::string name = file;
     if (name.empty()) return 0;
     PlayBackgroundVoice("voice\\" + name + ".ogg", 1.0f);
     return 0;
@@ -175,7 +183,9 @@ bool SeLoaded(const CSE& se) {
 
 int SE_Load(lua_State* L) {
     ScriptArgs a{L};
-    const std::string name = a.Str(1);
+    const char* file = a.DataFileName(1, "SE_Load");
+    if (!file) return ReturnNumber(L, -1);
+    const std::string name = file;
     CSoundObjects* s = MainSounds();
     return ReturnNumber(L, s ? LoadIntoSlot(s->seHandler, name, SeLoaded) : -1);
 }
@@ -190,7 +200,9 @@ int SE_Release(lua_State* L) {
 // The loop flag is read only with exactly two arguments.
 int SE_PlayFile(lua_State* L) {
     ScriptArgs a{L};
-    const std::string name = a.Str(1);
+    const char* file = a.DataFileName(1, "SE_PlayFile");
+    if (!file) return 0;
+    const std::string name = file;
     const bool loop = a.Count() == 2 ? a.Bool(2) : false;
     if (name.empty()) return 0;
     PlaySeFile(loop, name);
@@ -205,7 +217,9 @@ int SE_StopFile(lua_State*) {
 // The second argument is read (and so checked) with exactly two arguments, and changes nothing.
 int SE_LoopFile(lua_State* L) {
     ScriptArgs a{L};
-    const std::string name = a.Str(1);
+    const char* file = a.DataFileName(1, "SE_LoopFile");
+    if (!file) return 0;
+    const std::string name = file;
     if (a.Count() == 2) a.Bool(2);
     if (name.empty()) return 0;
     PlayBackgroundSe(name);

@@ -113,13 +113,13 @@ int System_GetGameoverFlag(lua_State* L) {
 // functions of pictures, sounds and files all come here.
 int System_PrepareFile(lua_State* L) {
     ScriptArgs a{L};
-    PrepareDataPath(a.Str(1));
+    if (const char* name = a.DataFileName(1, CalledName(L, "System_PreloadFile"))) PrepareDataPath(name);
     return 0;
 }
 
 int System_PreloadSprite(lua_State* L) {
     ScriptArgs a{L};
-    PreloadSprite(a.Str(1));
+    if (const char* name = a.DataFileName(1, "System_PreloadSprite")) PreloadSprite(name);
     return 0;
 }
 

@@ -6,7 +6,9 @@
 // Adding a fixture is dropping a file into a folder of kFixtureKinds: scripts\ fixtures are appended
 // to the sample's scripts\script.x (so they may run at load or redefine a stage or enemy function);
 // bulletml\ fixtures replace bullet\ml\001.xml, which the sample's first stage's enemies fire.
-// Each file names the text its report must hold on a line "expect: <text>" (in a comment).
+// Each file names the text its report must hold on a line "expect: <text>" (in a comment); a
+// file that shows several faults has a line for each, and every one must be reported. A line
+// "boxes: at most N" bounds how many boxes the run may raise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,14 +71,17 @@ std::vector<std::string> Fixtures() {
     return found;
 }
 
-// The text after "expect: " on its line, without a comment's closing "-->".
-std::string ExpectedReport(const std::string& fixture) {
-    const size_t at = fixture.find("expect: ");
-    if (at == std::string::npos) return "";
-    std::string text = fixture.substr(at + 8, fixture.find('\n', at) - at - 8);
-    if (const size_t close = text.find("-->"); close != std::string::npos) text.resize(close);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    return text;
+// The texts after "expect: " on their lines, without a comment's closing "-->".
+std::vector<std::string> ExpectedReports(const std::string& fixture) {
+    std::vector<std::string> texts;
+    for (size_t at = fixture.find("expect: "); at != std::string::npos;
+         at = fixture.find("expect: ", at + 8)) {
+        std::string text = fixture.substr(at + 8, fixture.find('\n', at) - at - 8);
+        if (const size_t close = text.find("-->"); close != std::string::npos) text.resize(close);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+        texts.push_back(text);
+    }
+    return texts;
 }
 
 class HostileData : public ::testing::TestWithParam<std::string> {};
@@ -88,8 +93,10 @@ TEST_P(HostileData, TheGameReportsItAndGoesOn) {
         if (name.rfind(std::string(k.folder) + "/", 0) == 0) kind = &k;
     ASSERT_NE(kind, nullptr);
     const std::string fixture = vgtest::ReadBytes(HostileRoot() + name);
-    const std::string expected = ExpectedReport(fixture);
+    const std::vector<std::string> expected = ExpectedReports(fixture);
     ASSERT_FALSE(expected.empty()) << name << " has no line \"expect: <text>\"";
+    for (const std::string& text : expected)
+        ASSERT_FALSE(text.empty()) << name << " has an empty expect line";
 
     vgtest::TempDir dir;
     const fs::path root = dir.path();
@@ -124,7 +131,15 @@ TEST_P(HostileData, TheGameReportsItAndGoesOn) {
     ASSERT_FALSE(r.timedOut) << name << ": still running after " << kHangSeconds << " s\n" << r.err;
     EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
     EXPECT_NE(r.err.find("[msgbox]"), std::string::npos) << name << ": nothing was reported\n" << r.err;
-    EXPECT_NE(r.err.find(expected), std::string::npos) << name << ": no report holds \"" << expected << "\"\n"
+    // "boxes: at most N": a fault repeated by many objects must not raise a box for each.
+    if (const size_t at = fixture.find("boxes: at most "); at != std::string::npos) {
+        const long most = std::stol(fixture.substr(at + 15));
+        long boxes = 0;
+        for (size_t p = r.err.find("[msgbox]"); p != std::string::npos; p = r.err.find("[msgbox]", p + 1)) ++boxes;
+        EXPECT_LE(boxes, most) << name << ": " << boxes << " boxes";
+    }
+    for (const std::string& text : expected)
+        EXPECT_NE(r.err.find(text), std::string::npos) << name << ": no report holds \"" << text << "\"\n"
                                                        << r.err;
     EXPECT_LT(r.maxResidentKb / 1024, long(kLuaMemoryCap >> 20) + kEngineMegabytes) << name;
 }
