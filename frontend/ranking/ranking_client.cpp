@@ -210,7 +210,7 @@ void CRankingClient::SetExMode() {
 void CRankingClient::LoadLocal() {
     count_ = 0;
     failed_ = false;
-    pending_.reset();
+    Cancel();
     if (!g_GlobalFlag) return;
     const std::string wanted = mode_ == 1 ? "EXMODE" : "NORMALMODE";
     for (int i = 0; i < static_cast<int>(globalflag::kRankingRecordCount) && count_ < kMaxEntries; ++i) {
@@ -248,7 +248,7 @@ void CRankingClient::RunFetch(Fetch& fetch, const std::string& query) const {
 void CRankingClient::Request(const std::string& query) {
     count_ = 0;
     failed_ = false;
-    pending_.reset();
+    Cancel();
     auto fetch = std::make_shared<Fetch>();
     if (!background_) {
         RunFetch(*fetch, query);
@@ -281,18 +281,63 @@ bool CRankingClient::Poll() {
     return true;
 }
 
+std::string CRankingClient::ReplaySource::Download() const {
+    CHTTP2 http;
+    http.SetPort(port);
+    http.SetTimeouts(connectMs, receiveMs);
+    http.SetDeadline(deadlineMs);
+    http.SetMaxResponseSize(kReplayImageSize);
+    return http.GetString(url);
+}
+
 bool CRankingClient::PlayNetReplay(int n, CReplay (&streams)[kReplayStreams]) {
+    return StartNetReplay(n, false) && PollReplay(streams) == ReplayPoll::kLoaded;
+}
+
+bool CRankingClient::RequestNetReplay(int n) {
+    return StartNetReplay(n, background_);
+}
+
+bool CRankingClient::StartNetReplay(int n, bool background) {
+    pendingReplay_.reset();
     if (!HasEntry(n)) return false;
     const CRankingEntry& e = entries_[static_cast<size_t>(n)];
     ApplyDifficulty(e.Field(4));
     if (!IsSafeReplayName(e.Field(16))) return false;
-    CHTTP2 http;
-    http.SetPort(port_);
-    http.SetTimeouts(connectMs_, receiveMs_);
-    http.SetDeadline(deadlineMs_);
-    http.SetMaxResponseSize(kReplayImageSize);
-    const std::string body = http.GetString(baseUrl_ + e.Field(16));
-    return RestoreChecked(reinterpret_cast<const uint8_t*>(body.data()), body.size(), streams);
+    const ReplaySource source{baseUrl_ + e.Field(16), port_, connectMs_, receiveMs_, deadlineMs_};
+    auto fetch = std::make_shared<ReplayFetch>();
+    if (background) {
+        // The thread holds its own copy of the source and of the answer's place: a client gone
+        // before the answer leaves it nothing to touch.
+        std::thread([source, fetch] {
+            fetch->body = source.Download();
+            fetch->done = true;
+        }).detach();
+    } else {
+        fetch->body = source.Download();
+        fetch->done = true;
+    }
+    pendingReplay_ = std::move(fetch);
+    return true;
+}
+
+CRankingClient::ReplayPoll CRankingClient::PollReplay(CReplay (&streams)[kReplayStreams]) {
+    if (!pendingReplay_) return ReplayPoll::kNone;
+    if (!pendingReplay_->done) return ReplayPoll::kLoading;
+    const std::shared_ptr<ReplayFetch> fetch = std::move(pendingReplay_);
+    pendingReplay_.reset();
+    const std::string& body = fetch->body;
+    return RestoreChecked(reinterpret_cast<const uint8_t*>(body.data()), body.size(), streams)
+               ? ReplayPoll::kLoaded
+               : ReplayPoll::kRefused;
+}
+
+CRankingClient::ReplayPoll CRankingClient::PollReplay() {
+    CReplay(*streams)[kReplayStreams] = InputStreams();
+    if (streams || !pendingReplay_) return streams ? PollReplay(*streams) : ReplayPoll::kNone;
+    if (!pendingReplay_->done) return ReplayPoll::kLoading;
+    pendingReplay_.reset();
+    return ReplayPoll::kRefused;  // nowhere to put it
 }
 
 std::string CRankingClient::LocalReplayPath(int32_t number) {

@@ -84,15 +84,21 @@ public:
     // stays empty until Poll takes its answer in.
     void Request(const std::string& query);
 
-    // Board requests run off the calling thread: the frame loop never waits on the server.
+    // Board requests and replay downloads run off the calling thread: the frame loop never waits
+    // on the server.
     void SetBackground(bool on) { background_ = on; }
-    // A board request is under way.
-    bool Loading() const { return pending_ != nullptr; }
+    // A board request or a replay download is under way.
+    bool Loading() const { return pending_ != nullptr || pendingReplay_ != nullptr; }
+    bool BoardLoading() const { return pending_ != nullptr; }
+    bool ReplayLoading() const { return pendingReplay_ != nullptr; }
     // Takes a finished background answer in; true when it did (the board is then current).
     bool Poll();
-    // Forgets the request under way: its thread ends by its own deadline and its answer is
-    // dropped.
-    void Cancel() { pending_.reset(); }
+    // Forgets the request or download under way: its thread ends by its own deadline and its
+    // answer is dropped. A new board request or local list drops them as well.
+    void Cancel() {
+        pending_.reset();
+        pendingReplay_.reset();
+    }
     // The last board request failed (refused, unreachable, timed out, a status other than 200, an
     // oversized answer), as against a board that is merely empty.
     bool Failed() const { return failed_; }
@@ -105,6 +111,18 @@ public:
     // The same into the input reader's streams.
     bool PlayNetReplay(int n);
     bool PlayLocalReplay(int n);
+
+    // The download of entry n's replay as PlayNetReplay does it, but in two steps, so that the
+    // frame loop goes on meanwhile: the difficulty is set and the name checked at once, the
+    // download runs on a thread of its own in the background (at once otherwise), and
+    // PollReplay takes the body in and checks it whole before any stream changes. False, with
+    // nothing under way, for an entry that does not exist or a name that is never asked for.
+    bool RequestNetReplay(int n);
+    enum class ReplayPoll { kNone, kLoading, kLoaded, kRefused };
+    // kLoading while the download is under way, kNone when none was asked for; else the replay
+    // went into the streams (kLoaded) or was refused with the streams untouched (kRefused).
+    ReplayPoll PollReplay(CReplay (&streams)[kReplayStreams]);
+    ReplayPoll PollReplay();
 
     // The URLs of the current mode and the local replay file of entry n.
     const std::string& ProfileUrl() const { return profileUrl_; }
@@ -124,6 +142,18 @@ private:
         std::array<CRankingEntry, kMaxEntries> entries;
     };
     void RunFetch(Fetch& fetch, const std::string& query) const;
+    bool StartNetReplay(int n, bool background);
+    // A replay downloaded on a thread of its own.
+    struct ReplayFetch {
+        std::atomic<bool> done{false};
+        std::string body;
+    };
+    // What a replay download needs, copied for its thread.
+    struct ReplaySource {
+        std::string url;
+        int port, connectMs, receiveMs, deadlineMs;
+        std::string Download() const;
+    };
 
     void SetUrls(const char* profilePath, const char* basePath);
     bool HasEntry(int n) const { return n >= 0 && n < count_; }
@@ -138,4 +168,5 @@ private:
     bool background_ = false;
     bool failed_ = false;
     std::shared_ptr<Fetch> pending_;
+    std::shared_ptr<ReplayFetch> pendingReplay_;
 };

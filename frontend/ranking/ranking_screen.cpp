@@ -275,6 +275,7 @@ CRanking::CRanking() {
     client.SetBackground(true);
     SetUpText(loadingText, 20, true, "読み込み中…");
     SetUpText(refusedText, 20, true, "ランキングサーバーから読み込めませんでした");
+    SetUpText(replayRefusedText, 20, true, "リプレイを読み込めませんでした");
     LoadRankingBoard(client, 0);
     CreateRows();
     if (g_Main) {
@@ -402,8 +403,9 @@ void CRanking::Update() {
         LoadRankingBoard(client, board);
         if (!client.Loading()) CreateRows();
     }
-    if (client.Loading() && client.Poll()) CreateRows();
-    if (client.Loading()) return;  // nothing to choose yet
+    if (client.BoardLoading() && client.Poll()) CreateRows();
+    if (client.ReplayLoading() && TakeReplay()) return;  // the stage dialog opened
+    if (client.Loading()) return;                        // nothing to choose meanwhile
 
     if (in.IsPushedDecide() || in.IsPushedP()) {
         for (int i = 0; i < kMaxRows; ++i) {
@@ -414,11 +416,19 @@ void CRanking::Update() {
             if (g_StageSeams.createClickBurst)
                 g_StageSeams.createClickBurst(row->x, row->y, static_cast<float>(row->width),
                                               static_cast<float>(row->height));
-            const bool loaded = board <= 1 ? client.PlayLocalReplay(i) : client.PlayNetReplay(i);
-            replayRefused = loaded ? 0 : 1;
-            if (loaded) {
-                OpenStageDialog();
-                replayRequested = 1;
+            replayRefused = 0;
+            if (board <= 1) {
+                // A local replay is a file of bounded size: read at once.
+                if (client.PlayLocalReplay(i)) {
+                    OpenStageDialog();
+                    replayRequested = 1;
+                } else {
+                    replayRefused = 1;
+                }
+            } else if (!client.RequestNetReplay(i)) {
+                replayRefused = 1;
+            } else {
+                TakeReplay();  // downloaded off the game thread: taken in by a later frame
             }
             break;
         }
@@ -466,6 +476,20 @@ void CRanking::Update() {
     scroll *= kScrollDecay;
 }
 
+bool CRanking::TakeReplay() {
+    switch (client.PollReplay()) {
+        case CRankingClient::ReplayPoll::kLoaded:
+            OpenStageDialog();
+            replayRequested = 1;
+            return true;
+        case CRankingClient::ReplayPoll::kRefused:
+            replayRefused = 1;
+            return false;
+        default:
+            return false;
+    }
+}
+
 void CRanking::StartReplay() {
     CMain& m = *g_Main;
     DeleteRows();
@@ -509,7 +533,9 @@ void CRanking::Draw() {
         arrowRight.DrawScaled(770.0f + static_cast<float>(mod), 88.0f, scale, scale, alpha, true);
     if (client.Loading()) {
         loadingText.Draw(kNoticeX, kNoticeY, frame % 40 < 30 ? 1.0f : 0.4f);
-    } else if (client.Failed() || replayRefused) {
+    } else if (replayRefused) {
+        replayRefusedText.Draw(kNoticeX, kNoticeY, 1.0f);
+    } else if (client.Failed()) {
         refusedText.Draw(kNoticeX, kNoticeY, 1.0f);
     }
 }

@@ -2,9 +2,9 @@
 // online ones also by difficulty and by player type), up to 100 rows shown ten at a time with a
 // keyboard cursor and mouse hover. Choosing a row loads that record's replay, a stage dialog asks
 // which stage of the run to watch, and after a fade to black the stage plays back under a header
-// row. Cancel leads back to the title. An online board is fetched off the game thread: the screen
-// keeps drawing with a loading mark, cancel leaves at once, and a refused board or replay says so
-// in one line.
+// row. Cancel leads back to the title. An online board and a downloaded replay are fetched off
+// the game thread: the screen keeps drawing with a loading mark, cancel leaves at once, and a
+// refused board or replay says so in one line.
 #pragma once
 
 #include <array>
@@ -151,13 +151,16 @@ public:
     TaskHandle information;
     int32_t board = 0, shownBoard = 0;
     TaskHandle stageDialog;
-    // Drawn over the board while its answer is awaited, and when the server refused it or a replay.
-    CText loadingText, refusedText;
+    // Drawn over the board while its answer or a replay is awaited, and when the server refused
+    // the board or a replay could not be loaded.
+    CText loadingText, refusedText, replayRefusedText;
     uint8_t replayRefused = 0;
     static constexpr float kNoticeX = 330.0f, kNoticeY = 300.0f;
 
 private:
     void StartReplay();
+    // Takes a downloaded replay in: the stage dialog opens (true), or the refusal is said.
+    bool TakeReplay();
     CSurface* BarPicture(const CRankingEntry& entry, int rank);
 };
 

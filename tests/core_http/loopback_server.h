@@ -1,5 +1,6 @@
 // A scripted HTTP server on 127.0.0.1 (ephemeral port) for the client tests. It serves one
-// connection at a time from a queue of answers and records each request it read.
+// connection at a time from a queue of answers and records each request it read, with the
+// monotonic times at which it had read it and at which it was done with the connection.
 #pragma once
 
 #include <Poco/Net/ServerSocket.h>
@@ -21,6 +22,13 @@ public:
         bool stall = false;  // then keep the connection open without sending
         size_t splitAt = 0;  // when set, send bytes[0, splitAt), pause, then the rest
         int trickleMs = 0;   // when set, send bytes[splitAt, end) one byte every trickleMs
+        int delayMs = 0;     // when set, hold the answer this long first (less if the client leaves)
+    };
+    // When a request was read and when its connection was closed (after its answer was sent, or
+    // when the client left while the answer was held), CLOCK_MONOTONIC microseconds.
+    struct Times {
+        long long read = 0, closed = 0;
+        bool clientLeft = false;  // the client hung up while the answer was held
     };
 
     LoopbackServer() : socket_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
@@ -39,11 +47,25 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
     }
+    // One entry a request, once its connection is closed; waits (a few seconds at most) until
+    // `count` connections are closed.
+    std::vector<Times> Exchanges(size_t count = 0) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (times_.size() >= count) return times_;
+            }
+            ::usleep(20000);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        return times_;
+    }
 
-    static long long NowMs() {
+    static long long NowMs() { return NowUs() / 1000; }
+    static long long NowUs() {
         timespec ts;
         clock_gettime(CLOCK_MONOTONIC, &ts);
-        return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+        return ts.tv_sec * 1000000LL + ts.tv_nsec / 1000;
     }
 
 private:
@@ -94,8 +116,52 @@ private:
         }
     }
 
+    // Holds the answer for `ms` or until the client hangs up (true) or the server stops.
+    bool ClientLeftWithin(Poco::Net::StreamSocket& peer, int ms) {
+        const long long until = NowMs() + ms;
+        while (!stop_ && NowMs() < until) {
+            try {
+                if (!peer.poll(Poco::Timespan(0, 20000), Poco::Net::Socket::SELECT_READ)) continue;
+                char c;
+                if (peer.receiveBytes(&c, 1) <= 0) return true;
+            } catch (...) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Send(Poco::Net::StreamSocket& peer, const Answer& answer) {
+        if (answer.trickleMs > 0) {
+            SendAll(peer, answer.bytes.substr(0, answer.splitAt));
+            for (size_t i = answer.splitAt; i < answer.bytes.size() && !stop_; ++i) {
+                ::usleep(static_cast<useconds_t>(answer.trickleMs) * 1000);
+                if (peer.sendBytes(answer.bytes.data() + i, 1) <= 0) break;
+            }
+        } else if (answer.splitAt > 0 && answer.splitAt < answer.bytes.size()) {
+            SendAll(peer, answer.bytes.substr(0, answer.splitAt));
+            ::usleep(30000);
+            SendAll(peer, answer.bytes.substr(answer.splitAt));
+        } else {
+            SendAll(peer, answer.bytes);
+        }
+        if (answer.stall) {
+            // Hold the connection until the client gives up (bounded).
+            char c;
+            peer.setReceiveTimeout(Poco::Timespan(0, 20000));
+            for (int i = 0; i < 250 && !stop_; ++i) {
+                try {
+                    if (peer.receiveBytes(&c, 1) <= 0) break;
+                } catch (const Poco::TimeoutException&) {
+                }
+            }
+        }
+    }
+
     void Handle(Poco::Net::StreamSocket& peer) {
+        Times times;
         const std::string request = ReadRequest(peer);
+        times.read = NowUs();
         Answer answer;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -106,34 +172,15 @@ private:
             }
         }
         try {
-            if (answer.trickleMs > 0) {
-                SendAll(peer, answer.bytes.substr(0, answer.splitAt));
-                for (size_t i = answer.splitAt; i < answer.bytes.size() && !stop_; ++i) {
-                    ::usleep(static_cast<useconds_t>(answer.trickleMs) * 1000);
-                    if (peer.sendBytes(answer.bytes.data() + i, 1) <= 0) break;
-                }
-            } else if (answer.splitAt > 0 && answer.splitAt < answer.bytes.size()) {
-                SendAll(peer, answer.bytes.substr(0, answer.splitAt));
-                ::usleep(30000);
-                SendAll(peer, answer.bytes.substr(answer.splitAt));
-            } else {
-                SendAll(peer, answer.bytes);
-            }
-            if (answer.stall) {
-                // Hold the connection until the client gives up (bounded).
-                char c;
-                peer.setReceiveTimeout(Poco::Timespan(0, 20000));
-                for (int i = 0; i < 250 && !stop_; ++i) {
-                    try {
-                        if (peer.receiveBytes(&c, 1) <= 0) break;
-                    } catch (const Poco::TimeoutException&) {
-                    }
-                }
-            }
+            if (answer.delayMs > 0) times.clientLeft = ClientLeftWithin(peer, answer.delayMs);
+            if (!times.clientLeft) Send(peer, answer);
             peer.shutdownSend();
         } catch (...) {
         }
         peer.close();
+        times.closed = NowUs();
+        std::lock_guard<std::mutex> lock(mutex_);
+        times_.push_back(times);
     }
 
     Poco::Net::ServerSocket socket_;
@@ -142,4 +189,5 @@ private:
     std::mutex mutex_;
     std::deque<Answer> answers_;
     std::vector<std::string> requests_;
+    std::vector<Times> times_;
 };

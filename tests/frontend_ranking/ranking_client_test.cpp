@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <Poco/Net/ServerSocket.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,10 @@ protected:
         client.SetServer("127.0.0.1", server.Port());
         client.SetTimeouts(1000, 400, 3000);
     }
-    // Serves one answer to RequestAll and returns the count.
+    // Serves one answer to RequestAll (on the calling thread) and returns the count.
     int Board(const std::string& answer) {
         server.Queue({answer});
+        client.SetBackground(false);
         client.RequestAll();
         return client.Count();
     }
@@ -46,7 +49,8 @@ protected:
 
 TEST_F(RankingClientTest, BoardAnswersAreReadRecordByRecord) {
     std::string many;
-    for (int i = 1; i <= 150; ++i) many += Record(std::to_string(i), "EASY", "QUESSRA-MAN", std::to_string(1000 - i), "n") + "<br>\n";
+    for (int i = 1; i <= 150; ++i)
+        many += Record(std::to_string(i), "EASY", "QUESSRA-MAN", std::to_string(1000 - i), "n") + "<br>\n";
     const std::string lead = "--data-- 1,2,3,NORMAL,\x81,6,7,8,9,10,11,12,13,14,15,16,17,";
     struct Case {
         const char* what;
@@ -55,7 +59,8 @@ TEST_F(RankingClientTest, BoardAnswersAreReadRecordByRecord) {
     } cases[] = {
         {"no marker", "<html>nothing here</html>", 0},
         {"150 records", many, 100},
-        {"HTML around records", "<p>" + Record("1", "HARD", "PELZORIN-MAN", "123456789", "Taro", "EXMODE") + "</p>", 1},
+        {"HTML around records",
+         "<p>" + Record("1", "HARD", "PELZORIN-MAN", "123456789", "Taro", "EXMODE") + "</p>", 1},
         {"a lead byte swallows the comma", lead, 1},
         {"a short record", "--data-- 1,2,3", 1},
     };
@@ -233,11 +238,107 @@ TEST_F(RankingClientTest, TruncatedOrForeignReplaysAreRefusedWhole) {
     EXPECT_FALSE(client.PlayNetReplay(1, streams)) << "no such entry";
 }
 
+// In the background a replay download runs on a thread of its own: the difficulty is set when it
+// is asked for, the streams change only when a poll takes a sound replay in, and a foreign one is
+// refused whole. Cancel, a new board or another replay drops the download under way, whose answer
+// then never reaches the streams; a server that trickles its answer holds it no longer than the
+// deadline of the exchange.
+TEST_F(RankingClientTest, BackgroundReplayDownloadsAreTakenInByPolling) {
+    ASSERT_EQ(Board(Ok(Record("1", "HARD", "PELZORIN-MAN", "5", "Taro", "", "r1.rep"))), 1);
+    client.SetBackground(true);
+    // Polls until the download is in (bounded); the result.
+    auto poll = [this](CReplay(&streams)[kReplayStreams]) {
+        CRankingClient::ReplayPoll result = client.PollReplay(streams);
+        for (int i = 0; i < 1000 && result == CRankingClient::ReplayPoll::kLoading; ++i) {
+            ::usleep(10000);  // real time: the download runs on its own thread
+            result = client.PollReplay(streams);
+        }
+        return result;
+    };
+    {
+        CReplay streams[kReplayStreams];
+        EXPECT_EQ(client.PollReplay(streams), CRankingClient::ReplayPoll::kNone) << "nothing asked for";
+        g_GameData->SetDifficulty(2);
+        LoopbackServer::Answer late{Ok(AsText(ReplayImage({2})))};
+        late.delayMs = 200;
+        server.Queue(late);
+        ASSERT_TRUE(client.RequestNetReplay(0));
+        EXPECT_TRUE(client.ReplayLoading());
+        EXPECT_EQ(g_GameData->GetDifficulty(), 4) << "set when asked for";
+        EXPECT_EQ(streams[2].RunCount(), 0) << "nothing before the poll takes it in";
+        EXPECT_EQ(poll(streams), CRankingClient::ReplayPoll::kLoaded);
+        EXPECT_FALSE(client.Loading());
+        EXPECT_GT(streams[2].RunCount(), 0);
+        EXPECT_EQ(streams[2].startLives, 12);
+        EXPECT_EQ(RequestLine(server.Requests().back()), "GET /tolvimar31/r1.rep HTTP/1.0");
+    }
+    {
+        CReplay streams[kReplayStreams];
+        std::vector<uint8_t> foreign = ReplayImage({2});
+        foreign[0] = 'X';
+        server.Queue({Ok(AsText(foreign))});
+        ASSERT_TRUE(client.RequestNetReplay(0));
+        EXPECT_EQ(poll(streams), CRankingClient::ReplayPoll::kRefused);
+        EXPECT_EQ(streams[2].RunCount(), 0) << "refused whole";
+    }
+    // Dropped downloads: their answers came, and are never taken in.
+    const struct {
+        const char* what;
+        bool asksForABoard;
+        std::function<void()> drop;
+    } drops[] = {
+        {"cancel", false, [this] { client.Cancel(); }},
+        {"a board", true, [this] { client.RequestAll(); }},
+        {"the local list", false, [this] { client.LoadLocal(); }},
+    };
+    for (const auto& d : drops) {
+        ASSERT_EQ(Board(Ok(Record("1", "HARD", "PELZORIN-MAN", "5", "Taro", "", "r1.rep"))), 1);
+        client.SetBackground(true);
+        const size_t before = server.Exchanges().size();
+        server.Queue({Ok(AsText(ReplayImage({3})))});
+        ASSERT_TRUE(client.RequestNetReplay(0));
+        ASSERT_EQ(server.Exchanges(before + 1).size(), before + 1) << d.what << ": the download was answered";
+        if (d.asksForABoard)
+            server.Queue({Ok(Record("1", "HARD", "PELZORIN-MAN", "5", "Taro", "", "r1.rep"))});
+        d.drop();
+        EXPECT_FALSE(client.ReplayLoading()) << d.what;
+        CReplay streams[kReplayStreams];
+        EXPECT_EQ(client.PollReplay(streams), CRankingClient::ReplayPoll::kNone) << d.what;
+        EXPECT_EQ(streams[3].RunCount(), 0) << d.what;
+        for (int i = 0; i < 1000 && client.BoardLoading() && !client.Poll(); ++i) ::usleep(10000);
+        EXPECT_FALSE(client.Loading()) << d.what;
+    }
+    // A name that is never asked for leaves nothing under way.
+    ASSERT_EQ(Board(Ok(Record("1", "HARD", "PELZORIN-MAN", "5", "Taro", "", "../r1.rep"))), 1);
+    client.SetBackground(true);
+    const size_t asked = server.Requests().size();
+    EXPECT_FALSE(client.RequestNetReplay(0));
+    EXPECT_FALSE(client.RequestNetReplay(1)) << "no such entry";
+    EXPECT_FALSE(client.Loading());
+    EXPECT_EQ(server.Requests().size(), asked);
+
+    // The trickling server: the download ends, refused, while the server still sends.
+    ASSERT_EQ(Board(Ok(Record("1", "HARD", "PELZORIN-MAN", "5", "Taro", "", "r1.rep"))), 1);
+    client.SetBackground(true);
+    LoopbackServer slow;
+    const std::string body = AsText(ReplayImage({0}));
+    const std::string status = "HTTP/1.1 200 OK\r\n";
+    slow.Queue({status + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body, false,
+                status.size(), 300});
+    client.SetServer("127.0.0.1", slow.Port());
+    client.SetTimeouts(1000, 1500, 1200);
+    CReplay streams[kReplayStreams];
+    ASSERT_TRUE(client.RequestNetReplay(0));
+    EXPECT_EQ(poll(streams), CRankingClient::ReplayPoll::kRefused);
+    EXPECT_TRUE(slow.Exchanges().empty()) << "the server was still sending when the deadline ended it";
+    EXPECT_EQ(streams[0].RunCount(), 0);
+}
+
 // A replay name that could change the request is never sent.
 TEST_F(RankingClientTest, UnsafeReplayNamesAreNeverRequested) {
-    const char* names[] = {"../etc/passwd", "a/../../b", "/abs.rep", "r.rep?x=1", "r.rep#top", "a b.rep",
-                           "r.rep\r\nHost: evil", "%2e%2e/x", "a\\b.rep", "dir//r.rep", "",
-                           "\x82\xa0.rep"};
+    const char* names[] = {
+        "../etc/passwd",       "a/../../b", "/abs.rep", "r.rep?x=1",  "r.rep#top", "a b.rep",
+        "r.rep\r\nHost: evil", "%2e%2e/x",  "a\\b.rep", "dir//r.rep", "",          "\x82\xa0.rep"};
     for (const char* name : names) {
         const size_t before = server.Requests().size();
         ASSERT_EQ(Board(Ok(Record("1", "NORMAL", "TOLVIMAR-MAN", "5", "T", "", name))), 1) << name;
@@ -245,7 +346,8 @@ TEST_F(RankingClientTest, UnsafeReplayNamesAreNeverRequested) {
         EXPECT_FALSE(client.PlayNetReplay(0, streams)) << name;
         EXPECT_EQ(server.Requests().size(), before + 1) << name;  // only the board was asked for
     }
-    for (const char* name : {"r0001.rep", "2024/r-01_x.rep", "a~b(1).rep"}) EXPECT_TRUE(IsSafeReplayName(name)) << name;
+    for (const char* name : {"r0001.rep", "2024/r-01_x.rep", "a~b(1).rep"})
+        EXPECT_TRUE(IsSafeReplayName(name)) << name;
 }
 
 TEST_F(RankingClientTest, QueriesAndPathsOfBothModes) {
@@ -257,13 +359,17 @@ TEST_F(RankingClientTest, QueriesAndPathsOfBothModes) {
         const char* body;
     } cases[] = {
         {false, 0, "", "POST /tolvimar31/profile.cgi HTTP/1.1",
-         "?page=1&key=&type=or&label=&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item=4&hor=1&max=100&tpl=view&view=dammy\n"},
+         "?page=1&key=&type=or&label=&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_"
+         "item=4&hor=1&max=100&tpl=view&view=dammy\n"},
         {true, 1, "DARKTOLVIMAR", "POST /tolvimarex31/profile.cgi HTTP/1.1",
-         "?page=1&key=DARKTOLVIMAR&type=or&label=3&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item=4&hor=1&max=100&tpl=view&view=dammy\n"},
+         "?page=1&key=DARKTOLVIMAR&type=or&label=3&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_"
+         "mode=4&sort_item=4&hor=1&max=100&tpl=view&view=dammy\n"},
         {false, 2, "EASY", "POST /tolvimar31/profile.cgi HTTP/1.1",
-         "?page=1&key=EASY&type=eq&label=2&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item=4&hor=1&max=100&tpl=view&view=dammy\n"},
+         "?page=1&key=EASY&type=eq&label=2&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&"
+         "sort_item=4&hor=1&max=100&tpl=view&view=dammy\n"},
         {false, 1, "a&b=c", "POST /tolvimar31/profile.cgi HTTP/1.1",
-         "?page=1&key=a%26b%3Dc&type=or&label=3&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_mode=4&sort_item=4&hor=1&max=100&tpl=view&view=dammy\n"},
+         "?page=1&key=a%26b%3Dc&type=or&label=3&key3=&type3=or&label3=&label2=&many2=&type2=1&key4=&sort_"
+         "mode=4&sort_item=4&hor=1&max=100&tpl=view&view=dammy\n"},
     };
     for (const auto& c : cases) {
         c.ex ? client.SetExMode() : client.SetNormalMode();
@@ -274,7 +380,8 @@ TEST_F(RankingClientTest, QueriesAndPathsOfBothModes) {
         const std::string request = server.Requests().back();
         EXPECT_EQ(RequestLine(request), c.line);
         EXPECT_EQ(BodyOf(request), c.body);
-        EXPECT_NE(request.find("Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"), std::string::npos);
+        EXPECT_NE(request.find("Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"),
+                  std::string::npos);
         EXPECT_NE(request.find("Content-Type: application/x-www-form-urlencoded\r\n"), std::string::npos);
         EXPECT_NE(request.find("Content-Length: " + std::to_string(std::string(c.body).size()) + "\r\n"),
                   std::string::npos);

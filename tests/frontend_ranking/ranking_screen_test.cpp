@@ -3,6 +3,7 @@
 // and what a frame shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -94,9 +95,10 @@ protected:
         screen->board = board;
         h.RunFrames(1);
         ASSERT_EQ(screen->shownBoard, board);
-        WaitForBoard(screen);
+        WaitForServer(screen);
     }
-    void WaitForBoard(CRanking* screen) {
+    // Runs frames until the board or replay under way (fetched off the game thread) is in.
+    void WaitForServer(CRanking* screen) {
         for (int i = 0; i < 2000 && screen->client.Loading(); ++i) {
             plat::SleepMs(2);
             h.RunFrames(1);
@@ -159,7 +161,7 @@ TEST_F(RankingScreen, BoardsPostTheirQueriesAndListTheAnswer) {
         if (b >= 2) server.Queue({Ok(Records(b % 4))});
         Tap(plat::key::Right);
         ASSERT_EQ(screen->shownBoard, b);
-        WaitForBoard(screen);
+        WaitForServer(screen);
         const int rows = b >= 2 ? b % 4 : 0;
         EXPECT_EQ(screen->rowCount, rows) << b;
         for (int i = 0; i < rows; ++i) {
@@ -255,6 +257,7 @@ TEST_F(RankingScreen, ChoosingARowWatchesTheChosenStage) {
     ASSERT_EQ(screen->cursor, 2);
     server.Queue({Ok(AsText(ReplayImage({1, 3, 6})))});
     Tap(plat::key::Z);
+    WaitForServer(screen);
     EXPECT_EQ(RequestLine(server.Requests().back()), "GET /tolvimar31/r2.rep HTTP/1.0");
     CGraphicDialog* dialog = First<CGraphicDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -308,6 +311,7 @@ TEST_F(RankingScreen, CancelClosesTheDialogAndThenLeavesForTheTitle) {
     server.Queue({Ok(AsText(ReplayImage({1})))});
     Tap(plat::key::Down);
     Tap(plat::key::Z);
+    WaitForServer(screen);
     ASSERT_NE(First<CGraphicDialog>(), nullptr);
     h.RunFrames(CGraphicDialog::kPhaseFrames);
     Tap(plat::key::X);
@@ -321,7 +325,9 @@ TEST_F(RankingScreen, CancelClosesTheDialogAndThenLeavesForTheTitle) {
     // A replay that cannot be fetched opens no dialog.
     server.Queue({Status(404, "")});
     Tap(plat::key::Z);
+    WaitForServer(screen);
     EXPECT_EQ(First<CGraphicDialog>(), nullptr);
+    EXPECT_EQ(screen->replayRefused, 1);
 
     Tap(plat::key::X);
     EXPECT_EQ(screen->leaving, 1);
@@ -348,20 +354,19 @@ TEST_F(RankingScreen, TheMouseChoosesShownRowsOnly) {
     EXPECT_EQ(screen->Row(4)->hovered, 1);
     server.Queue({Status(404, "")});
     Tap(plat::key::Z);
+    WaitForServer(screen);
     ASSERT_EQ(server.Requests().size(), before + 1);
     EXPECT_EQ(RequestLine(server.Requests().back()), "GET /tolvimar31/r5.rep HTTP/1.0");
     EXPECT_EQ(screen->selectedEntry, 4);
     EXPECT_EQ(screen->replayRefused, 1) << "the refused replay is said on the screen";
 }
 
-// A board the server is slow to answer: the frames go on while it is awaited, with the loading
-// mark drawn over the board, and cancel leaves for the title at once, dropping the request; a
-// refused board then says so in one line where the mark stood.
-TEST_F(RankingScreen, ASlowBoardKeepsTheScreenDrawingAndCancelLeavesAtOnce) {
-    CRanking* screen = Open();
-    screen->client.SetTimeouts(1000, 5000, 6000);
-    const plat::gfx::Surface* s = plat::gfx::LookupSurface(M().mainSurface);
-    auto litPixels = [s] {
+// A board or a replay the server is slow to answer: the frames go on while it is awaited, with
+// the loading mark drawn over the board, and cancel leaves for the title at once, dropping the
+// request; a refused board or replay then says so in one line where the mark stood.
+TEST_F(RankingScreen, ASlowBoardOrReplayKeepsTheScreenDrawingAndCancelLeavesAtOnce) {
+    const plat::gfx::Surface* s = nullptr;
+    auto litPixels = [&s] {
         plat::FinishPresent();  // the drawing threads are done with the last frame
         int lit = 0;
         for (int y = int(CRanking::kNoticeY); y < int(CRanking::kNoticeY) + 24; ++y)
@@ -369,29 +374,71 @@ TEST_F(RankingScreen, ASlowBoardKeepsTheScreenDrawingAndCancelLeavesAtOnce) {
                 lit += (s->pixels[y * s->stride + x] & 0xFFu) > 0xC0u;
         return lit;
     };
-    h.RunFrames(2);
-    const int before = litPixels();
-    server.Queue({"", true});  // the head never comes
-    screen->board = 10;
-    h.RunFrames(30);
-    EXPECT_TRUE(screen->client.Loading()) << "thirty frames ran while the board was awaited";
-    EXPECT_EQ(screen->rowCount, 0);
-    EXPECT_GT(litPixels(), before + 20) << "the loading mark";
-    Tap(plat::key::X);
-    int frames = 0;
-    for (; frames < 120 && Screen(); ++frames) h.RunFrames(1);
-    EXPECT_EQ(Screen(), nullptr);
-    EXPECT_LE(frames, 60) << "within a second of frames";
-    EXPECT_EQ(g_titles, 1);
+    for (const bool replay : {false, true}) {
+        SCOPED_TRACE(replay ? "a replay" : "a board");
+        CRanking* screen = Open();
+        s = plat::gfx::LookupSurface(M().mainSurface);
+        screen->client.SetTimeouts(1000, 5000, 6000);
+        if (replay) {
+            ShowBoard(screen, 10, Records(3));
+            Tap(plat::key::Down);
+        }
+        h.RunFrames(2);
+        const int before = litPixels();
+        LoopbackServer holding;  // holds its answer until it closes
+        LoopbackServer::Answer held{replay ? Ok(AsText(ReplayImage({1}))) : Ok(Records(3))};
+        held.delayMs = 60000;
+        holding.Queue(held);
+        screen->client.SetServer("127.0.0.1", holding.Port());
+        const int titles = g_titles;
+        if (replay) {
+            Tap(plat::key::Z);
+        } else {
+            screen->board = 10;
+        }
+        h.RunFrames(30);
+        EXPECT_TRUE(screen->client.Loading()) << "thirty frames ran while the answer was awaited";
+        EXPECT_EQ(screen->rowCount, replay ? 3 : 0);
+        EXPECT_EQ(First<CGraphicDialog>(), nullptr);
+        // The mark blinks (ten frames of forty dimmed): of two frames twenty apart one shows it
+        // whole.
+        int mark = litPixels();
+        h.RunFrames(20);
+        mark = std::max(mark, litPixels());
+        EXPECT_GT(mark, before + 20) << "the loading mark";
+        EXPECT_EQ(holding.Requests().size(), 1u) << "the server holds the request";
+        Tap(plat::key::X);
+        int frames = 0;
+        for (; frames < 120 && Screen(); ++frames) h.RunFrames(1);
+        EXPECT_EQ(Screen(), nullptr);
+        EXPECT_LE(frames, 60) << "within a second of frames";
+        EXPECT_EQ(g_titles, titles + 1);
+        EXPECT_TRUE(holding.Exchanges().empty()) << "the server still held the answer";
+    }
 
-    // A refusal in place of the mark (nothing listens on port 1; the server is still held by the
-    // dropped request).
-    CRanking* again = Open();
-    again->client.SetServer("127.0.0.1", 1);
-    ShowBoard(again, 10, "");
-    h.RunFrames(10);  // a late frame may go undrawn: several frames, the last ones drawn
-    EXPECT_TRUE(again->client.Failed());
-    EXPECT_GT(litPixels(), before + 20) << "the refusal's line";
+    // A refusal in place of the mark: a board from a server nothing listens to, a replay the
+    // server does not have.
+    for (const bool replay : {false, true}) {
+        SCOPED_TRACE(replay ? "a replay" : "a board");
+        CRanking* again = Open();
+        h.RunFrames(2);
+        const int before = litPixels();
+        if (replay) {
+            ShowBoard(again, 10, Records(3));
+            Tap(plat::key::Down);
+            server.Queue({Status(404, "")});
+            Tap(plat::key::Z);
+            WaitForServer(again);
+            EXPECT_EQ(again->replayRefused, 1);
+        } else {
+            again->client.SetServer("127.0.0.1", 1);  // nothing listens on port 1
+            ShowBoard(again, 10, "");
+            EXPECT_TRUE(again->client.Failed());
+        }
+        h.RunFrames(10);  // a late frame may go undrawn: several frames, the last ones drawn
+        EXPECT_GT(litPixels(), before + 20) << "the refusal's line";
+        delete again;
+    }
 }
 
 // Board 1 with two local records: their bars, and nothing below them.

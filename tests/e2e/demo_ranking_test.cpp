@@ -1,0 +1,227 @@
+// The demo's ranking screen against a loopback ranking server that holds its answer 5 seconds,
+// for a board and for a replay download: the game goes on presenting frames while the server
+// holds the answer, the loading mark stands over the board, and cancel brings the title back
+// within a second of frames, all before the server has answered.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/image.h"
+#include "tests/e2e/game_run.h"
+#include "tests/frontend_ranking/ranking_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace rfs = std::filesystem;
+
+// The ranking screen's place in the demo's frames: the front-end's 1024 x 576 view stands at
+// (128, 72) of the 1280 x 720 screen, and the loading mark (a text at (330, 300) of the view) in
+// the band below.
+constexpr int kViewX = 128, kViewY = 72;
+constexpr int kMarkLeft = kViewX + 330, kMarkTop = kViewY + 300, kMarkWidth = 200, kMarkHeight = 24;
+// The scripted keys count event pumps, the dumps and the present log presents, and some pumps
+// (those of the loading screens) present no frame: up to the ranking screen, present n is the
+// frame of pump n + 11.
+constexpr int kPumpsBeforeFirstPresent = 11;
+// The way from the notice to the ranking screen: the title's prompt, "extra", then "ranking";
+// the ranking screen has faded in by this pump.
+constexpr int kRankingReadyPump = 750;
+constexpr int kHoldMs = 5000;
+
+struct RankingDemoFrame {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    // Pixels of the loading mark's band well brighter than in `plain` (the mark is white text; it
+    // blinks between full and 0.4 opacity).
+    int MarkPixelsOver(const RankingDemoFrame& plain) const {
+        auto sum = [](uint32_t p) { return int((p >> 16) & 255) + int((p >> 8) & 255) + int(p & 255); };
+        int lit = 0;
+        for (int y = kMarkTop; y < kMarkTop + kMarkHeight; ++y)
+            for (int x = kMarkLeft; x < kMarkLeft + kMarkWidth; ++x)
+                lit += sum(at(x, y)) > sum(plain.at(x, y)) + 150;
+        return lit;
+    }
+    // Pixels of the top of the title's golden logo: red above green above blue, even when faded
+    // in only a little. The ranking screen has hardly any there (its window is dark blue, its
+    // rows stand lower) and the black of a fade none at all.
+    int LogoPixels() const {
+        int gold = 0;
+        for (int y = 190; y < 220; ++y)
+            for (int x = 390; x < 890; ++x) {
+                const int r = int((at(x, y) >> 16) & 255), g = int((at(x, y) >> 8) & 255),
+                          b = int(at(x, y) & 255);
+                gold += r > g + 4 && g > b + 8;
+            }
+        return gold;
+    }
+};
+
+class RankingDemo {
+public:
+    RankingDemo() {
+        rfs::copy(rfs::path(VG_SOURCE_DIR) / "demo", root_ / "work", rfs::copy_options::recursive);
+        rfs::create_directories(root_ / "xdg");
+        rfs::create_directories(root_ / "home");
+        // The game definition names the loopback server.
+        const std::string definition = (root_ / "work/vestrigal.xml").string();
+        std::string text = vgtest::ReadBytes(definition);
+        const size_t at = text.find("<version>");
+        EXPECT_NE(at, std::string::npos);
+        text.insert(at, "<ranking host=\"127.0.0.1\" port=\"" + std::to_string(server.Port()) + "\"/>\n");
+        vgtest::WriteBytes(definition, text);
+    }
+    static int Present(int pump) { return pump - kPumpsBeforeFirstPresent; }
+
+    // Taps the keys (name, pump) after the way to the ranking screen; dumps the presents asked for.
+    e2e::RunResult Run(const std::vector<std::pair<const char*, int>>& keys, int frames,
+                       const std::vector<int>& dumps) {
+        std::string input;
+        const std::pair<const char*, int> way[] = {{"Z", 480}, {"DOWN", 520}, {"DOWN", 524},
+                                                   {"Z", 530}, {"DOWN", 570}, {"Z", 580}};
+        auto tap = [&input](const char* key, int pump) {
+            input += "@pump " + std::to_string(pump) + " key " + key + " down\n@pump " +
+                     std::to_string(pump + 2) + " key " + key + " up\n";
+        };
+        for (const auto& [key, pump] : way) tap(key, pump);
+        for (const auto& [key, pump] : keys) tap(key, pump);
+        vgtest::WriteBytes((root_ / "input.txt").string(), input);
+        std::string list;
+        for (int n : dumps) list += (list.empty() ? "" : ",") + std::to_string(n);
+        return e2e::RunGame(
+            (root_ / "work").string(),
+            {"VG_MAX_FRAMES=" + std::to_string(frames), "VG_DUMP_FRAMES=" + list,
+             "VG_DUMP_DIR=" + (root_ / "dumps").string(), "VG_INPUT=" + (root_ / "input.txt").string(),
+             "VG_PRESENT_LOG=" + (root_ / "presents.txt").string()},
+            (root_ / "xdg").string(), (root_ / "home").string(), (root_ / "stderr.txt").string(), -1,
+            {"--shooting"});
+    }
+
+    RankingDemoFrame Dump(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", n);
+        const std::string png = vgtest::ReadBytes((root_ / "dumps" / name).string());
+        auto image = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+        RankingDemoFrame f;
+        EXPECT_TRUE(image.ok()) << name;
+        if (!image.ok()) return f;
+        f.pixels.assign(image.value.pixels.begin(), image.value.pixels.end());
+        f.width = image.value.width;
+        f.height = image.value.height;
+        return f;
+    }
+
+    // Present number -> the monotonic clock of its present in microseconds.
+    std::map<int, long long> Presents() const {
+        std::map<int, long long> log;
+        std::FILE* f = std::fopen((root_ / "presents.txt").c_str(), "r");
+        if (!f) return log;
+        int n = 0;
+        long long us = 0;
+        while (std::fscanf(f, "%d %lld", &n, &us) == 2) log[n] = us;
+        std::fclose(f);
+        return log;
+    }
+
+    // The held request's exchange: every frame from the press to the title's frame was presented
+    // while the server still held the answer (after it had read the request, before it was done
+    // with the connection), and the game left before the server answered.
+    void ExpectFramesPresentedWhileHeld(const LoopbackServer::Times& held, int press, int title) const {
+        const std::map<int, long long> log = Presents();
+        int whileHeld = 0, late = 0, firstLate = 0;
+        for (auto it = log.lower_bound(press); it != log.end() && it->first <= title; ++it) {
+            whileHeld += it->second > held.read && it->second < held.closed;
+            if (it->second >= held.closed && late++ == 0) firstLate = it->first;
+        }
+        EXPECT_EQ(late, 0) << "presents after the server was done, from present " << firstLate;
+        EXPECT_GE(whileHeld, (title - press) * 3 / 4) << "presents while the server held the answer";
+        EXPECT_TRUE(log.count(title)) << "the title's frame was presented";
+        EXPECT_TRUE(held.clientLeft) << "the game was gone before the server answered";
+    }
+
+    LoopbackServer server;
+
+private:
+    vgtest::TempDir dir_;
+    rfs::path root_ = dir_.path();
+};
+
+// Records for a board: rank i named "P<i>", its replay "r<i>.rep".
+std::string DemoBoard() {
+    std::string body;
+    for (int i = 1; i <= 3; ++i)
+        body += rankingtest::Record(std::to_string(i), "NORMAL", "TOLVIMAR-MAN", std::to_string(10000 - i),
+                                    "P" + std::to_string(i), "", "r" + std::to_string(i) + ".rep") +
+                "\n";
+    return body;
+}
+
+// Left from the first board (the local records) to the last (an online one), whose answer the
+// server holds; cancel thirty frames later.
+TEST(DemoRankingScreen, ASlowBoardKeepsTheGameDrawingAndCancelReturnsToTheTitle) {
+    RankingDemo demo;
+    LoopbackServer::Answer held{rankingtest::Ok(DemoBoard())};
+    held.delayMs = kHoldMs;
+    demo.server.Queue(held);
+    const int leftPump = kRankingReadyPump + 10, cancelPump = leftPump + 30;
+    const int press = RankingDemo::Present(leftPump), cancel = RankingDemo::Present(cancelPump);
+    const int before = press - 5, loading = press + 10, title = cancel + 60;
+    const e2e::RunResult r =
+        demo.Run({{"LEFT", leftPump}, {"X", cancelPump}}, title + 10, {before, loading, title});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+
+    const std::vector<std::string> requests = demo.server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(rankingtest::RequestLine(requests[0]), "POST /tolvimar31/profile.cgi HTTP/1.1");
+    const std::vector<LoopbackServer::Times> exchanges = demo.server.Exchanges(1);
+    ASSERT_EQ(exchanges.size(), 1u);
+    demo.ExpectFramesPresentedWhileHeld(exchanges[0], press, title);
+
+    const RankingDemoFrame board = demo.Dump(before), waiting = demo.Dump(loading), back = demo.Dump(title);
+    ASSERT_FALSE(board.pixels.empty() || waiting.pixels.empty() || back.pixels.empty());
+    EXPECT_GT(waiting.MarkPixelsOver(board), 100) << "the loading mark";
+    EXPECT_LT(board.LogoPixels(), 100) << "the ranking screen";
+    EXPECT_GT(back.LogoPixels(), 500) << "the title within 60 frames of the cancel";
+}
+
+// A row of an online board chosen: its replay download is held; the game goes on with the loading
+// mark, and cancel leaves for the title without waiting for it.
+TEST(DemoRankingScreen, ASlowReplayKeepsTheGameDrawingAndCancelReturnsToTheTitle) {
+    RankingDemo demo;
+    demo.server.Queue({rankingtest::Ok(DemoBoard())});
+    LoopbackServer::Answer held{rankingtest::Ok(rankingtest::AsText(rankingtest::ReplayImage({1})))};
+    held.delayMs = kHoldMs;
+    demo.server.Queue(held);
+    const int leftPump = kRankingReadyPump + 10, downPump = leftPump + 20, choosePump = leftPump + 30,
+              cancelPump = choosePump + 30;
+    const int press = RankingDemo::Present(choosePump), cancel = RankingDemo::Present(cancelPump);
+    const int before = press - 5, loading = press + 10, title = cancel + 60;
+    const e2e::RunResult r =
+        demo.Run({{"LEFT", leftPump}, {"DOWN", downPump}, {"Z", choosePump}, {"X", cancelPump}}, title + 10,
+                 {before, loading, title});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+
+    const std::vector<std::string> requests = demo.server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(rankingtest::RequestLine(requests[1]), "GET /tolvimar31/r1.rep HTTP/1.0");
+    const std::vector<LoopbackServer::Times> exchanges = demo.server.Exchanges(2);
+    ASSERT_EQ(exchanges.size(), 2u);
+    EXPECT_FALSE(exchanges[0].clientLeft) << "the board was answered at once";
+    demo.ExpectFramesPresentedWhileHeld(exchanges[1], press, title);
+
+    const RankingDemoFrame rows = demo.Dump(before), waiting = demo.Dump(loading), back = demo.Dump(title);
+    ASSERT_FALSE(rows.pixels.empty() || waiting.pixels.empty() || back.pixels.empty());
+    EXPECT_GT(waiting.MarkPixelsOver(rows), 100) << "the loading mark";
+    EXPECT_LT(rows.LogoPixels(), 100) << "the ranking screen";
+    EXPECT_GT(back.LogoPixels(), 500) << "the title within 60 frames of the cancel";
+}
+
+}  // namespace
