@@ -429,11 +429,12 @@ void CStage::StepHiddenSequence() {
     if (auto* player = dynamic_cast<IShootingPlayer*>(world->player.Get())) player->SetBombs(10);
 }
 
+// The paused field is dimmed under the pause menu. The world's skip label ("text\textskip.png",
+// the story sequences' skip mark) is not blinked over it: nothing skips while the game is paused,
+// and the menu says what the keys do.
 void CStage::Draw() {
     if (!g_Main || !g_Main->modal) return;
     FadeScreen(plat::MakeColor(0, 0, 0), 0.5f);
-    if (frame % 60 < 30 && g_ShootingWorld)
-        g_ShootingWorld->Picture(WorldPicture::kSkipLabel).Draw(300.0f, 100.0f, 1.0f, 0);
 }
 
 namespace {

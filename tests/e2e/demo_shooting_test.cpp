@@ -1,9 +1,10 @@
 // The demo's shooting episode, started at its own scene: the scouts of the first stage fly into
-// the field and are drawn there.
+// the field and are drawn there, and the paused field shows the pause menu and nothing blinking.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -97,6 +98,61 @@ TEST(DemoShootingFrontEnd, TheNoticeTheOpeningAndTheTitleAreNotSilent) {
     EXPECT_GT(loudest[0], 1000) << "the notice";
     EXPECT_GT(loudest[1], 1000) << "the opening";
     EXPECT_GT(loudest[2], 1000) << "the title";
+}
+
+// A dumped frame's pixels (empty when the dump is missing).
+plat::gfx::DecodedImage DumpedFrame(const efs::path& dumps, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", n);
+    const std::string png = vgtest::ReadBytes((dumps / name).string());
+    auto frame = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    return frame.ok() ? std::move(frame.value) : plat::gfx::DecodedImage{};
+}
+
+// How many pixels of the view's rectangle differ between two frames (the view stands at
+// (128, 72) of the 1280 x 720 window).
+int Differing(const plat::gfx::DecodedImage& a, const plat::gfx::DecodedImage& b, int left, int top,
+              int right, int bottom) {
+    int n = 0;
+    for (int y = 72 + top; y < 72 + bottom; ++y)
+        for (int x = 128 + left; x < 128 + right; ++x)
+            n += a.pixels[size_t(y) * a.width + x] != b.pixels[size_t(y) * b.width + x];
+    return n;
+}
+
+// P pauses the first stage: the field is dimmed under the pause menu and stays as it is for
+// two seconds; no skip label blinks over it (nothing skips while paused).
+TEST(DemoShootingEpisode, ThePausedFieldShowsTheMenuAndNothingBlinks) {
+    vgtest::TempDir dir;
+    const efs::path root = dir.path();
+    efs::copy(efs::path(VG_SOURCE_DIR) / "demo", root / "work", efs::copy_options::recursive);
+    efs::create_directories(root / "xdg");
+    efs::create_directories(root / "home");
+    vgtest::WriteBytes(
+        root / "input.txt",
+        "@pump 60 key Z down\n@pump 62 key Z up\n@pump 120 key Z down\n@pump 122 key Z up\n"
+        "@pump 180 key Z down\n@pump 182 key Z up\n@pump 400 key P down\n@pump 403 key P up\n");
+    std::string dumps = "VG_DUMP_FRAMES=380";
+    for (int n = 440; n <= 560; n += 8) dumps += "," + std::to_string(n);
+    const e2e::RunResult r = e2e::RunGame(
+        root / "work",
+        {"VG_START_LABEL=SHOOTING", "VG_MAX_FRAMES=560", dumps, "VG_DUMP_DIR=" + (root / "dumps").string(),
+         "VG_INPUT=" + (root / "input.txt").string()},
+        root / "xdg", root / "home", root / "stderr.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const plat::gfx::DecodedImage playing = DumpedFrame(root / "dumps", 380),
+                                  paused = DumpedFrame(root / "dumps", 440);
+    ASSERT_FALSE(playing.pixels.empty());
+    ASSERT_FALSE(paused.pixels.empty());
+    // The menu's panel stands right of the view's middle, 50 down.
+    EXPECT_GT(Differing(playing, paused, 620, 60, 780, 120), 160 * 60 / 2) << "the pause menu";
+    // The field left of the menu and above the ship (whose glow goes on pulsing) stays as it was
+    // for two seconds of the pause: the skip label used to blink at (300, 100) every other second.
+    for (int n = 448; n <= 560; n += 8) {
+        const plat::gfx::DecodedImage later = DumpedFrame(root / "dumps", n);
+        ASSERT_FALSE(later.pixels.empty()) << n;
+        EXPECT_EQ(Differing(paused, later, 0, 40, 580, 200), 0) << n;
+    }
 }
 
 }  // namespace
