@@ -8,9 +8,12 @@
 #include "core/file/file_preload.h"
 #include "core/lua/lua_host.h"
 #include "core/save/global_flag.h"
+#include "core/util/fastmath.h"
 #include "frontend/common/screen_helpers.h"
 #include "media/button/button_ctrl.h"
 #include "media/sound/sound_objects.h"
+#include "media/surface.h"
+#include "platform/plat.h"
 #include "shooting/adventure.h"
 #include "shooting/scene_change.h"
 #include "shooting/scenery/backgrounds.h"
@@ -51,7 +54,12 @@ CGalleryScreen::CGalleryScreen(const char* barSprite) {
     if (CThumbnailSelect* grid = MakeGrid(kGridStepX, kGridStepY, kGridX, kGridY)) {
         grid->columns = kGridColumns;
         grid->rows = kGridRows;
-        if (CSpriteButtonCtrl* control = grid->Control()) control->ScrollMode() = 0;
+        if (CSpriteButtonCtrl* control = grid->Control()) {
+            control->ScrollMode() = 0;
+            // The keys and the pad move a focus over the cells (the first press shows it on the
+            // first cell), as the mouse points at them.
+            control->KeyboardFocus() = 1;
+        }
     }
 }
 
@@ -103,6 +111,29 @@ void CGalleryScreen::SlideBarOut() {
 
 void CGalleryScreen::Draw() {
     bar.Draw(frameCounter, 0, 8 - int(barOffset), 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    DrawFocus();
+}
+
+void CGalleryScreen::DrawFocus() {
+    if (state != kBrowsing || !g_Main) return;
+    const CThumbnailSelect* grid = Grid();
+    CSpriteButtonCtrl* control = grid ? grid->Control() : nullptr;
+    if (!control || control->pointed < 0 || control->pointed >= CThumbnailSelect::kShownEntries) return;
+    CButton* cell = control->Button(control->pointed);
+    if (!cell) return;
+    const int x = DrawOffsetX() + int(cell->GetX()), y = DrawOffsetY() + int(cell->GetY());
+    const int w = cell->GetWidth(), h = cell->GetHeight();
+    const int gap = kFocusGap, t = kFocusWidth;
+    const int left = x - gap - t, top = y - gap - t, right = x + w + gap + t, bottom = y + h + gap + t;
+    // A light frame round the cell, pulsing between full and two thirds.
+    const float pulse = (FastSin(static_cast<float>(frameCounter) * 0.1f) + 5.0f) / 6.0f;
+    SetBlend(0, AlphaToBlend(pulse));
+    const uint32_t colour = plat::MakeColor(255, 224, 96);
+    plat::FillRect(left, top, right, top + t, colour);
+    plat::FillRect(left, bottom - t, right, bottom, colour);
+    plat::FillRect(left, top + t, left + t, bottom - t, colour);
+    plat::FillRect(right - t, top + t, right, bottom - t, colour);
+    SetBlend(0, 255);
 }
 
 // ---------------------------------------------------------------- the picture gallery
@@ -317,8 +348,9 @@ void CPictureReplaySub::Draw() {
 // ---------------------------------------------------------------- ways in
 
 std::vector<std::string> GalleryScreenFiles() {
-    std::vector<std::string> files = {kPictureBar, kSceneBar, kPictureShadow, kSceneShadow,
-                                      CGalleryScreen::kLockedPicture, CGalleryScreen::kMusic};
+    std::vector<std::string> files = {
+        kPictureBar,           kSceneBar, kPictureShadow, kSceneShadow, CGalleryScreen::kLockedPicture,
+        CGalleryScreen::kMusic};
     for (const char* profile : CSceneReplay::kActorProfiles) files.emplace_back(profile);
     return files;
 }

@@ -188,9 +188,12 @@ void CSpriteButtonCtrl::SetPriority(float p) {
 }
 
 namespace {
-// Reading order of two buttons of a group: by row, then by column, then by slot.
+// Reading order of two buttons of a group: by row, then by column, then by slot. The buttons'
+// resting places count, not where a lit one is pressed in: a lit cell without an over picture
+// stands a few pixels up and left, which put it a row above its neighbours.
 bool ReadsBefore(CButton* a, int slotA, CButton* b, int slotB) {
-    const float ay = a->GetY(), by = b->GetY(), ax = a->GetX(), bx = b->GetX();
+    const float ay = a->GetY() + a->pressShiftY, by = b->GetY() + b->pressShiftY,
+                ax = a->GetX() + a->pressShiftX, bx = b->GetX() + b->pressShiftX;
     if (ay != by) return ay < by;
     if (ax != bx) return ax < bx;
     return slotA < slotB;

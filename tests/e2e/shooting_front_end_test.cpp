@@ -263,6 +263,50 @@ TEST(ShootingFrontEnd, BonusMenuOpensBothGalleries) {
     EXPECT_EQ(r.err.find("gallery"), std::string::npos) << r.err;
 }
 
+// The picture gallery answers the keys: opened by the keys, it shows their focus on the first
+// cell at once as a light frame round it (the cells' pictures have no lit look), right moves it to
+// the second cell and left back (a lit cell is drawn pressed up and left, which once made it read
+// as a row above its neighbour).
+TEST(ShootingFrontEnd, TheKeysShowAndMoveAFocusFrameOverTheGallerysCells) {
+    ShootingGame game;
+    const std::string dumps = game.path("dumps");
+    const std::string input = game.path("input.txt");
+    vgtest::WriteBytes(
+        input,
+        "@pump 430 key Z down\n@pump 432 key Z up\n"
+        "@pump 470 key DOWN down\n@pump 472 key DOWN up\n@pump 474 key DOWN down\n"
+        "@pump 476 key DOWN up\n@pump 478 key DOWN down\n@pump 480 key DOWN up\n"
+        "@pump 484 key Z down\n@pump 486 key Z up\n"
+        "@pump 520 key DOWN down\n@pump 522 key DOWN up\n@pump 530 key Z down\n@pump 532 key Z up\n"
+        "@pump 700 key RIGHT down\n@pump 702 key RIGHT up\n"
+        "@pump 760 key LEFT down\n@pump 762 key LEFT up\n");
+    e2e::RunResult r = game.Run(
+        {"VG_MAX_FRAMES=820", "VG_DUMP_FRAMES=660,740,820", "VG_DUMP_DIR=" + dumps, "VG_INPUT=" + input},
+        {"--shooting"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Frame opened = Dump(dumps, 660), right = Dump(dumps, 740), left = Dump(dumps, 820);
+    ASSERT_FALSE(opened.pixels.empty());
+    ASSERT_FALSE(right.pixels.empty());
+    ASSERT_FALSE(left.pixels.empty());
+    // Just left of each cell (cells 195 apart from (32, 100)), where the frame stands a few pixels
+    // out (a lit cell's picture is pressed a few pixels up and left); the backdrop's colour
+    // changes only down the screen.
+    const int y = 130;
+    auto framed = [y](const Frame& f, int cellX) {
+        const uint32_t backdrop = f.at(600, y);
+        for (int x = cellX - 12; x < cellX - 5; ++x)
+            if (f.at(x, y) != backdrop) return true;
+        return false;
+    };
+    const int firstX = 32, secondX = 32 + 195;
+    EXPECT_TRUE(framed(opened, firstX)) << "the focus on the first cell";
+    EXPECT_FALSE(framed(opened, secondX));
+    EXPECT_FALSE(framed(right, firstX));
+    EXPECT_TRUE(framed(right, secondX)) << "right: the focus on the second cell";
+    EXPECT_TRUE(framed(left, firstX)) << "left: back on the first";
+    EXPECT_FALSE(framed(left, secondX));
+}
+
 // A new run from the title: the normal game, an empty slot of the ring and the normal
 // difficulty, a typed name, the first character, its prologue movie skipped, the world map and
 // stage 1, each screen checked in its own frame. The slot keeps the name and no box is shown once

@@ -131,6 +131,24 @@ TEST_F(Groups, KeysAndPadMoveTheFocusWithinTheFilledSlots) {
     }
 }
 
+// A lit button without an over picture is drawn pressed a few pixels up and left; the keys still
+// move along the row by the buttons' resting places, both ways (a pressed one read as a row above
+// its neighbours, so left from it found nothing).
+TEST_F(Groups, KeysWalkARowOfPictureButtonsBothWays) {
+    CSpriteButtonCtrl* g = NewGroup();
+    for (int i = 0; i < 3; ++i) g->AddButton1(i, "b\\red.png", 100 + 150 * i, 100, true, false);
+    Frame();
+    std::vector<int> focus;
+    for (int key : {plat::key::Right, plat::key::Right, plat::key::Right, plat::key::Left, plat::key::Left,
+                    plat::key::Right}) {
+        Tap(key);
+        Frames(3);  // the lit button settles into its pressed place
+        focus.push_back(g->focus);
+    }
+    EXPECT_EQ(focus, (std::vector<int>{0, 1, 2, 1, 0, 1}));
+    EXPECT_GT(g->Button(1)->pressShiftY, 0.0f) << "drawn pressed in";
+}
+
 TEST_F(Groups, FocusNeverPassesTheLastSlotOfAFullGroup) {
     auto* g = new CSpriteButtonCtrl(true);
     EXPECT_EQ(g->kind, 2);
