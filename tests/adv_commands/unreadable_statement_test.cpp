@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/plat.h"
+#include "platform/sys/test_hooks.h"
 #include "tests/adv_commands/commands_fixture.h"
 #include "tests/support/audio_encode.h"
 
