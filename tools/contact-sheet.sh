@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Renders a contact sheet of the demo's shooting screens, headless, from the real game: the title,
-# the save-slot ring, the difficulty, name entry, character select, a stage in play, its clear and
-# tally, the second stage's message box, the warning, the guardian and its second phase, the game
-# over, the ranking board, the EX stage and boss, the medals, the option page and the picture
-# gallery. Each run plays
-# scripted input from a fresh user folder and dumps the frames; vgcontactsheet lays them out.
+# Renders a contact sheet of the demo's shooting screens, headless, from the real game: the title
+# and its attract movie, the save-slot ring, the difficulty, name entry, character select, a stage
+# in play, its clear and tally, the second stage's message box, the warning, the guardian's three
+# phases, the game over, the finished run's end, the ranking board, the EX stage and boss, the
+# pause menu, the medals, the option page and the picture gallery. Each run plays scripted input
+# from a fresh user folder and dumps the frames; vgcontactsheet lays them out. The frames are
+# picked for the present data: a change to the stages moves them.
 #
 #   bash tools/contact-sheet.sh [build dir] [out.png]   (defaults: build, docs/screens/contact-sheet.png)
 # Also copies a few of the frames to docs/screens/ for the README.
@@ -80,9 +81,9 @@ new_game() {
     tap "$f" 1540 Z                 # the map starts the stage
 }
 
-# 1. The front-end: a new normal game into stage 1, played to its tally; the second
-# stage's message box, its warning and its guardian (flown at without weaving, so the guardian's
-# later phase comes, and the ship is lost: the game over); then, from the title, the ranking.
+# 1. The front-end: a new normal game into stage 1, played to its tally; the second stage's
+# message box, its warning and its guardian (flown at without weaving, so its second phase comes,
+# and the ship is lost: the game over).
 pids=()
 in1=$work/in1.txt
 new_game "$in1" 0
@@ -90,24 +91,32 @@ fly "$in1" 1600 4400
 p=4400
 while [ $p -lt 4900 ]; do tap "$in1" $p Z; p=$((p + 30)); done   # the map, the navigator's lines
 hold "$in1" 4900 6700 Z
-tap "$in1" 7000 Z                   # the title's start prompt
-tap "$in1" 7100 DOWN UP
-tap "$in1" 7112 DOWN DOWN
-tap "$in1" 7130 Z                   # extra
-tap "$in1" 7270 DOWN DOWN
-tap "$in1" 7290 Z                   # ranking
-tap "$in1" 7600 RIGHT               # the normal game's board
-run frontend 7700 "300,500,600,690,900,1180,1500,2060,2760,3260,4000,4400,4620,5200,5600,6000,6400,7700" "$in1" --shooting &
+run frontend 6400 318,500,600,690,900,1180,1500,2100,2760,3260,4000,4400,4550,5050,5600,5900,6250 "$in1" --shooting &
 pids+=($!)
 
-# 2. The EX mode's boss.
+# 2. The same game with bombs in the guardian's second phase: its last phase, its fall and the
+# tally, the finished run's thank-you and the title; then the ranking board.
 in2=$work/in2.txt
-new_game "$in2" 1
-fly "$in2" 1600 3300
-run ex 3300 2400,2800,3300 "$in2" --shooting &
+cp "$in1" "$in2"
+for b in 5850 6050 6250 6450; do tap "$in2" $b X; done
+tap "$in2" 7450 Z                   # the title's start prompt
+tap "$in2" 7550 DOWN UP
+tap "$in2" 7562 DOWN DOWN
+tap "$in2" 7580 Z                   # extra
+tap "$in2" 7720 DOWN
+tap "$in2" 7740 Z                   # ranking
+run clear 7900 5925,6350,6800,7900 "$in2" --shooting &
 pids+=($!)
 
-# 3. The extra menu's medals and option page, and the bonus menu's picture gallery, each with the
+# 3. The EX mode's boss, then the pause menu over it.
+in3=$work/in3.txt
+new_game "$in3" 1
+fly "$in3" 1600 3300
+tap "$in3" 3310 P
+run ex 3400 2400,2800,3200,3300 "$in3" --shooting &
+pids+=($!)
+
+# 4. The extra menu's medals and option page, and the bonus menu's picture gallery, each with the
 # cursor moved once so it shows.
 menu() {
     local f=$1 first=$2 second=$3
@@ -121,33 +130,43 @@ menu() {
     tap "$f" 500 Z
     tap "$f" 640 RIGHT
 }
-in3=$work/in3.txt
-menu "$in3" 2 3
-run medals 760 700,760 "$in3" --shooting &
-pids+=($!)
 in4=$work/in4.txt
-menu "$in4" 2 4
-run option 760 700,760 "$in4" --shooting &
+menu "$in4" 2 2
+run medals 760 700,760 "$in4" --shooting &
 pids+=($!)
 in5=$work/in5.txt
-menu "$in5" 3 2
-run gallery 760 700,760 "$in5" --shooting &
+menu "$in5" 2 3
+run option 760 700,760 "$in5" --shooting &
+pids+=($!)
+in6=$work/in6.txt
+menu "$in6" 3 1
+run gallery 760 700,760 "$in6" --shooting &
+pids+=($!)
+
+# 5. The title left alone at its start prompt: after a minute the attract movie plays.
+in7=$work/in7.txt
+: > "$in7"
+tap "$in7" 5 Z
+tap "$in7" 70 Z
+run attract 4100 4100 "$in7" --shooting &
 pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid" || exit 1; done
 
 [ -n "${VG_SHEET_KEEP:-}" ] && cp -r "$work" "$VG_SHEET_KEEP"
 f() { printf '%s/%s/dumps/frame-%06d.png' "$work" "$1" "$2"; }
 mkdir -p "$(dirname "$out")"
-"$build/tools/vgcontactsheet" "$out" 5 400 \
-    "Title=$(f frontend 300)" "Save slots=$(f frontend 500)" "New game=$(f frontend 600)" \
-    "Difficulty=$(f frontend 690)" "Name entry=$(f frontend 900)" "Character select=$(f frontend 1180)" \
-    "Prologue=$(f frontend 1500)" "Stage 1=$(f frontend 2060)" "Stage 1, later=$(f frontend 2760)" \
-    "Stage 1, the snake=$(f frontend 3260)" "Stage clear=$(f frontend 4000)" "Tally=$(f frontend 4400)" \
-    "Stage 2, the navigator=$(f frontend 4620)" "Warning=$(f frontend 5200)" "Guardian=$(f frontend 5600)" \
-    "Guardian, second phase=$(f frontend 6000)" "Game over=$(f frontend 6400)" "Ranking=$(f frontend 7700)" \
-    "EX stage=$(f ex 2400)" "EX boss=$(f ex 2800)" "EX boss, later=$(f ex 3300)" \
+"$build/tools/vgcontactsheet" "$out" 6 400 \
+    "Title=$(f frontend 318)" "Attract movie=$(f attract 4100)" "Save slots=$(f frontend 500)" \
+    "New game=$(f frontend 600)" "Difficulty=$(f frontend 690)" "Name entry=$(f frontend 900)" \
+    "Character select=$(f frontend 1180)" "Prologue=$(f frontend 1500)" "Stage 1=$(f frontend 2100)" \
+    "Stage 1, later=$(f frontend 2760)" "Stage 1, the snake=$(f frontend 3260)" "Stage clear=$(f frontend 4000)" \
+    "Tally=$(f frontend 4400)" "Stage 2, the navigator=$(f frontend 4550)" "Warning=$(f frontend 5050)" \
+    "Guardian=$(f frontend 5600)" "Guardian, second phase=$(f frontend 5900)" "Game over=$(f frontend 6250)" \
+    "Guardian, last phase (a bomb)=$(f clear 5925)" "Stage 2's tally=$(f clear 6350)" \
+    "The run's end=$(f clear 6800)" "Ranking=$(f clear 7900)" \
+    "EX stage=$(f ex 2400)" "EX boss=$(f ex 2800)" "EX boss, later=$(f ex 3200)" "Pause=$(f ex 3300)" \
     "Medals=$(f medals 760)" "Option=$(f option 760)" "Pictures=$(f gallery 760)"
-cp "$(f frontend 300)" "$(dirname "$out")/title.png"
+cp "$(f frontend 318)" "$(dirname "$out")/title.png"
 cp "$(f frontend 2760)" "$(dirname "$out")/stage.png"
-cp "$(f frontend 5600)" "$(dirname "$out")/boss.png"
+cp "$(f frontend 5900)" "$(dirname "$out")/boss.png"
 echo "contact sheet: $out"

@@ -29,9 +29,9 @@ constexpr int kMarkLeft = kViewX + 330, kMarkTop = kViewY + 300, kMarkWidth = 20
 // (those of the loading screens) present no frame: up to the ranking screen, present n is the
 // frame of pump n + 11.
 constexpr int kPumpsBeforeFirstPresent = 11;
-// The way from the notice to the ranking screen: the title's prompt, "extra", then "ranking";
-// the ranking screen has faded in by this pump.
-constexpr int kRankingReadyPump = 750;
+// The way from the notice to the ranking screen: the opening skipped, the title's prompt, "extra",
+// then "ranking"; the ranking screen has faded in by this pump.
+constexpr int kRankingReadyPump = 850;
 constexpr int kHoldMs = 5000;
 
 struct RankingDemoFrame {
@@ -83,8 +83,8 @@ public:
     e2e::RunResult Run(const std::vector<std::pair<const char*, int>>& keys, int frames,
                        const std::vector<int>& dumps) {
         std::string input;
-        const std::pair<const char*, int> way[] = {{"Z", 480}, {"DOWN", 520}, {"DOWN", 524},
-                                                   {"Z", 530}, {"DOWN", 570}, {"Z", 580}};
+        const std::pair<const char*, int> way[] = {{"Z", 400}, {"Z", 580}, {"DOWN", 620}, {"DOWN", 624},
+                                                   {"Z", 630},   {"DOWN", 670}, {"Z", 680}};
         auto tap = [&input](const char* key, int pump) {
             input += "@pump " + std::to_string(pump) + " key " + key + " down\n@pump " +
                      std::to_string(pump + 2) + " key " + key + " up\n";

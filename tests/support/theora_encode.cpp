@@ -17,7 +17,8 @@ void Emit(std::vector<uint8_t>& out, const ogg_page& p) {
 }  // namespace
 
 std::vector<uint8_t> EncodeTheora(int w, int h, int frames, int fpsNum, int fpsDen, int keyEvery,
-                                  const std::function<Yuv(int, int, int)>& pixel, int audioFrames) {
+                                  const std::function<Yuv(int, int, int)>& pixel, int audioFrames,
+                                  int quality) {
     std::vector<uint8_t> out;
     th_info ti;
     th_info_init(&ti);
@@ -29,7 +30,7 @@ std::vector<uint8_t> EncodeTheora(int w, int h, int frames, int fpsNum, int fpsD
     ti.fps_denominator = static_cast<ogg_uint32_t>(fpsDen);
     ti.pixel_fmt = TH_PF_420;
     ti.colorspace = TH_CS_UNSPECIFIED;
-    ti.quality = 63;
+    ti.quality = quality;
     ti.keyframe_granule_shift = 6;
     th_enc_ctx* enc = th_encode_alloc(&ti);
     th_info_clear(&ti);

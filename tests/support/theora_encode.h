@@ -13,9 +13,11 @@ struct Yuv {
 
 // `frames` frames of w x h (multiples of 16) at fpsNum/fpsDen, 4:2:0; pixel(frame, x, y) gives the
 // colour (chroma is taken at even positions). A key frame every `keyEvery` frames. With a
-// soundtrack, a mono 44100 Hz tone of `audioFrames` frames is muxed in.
+// soundtrack, a mono 44100 Hz tone of `audioFrames` frames is muxed in. `quality` is the encoder's
+// (0-63; lower makes smaller files).
 std::vector<uint8_t> EncodeTheora(int w, int h, int frames, int fpsNum, int fpsDen, int keyEvery,
-                                  const std::function<Yuv(int, int, int)>& pixel, int audioFrames = 0);
+                                  const std::function<Yuv(int, int, int)>& pixel, int audioFrames = 0,
+                                  int quality = 63);
 
 // Six 64x32 frames at 10 fps, a key frame every third: the left half's luma steps by 30 a frame
 // (40, 70, ...), the right half is the grey that converts to RGB 128.

@@ -2,17 +2,21 @@
 // the game's font: the title picture (the game's name in gold over a night sky), the start prompt,
 // the labelled buttons of the title's three menus, the medal gallery's window, its empty cell and
 // the medals (a disc each with its number), the notice shown first,
-// a two-second opening movie (the name rising into place), the characters' prologues and a play
-// movie for each stage of the title's attract cycle. Folders the data already has under another
+// the opening movie that is also the first movie of the title's attract cycle (the name rising into
+// place, a stage played under the stage's own sky, clouds, hills, ship, scouts, bullets and
+// guardian, and the title again), the characters' prologues and a short play movie for each stage
+// of the attract cycle, drawn from the same pictures. Folders the data already has under another
 // case are reused, so no two folders differ only in case.
 //
 //   vgdemofrontend <data folder>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontend/medals/medals.h"
@@ -31,6 +35,7 @@ using vgdemo::Save;
 
 constexpr int kW = 1024, kH = 576;
 constexpr const char* kName = "VESTRIGAL";
+constexpr int kPlayQuality = 40;  // the encoder's quality of the movies of play
 
 // The data folder's path of a data name in lower case, reusing the case of folders that already
 // exist.
@@ -75,10 +80,15 @@ void TitleScene(Canvas& c, double baseline, bool stars) {
     NameLine(c, baseline);
 }
 
+// The words under the title's name.
+void TitleWords(Canvas& c) {
+    c.Text(kW / 2.0, 262, 22, "a shooting game in the sky over the harbour town", 0xFFC8D4F0, Align::Centre);
+}
+
 std::vector<uint8_t> TitlePicture() {
     Canvas c(kW, kH);
     TitleScene(c, 210, true);
-    c.Text(kW / 2.0, 262, 22, "a shooting game in the sky over the harbour town", 0xFFC8D4F0, Align::Centre);
+    TitleWords(c);
     return c.Png();
 }
 
@@ -91,9 +101,10 @@ videotest::Yuv ToYuv(uint32_t c) {
                           clamp(128 + 112.0 * r - 93.786 * g - 18.214 * b)};
 }
 
-// A movie of `frames` frames at 30 a second, each drawn on a canvas by `draw(canvas, frame)`.
+// A movie of `frames` frames at 30 a second, each drawn on a canvas by `draw(canvas, frame)`, at
+// the encoder's `quality` (the moving play scenes at a lower one, which keeps them small).
 template <typename Draw>
-std::vector<uint8_t> Movie(int frames, Draw draw) {
+std::vector<uint8_t> Movie(int frames, Draw draw, int quality = 63) {
     std::vector<uint32_t> pixels;
     int drawn = -1;
     return videotest::EncodeTheora(kW, kH, frames, 30, 1, 30, [&](int frame, int x, int y) {
@@ -104,16 +115,164 @@ std::vector<uint8_t> Movie(int frames, Draw draw) {
             drawn = frame;
         }
         return ToYuv(pixels[static_cast<size_t>(y) * kW + x]);
-    });
+    }, 0, quality);
 }
 
-// Sixty frames: the name rises to its place over the sky.
+// A picture of the shooting data (PNG bytes) as a Cairo surface.
+class Picture {
+public:
+    explicit Picture(const std::vector<uint8_t>& png) {
+        struct Reader {
+            const std::vector<uint8_t>* bytes;
+            size_t at;
+        } reader{&png, 0};
+        surface_ = cairo_image_surface_create_from_png_stream(
+            [](void* closure, unsigned char* data, unsigned int length) {
+                auto* r = static_cast<Reader*>(closure);
+                if (r->at + length > r->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+                std::copy_n(r->bytes->data() + r->at, length, data);
+                r->at += length;
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &reader);
+    }
+    ~Picture() { cairo_surface_destroy(surface_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    int Width() const { return cairo_image_surface_get_width(surface_); }
+
+    // The part (sx, sy, w, h) drawn with its top left at (x, y), scaled by `scale`, at `alpha`.
+    void Draw(Canvas& c, double x, double y, int sx, int sy, int w, int h, double scale = 1,
+              double alpha = 1) const {
+        cairo_t* cr = c.Cr();
+        cairo_save(cr);
+        cairo_rectangle(cr, x, y, w * scale, h * scale);
+        cairo_clip(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_surface(cr, surface_, -sx, -sy);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    }
+
+private:
+    cairo_surface_t* surface_ = nullptr;
+};
+
+// A sprite of the shooting data: its sheet and its motions' cells.
+struct Sprite {
+    explicit Sprite(const vgshooting::SpriteArt& art) : sheet(art.sheet), motions(art.motions) {}
+    // Motion m's first cell centred on (cx, cy), scaled by `scale`.
+    void Draw(Canvas& c, int m, double cx, double cy, double scale = 1) const {
+        const vgshooting::SpriteMotion& cell = motions[static_cast<size_t>(m)];
+        sheet.Draw(c, cx - cell.w * scale / 2, cy - cell.h * scale / 2, cell.x, cell.y, cell.w, cell.h, scale);
+    }
+    Picture sheet;
+    std::vector<vgshooting::SpriteMotion> motions;
+};
+
+// A stage's scenery: a sky behind clouds and hills that scroll at their own speeds.
+struct Scenery {
+    Picture sky, clouds, ground;
+    void Draw(Canvas& c, double scroll) const {
+        sky.Draw(c, 0, 0, 0, 0, kW, kH);
+        for (const auto& [layer, y, h, speed] :
+             {std::tuple{&clouds, 40, 220, 0.5}, std::tuple{&ground, 400, 176, 1.0}}) {
+            const int w = layer->Width();
+            const int left = static_cast<int>(scroll * speed) % w;
+            layer->Draw(c, -left, y, 0, 0, w, h);
+            layer->Draw(c, w - left, y, 0, 0, w, h);
+        }
+    }
+};
+
+// The look of the play the attract movies show: the stage's scenery, the scout, the guardian and
+// the bullet set, as the stages draw them.
+struct PlayLooks {
+    PlayLooks(uint32_t high, uint32_t low, uint32_t clouds, uint32_t hills, uint32_t ridge, bool dusk)
+        : scenery{Picture(vgshooting::Sky(1280, 576, high, low, dusk, 1)),
+                  Picture(vgshooting::Clouds(2048, 220, clouds, 3)),
+                  Picture(vgshooting::Ground(2048, 176, hills, ridge, 3, dusk))},
+          scout(vgshooting::DrawSprite("enemy\\zako\\zako.ssf", 1)),
+          guardian(vgshooting::DrawSprite("boss\\guardian\\guardian.ssf", 1)),
+          bullets(vgshooting::DrawSprite("bullet\\bullet.ssf", 41)) {}
+    Scenery scenery;
+    Sprite scout, guardian, bullets;
+};
+
+// Frame `t` (from 0, 30 a second) of a stage played: the ship weaves and fires at a line of
+// scouts that fly in firing at it and burst as its shots reach them; from frame 60 the guardian
+// comes in behind them and fans its bullets out. The score counts the shots' hits and the scouts
+// shot down.
+void PlayScene(Canvas& c, const PlayLooks& looks, int t, int shipType) {
+    looks.scenery.Draw(c, t * 6.0);
+    const double shipX = 190, shipY = 288 + 90 * std::sin(t / 17.0);
+    int downed = 0;
+    for (int i = 0; i < 6; ++i) {
+        const double x = 1100 + i * 120 - t * 7.0, y = 150 + 60 * (i % 5) + 20 * std::sin((t + 13 * i) / 11.0);
+        // A scout bursts once it has come within the shots' reach, one after another.
+        const double burstAt = 520 - i * 10;
+        if (x < burstAt) {
+            const double since = (burstAt - x) / 7.0;
+            if (since < 10) {
+                c.Glow(burstAt, y, 30 + since * 4, 0xFFFFC060 - (uint32_t(since * 24) << 24));
+                c.Glow(burstAt, y, 12 + since * 2, 0xFFFFFFFF - (uint32_t(since * 24) << 24));
+            }
+            ++downed;
+            continue;
+        }
+        if (x > kW + 60) continue;
+        looks.scout.Draw(c, 0, x, y);
+        // Its shots, aimed where the ship is.
+        for (int k = 1; k <= 3; ++k) {
+            const double d = (k * 50 + t * 5) % 150;
+            const double bx = x - d * 1.6, by = y + (shipY - y) * d / (x - shipX);
+            if (bx > shipX + 30) looks.bullets.Draw(c, 0, bx, by);
+        }
+    }
+    if (t >= 60) {
+        const double gx = std::max(820.0, kW + 180 - (t - 60) * 10.0), gy = 288 + 50 * std::sin(t / 25.0);
+        looks.guardian.Draw(c, 0, gx, gy);
+        if (gx <= 820)
+            for (int ring = 0; ring < 3; ++ring) {
+                const double r = ((t - 60) * 6 + ring * 90) % 270 + 60;
+                for (int k = -4; k <= 4; ++k) {
+                    const double a = 3.14159265 + k * 0.18;
+                    looks.bullets.Draw(c, 1, gx + r * std::cos(a), gy + r * std::sin(a));
+                }
+            }
+    }
+    // The ship's shots fly right in a stream.
+    for (int k = 0; k < 7; ++k) looks.bullets.Draw(c, 20, shipX + 60 + (k * 90 + t * 18) % 630, shipY);
+    vgshooting::DrawShip(c, shipX, shipY, 72, shipType);
+    char score[32];
+    std::snprintf(score, sizeof score, "SCORE %08d", downed * 300 + t * 10);
+    c.OutlinedText(16, 30, 20, score, 0xFFFFFFFF, 0xFF101830, 2);
+}
+
+// The opening, which the title's attract cycle plays first: the name rises to its place over the
+// night sky (two seconds), the first stage is played (five seconds) and the title comes back (one
+// second), each crossing into the next.
 std::vector<uint8_t> OpeningMovie() {
-    constexpr int kFrames = 60;
-    return Movie(kFrames, [](Canvas& c, int frame) {
-        const double t = double(frame) / (kFrames - 1);
-        TitleScene(c, 210 + 200 * (1 - t) * (1 - t), false);
-    });
+    constexpr int kRise = 60, kPlay = 150, kBack = 30, kCross = 12;
+    const PlayLooks looks(0xFF2E62B0u, 0xFFB0D8F4u, 0xFFFFFFFFu, 0xFF3C7038u, 0xFF88C070u, false);
+    return Movie(kRise + kPlay + kBack, [&](Canvas& c, int frame) {
+        if (frame < kRise) {
+            const double t = double(frame) / (kRise - 1);
+            TitleScene(c, 210 + 200 * (1 - t) * (1 - t), false);
+            return;
+        }
+        const int t = frame - kRise;
+        PlayScene(c, looks, t, 0);
+        if (t < 45) c.OutlinedText(kW / 2.0, 120, 44, "STAGE 1", 0xFFFFFFFF, 0xFF101830, 3, Align::Centre);
+        // Out of the risen name without stars; into the title picture with them.
+        const int back = frame - (kRise + kPlay - kCross);
+        if (t >= kCross && back < 0) return;
+        Canvas title(kW, kH);
+        TitleScene(title, 210, back >= 0);
+        if (back >= 0) TitleWords(title);
+        c.Paste(title, 0, 0, 1, back >= 0 ? std::min(1.0, double(back) / kCross) : 1 - double(t) / kCross);
+    }, kPlayQuality);
 }
 
 // A prologue: its title over a sky from `high` (top) to `low` (bottom), with the character's ship
@@ -217,38 +376,14 @@ std::vector<uint8_t> Medal(int n, bool empty) {
     return c.Png();
 }
 
-// A play movie of the title's attract cycle: two seconds of a stage flown through (sky, scrolling
-// hills, the ship weaving between scouts and their shots) under the stage's name.
-std::vector<uint8_t> AttractMovie(const std::string& caption, uint32_t high, uint32_t low, uint32_t hills) {
+// A play movie of the title's attract cycle: two seconds of a stage played (from just after the
+// guardian comes in) under the stage's name and the start prompt.
+std::vector<uint8_t> AttractMovie(const std::string& caption, const PlayLooks& looks, int shipType) {
     return Movie(60, [&](Canvas& c, int frame) {
-        c.Linear(0, 0, 0, kH, {{0, high}, {1, low}}).Rect(0, 0, kW, kH).Fill();
-        const double scroll = frame * 12.0;
-        cairo_t* cr = c.Cr();
-        cairo_move_to(cr, 0, kH);
-        for (int x = 0; x <= kW; x += 16)
-            cairo_line_to(
-                cr, x, kH * 0.78 + 40 * std::sin((x + scroll) / 130.0) + 14 * std::sin((x + scroll) / 37.0));
-        cairo_line_to(cr, kW, kH);
-        cairo_close_path(cr);
-        c.Colour(hills).Fill();
-        const double shipY = 288 + 60 * std::sin(frame / 9.0);
-        for (int i = 0; i < 4; ++i) {
-            const double ex = 1100 - frame * 10.0 - i * 140, ey = 160 + 90 * i;
-            c.Colour(0xFF70C050).Ellipse(ex, ey, 22, 14).Fill();
-            c.Colour(0xFFFF4060).Circle(ex - 4, ey, 5).Fill();
-            for (int k = 1; k <= 3; ++k) {
-                c.Glow(ex - k * 40.0 - frame * 3 % 40, ey + (shipY - ey) * k / 8.0, 7, 0xFFFF5050);
-                c.Colour(0xFFFFFFFF)
-                    .Circle(ex - k * 40.0 - frame * 3 % 40, ey + (shipY - ey) * k / 8.0, 3)
-                    .Fill();
-            }
-        }
-        for (int k = 0; k < 6; ++k)
-            c.Colour(0xFF80E0FF).RoundRect(260 + k * 110 + frame * 8 % 110, shipY - 3, 40, 6, 3).Fill();
-        vgshooting::DrawShip(c, 180, shipY, 110, 0);
+        PlayScene(c, looks, 100 + frame, shipType);
         c.OutlinedText(kW / 2.0, 80, 44, caption, 0xFFFFFFFF, 0xFF101830, 3, Align::Centre);
         c.OutlinedText(kW / 2.0, 540, 22, "PRESS Z", 0xFFFFE060, 0xFF101830, 2, Align::Centre);
-    });
+    }, kPlayQuality);
 }
 
 }  // namespace
@@ -333,13 +468,16 @@ int main(int argc, char** argv) {
     }
     put("movie\\opening.ogv", OpeningMovie());
     // The rest of the title's attract cycle: the hard opening and one play movie a stage.
-    put(CTitle::kHardcoreMovie, AttractMovie("HARD MODE", 0xFF200818u, 0xFF803048u, 0xFF401020u));
+    put(CTitle::kHardcoreMovie,
+        AttractMovie("HARD MODE", PlayLooks(0xFF200818u, 0xFF803048u, 0xFFF0B0A0u, 0xFF401020u, 0xFF906070u, true),
+                     3));
     const char* const stageNames[9] = {"STAGE 1", "STAGE 2", "STAGE 3",  "STAGE 4",   "STAGE 5",
                                        "STAGE 6", "STAGE 7", "EX STAGE", "HELL STAGE"};
     for (int i = 0; i < 9; ++i) {
         const uint32_t shade = uint32_t(i * 18);
-        put(CTitle::kStageMovies[i], AttractMovie(stageNames[i], 0xFF1C3C78u + (shade << 16),
-                                                  0xFF88B8E8u - shade, 0xFF3C7038u + (shade << 8)));
+        const PlayLooks looks(0xFF1C3C78u + (shade << 16), 0xFF88B8E8u - shade, 0xFFFFFFFFu - (shade << 8),
+                              0xFF3C7038u + (shade << 8), 0xFF88C070u, i >= 5);
+        put(CTitle::kStageMovies[i], AttractMovie(stageNames[i], looks, i % 4));
     }
     // The prologues of the four characters: movies for the first two, stills behind the scenario's
     // labels (scenario\\prologue.txt) for the other two.

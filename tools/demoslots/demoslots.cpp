@@ -4,7 +4,9 @@
 // (empty, with data, autosave) and their numbers, the page buttons and the delete button, the confirmations
 // (each with its question) with their yes and no, the settings' two pages with every slider's name, their
 // tracks, knobs, buttons and tabs, and the settings' open and close sounds (copies of the demo's
-// chime and tick, which vgdemosound writes first). Every button carries its word.
+// chime and tick, which vgdemosound writes first). Every button carries its word. The settings are
+// also the option page of the shooting game's front-end, whose screens are in English: they and
+// their back button say each word in both languages.
 //
 //   vgdemoslots <data folder>
 #include <cstdint>
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
     }
     button("page1", "_over", 150, 40, U8(u8"◀ まえ"), 20);
     button("page2", "_over", 150, 40, U8(u8"つぎ ▶"), 20);
-    button("page3", "_over", 150, 40, U8(u8"もどる"), 20);
+    button("page3", "_over", 150, 40, U8(u8"もどる BACK"), 20);
     // The confirmations, each with its question, and their yes and no.
     ok = ok && Save(dir + "ask_save.png", Question(U8(u8"ここにセーブしますか？")));
     ok = ok && Save(dir + "ask_overwrite.png", Question(U8(u8"上書きしてセーブしますか？")));
@@ -120,35 +122,39 @@ int main(int argc, char** argv) {
         Canvas c(1280, 720);
         c.Clear(settingsGround);
         c.Rect(2, 2, 1276, 716).Colour(kEdge).Stroke(4);
-        c.OutlinedText(640, 700, 18, U8(u8"右クリックか「もどる」で閉じます"), 0xFFA0B0D0u, 0xFF101418u, 2,
-                       vgdemo::Align::Centre);
+        // How the page closes, left of the back button and above the band the shooting front-end's
+        // option screen scrolls along the bottom of the page.
+        c.OutlinedText(640, 640, 18, U8(u8"右クリックか「もどる」で閉じます　Right-click or BACK closes"), 0xFFA0B0D0u,
+                       0xFF101418u, 2, vgdemo::Align::Centre);
         // The page's own tab, lit, where the other page's tab button is not.
         const double tabX = sound ? 300 : 100;
         vgdemo::Panel(c, tabX, 40, 160, 36, 0xF04A70B0u, 0xF0305088u, 0xFFFFF0B0u, 8, 3);
-        c.CentredText(tabX, 40, 160, 36, 18, sound ? U8(u8"音量") : U8(u8"文字と演出"), 0xFFFFE890u);
-        const auto name = [&](double y, const char8_t* text) {
+        c.CentredText(tabX, 40, 160, 36, 16, sound ? U8(u8"音量 VOLUME") : U8(u8"文字と演出 TEXT"), 0xFFFFE890u);
+        // Each row's name, its English under it.
+        const auto name = [&](double y, const char8_t* text, const char* english) {
             c.Text(280, y + 20, 22, U8(text), kWhite, vgdemo::Align::Right);
+            c.Text(280, y + 38, 14, english, 0xFFA0B0D0u, vgdemo::Align::Right);
         };
         if (sound) {
-            name(150, u8"音楽");
-            name(230, u8"効果音");
-            name(310, u8"声");
-            name(390, u8"全体");
+            name(150, u8"音楽", "MUSIC");
+            name(230, u8"効果音", "SOUNDS");
+            name(310, u8"声", "VOICES");
+            name(390, u8"全体", "ALL");
         } else {
-            name(150, u8"文字の速さ");
-            name(280, u8"オートの速さ");
-            name(360, u8"演出");
-            name(436, u8"書体");
+            name(150, u8"文字の速さ", "TEXT SPEED");
+            name(280, u8"オートの速さ", "AUTO SPEED");
+            name(360, u8"演出", "EFFECTS");
+            name(436, u8"書体", "FONT");
         }
         ok = ok && Save(dir + (sound ? "config_sound.png" : "config_main.png"), c.Png());
     }
     ok = ok && Save(dir + "track.png", Box(400, 24, 2, 0xFF303848u, kEdge));
     ok = ok && Save(dir + "knob.png", Knob(24, 0xFFF0D040u));
-    button("on", "_lit", 100, 36, U8(u8"あり"), 18);
-    button("off", "_lit", 100, 36, U8(u8"なし"), 18);
-    button("font", "_lit", 100, 36, U8(u8"かえる"), 18);
-    button("tab_main", "_over", 160, 36, U8(u8"文字と演出"), 18);
-    button("tab_sound", "_over", 160, 36, U8(u8"音量"), 18);
+    button("on", "_lit", 100, 36, U8(u8"あり ON"), 16);
+    button("off", "_lit", 100, 36, U8(u8"なし OFF"), 16);
+    button("font", "_lit", 100, 36, U8(u8"かえる NEXT"), 14);
+    button("tab_main", "_over", 160, 36, U8(u8"文字と演出 TEXT"), 16);
+    button("tab_sound", "_over", 160, 36, U8(u8"音量 VOLUME"), 16);
     // The settings' open and close sounds: the demo's tick and chime (tools/demosound).
     std::string tick, chime;
     ok = ok && ReadFile(data + "/se/menu_tick.wav", tick) && ReadFile(data + "/se/chime.wav", chime);
