@@ -1,6 +1,8 @@
 // The stage-clear tally: its bonuses, the score added once at frame 600, the stage medal, what
 // follows once the screen is black (scenario, title, ranking board, next stage, world map, end of
 // the game) and the fade it starts itself when a script never fades out; the boss life gauge.
+#include <lua.hpp>
+
 #include <filesystem>
 #include <string>
 #include <vector>
