@@ -103,9 +103,9 @@ TEST(DemoMessageWindow, HoldsItsTextClearOfThePlate) {
     }
 }
 
-// The guardian's gauge lies over the bottom of the field and the demo's frame round the view:
-// no pixel of them hides a bullet under it (the frame's view is clear, the gauge at most three
-// quarters covering).
+// The guardian's gauge and the stage's message window lie over the bottom of the field and the
+// demo's frame round the view: no pixel of them hides a bullet under it (the frame's view is
+// clear, the gauge and the window inside its thin rim at most three quarters covering).
 TEST(DemoFieldOverlays, LetBulletsShowThrough) {
     const struct {
         const char* path;
@@ -115,6 +115,7 @@ TEST(DemoFieldOverlays, LetBulletsShowThrough) {
         {"boss/lifebar/bosslifebar01.png", 0, 0, 1 << 20, 1 << 20, 0xC0},
         {"boss/lifebar/bosslifebar_gauge.png", 0, 0, 1 << 20, 1 << 20, 0xC0},
         {"boss/lifebar/bosslifebar_gauge02.png", 0, 0, 1 << 20, 1 << 20, 0xC0},
+        {"text/messagewindow/window_pic.png", 14, 14, 836 - 14, 168 - 14, 0xC0},  // inside its rounded rim
         {"demo/shooting/frame.png", 128, 72, 128 + 1024, 72 + 576, 0},
     };
     for (const auto& o : overlays) {
