@@ -2,8 +2,9 @@
 # Renders a contact sheet of the demo's shooting screens, headless, from the real game: the title
 # and its attract movie, the save-slot ring, the difficulty, name entry, character select, a stage
 # in play, its clear and tally, the second stage's message box, the warning, the guardian's three
-# phases, the game over, the finished run's end, the ranking board, the EX stage and boss, the
-# pause menu, the medals, the option page and the picture gallery. Each run plays scripted input
+# phases, the game over, the finished run's end, the ranking board with ten rows and a replay's
+# stage dialog, the EX stage and boss, the pause menu, the medals, the option page and the picture
+# gallery. Each run plays scripted input
 # from a fresh user folder and dumps the frames; vgcontactsheet lays them out. The frames are
 # picked for the present data: a change to the stages moves them.
 #
@@ -22,7 +23,7 @@ run() {
     local name=$1 frames=$2 dumps=$3 input=$4
     shift 4
     mkdir -p "$work/$name/xdg" "$work/$name/home"
-    (cd "$root/demo" && XDG_DATA_HOME="$work/$name/xdg" HOME="$work/$name/home" VG_HEADLESS=1 \
+    (cd "${game_dir:-$root/demo}" && XDG_DATA_HOME="$work/$name/xdg" HOME="$work/$name/home" VG_HEADLESS=1 \
         VG_MAX_FRAMES="$frames" VG_DUMP_FRAMES="$dumps" VG_DUMP_DIR="$work/$name/dumps" VG_INPUT="$input" \
         "$game" "$@" > "$work/$name/log.txt" 2>&1) || { cat "$work/$name/log.txt"; exit 1; }
 }
@@ -95,7 +96,7 @@ run frontend 6400 318,500,600,690,900,1180,1500,2100,2760,3260,4000,4400,4550,50
 pids+=($!)
 
 # 2. The same game with bombs in the guardian's second phase: its last phase, its fall and the
-# tally, the finished run's thank-you and the title; then the ranking board.
+# tally, the finished run's thank-you and the title (the run's replay serves the ranking below).
 in2=$work/in2.txt
 cp "$in1" "$in2"
 for b in 5850 6050 6250 6450; do tap "$in2" $b X; done
@@ -105,7 +106,7 @@ tap "$in2" 7562 DOWN DOWN
 tap "$in2" 7580 Z                   # extra
 tap "$in2" 7720 DOWN
 tap "$in2" 7740 Z                   # ranking
-run clear 7900 5925,6350,6800,7900 "$in2" --shooting &
+run clear 7900 5925,6350,6800 "$in2" --shooting &
 pids+=($!)
 
 # 3. The EX mode's boss, then the pause menu over it.
@@ -152,6 +153,47 @@ run attract 4100 4100 "$in7" --shooting &
 pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid" || exit 1; done
 
+# 6. The ranking board with ten rows and the stage dialog of a row's replay, from a loopback
+# ranking server the demo's game definition is pointed at for this run: it answers every board
+# with ten records and every replay with the replay of the finished run above.
+cp -r "$root/demo" "$work/ranking-game"
+python3 - "$work" > "$work/server.log" 2>&1 <<'SERVER' &
+import http.server, os, sys
+work = sys.argv[1]
+replay = open(os.path.join(work, "clear/xdg/Vestrigal/Demo/SaveData/replay_slot000.vstrgl"), "rb").read()
+names = ["ACE", "MINATO", "AOI", "KITE", "SWIFT", "GULL", "HERON", "WREN", "LARK", "ROBIN"]
+types = ["TOLVIMAR-MAN", "PELZORIN-MAN", "QUESSRA-MAN", "DARKTOLVIMAR-MAN"]
+board = "".join("--data-- %d,a,b,NORMAL,%s,%d,%s,CPU3GHz,x,,,,,,,r%d.rep,\n"
+                % (i + 1, types[i % 4], 163240 - i * 12345, names[i], i + 1) for i in range(10)).encode()
+class Answer(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def send(self, body, kind):
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        self.send(board, "text/html")
+    def do_GET(self):
+        self.send(replay, "application/octet-stream")
+server = http.server.HTTPServer(("127.0.0.1", 0), Answer)
+open(os.path.join(work, "server.port"), "w").write(str(server.server_address[1]))
+server.serve_forever()
+SERVER
+server=$!
+trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -s "$work/server.port" ] && break; sleep 0.1; done
+sed -i "s|<version>|<ranking host=\"127.0.0.1\" port=\"$(cat "$work/server.port")\"/>\n<version>|" \
+    "$work/ranking-game/vestrigal.xml"
+in8=$work/in8.txt
+menu "$in8" 2 1
+tap "$in8" 700 LEFT LEFT            # the last board, an online one of the normal game
+tap "$in8" 800 DOWN                 # the first row
+tap "$in8" 840 Z                    # its replay: the stage dialog
+game_dir=$work/ranking-game run ranking 1000 775,950 "$in8" --shooting
+
 [ -n "${VG_SHEET_KEEP:-}" ] && cp -r "$work" "$VG_SHEET_KEEP"
 f() { printf '%s/%s/dumps/frame-%06d.png' "$work" "$1" "$2"; }
 mkdir -p "$(dirname "$out")"
@@ -163,7 +205,7 @@ mkdir -p "$(dirname "$out")"
     "Tally=$(f frontend 4400)" "Stage 2, the navigator=$(f frontend 4550)" "Warning=$(f frontend 5050)" \
     "Guardian=$(f frontend 5600)" "Guardian, second phase=$(f frontend 5900)" "Game over=$(f frontend 6250)" \
     "Guardian, last phase (a bomb)=$(f clear 5925)" "Stage 2's tally=$(f clear 6350)" \
-    "The run's end=$(f clear 6800)" "Ranking=$(f clear 7900)" \
+    "The run's end=$(f clear 6800)" "Ranking=$(f ranking 775)" "Replay's stage=$(f ranking 950)" \
     "EX stage=$(f ex 2400)" "EX boss=$(f ex 2800)" "EX boss, later=$(f ex 3200)" "Pause=$(f ex 3300)" \
     "Medals=$(f medals 760)" "Option=$(f option 760)" "Pictures=$(f gallery 760)"
 cp "$(f frontend 318)" "$(dirname "$out")/title.png"
