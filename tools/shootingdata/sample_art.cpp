@@ -1224,20 +1224,21 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
     }
     if (Has(name, "nameentry\\")) {
         if (base == "nameentry") {
-            // The name-entry keyboard: letters, digits and the end key.
+            // The name-entry keyboard: the letters, digits and marks a name may hold, in two rows
+            // inside the panel (the name is typed, so the keys only show what it may hold).
             // The screen writes the typed name 33 right and 52 down of the field's corner: the
             // name's box lies there, the keys under it.
             Canvas c(950, 220);
             Panel(c, 0, 0, 950, 220, "ENTER YOUR NAME");
-            c.Colour(0xC0101830).RoundRect(24, 44, 420, 38, 8).Fill();
-            c.Colour(0xFFFFE060).RoundRect(24.5, 44.5, 419, 37, 8).Stroke(1.5);
+            // A pale box: the screen types the name in dark grey.
+            c.Colour(0xFFE8ECF4).RoundRect(24, 46, 420, 40, 8).Fill();
+            c.Colour(0xFFFFE060).RoundRect(24.5, 46.5, 419, 39, 8).Stroke(1.5);
             c.Text(460, 70, 14, "the name the ranking board shows", 0xFFB0C0E0);
-            const std::string keys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-!? ";
+            const std::string keys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-!?";
             for (size_t i = 0; i < keys.size(); ++i) {
                 const double x = 20 + (i % 20) * 45.5, y = 90 + (i / 20) * 52;
                 c.Colour(0xC0304878).RoundRect(x, y, 40, 44, 8).Fill();
-                c.CentredText(x, y, 40, 44, 22,
-                              std::string(1, keys[i]) == " " ? "_" : std::string(1, keys[i]), 0xFFFFFFFF);
+                c.CentredText(x, y, 40, 44, 22, std::string(1, keys[i]), 0xFFFFFFFF);
             }
             c.Text(475, 210, 14, "Type a name, Enter to end", 0xFFB0C0E0, Align::Centre);
             return c.Png();
@@ -1253,7 +1254,7 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
         }
         if (base == "fukidasi") return Canvas(4, 4).Png();
         if (base == "menu_01")
-            return Ticker("NAME ENTRY", "arrow keys or mouse: choose a letter   Z or click: enter it");
+            return Ticker("NAME ENTRY", "type a name   Enter, a click on it or pad button 1: done   Escape: back");
     }
     if (Has(name, "characterselect\\")) {
         if (Has(base, "ss_")) {
