@@ -6,11 +6,14 @@
 // the shooting step shows the stage inside its frame picture and the page after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/image.h"
@@ -64,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(GuidedGame, ExampleSteps,
 
 // A game folder made of a step, as a maker copies it, with its own data and player folders.
 struct StepGame {
-    explicit StepGame(const char* folder, bool shooting) {
+    explicit StepGame(const char* folder, bool shooting, vgshooting::Look look = vgshooting::Look::kPlain) {
         fs::copy(fs::path(VG_SOURCE_DIR) / "docs/example/steps" / folder, game, fs::copy_options::recursive);
-        if (shooting) vgtest::WriteSampleDataUnder(game + "/data/");
+        if (shooting) vgtest::WriteSampleDataUnder(game + "/data/", look);
         fs::create_directories(dir / "xdg");
         fs::create_directories(dir / "home");
     }
@@ -91,11 +94,13 @@ struct StepGame {
         const std::string png = vgtest::ReadBytes(dumps + name);
         auto frame = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
         EXPECT_TRUE(frame.ok()) << frame.error;
+        lastPng = png;
         return frame.value;
     }
     vgtest::TempDir dir;
     const std::string game = dir / "game";
     int runs = 0;
+    std::string lastPng;  // the bytes of the frame the last run dumped
 };
 
 uint32_t StepRgb(const plat::gfx::DecodedImage& image, int x, int y) {
@@ -204,5 +209,86 @@ TEST(ExampleShootingStep, TheGuidesStageScriptShowsItsEnemies) {
         }
     EXPECT_GT(green, 100) << "the enemies are drawn in the field";
 }
+
+// Each step of the guide shows a picture of what the maker sees when the step plays: a frame of
+// the real game, run headless from the step's own data with the clicks below (and the sample
+// shooting data for the shooting step). The guide shows it inside the step, and the frame the
+// game draws today is the committed picture, pixel for pixel, so neither goes stale unseen. After
+// a change that is meant to change a step, tools/demo/make_step_pictures.sh draws them again.
+struct StepPicture {
+    const char* folder;
+    bool shooting;
+    // The runs played one after another with one user folder (so the second sees what the first
+    // won); the picture is the last frame of the last run.
+    std::vector<std::pair<int, std::vector<std::array<int, 3>>>> runs;
+};
+
+class ExampleStepPictures : public ::testing::TestWithParam<StepPicture> {};
+
+TEST_P(ExampleStepPictures, TheGuideShowsWhatTheStepDraws) {
+    const StepPicture& c = GetParam();
+    const std::string picture = std::string("steps/") + c.folder + ".png";
+    const std::string guide = vgtest::ReadBytes(std::string(VG_SOURCE_DIR) + "/docs/guide.md");
+    // The step's item runs from its bold name to the next step's (or the next section).
+    const size_t item = guide.find(std::string("**`") + c.folder + "`:");
+    ASSERT_NE(item, std::string::npos) << "the guide has no step " << c.folder;
+    size_t next = guide.find("**`", item + 3);
+    next = std::min(next, guide.find("\n## ", item));
+    const size_t shown = guide.find("](" + picture + ")", item);
+    EXPECT_TRUE(shown != std::string::npos && shown < next) << "step " << c.folder << " shows no " << picture;
+
+    // The shooting data as build/tools/vgshootingdata writes it for the maker.
+    StepGame g(c.folder, c.shooting, vgshooting::Look::kDrawn);
+    plat::gfx::DecodedImage drawn;
+    for (const auto& [frames, clicks] : c.runs) drawn = g.Run(clicks, frames, frames);
+    ASSERT_FALSE(drawn.pixels.empty());
+    const std::string committed = std::string(VG_SOURCE_DIR) + "/docs/" + picture;
+    if (std::getenv("VG_WRITE_STEP_PICTURES")) {
+        vgtest::WriteBytes(committed, g.lastPng);
+        std::printf("wrote docs/%s\n", picture.c_str());
+        return;
+    }
+    const std::string png = vgtest::ReadBytes(committed);
+    auto shownImage = plat::gfx::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    ASSERT_TRUE(shownImage.ok()) << committed << ": " << shownImage.error;
+    ASSERT_EQ(shownImage.value.width, drawn.width);
+    ASSERT_EQ(shownImage.value.height, drawn.height);
+    size_t differ = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); ++i) differ += shownImage.value.pixels[i] != drawn.pixels[i];
+    EXPECT_EQ(differ, 0u) << "docs/" << picture << " is not what step " << c.folder
+                          << " draws: run tools/demo/make_step_pictures.sh";
+}
+
+// The title's choices stand 90 pixels apart from (640, 228): はじめる, つづきから, 設定, おまけ.
+INSTANTIATE_TEST_SUITE_P(
+    GuidedGame, ExampleStepPictures,
+    ::testing::Values(
+        // The first page, typed out.
+        StepPicture{"1-page", false, {{150, {}}}},
+        // The room, the guide and the page.
+        StepPicture{"2-picture", false, {{200, {}}}},
+        // The choice after the first page.
+        StepPicture{"3-choice", false, {{400, {{300, 640, 600}}}}},
+        // The title and its menu.
+        StepPicture{"4-title", false, {{150, {}}}},
+        // The save screen with the page just saved in the first slot.
+        StepPicture{"5-save",
+                    false,
+                    {{790,
+                      {{160, kStepStart[0], kStepStart[1]},
+                       {400, kStepMenuButton[0], kStepMenuButton[1]},
+                       {480, kStepSaveItem[0], kStepSaveItem[1]},
+                       {600, kStepFirstSlot[0], kStepFirstSlot[1]},
+                       {700, kStepYes[0], kStepYes[1]}}}}},
+        // The medal screen with the medal of the right-hand ending, won in the first run.
+        StepPicture{"6-extras",
+                    false,
+                    {{650, {{160, 640, 228}, {400, 640, 228}, {500, 640, 318}, {600, 640, 228}}},
+                     {390, {{160, 640, 498}, {260, 640, 318}}}}},
+        // The stage inside its frame picture.
+        StepPicture{"7-shooting", true, {{800, {{160, 640, 228}, {400, 640, 300}, {500, 640, 300}}}}}),
+    [](const ::testing::TestParamInfo<StepPicture>& info) {
+        return std::string("Step") + info.param.folder[0];
+    });
 
 }  // namespace
