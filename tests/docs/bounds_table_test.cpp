@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "adv/script/adv_script.h"
 #include "core/lua/lua_host.h"
 #include "core/util/xml_guard.h"
 #include "shooting/bullet_runner_base.h"
@@ -74,7 +75,10 @@ TEST(BoundsTable, TheGuideStatesTheBoundsTheEngineHolds) {
           Bold(Grouped(CBulletRunnerBase::kMaxFiresPerRun)) + " bullets",
           "more than " + std::to_string(CBulletRunnerBase::kMaxStepsPerRun) + " steps in one frame",
           "more than " + std::to_string(CBulletRunnerBase::kMaxFiresPerRun) + " bullets fired in one frame"}},
-        {"every XML document of the engine", {std::to_string(kMaxXmlDepth) + " levels of nesting"}},
+        {"every XML document of the engine",
+         {std::to_string(kMaxXmlDepth) + " levels of nesting",
+          "cut after " + std::to_string(CAdvScript::kTokenTextSize - 1) + " bytes",
+          std::to_string(CAdvScript::kMaxEvalDepth) + " brackets or indices deep"}},
     };
     // The text's "10^9" and "frames" share the figure of the values they name.
     static_assert(kMaxParameter == 1e9 && kMaxFrames == kMaxTimes);

@@ -1,12 +1,15 @@
 // The script API reference of the game maker's guide (docs/guide.md, "C. Script API reference")
 // and the registration tables cannot drift apart: every registered function has its row with
-// arguments, result and effect, and every row names a registered function.
+// arguments, result and effect, and every row names a registered function. The rows speak to a
+// game maker: what a function does in the game, not the engine's class names or numbers.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
 
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "scriptapi/registration.h"
 #include "tests/support/test_support.h"
@@ -25,6 +28,7 @@ TEST(ScriptApiReference, EveryRegisteredFunctionHasARow) {
     size_t end = guide.find("\n## ", start + 1);
     if (end == std::string::npos) end = guide.size();
     std::set<std::string> documented;
+    std::vector<std::string> rows;
     size_t pos = start;
     while (pos < end) {
         size_t eol = guide.find('\n', pos + 1);
@@ -49,8 +53,22 @@ TEST(ScriptApiReference, EveryRegisteredFunctionHasARow) {
         }
         EXPECT_EQ(cells, 4) << line;
         EXPECT_FALSE(empty) << line;
+        rows.push_back(line);
     }
     for (const std::string& name : registered) EXPECT_TRUE(documented.count(name)) << name << " has no row";
+
+    // A word written as the engine's classes are (NormalEffect, GetMovieTimeMs), a bit of the
+    // input word, a task's kind or a C++ scope is no maker's word; the script API's own names,
+    // its families and BulletML are.
+    const std::regex insides(R"((^|[^\w`])([A-Z][a-z0-9]+[A-Z][A-Za-z0-9]*)(?![\w`])|0x[0-9A-Fa-f]|::|\bkind [0-9]|\btask\b)");
+    for (const std::string& row : rows) {
+        for (auto m = std::sregex_iterator(row.begin(), row.end(), insides); m != std::sregex_iterator(); ++m) {
+            const std::string word = (*m)[2].matched ? (*m)[2].str() : m->str();
+            const bool ours = word == "BulletML" || registered.count(word) ||
+                              guide.find("\n### " + word + "\n", start) < end;
+            EXPECT_TRUE(ours) << "\"" << word << "\" speaks of the engine's insides in:\n" << row;
+        }
+    }
 }
 
 }  // namespace
