@@ -1324,7 +1324,22 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
         }
         if (base == "menu_01") return Ticker("RANKING", "the best runs, by score   X: back");
         if (base.rfind("select_", 0) == 0 && base.rfind("select_cur", 0) != 0) {
-            std::string w = Upper(base.substr(7));
+            // The board's name in words: its mode, whether it holds this machine's runs or the
+            // server's, and which of the server's (all, a difficulty or a ship).
+            std::string rest = base.substr(7), w;
+            const bool ex = rest.rfind("ex_", 0) == 0;
+            if (ex) rest = rest.substr(3);
+            static const std::pair<const char*, const char*> kBoards[] = {
+                {"local_all", "THIS MACHINE"},  {"net_all", "ONLINE: ALL"},
+                {"net_easy", "ONLINE: EASY"},   {"net_normal", "ONLINE: NORMAL"},
+                {"net_hard", "ONLINE: HARD"},   {"net_tolv", "ONLINE: TOLVIMAR"},
+                {"net_pelz", "ONLINE: PELZORIN"}, {"net_qsra", "ONLINE: QUESSRA"},
+                {"net_dark", "ONLINE: DARK TOLVIMAR"},
+            };
+            w = Upper(rest);
+            for (const auto& [file, words] : kBoards)
+                if (rest == file) w = words;
+            w = (ex ? "EX MODE, " : "NORMAL MODE, ") + w;
             Canvas c(320, 36);
             ButtonShape(c, 0, 0, 320, 36, w, false);
             return c.Png();
