@@ -3,8 +3,8 @@
 # and its attract movie, the save-slot ring, the difficulty, name entry, character select, a stage
 # in play, its clear and tally, the second stage's message box, the warning, the guardian's three
 # phases, the game over, the finished run's end, the ranking board with ten rows and a replay's
-# stage dialog, the EX stage and boss, the pause menu, the medals, the option page and the picture
-# gallery. Each run plays scripted input
+# stage dialog, the EX stage and boss, the pause menu, the stage select, the medals, the option
+# page and the picture gallery. Each run plays scripted input
 # from a fresh user folder and dumps the frames; vgcontactsheet lays them out. The frames are
 # picked for the present data: a change to the stages moves them.
 #
@@ -117,8 +117,8 @@ tap "$in3" 3310 P
 run ex 3400 2400,2800,3200,3300 "$in3" --shooting &
 pids+=($!)
 
-# 4. The extra menu's medals and option page, and the bonus menu's picture gallery, each with the
-# cursor moved once so it shows.
+# 4. The extra menu's stage select, medals and option page, and the bonus menu's picture gallery,
+# each with the cursor moved once so it shows.
 menu() {
     local f=$1 first=$2 second=$3
     to_title "$f"
@@ -138,6 +138,10 @@ pids+=($!)
 in5=$work/in5.txt
 menu "$in5" 2 3
 run option 760 700,760 "$in5" --shooting &
+pids+=($!)
+in9=$work/in9.txt
+menu "$in9" 2 0
+run stageselect 900 900 "$in9" --shooting &
 pids+=($!)
 in6=$work/in6.txt
 menu "$in6" 3 1
@@ -207,7 +211,7 @@ mkdir -p "$(dirname "$out")"
     "Guardian, last phase (a bomb)=$(f clear 5925)" "Stage 2's tally=$(f clear 6350)" \
     "The run's end=$(f clear 6800)" "Ranking=$(f ranking 775)" "Replay's stage=$(f ranking 950)" \
     "EX stage=$(f ex 2400)" "EX boss=$(f ex 2800)" "EX boss, later=$(f ex 3200)" "Pause=$(f ex 3300)" \
-    "Medals=$(f medals 760)" "Option=$(f option 760)" "Pictures=$(f gallery 760)"
+    "Stage select=$(f stageselect 900)" "Medals=$(f medals 760)" "Option=$(f option 760)" "Pictures=$(f gallery 760)"
 cp "$(f frontend 318)" "$(dirname "$out")/title.png"
 cp "$(f frontend 2760)" "$(dirname "$out")/stage.png"
 cp "$(f frontend 5900)" "$(dirname "$out")/boss.png"

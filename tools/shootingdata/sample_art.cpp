@@ -1123,6 +1123,17 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
     if (Has(name, "stage\\fullmap\\")) {
         const bool front = base[0] == 'f';
         const std::string n = front ? base.substr(1) : base;
+        if (front) {
+            // The stage select's card of the chosen stage, drawn up and right of its island (where
+            // the next island may lie): a question naming the stage, and the keys.
+            Canvas c(260, 64);
+            c.Colour(0xFFF0C040).RoundRect(0, 0, 260, 64, 12).Fill();
+            c.Colour(0xFFFFFFFF).RoundRect(1, 1, 258, 62, 11).Stroke(2);
+            c.CentredText(0, 2, 260, 36, 22, "FLY STAGE " + std::to_string(std::atoi(n.c_str())) + "?",
+                          0xFF201408);
+            c.CentredText(0, 34, 260, 24, 12, "Z: YES   X: BACK   LEFT/RIGHT: ANOTHER", 0xFF402810);
+            return c.Png();
+        }
         Canvas c(160, 48);
         c.Colour(front ? 0xFFF0C040 : 0xFF203048).RoundRect(0, 0, 160, 48, 12).Fill();
         c.Colour(0xFFFFFFFF).RoundRect(1, 1, 158, 46, 11).Stroke(2);
