@@ -95,6 +95,21 @@ int32_t NextScriptedStageAfter(int32_t stage, int32_t difficulty, bool ownsMedal
     return 0;
 }
 
+void EndCompletedRun() {
+    CShootingWorld* w = g_ShootingWorld;
+    if (g_GameData) g_GameData->SetStage(kFinishedStage);
+    if (g_GameData && g_GlobalConfig && w && w->mode != CShootingWorld::kModeRunning)
+        g_GameData->SaveSlot(g_GlobalConfig->saveSlot);
+    if (g_GlobalFlag) g_GlobalFlag->Save();
+    if (g_StageSeams.createThankYou) g_StageSeams.createThankYou();
+}
+
+bool NoStageScriptedFrom(int32_t stage, bool ex) {
+    for (int32_t s = std::max(stage, 1); s <= kLastStage; ++s)
+        if (!StageScriptMissing(s, ex)) return false;
+    return true;
+}
+
 void DeleteStageTasks(Task& keep) {
     for (int32_t kind : kStageKinds) keep.KillOthersOfKind(kind);
 }
@@ -226,20 +241,21 @@ void CStageClear::Leave() {
             const IShootingPlayer* player = Player();
             g_GameData->SetInt(gameblock::kCarriedBombs, player ? player->Bombs() : 3);
             g_GameData->SetInt(gameblock::kCarriedOptionLevel, player ? player->OptionLevel() : 0);
-            if (!next) g_GameData->SetStage(kFinishedStage);
         }
         if (display && g_GlobalFlag) g_GlobalFlag->SetHighScore(display->HighScore());
         if (!next) w.StoreScore();
         releaseStage();
+        if (!next) {
+            EndCompletedRun();
+            delete this;
+            return;
+        }
         // Inside a scenario episode the game record is the scenario's: it is not written over the
         // shooting game's own save slot.
         if (g_GameData && g_GlobalConfig && w.mode != CShootingWorld::kModeRunning)
             g_GameData->SaveSlot(g_GlobalConfig->saveSlot);
         if (g_GlobalFlag) g_GlobalFlag->Save();
-        if (!next) {
-            if (g_GameData) g_GameData->SetStage(kFinishedStage);
-            if (g_StageSeams.createThankYou) g_StageSeams.createThankYou();
-        } else if (next < 10) {
+        if (next < 10) {
             if (g_StageSeams.createFullmap) g_StageSeams.createFullmap(next);
         } else if (g_ShootingSeams.createStage) {
             g_ShootingSeams.createStage(next, false);

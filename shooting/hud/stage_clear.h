@@ -32,6 +32,14 @@ int32_t NextStageAfter(int32_t stage, int32_t difficulty, bool ownsMedals12To15)
 // still returned (its start reports it).
 int32_t NextScriptedStageAfter(int32_t stage, int32_t difficulty, bool ownsMedals12To15, bool ex);
 
+// The end of a completed run of the shooting game's own front-end (its score and high score already
+// stored): the slot is marked as finished and saved (not inside a scenario's episode, whose record
+// is the scenario's), the system save written and the thank-you screen follows.
+void EndCompletedRun();
+
+// True when no stage from `stage` to the last has its function in the loaded scripts.
+bool NoStageScriptedFrom(int32_t stage, bool ex);
+
 class CStageClear : public Task {
 public:
     static constexpr int32_t kTaskKind = 31;

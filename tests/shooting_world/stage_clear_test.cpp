@@ -9,11 +9,14 @@
 
 #include "core/base/folders.h"
 #include "core/config/global_config.h"
+#include "core/save/game_data.h"
+#include "core/save/global_flag.h"
 #include "core/lua/lua_host.h"
 #include "shooting/hud/fever.h"
 #include "shooting/hud/score.h"
 #include "shooting/hud/stage_clear.h"
 #include "shooting/stage.h"
+#include "shooting/stage_flow.h"
 #include "shooting/stage_seams.h"
 #include "shooting/world_seams.h"
 #include "tests/support/shooting_stage_fixture.h"
@@ -282,6 +285,69 @@ TEST_F(Tally, ScriptsThatEndEarlyEndTheRunAtTheirLast) {
         EXPECT_EQ(g_GlobalFlag->GetHighScore(), shown) << "the high score is kept";
     }
     world->mode = 0;
+}
+
+// A stage script that moves on by itself (Shooting_NextStage) past the last stage the front-end's
+// scripts hold completes the run as the last stage's tally does: the run's score and the high score
+// kept, the slot saved as finished, the thank-you screen; a single stage of the stage select goes
+// to the title, a replay to the ranking board. A scripted stage after a gap, and any stage of a
+// scenario's episode, is still opened on the world map (its start reports a missing function).
+TEST_F(Tally, NextStagePastTheScriptsEndsTheRunAsItsLastTallyDoes) {
+    const struct {
+        const char* what;
+        const char* scripts;
+        int stage, mode;
+        bool stageSelect, replay;
+        std::vector<std::string> calls;
+        int stageAfter;
+    } cases[] = {
+        {"stage 2 of 1-2 completes the run", "Stage1 Stage2", 2, 0, false, false, {"thank you"}, 13},
+        {"stage 1 of 1-2 goes on", "Stage1 Stage2", 1, 0, false, false, {"map 2"}, 2},
+        {"a gap before stage 3 goes on into it", "Stage1 Stage3", 1, 0, false, false, {"map 2"}, 2},
+        {"a single stage goes to the title", "Stage1", 1, 0, true, false, {"title"}, 2},
+        {"a replay ends at the ranking board", "Stage1", 1, 0, false, true, {"ranking"}, 2},
+        {"an episode goes on past the scripts", "Stage1", 1, 1, false, false, {"map 2"}, 2},
+    };
+    g_GlobalConfig->saveSlot = 4;
+    lua_State* L = world->Lua()->State();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int n = 1; n <= 12; ++n) {
+            const std::string name = tolvimar::StageFunctionName(n, false);
+            lua_pushnil(L);
+            lua_setglobal(L, name.c_str());
+            if (std::string(" ").append(c.scripts).append(" ").find(" " + name + " ") == std::string::npos)
+                continue;
+            const std::string chunk = "function " + name + "() end";
+            ASSERT_TRUE(world->Lua()->DoBuffer(chunk.data(), chunk.size(), "stages"));
+        }
+        world->scriptsLoaded = 1;
+        world->mode = c.mode;
+        world->targetStage = 5;
+        world->stageSelectRun = c.stageSelect;
+        Main().input.CurrentStream().playback = c.replay;
+        g_handed = {};
+        g_GameData->SetScore(0);
+        g_GlobalFlag->SetHighScore(0);
+        g_GameData->SetStage(c.stage);
+        hud = tolvimar::CreateStageHud(*world);
+        ASSERT_NE(hud.score, nullptr);
+        hud.score->AddScore(4321);
+        const int64_t shown = hud.score->Score();
+        tolvimar::GoToNextStage();
+        EXPECT_EQ(g_handed.calls, c.calls);
+        EXPECT_EQ(g_GameData->GetStage(), c.stageAfter);
+        EXPECT_EQ(g_GlobalFlag->GetHighScore(), c.replay ? 0 : shown) << "the high score is kept, not a replay's";
+        EXPECT_EQ(world->score.As<tolvimar::CScore>(), nullptr) << "the stage's displays are gone";
+        if (c.stageAfter == 13) {
+            EXPECT_EQ(g_GameData->GetScore(), shown) << "the run's score is kept";
+            CGameData stored;
+            ASSERT_TRUE(stored.LoadSlotData(CGameData::SlotFileName(4)));
+            EXPECT_EQ(stored.GetStage(), 13) << "the slot is saved as finished";
+        }
+    }
+    world->mode = 0;
+    world->stageSelectRun = 0;
 }
 
 // Inside a scenario episode the game record is the scenario's: an earlier stage of the episode
