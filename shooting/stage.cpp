@@ -275,6 +275,10 @@ void CStage::Update() {
         }
     }
 
+    // P is the pause key: its press paused or unpaused the stage and is no press of play, which a
+    // line of the stage's message would take as decide, in a recording and its playback alike.
+    if (m.input.inputWord & ~m.input.prevInputWord & inputbit::kP) m.input.prevInputWord |= inputbit::kP;
+
     if (m.timeStop > 0 || !world || world->adventureRunning || world->gameOver || InterpreterRuns() ||
         !world->scriptsLoaded)
         return;

@@ -87,6 +87,7 @@ CAddScore::~CAddScore() {
 }
 
 void CAddScore::Update() {
+    if (g_Main && g_Main->modal) return;  // the points stand still under the pause menu
     if (g_AddScoreCount > kCrowd && frame > 20) {
         delete this;
         return;

@@ -50,7 +50,7 @@ public:
 extern int32_t g_AddScoreCount;
 
 // The points just earned, rising from a game-space position and fading out; while more than
-// kCrowd popups live, those older than 20 frames go at once.
+// kCrowd popups live, those older than 20 frames go at once. They stand still under the pause menu.
 class CAddScore : public Task {
 public:
     static constexpr int32_t kTaskKind = 14;
