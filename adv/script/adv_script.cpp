@@ -84,6 +84,7 @@ void CAdvScript::SetScenarioText(std::string_view bytes) {
     text_.assign(bytes.size() + kTextPadding, '\0');
     std::copy(bytes.begin(), bytes.end(), text_.begin());
     lineFeeds_.clear();
+    longPagesTold_.clear();
     for (uint32_t i = 0; i < textLength_; ++i)
         if (bytes[i] == '\n') lineFeeds_.push_back(i);
     readPtr_ = text_.data();

@@ -35,9 +35,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -770,6 +772,7 @@ public:
 
 private:
     bool RunStep();
+    void ReportLongPage();
     bool SkipModeOrKey();
     void SubstituteVariables(std::string& work);
     std::string ReplaceArgument();
@@ -849,6 +852,7 @@ private:
     std::vector<ScenarioFileRecord> fileRecords_;
     std::vector<SceneRecord> scenes_ = std::vector<SceneRecord>(kSceneCount);
     bool strayLabelReported_ = false;
+    std::set<ptrdiff_t> longPagesTold_;  // pages cut at the token text's size, by offset, told once
 };
 
 // The text without markup: every "<" up to and including the next ">" left out; at most 4095

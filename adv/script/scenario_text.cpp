@@ -90,7 +90,12 @@ bool CAdvScript::PreScan(int mode) {
             const bool label = token_ == tok::kLabel;
             Scan();
             if (token_ != tok::kVariable) {
-                ReportError(label ? "Missing label identifier" : "Missing macro identifier");
+                // A label or macro without a name (a stray byte, a lead byte without its pair) is
+                // pointed out with its place and left out; the scan and the game go on.
+                std::string file;
+                const int32_t line = LocateLine(GetLineNumber(readPtr_ - 1), file);
+                ShowInformation("%s(%d行目)\n%sの後に名前がありません。この%sは使われません。", file.c_str(), line,
+                                label ? "LABEL" : "MACRO", label ? "ラベル" : "マクロ");
             } else {
                 std::string name = tokenText_.data();
                 if (name.size() + 1 > ScriptSymbol::kNameSize - 1)

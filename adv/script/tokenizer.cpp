@@ -1,10 +1,12 @@
 // The tokeniser: one token from the current character on. It never moves past the text's zero
 // byte (so reading past the end gives token 0 again and again) and never writes more than the
-// token text holds: an over-long string or message is reported and the rest of it read and
-// dropped.
+// token text holds: an over-long string is reported and the rest of it read and dropped; an
+// over-long page is cut, told once in a box.
 #include <cstring>
+#include <string>
 
 #include "adv/script/adv_script.h"
+#include "core/base/messages.h"
 #include "core/util/sjis.h"
 
 namespace {
@@ -153,17 +155,19 @@ void CAdvScript::ScanMessage() {
     TextWriter w{tokenText_.data()};
     for (;;) {
         // One line, up to its line end or the end of the text; a double-byte character is copied
-        // whole, but never past the text's zero byte.
+        // whole, but never past the text's zero byte. A page longer than the token text holds is
+        // cut there, on a whole character, and the rest of it read and dropped.
         while (current_ != '\r' && current_ != '\n' && current_ != '\0') {
             const bool lead = IsSjisLeadByte(static_cast<unsigned char>(current_)) && next_ != '\0';
-            if (!w.Put(current_)) ReportError(kTooLong);
+            if (lead && w.used + 2 >= kTokenTextSize) w.overflowed = true;
+            if (!w.overflowed) w.Put(current_);
             Advance();
             if (lead) {
-                if (!w.Put(current_)) ReportError(kTooLong);
+                if (!w.overflowed) w.Put(current_);
                 Advance();
             }
         }
-        if (!w.Put('\n')) ReportError(kTooLong);
+        if (!w.overflowed) w.Put('\n');
         StepOverLineEnd();
         const bool emptyLine = current_ == '\n' || (current_ == '\r' && next_ == '\n');
         if (emptyLine || current_ == '\0') break;
@@ -173,4 +177,14 @@ void CAdvScript::ScanMessage() {
     if (w.used > 0 && tokenText_[w.used - 1] == '\n') tokenText_[--w.used] = '\0';
     if (current_ == '\r') Advance();
     paragraphEnd_ = readPtr_;
+    if (w.overflowed) ReportLongPage();
+}
+
+// Told once for each page, when the scenario is first scanned, with where it starts.
+void CAdvScript::ReportLongPage() {
+    if (!longPagesTold_.insert(paragraphStart_ - text_.data()).second) return;
+    std::string file;
+    const int32_t line = LocateLine(GetLineNumber(paragraphStart_), file);
+    ShowInformation("%s(%d行目)\nページが%zuバイトを超えています。超えた分は表示されません。", file.c_str(), line,
+                    kTokenTextSize - 1);
 }

@@ -100,6 +100,9 @@ public:
     int32_t projectionCentreY = 288;
     float focalLength = 1024.0f;
     uint8_t quitRequest = 0;
+    // The scenario engine refused the game's data at its start (the report was shown): the game
+    // ends with a status that says it failed.
+    bool startRefused = false;
     std::string logText;
     int32_t countdown = 0;
     uint8_t dialogOpen = 0;

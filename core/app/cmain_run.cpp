@@ -49,6 +49,7 @@ void CMain::Run() {
         TaskViewScope view(g_StartOptions.shootingFrontEnd ? kLayoutView : g_TaskView);
         advScript = g_EngineSeams.createScenarioEngine();
         engineReady = advScript && advScript->Initialize(settingFilePath);
+        startRefused = !engineReady;
     }
     if (engineReady && g_StartOptions.shootingFrontEnd) StartShootingFrontEnd();
     if (engineReady && plat::PumpEvents()) {

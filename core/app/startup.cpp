@@ -49,15 +49,18 @@ int RunWithSettings(CGlobalConfig& config, std::future<void>& drawThreadsReady) 
 
     plat::SetRenderTarget(mainSurface);
     plat::SetSampling(plat::Sampling::Bilinear);
+    bool refused = false;
     {
         auto main = std::make_unique<CMain>(def.width, def.height, def.fps, mainSurface);
         main->smallPictures = 1;
         main->Run();
+        refused = main->startRefused;
         // The sound device's close takes longer than the rest of the exit: it starts first.
         plat::StopSoundOutput();
     }
-    // A window that could not be made after all ends the game as a failed Init does.
-    return plat::DisplayFailed() ? -1 : 0;
+    // A window that could not be made after all ends the game as a failed Init does; data the
+    // game could not start with, as a missing definition does.
+    return plat::DisplayFailed() ? -1 : refused ? 1 : 0;
 }
 
 }  // namespace

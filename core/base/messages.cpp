@@ -11,10 +11,20 @@
 
 namespace {
 
-// The boxes of the frame that runs: caption and text, and how many more times they came.
+// The boxes of the frames that run: by key (the caption with the text, or with the kind and
+// source of a fault), the first text and how many more came this frame.
+struct Repeat {
+    std::string caption;
+    std::string text;
+    long lastFrame = 0;  // the last frame it was shown or counted in
+    long more = 0;       // counted this frame
+    bool lasting = false;  // merged across frames while it keeps coming (a fault with a source)
+};
+
 struct FrameBoxes {
-    int depth = 0;  // a frame may run another inside it (a wait loop): the outer one counts
-    std::map<std::pair<std::string, std::string>, long> repeats;
+    int depth = 0;   // a frame may run another inside it (a wait loop): the outer one counts
+    long frame = 0;  // frames ended so far
+    std::map<std::string, Repeat> repeats;
 };
 
 FrameBoxes& CurrentFrame() {
@@ -22,18 +32,26 @@ FrameBoxes& CurrentFrame() {
     return frame;
 }
 
+void ShowBox(const char* caption, const std::string& key, const char* text, bool lasting) {
+    FrameBoxes& frame = CurrentFrame();
+    if (frame.depth > 0) {
+        auto it = frame.repeats.find(key);
+        if (it != frame.repeats.end() &&
+            (it->second.lastFrame == frame.frame ||
+             (lasting && frame.frame - it->second.lastFrame <= kQuietMessageFrames))) {
+            ++it->second.more;
+            it->second.lastFrame = frame.frame;
+            return;
+        }
+        frame.repeats[key] = Repeat{caption, text, frame.frame, 0, lasting};
+    }
+    plat::MessageBox(text, caption, plat::MsgButtons::Ok);
+}
+
 void ShowFormatted(const char* caption, const char* format, va_list args) {
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
-    FrameBoxes& frame = CurrentFrame();
-    if (frame.depth > 0) {
-        const auto [it, first] = frame.repeats.try_emplace({caption, text}, 0);
-        if (!first) {
-            ++it->second;
-            return;
-        }
-    }
-    plat::MessageBox(text, caption, plat::MsgButtons::Ok);
+    ShowBox(caption, std::string(caption) + '\x1e' + text, text, false);
 }
 
 std::set<std::string>& ToldKeys() {
@@ -50,12 +68,31 @@ void BeginMessageFrame() {
 void EndMessageFrame() {
     FrameBoxes& frame = CurrentFrame();
     if (frame.depth > 0 && --frame.depth > 0) return;
-    for (const auto& [box, more] : frame.repeats) {
-        if (more == 0) continue;
-        std::fprintf(stderr, "[msgbox] %s: %s (shown once; %ld more times in this frame)\n",
-                     plat::SjisToUtf8(box.first).c_str(), plat::SjisToUtf8(box.second).c_str(), more);
+    for (auto it = frame.repeats.begin(); it != frame.repeats.end();) {
+        Repeat& box = it->second;
+        if (box.more > 0)
+            std::fprintf(stderr, "[boxes] %s: %s (shown once; %ld more %s in this frame)\n",
+                         plat::SjisToUtf8(box.caption).c_str(), plat::SjisToUtf8(box.text).c_str(), box.more,
+                         box.lasting ? "from the same place" : "times");
+        box.more = 0;
+        // A fault that keeps coming stays merged until it has been quiet a while.
+        if (box.lasting && frame.frame - box.lastFrame < kQuietMessageFrames)
+            ++it;
+        else
+            it = frame.repeats.erase(it);
     }
-    frame.repeats.clear();
+    ++frame.frame;
+}
+
+void ShowFatalErrorFrom(const std::string& kind, const std::string& source, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const char* caption = "致命的エラー";
+    ShowBox(caption, std::string(caption) + '\x1f' + kind + '\x1f' + (source.empty() ? text : source), text,
+            true);
 }
 
 void ShowFatalError(const char* format, ...) {

@@ -18,6 +18,14 @@ void ShowInformation(const char* format, ...) VG_PRINTF_LIKE(1, 2);
 // frame's end writes each count to the log. Outside a frame every box shows.
 void BeginMessageFrame();
 void EndMessageFrame();
+// ShowFatalError for a fault with a kind and a source (a script error and the function and line
+// that raised it): inside frames, a box of the same kind and source as one shown or counted in
+// the last kQuietMessageFrames frames is counted, not shown, whatever its text (thousands of
+// enemies failing each with its own message raise one box), and each frame's end writes the count
+// to the log. An empty source is the text itself.
+constexpr long kQuietMessageFrames = 60;
+void ShowFatalErrorFrom(const std::string& kind, const std::string& source, const char* format, ...)
+    VG_PRINTF_LIKE(3, 4);
 // ShowInformation, but only the first time in this run for the same key (a file path, for
 // example): a problem that repeats at every save is told once.
 void ShowInformationOnce(const std::string& key, const char* format, ...) VG_PRINTF_LIKE(2, 3);

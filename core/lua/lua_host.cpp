@@ -24,8 +24,15 @@ namespace {
 const LuaMemoryFunctions kDefaultMemory = {AllocateMemory, ReallocateMemory, FreeMemory};
 LuaMemoryFunctions g_memory = kDefaultMemory;
 
+// The kind and source of the fault LuaFaultMessage hands to the sink, or none.
+const char* g_faultKind = nullptr;
+const std::string* g_faultSource = nullptr;
+
 void DefaultSink(const char* text) {
-    ShowFatalError("%s", text);
+    if (g_faultKind)
+        ShowFatalErrorFrom(g_faultKind, *g_faultSource, "%s", text);
+    else
+        ShowFatalError("%s", text);
 }
 LuaMessageSink g_sink = DefaultSink;
 LuaPanicShutdown g_panicShutdown = nullptr;
@@ -697,6 +704,19 @@ void LuaMessage(const char* format, ...) {
     g_sink(text);
 }
 
+void LuaFaultMessage(const char* kind, const std::string& source, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    g_faultKind = kind;
+    g_faultSource = &source;
+    g_sink(text);
+    g_faultKind = nullptr;
+    g_faultSource = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 CLua::CLua() : guard_(std::make_unique<LuaGuard>()) {
@@ -896,7 +916,9 @@ int CLua::ReportError(lua_State* L) {
         luaL_addstring(&b, ")\n");
     }
     luaL_pushresult(&b);
-    LuaMessage("lua:%s", lua_tostring(L, -1));
+    char where[256];
+    WhereRaised(L, 1, where, sizeof where);
+    LuaFaultMessage("lua", where, "lua:%s", lua_tostring(L, -1));
     lua_remove(L, -2);
     return 1;
 }
@@ -954,13 +976,21 @@ bool CLuaThread::Resume() {
         }
     }
     char text[400];
+    // The fault's source: the coroutine's function and the place that raised it, so that many
+    // objects failing the same way raise one box.
+    std::string source = function_;
+    if (status != LUA_YIELD && status != 0) {
+        char where[256];
+        WhereRaised(thread_, 0, where, sizeof where);
+        source += where;
+    }
     switch (status) {
         case LUA_YIELD:
             argCount_ = 0;
             heavyFrames_ = guard && guard->framed && spent > guard->frameBudget / 2 ? heavyFrames_ + 1 : 0;
             if (heavyFrames_ < kLuaHeavyFramesStopped) return true;
-            LuaMessage(
-                "CLuaThread:function '%s' spent more than half of a frame's steps %d frames in a row and "
+            LuaFaultMessage(
+                "CLuaThread", source, "CLuaThread:function '%s' spent more than half of a frame's steps %d frames in a row and "
                 "was stopped",
                 function_.c_str(), heavyFrames_);
             break;
@@ -968,10 +998,10 @@ bool CLuaThread::Resume() {
             break;
         case LUA_ERRRUN:
             if (lua_isstring(thread_, -1)) {
-                LuaMessage("CLuaThread:%s", lua_tostring(thread_, -1));
+                LuaFaultMessage("CLuaThread", source, "CLuaThread:%s", lua_tostring(thread_, -1));
             } else {
                 DescribeErrorValue(thread_, 0, lua_type(thread_, -1), text, sizeof text);
-                LuaMessage("CLuaThread:%s", text);
+                LuaFaultMessage("CLuaThread", source, "CLuaThread:%s", text);
             }
             break;
         case LUA_ERRSYNTAX:
@@ -980,9 +1010,9 @@ bool CLuaThread::Resume() {
         case LUA_ERRMEM:
             if (timeUp) {
                 TimeLimitText(guard, text, sizeof text);
-                LuaMessage("CLuaThread:%s in function '%s'", text, function_.c_str());
+                LuaFaultMessage("CLuaThread", source, "CLuaThread:%s in function '%s'", text, function_.c_str());
             } else {
-                LuaMessage("%s", "CLuaThread::メモリ確保エラー");
+                LuaFaultMessage("CLuaThread", source, "%s", "CLuaThread::メモリ確保エラー");
             }
             owner_->CollectGarbage();  // see RunChunk
             break;

@@ -57,6 +57,10 @@ using LuaMessageSink = void (*)(const char* text);
 void SetLuaMessageSink(LuaMessageSink sink);  // nullptr: the default box
 // Formats a message of the host and hands it to the sink.
 void LuaMessage(const char* format, ...) VG_PRINTF_LIKE(1, 2);
+// The same for a script's fault of a kind raised at a source (the function and the place that
+// raised it): the default box merges the same fault raised again by many objects, whatever its
+// text, and counts it in the log.
+void LuaFaultMessage(const char* kind, const std::string& source, const char* format, ...) VG_PRINTF_LIKE(3, 4);
 
 // An error outside every protected call (a fault of the engine: every call it makes into a state
 // is protected) reaches Lua's panic handler, which reports it, runs this (the application writes

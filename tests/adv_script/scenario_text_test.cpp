@@ -86,23 +86,35 @@ TEST_F(ScenarioTextTest, PreScanAgainRestoresLabelValues) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(ScenarioTextTest, PreScanErrorsStopTheStart) {
+TEST_F(ScenarioTextTest, ALabelDefinedTwiceStopsTheStart) {
+    EXPECT_FALSE(LoadFiles({{"main.txt", "LABEL X\r\nMACRO x\r\n"}}));  // one name space, any case
+    EXPECT_EQ(ErrorMessages(), std::vector<std::string>{"そのラベルは既に定義されています"});
+    EXPECT_FALSE(engine_->IsRunFlagSet());
+}
+
+// A LABEL or MACRO without a name (nothing, a number, a keyword, a stray byte or a lead byte without
+// its pair) is told with its place and left out; the labels after it are still found.
+TEST_F(ScenarioTextTest, ALabelWithoutANameIsToldAndTheStartGoesOn) {
     struct {
         const char* text;
-        const char* error;
+        const char* told;
     } cases[] = {
-        {"LABEL\r\n", "Missing label identifier"},
-        {"MACRO 12\r\n", "Missing macro identifier"},
-        {"LABEL GOTO\r\n", "Missing label identifier"},
-        {"LABEL X\r\nMACRO x\r\n", "そのラベルは既に定義されています"},  // one name space, any case
+        {"LABEL\r\n", "(1行目)\nLABELの後に名前がありません"},
+        {"MACRO 12\r\n", "(1行目)\nMACROの後に名前がありません"},
+        {"LABEL GOTO\r\n", "(1行目)\nLABELの後に名前がありません"},
+        {"A = 1\r\nLABEL \xFF\r\n", "(2行目)\nLABELの後に名前がありません"},
+        {"LABEL \x81\r\n\r\n", "(1行目)\nLABELの後に名前がありません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         TearDown();
         SetUp();
-        EXPECT_FALSE(LoadFiles({{"main.txt", c.text}}));
-        EXPECT_EQ(ErrorMessages(), std::vector<std::string>{c.error});
-        EXPECT_FALSE(engine_->IsRunFlagSet());
+        EXPECT_TRUE(LoadFiles({{"main.txt", std::string(c.text) + "LABEL LATER\r\n"}}));
+        const std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.told), std::string::npos) << boxes[0];
+        EXPECT_NE(engine_->FindSymbol("LATER:", CAdvScript::kFind), nullptr);
+        EXPECT_TRUE(engine_->IsRunFlagSet());
     }
 }
 

@@ -151,11 +151,11 @@ TEST_F(TokenizerTest, StringAndMessageBounds) {
          {"'\"'がありません"},
          tok::kVariable},
         {"a string ends at the end of the text", "\"abc", tok::kString, 3, {"'\"'がありません"}, 0},
-        {"a paragraph over 4096 bytes is reported once and cut",
+        {"a page over 4096 bytes is cut on a whole character and told in a box, not stopped",
          paragraph,
          tok::kMessage,
-         4096,
-         {"文字列が長すぎます"},
+         4095,
+         {},
          tok::kEol},
     };
     for (const BoundCase& c : cases) {
@@ -167,6 +167,15 @@ TEST_F(TokenizerTest, StringAndMessageBounds) {
         EXPECT_EQ(ErrorMessages(), c.errors);
         EXPECT_EQ(engine_->Scan(), c.nextCode);
     }
+    // The cut page is told once, with where it starts, however often it is scanned.
+    plat::test::ClearMessageBoxes();
+    Load("\r\n" + paragraph);
+    for (int pass = 0; pass < 2; ++pass) {
+        engine_->ScanFrom(engine_->TextStart());
+        EXPECT_EQ(engine_->Scan(), tok::kMessage);
+    }
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("行目)\nページが4096バイトを超えています"), std::string::npos) << Boxes()[0];
 }
 
 TEST_F(TokenizerTest, OnlyTheFirst126CharactersOfANameCount) {

@@ -96,6 +96,43 @@ TEST_F(AppTest, TheSameBoxWithinAFrameShowsOnceAndIsCountedInTheLog) {
     EXPECT_EQ(plat::test::MessageBoxes().size(), 6u);
 }
 
+// A fault of one kind and source (a script function failing at one line, for each of thousands of
+// enemies, each with a message of its own) shows one box for as long as it keeps coming, frame
+// after frame, and counts the rest in the log; another source or kind is a box of its own, and once
+// the fault has been quiet for a while it shows again.
+TEST_F(AppTest, FaultsOfOneSourceShowOneBoxWhateverTheirTexts) {
+    class Flood : public Task {
+    public:
+        void Update() override {
+            if (quiet) return;
+            for (int i = 0; i < 300; ++i) ShowFatalErrorFrom("CLuaThread", "Zako:script.x:4:", "enemy %d failed", i);
+            ShowFatalErrorFrom("CLuaThread", "Boss:script.x:9:", "%s", "boss failed");
+            ShowFatalErrorFrom("lua", "Zako:script.x:4:", "%s", "other kind");
+        }
+        void Draw() override {}
+        bool quiet = false;
+    };
+    auto* flood = new Flood;
+    plat::test::ClearMessageBoxes();
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 5; ++frame) main_->Frame(true);
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::vector<std::string> texts;
+    for (const auto& box : plat::test::MessageBoxes()) texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"enemy 0 failed", "boss failed", "other kind"}));
+    const std::string first = "enemy 0 failed (shown once; 299 more from the same place in this frame)";
+    const std::string later = "enemy 0 failed (shown once; 300 more from the same place in this frame)";
+    EXPECT_NE(log.find(first), std::string::npos) << log;
+    EXPECT_NE(log.find(later), std::string::npos) << log;
+
+    flood->quiet = true;
+    for (long frame = 0; frame <= kQuietMessageFrames; ++frame) main_->Frame(true);
+    flood->quiet = false;
+    main_->Frame(true);
+    EXPECT_EQ(plat::test::MessageBoxes().size(), 6u) << "shown again after a quiet while";
+    delete flood;
+}
+
 TEST_F(AppTest, HitStopCountsDownInsteadOfUpdatingTasks) {
     new RecordingTask();
     main_->hitStop = 2;

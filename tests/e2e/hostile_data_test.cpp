@@ -5,10 +5,11 @@
 //
 // Adding a fixture is dropping a file into a folder of kFixtureKinds: scripts\ fixtures are appended
 // to the sample's scripts\script.x (so they may run at load or redefine a stage or enemy function);
-// bulletml\ fixtures replace bullet\ml\001.xml, which the sample's first stage's enemies fire.
+// bulletml\ fixtures replace bullet\ml\001.xml, which the sample's first stage's enemies fire;
+// scenario\ fixtures replace the scenario, which starts the first stage.
 // Each file names the text its report must hold on a line "expect: <text>" (in a comment); a
 // file that shows several faults has a line for each, and every one must be reported. A line
-// "boxes: at most N" bounds how many boxes the run may raise.
+// "boxes: at most N" bounds how many boxes holding those texts the run may raise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/lua/lua_host.h"
+#include "platform/text/encoding.h"
 #include "tests/e2e/game_run.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/test_support.h"
@@ -30,6 +32,7 @@ struct FixtureKind {
     const char* folder;    // under tests/data/hostile/
     const char* dataName;  // the data file it stands in for
     bool appended;         // appended to the sample's file rather than replacing it
+    bool sjis = false;     // its text (and so its expect lines) is Shift-JIS
 };
 
 // bulletml\ fixtures (in place of bullet\ml\001.xml) join with a row {"bulletml", "bullet/ml/001.xml",
@@ -39,6 +42,8 @@ const FixtureKind kFixtureKinds[] = {
     {"bulletml", "bullet/ml/001.xml", false},
     // Documents a lone runner runs quietly, whose fault shows only in the world (bullets they make).
     {"bulletml_world", "bullet/ml/001.xml", false},
+    // Scenarios (Shift-JIS, "# expect:" lines) in place of the one that starts the first stage.
+    {"scenario", "scenario/main.txt", false, true},
 };
 
 // Frames of a run: the stage's preload, its script and the first enemies' bullets.
@@ -93,7 +98,9 @@ TEST_P(HostileData, TheGameReportsItAndGoesOn) {
         if (name.rfind(std::string(k.folder) + "/", 0) == 0) kind = &k;
     ASSERT_NE(kind, nullptr);
     const std::string fixture = vgtest::ReadBytes(HostileRoot() + name);
-    const std::vector<std::string> expected = ExpectedReports(fixture);
+    std::vector<std::string> expected = ExpectedReports(fixture);
+    if (kind->sjis)
+        for (std::string& text : expected) text = plat::SjisToUtf8(text);
     ASSERT_FALSE(expected.empty()) << name << " has no line \"expect: <text>\"";
     for (const std::string& text : expected)
         ASSERT_FALSE(text.empty()) << name << " has an empty expect line";
@@ -131,12 +138,17 @@ TEST_P(HostileData, TheGameReportsItAndGoesOn) {
     ASSERT_FALSE(r.timedOut) << name << ": still running after " << kHangSeconds << " s\n" << r.err;
     EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
     EXPECT_NE(r.err.find("[msgbox]"), std::string::npos) << name << ": nothing was reported\n" << r.err;
-    // "boxes: at most N": a fault repeated by many objects must not raise a box for each.
+    // "boxes: at most N": a fault repeated by many objects must not raise a box for each (the boxes
+    // that hold an expected report are counted; the sample data's own missing pictures are not).
     if (const size_t at = fixture.find("boxes: at most "); at != std::string::npos) {
         const long most = std::stol(fixture.substr(at + 15));
         long boxes = 0;
-        for (size_t p = r.err.find("[msgbox]"); p != std::string::npos; p = r.err.find("[msgbox]", p + 1)) ++boxes;
-        EXPECT_LE(boxes, most) << name << ": " << boxes << " boxes";
+        for (size_t p = r.err.find("[msgbox]"); p != std::string::npos; p = r.err.find("[msgbox]", p + 1)) {
+            const std::string line = r.err.substr(p, r.err.find('\n', p) - p);
+            boxes += std::any_of(expected.begin(), expected.end(),
+                                 [&](const std::string& text) { return line.find(text) != std::string::npos; });
+        }
+        EXPECT_LE(boxes, most) << name << ": " << boxes << " boxes\n" << r.err;
     }
     for (const std::string& text : expected)
         EXPECT_NE(r.err.find(text), std::string::npos) << name << ": no report holds \"" << text << "\"\n"
