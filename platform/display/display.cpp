@@ -1171,7 +1171,7 @@ void JoinDisplay(JoinFor why) {
     Sdl().SDL_StopTextInput();
     g_rt.textInputOn = false;
     OpenFirstPad();
-    detail::SetMessageBoxParent(g_rt.window);
+    detail::SetMessageBoxParent(g_rt.window, [](const SDL_Event& e) { HandleEvent(e); });
     detail::AudioInit(false);
 }
 
@@ -1244,7 +1244,7 @@ int InitInteractive() {
 }
 
 void ShutdownInteractive() {
-    detail::SetMessageBoxParent(nullptr);
+    detail::SetMessageBoxParent(nullptr, nullptr);
     ClosePad();
     for (SDL_Cursor*& c : g_rt.cursors) {
         if (c) Sdl().SDL_FreeCursor(c);

@@ -1,10 +1,13 @@
-// Message boxes: SDL's modal box when a display is in use; always one stderr line; headless
-// runs answer with the configured answer and keep every box for tests.
+// Message boxes: the engine's own box window when a display is in use (SDL's modal box where
+// that window cannot be had); always one stderr line; headless runs answer with the configured
+// answer and keep every box for tests.
 #include "platform/sys/sdl_library.h"
 
 #include <deque>
 #include <mutex>
+#include <optional>
 
+#include "platform/display/message_window.h"
 #include "platform/plat_test.h"
 #include "platform/sys/sys.h"
 #include "platform/sys/sys_internal.h"
@@ -20,6 +23,7 @@ constexpr size_t kMaxKept = 1000;
 std::mutex g_boxMutex;
 std::deque<test::MessageBoxRecord> g_boxes;
 SDL_Window* g_parent = nullptr;
+void (*g_passOn)(const SDL_Event&) = nullptr;
 
 // Cuts to at most n bytes without splitting a double-byte character.
 SjisString CutSjis(const SjisString& s, size_t n) {
@@ -71,7 +75,8 @@ MsgResult MessageBox(const SjisString& text, const SjisString& caption, MsgButto
                      ? MsgResult::Ok
                      : (Options.msgboxAnswer == MsgResult::Yes ? MsgResult::Yes : MsgResult::No);
     } else {
-        answer = ShowWithSdl(SjisToUtf8(cut), SjisToUtf8(caption), buttons);
+        std::optional<MsgResult> shown = detail::ShowMessageWindow(cut, caption, buttons, g_parent, g_passOn);
+        answer = shown ? *shown : ShowWithSdl(SjisToUtf8(cut), SjisToUtf8(caption), buttons);
     }
     std::lock_guard<std::mutex> lock(g_boxMutex);
     g_boxes.push_back(test::MessageBoxRecord{cut, caption, buttons, answer});
@@ -81,8 +86,9 @@ MsgResult MessageBox(const SjisString& text, const SjisString& caption, MsgButto
 
 namespace detail {
 
-void SetMessageBoxParent(SDL_Window* window) {
+void SetMessageBoxParent(SDL_Window* window, void (*passOn)(const SDL_Event&)) {
     g_parent = window;
+    g_passOn = passOn;
 }
 
 }  // namespace detail

@@ -25,23 +25,27 @@ namespace plat {
     X(SDL_FreeCursor)                     \
     X(SDL_FreeSurface)                    \
     X(SDL_GameControllerClose)            \
+    X(SDL_GameControllerFromInstanceID)   \
     X(SDL_GameControllerGetAxis)          \
     X(SDL_GameControllerGetButton)        \
     X(SDL_GameControllerGetJoystick)      \
     X(SDL_GameControllerOpen)             \
     X(SDL_GetDisplayBounds)               \
+    X(SDL_GetCurrentVideoDriver)          \
     X(SDL_GetError)                       \
     X(SDL_GetKeyboardState)               \
     X(SDL_GetMouseState)                  \
     X(SDL_GetNumVideoDisplays)            \
     X(SDL_GetRendererInfo)                \
     X(SDL_GetWindowFlags)                 \
+    X(SDL_GetWindowID)                    \
     X(SDL_GetWindowPosition)              \
     X(SDL_GetWindowSize)                  \
     X(SDL_GetWindowSurface)               \
     X(SDL_InitSubSystem)                  \
     X(SDL_IsGameController)               \
     X(SDL_JoystickClose)                  \
+    X(SDL_JoystickFromInstanceID)         \
     X(SDL_JoystickGetAxis)                \
     X(SDL_JoystickGetButton)              \
     X(SDL_JoystickGetHat)                 \
@@ -56,6 +60,7 @@ namespace plat {
     X(SDL_PollEvent)                      \
     X(SDL_QueryTexture)                   \
     X(SDL_QuitSubSystem)                  \
+    X(SDL_RaiseWindow)                    \
     X(SDL_RenderClear)                    \
     X(SDL_RenderCopy)                     \
     X(SDL_RenderPresent)                  \
@@ -73,6 +78,8 @@ namespace plat {
     X(SDL_SetWindowBordered)              \
     X(SDL_SetWindowFullscreen)            \
     X(SDL_SetWindowIcon)                  \
+    X(SDL_SetWindowInputFocus)            \
+    X(SDL_SetWindowModalFor)              \
     X(SDL_SetWindowPosition)              \
     X(SDL_SetWindowResizable)             \
     X(SDL_SetWindowSize)                  \
@@ -84,7 +91,10 @@ namespace plat {
     X(SDL_StopTextInput)                  \
     X(SDL_TLSCleanup)                     \
     X(SDL_UpdateTexture)                  \
+    X(SDL_UpdateWindowSurface)            \
+    X(SDL_UpperBlit)                      \
     X(SDL_WaitEvent)                      \
+    X(SDL_WaitEventTimeout)               \
     X(SDL_WasInit)
 
 struct SdlLibrary {

@@ -10,6 +10,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -18,15 +19,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/display/message_window.h"
 #include "platform/display/x11_monitors.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/input/input_state.h"
 #include "platform/plat_test.h"
 #include "platform/sys/sdl_library.h"
+#include "platform/text/font.h"
 
 namespace {
 
@@ -514,6 +518,128 @@ TEST_F(RealWindow, PressesReleasedWithinOneFrameAreSeenInThatFrame) {
     EXPECT_FALSE(keys[plat::key::Z]);
     EXPECT_EQ(plat::GetMouseButtons(), 0);
     EXPECT_EQ(plat::GetPadState(true), 0u);
+    sdl.detach(padIndex);
+}
+
+// A message box in a real window: a window of its own over the game's, holding the picture of the
+// decoded Japanese text (which the X server's own fonts garbled), answered through the X server by
+// the keys (Right, then Enter), by a pad (right on its d-pad, then A) and by a click on はい. The
+// game sees none of the presses once the box is gone.
+TEST_F(RealWindow, MessageBoxIsAWindowOfItsOwnThatKeysPadAndMouseAnswer) {
+    FakeKeyboard keyboard;
+    if (!keyboard.Ready()) GTEST_SKIP() << "libX11 or libXtst is missing";
+    plat::SetSoftwareRendering(true);
+    ASSERT_EQ(plat::Init(), 0);
+    PresentPattern(5);
+    ASSERT_TRUE(PumpUntilJoined());
+    plat::Flip();
+    SdlEventFeed sdl;
+    ASSERT_TRUE(sdl.Ready());
+    const int padIndex = sdl.attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(padIndex, 0);
+    const SDL_JoystickID pad = sdl.instance(padIndex);
+    for (int i = 0; i < 400 && !plat::GetPadAnalog(nullptr, nullptr); ++i) {
+        ASSERT_TRUE(plat::PumpEvents());
+        usleep(5000);
+    }
+    ASSERT_TRUE(plat::GetPadAnalog(nullptr, nullptr)) << "the virtual pad was not opened";
+
+    const std::string text =
+        "ステージ関数「StageMain」が見つかりません。\n/home/プレイヤー/ゲーム/data/stage01.lua";
+    const std::string caption = "スクリプトエラー";
+    const int font = plat::CreateFont("ＭＳ ゴシック", 16, 4, plat::kFontTypeAntialiased);
+    ASSERT_GT(font, 0);
+    const plat::detail::BoxLayout layout =
+        plat::detail::LayOutBox(text, caption, plat::MsgButtons::YesNo, font);
+    const plat::Rect game = plat::GetWindowRect();
+    const int boxX = game.left + (game.Width() - layout.width) / 2;
+    const int boxY = game.top + (game.Height() - layout.height) / 2;
+    const plat::Rect yes = layout.buttons[0].rect;
+    plat::test::ClearMessageBoxes();
+    auto padButton = [&](SDL_GameControllerButton b) {
+        for (Uint32 type : {Uint32(SDL_CONTROLLERBUTTONDOWN), Uint32(SDL_CONTROLLERBUTTONUP)}) {
+            SDL_Event e{};
+            e.type = type;
+            e.cbutton.which = pad;
+            e.cbutton.button = static_cast<Uint8>(b);
+            e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            sdl.push(&e);
+        }
+    };
+    // Each case is a player's steps: each but the last is waited on until the box's window shows
+    // the look it leads to (the focus moved, the button under the pointer lit); the last answers.
+    struct Step {
+        std::function<void()> act;
+        plat::detail::BoxState shows;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        plat::MsgResult result;
+    } cases[] = {
+        {"keys",
+         {{[&] { keyboard.PointAt(boxX + 4, boxY + 4); }, {0, -1, -1}},
+          {[&] { keyboard.Type({0xFF53}); }, {1, -1, -1}},  // Right
+          {[&] { keyboard.Type({0xFF0D}); }, {}}},          // Return
+         plat::MsgResult::No},
+        {"pad",
+         {{[] {}, {0, -1, -1}},
+          {[&] { padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT); }, {1, -1, -1}},
+          {[&] { padButton(SDL_CONTROLLER_BUTTON_A); }, {}}},
+         plat::MsgResult::No},
+        {"mouse",
+         {{[&] { keyboard.PointAt(boxX + (yes.left + yes.right) / 2, boxY + (yes.top + yes.bottom) / 2); },
+           {0, 0, -1}},
+          {[&] {
+               usleep(50000);  // SDL drops a click within 10 ms of the window taking the focus
+               keyboard.Click(1);
+           },
+           {}}},
+         plat::MsgResult::Yes},
+    };
+    for (const auto& c : cases) {
+        // The player acts from a thread of its own; the game's thread waits in the box.
+        std::vector<bool> shown(c.steps.size(), false);
+        bool rescued = false;
+        std::vector<std::vector<uint32_t>> looks;  // drawn here: the fonts are the game thread's
+        for (const Step& step : c.steps) looks.push_back(plat::detail::DrawBox(layout, step.shows));
+        std::thread player([&] {
+            for (int i = 0; i < 2000 && !plat::detail::MessageWindowOpen(); ++i) usleep(5000);
+            for (size_t s = 0; s < c.steps.size(); ++s) {
+                c.steps[s].act();
+                if (s + 1 == c.steps.size()) break;
+                for (int i = 0; i < 2000 && !shown[s]; ++i) {
+                    shown[s] = plat::detail::LastMessageWindowPicture().pixels == looks[s];
+                    if (!shown[s]) usleep(5000);
+                }
+            }
+            // A box the steps did not answer is closed by a pushed Esc, so the test fails rather
+            // than hangs.
+            for (int i = 0; i < 2000 && plat::detail::MessageWindowOpen(); ++i) usleep(5000);
+            if (!plat::detail::MessageWindowOpen()) return;
+            rescued = true;
+            for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+                SDL_Event e{};
+                e.type = type;
+                e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                sdl.push(&e);
+            }
+        });
+        const plat::MsgResult result = plat::MessageBox(text, caption, plat::MsgButtons::YesNo);
+        player.join();
+        EXPECT_FALSE(rescued) << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+        for (size_t s = 0; s + 1 < c.steps.size(); ++s) EXPECT_TRUE(shown[s]) << c.name << " step " << s;
+        ASSERT_TRUE(plat::PumpEvents());  // the game's next frame: none of the box's presses in it
+        uint8_t keys[256];
+        plat::GetKeyStates(keys);
+        EXPECT_EQ(std::count(std::begin(keys), std::end(keys), 0), 256) << c.name;
+        EXPECT_EQ(plat::GetMouseButtons(), 0) << c.name;
+        EXPECT_EQ(plat::GetPadState(true), 0u) << c.name;
+    }
+    ASSERT_EQ(plat::test::MessageBoxes().size(), 3u);
+    EXPECT_EQ(plat::test::MessageBoxes()[0].text, text);
+    plat::DeleteFont(font);
     sdl.detach(padIndex);
 }
 
