@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +28,11 @@
 namespace plat::gfx {
 namespace {
 
-// Below this many target pixels a queue is replayed on the calling thread alone: waking the
-// workers would cost more than it saves.
-constexpr int64_t kThreadedPixels = 48 * 1024;
+// Below this many target pixels (blended ones, or what costs as much) a queue is replayed on the
+// calling thread alone, at its end: about 100 microseconds of one thread's drawing, which waking the
+// workers (tens of microseconds each on a virtual machine, more on a loaded one) and handing them
+// the target's rows from this thread's caches would cost more than it saves.
+constexpr int64_t kThreadedPixels = 256 * 1024;
 // While the workers replay, the recording hands draws over this many at a time (or sooner, once
 // they cover this many pixels): each hand-over is a write the replaying threads all read, and the
 // commands written next to the ones being read would share their cache lines.
@@ -128,13 +131,17 @@ int UsableCores() {
     return int(std::thread::hardware_concurrency());
 }
 
+// Half the cores the process may run on, at most 4: a player's machine is rarely idle, and a queue
+// waits for its slowest band, so a worker that shares its core with other work holds the frame up
+// while the scheduler runs that work. Half the cores leaves the other programs theirs, and past four
+// threads a frame gains little that the first stalled worker does not take back.
 int DefaultThreads() {
     if (const char* v = std::getenv("VG_DRAW_THREADS")) {
         char* end = nullptr;
         long n = std::strtol(v, &end, 10);
         if (end != v && *end == 0 && n >= 1 && n <= 64) return int(n);
     }
-    return std::clamp(UsableCores() - 1, 1, 8);
+    return std::clamp(UsableCores() / 2, 1, 4);
 }
 
 // A queue over most of its target starts with one band for each thread, the same rows for the same
@@ -147,23 +154,30 @@ int DefaultThreads() {
 // edge is set up once per band it meets. A queue over fewer rows has one band for each worker.
 // Room for the bands split off at the end of a queue too.
 constexpr int kMaxBands = 64 * 4;
-// Turns a waiting thread spins before it sleeps (a pause each, about 50 microseconds in all): long
-// enough to bridge the gaps between the queues of one frame, short enough not to hold a core
-// between frames.
-constexpr int kSpins = 2000;
+// A thread with nothing to draw sleeps. Right after a job, or while the queue it replays is still
+// recorded, a worker first spins this long outside the job (waking a sleeper costs the waker a
+// system call and the sleeper tens of microseconds on a virtual machine, about as long as the gaps
+// between the jobs of one frame): a frame's next job usually comes sooner, and between frames the
+// workers sleep. Outside the job, a spinning worker that the scheduler sets aside (on a machine
+// with other load) keeps nobody waiting for it. The calling thread, waiting for the last rows of a
+// queue, spins as long before it sleeps.
+constexpr int64_t kSpinNanoseconds = 50'000;
+// A spinning thread reads the clock every so many pauses, and a worker counts a turn (IdleTurns)
+// every so long it spins (a quarter of its spin).
+constexpr int kPausesPerTurn = 256;
+constexpr int64_t kTurnNanoseconds = 12'500;
 
-// One turn of a waiting thread's spin. No giving up the processor: a system call costs more than
-// the whole wait on a virtual machine, and a thread that has waited long enough sleeps instead.
+// One turn of a waiting thread's spin.
 inline void Spin() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
 }
-// The calling thread's wait for what the workers are finishing: spinning, now and then giving the
-// processor up to a thread that may be waiting for it (a worker, on a loaded machine).
-inline void SpinOrYield(int turn) {
-    Spin();
-    if (turn % 64 == 63) std::this_thread::yield();
+
+int64_t Nanoseconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 // Threads asleep until another opens the gate. A sleeper takes a ticket, counts itself in, checks
@@ -527,8 +541,10 @@ public:
         parts_ = n;
         OpenJob(true);
         TakeParts();
-        for (int i = 0; partsDone_.load(std::memory_order_acquire) != n; ++i) SpinOrYield(i);
+        Await(done_, false, [&] { return partsDone_.load(std::memory_order_seq_cst) == n; });
     }
+
+    uint64_t IdleTurns() const { return idleTurns_.load(std::memory_order_relaxed); }
 
 private:
     bool IsFrameTarget(const Surface* s) const {
@@ -771,7 +787,41 @@ private:
     // them to wake.
     void PrepareJob() {
         job_.fetch_add(1, std::memory_order_seq_cst);
-        for (int i = 0; inside_.load(std::memory_order_seq_cst) != 0; ++i) SpinOrYield(i);
+        Await(done_, false, [&] { return inside_.load(std::memory_order_seq_cst) == 0; });
+    }
+    // Waits until ready(), spinning for kSpinNanoseconds, then asleep on `gate` until it opens with
+    // ready() true. The calling thread waits on done_, which the workers open (a band finished,
+    // split, let go or refused to be split, the last part done, the last worker out of a job); the
+    // workers on work_, which it opens (a job, more draws), and for split bands on done_ too. A
+    // worker's turns, spinning and woken, are counted.
+    template <typename F>
+    void Await(Gate& gate, bool worker, const F& ready) {
+        const int64_t start = Nanoseconds(), until = start + kSpinNanoseconds;
+        int64_t counted = start;
+        for (;;) {
+            for (int i = 0; i < kPausesPerTurn; ++i) {
+                if (ready()) return;
+                Spin();
+            }
+            const int64_t now = Nanoseconds();
+            if (worker && now >= counted) {
+                idleTurns_.fetch_add(1, std::memory_order_relaxed);
+                counted = now + kTurnNanoseconds;
+            }
+            if (now >= until) break;
+        }
+        while (!ready()) {
+            gate.SleepUnless(gate.Ticket(), ready);
+            if (worker) idleTurns_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    // A band of the closed queue is there to be taken (or every band is done).
+    bool Takeable(int nbands) const {
+        if (Finished() || nbands_.load(std::memory_order_seq_cst) != nbands) return true;
+        for (int b = 0; b < nbands; ++b)
+            if (!bands_[b].finished.load(std::memory_order_seq_cst) && !bands_[b].held.load(std::memory_order_seq_cst))
+                return true;
+        return false;
     }
     void OpenJob(bool parts) {
         partsJob_ = parts;
@@ -782,10 +832,12 @@ private:
     bool Enter(uint64_t job) {
         inside_.fetch_add(1, std::memory_order_seq_cst);
         if (job_.load(std::memory_order_seq_cst) == job) return true;
-        inside_.fetch_sub(1, std::memory_order_release);
+        Leave();
         return false;
     }
-    void Leave() { inside_.fetch_sub(1, std::memory_order_release); }
+    void Leave() {
+        if (inside_.fetch_sub(1, std::memory_order_seq_cst) == 1) done_.Open();
+    }
 
     void Publish() {
         heldRows_ = false;
@@ -815,13 +867,11 @@ private:
     // Replays what is recorded on band `first` (a worker's own) while the queue is recorded, and once it
     // is closed on any band no other thread holds, starting the search there, until every band is done.
     // A worker (called for job `job`; 0: the calling thread, once the queue is closed) waiting for more
-    // to be recorded spins a little, then sleeps out of the job until enough more is; once the queue is
-    // closed, a thread left with nothing to take has a holder split its band (Split), so no thread waits
-    // long for the last bands, and a worker that still finds nothing leaves the rest to the threads
-    // holding them.
+    // to be recorded sleeps out of the job until enough more is; once the queue is closed, a thread
+    // left with nothing to take has a holder split its band (Split), so no thread waits long for the
+    // last bands, and sleeps until a band is split off or let go, or every band is done.
     void Drive(int first, uint64_t job) {
         const bool worker = job != 0;
-        int idle = 0;
         for (;;) {
             bool did = false, waiting = false;
             const int nbands = nbands_.load(std::memory_order_acquire);
@@ -886,6 +936,7 @@ private:
                                 s.next.store(i, std::memory_order_relaxed);
                                 s.ask.store(false, std::memory_order_relaxed);
                                 told = i;
+                                done_.Open();
                             }
                         }
                         // How far the band is, for the threads choosing one to ask (now and then:
@@ -903,39 +954,34 @@ private:
                         rowsFn_(rowsCtx_, s.band.top, s.band.bottom);
                     s.finished.store(true, std::memory_order_relaxed);
                     did = true;
-                    finished_.fetch_add(1, std::memory_order_release);
+                    finished_.fetch_add(1, std::memory_order_seq_cst);
                 }
-                s.held.store(false, std::memory_order_release);
+                s.held.store(false, std::memory_order_seq_cst);
+                // The calling thread may be asleep waiting for this band to be done or let go.
+                if (closed || closed_.load(std::memory_order_seq_cst)) done_.Open();
             }
             // A band split off by a holder after the count above was read is seen by the count
             // of bands in Finished().
             if (Finished()) return;
-            if (did || !waiting) {
-                idle = 0;
-                continue;
-            }
+            if (did || !waiting) continue;
             // Every band left is held by another thread: once nothing more can be recorded, the one
             // with the most left to do hands over half of its rows.
             const bool closed = closed_.load(std::memory_order_relaxed);
             if (closed) AskForRows(nbands);
             if (!worker) {
                 if (!closed) return;
-                SpinOrYield(++idle);
+                Await(done_, false, [&] { return Takeable(nbands); });
                 continue;
             }
-            if (++idle < kSpins) {
-                Spin();
-                continue;
-            }
-            idle = 0;
-            if (closed) return;
-            const uint32_t ticket = work_.Ticket();
+            // A worker with nothing to take waits out of the job: until more is recorded, or once
+            // the queue is closed until a band is split off or let go (or all are done).
             const size_t seen = published_.load(std::memory_order_seq_cst);
             Leave();
-            work_.SleepUnless(ticket, [&] {
+            Await(closed ? done_ : work_, true, [&] {
                 return job_.load(std::memory_order_seq_cst) != job ||
-                       closed_.load(std::memory_order_seq_cst) ||
-                       published_.load(std::memory_order_seq_cst) != seen;
+                       (closed ? Takeable(nbands)
+                               : closed_.load(std::memory_order_seq_cst) ||
+                                     published_.load(std::memory_order_seq_cst) != seen);
             });
             // Back in, unless another job is being prepared (the caller leaves then).
             inside_.fetch_add(1, std::memory_order_seq_cst);
@@ -1002,18 +1048,17 @@ private:
         t.held.store(false, std::memory_order_relaxed);
         s.band.bottom = mid;
         s.Tell();
-        nbands_.store(slot + 1, std::memory_order_release);
+        nbands_.store(slot + 1, std::memory_order_seq_cst);
+        done_.Open();
     }
 
     void Work(uint64_t seen, int index) {
         for (;;) {
-            // A new job usually follows soon (the next barrier of the frame): spin a little first.
-            for (int i = 0; i < kSpins && ready_.load(std::memory_order_acquire) == seen; ++i) Spin();
             auto called = [&] {
                 return stop_.load(std::memory_order_seq_cst) ||
                        ready_.load(std::memory_order_seq_cst) != seen;
             };
-            while (!called()) work_.SleepUnless(work_.Ticket(), called);
+            Await(work_, true, called);
             if (stop_.load(std::memory_order_acquire)) return;
             seen = ready_.load(std::memory_order_acquire);
             if (!Enter(seen)) continue;
@@ -1121,6 +1166,9 @@ private:
     std::atomic<int> partsDone_{0};
 
     Gate work_;  // the workers wait for a job or for more draws of this one
+    Gate done_;  // the calling thread waits for the workers (and they for rows split off)
+    // The turns the workers took waiting for work (IdleTurns).
+    alignas(64) std::atomic<uint64_t> idleTurns_{0};
     // The job being prepared or run, the last one open to the workers, and the workers in one.
     alignas(64) std::atomic<uint64_t> job_{0}, ready_{0};
     std::atomic<bool> stop_{false};
@@ -1179,6 +1227,10 @@ const void* Keep(const void* bytes, size_t n) {
 
 uint64_t KeptGeneration() {
     return Q().KeptGeneration();
+}
+
+uint64_t IdleTurns() {
+    return Q().IdleTurns();
 }
 
 bool Threaded() {

@@ -5,7 +5,8 @@
 // lookup for reading or writing, a filter, a capture, a deletion) first finishes what is queued.
 //
 // Once the queued draws cover enough pixels, the workers start replaying them while the calling
-// thread goes on recording. With one thread (VG_DRAW_THREADS=1) every draw runs at once on the
+// thread goes on recording; a queue that never does (a small frame) is drawn on the calling thread.
+// Workers with nothing to draw sleep. With one thread (VG_DRAW_THREADS=1) every draw runs at once on the
 // calling thread, but for those begun by BeginBanded (large 1:1 draws: a background and its
 // layers), which are queued and replayed by the calling thread in bands of rows, each band drawn by
 // every queued draw in turn while its rows are in the caches.
@@ -77,6 +78,10 @@ bool Threaded();
 // A number that changes whenever the queue's own memory is given up (the queue finished): what Keep
 // returned under one number may be read by the draws queued while it stays the same.
 uint64_t KeptGeneration();
+// The turns the workers have taken waiting for work since they were first started: one each time
+// one wakes, and one for every quarter of the 50 microseconds one may spin (right after a job, or
+// while the queue it replays is still recorded). Idle workers asleep add none.
+uint64_t IdleTurns();
 
 // Finishes the queue like FlushDraws, each band then also running rows(ctx, top, bottom) on its own
 // rows [top, bottom) once its draws are done (while they are fresh in its thread's caches): true
@@ -152,8 +157,8 @@ void FlushDraws();
 // next draw or FlushDraws waits for what is left. Nothing with one drawing thread, or while the
 // queue is too small to be handed to the workers.
 void LeaveDrawsToThreads();
-// The number of threads that draw: VG_DRAW_THREADS, or by default the cores the process may run
-// on less one, at most 8; at least 1.
+// The number of threads that draw: VG_DRAW_THREADS, or by default half the cores the process may
+// run on, at most 4; at least 1.
 int DrawThreads();
 // Sets it (tests, benchmarks); 0 goes back to the default. Finishes the queue first.
 void SetDrawThreads(int n);

@@ -226,6 +226,9 @@ void SetClearColor(int r, int g, int b) {
     State().clearColor = MakeColor(r, g, b);
 }
 
+// A pixel filled costs about this fraction of one blended (the queue weighs its draws by blends).
+constexpr int kFillsPerBlend = 8;
+
 void ClearTarget() {
     Surface* s = DrawTarget();
     if (!s) return;
@@ -239,7 +242,8 @@ void ClearTarget() {
         }
         for (int y = top; y < bottom; ++y)
             FillPixels(s->pixels + ptrdiff_t(y) * s->stride, size_t(s->width), v);
-    });
+    },
+              nullptr, int64_t(s->width) * s->height / kFillsPerBlend);
 }
 
 int CaptureRegion(int x1, int y1, int x2, int y2, int dstImg) {

@@ -906,8 +906,104 @@ TEST_F(DrawBandsTest, EveryWorkerAsleepIsWokenForTheNextJob) {
     }
 }
 
+// A draw queued straight onto a picture of the test's own that fills its box, over the rows it is
+// given, with `value`, and counts the times it ran on another thread than `caller`.
+struct NotingFill {
+    plat::gfx::Surface dst;
+    int left, top, right, bottom;
+    uint32_t value;
+    const std::thread::id* caller;
+    std::atomic<int>* offThread;
+    void operator()(plat::gfx::Band b) const {
+        if (std::this_thread::get_id() != *caller) offThread->fetch_add(1);
+        for (int y = std::max(top, b.top); y < std::min(bottom, b.bottom); ++y)
+            std::fill(dst.pixels + ptrdiff_t(y) * dst.stride + left, dst.pixels + ptrdiff_t(y) * dst.stride + right,
+                      value);
+    }
+};
+
+struct NotedFrame {
+    static constexpr int kWidth = 640, kHeight = 480;
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(kWidth) * kHeight, 0);
+    plat::gfx::Surface surf{pixels.data(), kWidth, kHeight, kWidth, false};
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> offThread{0};
+    // Queues a fill of rows [top, bottom) and columns [left, right).
+    void Fill(int left, int top, int right, int bottom, uint32_t value) {
+        plat::gfx::QueueDraw(plat::gfx::queue::Begin(&surf, nullptr), left, top, right, bottom,
+                             NotingFill{surf, left, top, right, bottom, value, &caller, &offThread});
+    }
+    // Whether every pixel of the box holds `value` (the queue finished first).
+    bool Holds(int left, int top, int right, int bottom, uint32_t value) {
+        plat::gfx::FlushDraws();
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (pixels[size_t(y) * kWidth + size_t(x)] != value) return false;
+        return true;
+    }
+    // Waits for a draw run off the calling thread; gives up after a long wait (the test then fails).
+    void AwaitOffThread() {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (offThread.load() == 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    }
+};
+
+// A frame of a few small draws costs less than waking a worker: it is drawn on the game's thread,
+// whether it is finished there or left to the drawing threads; a frame of large draws left to them
+// is drawn by the workers. Both come out whole.
+TEST_F(DrawBandsTest, ASmallFrameIsDrawnOnTheGameThreadAndALargeOneByTheWorkers) {
+    plat::gfx::SetDrawThreads(4);
+    NotedFrame f;
+    for (bool left : {false, true}) {
+        for (int i = 0; i < 20; ++i) f.Fill(i * 30, i * 20, i * 30 + 64, i * 20 + 8, 0xFF000000u | uint32_t(i));
+        if (left) plat::gfx::LeaveDrawsToThreads();
+        plat::gfx::FlushDraws();
+        EXPECT_EQ(f.offThread.load(), 0) << (left ? "left to the threads" : "finished at once");
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(f.Holds(i * 30, i * 20, i * 30 + 64, i * 20 + 8, 0xFF000000u | uint32_t(i))) << i;
+    }
+    for (int i = 0; i < 4; ++i) f.Fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF102030u + uint32_t(i));
+    plat::gfx::LeaveDrawsToThreads();
+    f.AwaitOffThread();
+    EXPECT_GT(f.offThread.load(), 0);
+    EXPECT_TRUE(f.Holds(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF102033u));
+}
+
+// Drawing threads with nothing to draw sleep rather than spin: they take turns waiting (counted
+// each time one wakes and every few microseconds one spins) right after a frame, but between frames
+// and while the recording of a frame pauses they take none, however long the wait.
+TEST_F(DrawBandsTest, IdleDrawingThreadsSleepInsteadOfSpinning) {
+    constexpr int kThreads = 4;
+    // A worker woken late (on a loaded machine) spins once more, counted four or five times, and
+    // one set aside mid-spin ends it late.
+    constexpr uint64_t kStray = 8 * (kThreads - 1);
+    plat::gfx::SetDrawThreads(kThreads);
+    NotedFrame f;
+    const uint64_t start = plat::gfx::queue::IdleTurns();
+    for (int i = 0; i < 4; ++i) f.Fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000000u + uint32_t(i));
+    EXPECT_TRUE(f.Holds(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000003u));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint64_t between = plat::gfx::queue::IdleTurns();
+    EXPECT_GT(between, start) << "the workers' turns are counted";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(plat::gfx::queue::IdleTurns() - between, kStray) << "between frames";
+
+    // A frame whose recording pauses: the workers draw what was recorded, then sleep.
+    for (int i = 0; i < 4; ++i) f.Fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000010u + uint32_t(i));
+    f.AwaitOffThread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint64_t paused = plat::gfx::queue::IdleTurns();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(plat::gfx::queue::IdleTurns() - paused, kStray) << "while the recording pauses";
+    f.Fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight / 2, 0xFF000020u);
+    EXPECT_TRUE(f.Holds(0, 0, NotedFrame::kWidth, NotedFrame::kHeight / 2, 0xFF000020u));
+    EXPECT_TRUE(f.Holds(0, NotedFrame::kHeight / 2, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000013u));
+}
+
 // A process held to a few cores (a CPU set) starts only as many workers as those cores allow, not
 // one per core of the machine: workers beyond them would only take turns with the game's thread.
+// By default half of those cores draw, at most four, so that other programs keep cores of their
+// own.
 TEST_F(DrawBandsTest, TheDefaultCountFollowsTheCoresTheProcessMayRunOn) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
@@ -920,7 +1016,7 @@ TEST_F(DrawBandsTest, TheDefaultCountFollowsTheCoresTheProcessMayRunOn) {
     struct Case {
         int cores, threads;
     };
-    for (Case c : {Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{12, 8}}) {
+    for (Case c : {Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{4, 2}, Case{7, 3}, Case{12, 4}}) {
         if (c.cores > int(cpus.size())) continue;
         cpu_set_t some;
         CPU_ZERO(&some);
@@ -933,7 +1029,7 @@ TEST_F(DrawBandsTest, TheDefaultCountFollowsTheCoresTheProcessMayRunOn) {
     if (env) setenv("VG_DRAW_THREADS", saved.c_str(), 1);
     plat::gfx::SetDrawThreads(0);
     EXPECT_EQ(plat::gfx::DrawThreads(),
-              env ? std::atoi(saved.c_str()) : std::clamp(int(cpus.size()) - 1, 1, 8));
+              env ? std::atoi(saved.c_str()) : std::clamp(int(cpus.size()) / 2, 1, 4));
 }
 
 }  // namespace
