@@ -294,7 +294,9 @@ TEST_F(RankingClientTest, BackgroundReplayDownloadsAreTakenInByPolling) {
     for (const auto& d : drops) {
         ASSERT_EQ(Board(Ok(Record("1", "HARD", "PELZORIN-MAN", "5", "Taro", "", "r1.rep"))), 1);
         client.SetBackground(true);
-        const size_t before = server.Exchanges().size();
+        // Counted by requests, which the server records as it reads them: a connection is counted
+        // among the exchanges only once closed, which may come after the client has its answer.
+        const size_t before = server.Requests().size();
         server.Queue({Ok(AsText(ReplayImage({3})))});
         ASSERT_TRUE(client.RequestNetReplay(0));
         ASSERT_EQ(server.Exchanges(before + 1).size(), before + 1) << d.what << ": the download was answered";
