@@ -838,6 +838,9 @@ private:
     StepResult PictureCommand(bool eventPicture, bool setCounter);
     StepResult BgmCommand(bool loop);
     StepResult SingleSoundCommand(bool loop, bool hSound);
+    // A sound the statement named that did not load: a box with the scenario's file and line, the
+    // file and why (the game goes on without it).
+    void TellUnplayableHere(const char* statement, const std::string& name, const CSound& sound) const;
     void ReadPlacement(IAdvLayer* layer, bool withAngle);
     void ArrangeCharacters(int32_t handled);
     IAdvLayerCharacter* CharacterAt(int32_t n) const;

@@ -182,10 +182,19 @@ void TellUnplayable(const std::string& file, int32_t line, const char* statement
     if (sound.loaded) return;
     const std::string why = plat::SoundLastError();
     ShowFatalError("%s(%d行目)\n%s命令の音声ファイル\"%s\"を再生できません（%s）", file.c_str(), line,
-                   statement, name.c_str(), why.empty() ? "ファイルがありません" : why.c_str());
+                   statement, name.c_str(),
+                   why.empty() || why == "file not found" ? "ファイルがありません" : why.c_str());
 }
 
 }  // namespace
+
+void CAdvScript::TellUnplayableHere(const char* statement, const std::string& name,
+                                    const CSound& sound) const {
+    if (sound.loaded) return;
+    std::string file;
+    const int32_t line = LocateLine(CurrentLineValue(), file);
+    TellUnplayable(file, line, statement, name, sound);
+}
 
 StepResult CAdvScript::BgmCommand(bool loop) {
     std::string name;
@@ -200,10 +209,8 @@ StepResult CAdvScript::BgmCommand(bool loop) {
         FadeOutBgm();
     } else {
         PlayBgmRemembered(loop ? 1 : 0, loopPosition, false, name);
-        std::string file;
-        const int32_t line = LocateLine(CurrentLineValue(), file);
         if (CSoundObjects* s = MainSounds())
-            TellUnplayable(file, line, loop ? "BGM" : "BGMONCE", name, s->bgm.Current());
+            TellUnplayableHere(loop ? "BGM" : "BGMONCE", name, s->bgm.Current());
     }
     return StepResult::kFinish;
 }
@@ -231,13 +238,11 @@ StepResult CAdvScript::SingleSoundCommand(bool loop, bool hSound) {
             PlaySeFile(loop, name);
     }
     if (CSoundObjects* s = MainSounds(); s && !name.empty()) {
-        std::string file;
-        const int32_t line = LocateLine(CurrentLineValue(), file);
-        TellUnplayable(file, line,
-                       hSound ? "HSE"
-                       : loop ? "LOOPSE"
-                              : "SE",
-                       name, hSound ? static_cast<const CSound&>(s->hse) : static_cast<const CSound&>(s->se));
+        TellUnplayableHere(hSound ? "HSE"
+                           : loop ? "LOOPSE"
+                                  : "SE",
+                           name,
+                           hSound ? static_cast<const CSound&>(s->hse) : static_cast<const CSound&>(s->se));
     }
     Scan();
     return StepResult::kFinish;
@@ -258,10 +263,12 @@ StepResult CAdvScript::CmdHse() {
 StepResult CAdvScript::CmdBgse() {
     std::string name;
     ReadStringArgument("BGSE命令にファイル名の指定がありません", name);
-    if (name.empty())
+    if (name.empty()) {
         StopBgse();
-    else
+    } else {
         PlayBgseRemembered(1, name);
+        if (CSoundObjects* s = MainSounds()) TellUnplayableHere("BGSE", name, s->backgroundSe.Current());
+    }
     Scan();
     return StepResult::kFinish;
 }
@@ -269,10 +276,12 @@ StepResult CAdvScript::CmdBgse() {
 StepResult CAdvScript::CmdBghse() {
     std::string name;
     ReadStringArgument("BGHSE命令にファイル名の指定がありません", name);
-    if (name.empty())
+    if (name.empty()) {
         StopBghse();
-    else
+    } else {
         PlayBghseRemembered(1, name);
+        if (CSoundObjects* s = MainSounds()) TellUnplayableHere("BGHSE", name, s->backgroundHse.Current());
+    }
     Scan();
     return StepResult::kFinish;
 }
@@ -285,6 +294,7 @@ StepResult CAdvScript::CmdVoice() {
     } else {
         const std::string path = VoicePath(name);
         PlayVoiceFile(path, GetVoiceVolume(path));
+        if (CSoundObjects* s = MainSounds()) TellUnplayableHere("VOICE", path, s->voice.voice);
     }
     Scan();
     return StepResult::kFinish;
@@ -298,6 +308,7 @@ StepResult CAdvScript::CmdBackgroundVoice() {
     } else {
         const std::string path = VoicePath(name);
         PlayBackgroundVoiceRemembered(GetVoiceVolume(path), 1, path);
+        if (CSoundObjects* s = MainSounds()) TellUnplayableHere("BGVOICE", path, s->voice.background);
     }
     Scan();
     return StepResult::kFinish;

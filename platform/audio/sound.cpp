@@ -74,6 +74,10 @@ int AddSound(Sound s, std::unique_ptr<audio::Source> src) {
 
 }  // namespace
 
+void audio::SetLoadError(const char* why) {
+    g_lastError = why;
+}
+
 int SoundLoadMemory(std::vector<uint8_t> bytes, int mode) {
     Sound s;
     if (audio::LooksLikeWav(bytes.data(), bytes.size())) {

@@ -1,8 +1,8 @@
 // Statements a maker gets wrong in ways the game used to pass over in silence: a choice with a
 // comma and no option after it or an empty option (it waited for ever, invisible), a LAYERLOAD
 // without the comma after its number (the picture never showed), music or a sound the engine
-// cannot play. Each now gives a box with the scenario's file and line; a sound's box names the
-// file and why, and the game goes on.
+// cannot play (music, sound effects, background sounds and voices alike). Each now gives a box
+// with the scenario's file and line; a sound's box names the file and why, and the game goes on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,7 +48,22 @@ TEST(UnreadableStatements, EachSaysSoInABoxWithItsLine) {
          "SE命令の音声ファイル\"se\\adpcm.wav\"を再生できません（WAVE data is neither PCM nor floating "
          "point）",
          "(1行目)", false},
+        // The reason is this file's, not the one before it (the last case's ADPCM).
+        {"a missing voice", "X = 1\nVOICE \"g9\"\nY = 1\n",
+         "VOICE命令の音声ファイル\"voice\\g9.ogg\"を再生できません（ファイルがありません）", "(2行目)",
+         false},
+        {"a background sound that is text", "BGSE \"bgm\\text.ogg\"\nY = 1\n",
+         "BGSE命令の音声ファイル\"bgm\\text.ogg\"を再生できません（unknown sound format）", "(1行目)", false},
+        {"a background H sound in a WAV form the mixer does not take",
+         "X = 1\nX = 2\nBGHSE \"se\\adpcm.wav\"\nY = 1\n",
+         "BGHSE命令の音声ファイル\"se\\adpcm.wav\"を再生できません（WAVE data is neither PCM nor floating "
+         "point）",
+         "(3行目)", false},
+        {"a background voice that is text", "BGVOICE \"text\"\nY = 1\n",
+         "BGVOICE命令の音声ファイル\"voice\\text.ogg\"を再生できません（unknown sound format）", "(1行目)",
+         false},
         {"32-bit PCM plays", "SE \"se\\wide.wav\"\nY = 1\n", "", "", false},
+        {"a voice that plays", "VOICE \"wide\"\nBGSE \"se\\wide.wav\"\nY = 1\n", "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,6 +73,8 @@ TEST(UnreadableStatements, EachSaysSoInABoxWithItsLine) {
         run.WriteDataFile("bgm/text.ogg", "this is no sound\n");
         run.WriteDataFile("se/adpcm.wav", AdpcmWav());
         run.WriteDataFile("se/wide.wav", pcm32);
+        run.WriteDataFile("voice/wide.ogg", pcm32);
+        run.WriteDataFile("voice/text.ogg", "this is no sound\n");
         ASSERT_TRUE(run.Start(vgtest::AdvHarness::Crlf(c.script)));
         run.RunFrames(3);
         const std::vector<std::string> boxes = EngineBoxes();
