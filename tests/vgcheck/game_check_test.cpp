@@ -92,6 +92,7 @@ TEST_F(GameCheck, TheDemoAndTheExampleAreClean) {
 }
 
 // A copy of the example game, broken by a scenario, files written over it and a file taken away.
+// A row whose file is null is a game the engine plays as it is: the checker finds nothing.
 struct BrokenGame {
     const char* fault;
     bool shooting;         // the sample shooting data written into the game first
@@ -103,13 +104,25 @@ struct BrokenGame {
     const char* says;  // a part of the message
     const char* unsaid = nullptr;  // a text no finding holds
     bool asNamed = false;          // files written at their paths as named, case and all (a twin folder)
+    const char* lineOf = nullptr;  // the line is that of the file's first line holding this text
 };
 
-// A WAV file a mixer plays, and one whose format tag it does not take (2: ADPCM).
-std::string WavBytesOf(int tag) {
-    std::vector<uint8_t> wav = audiotest::MakeWav(1, 8000, 16, std::vector<int>(64, 0));
+// A WAV file a mixer plays, and one whose format tag it does not take (2: ADPCM); the bits of its
+// samples (16, or 32 as sox writes by default).
+std::string WavBytesOf(int tag, int bits = 16) {
+    std::vector<uint8_t> wav = audiotest::MakeWav(1, 8000, bits, std::vector<int>(64, 0));
     wav[20] = uint8_t(tag);
     return std::string(wav.begin(), wav.end());
+}
+
+// The example's system layout without the line that holds `text`.
+std::string ExampleLayoutWithout(const std::string& text) {
+    std::string bytes = vgtest::ReadBytes(Source("docs/example/data/system.xml"));
+    const size_t at = bytes.find(text);
+    if (at == std::string::npos) return bytes;
+    const size_t start = bytes.rfind('\n', at) + 1, end = bytes.find('\n', at);
+    bytes.erase(start, end - start + 1);
+    return bytes;
 }
 
 // The line of the file that first holds the text (0 when none).
@@ -269,7 +282,8 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
         {"sprite's motions without list_max",
          false,
          "LABEL TITLE\nLAYERLOAD 1, \"pictures\\\\guide.ssf\"\nQUIT\n",
-         {{"data/pictures/guide.ssf", "[Source]\r\nlist_max=1\r\n1=.\\guide.png\r\n[Motion]\r\n1=.\\guide_walk.ssa\r\n"}},
+         {{"data/pictures/guide.ssf",
+           "[Source]\r\nlist_max=1\r\n1=.\\guide.png\r\n[Motion]\r\n1=.\\guide_walk.ssa\r\n"}},
          nullptr,
          "data/pictures/guide.ssf",
          0,
@@ -338,6 +352,14 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
          "data/scenario/main.txt",
          3,
          "SELECT: an empty argument after the last comma"},
+        {"SELECT with an empty option",
+         false,
+         "LABEL TITLE\nX = 1\nSELECT V, \"yes\", \"\"\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "SELECT: option 2 is empty: it could be neither seen nor chosen"},
         {"LAYERLOAD missing a comma",
          false,
          "LABEL TITLE\nLAYERLOAD 10 \"pictures\\room.png\", 100, 100\nQUIT\n",
@@ -466,13 +488,43 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
          "differ only in case; the engine takes the first it finds: merge them into one)",
          nullptr,
          true},
+        {"the message window's font left out of the layout",
+         false,
+         "",
+         {{"data/system.xml", ExampleLayoutWithout("<font x=\"24\" y=\"26\"")}},
+         nullptr,
+         "data/system.xml",
+         0,
+         "<messagewindow> has no <font> for its text: the game shows the box",
+         nullptr,
+         false,
+         "<messagewindow"},
+        // The engine plays 32-bit WAV sound effects, integer and floating point: nothing to say.
+        {"a sound effect of 32-bit PCM",
+         false,
+         "LABEL TITLE\nX = 1\nSE \"se\\\\beep.wav\"\nQUIT\n",
+         {{"data/se/beep.wav", WavBytesOf(1, 32)}},
+         nullptr,
+         nullptr,
+         0,
+         ""},
+        {"a sound effect of 32-bit floating point",
+         false,
+         "LABEL TITLE\nX = 1\nSE \"se\\\\beep.wav\"\nQUIT\n",
+         {{"data/se/beep.wav", WavBytesOf(3, 32)}},
+         nullptr,
+         nullptr,
+         0,
+         ""},
     };
     for (const BrokenGame& b : games) {
         SCOPED_TRACE(b.fault);
         fs::remove_all(dir_ / "game");
         const std::string game = CopyExample();
         int line = b.line;
-        if (line < 0) {
+        if (b.lineOf) {
+            line = LineHolding(Source(std::string("docs/example/") + b.file), b.lineOf);
+        } else if (line < 0) {
             // The layout's line that names the file, e.g. "parts\bar_on.png".
             std::string name = b.says;
             name = name.substr(5, name.find(" is missing") - 5);  // after "data/"
@@ -493,6 +545,10 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
         }
         if (b.removed) fs::remove(game + "/" + b.removed);
         const auto findings = vgcheck::CheckGameFolder(game);
+        if (!b.file) {
+            EXPECT_TRUE(findings.empty()) << Listed(findings);
+            continue;
+        }
         bool found = false;
         for (const auto& f : findings) {
             found =

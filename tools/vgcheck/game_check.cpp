@@ -614,7 +614,29 @@ void Checker::CheckLayout() {
         Add(shown, 0,
             "no <name> element with a <plate>: the script does not start (\"" +
                 plat::SjisToUtf8("初期化中:ネームリストの取得に失敗しました") + "\")");
-    if (!layout_.hasTextFont) Add(shown, 0, "no <messagewindow><font>: the script does not start");
+    // The window elements the engine cannot start the story without, at the element that lacks them,
+    // with the box the game shows.
+    const auto rowOf = [&layout](const char* element) {
+        const TiXmlElement* e = layout.Top(element);
+        return e ? e->Row() : 0;
+    };
+    const auto box = [](const char* sjis) { return "\"" + plat::SjisToUtf8(sjis) + "\""; };
+    if (!layout_.hasTextFont)
+        Add(shown, rowOf("messagewindow"),
+            "<messagewindow> has no <font> for its text: the game shows the box " +
+                box("初期化中エラー:ファイルの読み込みに失敗->text/font") +
+                " and the screen stays black; add e.g. <font x=\"24\" y=\"26\" size=\"26\" "
+                "color=\"#FFFFFF\"/> "
+                "inside <messagewindow>");
+    if (layout_.hasBacklog && !layout_.backlog.hasFont)
+        Add(shown, rowOf("backlogwindow"),
+            "<backlogwindow> has no <font> for its text: the game shows the box " +
+                box("初期化中エラー:ファイルの読み込みに失敗->text/font") + " at its start");
+    if (layout_.hasBacklog && !layout_.hasBacklogSlider)
+        Add(shown, rowOf("backlogwindow"),
+            "<backlogwindow> has no <verticalSlider>: the game shows the box " +
+                box("初期化中エラー:ファイルの読み込みに失敗->backlogWindow/verticalSlider") +
+                " and the script does not start");
 
     // Every file a layout element names: the scenario list's texts, and each attribute whose value
     // is a file name. Element rows are the file's lines.
@@ -891,6 +913,10 @@ void Checker::WalkStatements(CAdvScript& engine) {
             if (k.rule.kinds[i] == 'v' && a[0].code != tok::kVariable)
                 problem = "argument " + std::to_string(i + 1) + " must be a variable";
         }
+        // A text choice with no text could be neither seen nor chosen (the game stops with a box).
+        for (size_t i = 1; problem.empty() && word == "SELECT" && i < args.size(); ++i)
+            if (args[i].size() == 1 && args[i][0].code == tok::kString && args[i][0].text.empty())
+                problem = "option " + std::to_string(i) + " is empty: it could be neither seen nor chosen";
         if (problem.empty() && t == kNext && --openLoops < 0) {
             problem = "there is no FOR before it";
             openLoops = 0;
