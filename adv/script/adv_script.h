@@ -748,6 +748,17 @@ public:
     int32_t ReadIntArgument();
     // The current token must be ","; otherwise "','がありません" is reported. True when it was.
     bool ExpectComma();
+    // Steps onto the next argument: the token before it must be the statement's word or ",". A
+    // token left after the last argument read ("LAYERMOVE 1 30, ...") means a comma is missing:
+    // "','がありません" is reported (once a statement) and the token is taken as the argument.
+    void StepToArgument();
+    // The statement's arguments end here: the current token must end the line (or the text, or
+    // close a block). Anything else, an argument too many or one after a missing comma, is
+    // reported (kStrayArgument) and false returned. Statements that wait call it before they put
+    // their continuation code in place of the token, which would drop what stood there.
+    bool ExpectArgumentsEnd();
+    static constexpr const char* kStrayArgument =
+        "命令の引数として読めないものがあります（','が抜けているか、引数が多すぎます）";
     // Scans one argument into `text`, which must be a string: otherwise `missing` is reported.
     // True when it was a string.
     bool ReadStringArgument(const char* missing, std::string& text);
@@ -830,6 +841,12 @@ private:
     const char* lastMarked_ = nullptr;
     uint64_t statementsRun_ = 0;
     int32_t runawayLine_ = -1;  // the line of the runaway log line (-1: none yet)
+    // Where the last statement dispatched started, and whether it was one that acts (not the
+    // default branch): a number, text or sign after such a statement on its own line is an
+    // argument it could not read. Elsewhere (a line of its own, after a keyword with no action)
+    // it is stepped over as before.
+    const char* statementStart_ = nullptr;
+    bool afterStatement_ = false;
 
     // The token a CG or BG wait puts back when it ends.
     int32_t savedToken_ = tok::kEnd;

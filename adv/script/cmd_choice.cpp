@@ -347,6 +347,7 @@ StepResult CAdvScript::CmdSelect() {
     }
     BuildChoiceButtons();
     BeginChoice(variable);
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitSelect;
     return StepResult::kFinish;
 }
@@ -359,6 +360,7 @@ StepResult CAdvScript::CmdButtonSelect() {
     ScriptSymbol* variable = ReadVariableArgument();
     if (keyword != kButtonSelect) BuildChoiceButtons();
     BeginChoice(variable);
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitSelect;
     return StepResult::kFinish;
 }
@@ -380,6 +382,7 @@ StepResult CAdvScript::CmdGSelect() {
     }
     ShowChoiceFocusForKeys(group);
     BeginChoice(variable);
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitGSelect;
     return StepResult::kFinish;
 }
@@ -412,6 +415,7 @@ StepResult CAdvScript::CmdButtonGroup() {
     }
     ShowChoiceFocusForKeys(group);
     BeginChoice(variable);
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitSelect;
     return StepResult::kFinish;
 }
@@ -462,6 +466,7 @@ StepResult CAdvScript::CmdGBaseSelect() {
         if (menu) menu->AddButton(picture, pointed, firstX, firstY + k * stepY);
         if (token_ != tok::kComma) break;
     }
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitGBaseSelect;
     return StepResult::kFinish;
 }
@@ -570,6 +575,7 @@ StepResult CAdvScript::CmdSelectMouseClick() {
     if (!clickMap) ReportMissingAdvScreen("CClickMap");
     if (clickMap && withMask) clickMap->Load(x, y, mask);
     if (IIconSelect* picker = IconPicker(false)) picker->SetWaiting(true);
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     clickSavedToken_ = token_;
     clickSavedText_ = tokenText_.data();
     clickSavedValue_ = tokenValue_;

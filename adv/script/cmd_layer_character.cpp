@@ -70,6 +70,7 @@ StepResult CAdvScript::CmdCharacterPaste() {
     const int32_t x = ReadIntArgument();
     if (!ExpectComma()) return StepResult::kFinish;
     const int32_t y = ReadIntArgument();
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     if (IAdvLayerCharacter* character = CharacterAt(n)) character->PastePart(x, y, file);
     if (scanAfter) Scan();
     return StepResult::kFinish;
@@ -111,6 +112,7 @@ StepResult CAdvScript::CmdCharacterValue() {
         if (!ExpectComma()) return StepResult::kFinish;
         b = ReadIntArgument();
     }
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     if (IAdvLayerCharacter* character = CharacterAt(n)) {
         switch (keyword) {
             case 4398:
@@ -150,6 +152,7 @@ StepResult CAdvScript::CmdCharacterTrack() {
         if (!ExpectComma()) return StepResult::kFinish;
         v[i] = ReadIntArgument();
     }
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     Scan();
     IAdvLayerCharacter* character = CharacterAt(n);
     if (!character || !IsTrack(k)) return StepResult::kFinish;

@@ -117,7 +117,7 @@ void CAdvScript::CloseMessageWindow() {
 }
 
 float CAdvScript::ReadFloatArgument() {
-    Scan();
+    StepToArgument();
     return static_cast<float>(EvalExpression());
 }
 
@@ -164,6 +164,7 @@ StepResult CAdvScript::PictureCommand(bool eventPicture, bool setCounter) {
         Scan();
         ReadPlacement(LayerAt(n), false);
     }
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     savedToken_ = token_;
     savedTokenText_ = tokenText_.data();
     savedTokenValue_ = tokenValue_;
@@ -235,7 +236,7 @@ StepResult CAdvScript::CmdEffect() {
     const int32_t n = Setting(gameblock::kEffectLayer);
     Scan();
     if (token_ != tok::kString) {
-        Scan();
+        if (ExpectArgumentsEnd()) Scan();
         return StepResult::kFinish;
     }
     const std::string file = tokenText_.data();
@@ -261,7 +262,11 @@ StepResult CAdvScript::CmdEffect() {
             ReadPlacement(layer, false);
         else if (layer)
             layer->FitToScreen();
+    } else {
+        Scan();
+        ReadPlacement(nullptr, false);
     }
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     Scan();
     return StepResult::kFinish;
 }
@@ -288,6 +293,7 @@ StepResult CAdvScript::CmdMovie() {
         Scan();
         ReadPlacement(LayerAt(n), false);
     }
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitMovie;
     return StepResult::kFinish;
 }

@@ -338,6 +338,7 @@ StepResult CAdvScript::CmdSchedule() {
             if (i > 0) ExpectComma();
             v[i] = ReadIntArgument();
         }
+        if (!ExpectArgumentsEnd()) return StepResult::kFinish;
         AdvScreenRef<ISchedule> made = CreateAdvScreen<ISchedule>(g_AdvScreenFactories.createSchedule,
                                                                   "CSchedule", v[0], v[1], v[2], v[3], v[4]);
         widgets[kScheduleSlot] = made ? made.GetTask()->Handle() : TaskHandle();

@@ -74,13 +74,13 @@ void RegisterScreenCommands(CAdvScript::CommandTable& t) {
     EnterCommand(t, 4316, &CAdvScript::CmdTransition);
 }
 
-// BLACK, BLACKOUT, BLACKIN, WHITEOUT, WHITEIN, FLASH [speed]; SHAKE [frames]. The optional value
+// BLACK; BLACKOUT, BLACKIN, WHITEOUT, WHITEIN, FLASH [speed]; SHAKE [frames]. The optional value
 // counts only as a plain number literal; 0 or none keeps the default.
 StepResult CAdvScript::CmdScreenFade() {
     const int32_t keyword = token_;
     Scan();
     double literal = 0.0;
-    if (token_ == tok::kNumber) {
+    if (token_ == tok::kNumber && keyword != kBlack) {
         literal = tokenValue_;
         Scan();
     }
@@ -225,13 +225,7 @@ void CAdvScript::StartTransition(int frames, int borderWidth, bool keep, const s
 StepResult CAdvScript::CmdTransition() {
     Scan();
     if (token_ != tok::kString) {
-        Scan();
-        return StepResult::kFinish;
-    }
-    if (IsFastSkipAllowed(*this)) {
-        delete transition.Get();
-        transition = TaskHandle();
-        Scan();
+        if (ExpectArgumentsEnd()) Scan();
         return StepResult::kFinish;
     }
     const std::string rule = tokenText_.data();
@@ -240,6 +234,12 @@ StepResult CAdvScript::CmdTransition() {
     if (token_ == tok::kComma) {
         frames = ReadIntArgument();
         if (token_ == tok::kComma) border = ReadIntArgument();
+    }
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
+    if (IsFastSkipAllowed(*this)) {
+        delete transition.Get();
+        transition = TaskHandle();
+        return StepResult::kFinish;
     }
     for (int32_t kind : {kLayerKind, kFilterKind, kTransitionKind}) DrawTasksOfKind(kind);
     StartTransition(frames, border, true, rule);

@@ -29,6 +29,7 @@ StepResult CAdvScript::CmdShootingStage() {
     skipMode = 0;
     autoMode = 0;
     const int32_t stage = ReadIntArgument();
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     if (!ShootingEpisodeRuns()) {
         SetVariable("_STGCLEAR", 0.0);
         // The stage scripts read and write the system save's flags: they get the story's now,

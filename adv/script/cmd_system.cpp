@@ -93,7 +93,7 @@ void RegisterSystemCommands(CAdvScript::CommandTable& t) {
 }
 
 ScriptSymbol* CAdvScript::ReadVariableArgument() {
-    Scan();
+    StepToArgument();
     return token_ == tok::kVariable ? ParseArrayName() : nullptr;
 }
 

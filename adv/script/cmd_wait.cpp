@@ -38,7 +38,7 @@ void RegisterWaitCommands(CAdvScript::CommandTable& t) {
 }
 
 int32_t CAdvScript::ReadIntArgument() {
-    Scan();
+    StepToArgument();
     return TruncateToInt32(EvalExpression());
 }
 
@@ -48,12 +48,28 @@ bool CAdvScript::ExpectComma() {
     return false;
 }
 
+void CAdvScript::StepToArgument() {
+    const bool statementWord = token_ >= tok::kFirstKeyword && token_ <= tok::kLastKeyword;
+    if (token_ == tok::kComma || statementWord) {
+        Scan();
+        return;
+    }
+    // One box a statement: the script stops at this one.
+    if (runFlag_) ReportError("','がありません");
+}
+
+bool CAdvScript::ExpectArgumentsEnd() {
+    if (token_ == tok::kEol || token_ == tok::kEnd || token_ == '}') return true;
+    if (runFlag_) ReportError(kStrayArgument);
+    return false;
+}
+
 // On failure the text is the token's text all the same (the sound commands read it as no name).
 bool CAdvScript::ReadStringArgument(const char* missing, std::string& text) {
-    Scan();
+    StepToArgument();
     text = tokenText();
     if (token_ == tok::kString) return true;
-    ReportError(missing);
+    if (runFlag_) ReportError(missing);  // not after a missing comma's box
     return false;
 }
 
@@ -88,6 +104,7 @@ StepResult CAdvScript::CmdRand() {
 
 StepResult CAdvScript::CmdWait() {
     const int32_t n = ReadIntArgument();
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     waitCounter = IsFastSkipAllowed(*this) ? 1 : n;
     token_ = tok::kWaitFrames;
     return StepResult::kFinish;
@@ -95,6 +112,7 @@ StepResult CAdvScript::CmdWait() {
 
 StepResult CAdvScript::CmdWaitMs() {
     const int32_t n = ReadIntArgument() / kFramesPerMs;
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     waitCounter = IsFastSkipAllowed(*this) ? 1 : n;
     token_ = tok::kWaitFrames;
     return StepResult::kFinish;
@@ -109,12 +127,14 @@ StepResult CAdvScript::ContWaitFrames() {
 
 StepResult CAdvScript::CmdKWait() {
     waitCounter = ReadIntArgument();
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitKeyFrames;
     return StepResult::kFinish;
 }
 
 StepResult CAdvScript::CmdKWaitMs() {
     waitCounter = ReadIntArgument() / kFramesPerMs;
+    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitKeyFrames;
     return StepResult::kFinish;
 }

@@ -36,9 +36,13 @@ bool CAdvScript::RunStep() {
         }
         MarkReadText();
         ++statementsRun_;
-        const StepResult result = (token_ >= kFirstDispatched && token_ <= tok::kLastDispatched)
-                                      ? (this->*commands[size_t(token_ - kFirstDispatched)])()
-                                      : CmdDefault();
+        const Command command = (token_ >= kFirstDispatched && token_ <= tok::kLastDispatched)
+                                    ? commands[size_t(token_ - kFirstDispatched)]
+                                    : &CAdvScript::CmdDefault;
+        const char* start = readPtr_;
+        const StepResult result = (this->*command)();
+        afterStatement_ = command != &CAdvScript::CmdDefault;
+        statementStart_ = start;
         switch (result) {
             case StepResult::kYield:
                 return true;
@@ -66,6 +70,17 @@ void CAdvScript::MarkReadText() {
 }
 
 StepResult CAdvScript::CmdDefault() {
+    // A number, a text or a sign where a statement should start, on the line of a statement that
+    // acts, is what that statement left unread: an argument too many, or one after a missing comma.
+    const bool stray = token_ == tok::kNumber || token_ == tok::kString ||
+                       (token_ > 0 && token_ < 128 && token_ != tok::kEol && token_ != '{' && token_ != '}');
+    const char* here = readPtr_ - 1;
+    const bool sameLine = afterStatement_ && statementStart_ && statementStart_ <= here &&
+                          std::find(statementStart_, here, '\n') == here;
+    if (stray && sameLine) {
+        ReportError(kStrayArgument);
+        return StepResult::kFinish;
+    }
     Scan();
     return StepResult::kFinish;
 }

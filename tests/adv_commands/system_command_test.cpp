@@ -267,7 +267,6 @@ TEST_F(SystemCommands, WebAddressesOtherThanHttpAndHttpsAreNeverOpened) {
         "WWW \"http://a b\"\n"
         "WWW \"http://\"\n"
         "WWW \"ftp://example.org\"\n"
-        "WWW 5\n"
         "DONE = 1\n");
     Run(1);
     EXPECT_EQ(Var("DONE"), 1.0);

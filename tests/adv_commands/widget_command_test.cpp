@@ -128,8 +128,7 @@ protected:
 };
 
 TEST_F(WidgetCommands, CalendarCardKeepsTheRecordsTextsAndLeavesOnAnEmptyName) {
-    EXPECT_EQ(CallsOf("CALENDAR 5\n"
-                      "CALENDARTIME \"early.png\", 1, 1\n"
+    EXPECT_EQ(CallsOf("CALENDARTIME \"early.png\", 1, 1\n"
                       "CALENDAR \"cal.png\", 10, 20\n"
                       "CALENDARTIME \"day.png\", 3, 4\n"
                       "CALENDARHIDE\nCALENDARSHOW\n"
