@@ -1,6 +1,7 @@
 // Writes the demo's sounds into a data folder: the music loops of its scenes (Ogg Vorbis: the
 // title, the day town, the night, the museum, the hangar, the ending), a chime sound effect (WAV)
-// and a short voice line of character "a" (Ogg Vorbis).
+// and the spoken lines of Aoi (voice\a_*.ogg) and Minato (voice\m_*.ogg), said by the formant
+// synthesiser (Ogg Vorbis).
 //
 //   vgdemosound <data folder>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "tests/support/audio_encode.cpp"
 #include "tools/democommon/demo_files.h"
+#include "tools/demosound/formant_voice.h"
 
 namespace {
 
@@ -50,26 +52,25 @@ std::vector<uint8_t> Chime() {
     return audiotest::MakeWav(1, kRate, 16, samples);
 }
 
-// Two vowel-like syllables: a buzz with vibrato whose harmonics are weighted by two formants.
-std::vector<uint8_t> Voice() {
-    const double length = 1.2;
-    return audiotest::EncodeVorbis(1, kRate, static_cast<int>(length * kRate), [&](int frame, int) {
-        double t = static_cast<double>(frame) / kRate;
-        double pitch = 190 + 25 * std::sin(kTwoPi * 0.8 * t) + 4 * std::sin(kTwoPi * 5.5 * t);
-        double phase = kTwoPi * (190 * t - 25 / (kTwoPi * 0.8) * std::cos(kTwoPi * 0.8 * t) -
-                                 4 / (kTwoPi * 5.5) * std::cos(kTwoPi * 5.5 * t));
-        bool second = t >= 0.55;
-        double f1 = second ? 450 : 780, f2 = second ? 1900 : 1250;
-        double v = 0;
-        for (int h = 1; h * pitch < 4000; ++h) {
-            double f = h * pitch;
-            double w = 1.0 / (1 + std::pow((f - f1) / 120, 2)) + 0.6 / (1 + std::pow((f - f2) / 160, 2));
-            v += w * std::sin(h * phase) / std::sqrt(h);
-        }
-        double s = second ? t - 0.55 : t;
-        double env = std::sin(3.14159 * std::min(1.0, s / 0.55));
-        return static_cast<float>(0.3 * v * env * env);
-    });
+// A line said by one of the two girls: Aoi high and bright, Minato lower, a little breathier and
+// quicker.
+std::vector<uint8_t> Voice(char who, const std::string& romaji) {
+    formantvoice::Speaker speaker;
+    if (who == 'm') {
+        speaker.pitch = 212;
+        speaker.formantScale = 1.05;
+        speaker.breath = 0.1;
+        speaker.moraSeconds = 0.115;
+    } else {
+        speaker.pitch = 258;
+        speaker.formantScale = 1.14;
+        speaker.breath = 0.05;
+        speaker.moraSeconds = 0.122;
+    }
+    const std::vector<float> samples = formantvoice::Speak(speaker, romaji, kRate);
+    if (samples.empty()) return {};
+    return audiotest::EncodeVorbis(1, kRate, static_cast<int>(samples.size()),
+                                   [&](int frame, int) { return samples[static_cast<size_t>(frame)]; });
 }
 
 bool Write(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -104,6 +105,26 @@ int main(int argc, char** argv) {
     for (const Loop& loop : loops)
         ok = Write(dir + "/bgm/" + loop.file, MusicLoop(loop.notes, loop.step, loop.bass, 8)) && ok;
     ok = Write(dir + "/se/chime.wav", Chime()) && ok;
-    ok = Write(dir + "/voice/a_hello.ogg", Voice()) && ok;
+    // The voiced lines, as the scenario writes them (tools/demo/scenario) and as they are said.
+    const struct {
+        const char* file;
+        const char* romaji;
+    } lines[] = {
+        // こんにちは、風見町！……なんて、だれも聞いてないか。(day1.txt)
+        {"a_hello", "konnichiwa, kazamimachi! ... nante, daremo kiitenaika."},
+        // こんにちは！ここは風見町の広場です。(story.txt)
+        {"a_plaza", "konnichiwa! koko wa kazamimachi no hiroba desu."},
+        // The harbour's evening (backlog.txt).
+        {"a_lighthouse", "minato no toudai ni, akari ga tomotta yo. kyou wa zuibun aruita ne."},
+        {"a_whistle", "fune no kiteki ga kikoeru. yuugata no saigo no bin kana."},
+        {"a_seagull", "shio no kaori ga suru. kamome ga hikuku tonde iru ne."},
+        {"a_umbrella", "sou nanda. sore jaa, kasa wo motte dekakeyou."},
+        // あれは空港跡の練習機だよ。見上げる人、久しぶりに見た。(day1.txt)
+        {"m_plane", "are wa kuukouato no renshuuki da yo. miageru hito, hisashiburi ni mita."},
+        // 見て、アオイ。エンジン、ちゃんと回ったよ！(week.txt, the sixth day)
+        {"m_engine", "mite, aoi. enjin, chanto mawatta yo!"},
+    };
+    for (const auto& line : lines)
+        ok = Write(dir + "/voice/" + line.file + ".ogg", Voice(line.file[0], line.romaji)) && ok;
     return ok ? 0 : 1;
 }
