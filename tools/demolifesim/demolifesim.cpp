@@ -131,14 +131,15 @@ int main(int argc, char** argv) {
     // The shop: a teal room for buying, a wine-red one for the owned items; cards 400 x 160 in
     // the colour of their kind, inside a light rim.
     {
-        // The buying room says what it is and how to leave it. The engine does not draw the shop's
+        // The buying room says what it is and how to leave it; its top right is left free for the
+        // small money panel the scenario shows over it. The engine does not draw the shop's
         // back button (at (544, 495), hidden but for its middle between the card columns), so the
         // room paints its face there, where a click on it leaves; a right click or X leaves too.
         Canvas shop(1280, 720);
         shop.Clear(0xFFB4DCDCu);
         shop.Rect(8, 8, 1264, 704).Colour(0xFF1E5A5Au).Fill();
-        shop.Text(1080, 110, 34, U8(u8"商店街の道具屋"), kLight, vgdemo::Align::Right);
-        shop.Text(1080, 60, 18, U8(u8"祭りの前の品ぞろえ"), 0xFFB4DCDCu, vgdemo::Align::Right);
+        shop.Text(900, 110, 34, U8(u8"商店街の道具屋"), kLight, vgdemo::Align::Right);
+        shop.Text(900, 60, 18, U8(u8"祭りの前の品ぞろえ"), 0xFFB4DCDCu, vgdemo::Align::Right);
         shop.Text(640, 664, 20, U8(u8"札を選んで買う　・　「もどる」・右クリック・X で何も買わずに出る"),
                   kLight, vgdemo::Align::Centre);
         shop.Text(298, 110, 22, "/", kLight, vgdemo::Align::Centre);
