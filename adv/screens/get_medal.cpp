@@ -19,12 +19,14 @@ bool CGetMedal::WouldShow(int medal) {
     return g_Main->globalFlag.GetMedal(medal) == 0;
 }
 
-CGetMedal* CGetMedal::Award(int medal, const std::string& picture, const std::string& caption) {
+CGetMedal* CGetMedal::Award(int medal, const std::string& picture, const std::string& caption,
+                            int captionSize) {
     if (!WouldShow(medal)) return nullptr;
-    return new CGetMedal(medal, picture, caption);
+    return new CGetMedal(medal, picture, caption, captionSize);
 }
 
-CGetMedal::CGetMedal(int medal, const std::string& pictureName, const std::string& captionText) {
+CGetMedal::CGetMedal(int medal, const std::string& pictureName, const std::string& captionText,
+                     int captionSize) {
     kind = kKind;
     SetPriority(kPriority);
     g_Main->globalFlag.SetMedal(medal, 2);
@@ -38,7 +40,7 @@ CGetMedal::CGetMedal(int medal, const std::string& pictureName, const std::strin
     x = std::max(std::min(x, right), static_cast<float>(half));
 
     caption.SetText(captionText);
-    caption.SetFontSize(12);
+    caption.SetFontSize(captionSize >= 1 && captionSize <= 255 ? captionSize : kCaptionSize);
     caption.edgeColor = plat::MakeColor(0, 0, 0);
     caption.edge = 1;
     caption.fontFace = kCaptionFace;

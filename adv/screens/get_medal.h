@@ -23,11 +23,14 @@ public:
     static constexpr int kSpinFrames = 150;  // the spin angle stops growing here
     static constexpr const char* kJingle = "Parts\\gss\\get.wav";
     static constexpr const char* kCaptionFace = "Migu 1M";
+    static constexpr int kCaptionSize = 12;
 
     // Whether a popup for the medal would show: a number 0..99 whose owned flag is 0.
     static bool WouldShow(int medal);
-    // The popup when it shows, else null with nothing marked, loaded or played.
-    static CGetMedal* Award(int medal, const std::string& picture, const std::string& caption);
+    // The popup when it shows, else null with nothing marked, loaded or played. The caption is
+    // `captionSize` pixels high when that is 1..255, else kCaptionSize.
+    static CGetMedal* Award(int medal, const std::string& picture, const std::string& caption,
+                            int captionSize = 0);
 
     void Update() override;
     void Draw() override;
@@ -43,5 +46,5 @@ public:
     uint8_t active = 0;
 
 private:
-    CGetMedal(int medal, const std::string& picture, const std::string& caption);
+    CGetMedal(int medal, const std::string& picture, const std::string& caption, int captionSize);
 };

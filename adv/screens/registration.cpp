@@ -41,8 +41,8 @@ Task* CreateSelect(int x, int y, bool veil, const std::string& basePicture) {
 Task* CreateCommentText(const std::string& text) {
     return new CNikoNikoText(text);
 }
-Task* CreateMedalPopup(int medal, const std::string& picture, const std::string& caption) {
-    return CGetMedal::Award(medal, picture, caption);
+Task* CreateMedalPopup(int medal, const std::string& picture, const std::string& caption, int captionSize) {
+    return CGetMedal::Award(medal, picture, caption, captionSize);
 }
 }  // namespace
 

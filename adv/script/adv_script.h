@@ -353,6 +353,7 @@ public:
     std::string lastVoice;
     std::string GetLastVoiceName() const { return lastVoice; }
     std::array<CMedalDefinition, 100> medals{};
+    int32_t medalCaptionSize = 0;  // the popup's caption size from the layout; 0: the popup's own
     std::array<SpeakerEntry, 128> speakers{};
     int32_t speakerCount = 0;
     uint32_t defaultNameColor = 0xFFFFFF;  // the page colour of speakers without an entry

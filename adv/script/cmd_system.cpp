@@ -317,7 +317,7 @@ StepResult CAdvScript::CmdMedal() {
             const CMedalDefinition& medal = medals[size_t(n)];
             const std::string caption = "「" + medal.title + "」を手に入れました";
             if (g_AdvScreenFactories.createMedalPopup)
-                g_AdvScreenFactories.createMedalPopup(n, medal.file, caption);
+                g_AdvScreenFactories.createMedalPopup(n, medal.file, caption, medalCaptionSize);
             else
                 ReportMissingAdvScreen("CGetMedal");
             break;

@@ -205,6 +205,7 @@ bool CAdvScript::ApplyLayout(const SystemLayout& layout) {
     if (g_GameData) g_GameData->SetSelectOffset(choiceLayout.topX, choiceLayout.topY);
     for (size_t n = 0; n < voiceCharacters.size() && n < layout.voiceCharacters.size(); ++n)
         voiceCharacters[n] = VoiceCharacter{layout.voiceCharacters[n].keyword, layout.voiceCharacters[n].volume};
+    medalCaptionSize = layout.medalCaptionSize;
     for (int n = 0; n < SystemLayout::kMedals; ++n) {
         const AdvMedalLayout& m = layout.medals[size_t(n)];
         CMedalDefinition& d = medals[size_t(n)];

@@ -524,8 +524,10 @@ struct AdvScreenFactories {
     // The medal popup: marks the medal owned in the system save record, plays the jingle and
     // shows the picture with the caption. Null, and nothing shown, played or marked, for a
     // number outside 0..99 or a medal already owned (so a caller tests the entry itself to
-    // tell a missing screen from a medal that shows nothing).
-    Task* (*createMedalPopup)(int medal, const std::string& picture, const std::string& caption) = nullptr;
+    // tell a missing screen from a medal that shows nothing). The caption's size in pixels when
+    // 1..255, else the popup's own (12).
+    Task* (*createMedalPopup)(int medal, const std::string& picture, const std::string& caption,
+                              int captionSize) = nullptr;
 
     // Screen filters (values 0..1 as the commands divide them; strengths are the integers given),
     // the transition (length in frames, border width 0..255, keep flag, rule picture or ""), the

@@ -253,6 +253,7 @@ SystemLayout ReadSystemLayout(const CLayoutDocument& layout) {
         ToLowerSjis(v.keyword);
     }
     const TiXmlElement* holder = layout.Top("medalholder");
+    out.medalCaptionSize = L::IntAttr(holder, "captionsize");
     for (int n = 0; n < SystemLayout::kMedals; ++n) {
         char element[24];
         std::snprintf(element, sizeof element, "medal%02d", n);

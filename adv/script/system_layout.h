@@ -165,6 +165,8 @@ struct SystemLayout {
     AdvChoiceLayout choice;
     std::array<AdvVoiceCharacter, kVoiceCharacters> voiceCharacters;
     std::array<AdvMedalLayout, kMedals> medals;
+    // The medal popup's caption size (`medalholder`'s `captionsize`); 0 when not given.
+    int32_t medalCaptionSize = 0;
     AdvGaugeBase gauge;
 };
 

@@ -71,8 +71,10 @@ struct SystemScreens {
         };
         f.createMedalSystem = []() -> Task* { return new RecordingScreen("medals"); };
         f.createStaffRoll = []() -> Task* { return new RecordingRoll; };
-        f.createMedalPopup = [](int n, const std::string& picture, const std::string& caption) -> Task* {
-            g_systemCalls.push_back("medal " + std::to_string(n) + " " + picture + " " + caption);
+        f.createMedalPopup = [](int n, const std::string& picture, const std::string& caption,
+                                int captionSize) -> Task* {
+            g_systemCalls.push_back("medal " + std::to_string(n) + " " + picture + " " + caption + " " +
+                                    std::to_string(captionSize));
             return nullptr;
         };
     }
@@ -215,11 +217,12 @@ TEST_F(SystemCommands, MedalsShowOnlyDefinedOnesWithTheirCaption) {
     h.engine()->medals[3].defined = 1;
     h.engine()->medals[3].title = "初陣";
     h.engine()->medals[3].file = "medal\\m3.png";
+    h.engine()->medalCaptionSize = 22;
     g_GlobalFlag->SetMedal(10, 1);
     g_GlobalFlag->SetMedal(11, 2);
     Run(1);
     EXPECT_EQ(Var("DONE"), 1.0);
-    EXPECT_EQ(g_systemCalls, (std::vector<std::string>{"medal 3 medal\\m3.png 「初陣」を手に入れました"}));
+    EXPECT_EQ(g_systemCalls, (std::vector<std::string>{"medal 3 medal\\m3.png 「初陣」を手に入れました 22"}));
     EXPECT_EQ(Var("N"), 2.0);
     EXPECT_EQ(h.engine()->medalCounter, 1);
     EXPECT_TRUE(h.Boxes().empty());

@@ -1,6 +1,6 @@
 // The medal popup: who gets one (range, owned flag), the flag and the jingle, the fall and the
 // fade frame by frame, the stars and their places, the spin drawn mirrored, and the place kept
-// inside a screen narrower than the one the popup was made for.
+// inside a screen narrower than the one the popup was made for, and the caption's size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,8 +42,9 @@ protected:
                 [](int x, int) { return 0xFF000000u | (x < kPictureW / 2 ? kLeftColour : kRightColour); });
         Wav(CGetMedal::kJingle);
     }
-    CGetMedal* Award(int n) {
-        return dynamic_cast<CGetMedal*>(g_AdvScreenFactories.createMedalPopup(n, "medal\\m.png", "caption"));
+    CGetMedal* Award(int n, int captionSize = 0) {
+        return dynamic_cast<CGetMedal*>(
+            g_AdvScreenFactories.createMedalPopup(n, "medal\\m.png", "caption", captionSize));
     }
 };
 
@@ -148,7 +149,7 @@ TEST_F(MedalPopupTest, MissingPictureStillShedsStarsAtThePopupsPlace) {
     CRand expected;
     expected.Seed(7);
     auto* popup =
-        dynamic_cast<CGetMedal*>(g_AdvScreenFactories.createMedalPopup(30, "medal\\none.png", "caption"));
+        dynamic_cast<CGetMedal*>(g_AdvScreenFactories.createMedalPopup(30, "medal\\none.png", "caption", 0));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(h.main().globalFlag.GetMedal(30), 2);
     EXPECT_TRUE(Heard(popup->jingle));
@@ -207,6 +208,39 @@ TEST_F(MedalPopupTest, SpinDrawsThePictureNarrowedAndMirrored) {
         EXPECT_EQ(Pixel(int(cx + half + 3), row), 0u) << c.frame << " narrowed";
     }
     delete popup;
+}
+
+// The caption stands under the picture at the size the layout gives (1 to 255 pixels), else at the
+// popup's own 12: its ink is about as tall as the size, a 22-pixel caption well taller than the
+// 12-pixel one.
+TEST_F(MedalPopupTest, CaptionTakesTheLayoutsSize) {
+    const struct { int given, size; } cases[] = {{0, 12}, {22, 22}, {300, 12}, {-4, 12}};
+    int medal = 40;
+    int inkOf12 = 0, inkOf22 = 0;
+    for (const auto& c : cases) {
+        CGetMedal* popup = Award(medal++, c.given);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->caption.fontSize, c.size) << c.given;
+        popup->y = 100.0f;
+        popup->frameCounter = 150;  // the spin at rest, the picture facing
+        ClearScreen(0x000000);
+        popup->Draw();
+        int top = -1, bottom = -1;
+        for (int y = 100 + kPictureH; y < 100 + kPictureH + 60; ++y)
+            for (int x = 0; x < vgtest::AdvHarness::kWidth; ++x)
+                if ((Pixel(x, y) & 0xFF) > 0x80) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+        ASSERT_GE(top, 0) << c.given << ": no caption";
+        const int ink = bottom - top + 1;
+        EXPECT_GE(ink, c.size / 2) << c.given;
+        EXPECT_LE(ink, c.size + 4) << c.given;
+        (c.size == 22 ? inkOf22 : inkOf12) = ink;
+        delete popup;
+    }
+    EXPECT_GT(inkOf22, inkOf12 + 5);
 }
 
 }  // namespace
