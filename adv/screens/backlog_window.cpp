@@ -52,6 +52,17 @@ bool CBacklogWindow::VoiceButtonRect(int row, int& x, int& y, int& width, int& h
     return true;
 }
 
+bool CBacklogWindow::CloseButtonRect(int& x, int& y, int& width, int& height) const {
+    // A sprite that holds no picture reports one pixel: no picture, no button.
+    if (closeSprite.kind != CSprite::kImage) return false;
+    width = closeSprite.GetWidth();
+    height = closeSprite.GetHeight();
+    if (width <= 0 || height <= 0) return false;
+    x = int(drawnX) + closeX;
+    y = int(drawnY) + closeY;
+    return true;
+}
+
 void CBacklogWindow::FitSlider() {
     slider.trackX = sliderX;
     slider.drawX = sliderX;
@@ -121,6 +132,8 @@ void CBacklogWindow::Open() {
     openSound.Play(false, 0);
     drawnX = g_Main ? float(g_Main->screenWidth) : 0.0f;
     drawnY = float(windowY);
+    closeLit = false;
+    closeFocus.Hide();
     // The knob at the bottom of its track: the newest lines.
     FitSlider();
     slider.MoveToLast();
@@ -174,19 +187,45 @@ void CBacklogWindow::Update() {
         const int mx = input.mouseX, my = input.mouseY;
         if (mx <= x || mx >= x + width || my <= y || my >= y + height) continue;
         g_Main->mouseCursor.mode = CMouseCursor::kHand;
-        if (input.IsPushedDecide()) {
+        // The pointer's click; a key's decide belongs to the close button's focus.
+        if (input.IsPushedDecide() && !input.keysInUse) {
             PlayVoiceFile(records_[size_t(firstVisibleLine + k)].voice, 1.0f);
             PlayAdvSystemSound("click");
         }
     }
 
+    if (phase == 0 && UpdateCloseButton(input)) {
+        Close();
+        return;
+    }
     if (phase == 0 && input.IsPushedCancel()) Close();
+}
+
+bool CBacklogWindow::UpdateCloseButton(const CInput& input) {
+    int x = 0, y = 0, width = 0, height = 0;
+    closeLit = false;
+    if (!CloseButtonRect(x, y, width, height)) return false;
+    const CKeyFocus::Step step = closeFocus.Track(input);
+    if (step != CKeyFocus::kMouse) {
+        closeLit = true;
+        return step == CKeyFocus::kKeys && input.IsPushedDecide();
+    }
+    const int mx = input.mouseX, my = input.mouseY;
+    if (mx <= x || mx >= x + width || my <= y || my >= y + height) return false;
+    closeLit = true;
+    g_Main->mouseCursor.mode = CMouseCursor::kHand;
+    return input.IsPushedDecide();
 }
 
 void CBacklogWindow::Draw() {
     if (!shown) return;
     baseSprite.DrawAt(0, drawnX, drawnY, baseAlpha, 1.0f, 1.0f, 0.0f, 0);
     slider.Draw(int(drawnX), int(drawnY));
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    if (CloseButtonRect(cx, cy, cw, ch)) {
+        CSprite& look = closeLit && closeOverSprite.kind == CSprite::kImage ? closeOverSprite : closeSprite;
+        look.DrawAt(0, float(cx), float(cy), 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    }
     const int rows = VisibleRows();
     for (int k = 0; k < rows; ++k) {
         const int index = firstVisibleLine + k;
@@ -203,6 +242,16 @@ void CBacklogWindow::SetLayout(const AdvBacklogLayout& layout) {
     windowX = layout.x;
     windowY = layout.y;
     baseAlpha = float(std::clamp(layout.alpha, 0, 100)) * 0.01f;
+    closeSprite.ReleaseAll();
+    closeOverSprite.ReleaseAll();
+    if (layout.close.present) {
+        closeX = layout.close.x;
+        closeY = layout.close.y;
+        if (!layout.close.normal.empty())
+            closeSprite.Load(false, false, true, false, layout.close.normal.c_str());
+        if (!layout.close.over.empty())
+            closeOverSprite.Load(false, false, true, false, layout.close.over.c_str());
+    }
     if (!layout.hasFont) return;
     textX = layout.textX;
     textY = layout.textY;

@@ -2,6 +2,7 @@
 // fixed store of records (voice file name + one display line), the oldest dropped when full. The
 // window slides in from the right when opened and hides the message window meanwhile; a scroll
 // bar chooses the first line shown and a button in front of every line with a voice plays it again.
+// A layout may give it a close button, which the pointer, or the keys' focus, lights.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "adv/script/screen_seams.h"
+#include "core/input/input.h"
 #include "core/task/task.h"
 #include "media/button/vslider.h"
 #include "media/sound/sound.h"
@@ -60,6 +62,11 @@ public:
     // The voice button of a visible row on the screen: false when the row shows no line with a
     // voice (or no button picture is loaded).
     bool VoiceButtonRect(int row, int& x, int& y, int& width, int& height) const;
+    // The close button on the screen: false when the layout gives none (or its picture is not
+    // loaded). Lit while the pointer is on it, or, when the player is on the keys or a pad, from
+    // the first press on (the keys' focus, whose first press acts on nothing). A click on it, or
+    // decide from the keys while it is lit, closes the backlog as cancel does.
+    bool CloseButtonRect(int& x, int& y, int& width, int& height) const;
     const Record& RecordAt(int index) const { return records_[size_t(index)]; }
 
     int32_t lineCount = 0;
@@ -75,12 +82,18 @@ public:
     float baseAlpha = 1.0f;  // the layout's alpha in percent, as 0..1
     CSprite baseSprite;
     CSprite voiceSprite;
+    CSprite closeSprite, closeOverSprite;
+    int32_t closeX = 0, closeY = 0;  // relative to the window
+    bool closeLit = false;
+    CKeyFocus closeFocus;
     CText renderer;
     CSound openSound, closeSound;
     CvSlider slider;
 
 private:
     void DropOldest();
+    // Lights the close button and tells whether it was chosen this frame.
+    bool UpdateCloseButton(const CInput& input);
     // The scroll bar's track and range from the rectangle and the line count.
     void FitSlider();
     struct FreeRecords {

@@ -160,7 +160,8 @@ public:
     virtual void AddLine(const std::string& text, const std::string& voicePath) = 0;
     virtual void Open() = 0;
     virtual bool IsOpen() const = 0;  // shown and not closing
-    // The loader's window place and alpha and, when the layout has it, the text font.
+    // The loader's window place and alpha, the close button when the layout has one and, when
+    // the layout has it, the text font.
     virtual void SetLayout(const AdvBacklogLayout& layout) = 0;
     virtual void SetBaseImage(const std::string& file) = 0;
     virtual void SetVoiceSwitchImages(const std::string& normal, const std::string& over) = 0;

@@ -137,6 +137,13 @@ void ReadBacklog(const CLayoutDocument& layout, SystemLayout& out) {
         out.sliderWidth = L::IntAttr(slider, "width");
         out.sliderHeight = L::IntAttr(slider, "height");
     }
+    if (const TiXmlElement* close = L::Child(L::Child(window, "button"), "close")) {
+        b.close.present = true;
+        b.close.x = L::IntAttr(close, "x");
+        b.close.y = L::IntAttr(close, "y");
+        b.close.normal = Text(close, "normal");
+        b.close.over = Text(close, "over");
+    }
     if (const TiXmlElement* voice = L::Child(L::Child(window, "button"), "voiceswitch")) {
         out.hasVoiceSwitch = true;
         out.voiceSwitchOver = Text(voice, "over");

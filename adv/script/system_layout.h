@@ -32,7 +32,14 @@ struct AdvTextFontLayout {
     uint32_t edgeColor = 0, shadowColor = 0;
 };
 
-// The backlog window (`backlogwindow` and its `font`).
+// One button picture set of the layout; `present` is false when its element is absent.
+struct AdvLayoutButton {
+    bool present = false;
+    int32_t x = 0, y = 0;
+    std::string normal, over, on;
+};
+
+// The backlog window (`backlogwindow`, its `font` and its close button).
 struct AdvBacklogLayout {
     int32_t x = 0, y = 0, alpha = 100;  // alpha of the base picture in percent
     bool hasFont = false;
@@ -40,13 +47,7 @@ struct AdvBacklogLayout {
     uint32_t color = 0;
     bool hasEdge = false, hasShadow = false;
     uint32_t edgeColor = 0, shadowColor = 0;
-};
-
-// One button picture set of the layout; `present` is false when its element is absent.
-struct AdvLayoutButton {
-    bool present = false;
-    int32_t x = 0, y = 0;
-    std::string normal, over, on;
+    AdvLayoutButton close;  // `button`/`close`: x, y relative to the window, normal, over
 };
 
 // The message window's button row, in this order.

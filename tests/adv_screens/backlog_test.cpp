@@ -1,7 +1,8 @@
 // The backlog's line store: wrapping by bytes without splitting a two-byte character, the voice
 // name on a message's first line, bounds against layouts and names too large for a record, the
 // oldest line dropped when full; the open-close cycle with the message window and its sounds; the
-// scroll bar choosing the first line; the voice buttons replaying a line's voice.
+// scroll bar choosing the first line; the voice buttons replaying a line's voice; the layout's
+// close button, by the mouse, the keys and a pad.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -377,6 +378,95 @@ TEST_F(Backlog, VoiceButtonReplaysItsLine) {
     b.Draw();
     EXPECT_EQ(Pixel(x + 8, y + 6), 0x20C0C0u);
     EXPECT_EQ(Pixel(x + 8, y + 6 + 23), 0u);
+}
+
+// The layout's close button, at (500, 20) on a window at the screen's top: the pointer on it lights
+// it (its over picture) and a click there closes; from the keys or a pad the first press lights
+// it and acts on nothing, and the next decide closes; a backlog opened while the player is on the
+// keys lights it from the start. Without the button a key's decide does nothing.
+TEST_F(Backlog, CloseButtonClosesByMouseKeysAndPad) {
+    CBacklogWindow& b = Make();
+    Solid("log\\close.png", 60, 24, 0xFF3050A0u);
+    Solid("log\\close_over.png", 60, 24, 0xFFE0C040u);
+    AdvBacklogLayout layout;
+    layout.close = {true, 500, 20, "log\\close.png", "log\\close_over.png", ""};
+    b.SetLayout(layout);
+    b.AddLine("a", "");
+    const auto drawn = [&] {
+        ClearScreen(0x000000);
+        b.Draw();
+        return Pixel(530, 32);
+    };
+    const auto tap = [this](const std::function<void(bool)>& hold) {
+        hold(true);
+        h.RunFrames(1);
+        hold(false);
+        h.RunFrames(1);
+    };
+    struct Way {
+        const char* name;
+        std::function<void(bool)> move, decide;
+    };
+    plat::test::SetPadConnected(true);
+    const Way ways[] = {
+        {"keys", [](bool on) { plat::test::SetKey(plat::key::Down, on); },
+         [](bool on) { plat::test::SetKey(plat::key::Z, on); }},
+        {"pad", [](bool on) { plat::test::SetPadDirections(on ? plat::pad::Down : 0); },
+         [](bool on) { plat::test::SetPadButton(1, on); }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        plat::test::SetMouse(100, 200, plat::MouseLeft);  // the player on the mouse
+        h.RunFrames(1);
+        plat::test::SetMouse(100, 200, 0);
+        b.Open();
+        h.RunFrames(30);
+        EXPECT_EQ(drawn(), 0x3050A0u) << "no focus before a key";
+        tap(w.decide);  // the first press: the focus shows, nothing closes
+        EXPECT_EQ(b.phase, 0);
+        EXPECT_EQ(drawn(), 0xE0C040u) << "lit by the keys' focus";
+        tap(w.move);
+        EXPECT_EQ(b.phase, 0) << "up and down scroll";
+        tap(w.decide);
+        EXPECT_EQ(b.phase, 1) << "closed";
+        EXPECT_EQ(h.main().modal, 0);
+        h.RunFrames(30);
+    }
+
+    plat::test::SetMouse(100, 200, plat::MouseLeft);  // back on the mouse
+    h.RunFrames(1);
+    plat::test::SetMouse(100, 200, 0);
+    b.Open();
+    h.RunFrames(30);
+    EXPECT_EQ(drawn(), 0x3050A0u) << "the pointer elsewhere";
+    plat::test::SetMouse(530, 32, 0);
+    h.RunFrames(1);
+    EXPECT_EQ(drawn(), 0xE0C040u) << "the pointer on it";
+    EXPECT_EQ(h.main().mouseCursor.mode, CMouseCursor::kHand);
+    EXPECT_EQ(b.phase, 0);
+    plat::test::SetMouse(530, 32, plat::MouseLeft);
+    h.RunFrames(1);
+    plat::test::SetMouse(530, 32, 0);
+    EXPECT_EQ(b.phase, 1) << "clicked";
+    h.RunFrames(30);
+
+    // Opened while the player is on the keys: lit from the start, and the first decide closes.
+    tap(ways[0].move);
+    b.Open();
+    h.RunFrames(30);
+    EXPECT_EQ(drawn(), 0xE0C040u);
+    tap(ways[0].decide);
+    EXPECT_EQ(b.phase, 1);
+    h.RunFrames(30);
+
+    // No button in the layout: a key's decide leaves the backlog open.
+    b.SetLayout(AdvBacklogLayout{});
+    b.Open();
+    h.RunFrames(30);
+    for (int i = 0; i < 2; ++i) tap(ways[0].decide);
+    EXPECT_EQ(b.phase, 0);
+    tap([](bool on) { plat::test::SetKey(plat::key::X, on); });
+    EXPECT_EQ(b.phase, 1) << "cancel still closes";
 }
 
 }  // namespace

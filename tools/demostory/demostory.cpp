@@ -1,7 +1,7 @@
 // Writes the pictures of the demo's story pages: the message window's frame (dark enough for white
 // text over the brightest scene), the name plate, the page prompt, the skip, auto and backlog
 // buttons (each with its word, in two looks) with their lit marks, the backlog's base (titled,
-// saying how it closes) and its voice button.
+// saying how it closes), its close button (in two looks) and its voice button.
 //
 //   vgdemostory <data folder>
 #include <cairo.h>
@@ -68,10 +68,15 @@ int main(int argc, char** argv) {
         base.Rect(4, 4, 1272, 712).Colour(0xE0080818u).Fill();
         cairo_set_operator(base.Cr(), CAIRO_OPERATOR_OVER);
         base.Text(120, 52, 24, U8(u8"これまでの会話"), 0xFFC0D0F0u);
-        base.Text(640, 688, 20, U8(u8"右クリックか X で閉じる　／　左の印で声をもう一度"), 0xFFA0B0D0u,
-                  vgdemo::Align::Centre);
+        base.Text(640, 688, 20, U8(u8"「とじる」・右クリック・X で閉じる　／　左の印で声をもう一度"),
+                  0xFFA0B0D0u, vgdemo::Align::Centre);
         ok = ok && Save(dir + "backlog.png", base.Png());
     }
+    // Its close button, top right above the scroll bar (system.xml places it at (1100, 24)).
+    ok =
+        ok && Save(dir + "log_close.png", vgdemo::LabelButton(112, 36, U8(u8"とじる"), vgdemo::RestLook(18)));
+    ok = ok && Save(dir + "log_close_over.png",
+                    vgdemo::LabelButton(112, 36, U8(u8"とじる"), vgdemo::PointedLook(18)));
     ok = ok && Save(dir + "voice.png", Speaker());
     if (!ok) {
         std::fprintf(stderr, "vgdemostory: cannot write the pictures under %s\n", dir.c_str());
