@@ -971,6 +971,54 @@ INSTANTIATE_TEST_SUITE_P(
         WeekCase{"MouseHangar", Device::kMouse, Plan::kHangar, 1420, 1800, 120, 1400, 2300, 3300}),
     [](const ::testing::TestParamInfo<WeekCase>& info) { return std::string(info.param.name); });
 
+// A loss in the sky, played from the eve of the festival (FINALE) in auto mode (F4): the mouse
+// chooses to fly with Minato and the blue ribbon, and nothing is pressed in the shooting stages,
+// so the first is passed by and the guardian of the second shoots the plane down. The game over
+// stands inside the stage's frame; the story comes back under the evening sky with Minato's line
+// of the plane pushed back, the plane lands early in its own ending and Minato promises the next
+// summer, the staff roll runs and the title comes back. No box on the way.
+TEST(GameProcess, DemoLossInTheSkyLandsThePlaneAndEndsOnTheGround) {
+    const int gameOver = 8930, back = 9250, title = 11250;
+    std::string input = "@pump 60 key F4 down\n@pump 62 key F4 up\n";
+    const auto click = [&](int at, int x, int y) {
+        const std::string where = " mouse " + std::to_string(x) + " " + std::to_string(y);
+        input += "@pump " + std::to_string(at - 5) + where + "\n@pump " + std::to_string(at) + where +
+                 " left\n@pump " + std::to_string(at + 2) + where + "\n";
+    };
+    click(1850, 640, 270);  // ミナトと空を飛ぶ
+    click(3000, 640, 271);  // the blue ribbon
+    // Auto mode ends with the shooting episode: the pages after it are clicked on.
+    for (int at = 9400; at < 11000; at += 30) click(at, 200, 300);
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"), input);
+    const std::vector<int> at = {gameOver, back, title};
+    RunResult r = game.Run({"VG_START_LABEL=FINALE", "VG_MAX_FRAMES=" + std::to_string(title + 1),
+                            "VG_INPUT=" + game.path("input.txt"), "VG_DUMP_FRAMES=" + FrameList(at),
+                            "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR :"), std::string::npos) << r.err;
+    const std::vector<plat::gfx::DecodedImage> f = DumpsInOrder(game.path("dumps"), at);
+    ASSERT_EQ(f.size(), at.size());
+    const auto data = [](const std::string& name, int x, int y) { return DemoDataPixel(name, x, y); };
+    EXPECT_EQ(Rgb(f[0], 20, 20), data("demo/shooting/frame.png", 20, 20)) << "the stage's frame";
+    EXPECT_EQ(Rgb(f[1], 60, 60), data("demo/bg/sky.png", 60, 60)) << "the evening sky";
+    EXPECT_EQ(Rgb(f[2], 100, 40), data("demo/title/title.png", 100, 40)) << "the title";
+    const struct {
+        const char* line;
+        bool said;
+    } said[] = {
+        {"だめ、風に押し戻される……！", true},  // back from the stage
+        {"やった、雲を抜けた！", false},
+        {"ツバメ号は町の上を半分だけ回って、", true},  // the ending
+        {"眼下に、祭りの灯りが広がっていた。", false},
+        {"来年の夏こそ、雲の上まで。", true},
+        {"来年の夏も、後ろの席は", false},
+        {"ADDSTAFFROLLSPACER 40", true},
+    };
+    for (const auto& s : said) EXPECT_EQ(RanLine(game.work(), game.userFolder(), s.line), s.said) << s.line;
+}
+
 }  // namespace
 
 // The guide's example game (docs/example, tools/demo/make_example_game.py) starts with no box:
