@@ -2,9 +2,10 @@
 # Renders a contact sheet of the demo's story, headless, from the real game: the title, the first
 # day's square and month calendar, the week (the plan, the museum, the park, the shop, the town map,
 # the hangar), the festival's eve with its choice, the ribbons, the museum's ending with its medal,
-# the staff roll, the sky's ending, the extras' scene list and medal card, and the load screen's
-# last page with the autosave. Each run plays scripted input from its own user folder (the extras
-# and the load screen reuse the week's) and dumps the frames; vgcontactsheet lays them out.
+# the staff roll, the sky's ending, a loss in the sky (its game over and the early landing), the
+# backlog with its close button, the extras' scene list and medal card, and the load screen's last
+# page with the autosave. Each run plays scripted input from its own user folder (the extras and the
+# load screen reuse the week's) and dumps the frames; vgcontactsheet lays them out.
 #
 #   bash tools/story-contact-sheet.sh [build dir] [out.png]  (defaults: build, docs/screens/story-contact-sheet.png)
 set -euo pipefail
@@ -55,11 +56,36 @@ for c in 1244 1544; do key "$in" $c Down; key "$in" $((c + 30)) Down; key "$in" 
 sort -t' ' -k2,2n -s "$in" -o "$in"
 run week week 2960 120,480,600,735,860,1010,1225,1530,2060,2250,2950 "$in" SEVENDAYS
 
+# The shop held open: the same presses up to it, then none, so that the small money panel over it
+# has slid in.
+awk '$2 < 720' "$in" > "$work/shop.txt"
+run shop shop 800 800 "$work/shop.txt" SEVENDAYS
+
 # 4. The sky's ending, from its label: a page every 30 frames.
 in=$work/sky.txt
 : > "$in"
 for ((p = 100; p < 400; p += 30)); do key "$in" $p Z; done
 run sky sky 330 330 "$in" ENDING
+
+# A loss in the sky, from the eve in auto mode (F4): fly with Minato, the blue ribbon, nothing
+# pressed in the stages until the guardian shoots the plane down; then a page every 60 frames to
+# the early landing.
+in=$work/lost.txt
+: > "$in"
+key "$in" 60 F4
+click "$in" 1850 640 270
+click "$in" 3000 640 271
+for ((p = 9400; p < 9700; p += 60)); do click "$in" $p 200 300; done
+run lost lost 9680 8930,9680 "$in" FINALE
+
+# The harbour's evening: seven pages, the backlog opened by the window's log button, the pointer
+# on its close button.
+in=$work/backlog.txt
+: > "$in"
+for ((p = 70; p < 350; p += 40)); do click "$in" $p 900 380; done
+click "$in" 365 880 684
+echo "@pump 430 mouse 1156 42" >> "$in"
+run backlog backlog 440 440 "$in" BACKLOG
 
 # 5. The extras after the week: the scene list; the medals and the second medal's card.
 in=$work/scenes.txt
@@ -84,9 +110,10 @@ mkdir -p "$(dirname "$out")"
 "$build/tools/vgcontactsheet" "$out" 4 400 \
     "Title=$(f title 120)" "Day 1, the square=$(f day1 560)" "Day 1, the calendar=$(f day1 850)" \
     "The week's plan=$(f week 120)" "Day 2, the museum=$(f week 480)" "Day 3, the park=$(f week 600)" \
-    "Day 4, the shop=$(f week 735)" "Day 5, the town map=$(f week 860)" "Day 6, the hangar=$(f week 1010)" \
+    "Day 4, the shop=$(f shop 800)" "Day 5, the town map=$(f week 860)" "Day 6, the hangar=$(f week 1010)" \
     "The eve's choice=$(f week 1225)" "The festival's ribbons=$(f week 1530)" \
     "The museum's ending=$(f week 2060)" "The second medal=$(f week 2250)" "Staff roll=$(f week 2950)" \
-    "The sky's ending=$(f sky 330)" "Extras, scenes=$(f scenes 98)" "Extras, medals=$(f medals 98)" \
+    "The sky's ending=$(f sky 330)" "Lost in the sky=$(f lost 8930)" "Landed early=$(f lost 9680)" \
+    "The backlog=$(f backlog 440)" "Extras, scenes=$(f scenes 98)" "Extras, medals=$(f medals 98)" \
     "A medal's card=$(f medals 160)" "Load, the autosave=$(f load 600)"
 echo "contact sheet: $out"
