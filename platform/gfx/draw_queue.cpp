@@ -29,10 +29,11 @@ namespace plat::gfx {
 namespace {
 
 // Below this many target pixels (blended ones, or what costs as much) a queue is replayed on the
-// calling thread alone, at its end: about 100 microseconds of one thread's drawing, which waking the
-// workers (tens of microseconds each on a virtual machine, more on a loaded one) and handing them
-// the target's rows from this thread's caches would cost more than it saves.
-constexpr int64_t kThreadedPixels = 256 * 1024;
+// calling thread alone, at its end: about 20 microseconds of one thread's drawing, which waking the
+// workers (tens of microseconds each on a virtual machine, more on a loaded one) would cost more than
+// it saves. A higher mark (256K) drew a page of text's larger queues on the workers with nothing left
+// for the calling thread's own queues, and the page took twice its one-thread time.
+constexpr int64_t kThreadedPixels = 48 * 1024;
 // While the workers replay, the recording hands draws over this many at a time (or sooner, once
 // they cover this many pixels): each hand-over is a write the replaying threads all read, and the
 // commands written next to the ones being read would share their cache lines.
