@@ -31,8 +31,8 @@ namespace {
 // Below this many target pixels (blended ones, or what costs as much) a queue is replayed on the
 // calling thread alone, at its end: about 20 microseconds of one thread's drawing, which waking the
 // workers (tens of microseconds each on a virtual machine, more on a loaded one) would cost more than
-// it saves. A higher mark (256K) drew a page of text's larger queues on the workers with nothing left
-// for the calling thread's own queues, and the page took twice its one-thread time.
+// it saves. With a higher mark (256K) a page of 400 characters took longer on four threads than on
+// one, for reasons not yet known.
 constexpr int64_t kThreadedPixels = 48 * 1024;
 // While the workers replay, the recording hands draws over this many at a time (or sooner, once
 // they cover this many pixels): each hand-over is a write the replaying threads all read, and the
