@@ -9,6 +9,7 @@
 #include "core/app/cmain.h"
 #include "core/base/messages.h"
 #include "core/file/file_preload.h"
+#include "core/input/p_key.h"
 #include "core/lua/lua_host.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
@@ -106,6 +107,7 @@ int StageStream(int n) {
 
 CStage::CStage(int n, bool playBack) : number(n), replay(playBack ? 1 : 0) {
     kind = kTaskKind;
+    pPressesSeen = PKeyPresses();
     SetPriority(kPriority);
     CShootingWorld* world = g_ShootingWorld;
     if (g_Main) {
@@ -241,7 +243,9 @@ void CStage::Update() {
     // A press of P while the game cannot pause yet is held until it can (a game over drops it): a
     // bomb's time stop, a fade, a banner or a line of the stage's own message box pause at once,
     // a scene of the story's scenario once it has ended.
-    const bool pPressed = m.input.keys[plat::key::P] && !m.input.prevKeys[plat::key::P];
+    // A press while the stage's updates were skipped (a hit stop) counts as well.
+    const bool pPressed = PKeyPresses() != pPressesSeen;
+    pPressesSeen = PKeyPresses();
     if (pPressed && m.modal) {
         m.modal = m.screenHeld = 0;
         m.input.CurrentStream().disabled = true;

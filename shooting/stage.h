@@ -59,6 +59,7 @@ public:
     int32_t hiddenPosition = 0;
     // P was pressed while the game could not pause yet: the menu comes at the first frame it can.
     uint8_t pauseRequested = 0;
+    uint32_t pPressesSeen = 0;  // the count of P presses at the last update
     std::unique_ptr<CGameData> snapshot;
 
 private:

@@ -54,7 +54,8 @@ void CMain::Frame(bool full) {
     input.Update();
 
     if (full) {
-        if (hitStop > 0) {
+        // A hit stop holds while the game is paused, as a time stop does: the pause menu updates.
+        if (hitStop > 0 && !modal) {
             --hitStop;
         } else {
             UpdateAllTasks();

@@ -1,4 +1,5 @@
 #include "core/input/input.h"
+#include "core/input/p_key.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,6 +7,8 @@
 #include "platform/plat.h"
 
 namespace {
+
+uint32_t g_PKeyPresses = 0;
 
 ShootingActiveQuery g_shootingActive = nullptr;
 
@@ -78,6 +81,7 @@ void CInput::Update() {
         repeatCounter = 0;
     }
     // 13: key states.
+    if (now[plat::key::P] && !keys[plat::key::P]) ++g_PKeyPresses;
     std::copy(std::begin(keys), std::end(keys), std::begin(prevKeys));
     std::copy(std::begin(now), std::end(now), std::begin(keys));
     // 14: mouse in game-screen pixels.
@@ -155,4 +159,8 @@ void CMouseCursor::ApplyShape() {
 
 void CInput::ResetReplays() {
     for (CReplay& r : replays) r.Reset();
+}
+
+uint32_t PKeyPresses() {
+    return g_PKeyPresses;
 }

@@ -204,7 +204,7 @@ TEST_F(StageTask, ConstructionFadesInRecordsTheStartValuesAndSnapshotsTheRecord)
 // P pauses whatever else goes on: during the stage's fade-in (which then holds, as a time stop and
 // a shake do), a bomb's time stop or a scene of the stage's own. While the story's scenario runs a
 // scene the press is held and the menu comes once it has ended; a game over drops it. A menu that
-// goes away unanswered comes back.
+// goes away unanswered comes back. A press made inside a hit stop is not lost.
 TEST_F(StageTask, PPausesAtTheFirstFrameTheGameMayAndTheMenuStaysUntilAnswered) {
     ASSERT_TRUE(Run("f = 0 function Stage1() while true do f = f + 1 coroutine.yield() end end"));
     ASSERT_EQ(M().interpreterEnabled, 0) << "the stage's own world, no scenario";
@@ -266,6 +266,20 @@ TEST_F(StageTask, PPausesAtTheFirstFrameTheGameMayAndTheMenuStaysUntilAnswered) 
     h.RunFrames(5);
     EXPECT_EQ(M().modal, 0);
     EXPECT_EQ(Dialog(), nullptr);
+
+    // A tap made and let go inside a hit stop (a death's, in which nothing updates) pauses once
+    // the game goes on, and so does the P that answers the menu.
+    M().hitStop = 20;
+    Tap(plat::key::P);
+    h.RunFrames(5);
+    EXPECT_EQ(M().modal, 0);
+    h.RunFrames(20);
+    EXPECT_EQ(M().modal, 1);
+    EXPECT_NE(Dialog(), nullptr);
+    M().hitStop = 20;
+    Tap(plat::key::P);
+    h.RunFrames(20);
+    EXPECT_EQ(M().modal, 0);
 }
 
 // Pausing stops the coroutine and the stream; P again closes the menu and goes on.

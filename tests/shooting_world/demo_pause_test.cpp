@@ -1,12 +1,12 @@
 // The demo's stages paused by P at each moment a player may press it in: during the bomb's time
 // stop, during the bomb's damage stage that follows it (the screen quaking), in the stage's
-// fade-in, under the warning banner and while the navigator's line stands in the stage's message
-// box. Each time the pause menu is up within a few frames, nothing of the game moves behind it
-// for longer than the menu once took to close by itself (the points just scored among it), the
-// menu stays until P answers it, and the stage's recording (which holds no pause) plays back with
-// the state of every frame of play: the P that paused is no press that reads the navigator's line.
-// The stages run in the demo's own data and scripts, with the real player, bomb and frame loop;
-// the story hands over to the shooting game as a player sees it.
+// fade-in, in a graze's hit stop, under the warning banner and while the navigator's line stands
+// in the stage's message box. Each time the pause menu is up within a few frames, nothing of the
+// game moves behind it for longer than the menu once took to close by itself (the points just
+// scored among it), the menu stays until P answers it, and the stage's recording (which holds no
+// pause) plays back with the state of every frame of play: the P that paused is no press that
+// reads the navigator's line. The stages run in the demo's own data and scripts, with the real
+// player, bomb and frame loop; the story hands over to the shooting game as a player sees it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -119,6 +119,8 @@ const Moment kMoments[] = {
     {"the bomb's damage stage, the screen quaking", 1, true,
      [](const CMain& m) { return Exists<tolvimar::CBomb1B>() && m.shakeFrames > 0; }, 30},
     {"the stage's fade-in", 1, false, [](const CMain& m) { return m.fadeValue < -0.5f; }, 5},
+    // A graze's hit stop, in which nothing updates: the tap is over before the game goes on.
+    {"a hit stop", 1, false, [](const CMain& m) { return m.hitStop == 1; }, 1},
     {"the warning banner", 2, false, [](const CMain&) { return Exists<tolvimar::CWarning>(); }, 40},
     {"the navigator's line", 2, false, [](const CMain&) { return Exists<tolvimar::CMessageText>(); }, 20},
 };
