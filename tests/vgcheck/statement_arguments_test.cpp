@@ -33,7 +33,7 @@ bool SaysArgumentsAt(const std::vector<std::string>& boxes, const std::string& l
     return false;
 }
 
-std::string Listed(const std::vector<std::string>& boxes) {
+std::string BoxesListed(const std::vector<std::string>& boxes) {
     std::string s;
     for (const std::string& box : boxes) s += plat::SjisToUtf8(box) + "\n";
     return s;
@@ -108,20 +108,20 @@ TEST(StatementArguments, AnArgumentLeftOverGivesABoxWithTheLineForEveryForm) {
         for (const auto& [word, text] : written)
             if (word == keyword) line = text, own = true;
         const std::vector<std::string> plain = RunScenario("X = 1\n" + line + "\nY = 1\n");
-        EXPECT_FALSE(SaysArgumentsAt(plain, "2")) << line << "\n" << Listed(plain);
+        EXPECT_FALSE(SaysArgumentsAt(plain, "2")) << line << "\n" << BoxesListed(plain);
         // Every argument the form allows is read too.
         // (A form "none / ..." gives the arguments of other keywords of its row.)
         if (!own && rule.max > rule.min && std::string(form.form).rfind("none", 0) != 0) {
             const std::string full = WithArguments(keyword, rule, rule.max);
             const std::vector<std::string> boxes = RunScenario("X = 1\n" + full + "\nY = 1\n");
-            EXPECT_FALSE(SaysArgumentsAt(boxes, "2")) << full << "\n" << Listed(boxes);
+            EXPECT_FALSE(SaysArgumentsAt(boxes, "2")) << full << "\n" << BoxesListed(boxes);
         }
         // A number after the arguments with no comma before it (after the word itself when the
         // statement takes none).
         const int before = rule.min > 0 ? rule.min : rule.max == 0 ? 0 : 1;
         const std::string stray = (own ? line : WithArguments(keyword, rule, before)) + " 9";
         const std::vector<std::string> broken = RunScenario("X = 1\n" + stray + "\nY = 1\n");
-        EXPECT_TRUE(SaysArgumentsAt(broken, "2")) << stray << "\n" << Listed(broken);
+        EXPECT_TRUE(SaysArgumentsAt(broken, "2")) << stray << "\n" << BoxesListed(broken);
     }
     EXPECT_GT(rows, 150);
 }
@@ -150,13 +150,13 @@ TEST(StatementArguments, FlowStatementsAndMissingCommasGiveABoxWithTheLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
         const std::vector<std::string> boxes = RunScenario(std::string(c.scenario) + "Y = 1\n");
-        EXPECT_TRUE(SaysArgumentsAt(boxes, c.line)) << Listed(boxes);
+        EXPECT_TRUE(SaysArgumentsAt(boxes, c.line)) << BoxesListed(boxes);
     }
     for (const char* quiet :
          {"X = 1\n42 \"text\"\n", "X = 1\nPRINT 5\n", "SETGALLERYDATAALL \"a.png\"\n\"b.png\"\n"}) {
         SCOPED_TRACE(quiet);
         const std::vector<std::string> boxes = RunScenario(quiet);
-        EXPECT_FALSE(SaysArgumentsAt(boxes, "2")) << Listed(boxes);
+        EXPECT_FALSE(SaysArgumentsAt(boxes, "2")) << BoxesListed(boxes);
     }
 }
 
