@@ -1,7 +1,7 @@
 // The save/load slot screen and the settings screen on a headless game: the checked layout, which
-// slots a page shows and how (data, autosave, empty, damaged), a confirmation without a yes, the
-// answers and the wait after a save, every settings control to its key, the character rows, a
-// value label's pixels, the master volume while muted, a tab switch and closing.
+// slots a page shows and how (data, autosave, empty, damaged), the page figure, a confirmation
+// without a yes, the answers and the wait after a save, every settings control to its key, the
+// character rows, a value label's pixels, the master volume while muted, a tab switch and closing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -551,6 +551,76 @@ TEST_F(SlotScreen, APageTurnPlaysTheDialogClick) {
     EXPECT_EQ(screen->page, 1);
     EXPECT_TRUE(Heard(engine->systemSounds[kDialogClick]));
     EXPECT_FALSE(Heard(engine->systemSounds[kSystemClick]));
+    delete screen;
+}
+
+// The layout's page figure shows the page on the screen, in its place, size and colour: its pixels
+// are those of "1 / 10" drawn alone there, then "2 / 10" after the next button, "10 / 10" after
+// the keys wrap back past the first page. A layout without it draws nothing there.
+TEST_F(SlotScreen, ThePageFigureFollowsThePage) {
+    constexpr int kX = 300, kY = 400, kW = 110, kH = 34;  // the figure's place on the screen
+    const std::string figure = "<pagefont x=\"" + std::to_string(kX) + "\" y=\"" + std::to_string(kY) +
+                               "\" size=\"20\" color=\"#FFFF00\"/>";
+    const std::string common = "<base file=\"base.png\"/><next x=\"500\" y=\"400\" file=\"next.png\"/>";
+    layout_.replace(layout_.find("</load>"), 7, common + figure + "</load>");
+    layout_.replace(layout_.find("</save>"), 7, common + "</save>");
+    StartWith("");
+    Solid("base.png", 640, 480, 0xFF101010u);
+    Solid("next.png", 60, 30, 0xFF3060A0u);
+    const auto ink = [&] {
+        std::vector<uint32_t> px;
+        for (int y = kY - 4; y < kY + kH; ++y)
+            for (int x = kX - 4; x < kX + kW; ++x) px.push_back(Pixel(x, y));
+        return px;
+    };
+    const auto alone = [&](const std::string& text) {
+        ClearScreen(0x101010);
+        if (!text.empty()) {
+            CText t;
+            t.SetFontSize(20);
+            t.SetColor(0xFFFF00);
+            t.ApplyFont();
+            t.SetText(text);
+            t.Draw(float(kX), float(kY), 1.0f);
+        }
+        return ink();
+    };
+    const auto press = [&](int key) {
+        plat::test::SetKey(key, true);
+        h.RunFrames(1);
+        plat::test::SetKey(key, false);
+        h.RunFrames(1);
+    };
+    g_GlobalConfig->gameDataPage = 0;
+
+    auto* plain = new CGameDataSelector("save");  // the same screen without the figure
+    h.RunFrames(70);
+    EXPECT_EQ(plain->PageFigureText(), "");
+    EXPECT_EQ(ink(), alone("")) << "nothing is drawn where a figure would stand";
+    delete plain;
+
+    auto* screen = new CGameDataSelector("load");
+    h.RunFrames(70);  // slid in
+    EXPECT_EQ(screen->PageFigureText(), "1 / 10");
+    const std::vector<uint32_t> first = ink();
+    EXPECT_EQ(first, alone("1 / 10"));
+    EXPECT_NE(std::count(first.begin(), first.end(), 0xFFFF00u), 0) << "the figure has ink";
+
+    Click(500 + 30, 400 + 15);  // the next button
+    h.RunFrames(20);
+    EXPECT_EQ(screen->page, 1);
+    EXPECT_EQ(screen->PageFigureText(), "2 / 10");
+    const std::vector<uint32_t> second = ink();
+    EXPECT_EQ(second, alone("2 / 10"));
+    EXPECT_NE(second, first);
+
+    press(plat::key::Up);  // the first press shows the keys' focus
+    press(plat::key::Up);
+    press(plat::key::Up);  // past the first page to the last
+    h.RunFrames(20);
+    EXPECT_EQ(screen->page, 9);
+    EXPECT_EQ(screen->PageFigureText(), "10 / 10");
+    EXPECT_EQ(ink(), alone("10 / 10"));
     delete screen;
 }
 

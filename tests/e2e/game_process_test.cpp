@@ -2113,6 +2113,7 @@ constexpr int kYesX = 550, kNoX = 730, kAnswerY = 400;
 // and answered no (nothing changes), closed with the window back; the second page; the load screen
 // loads slot 1 and the first page with its speaker comes back; the save screen deletes slot 1 by
 // its panel's delete button (the thumbnail stays), turns to its second page and saves slot 7 there.
+// Right of the page buttons the page's figure is lit and changes with the page.
 TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
     using namespace demoslots;
     GameRun game;
@@ -2184,6 +2185,12 @@ TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
     EXPECT_EQ(Rgb(deleted, 85, 200), Rgb(deleted, 665, 200));
     EXPECT_NE(Rgb(pageTwoSaved, 85, 200), Rgb(pageTwoSaved, 665, 200));
     EXPECT_EQ(Rgb(closed, 661, 600), rim);
+    const auto figure = [](const plat::gfx::DecodedImage& img) {
+        return AreaPixels(img, 420, 520, 612, 648);
+    };
+    EXPECT_GT(lit(saved, 420, 520, 612, 648), 20) << "the page figure";
+    EXPECT_EQ(figure(deleted), figure(saved)) << "the same page, the same figure";
+    EXPECT_NE(figure(pageTwoSaved), figure(saved)) << "another page, another figure";
 
     const std::string folder = game.userFolder() + "/SaveData/";
     EXPECT_FALSE(fs::exists(folder + "slot001.vstrgl"));

@@ -146,6 +146,9 @@ void SlotScreenLayout::Read(const TiXmlElement* e, const TiXmlElement* dialog) {
     message = ReadText(L::Child(e, "messagefont"));
     date = ReadText(L::Child(e, "datefont"));
     title = ReadText(L::Child(e, "titlefont"));
+    const TiXmlElement* figure = L::Child(e, "pagefont");
+    hasPageFigure = figure != nullptr;
+    pageFigure = ReadText(figure);
     const TiXmlElement* thumb = L::Child(e, "thumbnail");
     thumbX = L::IntAttr(thumb, "x");
     thumbY = L::IntAttr(thumb, "y");
@@ -354,6 +357,10 @@ void CGameDataSelector::BuildPage(int newPage, bool stepwise) {
         panel = TaskHandle();
     }
     if (!layoutLoaded) return;
+    if (layout.hasPageFigure) {
+        pageFigureText_ = std::to_string(newPage + 1) + " / " + std::to_string(layout.pages);
+        SetUpText(pageFigure_, layout.pageFigure, pageFigureText_);
+    }
     const TaskHandle self = Handle();
     const int perPage = layout.SlotsPerPage();
     const int autosaveNo = g_GlobalConfig ? g_GlobalConfig->autoSaveNo : 48;
@@ -674,4 +681,7 @@ void CGameDataSelector::Slide() {
 
 void CGameDataSelector::Draw() {
     baseSprite.DrawAt(0, OriginX(), OriginY(), 1.0f, 1.0f, 1.0f, 0.0f, 0);
+    if (!pageFigureText_.empty())
+        pageFigure_.Draw(OriginX() + float(layout.pageFigure.x), OriginY() + float(layout.pageFigure.y),
+                         1.0f);
 }

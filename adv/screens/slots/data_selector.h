@@ -1,9 +1,10 @@
 // CGameDataSelector, the save and load screen: one page of slot panels (thumbnail, save date,
 // scene title, last message) slides in from the right; a click on a panel asks through a picture
 // dialog (or, when the layout gives it no buttons, the engine's plain question) before it saves,
-// overwrites, loads or deletes; pages turn with the page buttons, up and
-// down and the wheel; cancel or the back button slide it out. Its look comes from the layout
-// element named "save" or "load" and the confirmations from the layout's `dialog`.
+// overwrites, loads or deletes; pages turn with the page buttons, up and down and the wheel, and
+// the layout may show the page's figure ("2 / 8"); cancel or the back button slide it out. Its
+// look comes from the layout element named "save" or "load" and the confirmations from the
+// layout's `dialog`.
 #pragma once
 
 #include <array>
@@ -57,6 +58,10 @@ struct SlotScreenLayout {
     std::string openSound, closeSound, okSound, deleteSound;
     SlotPictures empty, data, autosave;
     SlotTextLayout message, date, title;
+    // The page figure ("2 / 8": the page shown and the page count), relative to the screen; shown
+    // only when the layout has it.
+    bool hasPageFigure = false;
+    SlotTextLayout pageFigure;
     int32_t thumbX = 0, thumbY = 0;
     bool hasNumber = false;
     std::string numberFormat;
@@ -142,6 +147,8 @@ public:
     CSpriteButtonCtrl* Buttons() const;
     // A picture of the data folder loaded once for every panel ("" or a failed load: empty).
     CSurface* SharedPicture(const std::string& name);
+    // The page figure's text ("" without one in the layout).
+    const std::string& PageFigureText() const { return pageFigureText_; }
     // The screen's place: base position plus the slide.
     float OriginX() const { return float(layout.x) + slideOffset; }
     float OriginY() const { return float(layout.y); }
@@ -186,4 +193,6 @@ private:
     TaskHandle frozenChoice_;
     uint8_t plainQuestion_ = 0;  // the engine's own question is up (or was, until the next update)
     std::map<std::string, std::unique_ptr<CSurface>> pictures_;
+    CText pageFigure_;
+    std::string pageFigureText_;
 };
