@@ -2,6 +2,7 @@
 // keyboard scrolling, choosing a row, the stage dialog and the start of the playback, cancel,
 // and what a frame shows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -406,6 +407,9 @@ TEST_F(RankingScreen, ASlowBoardOrReplayKeepsTheScreenDrawingAndCancelLeavesAtOn
         h.RunFrames(20);
         mark = std::max(mark, litPixels());
         EXPECT_GT(mark, before + 20) << "the loading mark";
+        // The server's thread records the request as it reads it, which on a loaded machine may
+        // come after the frames above: wait for it (a few seconds at most).
+        for (int i = 0; i < 500 && holding.Requests().empty(); ++i) ::usleep(10000);
         EXPECT_EQ(holding.Requests().size(), 1u) << "the server holds the request";
         Tap(plat::key::X);
         int frames = 0;
