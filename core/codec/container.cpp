@@ -51,8 +51,9 @@ ContainerRead ParseContainer(const uint8_t* bytes, size_t size, size_t expectedS
 
 size_t ContainerHeadBytes(size_t head) {
     if (head > kContainerMaxRecord) return kContainerHeaderSize + kContainerMaxRecord;
-    // One flag byte for every eight literals.
-    return kContainerHeaderSize + head + (head + 7) / 8;
+    // One flag byte for every eight literals, and one byte more: a back-reference whose first byte
+    // ends the head still takes its two bytes.
+    return kContainerHeaderSize + head + 1 + (head + 7) / 8;
 }
 
 ContainerRead ParseContainerHead(const uint8_t* bytes, size_t size, size_t fileSize, size_t expectedSize,

@@ -333,6 +333,19 @@ TEST(Container, HeadComesFromTheFilesStartAlone) {
         EXPECT_EQ(r.header.unpackedSize, rec.size());
     }
 
+    {
+        // The head's last byte comes from a back-reference, whose two bytes run past a byte per
+        // literal and a flag byte per eight.
+        const Bytes file = {'v', 'l', 'z', 0, 0, 0, 0, 0, 0, 0, 0, 0,    1,    0,
+                            0,   0,   19,  0, 0, 0, 4, 0, 0, 0, 2, 0xDC, 0xFF, 0};
+        const ContainerRead whole = ParseContainer(file.data(), file.size(), 0);
+        ASSERT_TRUE(whole.ok()) << whole.error;
+        const ContainerRead r =
+            ParseContainerHead(file.data(), std::min(file.size(), ContainerHeadBytes(1)), file.size(), 0, 1);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.record, Bytes(whole.record.begin(), whole.record.begin() + 1));
+    }
+
     const Bytes rec = SparseRecord(20000, 8);
     Bytes good = BuildContainer(rec.data(), rec.size());
     ASSERT_EQ(good[12], 1);
@@ -348,7 +361,8 @@ TEST(Container, HeadComesFromTheFilesStartAlone) {
         {"file shorter than a header", 20, 20000, ContainerStatus::Damaged},
     };
     for (const Case& c : cases) {
-        ContainerRead r = ParseContainerHead(good.data(), std::min(read, c.fileSize), c.fileSize, c.expected, head);
+        ContainerRead r =
+            ParseContainerHead(good.data(), std::min(read, c.fileSize), c.fileSize, c.expected, head);
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_TRUE(r.record.empty()) << c.name;
     }
