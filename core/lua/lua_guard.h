@@ -49,6 +49,26 @@ bool SpendSteps(lua_State* L, long steps);
 // runs at `level` (0 inside a hook, 1 inside a C function called from Lua). Does not return.
 int RaiseBudgetSpent(lua_State* L, int level);
 
+// The run in progress on this thread: the guard whose budget it spends and the Lua thread that
+// runs (the coroutine a script resumed, while it runs); both null outside runs.
+struct LuaRunOnThread {
+    LuaGuard* guard = nullptr;
+    lua_State* running = nullptr;
+};
+LuaRunOnThread& RunOnThisThread();
+
+// Makes L look at its budget at its next instruction (from C code that cannot raise the stop).
+void StopAtNextInstruction(lua_State* L);
+
+// strcmp's order of two zero-ended strings, and in `compared` the bytes it looked at: up to the
+// first that differs or ends both. The engine's strcoll, which charges them to the run.
+int CompareStrings(const char* left, const char* right, size_t& compared);
+
+// Replaces coroutine.resume and coroutine.wrap by forms that tell the host which Lua thread runs
+// (the comparison's charge needs it). Runs inside a protected call with the coroutine table at the
+// top.
+void InstallTrackedCoroutines(lua_State* L);
+
 // Replaces string.find, match, gmatch and gsub by a matcher of the same patterns whose recursion
 // is bounded and whose work counts against the budget, and string.rep by one that checks the
 // size of its result first. Runs inside a protected call with the string table at the top.

@@ -120,10 +120,12 @@ void BudgetHook(lua_State* L, lua_Debug*) {
 }
 
 // One run: the outermost one gets a fresh budget; the state that runs looks at it every
-// kHookStep instructions (its count may still be 1 from a run that was stopped).
+// kHookStep instructions (its count may still be 1 from a run that was stopped). While it lasts it
+// is this thread's run in progress, and L the Lua thread that runs.
 class RunScope {
 public:
-    RunScope(LuaGuard* guard, lua_State* L) : guard_(guard) {
+    RunScope(LuaGuard* guard, lua_State* L) : guard_(guard), outer_(RunOnThisThread()) {
+        RunOnThisThread() = LuaRunOnThread{guard_, guard_ ? L : nullptr};
         if (!guard_) return;
         if (guard_->depth++ == 0) {
             guard_->steps = guard_->budget;
@@ -135,6 +137,7 @@ public:
         lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookStep);
     }
     ~RunScope() {
+        RunOnThisThread() = outer_;
         if (!guard_ || --guard_->depth != 0) return;
         // What the run spent comes off the frame's steps.
         if (guard_->framed) guard_->frameSteps -= guard_->budget - std::max(guard_->steps, 0L);
@@ -144,6 +147,7 @@ public:
 
 private:
     LuaGuard* guard_;
+    LuaRunOnThread outer_;  // the run this one is inside, or none
 };
 
 // The label of the function a budget report names: its name as called, else the global that
@@ -479,6 +483,9 @@ void OpenState(lua_State* L, void*) {
     lua_getglobal(L, LUA_STRLIBNAME);
     InstallSafeStringFunctions(L);
     lua_pop(L, 1);
+    lua_getglobal(L, LUA_COLIBNAME);
+    InstallTrackedCoroutines(L);
+    lua_pop(L, 1);
     ChargeLibraryWork(L);
 }
 
@@ -632,6 +639,10 @@ bool SpendSteps(lua_State* L, long steps) {
     if (!guard) return true;
     guard->steps -= steps;
     return guard->steps > 0;
+}
+
+void StopAtNextInstruction(lua_State* L) {
+    lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
 }
 
 int RaiseBudgetSpent(lua_State* L, int level) {

@@ -5,12 +5,14 @@
 
 #include <lua.hpp>
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -193,7 +195,9 @@ TEST_F(ScriptLimits, LibraryWorkCountsAgainstTheBudget) {
         Load("big = {} for i = 1, 100000 do big[i] = (i * 7919) % 100003 end\n"
              "text = ('abc'):rep(400000)\n"
              "code = ('local x = 1\\n'):rep(10000)\n"
-             "hoard = {} for i = 1, 200000 do hoard[i] = {} end\n"));
+             "hoard = {} for i = 1, 200000 do hoard[i] = {} end\n"
+             "left, right = ('x'):rep(2^20) .. 'a', ('x'):rep(2^20) .. 'b'\n"
+             "same = ('x'):rep(2^20) .. '\\0' .. ('y'):rep(2^20)\n"));
     lua().SetLimits(2'000'000, kLuaMemoryCap);
     const char* const kLoops[][2] = {
         {"Insert", "for i = 1, 5000 do table.insert(big, 1, i) end"},
@@ -205,6 +209,10 @@ TEST_F(ScriptLimits, LibraryWorkCountsAgainstTheBudget) {
         {"Format", "for i = 1, 1000 do local s = ('%s%s'):format(text, i) end"},
         {"Collect", "for i = 1, 1000 do collectgarbage() end"},
         {"Compile", "for i = 1, 1000 do loadstring(code) end"},
+        // A few thousand instructions, each comparing a megabyte or two.
+        {"Compare", "for i = 1, 1000 do local less = left < right end"},
+        {"CompareEqual", "for i = 1, 1000 do local less = same <= same .. '' end"},
+        {"SortStrings", "for i = 1, 1000 do table.sort({right, left, right, left}) end"},
     };
     for (const auto& loop : kLoops) {
         LuaReports().clear();
@@ -222,6 +230,79 @@ TEST_F(ScriptLimits, LibraryWorkCountsAgainstTheBudget) {
              "shown = table.concat(t, '-') .. ('Ab'):upper() .. ('%d'):format(7) .. "
              "select(2, pcall(table.insert, nil, 1))"));
     EXPECT_EQ(Global("shown"), "1-2-3AB7bad argument #1 to '?' (table expected, got nil)");
+    EXPECT_TRUE(LuaReports().empty());
+}
+
+// A comparison charges the bytes it compares, and once they pass the budget the Lua thread that
+// compares stops at its next instruction: the loop's own coroutine, one the script resumed or one
+// it wrapped. Where it stops depends only on the strings.
+TEST_F(ScriptLimits, StringComparisonStopsAtTheComparisonThatSpendsTheBudget) {
+    // Each comparison looks at 2^20 + 1 bytes, 65,536 steps: 30 of them leave 33,920 of the
+    // 2,000,000 steps and the 31st stops the loop before it counts (the hook, every 1000
+    // instructions, would let about 150 more through).
+    const char* const kRuns[][2] = {
+        {"Direct", "Compare()"},
+        {"Resumed", "coroutine.resume(coroutine.create(Compare)) while true do end"},
+        {"Wrapped", "coroutine.wrap(Compare)()"},
+    };
+    for (const auto& run : kRuns) {
+        Reset();
+        LuaReports().clear();
+        lua().SetLimits(2'000'000, kLuaMemoryCap);
+        ASSERT_TRUE(
+            Load("left, right = ('x'):rep(2^20) .. 'a', ('x'):rep(2^20) .. 'b'\n"
+                 "compared = 0\n"
+                 "function Compare() while true do if left < right then compared = compared + 1 end "
+                 "end end\n"
+                 "function " +
+                 std::string(run[0]) + "() " + run[1] + " end"));
+        EXPECT_EQ(RunThread(run[0]), 0) << run[0];
+        EXPECT_NE(OnlyReport().find("instruction budget spent in "), std::string::npos) << run[0];
+        EXPECT_EQ(Global("compared"), "30") << run[0];
+    }
+}
+
+// The engine's strcoll, which Lua's string order calls, orders as the C library's does in the C
+// locale the engine never leaves (bytes as unsigned values, a string before those it begins), and
+// Lua's `<`, `<=` and table.sort over strings with zero bytes in them give what they gave.
+TEST_F(ScriptLimits, StringOrderIsTheCLibrarysWithAndWithoutZeroBytes) {
+    using Strcoll = int (*)(const char*, const char*);
+    const auto library = reinterpret_cast<Strcoll>(dlsym(RTLD_NEXT, "strcoll"));
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(library, &strcoll) << "the program's strcoll is the C library's";
+    const auto sign = [](int order) { return (order > 0) - (order < 0); };
+    // Long strings that differ at each edge of the blocks the comparison reads, by a byte above or
+    // below, one of them 0x80 or more; a string and its prefixes; equal strings.
+    const std::string base(5000, 'x');
+    std::vector<std::pair<std::string, std::string>> pairs = {
+        {"", ""}, {"", "a"}, {"abc", "abd"}, {"\x80", "a"}, {"\xFF\xFE", "\xFF"}};
+    for (int at : {0, 1, 62, 63, 64, 65, 191, 192, 193, 4095, 4096, 4097, 4999}) {
+        for (char c : {'\x01', 'w', 'y', '\x80', '\xFF'}) {
+            std::string other = base;
+            other[size_t(at)] = c;
+            pairs.emplace_back(base, other);
+        }
+        pairs.emplace_back(base, base.substr(0, size_t(at)));
+    }
+    pairs.emplace_back(base, base);
+    for (const auto& [a, b] : pairs) {
+        EXPECT_EQ(sign(strcoll(a.c_str(), b.c_str())), sign(library(a.c_str(), b.c_str())))
+            << a.size() << " " << b.size();
+        EXPECT_EQ(sign(strcoll(b.c_str(), a.c_str())), sign(library(b.c_str(), a.c_str())))
+            << a.size() << " " << b.size();
+    }
+
+    ASSERT_TRUE(
+        Load("local function yn(b) return b and 'y' or 'n' end\n"
+             "shown = yn('a\\0b' < 'a\\0c') .. yn('a\\0' < 'a') .. yn('a' < 'a\\0') .. yn('a\\0b' <= 'a\\0b')"
+             " .. yn('a\\0b' < 'a\\0b') .. yn('b\\0a' < 'a\\0b') .. yn('a\\0\\0' < 'a\\0\\1')"
+             " .. yn('\\128' < 'a') .. yn('abc' < 'abd') .. yn('' < 'a') .. yn('ab' <= 'a')\n"
+             "local t = {'b', 'a\\0b', 'a', '\\255', 'a\\0', '', 'a\\0a'}\n"
+             "table.sort(t)\n"
+             "for i, v in ipairs(t) do t[i] = (v:gsub('%z', '0')) end\n"
+             "sorted = table.concat(t, ',')\n"));
+    EXPECT_EQ(Global("shown"), "ynyynnynyyn");
+    EXPECT_EQ(Global("sorted"), ",a,a0,a0a,a0b,b,\xFF");
     EXPECT_TRUE(LuaReports().empty());
 }
 
@@ -289,22 +370,19 @@ TEST_F(ScriptLimits, TheRunsOfAFrameShareItsStepsAndAGreedyCoroutineIsStopped) {
         "stopped");
 }
 
-// Work no step counts (comparing long strings, making strings that share a chain of Lua's string
-// table) is stopped by the run's time limit, with the same kind of report; the next run has its
-// whole time again.
+// Work no step counts (making strings that share a chain of Lua's string table) is stopped by the
+// run's time limit, with the same kind of report, also when a pcall catches it; the next run has
+// its whole time again.
 TEST_F(ScriptLimits, ARunPastItsTimeLimitIsStopped) {
     ASSERT_TRUE(
-        Load("a = ('x'):rep(2^24) .. 'a'\n"
-             "b = ('x'):rep(2^24) .. 'b'\n"
-             "function Compare() local n = 0 while true do if a < b then n = n + 1 end end end\n"
-             "function Flood()\n"
+        Load("function Flood()\n"
              "  local s, t = ('x'):rep(4096), {}\n"
              "  for i = 1, 1e6 do t[i] = s .. (i * 10) end\n"
              "end\n"
              "function Catch() while true do pcall(Flood) end end"))
         << LuaReports()[0];
     lua().SetRunMilliseconds(100);
-    for (const char* function : {"Compare", "Flood", "Catch"}) {
+    for (const char* function : {"Flood", "Catch"}) {
         LuaReports().clear();
         EXPECT_EQ(RunThread(function), 0) << function;
         EXPECT_NE(OnlyReport().find("time limit of 100 ms spent in function '"), std::string::npos)
@@ -453,6 +531,30 @@ TEST_F(ScriptLimits, LibraryReplacementsAgreeWithLuasOwn) {
         "select('#', unpack({1, nil, 3}))",
         "unpack({'a', 'b'}, 1.9, 2.9)",
         "unpack('x')",
+        "coroutine.resume(coroutine.create(function(a, b) return a + b end), 1, 2)",
+        "coroutine.resume(coroutine.create(function(...) return coroutine.yield(...) end), 1, nil, 'x')",
+        "coroutine.resume(coroutine.create(function() error('boom') end))",
+        "coroutine.resume(coroutine.create(function() error({}) end)) and 'ok'",
+        "(function() local co = coroutine.create(function() end) coroutine.resume(co) "
+        "return coroutine.resume(co) end)()",
+        "(function() local co co = coroutine.create(function() return coroutine.resume(co) end) "
+        "return coroutine.resume(co) end)()",
+        "(function() local outer outer = coroutine.create(function() "
+        "return coroutine.resume(coroutine.create(function() return coroutine.resume(outer) end)) end) "
+        "return coroutine.resume(outer) end)()",
+        "coroutine.resume(42)",
+        "coroutine.resume()",
+        "coroutine.wrap(function(a) local b = coroutine.yield(a * 2) return b + 1 end)(21)",
+        "(function() local f = coroutine.wrap(function(a) local b = coroutine.yield(a) return b end) "
+        "return f(1), f(2) end)()",
+        "(function() local f = coroutine.wrap(function() end) f() return f() end)()",
+        "coroutine.wrap(function() error('boom') end)()",
+        "coroutine.wrap(function() error('boom', 0) end)()",
+        "coroutine.wrap(function() error(7) end)()",
+        "type(select(2, pcall(coroutine.wrap(function() error({}) end))))",
+        "coroutine.wrap(print)",
+        "coroutine.wrap()",
+        "coroutine.status(coroutine.create(function() end))",
     };
     lua_State* own = luaL_newstate();
     luaL_openlibs(own);
