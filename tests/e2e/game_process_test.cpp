@@ -1093,6 +1093,32 @@ TEST(GameProcess, StartLabelTheScenarioLacksIsReported) {
         << r.err;
 }
 
+// A scenario the engine cannot start with (a label defined twice) is shown in a box naming its file
+// and line, and the game ends with status 1; the same game with the label once plays and quits
+// through its own choice with status 0.
+TEST(GameProcess, ARefusedScenarioEndsWithStatusOneAndAQuitWithZero) {
+    GameRun refused("docs/example");
+    const std::string scenario = refused.work() + "/data/scenario/main.txt";
+    vgtest::WriteBytes(scenario, vgtest::ReadBytes(scenario) + "LABEL TITLE\nQUIT\n");
+    RunResult r = refused.Run({"VG_MAX_FRAMES=300"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    // The log writes the box's line breaks as "\n".
+    EXPECT_NE(r.err.find(Utf8(u8"[msgbox] 致命的エラー: ERROR : ") + scenario +
+                         Utf8(u8"(10行目)\\n[そのラベルは既に定義されています]")),
+              std::string::npos)
+        << r.err;
+
+    GameRun played("docs/example");
+    vgtest::WriteBytes(played.path("input.txt"),
+                       "@pump 100 mouse 900 120 left\n@pump 102 mouse 900 120\n"
+                       "@pump 150 mouse 640 318 left\n@pump 152 mouse 640 318\n");
+    r = played.Run({"VG_MAX_FRAMES=300", "VG_INPUT=" + played.path("input.txt"), "VG_DUMP_FRAMES=299",
+                    "VG_DUMP_DIR=" + played.path("dumps")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(played.path("dumps/frame-000299.png"))) << "the game quit before its last frame";
+}
+
 // The demo's choice of where to go (scenario\choices.txt, started at its label): two text choices
 // on the layout's bars (400 x 56 at (550, 250) and (550, 340), tools/demoscenes; their rims
 // sampled on their top edges)
