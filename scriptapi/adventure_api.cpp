@@ -9,6 +9,7 @@
 #include "core/save/global_flag.h"
 #include "media/button/button_ctrl.h"
 #include "scriptapi/args.h"
+#include "scriptapi/made_caps.h"
 #include "scriptapi/registration.h"
 #include "shooting/adventure.h"
 #include "shooting/script_context.h"
@@ -25,13 +26,16 @@ int Adventure_Create(lua_State* L) {
     ScriptArgs a{L};
     const char* function = a.Str(1);
     if ((g_GlobalConfig && g_GlobalConfig->storySkip) || ReplayPlaysBack()) return 0;
-    new tolvimar::CAdv(function, false);
+    if (!MayMake(L, tolvimar::ScriptActor::kThreads)) return 0;
+    CountMade(tolvimar::ScriptActor::kThreads, new tolvimar::CAdv(function, false));
     return 0;
 }
 
 int Adventure_CreateThread(lua_State* L) {
     ScriptArgs a{L};
-    new tolvimar::CAdvThread(a.Str(1));
+    const char* function = a.Str(1);
+    if (!MayMake(L, tolvimar::ScriptActor::kThreads)) return 0;
+    CountMade(tolvimar::ScriptActor::kThreads, new tolvimar::CAdvThread(function));
     return 0;
 }
 
@@ -76,8 +80,8 @@ int Adventure_SetPictureData(lua_State* L) {
 int Adventure_CreateSystem(lua_State* L) {
     ScriptArgs a{L};
     const std::string label = a.Str(1);
-    if (ReplayPlaysBack()) return 0;
-    new tolvimar::CAdvSystem(label, false);
+    if (ReplayPlaysBack() || !MayMake(L, tolvimar::ScriptActor::kThreads)) return 0;
+    CountMade(tolvimar::ScriptActor::kThreads, new tolvimar::CAdvSystem(label, false));
     return 0;
 }
 
@@ -87,8 +91,10 @@ CSpriteButtonCtrl* Menu() {
     return g_ScriptButtons.As<CSpriteButtonCtrl>();
 }
 
-int Button_Create(lua_State*) {
+int Button_Create(lua_State* L) {
+    if (!MayMake(L, tolvimar::ScriptActor::kMenus)) return 0;
     auto* ctrl = new CSpriteButtonCtrl(false);
+    CountMade(tolvimar::ScriptActor::kMenus, ctrl);
     g_ScriptButtons = ctrl ? ctrl->Handle() : TaskHandle();
     g_ScriptButtonCount = 0;
     if (ctrl && g_ShootingWorld) {

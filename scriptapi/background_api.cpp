@@ -6,6 +6,7 @@
 #include "media/layer/object_handlers.h"
 #include "media/media_objects.h"
 #include "scriptapi/args.h"
+#include "scriptapi/made_caps.h"
 #include "scriptapi/registration.h"
 #include "shooting/scenery/backgrounds.h"
 #include "shooting/world.h"
@@ -38,7 +39,8 @@ int BackGround_LoadPicture(lua_State* L) {
     const ParallaxValues v = PictureValues(a);
     const char* name = a.DataFileName(1, "BackGround_LoadPicture");
     if (!name) return 0;
-    new tolvimar::CStageBackground(name, v);
+    if (!MayMake(L, tolvimar::ScriptActor::kBackgrounds)) return 0;
+    CountMade(tolvimar::ScriptActor::kBackgrounds, new tolvimar::CStageBackground(name, v));
     return 0;
 }
 
@@ -47,7 +49,8 @@ int BackGround_LoadPicture2(lua_State* L) {
     const ParallaxValues v = PictureValues(a);
     const char* name = a.DataFileName(1, "BackGround_LoadPicture2");
     if (!name) return 0;
-    new tolvimar::CStageBackground2(name, v);
+    if (!MayMake(L, tolvimar::ScriptActor::kBackgrounds)) return 0;
+    CountMade(tolvimar::ScriptActor::kBackgrounds, new tolvimar::CStageBackground2(name, v));
     return 0;
 }
 
@@ -55,7 +58,8 @@ int BackGround_LoadAdvPicture(lua_State* L) {
     ScriptArgs a{L};
     const char* name = a.DataFileName(1, "BackGround_LoadAdvPicture");
     if (!name) return 0;
-    new tolvimar::CAdvBackground(name);
+    if (!MayMake(L, tolvimar::ScriptActor::kBackgrounds)) return 0;
+    CountMade(tolvimar::ScriptActor::kBackgrounds, new tolvimar::CAdvBackground(name));
     return 0;
 }
 
@@ -142,8 +146,10 @@ int BackGround_Create3D(lua_State* L) {
     const int32_t motion = a.Int(1);
     const float x = a.Float(2), y = a.Float(3), z = a.Float(4), scale = a.Float(5), alpha = a.Float(6);
     if (!g_BackgroundDefaults.sprite.Get()) return 0;
-    new tolvimar::CStageBG(motion, x, y, z, scale, scale, alpha, g_BackgroundDefaults.left,
-                           g_BackgroundDefaults.right);
+    if (!MayMake(L, tolvimar::ScriptActor::kBackgrounds)) return 0;
+    CountMade(tolvimar::ScriptActor::kBackgrounds,
+              new tolvimar::CStageBG(motion, x, y, z, scale, scale, alpha, g_BackgroundDefaults.left,
+                                     g_BackgroundDefaults.right));
     return 0;
 }
 
@@ -168,7 +174,8 @@ int BackGround_Create(lua_State* L) {
             }
         }
     }
-    new tolvimar::CStageBackgroundSprite(motion, tile, v);
+    if (!MayMake(L, tolvimar::ScriptActor::kBackgrounds)) return 0;
+    CountMade(tolvimar::ScriptActor::kBackgrounds, new tolvimar::CStageBackgroundSprite(motion, tile, v));
     return 0;
 }
 

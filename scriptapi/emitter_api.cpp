@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "scriptapi/args.h"
+#include "scriptapi/made_caps.h"
 #include "shooting/actors/emitters.h"
 
 namespace emitterapi {
@@ -14,11 +15,19 @@ using namespace tolvimar;
 
 namespace {
 
+// The emitters count themselves; a call that makes several counts once toward the frame's.
+bool MayMakeEmitter(lua_State* L) {
+    return MayMake(L, ScriptActor::kEmitters, CBulletEmitter::Alive());
+}
+
 using StarSpawn = void (*)(int32_t type, float x, float y, float size, float speed);
 
 int Star(lua_State* L, StarSpawn spawn) {
     ScriptArgs a{L};
-    spawn(a.Int(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5));
+    const int32_t type = a.Int(1);
+    const float x = a.Float(2), y = a.Float(3), size = a.Float(4), speed = a.Float(5);
+    if (!MayMakeEmitter(L)) return 0;
+    spawn(type, x, y, size, speed);
     return 0;
 }
 
@@ -27,6 +36,7 @@ int Star(lua_State* L, StarSpawn spawn) {
 int Pattern(lua_State* L, int32_t number) {
     ScriptArgs a{L};
     const float x = a.Float(1), y = a.Float(2), centre = a.Float(3), spread = a.Float(4);
+    if (!MayMakeEmitter(L)) return 0;
     const PatternGrid grid = GetPatternGrid(number);
     if (number == 1)
         CPatternShooter::Create(grid, x, y, centre, spread, 4.0f, 5);
@@ -39,7 +49,9 @@ int Pattern(lua_State* L, int32_t number) {
 
 int Spiral(lua_State* L, float speed, float step1, float step2) {
     ScriptArgs a{L};
-    CBiDirectionalSpiralShooter::Create(a.Float(1), a.Float(2), speed, step1, step2);
+    const float x = a.Float(1), y = a.Float(2);
+    if (!MayMakeEmitter(L)) return 0;
+    CBiDirectionalSpiralShooter::Create(x, y, speed, step1, step2);
     return 0;
 }
 
@@ -47,7 +59,9 @@ int Spiral(lua_State* L, float speed, float step1, float step2) {
 int Overtaking(lua_State* L, int32_t count) {
     ScriptArgs a{L};
     (void)a.Float(1);
-    COvertakingShooter::Spawn(count, a.Float(2));
+    const float y = a.Float(2);
+    if (!MayMakeEmitter(L)) return 0;
+    COvertakingShooter::Spawn(count, y);
     return 0;
 }
 
@@ -86,7 +100,9 @@ int Bullet_Pattern6(lua_State* L) {
 
 int Bullet_Placed(lua_State* L) {
     ScriptArgs a{L};
-    CAnyShooter::Create(FireAimedPlacedBullet, a.Float(1), a.Float(2));
+    const float x = a.Float(1), y = a.Float(2);
+    if (!MayMakeEmitter(L)) return 0;
+    CAnyShooter::Create(FireAimedPlacedBullet, x, y);
     return 0;
 }
 
@@ -105,7 +121,9 @@ int Bullet_BiDirectionalSpiral4(lua_State* L) {
 
 int Bullet_EvenOvertaking(lua_State* L) {
     ScriptArgs a{L};
-    COvertakingShooter::SpawnOne(a.Float(1), a.Float(2));
+    const float x = a.Float(1), y = a.Float(2);
+    if (!MayMakeEmitter(L)) return 0;
+    COvertakingShooter::SpawnOne(x, y);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "core/save/game_data.h"
 #include "core/task/task.h"
 #include "scriptapi/args.h"
+#include "scriptapi/made_caps.h"
 #include "scriptapi/registration.h"
 #include "shooting/actors/enemy.h"
 #include "shooting/actors/enemy_kinds.h"
@@ -30,10 +31,21 @@ CEnemy* Current() {
 
 // ---- creation ----
 
-// Creation order: every argument is read first, then the task is made (with its body), and its
-// coroutine set last (it first runs in the enemy's next update).
-int Create(EnemyKind kind, const char* function, int32_t motion, float x, float y, float z, float parameter) {
+bool HasBody(EnemyKind kind) {
+    return kind == EnemyKind::kCircleBody || kind == EnemyKind::kDynamicBody ||
+           kind == EnemyKind::kDynamicBigBody || kind == EnemyKind::kStaticBigBody;
+}
+
+// Creation order: every argument is read first, then the caps are asked, the task is made (with its
+// body), and its coroutine set last (it first runs in the enemy's next update).
+int Create(lua_State* L, EnemyKind kind, const char* function, int32_t motion, float x, float y, float z,
+           float parameter) {
+    using tolvimar::ScriptActor;
+    if (HasBody(kind) && !MayMake(L, ScriptActor::kBodies)) return 0;
+    if (!MayMake(L, ScriptActor::kEnemies)) return 0;
     CEnemy* e = tolvimar::MakeEnemy(kind, motion, x, y, z, parameter, g_CurrentEnemy);
+    CountMade(ScriptActor::kEnemies, e);
+    if (HasBody(kind)) CountMade(ScriptActor::kBodies, e);
     if (e) e->SetScript(function);
     return 0;
 }
@@ -44,7 +56,7 @@ int Create2D(lua_State* L, EnemyKind kind) {
     const char* function = a.Str(1);
     const int32_t motion = a.Int(2);
     const float x = a.Float(3), y = a.Float(4), parameter = a.Float(5);
-    return Create(kind, function, motion, x, y, kGamePlane, parameter);
+    return Create(L, kind, function, motion, x, y, kGamePlane, parameter);
 }
 
 // (function, motion, x, y, z, parameter).
@@ -53,7 +65,7 @@ int Create3D(lua_State* L, EnemyKind kind) {
     const char* function = a.Str(1);
     const int32_t motion = a.Int(2);
     const float x = a.Float(3), y = a.Float(4), z = a.Float(5), parameter = a.Float(6);
-    return Create(kind, function, motion, x, y, z, parameter);
+    return Create(L, kind, function, motion, x, y, z, parameter);
 }
 
 int StgEnemy_Create(lua_State* L) {
@@ -104,14 +116,14 @@ int StgEnemy_CreateBoss(lua_State* L) {
     ScriptArgs a{L};
     const char* function = a.Str(1);
     const float x = a.Float(2), y = a.Float(3);
-    return Create(EnemyKind::kBoss, function, 0, x, y, kGamePlane, 0.0f);
+    return Create(L, EnemyKind::kBoss, function, 0, x, y, kGamePlane, 0.0f);
 }
 
 int StgEnemy_CreateBoss3D(lua_State* L) {
     ScriptArgs a{L};
     const char* function = a.Str(1);
     const float x = a.Float(2), y = a.Float(3), z = a.Float(4);
-    return Create(EnemyKind::kBoss, function, 0, x, y, z, 0.0f);
+    return Create(L, EnemyKind::kBoss, function, 0, x, y, z, 0.0f);
 }
 
 // Collidable plain enemies vanish (bosses and untouchable enemies stay), then every corpse goes.

@@ -2,6 +2,7 @@
 #include <lua.hpp>
 
 #include "scriptapi/args.h"
+#include "scriptapi/made_caps.h"
 #include "scriptapi/registration.h"
 #include "shooting/effects/effects.h"
 #include "shooting/world.h"
@@ -19,7 +20,9 @@ constexpr int kSmokeMotion = 3;
 enum class Blast { kSmall, kLarge, kHuge };
 
 // The explosion at (x, y, z) with both scales `size`; moved to the effect priority on request.
-int Explode(Blast blast, float x, float y, float z, float size, int32_t drop, bool effect) {
+// Explosions count as effects.
+int Explode(lua_State* L, Blast blast, float x, float y, float z, float size, int32_t drop, bool effect) {
+    if (!MayMake(L, ScriptActor::kEffects)) return 0;
     Task* task = nullptr;
     switch (blast) {
         case Blast::kSmall:
@@ -32,6 +35,7 @@ int Explode(Blast blast, float x, float y, float z, float size, int32_t drop, bo
             task = new CHugeEnemyCrash(x, y, z, size, size, drop);
             break;
     }
+    CountMade(ScriptActor::kEffects, task);
     if (task && effect) task->SetPriority(kEffectPriority);
     return 0;
 }
@@ -39,12 +43,12 @@ int Explode(Blast blast, float x, float y, float z, float size, int32_t drop, bo
 // Arguments (x, y, size, drop) on the playing plane, or (x, y, z, size, drop).
 int OnPlane(lua_State* L, Blast blast, bool effect) {
     ScriptArgs a{L};
-    return Explode(blast, a.Float(1), a.Float(2), kPlaneZ, a.Float(3), a.Int(4), effect);
+    return Explode(L, blast, a.Float(1), a.Float(2), kPlaneZ, a.Float(3), a.Int(4), effect);
 }
 
 int InSpace(lua_State* L, Blast blast, bool effect) {
     ScriptArgs a{L};
-    return Explode(blast, a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5), effect);
+    return Explode(L, blast, a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5), effect);
 }
 
 int StgExplosion_Create(lua_State* L) {
@@ -78,29 +82,32 @@ int StgExplosion_CreateLargeEffect3D(lua_State* L) {
     return InSpace(L, Blast::kLarge, true);
 }
 
-int Smoke(float x, float y, float z, float vx, float vy, float vz, float scale) {
-    if (!g_ShootingWorld) return 0;
+int Smoke(lua_State* L, float x, float y, float z, float vx, float vy, float vz, float scale) {
+    if (!g_ShootingWorld || !MayMake(L, ScriptActor::kEffects)) return 0;
     auto* smoke = new CNormalMoveEffect(&g_ShootingWorld->Sprite(WorldSprite::kSmoke), kSmokeMotion, x, y, z,
                                         vx, vy, vz, scale, scale);
+    CountMade(ScriptActor::kEffects, smoke);
     if (smoke) smoke->SetPriority(kSmokePriority);
     return 0;
 }
 
 int StgExplosion_CreateSmoke(lua_State* L) {
     ScriptArgs a{L};
-    return Smoke(a.Float(1), a.Float(2), kPlaneZ, a.Float(3), a.Float(4), 0.0f, a.Float(5));
+    return Smoke(L, a.Float(1), a.Float(2), kPlaneZ, a.Float(3), a.Float(4), 0.0f, a.Float(5));
 }
 
 int StgExplosion_CreateSmoke3D(lua_State* L) {
     ScriptArgs a{L};
-    return Smoke(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7));
+    return Smoke(L, a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7));
 }
 
 int StgExplosion_CreateDebiris(lua_State* L) {
     ScriptArgs a{L};
-    if (!g_ShootingWorld) return 0;
-    auto* debris = new CDebiriEffect(&g_ShootingWorld->Sprite(WorldSprite::kDebris), a.Int(1), a.Float(2),
-                                     a.Float(3), a.Float(4), a.Float(5));
+    const int32_t motion = a.Int(1);
+    const float x = a.Float(2), y = a.Float(3), vx = a.Float(4), vy = a.Float(5);
+    if (!g_ShootingWorld || !MayMake(L, ScriptActor::kEffects)) return 0;
+    auto* debris = new CDebiriEffect(&g_ShootingWorld->Sprite(WorldSprite::kDebris), motion, x, y, vx, vy);
+    CountMade(ScriptActor::kEffects, debris);
     if (debris) debris->SetPriority(kDebrisPriority);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "media/sprite.h"
 #include "platform/plat.h"
 #include "scriptapi/args.h"
+#include "scriptapi/made_caps.h"
 #include "scriptapi/registration.h"
 #include "shooting/stage_seams.h"
 #include "shooting/worker.h"
@@ -23,7 +24,9 @@ void SetGravity(float x, float y) {
 
 int System_CreateThread(lua_State* L) {
     ScriptArgs a{L};
-    new tolvimar::CWorker(a.Str(1));
+    const char* function = a.Str(1);
+    if (!MayMake(L, tolvimar::ScriptActor::kThreads)) return 0;
+    CountMade(tolvimar::ScriptActor::kThreads, new tolvimar::CWorker(function));
     return 0;
 }
 

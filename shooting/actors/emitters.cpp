@@ -165,7 +165,9 @@ PatternGrid GetPatternGrid(int32_t number) {
 
 // ---- the common frame rule ----
 
-CBulletEmitter::CBulletEmitter(float ox, float oy) : owner(g_CurrentEnemy), offsetX(ox), offsetY(oy) {}
+CBulletEmitter::CBulletEmitter(float ox, float oy) : owner(g_CurrentEnemy), offsetX(ox), offsetY(oy) {
+    ++live_;
+}
 
 bool CBulletEmitter::CanTie() {
     return !(g_CurrentEnemy == TaskHandle());

@@ -23,8 +23,11 @@ class CEnemy;
 // What every emitter has: its owner, its offset from the owner and the common frame rule.
 class CBulletEmitter : public Task {
 public:
+    ~CBulletEmitter() override { --live_; }
     void Update() final;
     void Draw() override {}
+    // Emitters alive at once.
+    static int32_t Alive() { return live_; }
 
     TaskHandle owner;
     float offsetX = 0, offsetY = 0;
@@ -38,6 +41,9 @@ protected:
     // One frame of the pattern from the origin (owner's shown position plus the offsets). An
     // emitter that ends deletes itself and returns.
     virtual void Step(float x, float y, float z) = 0;
+
+private:
+    static inline int32_t live_ = 0;
 };
 
 // Two spirals of `ways` bullets each, every `interval` frames, turning by their own steps; 51

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shooting/actor_caps.h"
 #include "shooting/actors/collision.h"
 #include "shooting/actors/life_gauge.h"
 #include "shooting/bullet_runner_base.h"
@@ -155,8 +156,8 @@ public:
     // Bullets with actions of their own alive at once, and made in one frame: a document whose
     // bullets fire more such bullets would otherwise double them every frame (each new one takes
     // its first step in the frame it is made) until memory runs out. Past either, a fire is refused.
-    static constexpr int32_t kMaxAlive = 10000;
-    static constexpr int32_t kMaxMadePerFrame = 2000;
+    static constexpr int32_t kMaxAlive = kRunnerBulletCap.maxAlive;
+    static constexpr int32_t kMaxMadePerFrame = kRunnerBulletCap.maxPerFrame;
     static int32_t Alive() { return live_; }
 
 private:

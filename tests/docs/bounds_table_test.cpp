@@ -11,6 +11,7 @@
 #include "adv/script/adv_script.h"
 #include "core/lua/lua_host.h"
 #include "core/util/xml_guard.h"
+#include "shooting/actor_caps.h"
 #include "shooting/bullet_runner_base.h"
 #include "shooting/bulletml_document.h"
 #include "tests/support/test_support.h"
@@ -45,6 +46,28 @@ std::string RowOf(const std::string& guide, const std::string& key) {
     return guide.substr(begin, guide.find("\n\n", at) - begin);
 }
 
+// What the guide's row on what a script makes states for each kind of tolvimar::ScriptActor.
+std::vector<std::string> ScriptActorStates() {
+    using tolvimar::CapOf;
+    using tolvimar::ScriptActor;
+    auto pair = [](ScriptActor kind) {
+        return Bold(std::to_string(CapOf(kind).maxAlive)) + " and " +
+               Bold(std::to_string(CapOf(kind).maxPerFrame));
+    };
+    const tolvimar::ActorCap& enemies = CapOf(ScriptActor::kEnemies);
+    static_assert(static_cast<int>(ScriptActor::kCount) == 7, "a new kind needs its words in the guide");
+    return {Bold(std::to_string(enemies.maxAlive)) + " enemies alive at once and " +
+                Bold(std::to_string(enemies.maxPerFrame)) + " made in one frame",
+            pair(ScriptActor::kBodies) + " with physics bodies",
+            pair(ScriptActor::kEffects) + " effects and explosions",
+            pair(ScriptActor::kEmitters) + " bullet emitters",
+            pair(ScriptActor::kThreads) + " threads and story runners",
+            pair(ScriptActor::kBackgrounds) + " backgrounds",
+            pair(ScriptActor::kMenus) + " button menus",
+            "than " + std::to_string(enemies.maxAlive) + " alive or " + std::to_string(enemies.maxPerFrame) +
+                " a frame (by StgEnemy_Create)"};
+}
+
 TEST(BoundsTable, TheGuideStatesTheBoundsTheEngineHolds) {
     const std::string guide = vgtest::ReadBytes(std::string(VG_SOURCE_DIR) + "/docs/guide.md");
     ASSERT_FALSE(guide.empty());
@@ -75,6 +98,13 @@ TEST(BoundsTable, TheGuideStatesTheBoundsTheEngineHolds) {
           Bold(Grouped(CBulletRunnerBase::kMaxFiresPerRun)) + " bullets",
           "more than " + std::to_string(CBulletRunnerBase::kMaxStepsPerRun) + " steps in one frame",
           "more than " + std::to_string(CBulletRunnerBase::kMaxFiresPerRun) + " bullets fired in one frame"}},
+        {"bullets with actions of their own alive",
+         {Bold(std::to_string(tolvimar::kRunnerBulletCap.maxAlive)) +
+              " bullets with actions of their own alive at once and " +
+              Bold(std::to_string(tolvimar::kRunnerBulletCap.maxPerFrame)) + " made in one frame",
+          "than " + std::to_string(tolvimar::kRunnerBulletCap.maxAlive) + " alive or " +
+              std::to_string(tolvimar::kRunnerBulletCap.maxPerFrame) + " a frame"}},
+        {"what a script makes", ScriptActorStates()},
         {"every XML document of the engine",
          {std::to_string(kMaxXmlDepth) + " levels of nesting",
           "cut after " + std::to_string(CAdvScript::kTokenTextSize - 1) + " bytes",
