@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "scriptapi/args.h"
+#include "scriptapi/made_caps.h"
 #include "scriptapi/registration.h"
 #include "shooting/actors/player.h"
 #include "shooting/world.h"
@@ -41,13 +42,14 @@ int StgPlayer_GetDirection(lua_State* L) {
 }
 
 // A second call while a player exists makes a second player; the world keeps the newest.
-int StgPlayer_Create(lua_State*) {
-    CreateEnteringPlayer(true);
+// The players count themselves (a new state of a player replaces the old).
+int StgPlayer_Create(lua_State* L) {
+    if (MayMake(L, ScriptActor::kPlayers, CPlayer::Alive())) CreateEnteringPlayer(true);
     return 0;
 }
 
-int StgPlayer_CreateStaffRoll(lua_State*) {
-    CreateEnteringPlayer(false);
+int StgPlayer_CreateStaffRoll(lua_State* L) {
+    if (MayMake(L, ScriptActor::kPlayers, CPlayer::Alive())) CreateEnteringPlayer(false);
     return 0;
 }
 

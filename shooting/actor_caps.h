@@ -28,6 +28,7 @@ enum class ScriptActor : int {
     kThreads,      // System_CreateThread, Adventure_CreateThread and the story runners
     kBackgrounds,  // the BackGround_ layers and scenery elements
     kMenus,        // Button_Create
+    kPlayers,      // StgPlayer_Create and StgPlayer_CreateStaffRoll (each makes one more player)
     kCount
 };
 
@@ -35,7 +36,7 @@ inline constexpr ActorCap kScriptActorCaps[static_cast<int>(ScriptActor::kCount)
     {"enemies", 5000, 1000},   {"enemies with physics bodies", 1000, 100},
     {"effects", 10000, 2000},  {"bullet emitters", 5000, 1000},
     {"threads", 3000, 500},    {"backgrounds", 1000, 100},
-    {"button menus", 100, 10},
+    {"button menus", 100, 10}, {"players", 16, 4},
 };
 
 constexpr const ActorCap& CapOf(ScriptActor kind) {

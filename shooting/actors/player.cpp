@@ -117,6 +117,7 @@ CPlayer::CPlayer(float x_, float y_, float z_, const PlayerFields& f, bool ex)
       bombs(f.bombs),
       optionCount(f.optionCount),
       ex_(ex) {
+    ++live_;
     kind = kTaskKind;
     SetPriority(kPriority);
     hitRects[0] = {-3, -3, 3, 3};
@@ -130,6 +131,7 @@ CPlayer::CPlayer(float x_, float y_, float z_, const PlayerFields& f, bool ex)
 
 // A state deleted from outside (a stage's end) takes its charge effects with it.
 CPlayer::~CPlayer() {
+    --live_;
     DeleteChargeEffects();
 }
 

@@ -98,6 +98,8 @@ public:
 
     CPlayer(float x, float y, float z, const PlayerFields& fields, bool ex);
     ~CPlayer() override;
+    // Player states alive at once (each player has one: a new state replaces the old).
+    static int32_t Alive() { return live_; }
 
     void Update() override;
     void Draw() override;
@@ -177,6 +179,7 @@ private:
 
     bool ex_;
     int32_t shownMotion_ = kStill;
+    static inline int32_t live_ = 0;
 };
 
 // The state that can be hit: grazes and hits against enemies and enemy bullets.

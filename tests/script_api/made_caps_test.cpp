@@ -14,6 +14,7 @@
 #include "scriptapi/made_caps.h"
 #include "shooting/actors/emitters.h"
 #include "shooting/actors/enemy.h"
+#include "shooting/actors/player.h"
 #include "shooting/script_context.h"
 #include "tests/script_api/script_world.h"
 
@@ -79,6 +80,7 @@ TEST_F(MadeCaps, EveryCreatorStopsAtItsKindsCapsAndTellsItOnce) {
         {"System_CreateThread('Idle')", ScriptActor::kThreads},
         {"BackGround_Create(0, 0, 0)", ScriptActor::kBackgrounds},
         {"Button_Create()", ScriptActor::kMenus},
+        {"StgPlayer_Create()", ScriptActor::kPlayers},
     };
     ASSERT_TRUE(Run("function Idle() while true do coroutine.yield() end end"));
     // The emitters tie to the current enemy.
@@ -91,8 +93,9 @@ TEST_F(MadeCaps, EveryCreatorStopsAtItsKindsCapsAndTellsItOnce) {
         const ActorCap& cap = CapOf(row.kind);
         const std::set<const Task*> before = Tasks();
         auto alive = [&] {
-            return row.kind == ScriptActor::kEmitters ? tolvimar::CBulletEmitter::Alive()
-                                                      : MadeAlive(row.kind);
+            if (row.kind == ScriptActor::kEmitters) return tolvimar::CBulletEmitter::Alive();
+            if (row.kind == ScriptActor::kPlayers) return tolvimar::CPlayer::Alive();
+            return MadeAlive(row.kind);
         };
         // No update runs, so whatever is made stays alive from frame to frame.
         const std::string make =

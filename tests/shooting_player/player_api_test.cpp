@@ -63,6 +63,7 @@ TEST_F(PlayerTest, CreateBringsInTheEnteringPlayerWithTheStoredStock) {
         Data().SetOptionLevel(c.optionLevel);
         Data().SetBombs(c.bombs);
         Data().SetExMode(c.ex);
+        ++M().frameCount;  // each case a frame of its own: a script makes at most 4 players a frame
         ASSERT_TRUE(Run(c.call));
         auto* p = world_->player.As<CAppearingPlayer>();
         ASSERT_NE(p, nullptr);
