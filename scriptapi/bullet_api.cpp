@@ -11,6 +11,7 @@
 #include "core/task/task.h"
 #include "scriptapi/args.h"
 #include "scriptapi/emitter_api.h"
+#include "scriptapi/made_caps.h"
 #include "scriptapi/registration.h"
 #include "shooting/actors/bullet.h"
 #include "shooting/actors/enemy.h"
@@ -29,13 +30,13 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 // ---- Shooting_ ----
 
-int Shooting_StageClear(lua_State*) {
-    new CStageClear(true);
+int Shooting_StageClear(lua_State* L) {
+    if (MayMake(L, ScriptActor::kBanners)) CountMade(ScriptActor::kBanners, new CStageClear(true));
     return 0;
 }
 
-int Shooting_StageNext(lua_State*) {
-    new CStageClear(false);
+int Shooting_StageNext(lua_State* L) {
+    if (MayMake(L, ScriptActor::kBanners)) CountMade(ScriptActor::kBanners, new CStageClear(false));
     return 0;
 }
 
@@ -44,13 +45,14 @@ int Shooting_ReadyGo(lua_State* L) {
     const char* picture = a.DataFileName(1, "Shooting_ReadyGo");
     const char* first = a.DataFileName(2, "Shooting_ReadyGo");
     const char* second = a.DataFileName(3, "Shooting_ReadyGo");
-    if (!picture || !first || !second) return 0;
-    new CReadyGo(picture, first, second);
+    if (!picture || !first || !second || !MayMake(L, ScriptActor::kBanners)) return 0;
+    CountMade(ScriptActor::kBanners, new CReadyGo(picture, first, second));
     return 0;
 }
 
-int Shooting_Warning(lua_State*) {
-    if (g_StageSeams.createWarning) g_StageSeams.createWarning();
+int Shooting_Warning(lua_State* L) {
+    if (g_StageSeams.createWarning && MayMake(L, ScriptActor::kBanners))
+        CountMade(ScriptActor::kBanners, g_StageSeams.createWarning());
     return 0;
 }
 

@@ -43,7 +43,8 @@ int System_CreateInfo(lua_State* L) {
     const int slot = a.Int(1), motion = a.Int(2), x = a.Int(3), y = a.Int(4);
     if (!g_Main || !g_Main->media) return 0;
     if (!g_Main->media->spriteHandler.Get(slot) || !g_StageSeams.createSpecialInfo) return 0;
-    g_StageSeams.createSpecialInfo(slot, motion, x, y);
+    if (!MayMake(L, tolvimar::ScriptActor::kBanners)) return 0;
+    CountMade(tolvimar::ScriptActor::kBanners, g_StageSeams.createSpecialInfo(slot, motion, x, y));
     return 0;
 }
 

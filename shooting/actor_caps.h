@@ -29,15 +29,23 @@ enum class ScriptActor : int {
     kBackgrounds,  // the BackGround_ layers and scenery elements
     kMenus,        // Button_Create
     kPlayers,      // StgPlayer_Create and StgPlayer_CreateStaffRoll (each makes one more player)
+    kBanners,      // Shooting_StageClear, _StageNext, _ReadyGo, _Warning and System_CreateInfo
     kCount
 };
 
+// clang-format off
 inline constexpr ActorCap kScriptActorCaps[static_cast<int>(ScriptActor::kCount)] = {
-    {"enemies", 5000, 1000},   {"enemies with physics bodies", 1000, 100},
-    {"effects", 10000, 2000},  {"bullet emitters", 5000, 1000},
-    {"threads", 3000, 500},    {"backgrounds", 1000, 100},
-    {"button menus", 100, 10}, {"players", 16, 4},
+    {"enemies", 5000, 1000},
+    {"enemies with physics bodies", 1000, 100},
+    {"effects", 10000, 2000},
+    {"bullet emitters", 5000, 1000},
+    {"threads", 3000, 500},
+    {"backgrounds", 1000, 100},
+    {"button menus", 100, 10},
+    {"players", 16, 4},
+    {"banners", 100, 10},
 };
+// clang-format on
 
 constexpr const ActorCap& CapOf(ScriptActor kind) {
     return kScriptActorCaps[static_cast<int>(kind)];

@@ -4,6 +4,8 @@
 // in this build; the caller then goes on without it (what each does then is said below).
 #pragma once
 
+class Task;
+
 struct StageSeams {
     // The life, bomb, score and combo displays of a stage start (the score and combo displays
     // go into the world's `score` and `combo` and are made visible). Empty: no displays.
@@ -21,13 +23,13 @@ struct StageSeams {
     void (*createThankYou)() = nullptr;
     // The world map opened on the next stage of a run (stages below 10). Empty: nothing.
     void (*createFullmap)(int stage) = nullptr;
-    // The boss warning of a script. Empty: no warning is shown.
-    void (*createWarning)() = nullptr;
+    // The boss warning of a script (null when none was made). Empty: no warning is shown.
+    Task* (*createWarning)() = nullptr;
     // The click burst over a decided button's rectangle. Empty: no burst.
     void (*createClickBurst)(float x, float y, float width, float height) = nullptr;
     // The sliding information banner of a script: a motion of the sprite in a slot of the
-    // application's sprite handler, resting at (x, y). Empty: no banner.
-    void (*createSpecialInfo)(int spriteSlot, int motion, int x, int y) = nullptr;
+    // application's sprite handler, resting at (x, y); null when none was made. Empty: no banner.
+    Task* (*createSpecialInfo)(int spriteSlot, int motion, int x, int y) = nullptr;
 };
 
 extern StageSeams g_StageSeams;

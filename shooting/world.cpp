@@ -273,12 +273,12 @@ struct Installer {
         };
         g_StageSeams.createTitleSave = [](bool keepMusic) { new tolvimar::CTitleSave(keepMusic); };
         g_StageSeams.createThankYou = [] { new tolvimar::CThankYou(); };
-        g_StageSeams.createWarning = [] { new tolvimar::CWarning(); };
+        g_StageSeams.createWarning = []() -> Task* { return new tolvimar::CWarning(); };
         g_StageSeams.createFullmap = [](int stage) { new tolvimar::CFullmap(stage); };
-        g_StageSeams.createSpecialInfo = [](int slot, int motion, int x, int y) {
-            if (g_Main && g_Main->media)
-                new tolvimar::CSpecialInfo(CSlotSprite(g_Main->media->spriteHandler, slot), motion,
-                                           static_cast<float>(x), static_cast<float>(y));
+        g_StageSeams.createSpecialInfo = [](int slot, int motion, int x, int y) -> Task* {
+            if (!g_Main || !g_Main->media) return nullptr;
+            return new tolvimar::CSpecialInfo(CSlotSprite(g_Main->media->spriteHandler, slot), motion,
+                                              static_cast<float>(x), static_cast<float>(y));
         };
         g_StageSeams.createClickBurst = [](float x, float y, float width, float height) {
             if (g_ShootingWorld)

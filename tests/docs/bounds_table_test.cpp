@@ -55,7 +55,7 @@ std::vector<std::string> ScriptActorStates() {
                Bold(std::to_string(CapOf(kind).maxPerFrame));
     };
     const tolvimar::ActorCap& enemies = CapOf(ScriptActor::kEnemies);
-    static_assert(static_cast<int>(ScriptActor::kCount) == 8, "a new kind needs its words in the guide");
+    static_assert(static_cast<int>(ScriptActor::kCount) == 9, "a new kind needs its words in the guide");
     return {Bold(std::to_string(enemies.maxAlive)) + " enemies alive at once and " +
                 Bold(std::to_string(enemies.maxPerFrame)) + " made in one frame",
             pair(ScriptActor::kBodies) + " with physics bodies",
@@ -65,6 +65,7 @@ std::vector<std::string> ScriptActorStates() {
             pair(ScriptActor::kBackgrounds) + " backgrounds",
             pair(ScriptActor::kMenus) + " button menus",
             pair(ScriptActor::kPlayers) + " players",
+            pair(ScriptActor::kBanners) + " banners",
             "than " + std::to_string(enemies.maxAlive) + " alive or " + std::to_string(enemies.maxPerFrame) +
                 " a frame (by StgEnemy_Create)"};
 }

@@ -48,7 +48,10 @@ protected:
         saved_ = g_StageSeams;
         g_warnings = 0;
         g_fullmaps.clear();
-        g_StageSeams.createWarning = [] { ++g_warnings; };
+        g_StageSeams.createWarning = []() -> Task* {
+            ++g_warnings;
+            return nullptr;
+        };
         g_StageSeams.createFullmap = [](int stage) {
             g_fullmaps.push_back(stage);
             new KindTask(15);

@@ -81,6 +81,7 @@ TEST_F(MadeCaps, EveryCreatorStopsAtItsKindsCapsAndTellsItOnce) {
         {"BackGround_Create(0, 0, 0)", ScriptActor::kBackgrounds},
         {"Button_Create()", ScriptActor::kMenus},
         {"StgPlayer_Create()", ScriptActor::kPlayers},
+        {"Shooting_Warning()", ScriptActor::kBanners},
     };
     ASSERT_TRUE(Run("function Idle() while true do coroutine.yield() end end"));
     // The emitters tie to the current enemy.

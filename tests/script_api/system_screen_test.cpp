@@ -183,8 +183,9 @@ std::vector<InfoCall> g_infos;
 
 TEST_F(SystemFunctions, CreateInfoPassesTheSlotAndTruncatedPlaceAndSkipsEmptySlots) {
     g_infos.clear();
-    g_StageSeams.createSpecialInfo = [](int slot, int motion, int x, int y) {
+    g_StageSeams.createSpecialInfo = [](int slot, int motion, int x, int y) -> Task* {
         g_infos.push_back({slot, motion, x, y});
+        return nullptr;
     };
     const int slot = static_cast<int>(Value("Sprite_Load('effects\\\\smoke\\\\smoke1.ssf')"));
     ASSERT_GE(slot, 0);
