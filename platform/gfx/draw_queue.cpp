@@ -74,6 +74,19 @@ constexpr size_t kReadAheadCommands = 4;
 constexpr size_t kSplitCommands = 8;
 // Once the queue is closed, the holder of a band tells how far it is every so many commands.
 constexpr size_t kToldEvery = 16;
+// The count of drawing threads follows the machine's load (see Queue::Adapt). A queue is taken to
+// have lost, drawn hardly faster than by one thread, when the calling thread, left with nothing to
+// take, waited on bands other threads held longer than kLosingWait nanoseconds and so long that its
+// own work (recording, then its rows) times the threads is under 1.25 (kLosingGainTimes4 / 4)
+// times the queue's whole time: about what one thread would have taken for the queue, as the rows
+// are shared so that the threads finish together.
+constexpr int64_t kLosingWait = 100'000;
+constexpr int kLosingGainTimes4 = 5;
+// After a thread is dropped, one more is tried again after this many queues large enough for the
+// threads; a try that loses within kTrialQueues doubles the gap, up to kMostQueuesApart.
+constexpr int kFirstQueuesApart = 8;
+constexpr int kMostQueuesApart = 512;
+constexpr int kTrialQueues = 8;
 
 // Memory in blocks that never move, reused from queue to queue.
 class Arena {
@@ -251,19 +264,30 @@ class Queue {
 public:
     ~Queue() { StopWorkers(); }
 
+    // The most threads that draw (SetDrawThreads, VG_DRAW_THREADS or the default).
     int Threads() {
         if (threads_ == 0) threads_ = DefaultThreads();
         return threads_;
     }
+    // The threads that draw the next queues: as many as Threads() on a machine that gives them
+    // their cores, fewer while other load makes them lose (Adapt).
+    int Active() {
+        if (active_ <= 0 || active_ > Threads()) active_ = Threads();
+        return active_;
+    }
     void Prepare() {
-        if (!stopped_ && Threads() > 1) StartWorkers();
+        if (!stopped_ && Active() > 1) StartWorkers();
     }
     void SetThreads(int n) {
         Flush();
         StopWorkers();
         threads_ = n > 0 ? n : DefaultThreads();
+        active_ = 0;
+        queuesApart_ = kFirstQueuesApart;
+        trial_ = 0;
         shares_.clear();
     }
+    void StallHolders(int microseconds) { stallMicros_.store(microseconds, std::memory_order_relaxed); }
 
     bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2, bool banded) {
         if (stopped_) return false;
@@ -392,7 +416,9 @@ public:
         left_ = false;
         // Bands replayed while the queue was recorded: the calling thread joins them late.
         const bool recorded = streaming_;
-        if (!streaming_ && !stopped_ && pixels_ >= kThreadedPixels) StartBands(top_, bottom_);
+        const bool large = !stopped_ && pixels_ >= kThreadedPixels;
+        if (!streaming_ && large) StartBands(top_, bottom_);
+        const bool streamed = streaming_;
         if (streaming_) {
             if (!left) {
                 Publish();
@@ -400,10 +426,15 @@ public:
                 work_.Open();
             }
             // Once every band is done the pixels are final; the workers leave on their own.
-            Drive(owned_ ? Threads() - 1 : 0, 0);
+            waited_ = 0;
+            Drive(owned_ ? jobThreads_ - 1 : 0, 0);
+            const int64_t own = Nanoseconds() - streamStart_ - waited_;
             streaming_ = false;
             if (owned_ && recorded) ShareOut();
-        } else if (count_ > 1 && Threads() <= 1) {
+            Adapt(true, startWaited_ + waited_, own);
+        } else if (count_ > 1 && (Threads() <= 1 || large)) {
+            // One thread, or a large queue drawn alone while fewer threads draw (Adapt): in bands
+            // of rows kept in the caches, as one thread draws them.
             const bool ahead =
                 !readsUnknown_ &&
                 kCachedBandRows * (2 * readRowBytes_ + 4 * int64_t(dst_->stride)) <= FetchBudget();
@@ -416,6 +447,7 @@ public:
         } else {
             for (size_t i = 0; i < count_; ++i) cmds_[i].run(cmds_[i].data, Band{});
         }
+        if (!streamed && large && Threads() > 1) Adapt(false, 0, 0);
         count_ = 0;
         arena_.Reset();
         ++generation_;
@@ -501,6 +533,7 @@ public:
     void StopWorkers() {
         stop_.store(true, std::memory_order_seq_cst);
         work_.Open();
+        parked_.Open();
         for (std::thread& t : workers_) t.join();
         workers_.clear();
         stop_.store(false, std::memory_order_relaxed);
@@ -529,11 +562,12 @@ public:
 
     void RunParts(int n, queue::PartFn fn, void* ctx) {
         Flush();
-        if (n <= 1 || Threads() <= 1 || stopped_) {
+        if (n <= 1 || Active() <= 1 || stopped_) {
             for (int i = 0; i < n; ++i) fn(ctx, i);
             return;
         }
         PrepareJob();
+        jobThreads_ = Active();
         StartWorkers();
         partFn_ = fn;
         partCtx_ = ctx;
@@ -548,6 +582,37 @@ public:
     uint64_t IdleTurns() const { return idleTurns_.load(std::memory_order_relaxed); }
 
 private:
+    // After a queue large enough for the threads: drawn by them (`streamed`, the calling thread
+    // having waited `waited` nanoseconds on bands others held, and worked `own` on its own since
+    // the bands started), or by the calling thread alone. A queue that lost (see kLosingWait)
+    // drops a thread for the next ones: on a machine with other load a worker set aside by the
+    // scheduler while it holds a band holds the frame up for a time slice, as only its holder may
+    // split a band, and fewer threads lose less. One more is tried again now and then, sooner after
+    // a try that held up, later after one that lost.
+    void Adapt(bool streamed, int64_t waited, int64_t own) {
+        const int most = Threads();
+        Active();
+        int& active = active_;
+        if (streamed) {
+            const int threads = jobThreads_;
+            own = std::max<int64_t>(own, 0);
+            const bool lost = waited > kLosingWait && 4 * threads * own < kLosingGainTimes4 * (own + waited);
+            if (lost) {
+                queuesApart_ = trial_ > 0 ? std::min(2 * queuesApart_, kMostQueuesApart) : kFirstQueuesApart;
+                trial_ = 0;
+                if (active > 1) --active;
+                untilTry_ = queuesApart_;
+                return;
+            }
+            if (trial_ > 0 && --trial_ == 0) queuesApart_ = kFirstQueuesApart;
+        }
+        if (active < most && --untilTry_ <= 0) {
+            ++active;
+            trial_ = kTrialQueues;
+            untilTry_ = queuesApart_;
+        }
+    }
+
     bool IsFrameTarget(const Surface* s) const {
         return s && s->pixels == frame_.pixels && s->width == frame_.width && s->height == frame_.height &&
                s->stride == frame_.stride;
@@ -694,15 +759,22 @@ private:
         readRowBytes_ += 4 * int64_t(s->stride);
     }
 
+    // The threads' shares of the rows when `threads` draw (equal ones at first).
+    std::vector<double>& Shares(int threads) {
+        if (int(shares_.size()) <= threads) shares_.resize(size_t(threads) + 1);
+        std::vector<double>& shares = shares_[size_t(threads)];
+        if (int(shares.size()) != threads) shares.assign(size_t(threads), 1.0 / threads);
+        return shares;
+    }
     // Where each thread's own band begins on a target of `height` rows (edges[t], t < threads; the
     // last one ends at the bottom): its share of the rows, on a multiple of 8, each band at least 8.
     void OwnedEdges(int height, int* edges) {
-        const int threads = Threads();
-        if (int(shares_.size()) != threads) shares_.assign(size_t(threads), 1.0 / threads);
+        const int threads = jobThreads_;
+        const std::vector<double>& shares = Shares(threads);
         double before = 0;
         edges[0] = 0;
         for (int t = 1; t < threads; ++t) {
-            before += shares_[size_t(t - 1)];
+            before += shares[size_t(t - 1)];
             const int at = (int(before * height) + 4) & ~7;
             edges[t] =
                 std::clamp(at, edges[t - 1] + kMinBandRows, (height - kMinBandRows * (threads - t)) & ~7);
@@ -715,24 +787,25 @@ private:
     // stays between half and twice an equal one: in a frame recorded top to bottom the threads of the
     // last rows are behind at every close whatever their share, as their draws come last.
     void ShareOut() {
-        const int threads = Threads();
+        const int threads = jobThreads_;
+        std::vector<double>& shares = Shares(threads);
         const double step = double(kMinBandRows) / dst_->height;
         double sum = 0;
         for (int t = 0; t < threads; ++t) {
             BandState& s = bands_[t];
             const bool gave = s.gave.load(std::memory_order_relaxed),
                        took = s.took.load(std::memory_order_relaxed);
-            double& share = shares_[size_t(t)];
+            double& share = shares[size_t(t)];
             if (gave != took) share = std::clamp(share + (gave ? -step : step), 0.5 / threads, 2.0 / threads);
             sum += share;
         }
-        for (double& share : shares_) share /= sum;
+        for (double& share : shares) share /= sum;
     }
 
     // Splits rows [top, bottom) into bands and sets the workers replaying them; false (nothing
     // started) when there are too few rows for a band.
     void StartBands(int top, int bottom) {
-        const int threads = Threads(), height = dst_->height;
+        const int threads = Active(), height = dst_->height;
         if (threads <= 1) return;
         // A queue over most of the target is replayed in the bands the threads own.
         const bool owned =
@@ -741,7 +814,12 @@ private:
         const int rows = bottom - top;
         const int bands = owned ? threads : std::min({threads - 1, rows / kMinBandRows, kMaxBands});
         if (bands < 1) return;
+        // A worker set aside before it left the last job holds this one up as well.
+        const int64_t asked = Nanoseconds();
         PrepareJob();
+        streamStart_ = Nanoseconds();
+        startWaited_ = streamStart_ - asked;
+        jobThreads_ = threads;
         StartWorkers();
         owned_ = owned;
         if (!bands_) bands_ = std::make_unique<BandState[]>(kMaxBands);
@@ -856,7 +934,16 @@ private:
     }
 
     void StartWorkers() {
-        int want = Threads() - 1;
+        const int want = Active() - 1;
+        // Workers left out while fewer threads drew are called back.
+        if (want > parkedAbove_) {
+            parkedAbove_ = want;
+            wanted_.store(want, std::memory_order_seq_cst);
+            parked_.Open();
+        } else {
+            parkedAbove_ = want;
+            wanted_.store(want, std::memory_order_relaxed);
+        }
         // A new worker waits for the next job, not one begun before it runs.
         const uint64_t now = ready_.load(std::memory_order_relaxed);
         while (int(workers_.size()) < want) {
@@ -873,6 +960,7 @@ private:
     // last bands, and sleeps until a band is split off or let go, or every band is done.
     void Drive(int first, uint64_t job) {
         const bool worker = job != 0;
+        bool stalled = false;  // by the test hook (StallHolders), once a job
         for (;;) {
             bool did = false, waiting = false;
             const int nbands = nbands_.load(std::memory_order_acquire);
@@ -897,6 +985,13 @@ private:
                     s.held.store(false, std::memory_order_release);
                     continue;
                 }
+                if (worker && b == first && !stalled) [[unlikely]] {
+                    stalled = true;
+                    if (const int us = stallMicros_.load(std::memory_order_relaxed)) {
+                        const timespec ts{us / 1'000'000, long(us % 1'000'000) * 1000};
+                        nanosleep(&ts, nullptr);
+                    }
+                }
                 const size_t from = s.next.load(std::memory_order_relaxed);
                 // A band taken once the queue is closed with too few draws left to split between
                 // them (a full-screen draw alone) is halved at once: the other half waits for the
@@ -905,7 +1000,7 @@ private:
                     Split(s, from, false);
                 if (owned_ && b != first && from < n) {
                     // Rows of another band: its thread is behind, this one ahead.
-                    if (b < Threads()) s.gave.store(true, std::memory_order_relaxed);
+                    if (b < jobThreads_) s.gave.store(true, std::memory_order_relaxed);
                     bands_[first].took.store(true, std::memory_order_relaxed);
                 }
                 size_t i = from, told = from;
@@ -971,7 +1066,9 @@ private:
             if (closed) AskForRows(nbands);
             if (!worker) {
                 if (!closed) return;
+                const int64_t since = Nanoseconds();
                 Await(done_, false, [&] { return Takeable(nbands); });
+                waited_ += Nanoseconds() - since;
                 continue;
             }
             // A worker with nothing to take waits out of the job: until more is recorded, or once
@@ -1039,7 +1136,7 @@ private:
         std::lock_guard<std::mutex> lk(splitM_);
         const int slot = nbands_.load(std::memory_order_relaxed);
         if (slot >= kMaxBands) return;
-        if (owned_ && &s < &bands_[Threads()]) s.gave.store(true, std::memory_order_relaxed);
+        if (owned_ && &s < &bands_[jobThreads_]) s.gave.store(true, std::memory_order_relaxed);
         BandState& t = bands_[slot];
         t.band = Band{mid, s.band.bottom};
         t.Tell();
@@ -1063,13 +1160,23 @@ private:
             if (stop_.load(std::memory_order_acquire)) return;
             seen = ready_.load(std::memory_order_acquire);
             if (!Enter(seen)) continue;
+            if (index >= jobThreads_) {
+                // Left out of this job (fewer threads draw): asleep until called back, or stopped.
+                Leave();
+                auto wanted = [&] {
+                    return stop_.load(std::memory_order_seq_cst) ||
+                           index <= wanted_.load(std::memory_order_seq_cst);
+                };
+                while (!wanted()) parked_.SleepUnless(parked_.Ticket(), wanted);
+                continue;
+            }
             if (partsJob_) {
                 TakeParts();
             } else {
                 // Worker k's own band is band k - 1 (of as many as there are threads, or with fewer
                 // bands, of as many as there are workers).
                 Drive(owned_ ? index - 1
-                             : (index - 1) * nbands_.load(std::memory_order_acquire) / (Threads() - 1),
+                             : (index - 1) * nbands_.load(std::memory_order_acquire) / (jobThreads_ - 1),
                       seen);
             }
             Leave();
@@ -1120,8 +1227,16 @@ private:
     // Counts of what was recorded when the sleeping workers were last woken.
     size_t wokenCount_ = 0;
     int64_t wokenPixels_ = 0;
-    // Each thread's share of the rows when the bands are owned (empty: not yet set).
-    std::vector<double> shares_;
+    // Each thread's share of the rows when the bands are owned, by the count of threads (empty: not
+    // yet set).
+    std::vector<std::vector<double>> shares_;
+    // The threads drawing now (0: Threads()), and how they follow the load (Adapt): the queues
+    // until one more is tried, the gap between tries, and the queues a try has yet to pass.
+    int active_ = 0;
+    int untilTry_ = 0, queuesApart_ = kFirstQueuesApart, trial_ = 0;
+    // When the bands of the queue started, and how long the calling thread waited on others' bands.
+    int64_t streamStart_ = 0, waited_ = 0, startWaited_ = 0;
+    int parkedAbove_ = 0;  // the workers past this index are left out
     // The memory the queued draws read.
     static constexpr int kMaxReads = 8;
     std::pair<const uint32_t*, const uint32_t*> reads_[kMaxReads];
@@ -1154,6 +1269,7 @@ private:
     queue::PartFn partFn_ = nullptr;
     void* partCtx_ = nullptr;
     bool partsJob_ = false;  // the job open runs parts (RunParts), else bands
+    int jobThreads_ = 1;     // the threads that draw it, the calling thread's among them
 
     // Written by the recording thread as it hands draws over.
     alignas(64) std::atomic<size_t> published_{0};
@@ -1167,6 +1283,11 @@ private:
     std::atomic<int> partsDone_{0};
 
     Gate work_;  // the workers wait for a job or for more draws of this one
+    // Workers left out of the jobs while fewer threads draw wait here to be called back: those
+    // whose index is at most wanted_.
+    Gate parked_;
+    alignas(64) std::atomic<int> wanted_{0};
+    std::atomic<int> stallMicros_{0};  // the test hook StallHolders
     Gate done_;  // the calling thread waits for the workers (and they for rows split off)
     // The turns the workers took waiting for work (IdleTurns).
     alignas(64) std::atomic<uint64_t> idleTurns_{0};
@@ -1232,6 +1353,14 @@ uint64_t KeptGeneration() {
 
 uint64_t IdleTurns() {
     return Q().IdleTurns();
+}
+
+int ActiveThreads() {
+    return Q().Active();
+}
+
+void StallHolders(int microseconds) {
+    Q().StallHolders(microseconds);
 }
 
 bool Threaded() {

@@ -6,10 +6,12 @@
 //
 // Once the queued draws cover enough pixels, the workers start replaying them while the calling
 // thread goes on recording; a queue that never does (a small frame) is drawn on the calling thread.
-// Workers with nothing to draw sleep. With one thread (VG_DRAW_THREADS=1) every draw runs at once on the
-// calling thread, but for those begun by BeginBanded (large 1:1 draws: a background and its
-// layers), which are queued and replayed by the calling thread in bands of rows, each band drawn by
-// every queued draw in turn while its rows are in the caches.
+// Workers with nothing to draw sleep. Queues the workers held up (set aside by the scheduler on a
+// machine with other load while they held rows) have fewer threads draw the next ones, down to the
+// calling thread alone, and more are tried again now and then. With one thread (VG_DRAW_THREADS=1)
+// every draw runs at once on the calling thread, but for those begun by BeginBanded (large 1:1
+// draws: a background and its layers), which are queued and replayed by the calling thread in
+// bands of rows, each band drawn by every queued draw in turn while its rows are in the caches.
 #pragma once
 
 #include <climits>
@@ -82,6 +84,12 @@ uint64_t KeptGeneration();
 // one wakes, and one for every quarter of the 50 microseconds one may spin (right after a job, or
 // while the queue it replays is still recorded). Idle workers asleep add none.
 uint64_t IdleTurns();
+// The threads drawing the next queues: DrawThreads() at most, fewer while the workers, set aside
+// by the scheduler for other programs while they held rows of a frame, kept the frames waiting
+// so long that the threads drew them little faster than one would (tried again now and then).
+int ActiveThreads();
+// Test hook: each worker sleeps this long (0: not at all) once per queue while it holds its band.
+void StallHolders(int microseconds);
 
 // Finishes the queue like FlushDraws, each band then also running rows(ctx, top, bottom) on its own
 // rows [top, bottom) once its draws are done (while they are fresh in its thread's caches): true

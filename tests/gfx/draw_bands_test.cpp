@@ -969,6 +969,80 @@ TEST_F(DrawBandsTest, ASmallFrameIsDrawnOnTheGameThreadAndALargeOneByTheWorkers)
     EXPECT_TRUE(f.Holds(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF102033u));
 }
 
+// A worker set aside while it holds rows of a frame (as the scheduler does on a machine with other
+// load) keeps the frame waiting: the queues it held up that much have fewer threads draw the next
+// ones, down to the game's thread alone, and the threads come back once nothing holds the frames
+// up. Frames of sprites, a blur and a reduction drawn meanwhile are the bytes of one thread.
+TEST_F(DrawBandsTest, WorkersHeldUpWhileTheyHoldRowsMakeFewerThreadsDrawUntilNothingHoldsThemUp) {
+    constexpr int kThreads = 4, kWide = 320, kHigh = 240;
+    std::mt19937 rng(23);
+    const int sprite = Keep(gfxtest::MakeImage(24, 24, Noise(24, 24, rng, true)));
+    const int screen = Keep(plat::CreateTarget(kWide, kHigh, false)),
+              blurred = Keep(plat::CreateTarget(kWide, kHigh, false)),
+              small = Keep(plat::CreateImage(40, 30));
+    auto frame = [&](uint32_t seed) {
+        std::mt19937 at(seed);
+        plat::SetRenderTarget(screen);
+        plat::SetBlendMode(plat::BlendMode::None, 255);
+        plat::FillRect(0, 0, kWide, kHigh, 0x203040 + seed);
+        for (int i = 0; i < 120; ++i) {
+            plat::SetBlendMode(i % 2 ? plat::BlendMode::Alpha : plat::BlendMode::Add, 70 + int(at() % 180));
+            plat::DrawImageRotated(int(at() % kWide), int(at() % kHigh), 1.5, (at() % 6283) / 1000.0, sprite,
+                                   true);
+        }
+        plat::FilterGauss(screen, blurred, 3, 200);
+        plat::FilterReduce(blurred, small, 8);
+        std::vector<uint32_t> px = gfxtest::Pixels(screen), b = gfxtest::Pixels(small);
+        px.insert(px.end(), b.begin(), b.end());
+        return px;
+    };
+    constexpr int kFrames = 12;
+    std::vector<std::vector<uint32_t>> one;
+    plat::gfx::SetDrawThreads(1);
+    for (int f = 0; f < kFrames; ++f) one.push_back(frame(uint32_t(f)));
+
+    plat::gfx::SetDrawThreads(kThreads);
+    EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads);
+    plat::gfx::queue::StallHolders(20'000);
+    // (A worker woken late finds its rows taken by the game's thread, and holds nothing up.)
+    int held = 0;
+    for (; held < 100 && plat::gfx::queue::ActiveThreads() > 1; ++held) {
+        const size_t seed = size_t(held % kFrames);
+        ASSERT_EQ(frame(uint32_t(seed)), one[seed])
+            << "frame " << held << " held up, " << plat::gfx::queue::ActiveThreads() << " threads";
+    }
+    EXPECT_EQ(plat::gfx::queue::ActiveThreads(), 1)
+        << held << " frames held up: the frames are drawn by the game's thread alone";
+    for (int f = 0; f < kFrames; ++f) {  // and tried with two now and then
+        EXPECT_EQ(frame(uint32_t(f)), one[size_t(f)])
+            << "frame " << f << " held up, " << plat::gfx::queue::ActiveThreads() << " threads";
+        EXPECT_LE(plat::gfx::queue::ActiveThreads(), 2);
+    }
+    plat::gfx::queue::StallHolders(0);
+    EXPECT_EQ(plat::gfx::DrawThreads(), kThreads) << "the most threads stay as set";
+
+    // Nothing holds them up: the threads come back, each tried for a few queues. (A machine with
+    // other load may hold some of those up too: the frames drawn until then are many.)
+    int frames = 0;
+    for (; frames < 2000 && plat::gfx::queue::ActiveThreads() < kThreads; ++frames) {
+        const size_t seed = size_t(frames % kFrames);
+        ASSERT_EQ(frame(uint32_t(seed)), one[seed])
+            << "frame " << frames << " after, " << plat::gfx::queue::ActiveThreads() << " threads";
+    }
+    EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads) << frames << " frames after";
+    // Every worker left out meanwhile is back: a job whose parts each wait for all the others to
+    // have begun is finished (a part gives up after a long wait, and the test then fails).
+    std::atomic<int> begun{0}, met{0};
+    plat::gfx::RunParts(kThreads, [&](int) {
+        begun.fetch_add(1);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (begun.load() < kThreads && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        if (begun.load() == kThreads) met.fetch_add(1);
+    });
+    EXPECT_EQ(met.load(), kThreads);
+}
+
 // Drawing threads with nothing to draw sleep rather than spin: they take turns waiting (counted
 // each time one wakes and every few microseconds one spins) right after a frame, but between frames
 // and while the recording of a frame pauses they take none, however long the wait.
