@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/app/cmain.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/save/global_flag.h"
 #include "media/button/button_ctrl.h"
@@ -65,13 +66,18 @@ int Adventure_SetPicture(lua_State* L) {
     return 0;
 }
 
-// Entries past the gallery's last are not filled (the counter still counts).
+// Entries past the gallery's last are not filled (the counter still counts). Past the pictures the
+// gallery lists in all, the rest are left out, and the maker is told once.
 int Adventure_SetPictureData(lua_State* L) {
     ScriptArgs a{L};
     const int n = a.Count();
     for (int i = 1; i <= n; ++i) {
         const char* path = a.DataFileName(i, "Adventure_SetPictureData");
-        if (path && g_GlobalFlag) g_GlobalFlag->AddGalleryImage(g_ScriptGalleryCounter, path);
+        if (!path || !g_GlobalFlag || g_GlobalFlag->AddGalleryImage(g_ScriptGalleryCounter, path)) continue;
+        if (g_GlobalFlag->FirstGalleryRefusal())
+            ShowFatalError("%s:the gallery lists at most %d pictures: \"%s\" and the rest are left out",
+                           CalledName(L, "Adventure_SetPictureData"), CGlobalFlag::kGalleryPictures, path);
+        break;
     }
     if (g_ScriptGalleryCounter < std::numeric_limits<int32_t>::max()) ++g_ScriptGalleryCounter;
     return 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -80,6 +81,11 @@ const char* ScriptArgs::Str(int i) const {
 
 const char* ScriptArgs::DataFileName(int i, const char* function) const {
     const char* name = Str(i);
+    if (const size_t length = std::strlen(name); length > kMaxDataFileName) {
+        ShowFatalError("%s:a file name of %zu bytes is not read (at most %zu)", CalledName(L_, function), length,
+                       kMaxDataFileName);
+        return nullptr;
+    }
     if (StaysInsideFolder(name)) return name;
     ShowFatalError("%s:\"%s\" is outside the data folder and is not read", CalledName(L_, function), name);
     return nullptr;

@@ -9,6 +9,7 @@
 //     }
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct lua_State;
@@ -27,6 +28,10 @@ bool PushUsable(lua_State* L, const char* function);
 // Truncation toward zero that saturates: NaN gives 0, values beyond the int range its ends.
 int32_t ToInt(double value);
 
+// The longest file name a script may pass to a loading function (a name that long is no file of a
+// game's data; the bound keeps what the engine copies of it small).
+constexpr size_t kMaxDataFileName = 1024;
+
 class ScriptArgs {
 public:
     explicit ScriptArgs(lua_State* L) : L_(L) {}
@@ -44,7 +49,8 @@ public:
     // A string, or a number converted to its text in place; "" for anything else. Never null.
     const char* Str(int i) const;
     // Str as the name of a file of the data folder: null, after a box naming it, when it would
-    // reach outside the folder (absolute, a drive, or a ".." part), as the scenario's names may not.
+    // reach outside the folder (absolute, a drive, or a ".." part), as the scenario's names may not,
+    // or when it is longer than kMaxDataFileName bytes (then the box gives its length only).
     const char* DataFileName(int i, const char* function) const;
 
 private:

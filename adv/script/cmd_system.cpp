@@ -8,6 +8,7 @@
 #include <string>
 
 #include "adv/script/adv_script.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
@@ -186,6 +187,14 @@ StepResult CAdvScript::CmdLaidOutScreen() {
 StepResult CAdvScript::CmdGalleryData() {
     const int32_t keyword = token_;
     CGlobalFlag* flags = g_GlobalFlag;
+    // Past the pictures the gallery lists in all, the rest are left out and the maker told once.
+    const auto add = [&](int32_t entry, const std::string& name) {
+        if (!flags || flags->AddGalleryImage(entry, name) || !flags->FirstGalleryRefusal()) return;
+        std::string file;
+        const int32_t line = LocateLine(GetLineNumber(readPtr_ - 1), file);
+        ShowFatalError("%s(%d行目)\nギャラリーに登録できる画像は%d枚までです: \"%s\"から後は登録されません", file.c_str(),
+                       line, CGlobalFlag::kGalleryPictures, name.c_str());
+    };
     switch (keyword) {
         case kResetGalleryData:
             galleryCounter = 0;
@@ -196,7 +205,7 @@ StepResult CAdvScript::CmdGalleryData() {
             const int32_t entry = galleryCounter++;
             if (flags) flags->ClearGalleryEntry(entry);
             ReadNameList([&](const std::string& name) {
-                if (flags) flags->AddGalleryImage(entry, name);
+                add(entry, name);
             });
             break;
         }
@@ -204,14 +213,14 @@ StepResult CAdvScript::CmdGalleryData() {
             const int32_t entry = ReadIntArgument();
             if (flags) flags->ClearGalleryEntry(entry);
             ReadNameList([&](const std::string& name) {
-                if (flags) flags->AddGalleryImage(entry, name);
+                add(entry, name);
             });
             break;
         }
         default: {  // SETGALLERYDATAALL
             int32_t entry = 0;
             ReadNameList([&](const std::string& name) {
-                if (flags) flags->AddGalleryImage(entry, name);
+                add(entry, name);
                 ++entry;
             });
             break;

@@ -157,7 +157,8 @@ int CGlobalFlag::CountMedals() const {
 void CGlobalFlag::AddSceneEntry(const std::string& label, const std::string& picture,
                                 const std::string& key) {
     if (sceneCount_ >= kSceneEntries) return;
-    scenes_[size_t(sceneCount_++)] = SceneEntry{label, picture, key};
+    const auto kept = [](const std::string& text) { return text.substr(0, SjisCutLength(text, kTableTextBytes)); };
+    scenes_[size_t(sceneCount_++)] = SceneEntry{kept(label), kept(picture), kept(key)};
 }
 
 void CGlobalFlag::ClearSceneEntries() {
@@ -165,24 +166,38 @@ void CGlobalFlag::ClearSceneEntries() {
     sceneCount_ = 0;
 }
 
-void CGlobalFlag::AddGalleryImage(int i, const std::string& path) {
-    if (i < 0 || i >= kGalleryEntries) return;
+bool CGlobalFlag::AddGalleryImage(int i, const std::string& path) {
+    if (i < 0 || i >= kGalleryEntries) return true;
+    if (galleryPictures_ >= kGalleryPictures || path.size() > kTableTextBytes) {
+        return false;
+    }
     std::string lower = path;
     ToLowerSjis(lower);
     GalleryEntry& e = gallery_[size_t(i)];
     e.images.push_back(std::move(lower));
     e.count = int32_t(e.images.size());
+    ++galleryPictures_;
     if (i > galleryHighest_) galleryHighest_ = i;
+    return true;
 }
 
 void CGlobalFlag::ClearGalleryEntry(int i) {
     if (i < 0 || i >= kGalleryEntries) return;
+    galleryPictures_ -= int32_t(gallery_[size_t(i)].images.size());
     gallery_[size_t(i)] = GalleryEntry{};
 }
 
 void CGlobalFlag::ClearGallery() {
     for (auto& e : gallery_) e = GalleryEntry{};
     galleryHighest_ = 0;
+    galleryPictures_ = 0;
+    galleryRefusalTold_ = false;
+}
+
+bool CGlobalFlag::FirstGalleryRefusal() {
+    if (galleryRefusalTold_) return false;
+    galleryRefusalTold_ = true;
+    return true;
 }
 
 namespace {

@@ -59,6 +59,10 @@ class CGlobalFlag {
 public:
     static constexpr int kSceneEntries = 128;
     static constexpr int kGalleryEntries = 256;
+    // The pictures the gallery lists in all its entries (as many as the seen-picture register
+    // remembers), and the longest name or label the scene and gallery tables keep.
+    static constexpr int kGalleryPictures = 3064;
+    static constexpr size_t kTableTextBytes = 1024;
 
     struct SceneEntry {
         std::string label, picture, key;
@@ -90,9 +94,15 @@ public:
     void RegisterPicture(const std::string& path);
     bool HasMedal(int i) const;
     int CountMedals() const;
+    // Each text is kept to its first kTableTextBytes bytes (whole characters).
     void AddSceneEntry(const std::string& label, const std::string& picture, const std::string& key);
     void ClearSceneEntries();
-    void AddGalleryImage(int i, const std::string& path);
+    // False, and nothing added, past kGalleryPictures or for a name longer than kTableTextBytes
+    // (an entry outside the table is ignored without that).
+    bool AddGalleryImage(int i, const std::string& path);
+    // Asked after AddGalleryImage refused a name: true the first time since the gallery was last
+    // cleared, so that the maker is told once, not at every name.
+    bool FirstGalleryRefusal();
     void ClearGalleryEntry(int i);
     void ClearGallery();
 
@@ -154,6 +164,8 @@ private:
     int32_t sceneCount_ = 0;
     std::array<SceneEntry, kSceneEntries> scenes_;
     int32_t galleryHighest_ = 0;
+    int32_t galleryPictures_ = 0;  // in all entries
+    bool galleryRefusalTold_ = false;
     std::array<GalleryEntry, kGalleryEntries> gallery_;
     std::vector<uint8_t> block_;
     std::string path_;

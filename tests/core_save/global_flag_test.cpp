@@ -352,6 +352,43 @@ TEST(GlobalFlag, MedalsSceneTableAndGallery) {
     EXPECT_EQ(flag.galleryEntry(2).count, 0);
 }
 
+// What the tables keep of game data is bounded: the gallery lists kGalleryPictures pictures in all
+// its entries (clearing gives room back), a longer name than kTableTextBytes is refused, a scene's
+// texts are kept to kTableTextBytes bytes of whole characters, and a refusal is told once until the
+// gallery is cleared.
+TEST(GlobalFlag, TheGalleryAndSceneTablesHoldBoundedData) {
+    UserFolder user;
+    CGlobalFlag flag(user.engine(), nullptr);
+    flag.setSavingFlag(0);
+    constexpr int kCap = CGlobalFlag::kGalleryPictures;
+    for (int i = 0; i < kCap; ++i) ASSERT_TRUE(flag.AddGalleryImage(i % 7, "cg\\p" + std::to_string(i) + ".png")) << i;
+    EXPECT_FALSE(flag.AddGalleryImage(9, "cg\\late.png"));
+    EXPECT_EQ(flag.galleryEntry(9).count, 0);
+    EXPECT_TRUE(flag.FirstGalleryRefusal());
+    EXPECT_FALSE(flag.AddGalleryImage(0, "cg\\late.png"));
+    EXPECT_FALSE(flag.FirstGalleryRefusal());  // told once
+    // Clearing an entry gives its pictures' room back, to that entry or another.
+    const int inZero = flag.galleryEntry(0).count;
+    flag.ClearGalleryEntry(0);
+    for (int i = 0; i < inZero; ++i) EXPECT_TRUE(flag.AddGalleryImage(9, "cg\\again.png")) << i;
+    EXPECT_FALSE(flag.AddGalleryImage(9, "cg\\again.png"));
+    EXPECT_EQ(flag.galleryEntry(9).count, inZero);
+    EXPECT_FALSE(flag.FirstGalleryRefusal());
+    flag.ClearGallery();
+    EXPECT_TRUE(flag.AddGalleryImage(1, std::string(CGlobalFlag::kTableTextBytes, 'a')));
+    EXPECT_FALSE(flag.AddGalleryImage(1, std::string(CGlobalFlag::kTableTextBytes + 1, 'a')));
+    EXPECT_TRUE(flag.FirstGalleryRefusal());
+    EXPECT_EQ(flag.galleryEntry(1).count, 1);
+
+    std::string hiragana;
+    for (size_t i = 0; i < CGlobalFlag::kTableTextBytes; ++i) hiragana += "\x82\xA0";
+    const std::string huge(8 << 20, 'x');
+    flag.AddSceneEntry("L" + hiragana, huge, huge);
+    EXPECT_EQ(flag.sceneEntry(0).label, "L" + hiragana.substr(0, CGlobalFlag::kTableTextBytes - 2));
+    EXPECT_EQ(flag.sceneEntry(0).picture, huge.substr(0, CGlobalFlag::kTableTextBytes));
+    EXPECT_EQ(flag.sceneEntry(0).key, huge.substr(0, CGlobalFlag::kTableTextBytes));
+}
+
 // A double-byte character that would straddle the name limit (63 and 31 bytes) is left out whole.
 TEST(GlobalFlag, LongNamesAreCutBetweenCharacters) {
     UserFolder user;
