@@ -35,9 +35,19 @@ bool CSurface::Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std
 
     const std::string asked = path;
     int img = plat::LoadImage(path);
-    if (img < 0 && Contains(path, "cg\\")) {
+    if (img < 0 && !plat::LastImageLoadHadNoRoom() && Contains(path, "cg\\")) {
         ReplaceString(path, "cg\\", "cg2\\", true);
         img = plat::LoadImage(path);
+    }
+    if (img < 0 && plat::LastImageLoadHadNoRoom()) {
+        // Refused before any pixel was made. A burst of such loads is told once (the log counts the
+        // others), whatever their files.
+        ShowFatalErrorFrom("CSurface", "decoded pictures' cap",
+                           "CSurface::\"%s\" is not loaded: the pictures loaded at once would take more than "
+                           "%lld MB",
+                           ShownPath(path).c_str(),
+                           static_cast<long long>(plat::kMaxDecodedPictureBytes >> 20));
+        return false;
     }
     if (img < 0) {
         // Named as a person can find it on disk: the path asked for, in native form.

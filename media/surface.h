@@ -98,7 +98,10 @@ public:
     // is tried under "cg2\". A movie uses its right half as alpha when rightHalfAlpha or the
     // path holds "(a)" (the switch stays set for later movies), starts at once (looped when
     // loop) at the AUX volume. Failure shows "CSurface::"<path>" File not found " (the native
-    // disk path asked for) and returns false. On success name holds the normalised path.
+    // disk path asked for) and returns false; a picture refused because the decoded pictures would
+    // pass their cap (plat::kMaxDecodedPictureBytes) shows "CSurface::"<path>" is not loaded: ..."
+    // instead, merged into one box for a burst of them. On success name holds the normalised path.
+    // Loads of one file share its decoded pixels (see plat's "decoded pictures").
     bool Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std::string& fileName);
     // Pauses and deletes the images, the soft copy and the movie state; not loaded afterwards.
     void Release();

@@ -14,4 +14,7 @@ int BlendModeCalls();
 // (nullptr: nothing). Set it before the shutdown.
 void SetSoundDeviceClosedHook(void (*hook)());
 
+// A narrower cap on decoded pictures than kMaxDecodedPictureBytes (0: that one again).
+void SetDecodedPictureCap(int64_t bytes);
+
 }  // namespace plat::test

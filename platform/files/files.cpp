@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -205,12 +206,18 @@ std::string MemoryFileSource::Key(const SjisString& path) {
     return out;
 }
 
+namespace {
+std::atomic<uint64_t> g_sourceGeneration{0};
+}  // namespace
+
 void MemoryFileSource::Add(const SjisString& path, std::vector<uint8_t> bytes) {
     files_[Key(path)] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    g_sourceGeneration.fetch_add(1);
 }
 
 void MemoryFileSource::Remove(const SjisString& path) {
     files_.erase(Key(path));
+    g_sourceGeneration.fetch_add(1);
 }
 
 MemoryFileSource::OpenFile* MemoryFileSource::Find(FileHandle h) {
@@ -270,6 +277,11 @@ int64_t MemoryFileSource::Size(const SjisString& path) {
 
 void SetFileSource(FileSource* source) {
     g_source = source;
+    g_sourceGeneration.fetch_add(1);
+}
+
+uint64_t FileSourceGeneration() {
+    return g_sourceGeneration.load();
 }
 
 FileSource& CurrentFileSource() {

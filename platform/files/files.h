@@ -72,6 +72,10 @@ private:
 // The source the kit reads through (the disk source until one is registered; nullptr resets).
 void SetFileSource(FileSource* source);
 FileSource& CurrentFileSource();
+// Counts the changes of what the sources give: a source set, a file added to or removed from a
+// MemoryFileSource. What is kept of a file's content above this layer stays good while this count
+// and PathCacheGeneration (files written) stay as they were.
+uint64_t FileSourceGeneration();
 
 // Kit file calls, through the current source.
 int64_t FileSize(const SjisString& path);  // -1 when missing

@@ -34,7 +34,7 @@ struct Field {
 
 }  // namespace
 
-Result<DecodedImage> DecodeBmp(const uint8_t* b, size_t n) {
+Result<DecodedImage> DecodeBmp(const uint8_t* b, size_t n, int64_t roomPixels) {
     using R = Result<DecodedImage>;
     if (n < 14 + 12 || b[0] != 'B' || b[1] != 'M') return R::Fail("not a BMP file");
     uint32_t dataOff = U32(b + 10);
@@ -65,6 +65,7 @@ Result<DecodedImage> DecodeBmp(const uint8_t* b, size_t n) {
     if (h < 0) h = -h;
     if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels)
         return R::Fail("BMP: bad size " + std::to_string(w) + "x" + std::to_string(h));
+    if (w * h > roomPixels) return R::Fail(kNoRoomForPicture);
     bool rle8 = comp == 1;
     if (rle8 && bpp != 8) return R::Fail("BMP: RLE8 needs 8 bits per pixel");
     if (comp == 3 && bpp != 16 && bpp != 32) return R::Fail("BMP: bit fields need 16 or 32 bits");

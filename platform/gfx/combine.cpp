@@ -8,8 +8,8 @@
 namespace plat {
 
 int MultiplyImageInto(int dst, int x, int y, int src) {
-    const gfx::Surface* d = gfx::LookupSurface(dst);
     const gfx::Surface* s = gfx::LookupSurface(src);
+    const gfx::Surface* d = gfx::LookupSurfaceForWriting(dst);
     if (!d || !s) return -1;
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + s->width, d->width));

@@ -54,8 +54,7 @@ std::vector<uint32_t> Copy(const Surface& s) {
 template <typename F>
 int PerRow(int src, int dst, F&& row) {
     const Surface* s = LookupSurface(src);
-    const Surface* d = LookupSurface(dst);
-    NoteWrite(dst);
+    const Surface* d = LookupSurfaceForWriting(dst);
     if (!s || !d) return -1;
     // Reads in place unless source and destination share pixels.
     std::vector<uint32_t> copy;
@@ -227,7 +226,9 @@ void ReduceOutputRows(const uint32_t* in, ptrdiff_t inStride, int ow, int o0, in
 bool ReduceInBands(int src, int dst, int n) {
     const Surface* s = PeekSurface(src);
     const Surface* d = PeekSurface(dst);
-    if (!s || !d || n <= 0 || 8 % n != 0 || FindEntry(src)->buffer == FindEntry(dst)->buffer) return false;
+    if (!s || !d || n <= 0 || 8 % n != 0 || !MakeWritable(dst) ||
+        FindEntry(src)->buffer == FindEntry(dst)->buffer)
+        return false;
     struct Job {
         const Surface *s, *d;
         int n, ow, oh;
@@ -319,8 +320,7 @@ int FilterHsb(int src, int dst, int mode, int hue, int sat, int bright) {
 
 int FilterGauss(int src, int dst, int pixelWidth, int strength) {
     const Surface* s = LookupSurface(src);
-    const Surface* d = LookupSurface(dst);
-    NoteWrite(dst);
+    const Surface* d = LookupSurfaceForWriting(dst);
     if (!s || !d || pixelWidth < 0 || strength < 0) return -1;
     if (strength == 0 || pixelWidth == 0) return PerPixel(src, dst, [](uint32_t p) { return p; });
     const int radius = std::min(pixelWidth, 64), taps = 2 * radius + 1;
@@ -371,8 +371,7 @@ int FilterGauss(int src, int dst, int pixelWidth, int strength) {
 int FilterReduce(int src, int dst, int n) {
     if (ReduceInBands(src, dst, n)) return 0;
     const Surface* s = LookupSurface(src);
-    const Surface* d = LookupSurface(dst);
-    NoteWrite(dst);
+    const Surface* d = LookupSurfaceForWriting(dst);
     if (!s || !d || n <= 0) return -1;
     // Reads in place unless source and destination share pixels.
     std::vector<uint32_t> copy;
@@ -397,8 +396,7 @@ int RuleAlpha(int r, int v, int w) {
 }
 
 int ImageBlendMultiply(int dst, int dx, int dy, int src, int ratio) {
-    const Surface* d = LookupSurface(dst);
-    NoteWrite(dst);
+    const Surface* d = LookupSurfaceForWriting(dst);
     const Surface* s = LookupSurface(src);
     if (!d || !s) return -1;
     ratio = std::clamp(ratio, 0, 255);

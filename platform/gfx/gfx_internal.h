@@ -38,6 +38,9 @@ struct ImageEntry {
     std::shared_ptr<PixelCache> cache;    // shared by derived views
     Surface surf{};
     bool isTarget = false;
+    // Nonzero while the pixels are a decoded picture's that other loads of its file may share
+    // (picture_cache.cpp): the number of this load, which its derived views carry too.
+    uint64_t sharedLoad = 0;
 };
 
 struct RenderState {
@@ -71,7 +74,10 @@ inline HandleTable<ImageEntry>& Images() {
 
 // Every way to the pixels for writing goes through these three, which finish the queued draws and
 // count the write (any cached copy of the pixels is then stale): the current target's surface, or
-// nullptr; an entry; and NoteWrite for a surface found through LookupSurface.
+// nullptr; an entry; and NoteWrite for a surface found through LookupSurface. The first two give
+// pixels shared with other loads of a picture's file a copy of their own first (MakeWritable) and
+// answer nullptr when it cannot be made; code that writes through LookupSurface calls MakeWritable
+// itself before.
 Surface* TargetSurface();
 ImageEntry* LookupEntry(int handle);
 void NoteWrite(int handle);
@@ -117,7 +123,33 @@ inline const Surface* PeekSurface(int handle) {
 const uint32_t* WeighedPixels(const ImageEntry& e);
 // New image entries; -1 on a bad size or a full table.
 int AddImage(int w, int h, bool alpha, uint32_t fill, bool isTarget);
-int AddDecoded(DecodedImage&& img);
 void DeleteAllSoftImages();
+
+// ---- decoded pictures (picture_cache.cpp) ----
+
+// A decoded picture's pixels, counted in DecodedPictureBytes while any holder lives. A picture of
+// the cache is shared read-only by every load of its file; `cache` goes with the pixels, so that
+// what the renderer makes of them (the weighed copy) is shared too.
+struct DecodedPicture {
+    std::shared_ptr<PixelBuffer> pixels;
+    std::shared_ptr<PixelCache> cache;
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+};
+// The cache's picture of the file at path (its engine path, ASCII case and '/' or '\' aside) while
+// any load of it lives, read through the same file source with no file written since; false when
+// there is none.
+bool FindPicture(const SjisString& path, DecodedPicture* out);
+// Decodes a picture file's bytes within the room the cap leaves, counted; kept by the cache for
+// later loads of path unless path is empty. Fails with kNoRoomForPicture when there is no room.
+Result<DecodedPicture> DecodePicture(const SjisString& path, const uint8_t* bytes, size_t n);
+// An image entry showing the picture (sharing its pixels) for one load; -1 on a full table.
+int AddPicture(const DecodedPicture& picture, bool shared);
+// Before any write into the image's pixels: when they are shared with other loads of the picture's
+// file, this load (the image and its derived views) gets a copy of its own (or, when it is the only
+// holder left, takes them over and the cache lets go of them). False on a bad handle or when the
+// copy would pass the cap (then nothing may be written). Draws still queued are finished first.
+bool MakeWritable(int handle);
 
 }  // namespace plat::gfx

@@ -45,6 +45,23 @@ uint64_t GetImageWrites(int img);
 // Every image, soft image and rule image is released (platform shutdown).
 void DeleteAllImages();
 
+// ---- decoded pictures ----
+
+// Every picture decoded for the game (LoadImage, LoadSoftImage, LoadRuleImage and their forms from
+// memory) is counted while it lives. A load of a file whose picture an earlier load still holds
+// (the same engine path, ASCII case and '/' or '\' aside, through the same file source, with no file
+// written since) shares its pixels read-only and reads and decodes nothing; a write into a loaded
+// picture (a draw onto it, a filter or a paste into it) first gives that load a copy of its own.
+// Pixels no load holds any more are freed. All of them together take at most
+// kMaxDecodedPictureBytes: a load or copy that would pass it is refused (the load fails as for a
+// damaged file, the write does not happen), before any of its pixels are made.
+constexpr int64_t kMaxDecodedPictureBytes = int64_t(1) << 30;
+// Bytes of decoded pixels alive now.
+int64_t DecodedPictureBytes();
+// Whether the last picture load failed for want of room under the cap (false after one that
+// succeeded or failed for its file).
+bool LastImageLoadHadNoRoom();
+
 // ---- render target ----
 
 // All later drawing goes to img; resets the clip rectangle to the whole target. -1 on a bad
@@ -94,6 +111,10 @@ struct Surface {
 // through it calls NoteWrite (gfx_internal.h) after, or the renderer may keep drawing a cached
 // copy of the old pixels.
 const Surface* LookupSurface(int handle);
+// The writing way: the same, once pixels the picture shares with other loads of its file are its
+// own (see "decoded pictures"), with the write counted (as NoteWrite does); nullptr on a bad handle
+// or when its copy would pass the cap, and then nothing may be written.
+Surface* LookupSurfaceForWriting(int handle);
 
 // Pixel memory starts on a cache line, so the vector kernels' rows of a picture whose width is a
 // multiple of 16 never straddle two lines (a plain large allocation starts 16 bytes past a page);
@@ -114,14 +135,18 @@ struct DecodedImage {
 // Pictures with a side over 16384 or more than 16M pixels are refused.
 constexpr int kMaxImageSide = 16384;
 constexpr int64_t kMaxImagePixels = int64_t(4096) * 4096;
-Result<DecodedImage> DecodeImage(const uint8_t* bytes, size_t n);
+// The error of a decoder given room for fewer pixels than a picture within those limits has: it
+// reads the header only and makes no pixel.
+inline constexpr char kNoRoomForPicture[] = "no room for the picture's pixels";
+Result<DecodedImage> DecodeImage(const uint8_t* bytes, size_t n, int64_t roomPixels = kMaxImagePixels);
 // PNG: the common form (8-bit RGB or RGBA, not interlaced, no colour-changing chunk) is read by our
 // own reader over libdeflate, which answers false for any other form and for any flaw; DecodeImage
 // then decodes the file with libpng, whose pixels or error stand.
-bool DecodePngDirect(const uint8_t* bytes, size_t n, DecodedImage* out);
-Result<DecodedImage> DecodePngWithLibpng(const uint8_t* bytes, size_t n);
+bool DecodePngDirect(const uint8_t* bytes, size_t n, DecodedImage* out, int64_t roomPixels = kMaxImagePixels);
+Result<DecodedImage> DecodePngWithLibpng(const uint8_t* bytes, size_t n,
+                                         int64_t roomPixels = kMaxImagePixels);
 // Our BMP reader (uncompressed 1/4/8/24/32 bits, RLE8), and the BMP writer of SaveRegionBmp.
-Result<DecodedImage> DecodeBmp(const uint8_t* bytes, size_t n);
+Result<DecodedImage> DecodeBmp(const uint8_t* bytes, size_t n, int64_t roomPixels = kMaxImagePixels);
 std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int w, int h, int stride);
 
 }  // namespace gfx

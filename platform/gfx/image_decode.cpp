@@ -27,7 +27,7 @@ constexpr uint64_t kMaxDecoderBytes = uint64_t(kMaxImagePixels) * 16;
 
 }  // namespace
 
-Result<DecodedImage> DecodePngWithLibpng(const uint8_t* b, size_t n) {
+Result<DecodedImage> DecodePngWithLibpng(const uint8_t* b, size_t n, int64_t roomPixels) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
@@ -35,6 +35,10 @@ Result<DecodedImage> DecodePngWithLibpng(const uint8_t* b, size_t n) {
     if (!SizeOk(img.width, img.height)) {
         png_image_free(&img);
         return R::Fail("PNG: bad size");
+    }
+    if (int64_t(img.width) * img.height > roomPixels) {
+        png_image_free(&img);
+        return R::Fail(kNoRoomForPicture);
     }
     DecodedImage out;
     out.width = int(img.width);
@@ -55,10 +59,10 @@ Result<DecodedImage> DecodePngWithLibpng(const uint8_t* b, size_t n) {
 
 namespace {
 
-R DecodePng(const uint8_t* b, size_t n) {
+R DecodePng(const uint8_t* b, size_t n, int64_t roomPixels) {
     DecodedImage out;
-    if (DecodePngDirect(b, n, &out)) return R::Ok(std::move(out));
-    return DecodePngWithLibpng(b, n);
+    if (DecodePngDirect(b, n, &out, roomPixels)) return R::Ok(std::move(out));
+    return DecodePngWithLibpng(b, n, roomPixels);
 }
 
 struct JpegError {
@@ -75,7 +79,7 @@ void JpegFail(j_common_ptr cinfo) {
 void JpegQuiet(j_common_ptr, int) {}
 
 // Kept free of objects with destructors: longjmp may leave it.
-bool DecodeJpegInto(const uint8_t* b, size_t n, DecodedImage* out, std::string* err) {
+bool DecodeJpegInto(const uint8_t* b, size_t n, int64_t roomPixels, DecodedImage* out, std::string* err) {
     jpeg_decompress_struct cinfo;
     JpegError jerr;
     cinfo.err = jpeg_std_error(&jerr.mgr);
@@ -93,6 +97,11 @@ bool DecodeJpegInto(const uint8_t* b, size_t n, DecodedImage* out, std::string* 
     if (!SizeOk(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         *err = "bad size";
+        return false;
+    }
+    if (int64_t(cinfo.image_width) * cinfo.image_height > roomPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        *err = kNoRoomForPicture;
         return false;
     }
     if (cinfo.num_components != 1 && cinfo.num_components != 3 && cinfo.num_components != 4) {
@@ -118,10 +127,11 @@ bool DecodeJpegInto(const uint8_t* b, size_t n, DecodedImage* out, std::string* 
     return true;
 }
 
-R DecodeJpeg(const uint8_t* b, size_t n) {
+R DecodeJpeg(const uint8_t* b, size_t n, int64_t roomPixels) {
     DecodedImage out;
     std::string err;
-    if (!DecodeJpegInto(b, n, &out, &err)) return R::Fail("JPEG: " + err);
+    if (!DecodeJpegInto(b, n, roomPixels, &out, &err))
+        return R::Fail(err == kNoRoomForPicture ? err : "JPEG: " + err);
     for (uint32_t& p : out.pixels) p |= 0xFF000000u;
     return R::Ok(std::move(out));
 }
@@ -199,7 +209,7 @@ const TiffLibrary& Tiff() {
     return tiff;
 }
 
-R DecodeTiff(const uint8_t* b, size_t n) {
+R DecodeTiff(const uint8_t* b, size_t n, int64_t roomPixels) {
     const TiffLibrary& t = Tiff();
     if (!t.error.empty()) return R::Fail("TIFF: " + t.error);
     TiffMem mem{b, n, 0};
@@ -221,6 +231,10 @@ R DecodeTiff(const uint8_t* b, size_t n) {
     if (!SizeOk(w, h)) {
         t.TIFFClose(tif);
         return R::Fail("TIFF: bad size");
+    }
+    if (int64_t(w) * h > roomPixels) {
+        t.TIFFClose(tif);
+        return R::Fail(kNoRoomForPicture);
     }
     // Colour, alpha and a few extra channels at most, in the depths a picture has; the buffer
     // for one strip or tile stays within the decoder bound (a tile may claim any size).
@@ -264,14 +278,14 @@ R DecodeTiff(const uint8_t* b, size_t n) {
 
 }  // namespace
 
-Result<DecodedImage> DecodeImage(const uint8_t* b, size_t n) {
+Result<DecodedImage> DecodeImage(const uint8_t* b, size_t n, int64_t roomPixels) {
     if (!b || n < 4) return R::Fail("image too short");
-    if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return DecodePng(b, n);
-    if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return DecodeJpeg(b, n);
-    if (b[0] == 'B' && b[1] == 'M') return DecodeBmp(b, n);
+    if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return DecodePng(b, n, roomPixels);
+    if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return DecodeJpeg(b, n, roomPixels);
+    if (b[0] == 'B' && b[1] == 'M') return DecodeBmp(b, n, roomPixels);
     if ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
         (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42))
-        return DecodeTiff(b, n);
+        return DecodeTiff(b, n, roomPixels);
     return R::Fail("unknown image format");
 }
 

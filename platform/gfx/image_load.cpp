@@ -14,15 +14,43 @@ namespace {
 constexpr int kSoftKind = 2;
 constexpr size_t kMaxImageFile = size_t(256) << 20;
 
-HandleTable<DecodedImage>& SoftImages() {
-    static HandleTable<DecodedImage> table(kSoftKind);
+HandleTable<DecodedPicture>& SoftImages() {
+    static HandleTable<DecodedPicture> table(kSoftKind);
     return table;
 }
 
-Result<DecodedImage> DecodeFile(const SjisString& path) {
+bool g_lastHadNoRoom = false;
+
+// Notes why the load failed (or that it did not) for LastImageLoadHadNoRoom.
+template <typename T>
+const Result<T>& Noted(const Result<T>& r) {
+    g_lastHadNoRoom = !r.ok() && r.error == kNoRoomForPicture;
+    return r;
+}
+
+// The picture of the file: shared with the loads that hold it, else read and decoded (and kept for
+// the next loads). Movie content fails, unless movieBytes takes it (then nothing is decoded).
+Result<DecodedPicture> PictureOfFile(const SjisString& path, std::vector<uint8_t>* movieBytes = nullptr) {
+    using R = Result<DecodedPicture>;
+    DecodedPicture picture;
+    if (FindPicture(path, &picture)) return Noted(R::Ok(std::move(picture)));
     auto bytes = ReadWholeFile(path, kMaxImageFile);
-    if (!bytes.ok()) return Result<DecodedImage>::Fail(bytes.error);
-    return DecodeImage(bytes.value.data(), bytes.value.size());
+    if (!bytes.ok()) return Noted(R::Fail(bytes.error));
+    if (movieBytes && video::LooksLikeMovie(bytes.value.data(), bytes.value.size())) {
+        *movieBytes = std::move(bytes.value);
+        return R::Fail("movie");
+    }
+    return Noted(DecodePicture(path, bytes.value.data(), bytes.value.size()));
+}
+
+// Pixels decoded from memory (or a file's bytes the cache is not to keep).
+Result<DecodedPicture> PictureOfBytes(const void* bytes, size_t n) {
+    return Noted(DecodePicture({}, static_cast<const uint8_t*>(bytes), n));
+}
+
+int AddSoft(Result<DecodedPicture>&& picture) {
+    if (!picture.ok()) return -1;
+    return SoftImages().Add(std::make_unique<DecodedPicture>(std::move(picture.value)));
 }
 
 }  // namespace
@@ -37,36 +65,42 @@ namespace plat {
 
 using namespace gfx;
 
+bool LastImageLoadHadNoRoom() {
+    return g_lastHadNoRoom;
+}
+
 int LoadImageFromMemory(const void* bytes, size_t n) {
     // Movie content is an image whose pixels follow the playing frame.
-    if (bytes && video::LooksLikeMovie(static_cast<const uint8_t*>(bytes), n))
+    if (bytes && video::LooksLikeMovie(static_cast<const uint8_t*>(bytes), n)) {
+        g_lastHadNoRoom = false;
         return detail::MovieLoadMemory(static_cast<const uint8_t*>(bytes), n);
-    auto img = DecodeImage(static_cast<const uint8_t*>(bytes), n);
-    return img.ok() ? AddDecoded(std::move(img.value)) : -1;
+    }
+    auto picture = PictureOfBytes(bytes, n);
+    return picture.ok() ? AddPicture(picture.value, false) : -1;
 }
 
 int LoadImage(const SjisString& path) {
-    auto bytes = ReadWholeFile(path, kMaxImageFile);
-    return bytes.ok() ? LoadImageFromMemory(bytes.value.data(), bytes.value.size()) : -1;
+    std::vector<uint8_t> movie;
+    auto picture = PictureOfFile(path, &movie);
+    if (picture.ok()) return AddPicture(picture.value, true);
+    if (movie.empty()) return -1;
+    g_lastHadNoRoom = false;
+    return detail::MovieLoadMemory(movie.data(), movie.size());
 }
 
 int LoadSoftImageFromMemory(const void* bytes, size_t n) {
-    auto img = DecodeImage(static_cast<const uint8_t*>(bytes), n);
-    if (!img.ok()) return -1;
-    return SoftImages().Add(std::make_unique<DecodedImage>(std::move(img.value)));
+    return AddSoft(PictureOfBytes(bytes, n));
 }
 
 int LoadSoftImage(const SjisString& path) {
-    auto img = DecodeFile(path);
-    if (!img.ok()) return -1;
-    return SoftImages().Add(std::make_unique<DecodedImage>(std::move(img.value)));
+    return AddSoft(PictureOfFile(path));
 }
 
 bool GetSoftPixel(int h, int x, int y, int* r, int* g, int* b, int* a) {
-    const DecodedImage* img = SoftImages().Get(h);
+    const DecodedPicture* img = SoftImages().Get(h);
     uint32_t p = 0;
     bool ok = img && x >= 0 && y >= 0 && x < img->width && y < img->height;
-    if (ok) p = img->pixels[size_t(y) * size_t(img->width) + size_t(x)];
+    if (ok) p = (*img->pixels)[size_t(y) * size_t(img->width) + size_t(x)];
     if (r) *r = int((p >> 16) & 255);
     if (g) *g = int((p >> 8) & 255);
     if (b) *b = int(p & 255);
@@ -75,7 +109,7 @@ bool GetSoftPixel(int h, int x, int y, int* r, int* g, int* b, int* a) {
 }
 
 int GetSoftImageSize(int h, int* w, int* hgt) {
-    const DecodedImage* img = SoftImages().Get(h);
+    const DecodedPicture* img = SoftImages().Get(h);
     if (!img) return -1;
     if (w) *w = img->width;
     if (hgt) *hgt = img->height;
@@ -86,23 +120,29 @@ void DeleteSoftImage(int h) {
     SoftImages().Remove(h);
 }
 
-// A rule image is a grey picture: every pixel holds its luminance in all three channels.
-static int MakeRule(Result<DecodedImage> img) {
-    if (!img.ok()) return -1;
-    for (uint32_t& p : img.value.pixels) {
+// A rule image is a grey picture: every pixel holds its luminance in all three channels. Its pixels
+// are its own (never the cache's), so they are changed in place.
+static int MakeRule(Result<DecodedPicture> picture) {
+    if (!picture.ok()) return -1;
+    for (uint32_t& p : *picture.value.pixels) {
         uint32_t l = (77 * ((p >> 16) & 255) + 150 * ((p >> 8) & 255) + 29 * (p & 255)) >> 8;
         p = 0xFF000000u | l << 16 | l << 8 | l;
     }
-    img.value.hasAlpha = false;
-    return AddDecoded(std::move(img.value));
+    picture.value.hasAlpha = false;
+    return AddPicture(picture.value, false);
 }
 
 int LoadRuleImage(const SjisString& path) {
-    return MakeRule(DecodeFile(path));
+    auto bytes = ReadWholeFile(path, kMaxImageFile);
+    if (!bytes.ok()) {
+        g_lastHadNoRoom = false;
+        return -1;
+    }
+    return MakeRule(PictureOfBytes(bytes.value.data(), bytes.value.size()));
 }
 
 int LoadRuleImageFromMemory(const void* bytes, size_t n) {
-    return MakeRule(DecodeImage(static_cast<const uint8_t*>(bytes), n));
+    return MakeRule(PictureOfBytes(bytes, n));
 }
 
 }  // namespace plat

@@ -50,6 +50,7 @@ ImageEntry* LookupEntry(int handle) {
     if (g_pixelWatch.show) [[unlikely]]
         if (const ImageEntry* w = Images().Get(handle)) BeforeWriting(w->surf.pixels);
     FlushDraws();
+    if (!MakeWritable(handle)) return nullptr;
     ImageEntry* e = Images().Get(handle);
     if (e) {
         ++e->cache->writes;
@@ -88,6 +89,11 @@ const Surface* LookupSurface(int handle) {
     return PeekSurface(handle);
 }
 
+Surface* LookupSurfaceForWriting(int handle) {
+    ImageEntry* e = LookupEntry(handle);
+    return e ? &e->surf : nullptr;
+}
+
 Surface* TargetSurface() {
     ImageEntry* e = LookupEntry(State().target);
     return e ? &e->surf : nullptr;
@@ -100,16 +106,6 @@ int AddImage(int w, int h, bool alpha, uint32_t fill, bool isTarget) {
     e->cache = std::make_shared<PixelCache>();
     e->surf = Surface{e->buffer->data(), w, h, w, alpha};
     e->isTarget = isTarget;
-    return Images().Add(std::move(e));
-}
-
-int AddDecoded(DecodedImage&& img) {
-    if (!SizeOk(img.width, img.height) || img.pixels.size() != size_t(img.width) * size_t(img.height))
-        return -1;
-    auto e = std::make_unique<ImageEntry>();
-    e->buffer = std::make_shared<PixelBuffer>(std::move(img.pixels));
-    e->cache = std::make_shared<PixelCache>();
-    e->surf = Surface{e->buffer->data(), img.width, img.height, img.width, img.hasAlpha};
     return Images().Add(std::move(e));
 }
 
@@ -151,6 +147,7 @@ int DeriveImage(int img, int x, int y, int w, int h) {
     e->surf =
         Surface{p->surf.pixels + ptrdiff_t(y) * p->surf.stride + x, w, h, p->surf.stride, p->surf.hasAlpha};
     e->isTarget = p->isTarget;
+    e->sharedLoad = p->sharedLoad;
     return Images().Add(std::move(e));
 }
 
@@ -207,7 +204,8 @@ void DeleteAllImages() {
 
 int SetRenderTarget(int img) {
     const Surface* s = PeekSurface(img);
-    if (!s) return -1;
+    // A picture shared with other loads of its file is drawn into through a copy of its own.
+    if (!s || !MakeWritable(img)) return -1;
     RenderState& st = State();
     st.target = img;
     st.targetEntry = Images().Get(img);

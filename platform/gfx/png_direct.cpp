@@ -150,7 +150,7 @@ void SwapRedBlue(uint32_t* p, uint32_t count) {
 
 }  // namespace
 
-bool DecodePngDirect(const uint8_t* b, size_t n, DecodedImage* out) {
+bool DecodePngDirect(const uint8_t* b, size_t n, DecodedImage* out, int64_t roomPixels) {
     if (!b || n < 8 + 25 || std::memcmp(b, kPngSignature, 8) != 0) return false;
     // The header first, 13 bytes, with its check.
     size_t pos = 8;
@@ -162,7 +162,7 @@ bool DecodePngDirect(const uint8_t* b, size_t n, DecodedImage* out) {
     if (depth != 8 || (colour != 2 && colour != 6) || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] != 0)
         return false;
     if (width == 0 || height == 0 || width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide) ||
-        int64_t(width) * height > kMaxImagePixels)
+        int64_t(width) * height > kMaxImagePixels || int64_t(width) * height > roomPixels)
         return false;
     pos += 25;
 

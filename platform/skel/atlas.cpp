@@ -236,7 +236,7 @@ Result<std::unique_ptr<Atlas>> ReadAtlas(const SjisString& path, const AtlasHook
 }
 
 void UnpremultiplyImage(int image) {
-    const gfx::Surface* s = gfx::LookupSurface(image);
+    const gfx::Surface* s = gfx::LookupSurfaceForWriting(image);
     if (!s || !s->hasAlpha) return;
     for (int y = 0; y < s->height; ++y) {
         uint32_t* row = s->pixels + ptrdiff_t(y) * s->stride;

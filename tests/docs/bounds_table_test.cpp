@@ -1,4 +1,4 @@
-// The guide's tables of what scripts and BulletML documents may spend give the engine's own
+// The guide's tables of what scripts, BulletML documents and pictures may spend give the engine's own
 // bounds: each figure a row states is written out from the constant the engine holds it to, so a
 // bound changed in the code without the guide (or the other way) fails here.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "adv/script/adv_script.h"
 #include "core/lua/lua_host.h"
 #include "core/util/xml_guard.h"
+#include "platform/gfx/image.h"
 #include "shooting/actor_caps.h"
 #include "shooting/bullet_runner_base.h"
 #include "shooting/bulletml_document.h"
@@ -107,6 +108,10 @@ TEST(BoundsTable, TheGuideStatesTheBoundsTheEngineHolds) {
           "than " + std::to_string(tolvimar::kRunnerBulletCap.maxAlive) + " alive or " +
               std::to_string(tolvimar::kRunnerBulletCap.maxPerFrame) + " a frame"}},
         {"what a script makes", ScriptActorStates()},
+        {"pictures decoded at once",
+         {Bold(std::to_string(plat::kMaxDecodedPictureBytes >> 20) + " MB"),
+          Bold(std::to_string(plat::gfx::kMaxImageSide)) + " pixels a side",
+          Bold(Grouped(plat::gfx::kMaxImagePixels)) + " pixels in all"}},
         {"every XML document of the engine",
          {std::to_string(kMaxXmlDepth) + " levels of nesting",
           "cut after " + std::to_string(CAdvScript::kTokenTextSize - 1) + " bytes",

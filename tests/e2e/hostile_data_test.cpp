@@ -1,7 +1,8 @@
 // The real game over each hostile fixture of tests/data/hostile/: a stage script or a bullet
 // document written to crash, hang or exhaust the engine, put into a copy of the sample data. The
 // game must report it (a box naming the fault) and go on to the end of its frames, with its
-// memory below the scripts' cap plus what the engine itself takes.
+// memory below the scripts' cap plus what the engine itself takes (plus the decoded pictures' cap
+// for a fixture that fills it).
 //
 // Adding a fixture is dropping a file into a folder of kFixtureKinds: scripts\ fixtures are appended
 // to the sample's scripts\script.x (so they may run at load or redefine a stage or enemy function);
@@ -9,16 +10,21 @@
 // scenario\ fixtures replace the scenario, which starts the first stage.
 // Each file names the text its report must hold on a line "expect: <text>" (in a comment); a
 // file that shows several faults has a line for each, and every one must be reported. A line
-// "boxes: at most N" bounds how many boxes holding those texts the run may raise.
+// "boxes: at most N" bounds how many boxes holding those texts the run may raise. A line
+// "huge pictures: N" puts N pictures of 4096 x 4096 (the largest the engine decodes: 64 MB each
+// once decoded, a few kilobytes on disk) into the data folder as hostile\huge01.png, huge02.png ...;
+// a line "memory: pictures" lets the run's memory hold the decoded pictures' cap besides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/lua/lua_host.h"
+#include "platform/gfx/image.h"
 #include "platform/text/encoding.h"
 #include "tests/e2e/game_run.h"
 #include "tests/support/sample_data.h"
@@ -58,6 +64,22 @@ constexpr long kEngineMegabytes = 1536;  // the sanitizer's shadow, red zones an
 #else
 constexpr long kEngineMegabytes = 384;
 #endif
+
+// n copies of one 4096 x 4096 picture, transparent black, as folder/huge01.png ...
+void WriteHugePictures(const std::string& folder, int n) {
+    if (n <= 0) return;
+    const int side = 4096;
+    static_assert(int64_t(4096) * 4096 == plat::gfx::kMaxImagePixels);
+    const std::string first = folder + "/huge01.png";
+    fs::create_directories(folder);
+    ASSERT_TRUE(vgtest::WritePngFile(first, std::vector<uint32_t>(size_t(side) * side, 0u), side, side));
+    const std::string bytes = vgtest::ReadBytes(first);
+    for (int i = 2; i <= n; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/huge%02d.png", i);
+        vgtest::WriteBytes(folder + name, bytes);
+    }
+}
 
 std::string HostileRoot() {
     return std::string(VG_TEST_DATA_DIR) + "/hostile/";
@@ -132,6 +154,8 @@ TEST_P(HostileData, TheGameReportsItAndGoesOn) {
     vgtest::WriteSampleDataUnder(work + "/data/");
     const std::string target = work + "/data/" + kind->dataName;
     vgtest::WriteBytes(target, (kind->appended ? vgtest::ReadBytes(target) + "\n" : std::string()) + fixture);
+    if (const size_t at = fixture.find("huge pictures: "); at != std::string::npos)
+        WriteHugePictures(work + "/data/hostile", std::stoi(fixture.substr(at + 15)));
 
     const e2e::RunResult r = e2e::RunGame(work, {"VG_MAX_FRAMES=" + std::to_string(kFrames)}, root / "xdg",
                                           root / "home", root / "stderr.txt", -1, {}, kHangSeconds);
@@ -153,7 +177,9 @@ TEST_P(HostileData, TheGameReportsItAndGoesOn) {
     for (const std::string& text : expected)
         EXPECT_NE(r.err.find(text), std::string::npos) << name << ": no report holds \"" << text << "\"\n"
                                                        << r.err;
-    EXPECT_LT(r.maxResidentKb / 1024, long(kLuaMemoryCap >> 20) + kEngineMegabytes) << name;
+    const long pictures =
+        fixture.find("memory: pictures") != std::string::npos ? long(plat::kMaxDecodedPictureBytes >> 20) : 0;
+    EXPECT_LT(r.maxResidentKb / 1024, long(kLuaMemoryCap >> 20) + pictures + kEngineMegabytes) << name;
 }
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
