@@ -40,7 +40,7 @@ inline constexpr ActorCap kScriptActorCaps[static_cast<int>(ScriptActor::kCount)
     {"effects", 10000, 2000},
     {"bullet emitters", 5000, 1000},
     {"threads", 3000, 500},
-    {"backgrounds", 1000, 100},
+    {"backgrounds", 1000, 500},
     {"button menus", 100, 10},
     {"players", 16, 4},
     {"banners", 100, 10},

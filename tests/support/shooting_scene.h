@@ -13,6 +13,7 @@
 #include "core/lua/lua_host.h"
 #include "media/sprite.h"
 #include "media/surface.h"
+#include "scriptapi/made_caps.h"
 #include "shooting/actors/bullet_runner.h"
 #include "shooting/actors/enemy.h"
 #include "shooting/bulletml_document.h"
@@ -73,6 +74,9 @@ private:
 // script fails. The bullets follow `document`, which must outlive them.
 inline bool MakeShootingScene(CShootingWorld& world, CBulletDocument& document, int bullets, int enemies,
                               int sprites) {
+    // Each scene is a stage of its own: what earlier scenes made in the same frame (a benchmark makes
+    // fields often, without frames between) is not counted against this one's creation caps.
+    ResetMadeCaps();
     world.LoadPlayerResources();
     world.invincible = 1;  // the bullets pass over the player for good
     tolvimar::CreateStageHud(world);
