@@ -456,6 +456,17 @@ struct SdlEventFeed {
         }
         return false;
     }
+    // A pad of SDL's own making, found by the display as a player's would be: its device index, or
+    // -1 when it could not be made or the display did not open it (bounded wait).
+    int AttachPad() {
+        const int index = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+        if (index < 0) return -1;
+        for (int i = 0; i < 400 && !plat::GetPadAnalog(nullptr, nullptr); ++i) {
+            if (!plat::PumpEvents()) return -1;
+            usleep(5000);
+        }
+        return plat::GetPadAnalog(nullptr, nullptr) ? index : -1;
+    }
     void* lib = nullptr;
     void (*pump)() = nullptr;
     int (*peep)(SDL_Event*, int, SDL_eventaction, Uint32, Uint32) = nullptr;
@@ -479,15 +490,9 @@ TEST_F(RealWindow, PressesReleasedWithinOneFrameAreSeenInThatFrame) {
     plat::Flip();
     SdlEventFeed sdl;
     ASSERT_TRUE(sdl.Ready());
-    // A pad of SDL's own making, found by the display as a player's would be.
-    const int padIndex = sdl.attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
-    ASSERT_GE(padIndex, 0);
+    const int padIndex = sdl.AttachPad();
+    ASSERT_GE(padIndex, 0) << "the virtual pad was not opened";
     const SDL_JoystickID pad = sdl.instance(padIndex);
-    for (int i = 0; i < 400 && !plat::GetPadAnalog(nullptr, nullptr); ++i) {
-        ASSERT_TRUE(plat::PumpEvents());
-        usleep(5000);
-    }
-    ASSERT_TRUE(plat::GetPadAnalog(nullptr, nullptr)) << "the virtual pad was not opened";
     const plat::Rect r = plat::GetWindowRect();
     keyboard.PointAt(r.left + 10, r.top + 20);
     ASSERT_TRUE(sdl.WaitFor(SDL_MOUSEMOTION));
@@ -535,14 +540,9 @@ TEST_F(RealWindow, MessageBoxIsAWindowOfItsOwnThatKeysPadAndMouseAnswer) {
     plat::Flip();
     SdlEventFeed sdl;
     ASSERT_TRUE(sdl.Ready());
-    const int padIndex = sdl.attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
-    ASSERT_GE(padIndex, 0);
+    const int padIndex = sdl.AttachPad();
+    ASSERT_GE(padIndex, 0) << "the virtual pad was not opened";
     const SDL_JoystickID pad = sdl.instance(padIndex);
-    for (int i = 0; i < 400 && !plat::GetPadAnalog(nullptr, nullptr); ++i) {
-        ASSERT_TRUE(plat::PumpEvents());
-        usleep(5000);
-    }
-    ASSERT_TRUE(plat::GetPadAnalog(nullptr, nullptr)) << "the virtual pad was not opened";
 
     const std::string text =
         "ステージ関数「StageMain」が見つかりません。\n/home/プレイヤー/ゲーム/data/stage01.lua";
