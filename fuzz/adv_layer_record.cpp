@@ -27,8 +27,9 @@ bool Terminated(const uint8_t* field) {
 
 // A name that leaves the data folder: absolute ('\\' or '/' first, or a drive), or with a ".."
 // part between separators. Dots inside a part ("a..b", "..x") stay inside. Names are Shift-JIS:
-// the byte after a lead byte (0x81-0x9F, 0xE0-0xFC) is the second half of its character, never a
-// separator, even where it is 0x5C.
+// a second byte (0x40-0xFC but 0x7F) after a lead byte (0x81-0x9F, 0xE0-0xFC) is the second half
+// of its character, never a separator, even where it is 0x5C; a lead byte before any other byte
+// stands alone, as in the names given to the disk.
 bool LeavesDataFolder(const std::string& name) {
     if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
     if (name.size() >= 2 && name[1] == ':') return true;
@@ -43,7 +44,8 @@ bool LeavesDataFolder(const std::string& name) {
         }
         part += char(c);
         const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        if (lead && i + 1 < name.size()) part += name[++i];
+        const unsigned char t = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (lead && t >= 0x40 && t <= 0xFC && t != 0x7F) part += name[++i];
     }
     return false;
 }

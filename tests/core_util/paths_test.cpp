@@ -90,6 +90,9 @@ TEST(PathParts, ANameStaysInsideItsFolderWithoutADriveALeadingSeparatorOrAParent
         {"a\\...\\b", true},  // three dots are a name
         {"..a\\b..", true},
         {"\x95\\..", true},  // the 0x5C is the second byte of a double-byte character
+        // A lead byte before a byte that is no second byte stands alone, as on the disk.
+        {"\xE1:", false},
+        {"\xE1/..", false},
         {"..", false},
         {"..\\..\\outside.ssf", false},
         {"bg\\..\\..\\x.png", false},
