@@ -2,6 +2,7 @@
 #include "platform/gfx/draw_queue.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <ctime>
 #include <cstdint>
@@ -87,6 +88,22 @@ constexpr int kLosingGainTimes4 = 5;
 constexpr int kFirstQueuesApart = 8;
 constexpr int kMostQueuesApart = 512;
 constexpr int kTrialQueues = 8;
+// Each kind of queue (its target and the first picture it reads) is drawn the way that costs the
+// game's thread less (see Queue::Choose): by the threads, or by the game's thread alone as one
+// thread draws, each draw at once. The other way is tried for kTryQueues queues (the first not
+// counted, the caches and the workers being set for the way left) once kFirstTryApart queues of
+// the kind have gone by, then twice as many after each try that kept the way (four times after
+// one that lost by far, see kClearLoss), up to kMostTryApart.
+// Each way is judged by the middle one of its last kCosts queues (the game's thread itself may be
+// set aside for other programs in any one), and the threads are taken back from the game's thread
+// alone only for a gain of a tenth or more.
+constexpr int kFirstTryApart = 8;
+constexpr int kMostTryApart = 1024;
+// A queue of a try that costs this many times the chosen way's ends the try at once.
+constexpr int64_t kClearLoss = 2;
+constexpr int kTryQueues = 4;
+constexpr int kCosts = 3;
+constexpr int kKinds = 8;
 
 // Memory in blocks that never move, reused from queue to queue.
 class Arena {
@@ -260,6 +277,7 @@ private:
 // of drawing on one thread.
 class Queue {
     struct BandState;
+    struct Kind;
 
 public:
     ~Queue() { StopWorkers(); }
@@ -283,17 +301,33 @@ public:
         StopWorkers();
         threads_ = n > 0 ? n : DefaultThreads();
         active_ = 0;
+        // What the kinds of queue cost is learnt anew for another count of threads (one thread
+        // draws every queue at once, and a count set back as it was keeps what was learnt).
+        if (threads_ > 1 && threads_ != kindsThreads_) {
+            kinds_ = {};
+            queuesAlone_ = 0;
+            kindsThreads_ = threads_;
+        }
         queuesApart_ = kFirstQueuesApart;
         trial_ = 0;
         shares_.clear();
     }
     void StallHolders(int microseconds) { stallMicros_.store(microseconds, std::memory_order_relaxed); }
+    void StallRecords(int microseconds) { stallRecordMicros_ = microseconds; }
+    void KeepThreads(bool keep) { keepThreads_ = keep; }
+    uint64_t QueuesAlone() const { return queuesAlone_; }
 
     bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2, bool banded) {
         if (stopped_) return false;
+        // A draw onto another target, or after the queue was left to the threads, starts a queue.
+        if (open_ && (dst != openDst_ || leftAt_ >= 0)) Flush();
+        if (!open_ && Threads() > 1) Open(dst, reads ? reads : reads2);
         if (framing_ && IsFrameTarget(dst)) return BeginFrameDraw(dst, reads, reads2);
-        if (Threads() <= 1 && !banded) {  // drawn now, after what is queued
-            Flush();
+        if ((Threads() <= 1 || alone_) && !banded) {  // drawn now, after what is queued
+            if (alone_)
+                Drain();
+            else
+                Flush();
             return false;
         }
         if (count_ && (dst != dst_ || count_ >= kMaxCommands || left_)) Flush();
@@ -335,6 +369,10 @@ public:
         left = std::max(left, 0);
         right = std::min(right, dst_->width);
         if (top >= bottom || left >= right) return;
+        if (const int us = stallRecordMicros_) [[unlikely]] {
+            const timespec ts{us / 1'000'000, long(us % 1'000'000) * 1000};
+            nanosleep(&ts, nullptr);
+        }
         if (!cmds_) cmds_ = std::make_unique_for_overwrite<Command[]>(kMaxCommands);
         if (const std::byte* ahead = arena_.Ahead(kWriteAheadBytes)) FetchForWrite(ahead);
         if (count_ + kWriteAheadCommands < kMaxCommands) FetchForWrite(&cmds_[count_ + kWriteAheadCommands]);
@@ -385,7 +423,8 @@ public:
     }
 
     uint64_t KeptGeneration() const { return generation_; }
-    bool Threaded() { return !stopped_ && Threads() > 1; }
+    // (Not while the game's thread draws the queue alone.)
+    bool Threaded() { return !stopped_ && Threads() > 1 && !(open_ && alone_); }
 
     const void* Keep(const void* bytes, size_t n) {
         void* p = arena_.Alloc(n, 16);
@@ -399,16 +438,34 @@ public:
     void LeaveToWorkers() {
         if (holding_ && count_) frameBroken_ = true;  // the frame's draws are drawn before its end
         holding_ = false;
-        if (!count_ || stopped_ || left_ || Threads() <= 1) return;
+        // A queue drawn by the game's thread alone ends here too: what it held is drawn by the next
+        // draw or finish, the time until then not counted.
+        if (open_ && alone_ && leftAt_ < 0) leftAt_ = Nanoseconds();
+        if (!count_ || stopped_ || left_ || Threads() <= 1 || alone_) return;
         if (!streaming_ && pixels_ >= kThreadedPixels) StartBands(top_, bottom_);
         if (!streaming_) return;
         Publish();
         closed_.store(true, std::memory_order_seq_cst);
         work_.Open();
         left_ = true;
+        if (open_) leftAt_ = Nanoseconds();
     }
 
+    // Finishes the queue: the pixels are final, and the queue's cost to the game's thread, from its
+    // first draw to now (but for the time it was left to the threads before this), is counted.
     void Flush() {
+        if (!open_) {
+            Drain();
+            return;
+        }
+        const int64_t begun = Nanoseconds();
+        Drain();
+        const int64_t end = Nanoseconds();
+        Close(end - openedAt_ - (leftAt_ >= 0 ? begun - leftAt_ : 0));
+    }
+
+    // Finishes what is queued.
+    void Drain() {
         if (holding_ && count_) frameBroken_ = true;  // the frame's draws are drawn before its end
         holding_ = false;
         if (!count_) return;
@@ -431,8 +488,8 @@ public:
             const int64_t own = Nanoseconds() - streamStart_ - waited_;
             streaming_ = false;
             if (owned_ && recorded) ShareOut();
-            Adapt(true, startWaited_ + waited_, own);
-        } else if (count_ > 1 && (Threads() <= 1 || large)) {
+            if (Adapt(true, startWaited_ + waited_, own)) lostQueue_ = true;
+        } else if (count_ > 1 && (Threads() <= 1 || alone_ || large)) {
             // One thread, or a large queue drawn alone while fewer threads draw (Adapt): in bands
             // of rows kept in the caches, as one thread draws them.
             const bool ahead =
@@ -447,7 +504,7 @@ public:
         } else {
             for (size_t i = 0; i < count_; ++i) cmds_[i].run(cmds_[i].data, Band{});
         }
-        if (!streamed && large && Threads() > 1) Adapt(false, 0, 0);
+        if (!streamed && large && Threads() > 1 && !alone_) Adapt(false, 0, 0);
         count_ = 0;
         arena_.Reset();
         ++generation_;
@@ -477,6 +534,9 @@ public:
             same = lastWhole_ && sig_ == lastSig_;
         }
         if (same && lastVerified_) {
+            // Nothing drawn: the queue costs nothing to count.
+            open_ = alone_ = false;
+            kind_ = -1;
             count_ = 0;
             arena_.Reset();
             ++generation_;
@@ -589,7 +649,7 @@ private:
     // scheduler while it holds a band holds the frame up for a time slice, as only its holder may
     // split a band, and fewer threads lose less. One more is tried again now and then, sooner after
     // a try that held up, later after one that lost.
-    void Adapt(bool streamed, int64_t waited, int64_t own) {
+    bool Adapt(bool streamed, int64_t waited, int64_t own) {
         const int most = Threads();
         Active();
         int& active = active_;
@@ -602,7 +662,7 @@ private:
                 trial_ = 0;
                 if (active > 1) --active;
                 untilTry_ = queuesApart_;
-                return;
+                return true;
             }
             if (trial_ > 0 && --trial_ == 0) queuesApart_ = kFirstQueuesApart;
         }
@@ -611,6 +671,113 @@ private:
             trial_ = kTrialQueues;
             untilTry_ = queuesApart_;
         }
+        return false;
+    }
+
+    // A queue begins with a draw onto dst reading `reads`: drawn by the game's thread alone when the
+    // threads are down to one (Adapt), else the way its kind costs less (Choose), or the other way
+    // while that is tried.
+    void Open(const Surface* dst, const Surface* reads) {
+        open_ = true;
+        openedAt_ = Nanoseconds();
+        leftAt_ = -1;
+        openDst_ = dst;
+        lostQueue_ = false;
+        kind_ = -1;
+        alone_ = false;
+        if (stopped_) return;
+        if (Active() <= 1) {
+            alone_ = true;
+            return;
+        }
+        const void* key = reads ? static_cast<const void*>(reads->pixels) : nullptr;
+        int pick = 0;
+        for (int i = 0; i < kKinds; ++i) {
+            if (kinds_[size_t(i)].dst == dst->pixels && kinds_[size_t(i)].reads == key) {
+                pick = i;
+                break;
+            }
+            if (kinds_[size_t(i)].used < kinds_[size_t(pick)].used) pick = i;
+        }
+        if (keepThreads_) return;
+        Kind& k = kinds_[size_t(pick)];
+        if (k.dst != dst->pixels || k.reads != key) k = Kind{dst->pixels, key};
+        k.used = ++kindUses_;
+        kind_ = pick;
+        if (k.trying == 0 && --k.untilTry <= 0) {
+            k.trying = kTryQueues;
+            k.tried = {};
+        }
+        alone_ = k.trying > 0 ? !k.alone : k.alone;
+    }
+
+    // The queue opened last is finished, having cost the game's thread `cost` nanoseconds.
+    void Close(int64_t cost) {
+        open_ = false;
+        const bool alone = alone_;
+        alone_ = false;
+        if (kind_ < 0) {
+            // Drawn alone as the threads were down to one: the count still follows the queues.
+            if (alone && !stopped_ && Threads() > 1) Adapt(false, 0, 0);
+            return;
+        }
+        Kind& k = kinds_[size_t(kind_)];
+        kind_ = -1;
+        if (alone) {
+            ++queuesAlone_;
+            // Nothing held up: the threads dropped for other load are tried again in time.
+            Adapt(true, 0, 0);
+        }
+        if (k.trying > 0) {
+            --k.trying;
+            const int64_t chosen = Middle(k.kept);
+            if (chosen > 0 && cost >= kClearLoss * chosen) {
+                // Lost by far (even the first queue, which warm-up alone does not make that slow):
+                // the try ends, and the next is put off longer.
+                k.trying = 0;
+                k.apart = std::min(4 * k.apart, kMostTryApart);
+                k.untilTry = k.apart;
+                return;
+            }
+            if (k.trying < kTryQueues - 1 && !lostQueue_) Note(k.tried, cost);
+            if (k.trying == 0) Choose(k);
+        } else if (!lostQueue_) {
+            Note(k.kept, cost);
+        }
+    }
+
+    // The last costs to the game's thread (nanoseconds), newest first (0: none).
+    using Costs = std::array<int64_t, kCosts>;
+    static void Note(Costs& costs, int64_t cost) {
+        std::copy_backward(costs.begin(), costs.end() - 1, costs.end());
+        costs[0] = std::max<int64_t>(cost, 1);
+    }
+    // The middle one of the costs noted (0: none).
+    static int64_t Middle(const Costs& costs) {
+        int64_t have[kCosts];
+        int n = 0;
+        for (int64_t c : costs) {
+            if (c == 0) continue;
+            int at = n++;
+            for (; at > 0 && have[at - 1] > c; --at) have[at] = have[at - 1];
+            have[at] = c;
+        }
+        return n ? have[(n - 1) / 2] : 0;
+    }
+    // After a try of the other way: that way is kept when it cost the game's thread less than the
+    // queues before the try (the middle cost of the last few each way; queues held up by workers
+    // set aside are Adapt's matter, not counted).
+    void Choose(Kind& k) {
+        const int64_t chosen = Middle(k.kept), tried = Middle(k.tried);
+        const bool better = tried > 0 && chosen > 0 && (k.alone ? 10 * tried < 9 * chosen : tried <= chosen);
+        if (better) {
+            k.alone = !k.alone;
+            k.kept = k.tried;
+            k.apart = kFirstTryApart;
+        } else {
+            k.apart = std::min(2 * k.apart, kMostTryApart);
+        }
+        k.untilTry = k.apart;
     }
 
     bool IsFrameTarget(const Surface* s) const {
@@ -806,7 +973,7 @@ private:
     // started) when there are too few rows for a band.
     void StartBands(int top, int bottom) {
         const int threads = Active(), height = dst_->height;
-        if (threads <= 1) return;
+        if (threads <= 1 || alone_) return;
         // A queue over most of the target is replayed in the bands the threads own.
         const bool owned =
             2 * (bottom - top) >= height && height / kMinBandRows >= threads && threads <= kMaxBands;
@@ -1237,6 +1404,30 @@ private:
     // When the bands of the queue started, and how long the calling thread waited on others' bands.
     int64_t streamStart_ = 0, waited_ = 0, startWaited_ = 0;
     int parkedAbove_ = 0;  // the workers past this index are left out
+    // The queue being drawn, from its first draw to its finish (Open, Close): whether one is, its
+    // target, whether the game's thread draws it alone (each draw at once, as one thread does),
+    // when it began and when it was left to the threads (-1: not), whether workers set aside held
+    // it up (Adapt), and its kind (-1: none, drawn alone as the threads are down to one).
+    bool open_ = false, alone_ = false, lostQueue_ = false;
+    const Surface* openDst_ = nullptr;
+    int64_t openedAt_ = 0, leftAt_ = -1;
+    int kind_ = -1;
+    // A kind of queue: its target's and first picture's memory, when last used, whether the game's
+    // thread draws it alone, the queues until the other way is tried and the gap between tries,
+    // the queues of a try left, and the last costs of the try and of the chosen way (Costs).
+    struct Kind {
+        const void* dst = nullptr;
+        const void* reads = nullptr;
+        uint64_t used = 0;
+        bool alone = false;
+        int untilTry = kFirstTryApart, apart = kFirstTryApart, trying = 0;
+        Costs tried{}, kept{};
+    };
+    std::array<Kind, kKinds> kinds_{};
+    uint64_t kindUses_ = 0, queuesAlone_ = 0;
+    int kindsThreads_ = 0;  // the count of threads the kinds' costs are of
+    int stallRecordMicros_ = 0;  // the test hook StallRecords
+    bool keepThreads_ = false;   // and KeepThreads
     // The memory the queued draws read.
     static constexpr int kMaxReads = 8;
     std::pair<const uint32_t*, const uint32_t*> reads_[kMaxReads];
@@ -1361,6 +1552,18 @@ int ActiveThreads() {
 
 void StallHolders(int microseconds) {
     Q().StallHolders(microseconds);
+}
+
+void StallRecords(int microseconds) {
+    Q().StallRecords(microseconds);
+}
+
+void KeepThreads(bool keep) {
+    Q().KeepThreads(keep);
+}
+
+uint64_t QueuesAlone() {
+    return Q().QueuesAlone();
 }
 
 bool Threaded() {

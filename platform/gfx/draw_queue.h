@@ -8,7 +8,11 @@
 // thread goes on recording; a queue that never does (a small frame) is drawn on the calling thread.
 // Workers with nothing to draw sleep. Queues the workers held up (set aside by the scheduler on a
 // machine with other load while they held rows) have fewer threads draw the next ones, down to the
-// calling thread alone, and more are tried again now and then. With one thread (VG_DRAW_THREADS=1)
+// calling thread alone, and more are tried again now and then. Each kind of queue (its target and
+// the first picture it reads) is drawn the way that has cost the calling thread less, as measured
+// from its first draw to its finish: by the threads, or by the calling thread alone as one thread
+// draws (a queue of many small draws, a page of glyphs, may cost more to record than to draw); the
+// other way is tried now and then. With one thread (VG_DRAW_THREADS=1)
 // every draw runs at once on the calling thread, but for those begun by BeginBanded (large 1:1
 // draws: a background and its layers), which are queued and replayed by the calling thread in
 // bands of rows, each band drawn by every queued draw in turn while its rows are in the caches.
@@ -74,8 +78,8 @@ void Widen(int left, int top, int right, int bottom);
 // Copies n bytes into the queue's own memory, valid until the queue is finished. Only after Begin
 // said true.
 const void* Keep(const void* bytes, size_t n);
-// Whether draws are queued for drawing threads (more than one thread draws), so a draw may leave
-// work to them that it would otherwise do at once.
+// Whether draws are queued for drawing threads (more than one thread draws, and the calling thread
+// does not draw the queue alone), so a draw may leave work to them that it would otherwise do at once.
 bool Threaded();
 // A number that changes whenever the queue's own memory is given up (the queue finished): what Keep
 // returned under one number may be read by the draws queued while it stays the same.
@@ -90,6 +94,15 @@ uint64_t IdleTurns();
 int ActiveThreads();
 // Test hook: each worker sleeps this long (0: not at all) once per queue while it holds its band.
 void StallHolders(int microseconds);
+// Test hook: each draw recorded for the threads takes this much longer (0: no longer).
+void StallRecords(int microseconds);
+// The queues the game's thread drew alone, each draw at once, as the threads cost it more (a queue
+// of many small draws, whose recording for the threads costs more than drawing them): counted
+// since another count of threads was last set.
+uint64_t QueuesAlone();
+// Test hook: true has every queue drawn by the threads (as many as Adapt leaves), never by the
+// game's thread alone for its cost, so that tests of the threads' bytes keep testing them.
+void KeepThreads(bool keep);
 
 // Finishes the queue like FlushDraws, each band then also running rows(ctx, top, bottom) on its own
 // rows [top, bottom) once its draws are done (while they are fresh in its thread's caches): true

@@ -24,8 +24,15 @@ constexpr int kW = 333, kH = 251;  // odd sizes: bands of unequal rows
 
 class DrawBandsTest : public ::testing::Test {
 protected:
-    void SetUp() override { gfxtest::ResetState(); }
+    // The threads draw every queue, however their cost compares with the game's thread alone
+    // (the test below of that choice asks for it).
+    void SetUp() override {
+        gfxtest::ResetState();
+        plat::gfx::queue::KeepThreads(true);
+    }
     void TearDown() override {
+        plat::gfx::queue::KeepThreads(true);
+        plat::gfx::queue::StallRecords(0);
         plat::gfx::SetDrawThreads(0);
         plat::SetClipRect(0, 0, 1 << 20, 1 << 20);
         gfxtest::ResetState();
@@ -1041,6 +1048,47 @@ TEST_F(DrawBandsTest, WorkersHeldUpWhileTheyHoldRowsMakeFewerThreadsDrawUntilNot
         if (begun.load() == kThreads) met.fetch_add(1);
     });
     EXPECT_EQ(met.load(), kThreads);
+}
+
+// A queue whose recording for the threads costs the game's thread more than drawing it at once
+// (many small draws: a page of glyphs) is drawn by the game's thread alone, each draw at once, as
+// one thread draws: a hook makes every recorded draw slow, so that the threads lose whatever the
+// machine. The threads are tried again now and then (they draw some of the frames after), and
+// every frame comes out whole.
+TEST_F(DrawBandsTest, AQueueTheThreadsCostMoreIsDrawnByTheGameThreadAloneAndTheThreadsTriedAgain) {
+    plat::gfx::queue::KeepThreads(false);
+    plat::gfx::SetDrawThreads(4);
+    plat::gfx::queue::StallRecords(300);
+    NotedFrame f;
+    auto frame = [&](uint32_t n) {
+        f.Fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000000u | n);
+        for (int i = 0; i < 20; ++i)
+            f.Fill(i * 30, i * 20, i * 30 + 64, i * 20 + 8, 0xFF000000u | (n + uint32_t(i) + 1));
+        plat::gfx::FlushDraws();
+        bool whole = f.Holds(0, 400, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000000u | n);
+        for (int i = 0; i < 20; ++i)
+            whole = whole && f.Holds(i * 30, i * 20, i * 30 + 64, i * 20 + 8, 0xFF000000u | (n + uint32_t(i) + 1));
+        return whole;
+    };
+    int alone = 0;
+    for (uint32_t n = 0; n < 12; ++n) {
+        const uint64_t before = plat::gfx::queue::QueuesAlone();
+        ASSERT_TRUE(frame(n)) << "frame " << n;
+        alone += plat::gfx::queue::QueuesAlone() > before;
+    }
+    EXPECT_GE(alone, 1) << "the game's thread alone is tried within the first frames";
+    // From then on the game's thread draws most frames alone, the threads some.
+    alone = 0;
+    const int offThread = f.offThread.load();
+    constexpr int kFrames = 60;
+    for (uint32_t n = 0; n < kFrames; ++n) {
+        const uint64_t before = plat::gfx::queue::QueuesAlone();
+        ASSERT_TRUE(frame(100 + n)) << "frame " << n;
+        alone += plat::gfx::queue::QueuesAlone() > before;
+    }
+    EXPECT_GE(alone, kFrames * 3 / 4);
+    EXPECT_LT(alone, kFrames) << "the threads are tried again";
+    EXPECT_GT(f.offThread.load(), offThread) << "and draw then";
 }
 
 // Drawing threads with nothing to draw sleep rather than spin: they take turns waiting (counted
