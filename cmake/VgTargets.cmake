@@ -126,6 +126,13 @@ endfunction()
 # vg_test_code(<target>): the test and fuzz programs' own sources compile at -O1 in optimised
 # builds. The engine libraries they link keep the build's level; the test code, mostly
 # GoogleTest's macros, builds in about half the time and runs nearly as fast.
+#
+# In the sanitizer build the test code itself is not instrumented (the programs still link the
+# sanitizers' run-time, and the engine code they call is checked): it compiles in half the time,
+# and what the sanitizers are there to find is the engine's.
 function(vg_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+  if(VG_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
 endfunction()

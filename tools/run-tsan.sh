@@ -17,9 +17,24 @@ runs=(
 )
 # The shooting frame drawn on several threads too, where that program was built.
 [ -x "$BUILD/tests/test_shooting_world" ] && runs+=("test_shooting_world DrawnShootingFrame.*")
-for run in "${runs[@]}"; do
-  read -r program filter <<<"$run"
+# The programs run side by side (much of their time is spent waiting on each other's threads), each
+# into a log of its own, shown when it fails.
+logs=$(mktemp -d)
+pids=()
+for i in "${!runs[@]}"; do
+  read -r program filter <<<"${runs[$i]}"
   echo "tsan: $program --gtest_filter=$filter"
-  "$BUILD/tests/$program" --gtest_filter="$filter" --gtest_brief=1
+  "$BUILD/tests/$program" --gtest_filter="$filter" --gtest_brief=1 >"$logs/$i" 2>&1 &
+  pids+=($!)
 done
+failed=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "tsan: ${runs[$i]} failed:"
+    cat "$logs/$i"
+    failed=1
+  fi
+done
+rm -rf "$logs"
+[ "$failed" -eq 0 ] || exit 1
 echo "tsan: every drawing-thread test ran with no report"

@@ -214,6 +214,7 @@ std::vector<int> ThankYouFrames(const rfs::path& dumps, const std::vector<int>& 
 // run ends as a finished one (the thank-you screen, the title) with no box at all; the slot is
 // marked as finished, and continuing it shows the thank-you screen and the title again.
 TEST(DemoShootingRun, ANewNormalGameClearedThroughBothStagesEndsAtTheTitleWithTheSlotFinished) {
+    VG_SKIP_LONG_PLAY_UNDER_SANITIZERS();
     DemoPlayer player;
     DemoRunInput in;
     in.NewGame().Unhittable(1620).Fly(1740, 5100);  // stage 1
@@ -247,6 +248,7 @@ TEST(DemoShootingRun, ANewNormalGameClearedThroughBothStagesEndsAtTheTitleWithTh
 // 2, the last stage the demo's scripts hold, whose guardian shot down ends the run as a finished
 // one: the thank-you screen and the title, no box, and the slot marked as finished.
 TEST(DemoShootingRun, ASlotLeftAtStage3GoesOnAtStage2AndEndsAtTheTitle) {
+    VG_SKIP_LONG_PLAY_UNDER_SANITIZERS();
     DemoPlayer player;
     DemoRunInput in;
     in.NewGame();

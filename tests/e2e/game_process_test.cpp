@@ -687,6 +687,7 @@ class DemoPlayThrough : public ::testing::TestWithParam<PlayThroughCase> {};
 // opens the load screen; mouse and pad choose to quit, are asked first, and confirm, which ends the
 // game. No box appears on the way, and the read-text file is kept.
 TEST_P(DemoPlayThrough, ReachesTheEndingAndTheTitleAgain) {
+    VG_SKIP_LONG_PLAY_UNDER_SANITIZERS();
     const PlayThroughCase& c = GetParam();
     const int night = 395, ribbons = 739, ending = 1255, roll = 1900, titleAgain = 2758, after = 2890,
               gone = 2940;
@@ -894,6 +895,7 @@ class DemoWeek : public ::testing::TestWithParam<WeekCase> {};
 // the engine run and the plane ready on the eve, while not a line of the text is written; the exhibit
 // misses a photograph at the end, and no medal.
 TEST_P(DemoWeek, IsPlayedFromThePlanToTheStaffRollAndThePlanDecidesWhatIsSaid) {
+    VG_SKIP_LONG_PLAY_UNDER_SANITIZERS();
     const WeekCase& c = GetParam();
     GameRun game;
     vgtest::WriteBytes(game.path("input.txt"),

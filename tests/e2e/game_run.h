@@ -4,6 +4,18 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+// A play from a new game to an ending is left to the normal build: under the sanitizers one such
+// run costs minutes of the test command, and every screen and file it passes is also reached under
+// them by a shorter test of its own.
+#if defined(VG_SANITIZE)
+#define VG_SKIP_LONG_PLAY_UNDER_SANITIZERS() \
+    GTEST_SKIP() << "a long play-through: run by the normal build, left out under the sanitizers"
+#else
+#define VG_SKIP_LONG_PLAY_UNDER_SANITIZERS() static_cast<void>(0)
+#endif
+
 namespace e2e {
 
 // The built game executable.
