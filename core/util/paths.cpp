@@ -159,13 +159,14 @@ bool StaysInsideFolder(std::string_view name) {
     if (!name.empty() && IsSep(name[0])) return false;
     size_t partStart = 0;
     const auto climbs = [&](size_t end) { return name.substr(partStart, end - partStart) == ".."; };
-    // A lead byte takes the next byte only when that is a second byte (0x40-0xFC but 0x7F), as the
-    // conversion to the disk's names does: a lead byte before ':', '/' or '.' stands alone there,
-    // so it must not hide them here.
+    // A lead byte takes the next byte only when that can be a second byte, as the conversion to
+    // the disk's names does: a lead byte before ':', '/' or '.' stands alone there, so it must not
+    // hide them here.
     const auto step = [&](size_t i) -> size_t {
-        if (!IsSjisLeadByte(static_cast<unsigned char>(name[i])) || i + 1 >= name.size()) return 1;
-        const unsigned char t = static_cast<unsigned char>(name[i + 1]);
-        return (t >= 0x40 && t <= 0xFC && t != 0x7F) ? 2 : 1;
+        return IsSjisLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() &&
+                       IsSjisTrailByte(static_cast<unsigned char>(name[i + 1]))
+                   ? 2
+                   : 1;
     };
     for (size_t i = 0; i < name.size(); i += step(i)) {
         if (name[i] == ':') return false;  // a drive, or a stream of a file

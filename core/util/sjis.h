@@ -10,6 +10,11 @@ inline bool IsSjisLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// True for a byte that can be the second byte of a two-byte character (0x40-0xFC but 0x7F).
+inline bool IsSjisTrailByte(unsigned char c) {
+    return c >= 0x40 && c <= 0xFC && c != 0x7F;
+}
+
 // Length in bytes of the character starting at s[i] (1 or 2; 1 for a lead byte at the very end).
 inline size_t SjisCharLen(std::string_view s, size_t i) {
     return (IsSjisLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
