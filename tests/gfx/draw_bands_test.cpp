@@ -890,6 +890,20 @@ TEST_F(DrawBandsTest, PicturesTurnedByTheDrawingThreadsAreTheBytesOfTurningThemA
     }
 }
 
+// Runs a job of `threads` parts each of which waits for all the others to have begun (giving up
+// after a long wait, so a test fails rather than hangs): the number of parts that met all the
+// others, `threads` when every drawing thread took part at once.
+int PartsThatMetAllOthers(int threads) {
+    std::atomic<int> begun{0}, met{0};
+    plat::gfx::RunParts(threads, [&](int) {
+        begun.fetch_add(1);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (begun.load() < threads && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+        if (begun.load() == threads) met.fetch_add(1);
+    });
+    return met.load();
+}
+
 // A job that needs every drawing thread at once (each part waits for all the others to have begun)
 // is finished when the workers were all asleep as it opened: the opening wakes one of them and each
 // woken worker wakes others, so none is left asleep. A part gives up after a long wait, and the test
@@ -900,15 +914,7 @@ TEST_F(DrawBandsTest, EveryWorkerAsleepIsWokenForTheNextJob) {
         plat::gfx::RunParts(threads, [](int) {});  // the workers started
         for (int round = 0; round < 12; ++round) {
             std::this_thread::sleep_for(std::chrono::milliseconds(3));  // asleep by now
-            std::atomic<int> begun{0}, met{0};
-            plat::gfx::RunParts(threads, [&](int) {
-                begun.fetch_add(1);
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (begun.load() < threads && std::chrono::steady_clock::now() < giveUp)
-                    std::this_thread::yield();
-                if (begun.load() == threads) met.fetch_add(1);
-            });
-            ASSERT_EQ(met.load(), threads) << threads << " threads, round " << round;
+            ASSERT_EQ(PartsThatMetAllOthers(threads), threads) << threads << " threads, round " << round;
         }
     }
 }
@@ -1039,15 +1045,7 @@ TEST_F(DrawBandsTest, WorkersHeldUpWhileTheyHoldRowsMakeFewerThreadsDrawUntilNot
     EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads) << frames << " frames after";
     // Every worker left out meanwhile is back: a job whose parts each wait for all the others to
     // have begun is finished (a part gives up after a long wait, and the test then fails).
-    std::atomic<int> begun{0}, met{0};
-    plat::gfx::RunParts(kThreads, [&](int) {
-        begun.fetch_add(1);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (begun.load() < kThreads && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
-        if (begun.load() == kThreads) met.fetch_add(1);
-    });
-    EXPECT_EQ(met.load(), kThreads);
+    EXPECT_EQ(PartsThatMetAllOthers(kThreads), kThreads);
 }
 
 // A queue whose recording for the threads costs the game's thread more than drawing it at once
