@@ -427,8 +427,12 @@ public:
     bool Threaded() { return !stopped_ && Threads() > 1 && !(open_ && alone_); }
 
     const void* Keep(const void* bytes, size_t n) {
-        void* p = arena_.Alloc(n, 16);
+        void* p = KeepRoom(n);
         if (n) std::memcpy(p, bytes, n);
+        return p;
+    }
+    void* KeepRoom(size_t n) {
+        void* p = arena_.Alloc(n, 16);
         if (holding_) kept_.emplace_back(p, n);
         return p;
     }
@@ -1536,6 +1540,10 @@ void Widen(int left, int top, int right, int bottom) {
 
 const void* Keep(const void* bytes, size_t n) {
     return Q().Keep(bytes, n);
+}
+
+void* KeepRoom(size_t n) {
+    return Q().KeepRoom(n);
 }
 
 uint64_t KeptGeneration() {

@@ -78,6 +78,10 @@ void Widen(int left, int top, int right, int bottom);
 // Copies n bytes into the queue's own memory, valid until the queue is finished. Only after Begin
 // said true.
 const void* Keep(const void* bytes, size_t n);
+// Room for n bytes in the queue's own memory, as Keep gives, for the caller to fill before the draw
+// that reads them is recorded (a draw's own copy of rows it gathers from elsewhere, copied once).
+// Only after Begin said true.
+void* KeepRoom(size_t n);
 // Whether draws are queued for drawing threads (more than one thread draws, and the calling thread
 // does not draw the queue alone), so a draw may leave work to them that it would otherwise do at once.
 bool Threaded();

@@ -90,11 +90,6 @@ template <class State>
     return TakeState(c, State(), trans);
 }
 
-std::vector<uint8_t>& MaskRows() {
-    static std::vector<uint8_t> rows;
-    return rows;
-}
-
 uint32_t* Scratch(size_t n) {
     thread_local std::vector<uint32_t> buf;
     if (buf.size() < n) buf.resize(n);
@@ -2879,7 +2874,7 @@ struct MaskRowsAt {
     const uint8_t* m0;
     uint32_t rgb;
     int i0, j0, j1, n;
-    int spare = 0;
+    int pitch = 0;  // of the mask's rows, where the one given with the copies is not used (MaskRun)
 };
 
 // The copies' rows within band b, in turn (at most kMaxMaskCopies; mask rows `pitch` apart).
@@ -2905,9 +2900,32 @@ void CoverageRows(const DrawCtx& c, const MaskRowsAt* copies, int count, ptrdiff
     }
 }
 
+// Masks drawn one after another under one state.
+struct MaskRun {
+    static constexpr int kMax = 32;
+    DrawCtx c;
+    int n;
+    int spare;
+    MaskRowsAt at[kMax];
+
+    void operator()(Band band) const {
+        for (int i = 0; i < n; ++i) {
+            const MaskRowsAt& o = at[i];
+            if (o.j0 < band.bottom && o.j1 > band.top) CoverageRows(c, &o, 1, o.pitch, band);
+        }
+    }
+};
+// Its bytes are what a still frame is compared by: no padding.
+static_assert(std::has_unique_object_representations_v<MaskRun>);
+
 }  // namespace
 
 void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch, uint32_t color) {
+    DrawKeptCoverageMask(x, y, mask, w, h, pitch, color, 0);
+}
+
+void DrawKeptCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch, uint32_t color,
+                          uint64_t serial) {
     DrawCtx c;
     if (!mask || w <= 0 || h <= 0 || !Begin(c, true)) return;
     int i0 = std::max(x, c.cl), i1 = int(std::min<int64_t>(int64_t(x) + w, c.cr));
@@ -2916,19 +2934,39 @@ void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch
     uint32_t rgb = color & 0xFFFFFF;
     if (c.tinted) TintSpan(&rgb, 1, c.tr, c.tg, c.tb);
     const int n = i1 - i0;
-    // A queued draw keeps its own copy of the rows it covers.
     const uint8_t* m0 = mask + ptrdiff_t(j0 - y) * pitch + (i0 - x);
-    const bool record = queue::Begin(c.dst, nullptr);
-    if (record) {
-        std::vector<uint8_t>& rows = MaskRows();
-        rows.resize(size_t(n) * size_t(j1 - j0));
-        for (int j = j0; j < j1; ++j)
-            std::memcpy(rows.data() + size_t(j - j0) * n, m0 + ptrdiff_t(j - j0) * pitch, size_t(n));
-        m0 = static_cast<const uint8_t*>(queue::Keep(rows.data(), rows.size()));
-        pitch = n;
+    if (!queue::Begin(c.dst, nullptr)) {
+        const MaskRowsAt at{m0, rgb, i0, j0, j1, n, pitch};
+        CoverageRows(c, &at, 1, pitch, Band{});
+        return;
     }
-    const MaskRowsAt at{m0, rgb, i0, j0, j1, n};
-    QueueDraw(record, i0, j0, i1, j1, [c, at, pitch](Band b) { CoverageRows(c, &at, 1, pitch, b); });
+    // A queued draw reads a kept mask where it is, and keeps its own copy of the rows it covers of
+    // any other; it joins the run of masks queued last under the same state (a text's glyphs),
+    // which the threads replay as one draw.
+    MaskRowsAt at{m0, rgb, i0, j0, j1, n, pitch};
+    if (serial) {
+        queue::Note(&serial, sizeof serial);
+    } else {
+        auto* kept = static_cast<uint8_t*>(queue::KeepRoom(size_t(n) * size_t(j1 - j0)));
+        if (pitch == n)
+            std::memcpy(kept, m0, size_t(n) * size_t(j1 - j0));
+        else
+            for (int j = j0; j < j1; ++j)
+                std::memcpy(kept + size_t(j - j0) * n, m0 + ptrdiff_t(j - j0) * pitch, size_t(n));
+        at.m0 = kept;
+        at.pitch = n;
+    }
+    auto* run = static_cast<MaskRun*>(queue::Last(&queue::Invoke<MaskRun>));
+    if (run && run->n < MaskRun::kMax && std::memcmp(&run->c, &c, sizeof c) == 0) {
+        run->at[run->n++] = at;
+        queue::Widen(i0, j0, i1, j1);
+        return;
+    }
+    MaskRun first{};
+    first.c = c;
+    first.n = 1;
+    first.at[0] = at;
+    QueueDraw(true, i0, j0, i1, j1, first);
 }
 
 void DrawCoverageMaskCopies(int x, int y, const uint8_t* mask, int w, int h, int pitch,
@@ -2970,11 +3008,9 @@ void DrawCoverageMaskCopies(int x, int y, const uint8_t* mask, int w, int h, int
     if (cp.count == 0) return;
     const uint8_t* m = mask;
     if (record) {
-        std::vector<uint8_t>& rows = MaskRows();
-        rows.resize(size_t(w) * size_t(h));
-        for (int r = 0; r < h; ++r)
-            std::memcpy(rows.data() + size_t(r) * w, mask + ptrdiff_t(r) * pitch, size_t(w));
-        m = static_cast<const uint8_t*>(queue::Keep(rows.data(), rows.size()));
+        auto* kept = static_cast<uint8_t*>(queue::KeepRoom(size_t(w) * size_t(h)));
+        for (int r = 0; r < h; ++r) std::memcpy(kept + size_t(r) * w, mask + ptrdiff_t(r) * pitch, size_t(w));
+        m = kept;
     }
     auto draw = [c, m, keptPitch](const Copies& cp, Band b) {
         MaskRowsAt at[kMaxMaskCopies];

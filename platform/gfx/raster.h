@@ -79,6 +79,12 @@ void FillCircle(int cx, int cy, int r, uint32_t color);
 // Composites an 8-bit coverage mask (a glyph) in a solid colour 0x00RRGGBB at (x, y): the
 // coverage acts as source alpha, through the current blend, tint and clip.
 void DrawCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch, uint32_t color);
+// The same for a mask its owner keeps as it is, at the same address, until the draws queued are
+// finished (it calls FlushDraws before changing or freeing it: a glyph cache): a queued draw then
+// reads the mask there rather than from a copy of its own. `serial` tells this mask apart from any
+// other made at the same address before or after it (a frame drawn again is compared by it).
+void DrawKeptCoverageMask(int x, int y, const uint8_t* mask, int w, int h, int pitch, uint32_t color,
+                          uint64_t serial);
 // One coverage mask drawn several times over in one draw, copy k at (x + copies[k].dx,
 // y + copies[k].dy) in its own colour: the same pixels as DrawCoverageMask for each copy in turn
 // (a text's shadow, edges and face).

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <map>
@@ -26,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/raster.h"
 #include "platform/sys/sys.h"
 #include "platform/text/encoding.h"
@@ -319,7 +321,15 @@ FaceRef DefaultGothic() {
 struct Glyph {
     std::vector<uint8_t> mask, edge;
     int w = 0, h = 0, left = 0, top = 0, advance = 0;
+    // Tells this glyph's masks apart from those of any other made before or after it: the draws
+    // queued read them in the cache, which is emptied only once those are finished.
+    uint64_t serial = 0;
 };
+
+uint64_t NextGlyphSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // An open face, shared by every font made from the same file (or private font) and face index:
 // opening a face parses the font's tables, and a text's set of sizes (its own, its ruby's and four
@@ -429,6 +439,7 @@ Font* FindFont(int h) {
 Font* GlyphFont(int h) {
     Font* f = FindFont(h);
     if (f && f->cache.size() >= detail::kGlyphCacheLimit) {
+        gfx::FlushDraws();  // draws queued read the masks
         f->cache.clear();
         f->recent.fill({});
     }
@@ -466,6 +477,7 @@ const Glyph& LoadGlyph(Font& font, uint32_t cp) {
     }
     Glyph& g = font.cache[cp];
     recent = {cp, &g};
+    g.serial = NextGlyphSerial();
     FT_Face face = font.primary->face;
     FT_Size size = font.primarySize;
     FT_UInt index = FT_Get_Char_Index(face, cp);
@@ -601,6 +613,7 @@ int FontAscent(int font) {
 }
 
 void FontShutdown() {
+    gfx::FlushDraws();  // draws queued read the glyphs' masks
     Fonts().clear();
     Privates().clear();
     g_defaultFont = -1;
@@ -632,7 +645,10 @@ int CreateFont(const SjisString& faceSjis, int size, int thickness, int type, in
 
 int DeleteFont(int font) {
     if (font == g_defaultFont) g_defaultFont = -1;
-    return Fonts().erase(font) ? 0 : -1;
+    if (!FindFont(font)) return -1;
+    gfx::FlushDraws();  // draws queued read its glyphs' masks
+    Fonts().erase(font);
+    return 0;
 }
 
 int DefaultFont() {
@@ -705,12 +721,12 @@ int DrawText(int x, int y, const SjisString& sjis, uint32_t color, int font, uin
         ForEachGlyph(*f, sjis, x, y, [&](const Glyph& g, int penX, int penY) {
             if (g.edge.empty()) return;
             int e = f->edgeSize;
-            DrawCoverageMask(penX + g.left - e, penY - g.top - e, g.edge.data(), g.w + 2 * e, g.h + 2 * e,
-                             g.w + 2 * e, edgeColor);
+            DrawKeptCoverageMask(penX + g.left - e, penY - g.top - e, g.edge.data(), g.w + 2 * e, g.h + 2 * e,
+                                 g.w + 2 * e, edgeColor, g.serial);
         });
     ForEachGlyph(*f, sjis, x, y, [&](const Glyph& g, int penX, int penY) {
         if (!g.mask.empty())
-            DrawCoverageMask(penX + g.left, penY - g.top, g.mask.data(), g.w, g.h, g.w, color);
+            DrawKeptCoverageMask(penX + g.left, penY - g.top, g.mask.data(), g.w, g.h, g.w, color, g.serial);
     });
     return 0;
 }

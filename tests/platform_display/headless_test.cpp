@@ -15,6 +15,7 @@
 #include "platform/input/input_script.h"
 #include "platform/input/input_state.h"
 #include "platform/plat_test.h"
+#include "platform/text/font.h"
 #include "platform/text/text_input.h"
 #include "tests/support/test_support.h"
 
@@ -598,6 +599,22 @@ void Trail(int, int) {
     plat::SetBlendMode(plat::BlendMode::None, 255);
 }
 
+// A line of text over a fill, its last character changed at frame 6: the glyphs are drawn from
+// where the font's cache keeps them.
+void TextPage(int k, int) {
+    static int font = -1;
+    if (plat::FontSize(font) < 0) {  // (fonts go with the platform)
+        plat::RegisterPrivateFont("\\usr\\share\\fonts\\opentype\\ipafont-gothic\\ipag.ttf");
+        font = plat::CreateFont("IPAGothic", 14, 4, plat::kFontTypeAntialiasedEdge);
+        ASSERT_GT(font, 0);
+    }
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    plat::FillRect(0, 0, 96, 64, plat::MakeColor(30, 20, 10));
+    plat::SetBlendMode(plat::BlendMode::Alpha, 255);
+    EXPECT_EQ(plat::DrawText(4, 20, k >= 6 ? "あいうえか" : "あいうえお", 0xFFFFFF, font, 0x000000), 0);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+}
+
 struct FrameScene {
     const char* name;
     Scene draw;
@@ -623,6 +640,7 @@ TEST_P(FramesKept, OnlyFramesThatChangeThePictureArePresented) {
     const FrameScene scenes[] = {
         {"still page", &StillPage, "PP..KP..P...KK"},
         {"trail", &Trail, "PPPP..............................KK"},
+        {"text", &TextPage, "PP..KP..KK"},
     };
     for (const FrameScene& scene : scenes) {
         SCOPED_TRACE(scene.name);

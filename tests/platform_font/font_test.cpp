@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/raster.h"
 #include "platform/sys/sys.h"
@@ -360,6 +361,39 @@ TEST_F(Text, CopiesDrawEveryGlyphLookedUpWhenTheCacheFillsMeanwhile) {
                             s->pixels + row * s->stride + s->width);
     }
     EXPECT_NE(std::count(out[1].begin(), out[1].end(), out[1][0]), ptrdiff_t(out[1].size()));
+    EXPECT_EQ(out[0], out[1]);
+}
+
+// Queued glyph draws read the masks where the font's cache holds them: emptying the cache (full)
+// or deleting the font while they wait must finish them first. Drawn by the threads, the page is
+// the one drawn at once by one thread; glyphs made afterwards (which may take the freed memory)
+// change nothing already drawn.
+TEST_F(Text, QueuedGlyphsAreDrawnBeforeTheirCacheIsEmptiedOrTheirFontDeleted) {
+    const std::string first = "あいうえおかきくけこ", second = "さしすせそたちつてと", late = "なにぬねの";
+    std::vector<uint32_t> out[2];
+    for (int way = 0; way < 2; ++way) {
+        plat::gfx::SetDrawThreads(way == 0 ? 1 : 4);
+        plat::gfx::queue::KeepThreads(true);
+        const int full = Font("IPAGothic", 20, plat::kFontTypeAntialiasedEdge);
+        const int gone = plat::CreateFont("IPAGothic", 24, 4, plat::kFontTypeAntialiased);
+        ASSERT_GT(gone, 0);
+        plat::detail::GlyphView view;
+        for (uint32_t cp = 0x4E00; cp < 0x4E00 + plat::detail::kGlyphCacheLimit - 5; ++cp)
+            ASSERT_TRUE(plat::detail::GetGlyph(full, cp, &view));
+        const plat::gfx::Surface* s = Target(260, 90);
+        ASSERT_EQ(plat::DrawText(2, 2, first, 0xF0E0D0, full, 0x203040), 0);  // fills the cache
+        ASSERT_EQ(plat::DrawText(2, 30, late, 0xFFFFFF, full, 0x000080), 0);  // empties it first
+        for (uint32_t cp = 0x6000; cp < 0x6000 + plat::detail::kGlyphCacheLimit / 2; ++cp)
+            ASSERT_TRUE(plat::detail::GetGlyph(full, cp, &view));
+        ASSERT_EQ(plat::DrawText(2, 60, second, 0x80FF80, gone, 0), 0);
+        EXPECT_EQ(plat::DeleteFont(gone), 0);
+        const int more = Font("IPAGothic", 24, plat::kFontTypeAntialiased);
+        EXPECT_GT(plat::GetTextWidth(first.c_str(), int(first.size()), more), 0);
+        out[way] = Pixels(s);
+        plat::gfx::queue::KeepThreads(false);
+        plat::gfx::SetDrawThreads(0);
+    }
+    EXPECT_GT(std::count_if(out[0].begin(), out[0].end(), [](uint32_t p) { return p != 0; }), 2000);
     EXPECT_EQ(out[0], out[1]);
 }
 
