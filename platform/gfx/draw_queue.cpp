@@ -88,6 +88,9 @@ constexpr int kLosingGainTimes4 = 5;
 constexpr int kFirstQueuesApart = 8;
 constexpr int kMostQueuesApart = 512;
 constexpr int kTrialQueues = 8;
+// A thread is dropped only when the last kRecentQueues queues drawn by the threads, taken
+// together, lost too.
+constexpr int kRecentQueues = 4;
 // Each kind of queue (its target and the first picture it reads) is drawn the way that costs the
 // game's thread less (see Queue::Choose): by the threads, or by the game's thread alone as one
 // thread draws, each draw at once. The other way is tried for kTryQueues queues (the first not
@@ -310,6 +313,7 @@ public:
         }
         queuesApart_ = kFirstQueuesApart;
         trial_ = 0;
+        recent_ = {};
         shares_.clear();
     }
     void StallHolders(int microseconds) { stallMicros_.store(microseconds, std::memory_order_relaxed); }
@@ -648,11 +652,11 @@ public:
 private:
     // After a queue large enough for the threads: drawn by them (`streamed`, the calling thread
     // having waited `waited` nanoseconds on bands others held, and worked `own` on its own since
-    // the bands started), or by the calling thread alone. A queue that lost (see kLosingWait)
-    // drops a thread for the next ones: on a machine with other load a worker set aside by the
-    // scheduler while it holds a band holds the frame up for a time slice, as only its holder may
-    // split a band, and fewer threads lose less. One more is tried again now and then, sooner after
-    // a try that held up, later after one that lost.
+    // the bands started), or by the calling thread alone. A queue that lost (see kLosingWait), with
+    // the few before it lost as well, drops a thread for the next ones: on a machine with other
+    // load a worker set aside by the scheduler while it holds a band holds the frame up for a time
+    // slice, as only its holder may split a band, and fewer threads lose less. One more is tried
+    // again now and then, sooner after a try that held up, later after one that lost.
     bool Adapt(bool streamed, int64_t waited, int64_t own) {
         const int most = Threads();
         Active();
@@ -661,13 +665,23 @@ private:
             const int threads = jobThreads_;
             own = std::max<int64_t>(own, 0);
             const bool lost = waited > kLosingWait && 4 * threads * own < kLosingGainTimes4 * (own + waited);
-            if (lost) {
+            // A thread is dropped only when the last few queues together lost as one would: a
+            // small queue held up now and then (a worker woken late) among large ones the threads
+            // speed up would otherwise have every queue drawn by fewer threads for hundreds of
+            // queues. One held up for long is a loss of the few at once.
+            recent_[recentAt_] = Recent{own, waited};
+            recentAt_ = (recentAt_ + 1) % kRecentQueues;
+            int64_t recentOwn = 0, recentWaited = 0;
+            for (const Recent& r : recent_) recentOwn += r.own, recentWaited += r.waited;
+            if (lost && 4 * threads * recentOwn < kLosingGainTimes4 * (recentOwn + recentWaited)) {
+                recent_ = {};
                 queuesApart_ = trial_ > 0 ? std::min(2 * queuesApart_, kMostQueuesApart) : kFirstQueuesApart;
                 trial_ = 0;
                 if (active > 1) --active;
                 untilTry_ = queuesApart_;
                 return true;
             }
+            if (lost) return true;
             if (trial_ > 0 && --trial_ == 0) queuesApart_ = kFirstQueuesApart;
         }
         if (active < most && --untilTry_ <= 0) {
@@ -1405,6 +1419,13 @@ private:
     // until one more is tried, the gap between tries, and the queues a try has yet to pass.
     int active_ = 0;
     int untilTry_ = 0, queuesApart_ = kFirstQueuesApart, trial_ = 0;
+    // The last kRecentQueues queues drawn by the threads: the calling thread's own work and its
+    // wait on rows others held (nanoseconds), from recentAt_ on.
+    struct Recent {
+        int64_t own = 0, waited = 0;
+    };
+    std::array<Recent, kRecentQueues> recent_{};
+    int recentAt_ = 0;
     // When the bands of the queue started, and how long the calling thread waited on others' bands.
     int64_t streamStart_ = 0, waited_ = 0, startWaited_ = 0;
     int parkedAbove_ = 0;  // the workers past this index are left out

@@ -33,6 +33,7 @@ protected:
     void TearDown() override {
         plat::gfx::queue::KeepThreads(true);
         plat::gfx::queue::StallRecords(0);
+        plat::gfx::queue::StallHolders(0);
         plat::gfx::SetDrawThreads(0);
         plat::SetClipRect(0, 0, 1 << 20, 1 << 20);
         gfxtest::ResetState();
@@ -1046,6 +1047,33 @@ TEST_F(DrawBandsTest, WorkersHeldUpWhileTheyHoldRowsMakeFewerThreadsDrawUntilNot
     // Every worker left out meanwhile is back: a job whose parts each wait for all the others to
     // have begun is finished (a part gives up after a long wait, and the test then fails).
     EXPECT_EQ(PartsThatMetAllOthers(kThreads), kThreads);
+}
+
+// A small queue held up in every frame among large ones the threads draw well (a worker woken late
+// for the frame's last draw) costs the frame little, and keeps the threads: counted queue by queue
+// it would lose each time and have every queue drawn by fewer threads. Hooks make the large queue's
+// draws slow to record and the small queue's workers sleep while they hold their rows.
+TEST_F(DrawBandsTest, ASmallQueueHeldUpAmongLargeOnesKeepsTheThreads) {
+    constexpr int kThreads = 4, kWide = 256, kHigh = 256;
+    const int screen = Keep(plat::CreateTarget(kWide, kHigh, false));
+    plat::gfx::SetDrawThreads(kThreads);
+    plat::SetRenderTarget(screen);
+    plat::SetBlendMode(plat::BlendMode::Alpha, 200);
+    int lost = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+        plat::gfx::queue::StallHolders(0);
+        plat::gfx::queue::StallRecords(200);  // 40 draws: 8 ms of the game thread's own work
+        for (int i = 0; i < 40; ++i) plat::FillRect(0, 6 * i, kWide, 6 * i + 64, 0x102030 * uint32_t(i + frame));
+        plat::gfx::FlushDraws();
+        plat::gfx::queue::StallRecords(0);
+        plat::gfx::queue::StallHolders(1'000);  // one draw over the whole target, held up 1 ms
+        plat::FillRect(0, 0, kWide, kHigh, 0x405060 + uint32_t(frame));
+        plat::gfx::FlushDraws();
+        if (plat::gfx::queue::ActiveThreads() < kThreads) ++lost;
+    }
+    plat::gfx::queue::StallHolders(0);
+    EXPECT_EQ(lost, 0) << "frames drawn by fewer threads";
+    EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads);
 }
 
 // A queue whose recording for the threads costs the game's thread more than drawing it at once
