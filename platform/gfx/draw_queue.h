@@ -7,15 +7,15 @@
 // Once the queued draws cover enough pixels, the workers start replaying them while the calling
 // thread goes on recording; a queue that never does (a small frame) is drawn on the calling thread.
 // Workers with nothing to draw sleep. Queues the workers held up (set aside by the scheduler on a
-// machine with other load while they held rows) have fewer threads draw the next ones, down to the
-// calling thread alone, and more are tried again now and then. Each kind of queue (its target and
-// the first picture it reads) is drawn the way that has cost the calling thread less, as measured
-// from its first draw to its finish: by the threads, or by the calling thread alone as one thread
-// draws (a queue of many small draws, a page of glyphs, may cost more to record than to draw); the
-// other way is tried now and then. With one thread (VG_DRAW_THREADS=1)
-// every draw runs at once on the calling thread, but for those begun by BeginBanded (large 1:1
-// draws: a background and its layers), which are queued and replayed by the calling thread in
-// bands of rows, each band drawn by every queued draw in turn while its rows are in the caches.
+// machine with other load while they held rows), the last few taken together, have fewer threads
+// draw the next ones, down to the calling thread alone, and more are tried again now and then.
+// Each kind of queue (its target and the first picture it reads) is drawn the way that has cost
+// the calling thread less, as measured from its first draw to its finish: by the threads, or by
+// the calling thread alone as one thread draws (a queue of many small draws may cost more to record
+// than to draw); the other way is tried now and then. With one thread (VG_DRAW_THREADS=1) every
+// draw runs at once on the calling thread, but for those begun by BeginBanded (large 1:1 draws: a
+// background and its layers), which are queued and replayed by the calling thread in bands of
+// rows, each band drawn by every queued draw in turn while its rows are in the caches.
 #pragma once
 
 #include <climits>
