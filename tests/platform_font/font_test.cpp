@@ -26,6 +26,8 @@ protected:
         ASSERT_EQ(plat::RegisterPrivateFont(kDejaVu), 0);
     }
     void TearDown() override {
+        plat::gfx::queue::KeepThreads(false);  // a test of queued glyphs may have set them
+        plat::gfx::SetDrawThreads(0);
         for (int f : fonts_) plat::DeleteFont(f);
         for (int i : images_) plat::DeleteImage(i);
         plat::UnregisterPrivateFont(kIpaGothic);
@@ -390,8 +392,6 @@ TEST_F(Text, QueuedGlyphsAreDrawnBeforeTheirCacheIsEmptiedOrTheirFontDeleted) {
         const int more = Font("IPAGothic", 24, plat::kFontTypeAntialiased);
         EXPECT_GT(plat::GetTextWidth(first.c_str(), int(first.size()), more), 0);
         out[way] = Pixels(s);
-        plat::gfx::queue::KeepThreads(false);
-        plat::gfx::SetDrawThreads(0);
     }
     EXPECT_GT(std::count_if(out[0].begin(), out[0].end(), [](uint32_t p) { return p != 0; }), 2000);
     EXPECT_EQ(out[0], out[1]);
