@@ -656,8 +656,8 @@ private:
     // the few before it lost as well, drops a thread for the next ones: on a machine with other
     // load a worker set aside by the scheduler while it holds a band holds the frame up for a time
     // slice (all of its rows while the queue is recorded, its chunk once it is closed), and fewer
-    // threads lose less. One more is tried
-    // again now and then, sooner after a try that held up, later after one that lost.
+    // threads lose less. One more is tried again now and then, sooner after a try that held up,
+    // later after one that lost.
     bool Adapt(bool streamed, int64_t waited, int64_t own) {
         const int most = Threads();
         Active();
