@@ -71,8 +71,10 @@ constexpr size_t kWriteAheadCommands = 16;
 // A drawing thread fetches the draw it replays this many commands ahead (when it reaches its band):
 // written on the recording core a moment ago, its first read would wait for that core to hand it over.
 constexpr size_t kReadAheadCommands = 4;
-// Once the queue is closed, a band is replayed this many rows at a time (see Chunks).
-constexpr int kChunkRows = 32;
+// A band is split for an idle thread only with more than this many commands still to replay.
+constexpr size_t kSplitCommands = 8;
+// Once the queue is closed, the holder of a band tells how far it is every so many commands.
+constexpr size_t kToldEvery = 16;
 // The count of drawing threads follows the machine's load (see Queue::Adapt). A queue is taken to
 // have lost, drawn hardly faster than by one thread, when the calling thread, left with nothing to
 // take, waited on bands other threads held longer than kLosingWait nanoseconds and so long that its
@@ -182,10 +184,9 @@ int DefaultThreads() {
 // it). The recording thread's band, at the bottom, waits for the queue to be closed (it records
 // meanwhile). A thread's band grows or shrinks by a few rows from frame to frame so that the threads
 // finish together (the recording thread joins late, and the cores of a shared machine differ), and
-// the threads done first take rows the busy bands have not begun (once the queue is closed, bands
-// are replayed a chunk of rows at a time). One band each: a draw crossing a band's edge is set up
-// once per band it meets. A queue over fewer rows has one band for each worker.
-// Room for the bands of rows taken at the end of a queue too.
+// the threads done first take rows split off the busy bands. One band each: a draw crossing a band's
+// edge is set up once per band it meets. A queue over fewer rows has one band for each worker.
+// Room for the bands split off at the end of a queue too.
 constexpr int kMaxBands = 64 * 4;
 // A thread with nothing to draw sleeps. Right after a job, or while the queue it replays is still
 // recorded, a worker first spins this long outside the job (waking a sleeper costs the waker a
@@ -317,7 +318,6 @@ public:
     }
     void StallHolders(int microseconds) { stallMicros_.store(microseconds, std::memory_order_relaxed); }
     void StallRecords(int microseconds) { stallRecordMicros_ = microseconds; }
-    void StallOwnRows(bool stall) { stallOwnRows_ = stall; }
     void KeepThreads(bool keep) { keepThreads_ = keep; }
     uint64_t QueuesAlone() const { return queuesAlone_; }
 
@@ -655,9 +655,8 @@ private:
     // the bands started), or by the calling thread alone. A queue that lost (see kLosingWait), with
     // the few before it lost as well, drops a thread for the next ones: on a machine with other
     // load a worker set aside by the scheduler while it holds a band holds the frame up for a time
-    // slice (all of its rows while the queue is recorded, its chunk once it is closed), and fewer
-    // threads lose less. One more is tried again now and then, sooner after a try that held up,
-    // later after one that lost.
+    // slice, as only its holder may split a band, and fewer threads lose less. One more is tried
+    // again now and then, sooner after a try that held up, later after one that lost.
     bool Adapt(bool streamed, int64_t waited, int64_t own) {
         const int most = Threads();
         Active();
@@ -966,7 +965,7 @@ private:
                 std::clamp(at, edges[t - 1] + kMinBandRows, (height - kMinBandRows * (threads - t)) & ~7);
         }
     }
-    // After a queue recorded while the workers replayed it: a thread whose band had rows taken by
+    // After a queue recorded while the workers replayed it: a thread whose band had to be split for
     // another (or was taken over) gets 8 rows fewer next time, one that took rows of another band 8
     // more, so that the threads finish together while each keeps its rows from frame to frame (the
     // recording thread, which starts on its band only once the queue is closed, has fewer). A share
@@ -1021,7 +1020,8 @@ private:
         for (int b = 0; b < bands; ++b) {
             BandState& s = bands_[b];
             s.band = Band{edge(b), edge(b + 1)};
-            s.chunked.store(false, std::memory_order_relaxed);
+            s.Tell();
+            s.ask.store(false, std::memory_order_relaxed);
             s.next.store(0, std::memory_order_relaxed);
             s.finished.store(false, std::memory_order_relaxed);
             s.held.store(false, std::memory_order_relaxed);
@@ -1055,8 +1055,8 @@ private:
     }
     // Waits until ready(), spinning for kSpinNanoseconds, then asleep on `gate` until it opens with
     // ready() true. The calling thread waits on done_, which the workers open (a band finished,
-    // let go or replayed in chunks, the last part done, the last worker out of a job); the workers
-    // on work_, which it opens (a job, more draws), and for rows to take on done_ too. A
+    // split, let go or refused to be split, the last part done, the last worker out of a job); the
+    // workers on work_, which it opens (a job, more draws), and for split bands on done_ too. A
     // worker's turns, spinning and woken, are counted.
     template <typename F>
     void Await(Gate& gate, bool worker, const F& ready) {
@@ -1079,14 +1079,11 @@ private:
             if (worker) idleTurns_.fetch_add(1, std::memory_order_relaxed);
         }
     }
-    // A band of the closed queue is there to be taken, or rows of one to steal (or every band is done).
+    // A band of the closed queue is there to be taken (or every band is done).
     bool Takeable(int nbands) const {
         if (Finished() || nbands_.load(std::memory_order_seq_cst) != nbands) return true;
-        const bool room = nbands < kMaxBands;  // for a band of rows taken (Steal)
         for (int b = 0; b < nbands; ++b)
-            if ((!bands_[b].finished.load(std::memory_order_seq_cst) &&
-                 !bands_[b].held.load(std::memory_order_seq_cst)) ||
-                (room && Stealable(bands_[b])))
+            if (!bands_[b].finished.load(std::memory_order_seq_cst) && !bands_[b].held.load(std::memory_order_seq_cst))
                 return true;
         return false;
     }
@@ -1143,11 +1140,9 @@ private:
     // Replays what is recorded on band `first` (a worker's own) while the queue is recorded, and once it
     // is closed on any band no other thread holds, starting the search there, until every band is done.
     // A worker (called for job `job`; 0: the calling thread, once the queue is closed) waiting for more
-    // to be recorded sleeps out of the job until enough more is. Once the queue is closed, a band is
-    // replayed a few rows at a time (Chunks), and a thread left with nothing to take takes half of the
-    // rows no holder has begun (Steal): a holder the scheduler sets aside holds the others up only for
-    // the rows it has begun. With nothing to take or steal, a thread sleeps until a band is let go or
-    // has rows to steal, or every band is done.
+    // to be recorded sleeps out of the job until enough more is; once the queue is closed, a thread
+    // left with nothing to take has a holder split its band (Split), so no thread waits long for the
+    // last bands, and sleeps until a band is split off or let go, or every band is done.
     void Drive(int first, uint64_t job) {
         const bool worker = job != 0;
         bool stalled = false;  // by the test hook (StallHolders), once a job
@@ -1183,24 +1178,61 @@ private:
                     }
                 }
                 const size_t from = s.next.load(std::memory_order_relaxed);
+                // A band taken once the queue is closed with too few draws left to split between
+                // them (a full-screen draw alone) is halved at once: the other half waits for the
+                // first thread that is done, which halves it again.
+                if (closed && from < n && n - from <= kSplitCommands && !(owned_ && b == first))
+                    Split(s, from, false);
                 if (owned_ && b != first && from < n) {
                     // Rows of another band: its thread is behind, this one ahead.
                     if (b < jobThreads_) s.gave.store(true, std::memory_order_relaxed);
                     bands_[first].took.store(true, std::memory_order_relaxed);
                 }
-                size_t i = from;
-                while (!closed && i < n && !abandon_.load(std::memory_order_relaxed)) {
-                    i = ReplayNext(s.band, i, n);
-                    if (closed_.load(std::memory_order_acquire)) {
-                        // Closed meanwhile: the count is final, and the rest is replayed in chunks.
+                size_t i = from, told = from;
+                while (i < n && !abandon_.load(std::memory_order_relaxed)) {
+                    const Command& c = cmds_[i];
+                    if (c.rowsOf && i + 1 < n && cmds_[i + 1].rowsOf) {
+                        // Draws that may blend their rows together: in one pass over the band.
+                        size_t end = i + 2;
+                        while (end < n && cmds_[end].rowsOf) ++end;
+                        ReplayBand(s.band, i, end);
+                        i = end;
+                    } else {
+                        if (i + kReadAheadCommands < n) FetchCommand(cmds_[i + kReadAheadCommands], s.band);
+                        if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
+                        ++i;
+                    }
+                    if (!closed && closed_.load(std::memory_order_acquire)) {
+                        // Closed meanwhile: the count is final, and from here on the band tells how
+                        // far it is and is split when asked, as one taken after the close.
                         closed = true;
                         n = published_.load(std::memory_order_acquire);
+                    }
+                    if (closed) {
+                        if (s.ask.load(std::memory_order_relaxed)) {
+                            if (n - i >= kSplitCommands) {
+                                Split(s, i);
+                            } else {
+                                // Too little left to hand over: said so, the next band is asked.
+                                s.next.store(i, std::memory_order_relaxed);
+                                s.ask.store(false, std::memory_order_relaxed);
+                                told = i;
+                                done_.Open();
+                            }
+                        }
+                        // How far the band is, for the threads choosing one to ask (now and then:
+                        // they read the line as they wait).
+                        if (i - told >= kToldEvery) {
+                            s.next.store(i, std::memory_order_relaxed);
+                            told = i;
+                        }
                     }
                 }
                 did |= i != from;
                 s.next.store(i, std::memory_order_relaxed);
                 if (closed) {
-                    Chunks(s, i, n, !worker);
+                    if (rowsFn_ && !abandon_.load(std::memory_order_relaxed))
+                        rowsFn_(rowsCtx_, s.band.top, s.band.bottom);
                     s.finished.store(true, std::memory_order_relaxed);
                     did = true;
                     finished_.fetch_add(1, std::memory_order_seq_cst);
@@ -1209,14 +1241,14 @@ private:
                 // The calling thread may be asleep waiting for this band to be done or let go.
                 if (closed || closed_.load(std::memory_order_seq_cst)) done_.Open();
             }
-            // A band stolen after the count above was read is seen by the count of bands in
-            // Finished().
+            // A band split off by a holder after the count above was read is seen by the count
+            // of bands in Finished().
             if (Finished()) return;
             if (did || !waiting) continue;
-            // Every band left is held by another thread: once nothing more can be recorded, half of
-            // the rows of the band with the most left to do that its holder has not begun.
-            const bool closed = closed_.load(std::memory_order_seq_cst);
-            if (closed && Steal(first, nbands)) continue;
+            // Every band left is held by another thread: once nothing more can be recorded, the one
+            // with the most left to do hands over half of its rows.
+            const bool closed = closed_.load(std::memory_order_relaxed);
+            if (closed) AskForRows(nbands);
             if (!worker) {
                 if (!closed) return;
                 const int64_t since = Nanoseconds();
@@ -1225,7 +1257,7 @@ private:
                 continue;
             }
             // A worker with nothing to take waits out of the job: until more is recorded, or once
-            // the queue is closed until a band has rows to steal or is let go (or all are done).
+            // the queue is closed until a band is split off or let go (or all are done).
             const size_t seen = published_.load(std::memory_order_seq_cst);
             Leave();
             Await(closed ? done_ : work_, true, [&] {
@@ -1240,146 +1272,8 @@ private:
         }
     }
 
-    // Replays command i of [i, n) on `band`, or the draws from i on that blend their rows together,
-    // in one pass; the command after them.
-    size_t ReplayNext(Band band, size_t i, size_t n) {
-        const Command& c = cmds_[i];
-        if (c.rowsOf && i + 1 < n && cmds_[i + 1].rowsOf) {
-            size_t end = i + 2;
-            while (end < n && cmds_[end].rowsOf) ++end;
-            ReplayBand(band, i, end);
-            return end;
-        }
-        if (i + kReadAheadCommands < n) FetchCommand(cmds_[i + kReadAheadCommands], band);
-        if (c.top < band.bottom && c.bottom > band.top) c.run(c.data, band);
-        return i + 1;
-    }
-
-    // The rows of a band not yet begun: [top, limit), packed in one word so that the holder taking
-    // the next chunk and a thread stealing the last half never both get a row.
-    static uint64_t PackRows(int top, int limit) { return uint64_t(uint32_t(top)) << 32 | uint32_t(limit); }
-    static int RowsTop(uint64_t rows) { return int(uint32_t(rows >> 32)); }
-    static int RowsLimit(uint64_t rows) { return int(uint32_t(rows)); }
-
-    // The holder of band s of the closed queue, every row of which is replayed up to command `from`,
-    // replays the rest of [from, n) on kChunkRows rows at a time from its top (and runs the rows
-    // function on each), while threads with nothing to take steal the rows it has not begun from
-    // the bottom (Steal). `caller`: held by the calling thread (the test hook StallOwnRows).
-    void Chunks(BandState& s, size_t from, size_t n, bool caller) {
-        s.rows.store(PackRows(s.band.top, s.band.bottom), std::memory_order_relaxed);
-        s.chunked.store(true, std::memory_order_seq_cst);
-        // Rows to steal for threads asleep with nothing to take.
-        if (done_.Sleepers()) done_.Open();
-        bool stalled = !caller || !stallOwnRows_;
-        for (;;) {
-            uint64_t rows = s.rows.load(std::memory_order_acquire);
-            const int top = RowsTop(rows), limit = RowsLimit(rows);
-            if (top >= limit) break;
-            int end = std::min(top + kChunkRows, limit);
-            if (limit - end < kMinBandRows) end = limit;
-            if (!s.rows.compare_exchange_weak(rows, PackRows(end, limit), std::memory_order_acq_rel))
-                continue;
-            const Band chunk{top, end};
-            for (size_t i = from; i < n && !abandon_.load(std::memory_order_relaxed);)
-                i = ReplayNext(chunk, i, n);
-            if (rowsFn_ && !abandon_.load(std::memory_order_relaxed)) rowsFn_(rowsCtx_, top, end);
-            if (!stalled) [[unlikely]] {
-                // Set aside after its first chunk: until the other threads left no rows to steal
-                // (2 s at most).
-                stalled = true;
-                const int64_t until = Nanoseconds() + 2'000'000'000;
-                while (!NothingToSteal() && Nanoseconds() < until) {
-                    const timespec ts{0, 100'000};
-                    nanosleep(&ts, nullptr);
-                }
-            }
-        }
-    }
-
-    // Every band of the closed queue is replayed in chunks with too few rows left to steal, or done
-    // (the test hook StallOwnRows).
-    bool NothingToSteal() const {
-        for (int b = 0, n = nbands_.load(std::memory_order_seq_cst); b < n; ++b) {
-            const BandState& s = bands_[b];
-            if (s.finished.load(std::memory_order_seq_cst)) continue;
-            if (!s.chunked.load(std::memory_order_seq_cst) || Stealable(s)) return false;
-        }
-        return true;
-    }
-
-    // Band s has rows to steal: in chunks, not finished, with enough rows not begun to halve.
-    static bool Stealable(const BandState& s) {
-        if (s.finished.load(std::memory_order_seq_cst) || !s.chunked.load(std::memory_order_seq_cst))
-            return false;
-        const uint64_t rows = s.rows.load(std::memory_order_seq_cst);
-        return Half(RowsTop(rows), RowsLimit(rows)) >= 0;
-    }
-
-    // Takes the bottom half of the rows not begun of the band with the most left to replay (its rows
-    // not begun times its commands left) as a band of its own and replays it (in chunks, so that it
-    // can be stolen from in turn); false when no band has rows to steal. Only once the queue is
-    // closed. The new band is counted before the rows leave the other, and stays held until done,
-    // so the bands are never all counted finished while some are not.
-    bool Steal(int first, int nbands) {
-        const size_t n = published_.load(std::memory_order_seq_cst);
-        BandState* most = nullptr;
-        int64_t mostLeft = 0;
-        for (int b = 0; b < nbands; ++b) {
-            BandState& s = bands_[b];
-            if (!Stealable(s)) continue;
-            const uint64_t rows = s.rows.load(std::memory_order_relaxed);
-            const int64_t left = int64_t(RowsLimit(rows) - RowsTop(rows)) *
-                                 int64_t(n - std::min(n, s.next.load(std::memory_order_relaxed)) + 1);
-            if (left > mostLeft) mostLeft = left, most = &s;
-        }
-        if (!most) return false;
-        BandState* t = nullptr;
-        int mid = -1, limit = 0;
-        {
-            std::lock_guard<std::mutex> lk(stealM_);
-            const int slot = nbands_.load(std::memory_order_relaxed);
-            if (slot >= kMaxBands) return false;
-            t = &bands_[slot];
-            t->next.store(most->next.load(std::memory_order_relaxed), std::memory_order_relaxed);
-            t->finished.store(false, std::memory_order_relaxed);
-            t->held.store(true, std::memory_order_relaxed);
-            t->chunked.store(false, std::memory_order_relaxed);
-            t->gave.store(false, std::memory_order_relaxed);
-            t->took.store(false, std::memory_order_relaxed);
-            nbands_.store(slot + 1, std::memory_order_seq_cst);
-            uint64_t rows = most->rows.load(std::memory_order_seq_cst);
-            for (;;) {
-                mid = Half(RowsTop(rows), RowsLimit(rows));
-                limit = RowsLimit(rows);
-                if (mid < 0 || most->rows.compare_exchange_weak(rows, PackRows(RowsTop(rows), mid),
-                                                                std::memory_order_seq_cst))
-                    break;
-            }
-        }
-        if (mid < 0) {
-            // Begun meanwhile: the band counted is an empty one, done.
-            t->band = Band{0, 0};
-            t->finished.store(true, std::memory_order_relaxed);
-            finished_.fetch_add(1, std::memory_order_seq_cst);
-            t->held.store(false, std::memory_order_seq_cst);
-            done_.Open();
-            return false;
-        }
-        t->band = Band{mid, limit};
-        if (owned_) {
-            if (most < &bands_[jobThreads_]) most->gave.store(true, std::memory_order_relaxed);
-            bands_[first].took.store(true, std::memory_order_relaxed);
-        }
-        Chunks(*t, t->next.load(std::memory_order_relaxed), n, false);
-        t->finished.store(true, std::memory_order_relaxed);
-        finished_.fetch_add(1, std::memory_order_seq_cst);
-        t->held.store(false, std::memory_order_seq_cst);
-        done_.Open();
-        return true;
-    }
-
-    // Every band is replayed to the end of the closed queue. A band is added only while another is
-    // unfinished (Steal), so a count of finished bands read before the count of bands is never
+    // Every band is replayed to the end of the closed queue. A band is added only by the holder
+    // of an unfinished one, so a count of finished bands read before the count of bands is never
     // short of one added meanwhile.
     bool Finished() const {
         const int done = finished_.load(std::memory_order_acquire);
@@ -1391,6 +1285,54 @@ private:
     static int Half(int top, int bottom) {
         const int mid = (top + (bottom - top) / 2) & ~7;
         return mid - top < kMinBandRows || bottom - mid < kMinBandRows ? -1 : mid;
+    }
+
+    // Asks the holder of the band with the most left to replay of a closed queue (its rows times the
+    // commands left, as far as its holder last told) to split it (see Split), unless it is asked
+    // already; a band too small to be halved is left alone.
+    void AskForRows(int nbands) {
+        const size_t n = published_.load(std::memory_order_relaxed);
+        BandState* most = nullptr;
+        int64_t mostLeft = 0;
+        for (int b = 0; b < nbands; ++b) {
+            BandState& s = bands_[b];
+            if (s.finished.load(std::memory_order_relaxed) || !s.held.load(std::memory_order_relaxed))
+                continue;
+            const size_t next = s.next.load(std::memory_order_relaxed);
+            const int top = s.top.load(std::memory_order_relaxed),
+                      bottom = s.bottom.load(std::memory_order_relaxed);
+            if (next >= n || n - next < kSplitCommands || Half(top, bottom) < 0) continue;
+            const int64_t left = int64_t(bottom - top) * int64_t(n - next);
+            if (left > mostLeft) mostLeft = left, most = &s;
+        }
+        if (most && !most->ask.load(std::memory_order_relaxed))
+            most->ask.store(true, std::memory_order_relaxed);
+    }
+
+    // The holder of band s, which has replayed it up to command `next`, keeps the top half of its
+    // rows and hands the bottom half over as a new band from the same command: each row still gets
+    // every draw in recorded order. Only at the end of a closed queue, when other threads have
+    // nothing left to take.
+    // `asked`: for a thread that found nothing to take (else unasked, see Drive).
+    void Split(BandState& s, size_t next, bool asked = true) {
+        if (asked) s.ask.store(false, std::memory_order_relaxed);
+        const int mid = Half(s.band.top, s.band.bottom);
+        if (mid < 0) return;
+        std::lock_guard<std::mutex> lk(splitM_);
+        const int slot = nbands_.load(std::memory_order_relaxed);
+        if (slot >= kMaxBands) return;
+        if (owned_ && &s < &bands_[jobThreads_]) s.gave.store(true, std::memory_order_relaxed);
+        BandState& t = bands_[slot];
+        t.band = Band{mid, s.band.bottom};
+        t.Tell();
+        t.ask.store(false, std::memory_order_relaxed);
+        t.next.store(next, std::memory_order_relaxed);
+        t.finished.store(false, std::memory_order_relaxed);
+        t.held.store(false, std::memory_order_relaxed);
+        s.band.bottom = mid;
+        s.Tell();
+        nbands_.store(slot + 1, std::memory_order_seq_cst);
+        done_.Open();
     }
 
     void Work(uint64_t seen, int index) {
@@ -1438,12 +1380,14 @@ private:
         std::atomic<size_t> next{0};        // the first command not yet replayed on the band
         std::atomic<bool> finished{false};  // replayed to the end of a closed queue
         std::atomic<bool> held{false};
-        // Replayed in chunks (the queue closed): the rows not yet begun (PackRows), every one of
-        // them replayed up to `next`.
-        std::atomic<bool> chunked{false};
-        std::atomic<uint64_t> rows{0};
-        // Of a thread's own band: rows taken by another thread (or the band taken over), and its
-        // thread took rows of another band.
+        std::atomic<bool> ask{false};        // a thread with nothing to take asks its holder to split it
+        std::atomic<int> top{0}, bottom{0};  // band's rows, for those threads to read
+        void Tell() {
+            top.store(band.top, std::memory_order_relaxed);
+            bottom.store(band.bottom, std::memory_order_relaxed);
+        }
+        // Of a thread's own band: split for another thread (or taken over), and its thread took rows of
+        // another band.
         std::atomic<bool> gave{false}, took{false};
     };
 
@@ -1508,7 +1452,6 @@ private:
     uint64_t kindUses_ = 0, queuesAlone_ = 0;
     int kindsThreads_ = 0;  // the count of threads the kinds' costs are of
     int stallRecordMicros_ = 0;  // the test hook StallRecords
-    bool stallOwnRows_ = false;  // and StallOwnRows
     bool keepThreads_ = false;   // and KeepThreads
     // The memory the queued draws read.
     static constexpr int kMaxReads = 8;
@@ -1551,7 +1494,7 @@ private:
     // Written by the threads replaying.
     alignas(64) std::atomic<int> nbands_{0};
     std::atomic<int> finished_{0};
-    alignas(64) std::mutex stealM_;  // bands added by Steal
+    alignas(64) std::mutex splitM_;
     alignas(64) std::atomic<int> nextPart_{0};
     std::atomic<int> partsDone_{0};
 
@@ -1561,8 +1504,7 @@ private:
     Gate parked_;
     alignas(64) std::atomic<int> wanted_{0};
     std::atomic<int> stallMicros_{0};  // the test hook StallHolders
-    // The calling thread waits for the workers here (and they for rows to take).
-    Gate done_;
+    Gate done_;  // the calling thread waits for the workers (and they for rows split off)
     // The turns the workers took waiting for work (IdleTurns).
     alignas(64) std::atomic<uint64_t> idleTurns_{0};
     // The job being prepared or run, the last one open to the workers, and the workers in one.
@@ -1643,10 +1585,6 @@ void StallHolders(int microseconds) {
 
 void StallRecords(int microseconds) {
     Q().StallRecords(microseconds);
-}
-
-void StallOwnRows(bool stall) {
-    Q().StallOwnRows(stall);
 }
 
 void KeepThreads(bool keep) {

@@ -100,9 +100,6 @@ int ActiveThreads();
 void StallHolders(int microseconds);
 // Test hook: each draw recorded for the threads takes this much longer (0: no longer).
 void StallRecords(int microseconds);
-// Test hook: true has the game's thread, once a queue it draws with the threads is closed, stop
-// after the first rows of its band until the other threads left no rows to take (2 s at most).
-void StallOwnRows(bool stall);
 // The queues the game's thread drew alone, each draw at once, as the threads cost it more (a queue
 // of many small draws, whose recording for the threads costs more than drawing them): counted
 // since another count of threads was last set.

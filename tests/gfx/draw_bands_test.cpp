@@ -34,7 +34,6 @@ protected:
         plat::gfx::queue::KeepThreads(true);
         plat::gfx::queue::StallRecords(0);
         plat::gfx::queue::StallHolders(0);
-        plat::gfx::queue::StallOwnRows(false);
         plat::gfx::SetDrawThreads(0);
         plat::SetClipRect(0, 0, 1 << 20, 1 << 20);
         gfxtest::ResetState();
@@ -229,8 +228,8 @@ TEST_F(DrawBandsTest, ThreadsStartedAheadByAnotherThreadDrawTheSameBytes) {
 }
 
 // Draws piled onto a few rows keep the threads holding those rows' bands busy long after the
-// others are done: the idle threads take the rows the busy bands have not begun, whichever draw
-// those rows are at, and the bytes stay those of one thread; so do those of the frame's reduction by 8, which
+// others are done: the idle threads take over rows split off the busy bands, at any point of their
+// replay, and the bytes stay those of one thread; so do those of the frame's reduction by 8, which
 // each band does on its own rows once they are drawn.
 TEST_F(DrawBandsTest, DrawsPiledOntoAFewRowsAreTheSameBytesWhenTheirRowsAreSharedOut) {
     std::mt19937 rng(11);
@@ -1075,72 +1074,6 @@ TEST_F(DrawBandsTest, ASmallQueueHeldUpAmongLargeOnesKeepsTheThreads) {
     plat::gfx::queue::StallHolders(0);
     EXPECT_EQ(lost, 0) << "frames drawn by fewer threads";
     EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads);
-}
-
-// The game's thread set aside while it draws the rows of its band (as the scheduler does on a
-// machine with other load) holds the frame up only for the rows it has begun: the threads done
-// with their own take the rest. A hook stops the game's thread after its first rows until the
-// others left none to take; the queue's rows function tells which thread finished which rows.
-// Without the others taking its rows, the game's thread draws them all after the hook gives up.
-TEST_F(DrawBandsTest, TheRowsOfAThreadSetAsideAreDrawnByTheOthers) {
-    // Bands of 64 rows at least (a band's share of the rows moves between half and twice an equal one).
-    constexpr int kThreads = 4, kWide = 320, kHigh = 512;
-    std::mt19937 rng(41);
-    const int sprite = Keep(gfxtest::MakeImage(24, 24, Noise(24, 24, rng, true)));
-    const int screen = Keep(plat::CreateTarget(kWide, kHigh, false)), other = Keep(plat::CreateImage(8, 8));
-    // (Looked up before the draws: a look-up finishes the draws queued.)
-    const plat::gfx::Surface *target = plat::gfx::LookupSurface(screen),
-                             *writes = plat::gfx::LookupSurface(other);
-    struct Rows {
-        std::thread::id game;
-        std::vector<std::thread::id> by = std::vector<std::thread::id>(kHigh);
-        std::vector<std::atomic<int>> times = std::vector<std::atomic<int>>(kHigh);
-    };
-    auto draw = [&](uint32_t seed, Rows* rows) {
-        std::mt19937 at(seed);
-        plat::SetRenderTarget(screen);
-        plat::SetBlendMode(plat::BlendMode::None, 255);
-        plat::FillRect(0, 0, kWide, kHigh, 0x102030 + seed);
-        for (int i = 0; i < 150; ++i) {
-            plat::SetBlendMode(i % 2 ? plat::BlendMode::Alpha : plat::BlendMode::Add, 70 + int(at() % 180));
-            plat::DrawImageRotated(int(at() % kWide), int(at() % kHigh), 1.5, (at() % 6283) / 1000.0, sprite,
-                                   true);
-        }
-        if (rows) {
-            auto note = [](void* ctx, int top, int bottom) {
-                Rows& r = *static_cast<Rows*>(ctx);
-                for (int y = top; y < bottom; ++y) {
-                    r.by[size_t(y)] = std::this_thread::get_id();
-                    r.times[size_t(y)].fetch_add(1);
-                }
-            };
-            EXPECT_TRUE(plat::gfx::queue::FinishWithRows(target, writes, 8, note, rows));
-        }
-        return gfxtest::Pixels(screen);
-    };
-    // (A game's thread set aside by the machine right after it closed the queue finds its band
-    // taken and draws no rows: frames are drawn until three had it draw some.)
-    int drew = 0;
-    for (uint32_t seed = 0; seed < 30 && drew < 3; ++seed) {
-        plat::gfx::SetDrawThreads(1);
-        const std::vector<uint32_t> one = draw(seed, nullptr);
-        plat::gfx::SetDrawThreads(kThreads);
-        draw(seed + 100, nullptr);  // the workers started, each with its band
-        plat::gfx::queue::StallOwnRows(true);
-        Rows rows;
-        rows.game = std::this_thread::get_id();
-        ASSERT_EQ(draw(seed, &rows), one) << "frame " << seed;
-        plat::gfx::queue::StallOwnRows(false);
-        int game = 0;
-        for (int y = 0; y < kHigh; ++y) {
-            ASSERT_EQ(rows.times[size_t(y)].load(), 1) << "row " << y << ", frame " << seed;
-            game += rows.by[size_t(y)] == rows.game;
-        }
-        // Its first chunk, and the few rows too few to halve that it finds left after the hook.
-        EXPECT_LT(game, kHigh / kThreads / 2) << "frame " << seed << ": rows drawn by the game's thread";
-        drew += game > 0;
-    }
-    EXPECT_EQ(drew, 3);
 }
 
 // A queue whose recording for the threads costs the game's thread more than drawing it at once
