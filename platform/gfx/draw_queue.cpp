@@ -26,40 +26,6 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-// A thread that draws with others asks the scheduler for short turns: its slice (the time it may
-// run before another task of the ordinary policy sharing its core is picked) is cut to the
-// kernel's least, 0.1 ms. The frame waits for the last rows, so a drawing thread set aside for a
-// whole slice of milliseconds by a busy program on its core holds every other thread up; with short
-// turns it is set aside for about a tick at a time, while its share of the core stays what it was.
-// Only threads of the ordinary policy ask, keeping their niceness, and the threads they start
-// afterwards (a sound's, a loader's) begin with the ordinary slice again; a kernel that takes no
-// slice (before 6.12) leaves the thread as it was. Once per thread.
-void AskShortTurns() {
-#if defined(__linux__) && defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
-    thread_local bool asked = false;
-    if (asked) return;
-    asked = true;
-    struct {
-        uint32_t size, policy;
-        uint64_t flags;
-        int32_t nice;
-        uint32_t priority;
-        uint64_t runtime, deadline, period;
-    } attr{};
-    constexpr uint64_t kResetOnFork = 0x01;
-    if (syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u) != 0 || attr.policy != SCHED_OTHER)
-        return;
-    attr.size = sizeof attr;
-    attr.flags = kResetOnFork;  // the threads started by this one do not inherit the slice
-    attr.runtime = 100'000;     // nanoseconds
-    syscall(SYS_sched_setattr, 0, &attr, 0u);
-#endif
-}
-
-}  // namespace
-
 namespace plat::gfx {
 namespace {
 
@@ -670,7 +636,6 @@ public:
         }
         PrepareJob();
         jobThreads_ = Active();
-        AskShortTurns();
         StartWorkers();
         partFn_ = fn;
         partCtx_ = ctx;
@@ -1040,7 +1005,6 @@ private:
         streamStart_ = Nanoseconds();
         startWaited_ = streamStart_ - asked;
         jobThreads_ = threads;
-        AskShortTurns();
         StartWorkers();
         owned_ = owned;
         if (!bands_) bands_ = std::make_unique<BandState[]>(kMaxBands);
@@ -1372,7 +1336,6 @@ private:
     }
 
     void Work(uint64_t seen, int index) {
-        AskShortTurns();
         for (;;) {
             auto called = [&] {
                 return stop_.load(std::memory_order_seq_cst) ||

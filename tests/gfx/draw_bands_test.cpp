@@ -3,10 +3,7 @@
 // with several, and the targets compared.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -984,84 +981,6 @@ TEST_F(DrawBandsTest, ASmallFrameIsDrawnOnTheGameThreadAndALargeOneByTheWorkers)
     f.AwaitOffThread();
     EXPECT_GT(f.offThread.load(), 0);
     EXPECT_TRUE(f.Holds(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF102033u));
-}
-
-struct SchedAttr {
-    uint32_t size, policy;
-    uint64_t flags;
-    int32_t nice;
-    uint32_t priority;
-    uint64_t runtime, deadline, period;
-};
-
-// The slice the scheduler gives thread `tid` of this process (0: the calling thread), in
-// nanoseconds; 0 when it tells none.
-uint64_t SliceOf(pid_t tid) {
-    SchedAttr attr{};
-    if (syscall(SYS_sched_getattr, tid, &attr, unsigned(sizeof attr), 0u) != 0) return 0;
-    return attr.runtime;
-}
-
-// Asks for a slice of `ns` for the calling thread; true when the kernel took the request.
-bool AskSlice(uint64_t ns) {
-    SchedAttr attr{};
-    if (syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u) != 0) return false;
-    attr.size = sizeof attr;
-    attr.flags = 0;
-    attr.runtime = ns;
-    return syscall(SYS_sched_setattr, 0, &attr, 0u) == 0;
-}
-
-// The threads of this process whose slice is `ns`.
-int ThreadsWithSlice(uint64_t ns) {
-    int n = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.' && SliceOf(pid_t(std::atoi(e->d_name))) == ns) ++n;
-        closedir(dir);
-    }
-    return n;
-}
-
-// The threads drawing a frame together ask for short turns, so that a busy program sharing a core
-// sets one aside for about a tick at a time rather than a whole slice while the others wait for its
-// rows: the workers, started by a thread with a long slice, and the thread that draws a frame with
-// them, given a long slice too, run with the kernel's shortest, 0.1 ms, once the frame is drawn; a
-// thread the drawing thread starts afterwards begins with the ordinary slice.
-TEST_F(DrawBandsTest, TheThreadsThatDrawAFrameTogetherAskForShortTurns) {
-    constexpr uint64_t kShort = 100'000, kLong = 3'000'000;
-    // The test's own thread too, so that the threads counted below are the frame's.
-    if (!AskSlice(kLong) || SliceOf(0) != kLong)
-        GTEST_SKIP() << "this kernel gives a thread no slice of its own";
-
-    plat::gfx::SetDrawThreads(4);
-    std::thread([] {
-        AskSlice(kLong);
-        plat::PrepareDrawThreads();  // the workers start with the slice of the thread starting them
-    }).join();
-    uint64_t before = 0, drew = 0, started = 0;
-    int shortThreads = 0;
-    std::thread([&] {
-        AskSlice(kLong);
-        before = SliceOf(0);
-        NotedFrame f;
-        for (int i = 0; i < 4; ++i)
-            f.Fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF405060u + uint32_t(i));
-        plat::gfx::LeaveDrawsToThreads();
-        f.AwaitOffThread();
-        EXPECT_TRUE(f.Holds(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF405063u));
-        drew = SliceOf(0);
-        std::thread([&] { started = SliceOf(0); }).join();
-        // A worker asks as it starts, which may be just after the frame is done.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while ((shortThreads = ThreadsWithSlice(kShort)) < 4 && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }).join();
-    EXPECT_EQ(before, kLong);
-    EXPECT_EQ(drew, kShort) << "the thread that drew the frame with the workers";
-    EXPECT_GE(shortThreads, 4) << "the thread that drew the frame and three workers";
-    EXPECT_NE(started, kShort) << "a thread started by the drawing thread";
-    EXPECT_NE(started, 0u);
 }
 
 // A worker set aside while it holds rows of a frame (as the scheduler does on a machine with other
