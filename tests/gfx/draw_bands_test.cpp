@@ -1013,11 +1013,21 @@ TEST_F(DrawBandsTest, WorkersHeldUpWhileTheyHoldRowsMakeFewerThreadsDrawUntilNot
     constexpr int kFrames = 12;
     std::vector<std::vector<uint32_t>> one;
     plat::gfx::SetDrawThreads(1);
+    const auto began = std::chrono::steady_clock::now();
     for (int f = 0; f < kFrames; ++f) one.push_back(frame(uint32_t(f)));
+    // A worker is held up 20 ms, or four frames of one thread where those take longer (a sanitizer's
+    // build, where the game's thread spends 10-20 ms of a frame on its own share): a queue counts as
+    // drawn hardly faster than by one thread only when the game's thread waited on it more than
+    // twice as long as it worked itself, so a hold-up of 20 ms there was not always one.
+    const int64_t oneFrameUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
+            .count() /
+        kFrames;
+    const int stallUs = int(std::max<int64_t>(20'000, 4 * oneFrameUs));
 
     plat::gfx::SetDrawThreads(kThreads);
     EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads);
-    plat::gfx::queue::StallHolders(20'000);
+    plat::gfx::queue::StallHolders(stallUs);
     // (A worker woken late finds its rows taken by the game's thread, and holds nothing up.)
     int held = 0;
     for (; held < 100 && plat::gfx::queue::ActiveThreads() > 1; ++held) {
