@@ -3,7 +3,8 @@
 // (background, four full-screen alpha layers, 2,000 rotated sprites, a 1/8 blur) on one thread and
 // in bands on four and eight, also timed in its phases. Prints megapixels per second and the ratios
 // at the end. Everything but the heavy frame's and the stretch back's runs on several threads draws
-// on one thread, whatever VG_DRAW_THREADS says.
+// on one thread, whatever VG_DRAW_THREADS says. A frame of arithmetic parts, waited for as the heavy
+// frame's queues are (Ref_WaitingParts), is a reference for its threads' speed-up.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -288,6 +289,29 @@ void Ours_HeavyFrameParts(benchmark::State& st) {
     plat::gfx::SetDrawThreads(1);
 }
 BENCHMARK(Ours_HeavyFrameParts)->ArgName("threads")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// What the heavy frame's threads could gain at most: a frame of the same shape with nothing to draw,
+// three rounds of arithmetic each shared out in 32 parts among the drawing threads (RunParts) and
+// waited for to its last part, as the heavy frame waits for the last rows of its three queues. It
+// reads no memory, so beside other programs it shows what threads that wait for one another are
+// given, apart from how the drawing shares its rows. Argument: the threads.
+void Ref_WaitingParts(benchmark::State& st) {
+    constexpr int kRounds = 3, kParts = 32, kStepsPerPart = 62'500;
+    plat::gfx::SetDrawThreads(int(st.range(0)));
+    uint64_t sums[kParts] = {};
+    for (auto _ : st) {
+        for (int r = 0; r < kRounds; ++r) {
+            plat::gfx::RunParts(kParts, [&sums, r](int i) {
+                uint64_t x = uint64_t(r * kParts + i);
+                for (int k = 0; k < kStepsPerPart; ++k) x = x * 6364136223846793005u + uint64_t(k);
+                sums[i] = x;
+            });
+        }
+        benchmark::DoNotOptimize(sums);
+    }
+    plat::gfx::SetDrawThreads(1);
+}
+BENCHMARK(Ref_WaitingParts)->ArgName("threads")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 #if defined(VG_HAVE_PIXMAN)
 struct PixScene {
