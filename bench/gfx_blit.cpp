@@ -290,11 +290,11 @@ void Ours_HeavyFrameParts(benchmark::State& st) {
 }
 BENCHMARK(Ours_HeavyFrameParts)->ArgName("threads")->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// What the heavy frame's threads could gain at most: a frame of the same shape with nothing to draw,
-// three rounds of arithmetic each shared out in 32 parts among the drawing threads (RunParts) and
-// waited for to its last part, as the heavy frame waits for the last rows of its three queues. It
-// reads no memory, so beside other programs it shows what threads that wait for one another are
-// given, apart from how the drawing shares its rows. Argument: the threads.
+// A reference for the heavy frame's threads: a frame of the same shape with nothing to draw, three
+// rounds of arithmetic each shared out in 32 parts among the drawing threads (RunParts) and waited
+// for to its last part, as the heavy frame waits for the last rows of its three queues. It reads no
+// memory, so beside other programs it shows what threads that wait for one another are given,
+// apart from how the drawing shares its rows. Argument: the threads.
 void Ref_WaitingParts(benchmark::State& st) {
     constexpr int kRounds = 3, kParts = 32, kStepsPerPart = 62'500;
     plat::gfx::SetDrawThreads(int(st.range(0)));
