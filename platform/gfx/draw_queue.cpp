@@ -193,9 +193,17 @@ constexpr int kMaxBands = 64 * 4;
 // system call and the sleeper tens of microseconds on a virtual machine, about as long as the gaps
 // between the jobs of one frame): a frame's next job usually comes sooner, and between frames the
 // workers sleep. Outside the job, a spinning worker that the scheduler sets aside (on a machine
-// with other load) keeps nobody waiting for it. The calling thread, waiting for the last rows of a
-// queue, spins as long before it sleeps.
+// with other load) keeps nobody waiting for it.
 constexpr int64_t kSpinNanoseconds = 50'000;
+// The calling thread, waiting for the last rows or parts of a job, spins longer before it sleeps:
+// on a machine with other load, a thread woken from sleep may wait for a busy program's turn on its
+// core to end (milliseconds) before it runs again, and the frame waits with it, while a spinning
+// one goes on as soon as the last rows are done (measured beside busy processes on every core: the
+// heavy frame and the 2,000-bullet frame on four threads faster). Past this long (more than such a
+// turn) it sleeps all the same: a holder set aside for long. It spins only kSpinNanoseconds
+// where the process has fewer cores than threads that draw: there its spin would keep a holder
+// sharing its core from running.
+constexpr int64_t kCallerSpinNanoseconds = 5'000'000;
 // A spinning thread reads the clock every so many pauses, and a worker counts a turn (IdleTurns)
 // every so long it spins (a quarter of its spin).
 constexpr int kPausesPerTurn = 256;
@@ -287,7 +295,7 @@ public:
 
     // The most threads that draw (SetDrawThreads, VG_DRAW_THREADS or the default).
     int Threads() {
-        if (threads_ == 0) threads_ = DefaultThreads();
+        if (threads_ == 0) threads_ = DefaultThreads(), cores_ = UsableCores();
         return threads_;
     }
     // The threads that draw the next queues: as many as Threads() on a machine that gives them
@@ -303,6 +311,7 @@ public:
         Flush();
         StopWorkers();
         threads_ = n > 0 ? n : DefaultThreads();
+        cores_ = UsableCores();
         active_ = 0;
         // What the kinds of queue cost is learnt anew for another count of threads (one thread
         // draws every queue at once, and a count set back as it was keeps what was learnt).
@@ -648,6 +657,7 @@ public:
     }
 
     uint64_t IdleTurns() const { return idleTurns_.load(std::memory_order_relaxed); }
+    uint64_t CallerSleeps() const { return callerSleeps_; }
 
 private:
     // After a queue large enough for the threads: drawn by them (`streamed`, the calling thread
@@ -1053,14 +1063,17 @@ private:
         job_.fetch_add(1, std::memory_order_seq_cst);
         Await(done_, false, [&] { return inside_.load(std::memory_order_seq_cst) == 0; });
     }
-    // Waits until ready(), spinning for kSpinNanoseconds, then asleep on `gate` until it opens with
+    // Waits until ready(), spinning for kSpinNanoseconds (the calling thread: see
+    // kCallerSpinNanoseconds), then asleep on `gate` until it opens with
     // ready() true. The calling thread waits on done_, which the workers open (a band finished,
     // split, let go or refused to be split, the last part done, the last worker out of a job); the
     // workers on work_, which it opens (a job, more draws), and for split bands on done_ too. A
     // worker's turns, spinning and woken, are counted.
     template <typename F>
     void Await(Gate& gate, bool worker, const F& ready) {
-        const int64_t start = Nanoseconds(), until = start + kSpinNanoseconds;
+        const int64_t start = Nanoseconds(),
+                      until = start +
+                              (!worker && jobThreads_ <= cores_ ? kCallerSpinNanoseconds : kSpinNanoseconds);
         int64_t counted = start;
         for (;;) {
             for (int i = 0; i < kPausesPerTurn; ++i) {
@@ -1076,7 +1089,11 @@ private:
         }
         while (!ready()) {
             gate.SleepUnless(gate.Ticket(), ready);
-            if (worker) idleTurns_.fetch_add(1, std::memory_order_relaxed);
+            if (worker) {
+                idleTurns_.fetch_add(1, std::memory_order_relaxed);
+            } else {
+                ++callerSleeps_;
+            }
         }
     }
     // A band of the closed queue is there to be taken (or every band is done).
@@ -1397,6 +1414,8 @@ private:
 
     // The recording thread's own.
     int threads_ = 0;
+    int cores_ = 1;              // the cores the process may run on, when the count of threads was set
+    uint64_t callerSleeps_ = 0;  // CallerSleeps()
     bool stopped_ = false;
     bool streaming_ = false;  // the bands are being replayed
     bool left_ = false;       // and the queue closed, left to the workers (LeaveDrawsToThreads)
@@ -1573,6 +1592,10 @@ uint64_t KeptGeneration() {
 
 uint64_t IdleTurns() {
     return Q().IdleTurns();
+}
+
+uint64_t CallerSleeps() {
+    return Q().CallerSleeps();
 }
 
 int ActiveThreads() {

@@ -92,6 +92,10 @@ uint64_t KeptGeneration();
 // one wakes, and one for every quarter of the 50 microseconds one may spin (right after a job, or
 // while the queue it replays is still recorded). Idle workers asleep add none.
 uint64_t IdleTurns();
+// The times the calling thread went to sleep waiting for rows or parts other threads held (it
+// spins first: a few milliseconds where the process has a core for each thread that draws, else
+// as long as a worker).
+uint64_t CallerSleeps();
 // The threads drawing the next queues: DrawThreads() at most, fewer while the workers, set aside
 // by the scheduler for other programs while they held rows of a frame, kept the frames waiting
 // so long that the threads drew them little faster than one would (tried again now and then).

@@ -1086,6 +1086,59 @@ TEST_F(DrawBandsTest, ASmallQueueHeldUpAmongLargeOnesKeepsTheThreads) {
     EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads);
 }
 
+// Frames of `threads` threads, each a large queue the threads draw well (its draws slow to record)
+// and then five fills of the whole target, recorded in 1 ms, whose workers each hold their rows
+// `holdUs` once they took them, so that the game's thread waits for them: the times it went to
+// sleep meanwhile.
+uint64_t SleepsWaitingForHeldRows(int screen, int threads, int frames, int holdUs) {
+    plat::gfx::SetDrawThreads(threads);
+    plat::SetRenderTarget(screen);
+    plat::SetBlendMode(plat::BlendMode::Alpha, 200);
+    const uint64_t before = plat::gfx::queue::CallerSleeps();
+    for (int frame = 0; frame < frames; ++frame) {
+        plat::gfx::queue::StallHolders(0);
+        plat::gfx::queue::StallRecords(200);
+        for (int i = 0; i < 40; ++i)
+            plat::FillRect(0, 6 * i, 256, 6 * i + 64, 0x102030 * uint32_t(i + frame));
+        plat::gfx::FlushDraws();
+        plat::gfx::queue::StallHolders(holdUs);
+        for (int i = 0; i < 5; ++i) plat::FillRect(0, 0, 256, 256, 0x405060 + uint32_t(frame + i));
+        plat::gfx::FlushDraws();
+    }
+    plat::gfx::queue::StallRecords(0);
+    plat::gfx::queue::StallHolders(0);
+    return plat::gfx::queue::CallerSleeps() - before;
+}
+
+// The game's thread waiting for rows a worker holds spins a few milliseconds before it sleeps (on
+// a machine with other load, a thread woken from sleep may wait that long for its core): it spins
+// through a hold-up of 3 ms (a wait of about 2), and sleeps through one of 30 ms. Held to fewer cores than
+// threads that draw, it sleeps as soon as a worker would, leaving the core to the holder.
+TEST_F(DrawBandsTest, TheGameThreadSpinsThroughShortHoldUpsWhereEachThreadHasACore) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    const int cores = CPU_COUNT(&all);
+    if (cores < 2) GTEST_SKIP() << "one core";
+    const int screen = Keep(plat::CreateTarget(256, 256, false));
+    constexpr int kFrames = 12;
+    const int threads = std::min(cores, 4);
+    EXPECT_LT(SleepsWaitingForHeldRows(screen, threads, kFrames, 3'000), uint64_t(kFrames / 2))
+        << "short hold-ups spun through";
+    EXPECT_GE(SleepsWaitingForHeldRows(screen, threads, 2, 30'000), 1u) << "long ones slept through";
+
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const uint64_t sleeps = SleepsWaitingForHeldRows(screen, 2, kFrames, 3'000);
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_GE(sleeps, uint64_t(kFrames / 2)) << "two threads on one core";
+}
+
 // A queue whose recording for the threads costs the game's thread more than drawing it at once
 // (many small draws: a page of glyphs) is drawn by the game's thread alone, each draw at once, as
 // one thread draws: a hook makes every recorded draw slow, so that the threads lose whatever the
