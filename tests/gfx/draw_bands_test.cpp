@@ -1087,9 +1087,11 @@ TEST_F(DrawBandsTest, ASmallQueueHeldUpAmongLargeOnesKeepsTheThreads) {
 }
 
 // Frames of `threads` threads, each a large queue the threads draw well (its draws slow to record)
-// and then five fills of the whole target, recorded in 1 ms, whose workers each hold their rows
+// and then two fills of the whole target, recorded in 0.4 ms, whose workers each hold their rows
 // `holdUs` once they took them, so that the game's thread waits for them: the times it went to
-// sleep meanwhile.
+// sleep meanwhile. The game's thread has little to draw of its own (two fills of its rows) before
+// it waits, so that the wait is most of the hold-up even where drawing is slow (a sanitizer's
+// build): five fills, there, kept it busy through a hold-up of 3 ms on one core.
 uint64_t SleepsWaitingForHeldRows(int screen, int threads, int frames, int holdUs) {
     plat::gfx::SetDrawThreads(threads);
     plat::SetRenderTarget(screen);
@@ -1102,7 +1104,7 @@ uint64_t SleepsWaitingForHeldRows(int screen, int threads, int frames, int holdU
             plat::FillRect(0, 6 * i, 256, 6 * i + 64, 0x102030 * uint32_t(i + frame));
         plat::gfx::FlushDraws();
         plat::gfx::queue::StallHolders(holdUs);
-        for (int i = 0; i < 5; ++i) plat::FillRect(0, 0, 256, 256, 0x405060 + uint32_t(frame + i));
+        for (int i = 0; i < 2; ++i) plat::FillRect(0, 0, 256, 256, 0x405060 + uint32_t(frame + i));
         plat::gfx::FlushDraws();
     }
     plat::gfx::queue::StallRecords(0);
