@@ -15,6 +15,18 @@ bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
+// Where the part of the normalised `path` that the game named begins: past the folder it was
+// named in (the data folder, or the working folder a relative name is resolved in), which is the
+// player's or the maker's choosing. 0 when the path does not begin with that folder (a name that
+// climbs out of it, or an absolute one).
+size_t NamedPartStart(const std::string& path, const std::string& folder) {
+    std::string lowered = folder;
+    ToLowerSjis(lowered);
+    std::string prefix = NormalizePath(lowered + "x");
+    prefix.pop_back();
+    return path.compare(0, prefix.size(), prefix) == 0 ? prefix.size() : 0;
+}
+
 }  // namespace
 
 CSurface::CSurface() = default;
@@ -29,15 +41,23 @@ bool CSurface::Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std
     ToLowerSjis(path);
     path = NormalizePath(path);
 
+    // What the name says ("(a)", "cg\") is read in the part the game named alone: a folder the
+    // game is installed in, or its data folder, may have any name.
+    const size_t named = NamedPartStart(path, inDataFolder ? g_DataFolder : std::string());
+
     transparent = true;
     // The platform has no colour keying; it stays off as the pictures expect.
-    plat::SetMovieRightHalfAlpha(rightHalfAlpha || Contains(path, "(a)"));
+    plat::SetMovieRightHalfAlpha(rightHalfAlpha || path.find("(a)", named) != std::string::npos);
 
     const std::string asked = path;
     int img = plat::LoadImage(path);
-    if (img < 0 && !plat::LastImageLoadHadNoRoom() && Contains(path, "cg\\")) {
-        ReplaceString(path, "cg\\", "cg2\\", true);
-        img = plat::LoadImage(path);
+    if (img < 0 && !plat::LastImageLoadHadNoRoom()) {
+        std::string retry = path.substr(named);
+        if (Contains(retry, "cg\\")) {
+            ReplaceString(retry, "cg\\", "cg2\\", true);
+            path.replace(named, std::string::npos, retry);
+            img = plat::LoadImage(path);
+        }
     }
     if (img < 0 && plat::LastImageLoadHadNoRoom()) {
         // Refused before any pixel was made. A burst of such loads is told once (the log counts the

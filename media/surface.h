@@ -96,7 +96,7 @@ public:
     // Releases, then loads the picture or movie (any movie file the platform opens). The path is the
     // data folder + name when inDataFolder, lower-cased and normalised; a missing "cg\" picture
     // is tried under "cg2\". A movie uses its right half as alpha when rightHalfAlpha or the
-    // path holds "(a)" (the switch stays set for later movies), starts at once (looped when
+    // name holds "(a)" (the switch stays set for later movies), starts at once (looped when
     // loop) at the AUX volume. Failure shows "CSurface::"<path>" File not found " (the native
     // disk path asked for) and returns false; a picture refused because the decoded pictures would
     // pass their cap (plat::kMaxDecodedPictureBytes) shows "CSurface::"<path>" is not loaded: ..."

@@ -1,6 +1,9 @@
 // Loading pictures and movies: paths, the "cg2" fallback, failures, movies and their alpha
 // switch, per-pixel alpha reads.
 #include "core/util/paths.h"
+#include "core/util/text.h"
+#include "platform/files/files.h"
+#include "platform/gfx/image.h"
 #include "platform/plat_test.h"
 #include "tests/media_surface/media_fixture.h"
 #include "tests/support/theora_encode.h"
@@ -16,6 +19,18 @@ std::string ErrorBoxes() {
     return all;
 }
 
+// What the disk holds at `disk` and what reading and decoding it gives: said where a load failed.
+std::string WhatTheFileGives(const std::string& disk) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(disk, ec);
+    std::string out =
+        disk + ": " + (ec ? "not on the disk (" + ec.message() + ")" : std::to_string(size) + " bytes");
+    auto bytes = plat::ReadWholeFile(disk);
+    if (!bytes.ok()) return out + ", not read: " + bytes.error;
+    auto img = plat::gfx::DecodeImage(bytes.value.data(), bytes.value.size());
+    return out + (img.ok() ? ", decoded" : ", not decoded: " + img.error);
+}
+
 std::string Tail(const std::string& s, size_t n) {
     return s.size() < n ? s : s.substr(s.size() - n);
 }
@@ -23,7 +38,8 @@ std::string Tail(const std::string& s, size_t n) {
 TEST_F(MediaTest, MissingCgPictureIsTakenFromCg2AndNamedSo) {
     WritePicture("cg2\\ev01.png", 4, 3, Coord);
     CSurface s;
-    ASSERT_TRUE(s.Load(false, false, true, "CG\\EV01.png")) << ErrorBoxes();
+    ASSERT_TRUE(s.Load(false, false, true, "CG\\EV01.png"))
+        << ErrorBoxes() << WhatTheFileGives(DataDiskPath("cg2\\ev01.png"));
     EXPECT_TRUE(s.loaded);
     EXPECT_EQ(s.width, 4);
     EXPECT_EQ(s.height, 3);
@@ -131,6 +147,47 @@ TEST_F(MovieTest, RightHalfAlphaByFlagOrNameStaysSetForLaterMovies) {
         ASSERT_TRUE(s.Load(c.flag, false, true, c.name)) << ErrorBoxes();
         EXPECT_EQ(s.width, c.width) << c.name << " " << c.flag;
         EXPECT_EQ(plat::MovieRightHalfAlpha(), c.width == 16);
+    }
+}
+
+// The folders a game sits in are of the player's or the maker's choosing: one whose name ends in
+// "cg" (the data folder, or the folder the game is installed in) or holds "(a)" is not taken for
+// part of a picture's name, so the "cg2" retry rewrites only the name and a movie keeps its alpha
+// as its own name says.
+TEST_F(MovieTest, AFolderTheGameSitsInIsNotReadAsPartOfAPicturesName) {
+    WritePicture("gamecg\\cg2\\ev01.png", 4, 3, Coord);
+    WritePicture("installcg\\data\\cg2\\ev02.png", 4, 3, Coord);
+    WriteMovie("x(a)\\movie\\op.ogv", 2);
+    const std::string root = DataDiskPath("");
+    const struct {
+        const char* dataFolder;  // under the data folder of the fixture (nullptr: none)
+        const char* working;     // the working folder, likewise (nullptr: as it is)
+        const char* name;
+        const char* loadedFrom;
+        int width;
+    } cases[] = {
+        {"gamecg\\", nullptr, "cg\\ev01.png", "/gamecg/cg2/ev01.png", 4},
+        {nullptr, "installcg", "data\\cg\\ev02.png", "/installcg/data/cg2/ev02.png", 4},
+        {"x(a)\\", nullptr, "movie\\op.ogv", "/x(a)/movie/op.ogv", 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::test::ClearMessageBoxes();
+        plat::SetMovieRightHalfAlpha(false);
+        if (c.working) SetWorkingDirectoryText(root + c.working);
+        g_DataFolder = c.dataFolder ? root + c.dataFolder : std::string();
+        CSurface s;
+        const bool loaded = s.Load(false, false, c.dataFolder != nullptr, c.name);
+        SetWorkingDirectoryText("");
+        ASSERT_TRUE(loaded) << ErrorBoxes();
+        EXPECT_EQ(s.width, c.width);
+        // The name is the normalised path: lower-cased (but for the working folder), with '\\'.
+        std::string name = s.name, expected = root.substr(0, root.size() - 1) + c.loadedFrom;
+        for (char& ch : name)
+            if (ch == '\\') ch = '/';
+        ToLowerSjis(name);
+        ToLowerSjis(expected);
+        EXPECT_EQ(name, expected);
     }
 }
 
