@@ -179,7 +179,8 @@ TEST_F(MovieTest, AFolderTheGameSitsInIsNotReadAsPartOfAPicturesName) {
         CSurface s;
         const bool loaded = s.Load(false, false, c.dataFolder != nullptr, c.name);
         SetWorkingDirectoryText("");
-        ASSERT_TRUE(loaded) << ErrorBoxes();
+        EXPECT_TRUE(loaded) << ErrorBoxes();
+        if (!loaded) continue;
         EXPECT_EQ(s.width, c.width);
         // The name is the normalised path: lower-cased (but for the working folder), with '\\'.
         std::string name = s.name, expected = root.substr(0, root.size() - 1) + c.loadedFrom;
