@@ -258,6 +258,8 @@ public:
     int32_t stageMusicLoop = 0;
     uint8_t adventureRunning = 0;
     uint8_t gameOver = 0;
+    // A stage-clear tally runs: the stage is cleared and nothing takes a life or ends the run any
+    // more, whatever the stage's script leaves in the field.
     uint8_t stageClearRunning = 0;
     uint8_t bombRunning = 0;
     uint8_t warningShown = 0;
@@ -266,6 +268,9 @@ public:
     TaskHandle messageWindow, messageText, score, combo, fever, player;
     int32_t cachedPlayerType = -1;
     uint8_t invincible = 0;
+    // Nothing hurts the ship: the hidden sequence or the script made it invincible, or the stage
+    // is cleared.
+    bool Unhittable() const { return invincible || stageClearRunning; }
     std::string seed;
     CMt19937 random;
     uint8_t preloaded = 0, preloaded2 = 0;

@@ -486,7 +486,7 @@ void CNormalPlayer::TestContacts() {
         if (t->kind == CEnemy::kTaskKind || t->kind == kBossTaskKind) {
             auto* enemy = asEnemy(t);
             if (!enemy || !HitTest(*enemy)) return;
-            if (!w->invincible && hitPoints > 0) --hitPoints;
+            if (!w->Unhittable() && hitPoints > 0) --hitPoints;
             enemy->Damage(kContactDamage);
             return;
         }
@@ -507,7 +507,7 @@ void CNormalPlayer::TestContacts() {
         grazeTimer = kGrazeFrames;
         if (difficulty < kHardDifficulty && g_Main) g_Main->hitStop = inner ? 2 : 1;
         if (!touches || !alive) return;
-        if (!w->invincible) Hit();
+        if (!w->Unhittable()) Hit();
         bullet->Destroy();
     });
 }
@@ -591,6 +591,9 @@ void CDeadPlayer::Update() {
         CRevivalPlayer* next = IsEx() ? new CRevivalPlayerEx(input, sprite, normalPlay != 0)
                                       : new CRevivalPlayer(input, sprite, normalPlay != 0);
         if (next && w) w->player = next->Handle();
+    } else if (w && w->stageClearRunning) {
+        // A ship that fell just before its stage was cleared ends nothing: the tally goes on, and
+        // the next stage brings the ship in as every stage does.
     } else if (normalPlay) {
         new CGameOver();
     } else {

@@ -109,22 +109,45 @@ TEST_F(PlayerTest, TenThousandthGrazeAwardsItsMedal) {
     EXPECT_TRUE(g_GlobalFlag->HasMedal(29));
 }
 
-TEST_F(PlayerTest, BulletTouchingThePlayerKillsItUnlessInvincible) {
-    for (bool invincible : {true, false}) {
-        SCOPED_TRACE(invincible ? "invincible" : "vulnerable");
-        world_->invincible = invincible;
+// A bullet touching the ship takes a life, unless the ship is invincible or its stage is cleared
+// (a tally runs: whatever the stage's script left in the field hurts nobody any more). An enemy's
+// body touching it likewise.
+TEST_F(PlayerTest, BulletTouchingThePlayerKillsItUnlessInvincibleOrTheStageCleared) {
+    const struct {
+        const char* what;
+        bool invincible, cleared, enemy;
+    } cases[] = {{"invincible", true, false, false},      {"vulnerable", false, false, false},
+                 {"the stage cleared", false, true, false}, {"an enemy, the stage cleared", false, true, true},
+                 {"an enemy", false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        world_->invincible = c.invincible;
+        world_->stageClearRunning = c.cleared;
         TestBullet::g_destroyed = 0;
         Data().SetLives(3);
         CNormalPlayer* p = Normal(100, 50);
         TaskHandle self = p->Handle();
-        new TestBullet(102, 52);
+        CEnemy* enemy = nullptr;
+        if (c.enemy) {
+            enemy = new CEnemy(nullptr, 0, 100, 50, CCollision::kGamePlaneZ, 0);
+            enemy->hitPoints = 100;
+        } else {
+            new TestBullet(102, 52);
+        }
         Step();
-        EXPECT_EQ(TestBullet::g_destroyed, 1);
-        EXPECT_EQ(Count<TestBullet>(), 0);
-        if (invincible) {
+        if (!c.enemy) {
+            EXPECT_EQ(TestBullet::g_destroyed, 1);
+            EXPECT_EQ(Count<TestBullet>(), 0);
+        }
+        if (c.invincible || c.cleared) {
             EXPECT_TRUE(self);
-            EXPECT_EQ(M().hitStop, 1);
+            EXPECT_EQ(Data().GetLives(), 3);
+            if (!c.enemy) {
+                EXPECT_EQ(M().hitStop, 1);
+            }
             delete p;
+            delete enemy;
+            M().hitStop = 0;
             continue;
         }
         EXPECT_FALSE(self);
@@ -133,11 +156,17 @@ TEST_F(PlayerTest, BulletTouchingThePlayerKillsItUnlessInvincible) {
         EXPECT_EQ(Data().GetLives(), 2);
         auto* dying = First<CDeadPlayer>();
         ASSERT_NE(dying, nullptr);
-        EXPECT_FLOAT_EQ(dying->x, 100.0f);
-        EXPECT_FLOAT_EQ(dying->y, 50.0f);
+        if (!c.enemy) {  // an enemy's body is tested in the player's update: the fall has begun
+            EXPECT_FLOAT_EQ(dying->x, 100.0f);
+            EXPECT_FLOAT_EQ(dying->y, 50.0f);
+        }
         EXPECT_EQ(dying->GetPriority(), CDeadPlayer::kTaskPriority);
+        delete dying;
+        delete enemy;
+        M().hitStop = 0;
     }
     world_->invincible = 0;
+    world_->stageClearRunning = 0;
 }
 
 TEST_F(PlayerTest, EnemiesTouchingThePlayerTakeDamageEveryFrame) {

@@ -121,6 +121,7 @@ struct LastDeathCase {
     bool normalPlay;
     int32_t difficulty;
     bool gameOver, stageClear, returning, optionItem;
+    bool clearedAsItFell = false;  // the stage was cleared while the ship fell
 };
 
 TEST_F(PlayerTest, EndOfTheDyingStateByLivesAndKindOfPlayer) {
@@ -129,6 +130,8 @@ TEST_F(PlayerTest, EndOfTheDyingStateByLivesAndKindOfPlayer) {
         {"last life", 1, true, 3, true, false, false, false},
         {"staff roll", 1, false, 3, false, true, false, false},
         {"easy leaves an option", 2, true, 2, false, false, true, true},
+        // A cleared stage ends no run: the tally goes on, the next stage brings the ship in.
+        {"last life, the stage cleared as it fell", 1, true, 3, false, false, false, false, true},
     };
     for (const LastDeathCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +143,7 @@ TEST_F(PlayerTest, EndOfTheDyingStateByLivesAndKindOfPlayer) {
         auto* p = new CNormalPlayer(40, 60, CCollision::kGamePlaneZ, f);
         world_->player = p->Handle();
         KillCurrent();
+        world_->stageClearRunning = c.clearedAsItFell;
         EXPECT_EQ(Data().GetLives(), c.lives - 1);
         EXPECT_EQ(Count<COptionItem>(), c.optionItem ? 1 : 0);
         Steps(CDeadPlayer::kFrames - 1 - First<CDeadPlayer>()->frame);

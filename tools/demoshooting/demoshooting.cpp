@@ -276,8 +276,10 @@ function Stage2()
   wait(240)
   BGM_Play("bgm\\boss.ogg", true, 0)
   StgEnemy_CreateBoss("DemoGuardian", 600, 0)
-  -- The last phase's fall starts the tally; the screen goes black once it has been shown.
+  -- The last phase's fall starts the tally; the guardian's last bullets go with it, as the first
+  -- stage's go at its tally, and the screen goes black once the tally has been shown.
   DemoWaitForField()
+  Bullet_AllClear()
   wait(720)
   Screen_BlackOut()
   while true do coroutine.yield() end
