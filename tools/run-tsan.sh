@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the drawing threads' tests of a ThreadSanitizer build (`-DVG_TSAN=ON`) with four drawing
-# threads: the draw queue, its bands and batches, turned tiles, and the sprites and skeletons (and
-# the shooting frame, where its program was built) drawn on several threads. Any report fails the run.
+# threads: the draw queue, its bands, load policies, frames kept and batches, turned tiles, and the
+# sprites and skeletons (and the shooting frame, where its program was built) drawn on several
+# threads. Any report fails the run.
 #
 #   bash tools/run-tsan.sh [build folder]
 set -euo pipefail
@@ -11,7 +12,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 export VG_DRAW_THREADS=4 VG_HEADLESS=1
 export VG_TEST_DATA_DIR="$PWD/tests/data" VG_SOURCE_DIR="$PWD"
 runs=(
-  "test_gfx DrawBandsTest.*:PictureBatch.*:TurnedTiles.*"
+  "test_gfx DrawBandsTest.*:DrawLoad.*:*FramesKeptTest.*:PictureBatch.*:TurnedTiles.*"
   "test_media_sprite SpriteThreadsTest.*"
   "test_media_spine SpineThreadsTest.*"
 )

@@ -16,13 +16,15 @@
 #include <vector>
 
 #include "platform/gfx/draw_batch.h"
+#include "platform/gfx/draw_clock.h"
+#include "platform/gfx/draw_frame.h"
+#include "platform/gfx/draw_gate.h"
+#include "platform/gfx/draw_load.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/kernels.h"
 
 #if defined(__linux__)
-#include <linux/futex.h>
 #include <sched.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -75,39 +77,6 @@ constexpr size_t kReadAheadCommands = 4;
 constexpr size_t kSplitCommands = 8;
 // Once the queue is closed, the holder of a band tells how far it is every so many commands.
 constexpr size_t kToldEvery = 16;
-// The count of drawing threads follows the machine's load (see Queue::Adapt). A queue is taken to
-// have lost, drawn hardly faster than by one thread, when the calling thread, left with nothing to
-// take, waited on bands other threads held longer than kLosingWait nanoseconds and so long that its
-// own work (recording, then its rows) times the threads is under 1.25 (kLosingGainTimes4 / 4)
-// times the queue's whole time: about what one thread would have taken for the queue, as the rows
-// are shared so that the threads finish together.
-constexpr int64_t kLosingWait = 100'000;
-constexpr int kLosingGainTimes4 = 5;
-// After a thread is dropped, one more is tried again after this many queues large enough for the
-// threads; a try that loses within kTrialQueues doubles the gap, up to kMostQueuesApart.
-constexpr int kFirstQueuesApart = 8;
-constexpr int kMostQueuesApart = 512;
-constexpr int kTrialQueues = 8;
-// A thread is dropped only when the last kRecentQueues queues drawn by the threads, taken
-// together, lost too.
-constexpr int kRecentQueues = 4;
-// Each kind of queue (its target and the first picture it reads) is drawn the way that costs the
-// game's thread less (see Queue::Choose): by the threads, or by the game's thread alone as one
-// thread draws, each draw at once. The other way is tried for kTryQueues queues (the first not
-// counted, the caches and the workers being set for the way left) once kFirstTryApart queues of
-// the kind have gone by, then twice as many after each try that kept the way (four times after
-// one that lost by far, see kClearLoss), up to kMostTryApart.
-// Each way is judged by the middle one of its last kCosts queues (the game's thread itself may be
-// set aside for other programs in any one), and the threads are taken back from the game's thread
-// alone only for a gain of a tenth or more.
-constexpr int kFirstTryApart = 8;
-constexpr int kMostTryApart = 1024;
-// A queue of a try that costs this many times the chosen way's ends the try at once.
-constexpr int64_t kClearLoss = 2;
-constexpr int kTryQueues = 4;
-constexpr int kCosts = 3;
-constexpr int kKinds = 8;
-
 // Memory in blocks that never move, reused from queue to queue.
 class Arena {
 public:
@@ -188,98 +157,6 @@ int DefaultThreads() {
 // edge is set up once per band it meets. A queue over fewer rows has one band for each worker.
 // Room for the bands split off at the end of a queue too.
 constexpr int kMaxBands = 64 * 4;
-// A thread with nothing to draw sleeps. Right after a job, or while the queue it replays is still
-// recorded, a worker first spins this long outside the job (waking a sleeper costs the waker a
-// system call and the sleeper tens of microseconds on a virtual machine, about as long as the gaps
-// between the jobs of one frame): a frame's next job usually comes sooner, and between frames the
-// workers sleep. Outside the job, a spinning worker that the scheduler sets aside (on a machine
-// with other load) keeps nobody waiting for it.
-constexpr int64_t kSpinNanoseconds = 50'000;
-// The calling thread, waiting for the last rows or parts of a job, spins longer before it sleeps:
-// on a machine with other load, a thread woken from sleep may wait for a busy program's turn on its
-// core to end (milliseconds) before it runs again, and the frame waits with it, while a spinning
-// one goes on as soon as the last rows are done (measured beside busy processes on every core: the
-// heavy frame and the 2,000-bullet frame on four threads faster). Past this long (more than such a
-// turn) it sleeps all the same: a holder set aside for long. It spins only kSpinNanoseconds
-// where the process has fewer cores than threads that draw: there its spin would keep a holder
-// sharing its core from running.
-constexpr int64_t kCallerSpinNanoseconds = 5'000'000;
-// A spinning thread reads the clock every so many pauses, and a worker counts a turn (IdleTurns)
-// every so long it spins (a quarter of its spin).
-constexpr int kPausesPerTurn = 256;
-constexpr int64_t kTurnNanoseconds = 12'500;
-
-// One turn of a waiting thread's spin.
-inline void Spin() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-int64_t Nanoseconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-// Threads asleep until another opens the gate. A sleeper takes a ticket, counts itself in, checks
-// what it waits for once more and sleeps only while the gate has not been opened since its ticket;
-// the opener makes what they wait for true first. Opening costs a system call only when someone
-// sleeps, and wakes one sleeper: each sleeper woken wakes two more of those that slept on the same
-// ticket, so the opener (the recording thread) pays for one wake-up however many threads sleep, and
-// the others are woken by the ones already up (a wake-up on a virtual machine costs the waker
-// microseconds). A sleeper that took its ticket after the opening is not woken by the chain.
-class Gate {
-public:
-    uint32_t Ticket() const { return seq_.load(std::memory_order_seq_cst); }
-    // Sleeps until `ready` (checked with the sleeper counted in) or the gate opens after `ticket`.
-    template <typename F>
-    void SleepUnless(uint32_t ticket, const F& ready) {
-        sleepers_.fetch_add(1, std::memory_order_seq_cst);
-        if (!ready()) Wait(ticket);
-        sleepers_.fetch_sub(1, std::memory_order_relaxed);
-    }
-    bool Sleepers() const { return sleepers_.load(std::memory_order_relaxed) != 0; }
-    void Open() {
-        const uint32_t ticket = seq_.fetch_add(1, std::memory_order_seq_cst);
-        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
-#if defined(__linux__)
-        Wake(ticket, 1);
-#else
-        (void)ticket;
-        seq_.notify_all();
-#endif
-    }
-
-private:
-#if defined(__linux__)
-    // The sleepers of a ticket wait on its own bit, so that a wake-up passed on reaches only them.
-    static uint32_t BitOf(uint32_t ticket) {
-        return 1u << (ticket % 32);
-    }
-    void Wake(uint32_t ticket, int n) {
-        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&seq_), FUTEX_WAKE_BITSET_PRIVATE, n, nullptr, nullptr,
-                BitOf(ticket));
-    }
-#endif
-    void Wait(uint32_t ticket) {
-#if defined(__linux__)
-        static_assert(sizeof(seq_) == sizeof(uint32_t));
-        bool slept = false;
-        while (seq_.load(std::memory_order_seq_cst) == ticket) {
-            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&seq_), FUTEX_WAIT_BITSET_PRIVATE, ticket, nullptr,
-                    nullptr, BitOf(ticket));
-            slept = true;
-        }
-        // Woken by an opening (or by a sleeper it woke): the others of this ticket are woken in turn.
-        if (slept && sleepers_.load(std::memory_order_seq_cst) > 1) Wake(ticket, 2);
-#else
-        seq_.wait(ticket, std::memory_order_seq_cst);
-#endif
-    }
-    alignas(64) std::atomic<uint32_t> seq_{0};
-    std::atomic<int> sleepers_{0};
-};
 
 // Once the queued draws cover enough pixels the workers start replaying them, each band
 // following the recording, while the calling thread goes on recording; finishing the queue
@@ -288,21 +165,23 @@ private:
 // of drawing on one thread.
 class Queue {
     struct BandState;
-    struct Kind;
 
 public:
     ~Queue() { StopWorkers(); }
 
     // The most threads that draw (SetDrawThreads, VG_DRAW_THREADS or the default).
     int Threads() {
-        if (threads_ == 0) threads_ = DefaultThreads(), cores_ = UsableCores();
+        if (threads_ == 0) {
+            threads_ = DefaultThreads(), cores_ = UsableCores();
+            load_.Reset(threads_);
+        }
         return threads_;
     }
     // The threads that draw the next queues: as many as Threads() on a machine that gives them
-    // their cores, fewer while other load makes them lose (Adapt).
+    // their cores, fewer while other load makes them lose (drawload::ThreadCount).
     int Active() {
-        if (active_ <= 0 || active_ > Threads()) active_ = Threads();
-        return active_;
+        Threads();
+        return load_.Active();
     }
     void Prepare() {
         if (!stopped_ && Active() > 1) StartWorkers();
@@ -312,21 +191,20 @@ public:
         StopWorkers();
         threads_ = n > 0 ? n : DefaultThreads();
         cores_ = UsableCores();
-        active_ = 0;
+        load_.Reset(threads_);
         // What the kinds of queue cost is learnt anew for another count of threads (one thread
         // draws every queue at once, and a count set back as it was keeps what was learnt).
         if (threads_ > 1 && threads_ != kindsThreads_) {
-            kinds_ = {};
+            ways_.Reset();
             queuesAlone_ = 0;
             kindsThreads_ = threads_;
         }
-        queuesApart_ = kFirstQueuesApart;
-        trial_ = 0;
-        recent_ = {};
         shares_.clear();
     }
-    void StallHolders(int microseconds) { stallMicros_.store(microseconds, std::memory_order_relaxed); }
-    void StallRecords(int microseconds) { stallRecordMicros_ = microseconds; }
+    void HoldBands(bool hold) { holdBands_.store(hold, std::memory_order_seq_cst); }
+    int BandsHeld() const { return bandsHeld_.load(std::memory_order_seq_cst); }
+    int CallerWaiting() const { return callerWaiting_.load(std::memory_order_seq_cst); }
+    int WorkersAsleep() const { return work_.Asleep() + parked_.Asleep(); }
     void KeepThreads(bool keep) { keepThreads_ = keep; }
     uint64_t QueuesAlone() const { return queuesAlone_; }
 
@@ -335,7 +213,7 @@ public:
         // A draw onto another target, or after the queue was left to the threads, starts a queue.
         if (open_ && (dst != openDst_ || leftAt_ >= 0)) Flush();
         if (!open_ && Threads() > 1) Open(dst, reads ? reads : reads2);
-        if (framing_ && IsFrameTarget(dst)) return BeginFrameDraw(dst, reads, reads2);
+        if (frames_.Framing() && frames_.IsTarget(dst)) return BeginFrameDraw(dst, reads, reads2);
         if ((Threads() <= 1 || alone_) && !banded) {  // drawn now, after what is queued
             if (alone_)
                 Drain();
@@ -382,10 +260,6 @@ public:
         left = std::max(left, 0);
         right = std::min(right, dst_->width);
         if (top >= bottom || left >= right) return;
-        if (const int us = stallRecordMicros_) [[unlikely]] {
-            const timespec ts{us / 1'000'000, long(us % 1'000'000) * 1000};
-            nanosleep(&ts, nullptr);
-        }
         if (!cmds_) cmds_ = std::make_unique_for_overwrite<Command[]>(kMaxCommands);
         if (const std::byte* ahead = arena_.Ahead(kWriteAheadBytes)) FetchForWrite(ahead);
         if (count_ + kWriteAheadCommands < kMaxCommands) FetchForWrite(&cmds_[count_ + kWriteAheadCommands]);
@@ -430,7 +304,7 @@ public:
                        pixels_ - publishedPixels_ >= kPublishPixels) {
                 Publish();
             }
-        } else if (pixels_ >= kThreadedPixels && !holding_) {
+        } else if (pixels_ >= kThreadedPixels && !frames_.Holding()) {
             StartBands(0, dst_->height);
         }
     }
@@ -446,18 +320,17 @@ public:
     }
     void* KeepRoom(size_t n) {
         void* p = arena_.Alloc(n, 16);
-        if (holding_) kept_.emplace_back(p, n);
+        frames_.Kept(p, n);
         return p;
     }
 
     // Closes a queue the workers replay (starting them when it is large enough) without joining
     // them: they finish every band, the calling thread's too, while it goes on.
     void LeaveToWorkers() {
-        if (holding_ && count_) frameBroken_ = true;  // the frame's draws are drawn before its end
-        holding_ = false;
+        frames_.DrawnEarly(count_ > 0);
         // A queue drawn by the game's thread alone ends here too: what it held is drawn by the next
         // draw or finish, the time until then not counted.
-        if (open_ && alone_ && leftAt_ < 0) leftAt_ = Nanoseconds();
+        if (open_ && alone_ && leftAt_ < 0) leftAt_ = drawclock::Now();
         if (!count_ || stopped_ || left_ || Threads() <= 1 || alone_) return;
         if (!streaming_ && pixels_ >= kThreadedPixels) StartBands(top_, bottom_);
         if (!streaming_) return;
@@ -465,7 +338,7 @@ public:
         closed_.store(true, std::memory_order_seq_cst);
         work_.Open();
         left_ = true;
-        if (open_) leftAt_ = Nanoseconds();
+        if (open_) leftAt_ = drawclock::Now();
     }
 
     // Finishes the queue: the pixels are final, and the queue's cost to the game's thread, from its
@@ -475,16 +348,15 @@ public:
             Drain();
             return;
         }
-        const int64_t begun = Nanoseconds();
+        const int64_t begun = drawclock::Now();
         Drain();
-        const int64_t end = Nanoseconds();
+        const int64_t end = drawclock::Now();
         Close(end - openedAt_ - (leftAt_ >= 0 ? begun - leftAt_ : 0));
     }
 
     // Finishes what is queued.
     void Drain() {
-        if (holding_ && count_) frameBroken_ = true;  // the frame's draws are drawn before its end
-        holding_ = false;
+        frames_.DrawnEarly(count_ > 0);
         if (!count_) return;
         const bool left = left_;  // closed and handed over already
         left_ = false;
@@ -502,12 +374,12 @@ public:
             // Once every band is done the pixels are final; the workers leave on their own.
             waited_ = 0;
             Drive(owned_ ? jobThreads_ - 1 : 0, 0);
-            const int64_t own = Nanoseconds() - streamStart_ - waited_;
+            const int64_t own = drawclock::Now() - streamStart_ - waited_;
             streaming_ = false;
             if (owned_ && recorded) ShareOut();
-            if (Adapt(true, startWaited_ + waited_, own)) lostQueue_ = true;
+            if (load_.After(true, jobThreads_, startWaited_ + waited_, own)) lostQueue_ = true;
         } else if (count_ > 1 && (Threads() <= 1 || alone_ || large)) {
-            // One thread, or a large queue drawn alone while fewer threads draw (Adapt): in bands
+            // One thread, or a large queue drawn alone while fewer threads draw (load_): in bands
             // of rows kept in the caches, as one thread draws them.
             const bool ahead =
                 !readsUnknown_ &&
@@ -521,90 +393,42 @@ public:
         } else {
             for (size_t i = 0; i < count_; ++i) cmds_[i].run(cmds_[i].data, Band{});
         }
-        if (!streamed && large && Threads() > 1 && !alone_) Adapt(false, 0, 0);
+        if (!streamed && large && Threads() > 1 && !alone_) load_.After(false, 1, 0, 0);
         count_ = 0;
         arena_.Reset();
         ++generation_;
         pixels_ = 0;
-        kept_.clear();
-        if (verifyPending_) Verify();
+        frames_.Drawn();
     }
 
-    // ---- frames ----
-    //
-    // A frame is what is drawn onto the picture presented between two presents. Its draws are held
-    // (recorded, not drawn, whatever the number of threads) until the present, which ends the frame:
-    // when they are the very draws of the last frame drawn whole (the same commands, the same bytes
-    // kept for them, every picture they read at the same count of writes) and the picture was not
-    // written otherwise meanwhile, drawing them again would give the pixels it has, and they are
-    // dropped. So that a frame that draws over what it finds (a trail left by translucent draws)
-    // is never taken for a still one, the first repeat of a frame is drawn and its pixels compared
-    // with those it was drawn over: only once they were the same are the repeats dropped.
+    // ---- frames (draw_frame.h) ----
 
     // Ends the frame presented from `target` and starts the next one: true when its held draws
-    // were dropped as above; false when they are to be drawn as usual.
+    // were dropped, drawing them leaving the picture as it is; false when they are to be drawn.
     bool EndFrame(const Surface* target) {
-        const bool whole = framing_ && holding_ && !frameBroken_ && count_ > 0 && IsFrameTarget(target);
-        bool same = false;
-        if (whole) {
-            AppendCommands();
-            same = lastWhole_ && sig_ == lastSig_;
-        }
-        if (same && lastVerified_) {
-            // Nothing drawn: the queue costs nothing to count.
-            open_ = alone_ = false;
-            kind_ = -1;
-            count_ = 0;
-            arena_.Reset();
-            ++generation_;
-            pixels_ = 0;
-            kept_.clear();
-            holding_ = false;
-            StartFrame(target);
-            return true;
-        }
-        holding_ = false;
-        lastVerified_ = false;
-        if (same) {
-            // Drawn over the pixels of the frame before: compared with them once drawn (Flush).
-            verifyCopy_.resize(size_t(target->width) * size_t(target->height));
-            for (int y = 0; y < target->height; ++y)
-                std::memcpy(verifyCopy_.data() + size_t(y) * target->width,
-                            target->pixels + ptrdiff_t(y) * target->stride, size_t(target->width) * 4);
-            verifyPending_ = true;
-        }
-        lastSig_.swap(sig_);
-        lastWhole_ = whole;
-        StartFrame(target);
-        return false;
+        const bool whole = frames_.Whole(target, count_);
+        if (whole)
+            for (size_t i = 0; i < count_; ++i) {
+                const Command& c = cmds_[i];
+                frames_.AddCommand(reinterpret_cast<const void*>(c.run),
+                                   reinterpret_cast<const void*>(c.rowsOf), c.top, c.bottom, c.data, c.size);
+            }
+        if (!frames_.End(target, whole)) return false;
+        // Nothing drawn: the queue costs nothing to count.
+        open_ = alone_ = false;
+        ways_.Drop();
+        count_ = 0;
+        arena_.Reset();
+        ++generation_;
+        pixels_ = 0;
+        return true;
     }
 
-    // Pixels written by other means than a draw (a look-up for writing): a frame on them is not
-    // drawn by its draws alone.
-    void NoteWrite(const Surface& s) {
-        if (framing_ && Overlap(s, frame_)) frameBroken_ = true;
-        if (verifyPending_ && Overlap(s, frame_)) verifyPending_ = false;
-    }
-
-    // What a draw just queued points at besides pictures and kept bytes: its bytes join the frame's
-    // (nullptr: unknown, the frame is never dropped).
-    void Note(const void* bytes, size_t n) {
-        if (!holding_) return;
-        if (!bytes) {
-            frameBroken_ = true;
-            return;
-        }
-        const auto* b = static_cast<const std::byte*>(bytes);
-        sig_.insert(sig_.end(), b, b + n);
-    }
-
-    // No frame from now on (a present not left to be drawn, a mode change).
+    void NoteWrite(const Surface& s) { frames_.NoteWrite(s); }
+    void Note(const void* bytes, size_t n) { frames_.Note(bytes, n); }
     void StopFrames() {
-        if (holding_) Flush();
-        framing_ = false;
-        lastWhole_ = false;
-        lastVerified_ = false;
-        verifyPending_ = false;
+        if (frames_.Holding()) Flush();
+        frames_.Stop();
     }
 
     void StopWorkers() {
@@ -660,83 +484,24 @@ public:
     uint64_t CallerSleeps() const { return callerSleeps_; }
 
 private:
-    // After a queue large enough for the threads: drawn by them (`streamed`, the calling thread
-    // having waited `waited` nanoseconds on bands others held, and worked `own` on its own since
-    // the bands started), or by the calling thread alone. A queue that lost (see kLosingWait), with
-    // the few before it lost as well, drops a thread for the next ones: on a machine with other
-    // load a worker set aside by the scheduler while it holds a band holds the frame up for a time
-    // slice, as only its holder may split a band, and fewer threads lose less. One more is tried
-    // again now and then, sooner after a try that held up, later after one that lost.
-    bool Adapt(bool streamed, int64_t waited, int64_t own) {
-        const int most = Threads();
-        Active();
-        int& active = active_;
-        if (streamed) {
-            const int threads = jobThreads_;
-            own = std::max<int64_t>(own, 0);
-            const bool lost = waited > kLosingWait && 4 * threads * own < kLosingGainTimes4 * (own + waited);
-            // A thread is dropped only when the last few queues together lost as one would: a
-            // small queue held up now and then (a worker woken late) among large ones the threads
-            // speed up would otherwise have every queue drawn by fewer threads for hundreds of
-            // queues. One held up for long is a loss of the few at once.
-            recent_[recentAt_] = Recent{own, waited};
-            recentAt_ = (recentAt_ + 1) % kRecentQueues;
-            int64_t recentOwn = 0, recentWaited = 0;
-            for (const Recent& r : recent_) recentOwn += r.own, recentWaited += r.waited;
-            if (lost && 4 * threads * recentOwn < kLosingGainTimes4 * (recentOwn + recentWaited)) {
-                recent_ = {};
-                queuesApart_ = trial_ > 0 ? std::min(2 * queuesApart_, kMostQueuesApart) : kFirstQueuesApart;
-                trial_ = 0;
-                if (active > 1) --active;
-                untilTry_ = queuesApart_;
-                return true;
-            }
-            if (lost) return true;
-            if (trial_ > 0 && --trial_ == 0) queuesApart_ = kFirstQueuesApart;
-        }
-        if (active < most && --untilTry_ <= 0) {
-            ++active;
-            trial_ = kTrialQueues;
-            untilTry_ = queuesApart_;
-        }
-        return false;
-    }
-
     // A queue begins with a draw onto dst reading `reads`: drawn by the game's thread alone when the
-    // threads are down to one (Adapt), else the way its kind costs less (Choose), or the other way
-    // while that is tried.
+    // threads are down to one (drawload::ThreadCount), else the way its kind costs less
+    // (drawload::WayChoice).
     void Open(const Surface* dst, const Surface* reads) {
         open_ = true;
-        openedAt_ = Nanoseconds();
+        openedAt_ = drawclock::Now();
         leftAt_ = -1;
         openDst_ = dst;
         lostQueue_ = false;
-        kind_ = -1;
+        ways_.Drop();
         alone_ = false;
         if (stopped_) return;
         if (Active() <= 1) {
             alone_ = true;
             return;
         }
-        const void* key = reads ? static_cast<const void*>(reads->pixels) : nullptr;
-        int pick = 0;
-        for (int i = 0; i < kKinds; ++i) {
-            if (kinds_[size_t(i)].dst == dst->pixels && kinds_[size_t(i)].reads == key) {
-                pick = i;
-                break;
-            }
-            if (kinds_[size_t(i)].used < kinds_[size_t(pick)].used) pick = i;
-        }
         if (keepThreads_) return;
-        Kind& k = kinds_[size_t(pick)];
-        if (k.dst != dst->pixels || k.reads != key) k = Kind{dst->pixels, key};
-        k.used = ++kindUses_;
-        kind_ = pick;
-        if (k.trying == 0 && --k.untilTry <= 0) {
-            k.trying = kTryQueues;
-            k.tried = {};
-        }
-        alone_ = k.trying > 0 ? !k.alone : k.alone;
+        alone_ = ways_.Open(dst->pixels, reads ? static_cast<const void*>(reads->pixels) : nullptr);
     }
 
     // The queue opened last is finished, having cost the game's thread `cost` nanoseconds.
@@ -744,157 +509,33 @@ private:
         open_ = false;
         const bool alone = alone_;
         alone_ = false;
-        if (kind_ < 0) {
+        if (!ways_.Counting()) {
             // Drawn alone as the threads were down to one: the count still follows the queues.
-            if (alone && !stopped_ && Threads() > 1) Adapt(false, 0, 0);
+            if (alone && !stopped_ && Threads() > 1) load_.After(false, 1, 0, 0);
             return;
         }
-        Kind& k = kinds_[size_t(kind_)];
-        kind_ = -1;
         if (alone) {
             ++queuesAlone_;
             // Nothing held up: the threads dropped for other load are tried again in time.
-            Adapt(true, 0, 0);
+            load_.After(true, 1, 0, 0);
         }
-        if (k.trying > 0) {
-            --k.trying;
-            const int64_t chosen = Middle(k.kept);
-            if (chosen > 0 && cost >= kClearLoss * chosen) {
-                // Lost by far (even the first queue, which warm-up alone does not make that slow):
-                // the try ends, and the next is put off longer.
-                k.trying = 0;
-                k.apart = std::min(4 * k.apart, kMostTryApart);
-                k.untilTry = k.apart;
-                return;
-            }
-            if (k.trying < kTryQueues - 1 && !lostQueue_) Note(k.tried, cost);
-            if (k.trying == 0) Choose(k);
-        } else if (!lostQueue_) {
-            Note(k.kept, cost);
-        }
-    }
-
-    // The last costs to the game's thread (nanoseconds), newest first (0: none).
-    using Costs = std::array<int64_t, kCosts>;
-    static void Note(Costs& costs, int64_t cost) {
-        std::copy_backward(costs.begin(), costs.end() - 1, costs.end());
-        costs[0] = std::max<int64_t>(cost, 1);
-    }
-    // The middle one of the costs noted (0: none).
-    static int64_t Middle(const Costs& costs) {
-        int64_t have[kCosts];
-        int n = 0;
-        for (int64_t c : costs) {
-            if (c == 0) continue;
-            int at = n++;
-            for (; at > 0 && have[at - 1] > c; --at) have[at] = have[at - 1];
-            have[at] = c;
-        }
-        return n ? have[(n - 1) / 2] : 0;
-    }
-    // After a try of the other way: that way is kept when it cost the game's thread less than the
-    // queues before the try (the middle cost of the last few each way; queues held up by workers
-    // set aside are Adapt's matter, not counted).
-    void Choose(Kind& k) {
-        const int64_t chosen = Middle(k.kept), tried = Middle(k.tried);
-        const bool better = tried > 0 && chosen > 0 && (k.alone ? 10 * tried < 9 * chosen : tried <= chosen);
-        if (better) {
-            k.alone = !k.alone;
-            k.kept = k.tried;
-            k.apart = kFirstTryApart;
-        } else {
-            k.apart = std::min(2 * k.apart, kMostTryApart);
-        }
-        k.untilTry = k.apart;
-    }
-
-    bool IsFrameTarget(const Surface* s) const {
-        return s && s->pixels == frame_.pixels && s->width == frame_.width && s->height == frame_.height &&
-               s->stride == frame_.stride;
-    }
-
-    void StartFrame(const Surface* target) {
-        framing_ = true;
-        frameBroken_ = false;
-        frame_ = *target;
-        sig_.clear();
-        caches_.clear();
-        cacheRebuilds_ = 0;
+        ways_.Close(cost, lostQueue_);
     }
 
     // A draw onto the frame's picture: held with the frame's others.
     bool BeginFrameDraw(const Surface* dst, const Surface* reads, const Surface* reads2) {
-        if (count_ && (!holding_ || count_ >= kMaxCommands || left_)) Flush();
+        if (count_ && (!frames_.Holding() || count_ >= kMaxCommands || left_)) Flush();
         dst_ = dst;
         if ((reads && Overlap(*reads, *dst)) || (reads2 && Overlap(*reads2, *dst))) {
             Flush();
-            frameBroken_ = true;
+            frames_.Break();
             return false;
         }
         if (!count_) nreads_ = 0, readRowBytes_ = 0, readsUnknown_ = false;
-        holding_ = true;
         NoteRead(reads);
         NoteRead(reads2);
-        NoteFrameRead(reads);
-        NoteFrameRead(reads2);
+        frames_.Hold(reads, reads2);
         return true;
-    }
-
-    template <typename T>
-    void Append(const T& v) {
-        const auto* b = reinterpret_cast<const std::byte*>(&v);
-        sig_.insert(sig_.end(), b, b + sizeof v);
-    }
-
-    // The picture a held draw reads, by its count of writes; one the table does not know makes the
-    // frame one that is never dropped.
-    void NoteFrameRead(const Surface* s) {
-        if (!s || frameBroken_) return;
-        auto it = caches_.find(s->pixels);
-        if (it == caches_.end() && cacheRebuilds_ < 4) {
-            ++cacheRebuilds_;
-            caches_.clear();
-            Images().ForEach([this](int, const ImageEntry& e) {
-                if (e.cache) caches_[e.surf.pixels] = e.cache.get();
-            });
-            it = caches_.find(s->pixels);
-        }
-        if (it == caches_.end()) {
-            frameBroken_ = true;
-            return;
-        }
-        Append(it->second->id);
-        Append(it->second->writes);
-    }
-
-    // The held commands and the bytes kept for them, after the pictures they read.
-    void AppendCommands() {
-        for (size_t i = 0; i < count_; ++i) {
-            const Command& c = cmds_[i];
-            Append(c.run);
-            Append(c.rowsOf);
-            Append(c.top);
-            Append(c.bottom);
-            Append(c.size);
-            const auto* b = static_cast<const std::byte*>(c.data);
-            sig_.insert(sig_.end(), b, b + c.size);
-        }
-        for (const auto& [p, n] : kept_) {
-            const auto* b = static_cast<const std::byte*>(p);
-            sig_.insert(sig_.end(), b, b + n);
-        }
-    }
-
-    // The first repeat of a frame, drawn: whether it left the pixels it was drawn over.
-    void Verify() {
-        verifyPending_ = false;
-        const Surface& t = frame_;
-        if (verifyCopy_.size() != size_t(t.width) * size_t(t.height)) return;
-        bool equal = true;
-        for (int y = 0; y < t.height && equal; ++y)
-            equal = std::memcmp(verifyCopy_.data() + size_t(y) * t.width, t.pixels + ptrdiff_t(y) * t.stride,
-                                size_t(t.width) * 4) == 0;
-        lastVerified_ = equal && lastWhole_;
     }
 
     // Replays every draw of [from, to) that reaches the band, on this thread; consecutive draws
@@ -1010,9 +651,9 @@ private:
         const int bands = owned ? threads : std::min({threads - 1, rows / kMinBandRows, kMaxBands});
         if (bands < 1) return;
         // A worker set aside before it left the last job holds this one up as well.
-        const int64_t asked = Nanoseconds();
+        const int64_t asked = drawclock::Now();
         PrepareJob();
-        streamStart_ = Nanoseconds();
+        streamStart_ = drawclock::Now();
         startWaited_ = streamStart_ - asked;
         jobThreads_ = threads;
         StartWorkers();
@@ -1063,37 +704,32 @@ private:
         job_.fetch_add(1, std::memory_order_seq_cst);
         Await(done_, false, [&] { return inside_.load(std::memory_order_seq_cst) == 0; });
     }
-    // Waits until ready(), spinning for kSpinNanoseconds (the calling thread: see
-    // kCallerSpinNanoseconds), then asleep on `gate` until it opens with
-    // ready() true. The calling thread waits on done_, which the workers open (a band finished,
-    // split, let go or refused to be split, the last part done, the last worker out of a job); the
-    // workers on work_, which it opens (a job, more draws), and for split bands on done_ too. A
-    // worker's turns, spinning and woken, are counted.
+    // Waits until ready(), spinning a while (drawload::SpinNanoseconds), then asleep on `gate`
+    // until it opens with ready() true. The calling thread waits on done_, which the workers open
+    // (a band finished, split, let go or refused to be split, the last part done, the last worker
+    // out of a job); the workers on work_, which it opens (a job, more draws), and for split bands
+    // on done_ too. A worker's turns, spinning and woken, are counted; so are the calling thread's
+    // sleeps. `start`: when the wait began (-1: now).
     template <typename F>
-    void Await(Gate& gate, bool worker, const F& ready) {
-        const int64_t start = Nanoseconds(),
-                      until = start +
-                              (!worker && jobThreads_ <= cores_ ? kCallerSpinNanoseconds : kSpinNanoseconds);
-        int64_t counted = start;
-        for (;;) {
-            for (int i = 0; i < kPausesPerTurn; ++i) {
-                if (ready()) return;
-                Spin();
-            }
-            const int64_t now = Nanoseconds();
-            if (worker && now >= counted) {
-                idleTurns_.fetch_add(1, std::memory_order_relaxed);
-                counted = now + kTurnNanoseconds;
-            }
-            if (now >= until) break;
-        }
-        while (!ready()) {
-            gate.SleepUnless(gate.Ticket(), ready);
-            if (worker) {
-                idleTurns_.fetch_add(1, std::memory_order_relaxed);
-            } else {
-                ++callerSleeps_;
-            }
+    void Await(Gate& gate, bool worker, const F& ready, int64_t start = -1) {
+        const int64_t spin = drawload::SpinNanoseconds(!worker, jobThreads_, cores_);
+        if (start < 0) start = drawclock::Now();
+        if (worker) {
+            auto turn = [this] { idleTurns_.fetch_add(1, std::memory_order_relaxed); };
+            SpinThenSleep(gate, start, spin, ready, turn, [&](bool asleep) {
+                if (!asleep) turn();
+            });
+        } else {
+            SpinThenSleep(
+                gate, start, spin, ready, [] {},
+                [this](bool asleep) {
+                    if (asleep) {
+                        callerWaiting_.store(2, std::memory_order_seq_cst);
+                    } else {
+                        ++callerSleeps_;
+                        callerWaiting_.store(1, std::memory_order_seq_cst);
+                    }
+                });
         }
     }
     // A band of the closed queue is there to be taken (or every band is done).
@@ -1162,7 +798,7 @@ private:
     // last bands, and sleeps until a band is split off or let go, or every band is done.
     void Drive(int first, uint64_t job) {
         const bool worker = job != 0;
-        bool stalled = false;  // by the test hook (StallHolders), once a job
+        bool stalled = false;  // by the test hook (HoldBands), once a job
         for (;;) {
             bool did = false, waiting = false;
             const int nbands = nbands_.load(std::memory_order_acquire);
@@ -1189,9 +825,11 @@ private:
                 }
                 if (worker && b == first && !stalled) [[unlikely]] {
                     stalled = true;
-                    if (const int us = stallMicros_.load(std::memory_order_relaxed)) {
-                        const timespec ts{us / 1'000'000, long(us % 1'000'000) * 1000};
-                        nanosleep(&ts, nullptr);
+                    if (holdBands_.load(std::memory_order_seq_cst)) {
+                        bandsHeld_.fetch_add(1, std::memory_order_seq_cst);
+                        const timespec ts{0, 100'000};
+                        while (holdBands_.load(std::memory_order_seq_cst)) nanosleep(&ts, nullptr);
+                        bandsHeld_.fetch_sub(1, std::memory_order_seq_cst);
                     }
                 }
                 const size_t from = s.next.load(std::memory_order_relaxed);
@@ -1268,9 +906,12 @@ private:
             if (closed) AskForRows(nbands);
             if (!worker) {
                 if (!closed) return;
-                const int64_t since = Nanoseconds();
-                Await(done_, false, [&] { return Takeable(nbands); });
-                waited_ += Nanoseconds() - since;
+                const int64_t since = drawclock::Now();
+                callerWaiting_.store(1, std::memory_order_seq_cst);
+                Await(
+                    done_, false, [&] { return Takeable(nbands); }, since);
+                callerWaiting_.store(0, std::memory_order_seq_cst);
+                waited_ += drawclock::Now() - since;
                 continue;
             }
             // A worker with nothing to take waits out of the job: until more is recorded, or once
@@ -1434,44 +1075,21 @@ private:
     // Each thread's share of the rows when the bands are owned, by the count of threads (empty: not
     // yet set).
     std::vector<std::vector<double>> shares_;
-    // The threads drawing now (0: Threads()), and how they follow the load (Adapt): the queues
-    // until one more is tried, the gap between tries, and the queues a try has yet to pass.
-    int active_ = 0;
-    int untilTry_ = 0, queuesApart_ = kFirstQueuesApart, trial_ = 0;
-    // The last kRecentQueues queues drawn by the threads: the calling thread's own work and its
-    // wait on rows others held (nanoseconds), from recentAt_ on.
-    struct Recent {
-        int64_t own = 0, waited = 0;
-    };
-    std::array<Recent, kRecentQueues> recent_{};
-    int recentAt_ = 0;
+    drawload::ThreadCount load_;  // the threads drawing now
     // When the bands of the queue started, and how long the calling thread waited on others' bands.
     int64_t streamStart_ = 0, waited_ = 0, startWaited_ = 0;
     int parkedAbove_ = 0;  // the workers past this index are left out
     // The queue being drawn, from its first draw to its finish (Open, Close): whether one is, its
     // target, whether the game's thread draws it alone (each draw at once, as one thread does),
     // when it began and when it was left to the threads (-1: not), whether workers set aside held
-    // it up (Adapt), and its kind (-1: none, drawn alone as the threads are down to one).
+    // it up (drawload::ThreadCount).
     bool open_ = false, alone_ = false, lostQueue_ = false;
     const Surface* openDst_ = nullptr;
     int64_t openedAt_ = 0, leftAt_ = -1;
-    int kind_ = -1;
-    // A kind of queue: its target's and first picture's memory, when last used, whether the game's
-    // thread draws it alone, the queues until the other way is tried and the gap between tries,
-    // the queues of a try left, and the last costs of the try and of the chosen way (Costs).
-    struct Kind {
-        const void* dst = nullptr;
-        const void* reads = nullptr;
-        uint64_t used = 0;
-        bool alone = false;
-        int untilTry = kFirstTryApart, apart = kFirstTryApart, trying = 0;
-        Costs tried{}, kept{};
-    };
-    std::array<Kind, kKinds> kinds_{};
-    uint64_t kindUses_ = 0, queuesAlone_ = 0;
+    drawload::WayChoice ways_;  // the game's thread alone or the threads, by kind of queue
+    uint64_t queuesAlone_ = 0;
     int kindsThreads_ = 0;  // the count of threads the kinds' costs are of
-    int stallRecordMicros_ = 0;  // the test hook StallRecords
-    bool keepThreads_ = false;   // and KeepThreads
+    bool keepThreads_ = false;  // the test hook KeepThreads
     // The memory the queued draws read.
     static constexpr int kMaxReads = 8;
     std::pair<const uint32_t*, const uint32_t*> reads_[kMaxReads];
@@ -1479,16 +1097,7 @@ private:
     int64_t readRowBytes_ = 0;  // a row of each of them
     bool readsUnknown_ = false;
     std::vector<std::thread> workers_;
-    // The frame being drawn (EndFrame): its picture, whether its draws are held now and whether it
-    // can no longer be compared; what it is compared by, and the same of the last frame drawn whole.
-    bool framing_ = false, holding_ = false, frameBroken_ = false;
-    Surface frame_{nullptr, 0, 0, 0, false};
-    std::vector<std::byte> sig_, lastSig_;
-    bool lastWhole_ = false, lastVerified_ = false, verifyPending_ = false;
-    std::vector<uint32_t> verifyCopy_;
-    std::vector<std::pair<const void*, size_t>> kept_;
-    std::unordered_map<const uint32_t*, const PixelCache*> caches_;
-    int cacheRebuilds_ = 0;
+    FrameKeeper frames_;  // EndFrame
 
     // Set before a job opens, read by the workers.
     alignas(64) std::unique_ptr<Command[]> cmds_;
@@ -1522,7 +1131,9 @@ private:
     // whose index is at most wanted_.
     Gate parked_;
     alignas(64) std::atomic<int> wanted_{0};
-    std::atomic<int> stallMicros_{0};  // the test hook StallHolders
+    // The test hooks HoldBands, BandsHeld and CallerWaiting.
+    std::atomic<bool> holdBands_{false};
+    std::atomic<int> bandsHeld_{0}, callerWaiting_{0};
     Gate done_;  // the calling thread waits for the workers (and they for rows split off)
     // The turns the workers took waiting for work (IdleTurns).
     alignas(64) std::atomic<uint64_t> idleTurns_{0};
@@ -1602,12 +1213,20 @@ int ActiveThreads() {
     return Q().Active();
 }
 
-void StallHolders(int microseconds) {
-    Q().StallHolders(microseconds);
+void HoldBands(bool hold) {
+    Q().HoldBands(hold);
 }
 
-void StallRecords(int microseconds) {
-    Q().StallRecords(microseconds);
+int BandsHeld() {
+    return Q().BandsHeld();
+}
+
+int CallerWaiting() {
+    return Q().CallerWaiting();
+}
+
+int WorkersAsleep() {
+    return Q().WorkersAsleep();
 }
 
 void KeepThreads(bool keep) {

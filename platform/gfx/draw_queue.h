@@ -12,10 +12,12 @@
 // Each kind of queue (its target and the first picture it reads) is drawn the way that has cost
 // the calling thread less, as measured from its first draw to its finish: by the threads, or by
 // the calling thread alone as one thread draws (a queue of many small draws may cost more to record
-// than to draw); the other way is tried now and then. With one thread (VG_DRAW_THREADS=1) every
-// draw runs at once on the calling thread, but for those begun by BeginBanded (large 1:1 draws: a
-// background and its layers), which are queued and replayed by the calling thread in bands of
-// rows, each band drawn by every queued draw in turn while its rows are in the caches.
+// than to draw); the other way is tried now and then. Those choices are draw_load.h's, timed by
+// draw_clock.h's clock; the frames kept, draw_frame.h's; the gate threads sleep at, draw_gate.h's.
+// With one thread (VG_DRAW_THREADS=1) every draw runs at once on the calling thread, but for those
+// begun by BeginBanded (large 1:1 draws: a background and its layers), which are queued and
+// replayed by the calling thread in bands of rows, each band drawn by every queued draw in turn
+// while its rows are in the caches.
 #pragma once
 
 #include <climits>
@@ -100,10 +102,16 @@ uint64_t CallerSleeps();
 // by the scheduler for other programs while they held rows of a frame, kept the frames waiting
 // so long that the threads drew them little faster than one would (tried again now and then).
 int ActiveThreads();
-// Test hook: each worker sleeps this long (0: not at all) once per queue while it holds its band.
-void StallHolders(int microseconds);
-// Test hook: each draw recorded for the threads takes this much longer (0: no longer).
-void StallRecords(int microseconds);
+// Test hook: true has each worker, once per queue, hold its own band as soon as it takes it,
+// drawing nothing, until HoldBands(false): as one set aside by the scheduler while it held rows.
+void HoldBands(bool hold);
+// The workers holding their band so now (HoldBands).
+int BandsHeld();
+// Whether the calling thread waits now on rows other threads hold, with nothing left to take:
+// 0 not, 1 spinning, 2 asleep (or about to sleep).
+int CallerWaiting();
+// The workers asleep (or about to sleep) waiting for work, or left out while fewer threads draw.
+int WorkersAsleep();
 // The queues the game's thread drew alone, each draw at once, as the threads cost it more (a queue
 // of many small draws, whose recording for the threads costs more than drawing them): counted
 // since another count of threads was last set.

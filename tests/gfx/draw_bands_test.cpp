@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gfx/draw_clock.h"
 #include "platform/gfx/draw_queue.h"
 #include "platform/gfx/filters.h"
 #include "tests/gfx/gfx_test_util.h"
@@ -32,8 +33,8 @@ protected:
     }
     void TearDown() override {
         plat::gfx::queue::KeepThreads(true);
-        plat::gfx::queue::StallRecords(0);
-        plat::gfx::queue::StallHolders(0);
+        plat::gfx::queue::HoldBands(false);
+        plat::gfx::drawclock::Drive(nullptr);
         plat::gfx::SetDrawThreads(0);
         plat::SetClipRect(0, 0, 1 << 20, 1 << 20);
         gfxtest::ResetState();
@@ -905,16 +906,48 @@ int PartsThatMetAllOthers(int threads) {
     return met.load();
 }
 
+// The clock the queue's policies read, moved by the test alone (it stands still otherwise): a
+// waiting thread spins until the test moves it past its spin, and the times the queue measures are
+// those the test made.
+class DrivenClock {
+public:
+    DrivenClock() { plat::gfx::drawclock::Drive(&Read); }
+    ~DrivenClock() { plat::gfx::drawclock::Drive(nullptr); }
+    DrivenClock(const DrivenClock&) = delete;
+    DrivenClock& operator=(const DrivenClock&) = delete;
+    void Advance(int64_t nanoseconds) { now_.fetch_add(nanoseconds); }
+
+private:
+    static int64_t Read() { return now_.load(); }
+    static inline std::atomic<int64_t> now_{1'000'000'000};
+};
+
+// Waits (a generous bound: the test then fails rather than hangs) until done() holds, moving the
+// clock a millisecond at a time: what the threads do once their spin is over.
+template <typename F>
+bool AwaitMovingTheClock(DrivenClock& clock, const F& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        clock.Advance(1'000'000);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
 // A job that needs every drawing thread at once (each part waits for all the others to have begun)
 // is finished when the workers were all asleep as it opened: the opening wakes one of them and each
 // woken worker wakes others, so none is left asleep. A part gives up after a long wait, and the test
 // then fails rather than hangs.
 TEST_F(DrawBandsTest, EveryWorkerAsleepIsWokenForTheNextJob) {
+    DrivenClock clock;
     for (int threads : {2, 3, 5, 8}) {
         plat::gfx::SetDrawThreads(threads);
         plat::gfx::RunParts(threads, [](int) {});  // the workers started
         for (int round = 0; round < 12; ++round) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));  // asleep by now
+            ASSERT_TRUE(
+                AwaitMovingTheClock(clock, [&] { return plat::gfx::queue::WorkersAsleep() == threads - 1; }))
+                << threads << " threads, round " << round << ": the workers never slept";
             ASSERT_EQ(PartsThatMetAllOthers(threads), threads) << threads << " threads, round " << round;
         }
     }
@@ -983,151 +1016,58 @@ TEST_F(DrawBandsTest, ASmallFrameIsDrawnOnTheGameThreadAndALargeOneByTheWorkers)
     EXPECT_TRUE(f.Holds(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF102033u));
 }
 
-// A worker set aside while it holds rows of a frame (as the scheduler does on a machine with other
-// load) keeps the frame waiting: the queues it held up that much have fewer threads draw the next
-// ones, down to the game's thread alone, and the threads come back once nothing holds the frames
-// up. Frames of sprites, a blur and a reduction drawn meanwhile are the bytes of one thread.
-TEST_F(DrawBandsTest, WorkersHeldUpWhileTheyHoldRowsMakeFewerThreadsDrawUntilNothingHoldsThemUp) {
-    constexpr int kThreads = 4, kWide = 320, kHigh = 240;
-    std::mt19937 rng(23);
-    const int sprite = Keep(gfxtest::MakeImage(24, 24, Noise(24, 24, rng, true)));
-    const int screen = Keep(plat::CreateTarget(kWide, kHigh, false)),
-              blurred = Keep(plat::CreateTarget(kWide, kHigh, false)),
-              small = Keep(plat::CreateImage(40, 30));
-    auto frame = [&](uint32_t seed) {
-        std::mt19937 at(seed);
-        plat::SetRenderTarget(screen);
-        plat::SetBlendMode(plat::BlendMode::None, 255);
-        plat::FillRect(0, 0, kWide, kHigh, 0x203040 + seed);
-        for (int i = 0; i < 120; ++i) {
-            plat::SetBlendMode(i % 2 ? plat::BlendMode::Alpha : plat::BlendMode::Add, 70 + int(at() % 180));
-            plat::DrawImageRotated(int(at() % kWide), int(at() % kHigh), 1.5, (at() % 6283) / 1000.0, sprite,
-                                   true);
-        }
-        plat::FilterGauss(screen, blurred, 3, 200);
-        plat::FilterReduce(blurred, small, 8);
-        std::vector<uint32_t> px = gfxtest::Pixels(screen), b = gfxtest::Pixels(small);
-        px.insert(px.end(), b.begin(), b.end());
-        return px;
-    };
-    constexpr int kFrames = 12;
-    std::vector<std::vector<uint32_t>> one;
-    plat::gfx::SetDrawThreads(1);
-    const auto began = std::chrono::steady_clock::now();
-    for (int f = 0; f < kFrames; ++f) one.push_back(frame(uint32_t(f)));
-    // A worker is held up 20 ms, or four frames of one thread where those take longer (a sanitizer's
-    // build, where the game's thread spends 10-20 ms of a frame on its own share): a queue counts as
-    // drawn hardly faster than by one thread only when the game's thread waited on it more than
-    // twice as long as it worked itself, so a hold-up of 20 ms there was not always one.
-    const int64_t oneFrameUs =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
-            .count() /
-        kFrames;
-    const int stallUs = int(std::max<int64_t>(20'000, 4 * oneFrameUs));
-
-    plat::gfx::SetDrawThreads(kThreads);
-    EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads);
-    plat::gfx::queue::StallHolders(stallUs);
-    // (A worker woken late finds its rows taken by the game's thread, and holds nothing up.)
-    int held = 0;
-    for (; held < 100 && plat::gfx::queue::ActiveThreads() > 1; ++held) {
-        const size_t seed = size_t(held % kFrames);
-        ASSERT_EQ(frame(uint32_t(seed)), one[seed])
-            << "frame " << held << " held up, " << plat::gfx::queue::ActiveThreads() << " threads";
-    }
-    EXPECT_EQ(plat::gfx::queue::ActiveThreads(), 1)
-        << held << " frames held up: the frames are drawn by the game's thread alone";
-    for (int f = 0; f < kFrames; ++f) {  // and tried with two now and then
-        EXPECT_EQ(frame(uint32_t(f)), one[size_t(f)])
-            << "frame " << f << " held up, " << plat::gfx::queue::ActiveThreads() << " threads";
-        EXPECT_LE(plat::gfx::queue::ActiveThreads(), 2);
-    }
-    plat::gfx::queue::StallHolders(0);
-    EXPECT_EQ(plat::gfx::DrawThreads(), kThreads) << "the most threads stay as set";
-
-    // Nothing holds them up: the threads come back, each tried for a few queues. (A machine with
-    // other load may hold some of those up too: the frames drawn until then are many.)
-    int frames = 0;
-    for (; frames < 2000 && plat::gfx::queue::ActiveThreads() < kThreads; ++frames) {
-        const size_t seed = size_t(frames % kFrames);
-        ASSERT_EQ(frame(uint32_t(seed)), one[seed])
-            << "frame " << frames << " after, " << plat::gfx::queue::ActiveThreads() << " threads";
-    }
-    EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads) << frames << " frames after";
-    // Every worker left out meanwhile is back: a job whose parts each wait for all the others to
-    // have begun is finished (a part gives up after a long wait, and the test then fails).
-    EXPECT_EQ(PartsThatMetAllOthers(kThreads), kThreads);
-}
-
-// A small queue held up in every frame among large ones the threads draw well (a worker woken late
-// for the frame's last draw) costs the frame little, and keeps the threads: counted queue by queue
-// it would lose each time and have every queue drawn by fewer threads. Hooks make the large queue's
-// draws slow to record and the small queue's workers sleep while they hold their rows.
-TEST_F(DrawBandsTest, ASmallQueueHeldUpAmongLargeOnesKeepsTheThreads) {
-    constexpr int kThreads = 4, kWide = 256, kHigh = 256;
-    const int screen = Keep(plat::CreateTarget(kWide, kHigh, false));
-    plat::gfx::SetDrawThreads(kThreads);
-    plat::SetRenderTarget(screen);
+// One queue of two fills of `screen` (256 x 256) drawn by the threads, each worker holding its
+// band from the moment it takes it (as one the scheduler set aside), until the game's thread, done
+// with its own rows, waited `holdNs` nanoseconds of the driven clock for theirs (and, when `asleep`,
+// went to sleep waiting): the times the game's thread went to sleep meanwhile. False in `ok` when
+// the workers never took their bands or the game's thread never waited (a generous bound).
+uint64_t SleepsWaitingForHeldRows(DrivenClock& clock, int64_t holdNs, bool asleep, uint32_t color, bool* ok) {
+    namespace q = plat::gfx::queue;
+    const uint64_t before = q::CallerSleeps();
+    const int workers = q::ActiveThreads() - 1;
+    q::HoldBands(true);
     plat::SetBlendMode(plat::BlendMode::Alpha, 200);
-    int lost = 0;
-    for (int frame = 0; frame < 24; ++frame) {
-        plat::gfx::queue::StallHolders(0);
-        plat::gfx::queue::StallRecords(200);  // 40 draws: 8 ms of the game thread's own work
-        for (int i = 0; i < 40; ++i) plat::FillRect(0, 6 * i, kWide, 6 * i + 64, 0x102030 * uint32_t(i + frame));
-        plat::gfx::FlushDraws();
-        plat::gfx::queue::StallRecords(0);
-        plat::gfx::queue::StallHolders(1'000);  // one draw over the whole target, held up 1 ms
-        plat::FillRect(0, 0, kWide, kHigh, 0x405060 + uint32_t(frame));
-        plat::gfx::FlushDraws();
-        if (plat::gfx::queue::ActiveThreads() < kThreads) ++lost;
-    }
-    plat::gfx::queue::StallHolders(0);
-    EXPECT_EQ(lost, 0) << "frames drawn by fewer threads";
-    EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads);
+    plat::FillRect(0, 0, 256, 256, color);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Each worker takes its own band while the queue is still recorded.
+    while (q::BandsHeld() < workers && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    *ok = q::BandsHeld() == workers;
+    plat::FillRect(0, 0, 256, 256, color + 1);
+    std::thread holders([&] {
+        while (q::CallerWaiting() == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        if (q::CallerWaiting() == 0) *ok = false;
+        clock.Advance(holdNs);
+        while (asleep && q::CallerWaiting() != 2 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        q::HoldBands(false);
+    });
+    plat::gfx::FlushDraws();
+    holders.join();
+    return q::CallerSleeps() - before;
 }
 
-// Frames of `threads` threads, each a large queue the threads draw well (its draws slow to record)
-// and then two fills of the whole target, recorded in 0.4 ms, whose workers each hold their rows
-// `holdUs` once they took them, so that the game's thread waits for them: the times it went to
-// sleep meanwhile. The game's thread has little to draw of its own (two fills of its rows) before
-// it waits, so that the wait is most of the hold-up even where drawing is slow (a sanitizer's
-// build): five fills, there, kept it busy through a hold-up of 3 ms on one core.
-uint64_t SleepsWaitingForHeldRows(int screen, int threads, int frames, int holdUs) {
-    plat::gfx::SetDrawThreads(threads);
-    plat::SetRenderTarget(screen);
-    plat::SetBlendMode(plat::BlendMode::Alpha, 200);
-    const uint64_t before = plat::gfx::queue::CallerSleeps();
-    for (int frame = 0; frame < frames; ++frame) {
-        plat::gfx::queue::StallHolders(0);
-        plat::gfx::queue::StallRecords(200);
-        for (int i = 0; i < 40; ++i)
-            plat::FillRect(0, 6 * i, 256, 6 * i + 64, 0x102030 * uint32_t(i + frame));
-        plat::gfx::FlushDraws();
-        plat::gfx::queue::StallHolders(holdUs);
-        for (int i = 0; i < 2; ++i) plat::FillRect(0, 0, 256, 256, 0x405060 + uint32_t(frame + i));
-        plat::gfx::FlushDraws();
-    }
-    plat::gfx::queue::StallRecords(0);
-    plat::gfx::queue::StallHolders(0);
-    return plat::gfx::queue::CallerSleeps() - before;
-}
-
-// The game's thread waiting for rows a worker holds spins a few milliseconds before it sleeps (on
-// a machine with other load, a thread woken from sleep may wait that long for its core): it spins
-// through a hold-up of 3 ms (a wait of about 2), and sleeps through one of 30 ms. Held to fewer cores than
-// threads that draw, it sleeps as soon as a worker would, leaving the core to the holder.
+// The game's thread waiting for rows a worker holds spins a few milliseconds of the clock before it
+// sleeps (on a machine with other load, a thread woken from sleep may wait that long for its core):
+// it spins through a hold-up of 3 ms, and sleeps through one of 30 ms. Held to fewer cores than
+// threads that draw, it sleeps as soon as a worker would (50 microseconds), leaving the core to
+// the holder.
 TEST_F(DrawBandsTest, TheGameThreadSpinsThroughShortHoldUpsWhereEachThreadHasACore) {
+    DrivenClock clock;
+    const int screen = Keep(plat::CreateTarget(256, 256, false));
+    plat::SetRenderTarget(screen);
+    bool ok = true;
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    const int cores = CPU_COUNT(&all);
-    if (cores < 2) GTEST_SKIP() << "one core";
-    const int screen = Keep(plat::CreateTarget(256, 256, false));
-    constexpr int kFrames = 12;
-    const int threads = std::min(cores, 4);
-    EXPECT_LT(SleepsWaitingForHeldRows(screen, threads, kFrames, 3'000), uint64_t(kFrames / 2))
-        << "short hold-ups spun through";
-    EXPECT_GE(SleepsWaitingForHeldRows(screen, threads, 2, 30'000), 1u) << "long ones slept through";
-
+    if (CPU_COUNT(&all) >= 2) {
+        // (Set anew before each: a queue held up so loses, and drops the thread.)
+        plat::gfx::SetDrawThreads(2);
+        EXPECT_EQ(SleepsWaitingForHeldRows(clock, 3'000'000, false, 0x101010, &ok), 0u) << "short hold-up";
+        ASSERT_TRUE(ok);
+        plat::gfx::SetDrawThreads(2);
+        EXPECT_GE(SleepsWaitingForHeldRows(clock, 30'000'000, true, 0x202020, &ok), 1u) << "long hold-up";
+        ASSERT_TRUE(ok);
+    }
     cpu_set_t one;
     CPU_ZERO(&one);
     for (int c = 0; c < CPU_SETSIZE; ++c)
@@ -1136,78 +1076,181 @@ TEST_F(DrawBandsTest, TheGameThreadSpinsThroughShortHoldUpsWhereEachThreadHasACo
             break;
         }
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const uint64_t sleeps = SleepsWaitingForHeldRows(screen, 2, kFrames, 3'000);
+    plat::gfx::SetDrawThreads(2);  // (the cores are read as the count is set)
+    const uint64_t sleeps = SleepsWaitingForHeldRows(clock, 1'000'000, true, 0x303030, &ok);
     sched_setaffinity(0, sizeof all, &all);
-    EXPECT_GE(sleeps, uint64_t(kFrames / 2)) << "two threads on one core";
+    EXPECT_GE(sleeps, 1u) << "two threads on one core, a hold-up of 1 ms";
+    EXPECT_TRUE(ok);
+}
+
+// Frames of sprites, a blur and a reduction onto a 320 x 240 screen, read back.
+std::vector<uint32_t> SpriteFrame(int screen, int blurred, int small, int sprite, uint32_t seed) {
+    constexpr int kWide = 320, kHigh = 240;
+    std::mt19937 at(seed);
+    plat::SetRenderTarget(screen);
+    plat::SetBlendMode(plat::BlendMode::None, 255);
+    plat::FillRect(0, 0, kWide, kHigh, 0x203040 + seed);
+    for (int i = 0; i < 120; ++i) {
+        plat::SetBlendMode(i % 2 ? plat::BlendMode::Alpha : plat::BlendMode::Add, 70 + int(at() % 180));
+        plat::DrawImageRotated(int(at() % kWide), int(at() % kHigh), 1.5, (at() % 6283) / 1000.0, sprite,
+                               true);
+    }
+    plat::FilterGauss(screen, blurred, 3, 200);
+    plat::FilterReduce(blurred, small, 8);
+    std::vector<uint32_t> px = gfxtest::Pixels(screen), b = gfxtest::Pixels(small);
+    px.insert(px.end(), b.begin(), b.end());
+    return px;
+}
+
+// A worker set aside while it holds rows of a frame (as the scheduler does on a machine with other
+// load) keeps the frame waiting: queues it held up that long have fewer threads draw the next ones,
+// down to the game's thread alone, and the threads come back, each tried for a few queues, once
+// nothing holds them up. Frames of sprites, a blur and a reduction drawn meanwhile are the bytes of
+// one thread. The clock moves only as the test moves it: the hold-ups are 20 ms of it, the game's
+// thread's own work none.
+TEST_F(DrawBandsTest, WorkersHeldUpWhileTheyHoldRowsMakeFewerThreadsDrawUntilNothingHoldsThemUp) {
+    constexpr int kThreads = 4, kFrames = 6;
+    DrivenClock clock;
+    std::mt19937 rng(23);
+    const int sprite = Keep(gfxtest::MakeImage(24, 24, Noise(24, 24, rng, true)));
+    const int screen = Keep(plat::CreateTarget(320, 240, false)),
+              blurred = Keep(plat::CreateTarget(320, 240, false)), small = Keep(plat::CreateImage(40, 30));
+    const int held = Keep(plat::CreateTarget(256, 256, false));
+    std::vector<std::vector<uint32_t>> one;
+    plat::gfx::SetDrawThreads(1);
+    for (int f = 0; f < kFrames; ++f) one.push_back(SpriteFrame(screen, blurred, small, sprite, uint32_t(f)));
+
+    plat::gfx::SetDrawThreads(kThreads);
+    std::vector<int> counts{plat::gfx::queue::ActiveThreads()};
+    for (int f = 0; f < 10 && plat::gfx::queue::ActiveThreads() > 1; ++f) {
+        plat::SetRenderTarget(held);
+        bool ok = true;
+        SleepsWaitingForHeldRows(clock, 20'000'000, false, 0x405060 + uint32_t(f), &ok);
+        ASSERT_TRUE(ok) << "frame " << f;
+        counts.push_back(plat::gfx::queue::ActiveThreads());
+        ASSERT_EQ(SpriteFrame(screen, blurred, small, sprite, uint32_t(f % kFrames)),
+                  one[size_t(f % kFrames)])
+            << "frame " << f << ", " << counts.back() << " threads";
+    }
+    // A thread fewer after each: the last few queues, taken together, lost as one would.
+    EXPECT_EQ(counts, (std::vector<int>{4, 3, 2, 1}));
+    EXPECT_EQ(plat::gfx::DrawThreads(), kThreads) << "the most threads stay as set";
+
+    // Nothing holds them up: one more is tried every kFirstQueuesApart (8) queues large enough
+    // for the threads, and kept.
+    int frames = 0;
+    for (; frames < 200 && plat::gfx::queue::ActiveThreads() < kThreads; ++frames) {
+        ASSERT_EQ(SpriteFrame(screen, blurred, small, sprite, uint32_t(frames % kFrames)),
+                  one[size_t(frames % kFrames)])
+            << "frame " << frames << " after, " << plat::gfx::queue::ActiveThreads() << " threads";
+    }
+    EXPECT_EQ(plat::gfx::queue::ActiveThreads(), kThreads) << frames << " frames after";
+    EXPECT_LT(frames, 100);
+    // Every worker left out meanwhile is back: a job whose parts each wait for all the others to
+    // have begun is finished (a part gives up after a long wait, and the test then fails).
+    EXPECT_EQ(PartsThatMetAllOthers(kThreads), kThreads);
+}
+
+// A small queue held up in every frame among large ones the threads draw well (a worker woken late
+// for the frame's last draw) costs the frame little, and keeps the threads: counted queue by queue
+// it would lose each time and have every queue drawn by fewer threads. The large queue's draws cost
+// the game's thread 0.2 ms of the driven clock each to record, and the small one is held up 1 ms.
+TEST_F(DrawBandsTest, ASmallQueueHeldUpAmongLargeOnesKeepsTheThreads) {
+    constexpr int kThreads = 4;
+    DrivenClock clock;
+    const int screen = Keep(plat::CreateTarget(256, 256, false));
+    plat::gfx::SetDrawThreads(kThreads);
+    plat::SetRenderTarget(screen);
+    std::vector<int> lost;
+    for (int frame = 0; frame < 24; ++frame) {
+        plat::SetBlendMode(plat::BlendMode::Alpha, 200);
+        for (int i = 0; i < 40; ++i) {
+            plat::FillRect(0, 6 * i, 256, 6 * i + 64, 0x102030 * uint32_t(i + frame));
+            clock.Advance(200'000);
+        }
+        plat::gfx::FlushDraws();
+        bool ok = true;
+        SleepsWaitingForHeldRows(clock, 1'000'000, false, 0x405060 + uint32_t(frame), &ok);
+        ASSERT_TRUE(ok) << "frame " << frame;
+        if (plat::gfx::queue::ActiveThreads() < kThreads) lost.push_back(frame);
+    }
+    EXPECT_EQ(lost, std::vector<int>{}) << "frames drawn by fewer threads";
 }
 
 // A queue whose recording for the threads costs the game's thread more than drawing it at once
 // (many small draws: a page of glyphs) is drawn by the game's thread alone, each draw at once, as
-// one thread draws: a hook makes every recorded draw slow, so that the threads lose whatever the
-// machine. The threads are tried again now and then (they draw some of the frames after), and
-// every frame comes out whole.
+// one thread draws. The driven clock makes each draw cost 0.3 ms recorded for the threads and
+// 0.01 ms drawn at once, so that the threads lose whatever the machine. The threads are tried again
+// now and then (they draw some of the frames after), and every frame comes out whole.
 TEST_F(DrawBandsTest, AQueueTheThreadsCostMoreIsDrawnByTheGameThreadAloneAndTheThreadsTriedAgain) {
+    DrivenClock clock;
     plat::gfx::queue::KeepThreads(false);
     plat::gfx::SetDrawThreads(4);
-    plat::gfx::queue::StallRecords(300);
     NotedFrame f;
+    bool threaded = false;
+    auto fill = [&](int left, int top, int right, int bottom, uint32_t value) {
+        f.Fill(left, top, right, bottom, value);
+        threaded = plat::gfx::queue::Threaded();
+        clock.Advance(threaded ? 300'000 : 10'000);
+    };
     auto frame = [&](uint32_t n) {
-        f.Fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000000u | n);
+        fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000000u | n);
         for (int i = 0; i < 20; ++i)
-            f.Fill(i * 30, i * 20, i * 30 + 64, i * 20 + 8, 0xFF000000u | (n + uint32_t(i) + 1));
+            fill(i * 30, i * 20, i * 30 + 64, i * 20 + 8, 0xFF000000u | (n + uint32_t(i) + 1));
         plat::gfx::FlushDraws();
         bool whole = f.Holds(0, 400, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000000u | n);
         for (int i = 0; i < 20; ++i)
             whole = whole && f.Holds(i * 30, i * 20, i * 30 + 64, i * 20 + 8, 0xFF000000u | (n + uint32_t(i) + 1));
         return whole;
     };
-    int alone = 0;
-    for (uint32_t n = 0; n < 12; ++n) {
+    std::string ways;  // per frame: 'A' alone, 'T' the threads
+    for (uint32_t n = 0; n < 72; ++n) {
         const uint64_t before = plat::gfx::queue::QueuesAlone();
         ASSERT_TRUE(frame(n)) << "frame " << n;
-        alone += plat::gfx::queue::QueuesAlone() > before;
+        const bool alone = plat::gfx::queue::QueuesAlone() > before;
+        EXPECT_NE(alone, threaded) << "frame " << n;
+        ways += alone ? 'A' : 'T';
     }
-    EXPECT_GE(alone, 1) << "the game's thread alone is tried within the first frames";
+    EXPECT_NE(ways.substr(0, 12).find('A'), std::string::npos)
+        << "the game's thread alone is tried first: " << ways;
     // From then on the game's thread draws most frames alone, the threads some.
-    alone = 0;
-    const int offThread = f.offThread.load();
-    constexpr int kFrames = 60;
-    for (uint32_t n = 0; n < kFrames; ++n) {
-        const uint64_t before = plat::gfx::queue::QueuesAlone();
-        ASSERT_TRUE(frame(100 + n)) << "frame " << n;
-        alone += plat::gfx::queue::QueuesAlone() > before;
-    }
-    EXPECT_GE(alone, kFrames * 3 / 4);
-    EXPECT_LT(alone, kFrames) << "the threads are tried again";
-    EXPECT_GT(f.offThread.load(), offThread) << "and draw then";
+    const std::string after = ways.substr(12);
+    const auto alone = std::count(after.begin(), after.end(), 'A');
+    EXPECT_GE(alone, int(after.size()) * 3 / 4) << ways;
+    EXPECT_LT(alone, int(after.size())) << "the threads are tried again: " << ways;
 }
 
-// Drawing threads with nothing to draw sleep rather than spin: they take turns waiting (counted
-// each time one wakes and every few microseconds one spins) right after a frame, but between frames
-// and while the recording of a frame pauses they take none, however long the wait.
+// Drawing threads with nothing to draw sleep rather than spin: right after a frame they spin a
+// while (50 microseconds of the clock), then sleep, between frames and while the recording of a
+// frame pauses, and asleep they take no turns however long the wait: all asleep, they take none while
+// the clock moves a second (and 20 ms pass). A worker woken late by another (a wake-up passed on) may
+// still be on its way: the test waits, moving the clock, until all are asleep that long (a generous
+// bound, then it fails).
 TEST_F(DrawBandsTest, IdleDrawingThreadsSleepInsteadOfSpinning) {
     constexpr int kThreads = 4;
-    // A worker woken late (on a loaded machine) spins once more, counted four or five times, and
-    // one set aside mid-spin ends it late.
-    constexpr uint64_t kStray = 8 * (kThreads - 1);
+    DrivenClock clock;
     plat::gfx::SetDrawThreads(kThreads);
+    auto settled = [&] {
+        return AwaitMovingTheClock(clock, [&] {
+            if (plat::gfx::queue::WorkersAsleep() != kThreads - 1) return false;
+            const uint64_t turns = plat::gfx::queue::IdleTurns();
+            clock.Advance(1'000'000'000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return plat::gfx::queue::WorkersAsleep() == kThreads - 1 &&
+                   plat::gfx::queue::IdleTurns() == turns;
+        });
+    };
     NotedFrame f;
     const uint64_t start = plat::gfx::queue::IdleTurns();
     for (int i = 0; i < 4; ++i) f.Fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000000u + uint32_t(i));
     EXPECT_TRUE(f.Holds(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000003u));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const uint64_t between = plat::gfx::queue::IdleTurns();
-    EXPECT_GT(between, start) << "the workers' turns are counted";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_LE(plat::gfx::queue::IdleTurns() - between, kStray) << "between frames";
+    ASSERT_TRUE(settled()) << "between frames";
+    EXPECT_GT(plat::gfx::queue::IdleTurns(), start) << "the workers' turns are counted";
 
     // A frame whose recording pauses: the workers draw what was recorded, then sleep.
     for (int i = 0; i < 4; ++i) f.Fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000010u + uint32_t(i));
     f.AwaitOffThread();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const uint64_t paused = plat::gfx::queue::IdleTurns();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_LE(plat::gfx::queue::IdleTurns() - paused, kStray) << "while the recording pauses";
+    ASSERT_TRUE(settled()) << "while the recording pauses";
     f.Fill(0, 0, NotedFrame::kWidth, NotedFrame::kHeight / 2, 0xFF000020u);
     EXPECT_TRUE(f.Holds(0, 0, NotedFrame::kWidth, NotedFrame::kHeight / 2, 0xFF000020u));
     EXPECT_TRUE(f.Holds(0, NotedFrame::kHeight / 2, NotedFrame::kWidth, NotedFrame::kHeight, 0xFF000013u));

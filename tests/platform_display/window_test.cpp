@@ -526,6 +526,48 @@ TEST_F(RealWindow, PressesReleasedWithinOneFrameAreSeenInThatFrame) {
     sdl.detach(padIndex);
 }
 
+// A still page whose frames are kept (nothing presented while nothing changes) is presented again
+// once the window was exposed, moved or resized: what the window showed may be gone. The frames
+// after that are kept again.
+TEST_F(RealWindow, AStillPageIsPresentedAgainOnceTheWindowIsExposed) {
+    plat::SetSoftwareRendering(true);
+    ASSERT_EQ(plat::Init(), 0);
+    const int screen = PresentPattern(9);
+    ASSERT_TRUE(PumpUntilJoined());
+    SdlEventFeed sdl;
+    ASSERT_TRUE(sdl.Ready());
+    int w = 0, h = 0;
+    plat::GetScreenState(&w, &h, nullptr);
+    const plat::Rect all{0, 0, w, h};
+    // One frame of the page: the same draws every time. 'K' kept, 'P' presented.
+    auto frame = [&] {
+        EXPECT_TRUE(plat::PumpEvents());
+        plat::SetRenderTarget(screen);
+        plat::SetBlendMode(plat::BlendMode::None, 255);
+        plat::FillRect(0, 0, w, h, 0x336699);
+        plat::FillRect(20, 20, w / 2, h / 2, 0xCC9933);
+        const int kept = plat::test::KeptFrames(), presented = plat::PresentCount();
+        EXPECT_TRUE(plat::PresentWhenDrawn(screen, all, all));
+        plat::FinishPresent();
+        EXPECT_EQ(plat::PresentCount(), presented + 1) << "every frame counts";
+        return plat::test::KeptFrames() > kept ? 'K' : 'P';
+    };
+    std::string frames;
+    for (int i = 0; i < 5; ++i) frames += frame();
+    EXPECT_EQ(frames.substr(3), "KK") << frames;
+    for (Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_RESIZED}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        ASSERT_EQ(sdl.push(&e), 1);
+        std::string after;
+        for (int i = 0; i < 3; ++i) after += frame();
+        EXPECT_EQ(after, "PKK") << "window event " << int(event);
+    }
+    EXPECT_EQ(DifferingFromShown(screen), 0);
+    plat::DeleteImage(screen);
+}
+
 // A message box in a real window: a window of its own over the game's, holding the picture of the
 // decoded Japanese text (which the X server's own fonts garbled), answered through the X server by
 // the keys (Right, then Enter), by a pad (right on its d-pad, then A) and by a click on はい. The
