@@ -31,6 +31,7 @@
 //   cmd_sound.cpp     music, sound effects and voices, and the remembered sounds
 //   stage.cpp         clearing the stage, jumps from widgets, layers released, life bars
 //   save_load.cpp     slots, the reading position, the restart and the scene replay
+//   place_record.cpp  where a save stands, found again in a scenario edited since
 //   layout_loader.cpp the system layout taken in (system_layout.cpp reads it)
 #pragma once
 
@@ -44,6 +45,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adv/script/place_record.h"
 #include "adv/script/screen_seams.h"
 #include "adv/script/token_codes.h"
 #include "core/app/engine_seams.h"
@@ -217,6 +219,8 @@ public:
     // no label: the first one is reported in an information box with its line and the scan goes
     // on. Returns false when the window was closed or an error stopped the script.
     bool PreScan(int mode);
+    // The labels and macros the last pre-scan entered, in text order.
+    const std::vector<LabelMark>& LabelMarks() const { return labelMarks_; }
     // Stores the scene in the first free record (nothing when all 500 are used; no check for a
     // name already there); FindScene gives the resume number of the first record of exactly that
     // name, or 0.
@@ -264,6 +268,8 @@ public:
     ScriptSymbol* FindSymbol(std::string_view name, int mode);
     // The entry of the name, or null; never creates, never reports.
     ScriptSymbol* LookUpSymbol(std::string_view name) const;
+    // The same in another table (a slot's, before it is taken over).
+    static const ScriptSymbol* LookUpSymbolIn(const CScriptSymbolTable& table, std::string_view name);
     // Finds or creates the name exactly as passed and stores the value.
     void SetVariable(std::string_view name, double value);
     // Upper-cases the name (single-byte letters only), finds or creates it, returns its value.
@@ -475,6 +481,26 @@ public:
     // stored line (false, staying put, when the stored file is not one of this scenario's).
     void StorePosition();
     bool RestorePosition();
+    // Where the places a record holds (its reading place and the return points of its open
+    // GOSUB, FOR and macro levels) stand in this scenario, by the anchors StorePosition wrote
+    // beside them (place_record.h): kFound with them all; kNoAnchors when the record lacks an
+    // anchor for one (a slot written before saves kept them); else the first place whose label
+    // is gone or whose lines up to it changed.
+    struct SavedPlaces {
+        enum Outcome { kNoAnchors, kFound, kChanged, kLabelGone };
+        Outcome outcome = kNoAnchors;
+        std::string label;  // kChanged, kLabelGone: the place's label (empty: before the first)
+        int32_t reading = 0;
+        struct ReturnPoint {
+            int which;  // 0 GOSUB, 1 FOR, 2 macro
+            int32_t depth;
+            int32_t resume;
+        };
+        std::vector<ReturnPoint> returns;
+    };
+    SavedPlaces FindSavedPlaces(const CGameData& record) const;
+    // Puts the places found into the current record and continues at the reading place.
+    void TakeSavedPlaces(const SavedPlaces& places);
     // Continues at the label (empty: the text start) behind a fade to black and a stage clearing,
     // with the stack depths at 0 and every variable kept; the read-text file and the global
     // flags are written first and read back after.
@@ -871,6 +897,10 @@ private:
     GaijiPictures gaiji_;
 
     std::vector<ScenarioFileRecord> fileRecords_;
+    std::vector<LabelMark> labelMarks_;
+    PlaceFinder Places() const {
+        return PlaceFinder(std::string_view(text_.data(), textLength_), lineFeeds_, labelMarks_);
+    }
     std::vector<SceneRecord> scenes_ = std::vector<SceneRecord>(kSceneCount);
     bool strayLabelReported_ = false;
     std::set<ptrdiff_t> longPagesTold_;  // pages cut at the token text's size, by offset, told once

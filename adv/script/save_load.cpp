@@ -40,6 +40,12 @@ constexpr size_t kLifeBarName = 1;  // in a life-bar record: the used byte, then
 constexpr size_t kLifeBarNameField = 128;
 // Depths above this cannot come from a scenario (each level is a symbol of its own).
 constexpr int32_t kMaxDepth = CScriptSymbolTable::kCount;
+// The hidden entries of the GOSUB, FOR and macro levels' return points.
+constexpr const char* kStackPrefixes[3] = {"GS:", "FS:", "MS:"};
+
+std::string StackEntryName(int which, int32_t depth) {
+    return kStackPrefixes[which] + std::to_string(depth);
+}
 
 std::string LayerRecordName(const uint8_t* rec) {
     const void* end = std::memchr(rec + kLayerName, 0, kLayerNameField);
@@ -122,6 +128,32 @@ std::vector<std::string> DropNamesOutsideDataFolder(CGameData& record) {
     return dropped;
 }
 
+// One box for a slot whose place is not found in the edited scenario, naming the label.
+void TellEditedPlace(int slot, const CAdvScript::SavedPlaces& places) {
+    using Places = CAdvScript::SavedPlaces;
+    if (places.outcome == Places::kLabelGone) {
+        ShowInformation(
+            "スロット%dのセーブデータは、シナリオが変更される前に保存されたため読み込めません。\n"
+            "保存した場所のラベル「%s」がなくなったので、続きから始めることはできません。",
+            slot, places.label.c_str());
+    } else if (places.outcome == Places::kChanged && !places.label.empty()) {
+        ShowInformation(
+            "スロット%dのセーブデータは、シナリオが変更される前に保存されたため読み込めません。\n"
+            "ラベル「%s」から保存した場所までが変更されたので、続きから始めることはできません。",
+            slot, places.label.c_str());
+    } else if (places.outcome == Places::kChanged) {
+        ShowInformation(
+            "スロット%dのセーブデータは、シナリオが変更される前に保存されたため読み込めません。\n"
+            "シナリオの始まりから保存した場所までが変更されたので、続きから始めることはできません。",
+            slot);
+    } else {
+        ShowInformation(
+            "スロット%dのセーブデータは、シナリオが変更される前に保存されたため読み込めません。\n"
+            "保存した場所がずれているので、続きから始めることはできません。",
+            slot);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the fade
@@ -195,6 +227,69 @@ void CAdvScript::StorePosition() {
     const int32_t fileLine = in ? line - in->firstLine : line;
     g_GameData->SetText(gameblock::kScriptFile, kFileNameField, file, kFileNameField - 1);
     g_GameData->SetInt(gameblock::kFileLine, fileLine);
+    // The anchors of the place and of the open levels' return points go after the file name,
+    // in the field's tail, when the name leaves it free (the tail stays zero otherwise).
+    if (file.size() >= placerecord::kFieldOffset) return;
+    const PlaceFinder places = Places();
+    std::vector<PlaceAnchor> anchors{places.Anchor(line)};
+    for (int which = 0; which < 3; ++which) {
+        const int32_t depth = std::clamp(StackDepth(which), 0, kMaxDepth);
+        for (int32_t d = 1; d <= depth && anchors.size() < placerecord::kMaxAnchors; ++d) {
+            const ScriptSymbol* entry = LookUpSymbol(StackEntryName(which, d));
+            if (!entry) continue;
+            PlaceAnchor a = places.Anchor(TruncateToInt32(entry->value));
+            a.kind = uint8_t(which + 1);
+            a.depth = uint16_t(d);
+            anchors.push_back(std::move(a));
+        }
+    }
+    placerecord::Write(anchors, g_GameData->block() + gameblock::kScriptFile + placerecord::kFieldOffset,
+                       placerecord::kSize);
+}
+
+CAdvScript::SavedPlaces CAdvScript::FindSavedPlaces(const CGameData& record) const {
+    SavedPlaces out;
+    const uint8_t* field = record.block() + gameblock::kScriptFile;
+    std::vector<PlaceAnchor> anchors;
+    // Anchors stand after the file name's zero, and describe the line the record holds beside them.
+    if (!std::memchr(field, 0, placerecord::kFieldOffset) ||
+        !placerecord::Read(field + placerecord::kFieldOffset, placerecord::kSize, anchors) ||
+        anchors[0].saved != record.GetInt(gameblock::kScriptLine))
+        return out;
+    const PlaceFinder places = Places();
+    const auto find = [&](const PlaceAnchor& a, int32_t& resume) {
+        const PlaceFinder::Found found = places.Find(a, resume);
+        if (found == PlaceFinder::Found::kSame) return true;
+        out.outcome =
+            found == PlaceFinder::Found::kLabelGone ? SavedPlaces::kLabelGone : SavedPlaces::kChanged;
+        out.label = a.label;
+        return false;
+    };
+    if (!find(anchors[0], out.reading)) return out;
+    for (int which = 0; which < 3; ++which) {
+        const int32_t depth =
+            std::clamp(record.GetInt(gameblock::kStackDepths + 4 * size_t(which)), 0, kMaxDepth);
+        for (int32_t d = 1; d <= depth; ++d) {
+            const ScriptSymbol* entry = LookUpSymbolIn(record.symbols, StackEntryName(which, d));
+            if (!entry) continue;  // no return point kept: RETURN goes on where it stands, as ever
+            const int32_t saved = TruncateToInt32(entry->value);
+            const auto a = std::find_if(anchors.begin(), anchors.end(), [&](const PlaceAnchor& x) {
+                return x.kind == which + 1 && x.depth == d && x.saved == saved;
+            });
+            if (a == anchors.end()) return out;  // kNoAnchors: a level deeper than the record kept
+            int32_t resume = 0;
+            if (!find(*a, resume)) return out;
+            out.returns.push_back({which, d, resume});
+        }
+    }
+    out.outcome = SavedPlaces::kFound;
+    return out;
+}
+
+void CAdvScript::TakeSavedPlaces(const SavedPlaces& places) {
+    for (const SavedPlaces::ReturnPoint& r : places.returns)
+        StackEntry(kStackPrefixes[r.which], r.depth)->value = r.resume;
+    JumpToLine(places.reading);
 }
 
 bool CAdvScript::RestorePosition() {
@@ -256,20 +351,23 @@ bool CAdvScript::LoadFromSlot(int slot) {
         ShowInformation("スロット%dのセーブデータを読み込めませんでした。", slot);
         return false;
     }
-    // A slot keeps its place as a file and line (and its return points as lines): in a scenario
-    // edited since, they point elsewhere. Such a slot is refused rather than resumed at a shifted
-    // line; a slot of the first format carries no stamp and loads as before.
+    RepairLoadedRecord(*incoming);
+    // A slot keeps its place as a file and line and its return points as lines: in a scenario
+    // edited since, they point elsewhere. The anchors kept beside them find them again when the
+    // lines of their labels up to them are unchanged; otherwise the slot is refused rather than
+    // resumed at a shifted line. A slot of the first format carries no stamp and loads as before.
+    SavedPlaces places;
     const SlotTrailer& stamp = incoming->slotTrailer;
     if (stamp.present && stamp.scenario.size != 0 && g_ScenarioStamp.size != 0 &&
         (stamp.scenario.size != g_ScenarioStamp.size || stamp.scenario.hash != g_ScenarioStamp.hash)) {
-        SaveLog("saved from another version of the scenario", g_SaveFolder + CGameData::SlotFileName(slot));
-        ShowInformation(
-            "スロット%dのセーブデータは、シナリオが変更される前に保存されたため読み込めません。\n"
-            "保存した場所がずれているので、続きから始めることはできません。",
-            slot);
-        return false;
+        places = FindSavedPlaces(*incoming);
+        if (places.outcome != SavedPlaces::kFound) {
+            SaveLog("saved from another version of the scenario",
+                    g_SaveFolder + CGameData::SlotFileName(slot));
+            TellEditedPlace(slot, places);
+            return false;
+        }
     }
-    RepairLoadedRecord(*incoming);
     const std::vector<std::string> dropped = DropNamesOutsideDataFolder(*incoming);
     for (const std::string& what : dropped) {
         std::fprintf(stderr, "[save] slot %d: a name outside the data folder was left out: %s\n", slot,
@@ -297,6 +395,7 @@ bool CAdvScript::LoadFromSlot(int slot) {
     // Before the pre-scan enters the scenario's names: a nearly full table still keeps them.
     ReserveGlobalFlags();
     RestorePosition();
+    if (places.outcome == SavedPlaces::kFound) TakeSavedPlaces(places);
 
     RestoreLayers();
     RestoreSounds();

@@ -85,6 +85,7 @@ bool CAdvScript::LoadScenario() {
 }
 
 bool CAdvScript::PreScan(int mode) {
+    labelMarks_.clear();
     while (!AtTextEnd() && runFlag_) {
         if (token_ == tok::kLabel || token_ == tok::kMacro) {
             const bool label = token_ == tok::kLabel;
@@ -100,9 +101,11 @@ bool CAdvScript::PreScan(int mode) {
                 std::string name = tokenText_.data();
                 if (name.size() + 1 > ScriptSymbol::kNameSize - 1)
                     ShowFatalError("名前が長すぎます\n%s%s\n", name.c_str(), ":");
+                const int32_t start = GetLineNumber(readPtr_ - 1) + 2;
+                labelMarks_.push_back(LabelMark{name, start});
                 name += ':';
                 ScriptSymbol* s = FindSymbol(name, mode);
-                s->value = GetLineNumber(readPtr_ - 1) + 2;
+                s->value = start;
             }
         } else if (token_ == tok::kScene) {
             Scan();

@@ -109,6 +109,12 @@ ScriptSymbol* CAdvScript::LookUpSymbol(std::string_view name) const {
     return WalkChain(Stored(name), last);
 }
 
+const ScriptSymbol* CAdvScript::LookUpSymbolIn(const CScriptSymbolTable& table, std::string_view name) {
+    int32_t last = 0;
+    const int32_t at = WalkChainIn(table, Stored(name), last);
+    return at < 0 ? nullptr : &table.at(at);
+}
+
 ScriptSymbol* CAdvScript::FindSymbol(std::string_view name, int mode) {
     name = Stored(name);
     CScriptSymbolTable& table = Symbols();

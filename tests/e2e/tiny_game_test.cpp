@@ -276,25 +276,30 @@ TEST(TinyGame, UnreadableSystemSaveAndSettingsAreKeptBesideTheNewDefaults) {
 }
 
 // A game whose scenario is two files: the autosave of a choice made in a subroutine of the
-// second, loaded at the start of the next run after the scenario was edited (or not). A slot of
-// an edited scenario is told in one box and not resumed: the first file goes on after the load
-// (the counter GLOBAL(4) counts the runs that did); without an edit the choice comes back from
-// the slot and the counter stays.
-TEST(TinyGame, ASlotOfAnEditedScenarioIsToldAndNotResumedAtAShiftedPlace) {
+// second, loaded at the start of the next run after the scenario was edited (or not). Edits that
+// leave the lines of the saved places alone (comments, lines after them, the other file) resume
+// the choice and its return point (the counter GLOBAL(4) counts the runs that went on after the
+// load instead); a label renamed, or a line edited between a label and a place, is told in one
+// box naming the label and not resumed.
+TEST(TinyGame, ASlotOfAnEditedScenarioResumesUnlessItsPlacesChanged) {
     const std::string mainFile = "AUTOLOADSYSTEM\nGLOBAL(4) = GLOBAL(4) + 1\nGOSUB ASK\nWAIT 1000\n";
     const std::string subFile = "X = 1\nX = 2\nX = 3\nLABEL ASK\nSELECT V, \"a\", \"b\"\nRETURN\n";
     struct Edit {
         const char* what;
         std::string main, sub;
-        bool told;
+        const char8_t* told;  // the box's reason, or null when the slot resumes
     } edits[] = {
-        {"no edit", mainFile, subFile, false},
-        {"three comment lines above the save point", mainFile, "# one\n# two\n# three\n" + subFile, true},
-        {"a line inserted in the other file", "# note\n" + mainFile, subFile, true},
-        {"three lines deleted above the save point", mainFile, "LABEL ASK\nSELECT V, \"a\", \"b\"\nRETURN\n",
-         true},
+        {"no edit", mainFile, subFile, nullptr},
+        {"three comment lines above the save point", mainFile, "# one\n# two\n# three\n" + subFile, nullptr},
+        {"a comment inserted in the other file", "# note\n" + mainFile, subFile, nullptr},
+        {"three lines deleted above the save point's label", mainFile,
+         "LABEL ASK\nSELECT V, \"a\", \"b\"\nRETURN\n", nullptr},
         {"the label renamed", "AUTOLOADSYSTEM\nGLOBAL(4) = GLOBAL(4) + 1\nGOSUB ASKING\nWAIT 1000\n",
-         "X = 1\nX = 2\nX = 3\nLABEL ASKING\nSELECT V, \"a\", \"b\"\nRETURN\n", true},
+         "X = 1\nX = 2\nX = 3\nLABEL ASKING\nSELECT V, \"a\", \"b\"\nRETURN\n",
+         u8"保存した場所のラベル「ASK」がなくなったので"},
+        {"the line above the return point edited",
+         "AUTOLOADSYSTEM\nGLOBAL(4) = 1 + GLOBAL(4)\nGOSUB ASK\nWAIT 1000\n", subFile,
+         u8"シナリオの始まりから保存した場所までが変更された"},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.what);
@@ -326,10 +331,101 @@ TEST(TinyGame, ASlotOfAnEditedScenarioIsToldAndNotResumedAtAShiftedPlace) {
             EXPECT_NE(boxes[0].find(Utf8(u8"シナリオが変更される前に保存されたため読み込めません")),
                       std::string::npos)
                 << boxes[0];
+            EXPECT_NE(boxes[0].find(Utf8(e.told)), std::string::npos) << boxes[0];
             EXPECT_EQ(game.SavedGlobal(4), 2) << "the first file went on after the refused load";
         } else {
             EXPECT_TRUE(boxes.empty()) << second.err;
             EXPECT_EQ(game.SavedGlobal(4), 1) << "resumed at the choice";
+        }
+    }
+}
+
+// An update of the game played over a player's autosave, taken at a choice inside a chapter called
+// from the story's first part, with variables set on the way. Edits that leave the chapter's lines
+// up to the choice and the first part's up to the return point as they were, wherever they now
+// stand, resume the choice: the second bar clicked sets GLOBAL(6) from the choice and the
+// variables the slot brought back, and the RETURN comes back after the GOSUB (GLOBAL(8)). An edit
+// of the saved page itself, or its label deleted, is told in one box and the game goes on at the
+// title (GLOBAL(9)).
+TEST(TinyGame, AnUpdateKeepsTheSavesWhosePlacesItLeftAlone) {
+    const std::string v1 =
+        "GLOBAL(4) = GLOBAL(4) + 1\n"
+        "AUTOLOADSYSTEM\n"
+        "IF GLOBAL(4) > 1 THEN GOTO TITLE\n"
+        "A = 5\n"
+        "GOSUB CHAPTER\n"
+        "GLOBAL(8) = GLOBAL(8) + 1\n"
+        "LABEL REST\n"
+        "WAIT 100000\n"
+        "GOTO REST\n"
+        "LABEL TITLE\n"
+        "GLOBAL(9) = GLOBAL(9) + 1\n"
+        "GOTO REST\n"
+        "LABEL CHAPTER\n"
+        "B = A * 3\n"
+        "SELECT V, \"a\", \"b\"\n"
+        "GLOBAL(6) = V + B + A * 10\n"
+        "RETURN\n";
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        std::string text = v1;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Edit {
+        const char* what;
+        std::string text;
+        bool crlf;
+        const char8_t* told;  // the box's reason, or null when the save resumes
+    } edits[] = {
+        {"(a) a chapter appended", v1 + "LABEL CHAPTER2\nC = 1\nSELECT W, \"c\", \"d\"\nRETURN\n", true,
+         nullptr},
+        {"(b) a comment added at the end", v1 + "# chapter 2 comes in the next update\n", true, nullptr},
+        {"(c) a line of another label edited",
+         replace("GLOBAL(9) = GLOBAL(9) + 1", "GLOBAL(9) = 1 + GLOBAL(9)"), true, nullptr},
+        {"(d) lines inserted before the saved label",
+         replace("LABEL CHAPTER\n", "LABEL EPILOGUE\nX = 1\nX = 2\nGOTO REST\nLABEL CHAPTER\n"), true,
+         nullptr},
+        {"(e) CR LF made LF", v1, false, nullptr},
+        {"(f) the saved page edited", replace("B = A * 3", "B = A * 4"), true,
+         u8"ラベル「CHAPTER」から保存した場所までが変更された"},
+        {"(g) the saved label deleted", replace("LABEL CHAPTER\n", ""), true,
+         u8"保存した場所のラベル「CHAPTER」がなくなった"},
+    };
+    // The second bar (x 100..300, y 250..290) clicked every few frames once the load is done.
+    std::string clicks;
+    for (int pump = 100; pump < 400; pump += 10)
+        clicks += "@pump " + std::to_string(pump) + " mouse 200 270 left\n@pump " + std::to_string(pump + 1) +
+                  " mouse 200 270\n";
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        TinyGame game;
+        game.AutosaveInto(9);
+        game.Scenario(v1);
+        e2e::RunResult first = game.Run({"VG_MAX_FRAMES=120"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        ASSERT_TRUE(Boxes(first.err).empty()) << first.err;
+        ASSERT_EQ(game.SavedChoiceYs(9), (std::vector<int32_t>{150, 250})) << "the choice's autosave";
+        ASSERT_EQ(game.SavedGlobal(6), 0) << "nothing chosen in the first run";
+
+        if (e.crlf)
+            game.Scenario(e.text);
+        else
+            vgtest::WriteBytes(game.work() + "/data/scenario/main.txt", e.text);
+        vgtest::WriteBytes(game.path("input.txt"), clicks);
+        e2e::RunResult second = game.Run({"VG_MAX_FRAMES=450", "VG_INPUT=" + game.path("input.txt")});
+        ASSERT_EQ(second.status, 0) << second.err;
+        const std::vector<std::string> boxes = Boxes(second.err);
+        if (e.told) {
+            ASSERT_EQ(boxes.size(), 1u) << second.err;
+            EXPECT_NE(boxes[0].find(Utf8(e.told)), std::string::npos) << boxes[0];
+            EXPECT_EQ(game.SavedGlobal(9), 1) << "the game went on at the title";
+            EXPECT_EQ(game.SavedGlobal(6), 0);
+            EXPECT_EQ(game.SavedGlobal(8), 0);
+        } else {
+            EXPECT_TRUE(boxes.empty()) << second.err;
+            EXPECT_EQ(game.SavedGlobal(6), 1 + 15 + 50) << "the second bar, with A and B from the slot";
+            EXPECT_EQ(game.SavedGlobal(8), 1) << "the RETURN came back after the GOSUB";
+            EXPECT_EQ(game.SavedGlobal(9), 0) << "never at the title";
         }
     }
 }
