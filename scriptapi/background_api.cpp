@@ -2,6 +2,9 @@
 // defaults, the story-sequence backdrop and the world's scroll velocity.
 #include <lua.hpp>
 
+#include <algorithm>
+#include <limits>
+
 #include "core/app/cmain.h"
 #include "media/layer/object_handlers.h"
 #include "media/media_objects.h"
@@ -83,9 +86,14 @@ int BackGround_SetPriority(lua_State* L) {
     return 0;
 }
 
+// The lowest int has no negative: it is held one above.
+int32_t NegatableInt(int32_t value) {
+    return std::max(value, -std::numeric_limits<int32_t>::max());
+}
+
 int BackGround_SetAreaWidth(lua_State* L) {
     ScriptArgs a{L};
-    const int32_t w = a.Int(1);
+    const int32_t w = NegatableInt(a.Int(1));
     g_BackgroundDefaults.left = -w;
     g_BackgroundDefaults.right = w;
     return 0;
@@ -93,7 +101,7 @@ int BackGround_SetAreaWidth(lua_State* L) {
 
 int BackGround_SetAreaHeight(lua_State* L) {
     ScriptArgs a{L};
-    const int32_t h = a.Int(1);
+    const int32_t h = NegatableInt(a.Int(1));
     g_BackgroundDefaults.top = -h;
     g_BackgroundDefaults.bottom = h;
     return 0;

@@ -10,8 +10,17 @@
 
 #include "core/app/cmain.h"
 #include "core/base/messages.h"
+#include "core/lua/lua_host.h"
 #include "core/task/task.h"
 #include "scriptapi/args.h"
+
+// Every enemy (bosses, children and workers among them) and every thread or story runner its cap
+// lets live runs a coroutine of its own, beside the stage's and a few of the engine's: the host keeps
+// room for all of them, so none within its cap goes without.
+static_assert(CLua::kThreadSlots >= tolvimar::CapOf(tolvimar::ScriptActor::kEnemies).maxAlive +
+                                        tolvimar::CapOf(tolvimar::ScriptActor::kThreads).maxAlive +
+                                        tolvimar::CapOf(tolvimar::ScriptActor::kBackgrounds).maxAlive +
+                                        tolvimar::CapOf(tolvimar::ScriptActor::kMenus).maxAlive + 100);
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/sys/sys.h"
 
@@ -35,8 +37,29 @@ constexpr int kLuaHeavyFramesStopped = 3;
 // A run that has taken this much processor time is stopped, whatever its steps, and reported like
 // a spent budget: work that no step counts (Lua's own string creation and comparison) cannot
 // freeze the game. The one bound that depends on the machine's speed; a run within its budget
-// takes a small part of it. Under the sanitizers, which slow everything, it is four times as long.
+// takes a small part of it.
 constexpr int kLuaRunMilliseconds = 2000;
+// The sanitizers slow the whole engine several times over: under them every time bound of the
+// scripts is this many times as long.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLuaTimeScale = 4;
+#else
+constexpr int kLuaTimeScale = 1;
+#endif
+
+// The runs of a frame share kLuaRunMilliseconds of processor time as well: once spent, the
+// coroutines still to be resumed that frame wait for the next one, and a run gets at most what is
+// left of it. Frames whose runs take more than a 30th of a second each, in a row, hold the game
+// under 30 frames a second: once they have taken this many seconds, the scripts are told once,
+// naming the function that took most of the time (it goes on: a report that depends on the
+// machine's speed changes nothing in the game).
+constexpr int64_t kLuaSlowFrameNanoseconds = 1'000'000'000 / 30;
+constexpr int kLuaSlowSeconds = 3;
+
+// The clock every time limit reads, in nanoseconds of the calling thread's processor time; tests
+// drive their own (nullptr: the thread's processor time).
+using LuaClock = int64_t (*)();
+void SetLuaClock(LuaClock clock);
 
 // Starts a frame for every host: its frame's steps are whole again, and the runs the last frame
 // put off are reported. Until it is first called the frame's steps are not counted.
@@ -60,7 +83,8 @@ void LuaMessage(const char* format, ...) VG_PRINTF_LIKE(1, 2);
 // The same for a script's fault of a kind raised at a source (the function and the place that
 // raised it): the default box merges the same fault raised again by many objects, whatever its
 // text, and counts it in the log.
-void LuaFaultMessage(const char* kind, const std::string& source, const char* format, ...) VG_PRINTF_LIKE(3, 4);
+void LuaFaultMessage(const char* kind, const std::string& source, const char* format, ...)
+    VG_PRINTF_LIKE(3, 4);
 
 // An error outside every protected call (a fault of the engine: every call it makes into a state
 // is protected) reaches Lua's panic handler, which reports it, runs this (the application writes
@@ -70,7 +94,9 @@ void SetLuaPanicShutdown(LuaPanicShutdown shutdown);
 
 class CLua {
 public:
-    static constexpr int kThreadSlots = 3000;
+    // Coroutines alive at once: as many as every kind of script object that runs one may have
+    // alive at once (the script API's caps hold it), so that no enemy within its cap goes without.
+    static constexpr int kThreadSlots = 10000;
 
     CLua();
     virtual ~CLua();
@@ -117,7 +143,7 @@ public:
     // one the game's scripts defined, not a built-in C function. Read raw: no metamethod runs.
     bool IsScriptFunction(const std::string& name) const;
 
-    // A new coroutine kept alive in the first free slot; nullptr when every slot is taken.
+    // A new coroutine kept alive in a free slot; nullptr when every slot is taken.
     lua_State* NewThread();
     void ReleaseThread(lua_State* thread);
     int UsedThreadSlots() const;
@@ -146,7 +172,10 @@ private:
     lua_State* state_ = nullptr;
     std::unique_ptr<LuaGuard> guard_;
     std::string dataFolder_;
-    ThreadSlot slots_[kThreadSlots];
+    std::vector<ThreadSlot> slots_;               // grown as coroutines are made, up to kThreadSlots
+    std::vector<int> freeSlots_;                  // slots_ free to take again
+    std::unordered_map<lua_State*, int> slotOf_;  // the slot of each coroutine kept
+    int usedSlots_ = 0;
 };
 
 class CLuaThread {
@@ -176,4 +205,7 @@ private:
     int argCount_ = 0;
     int heavyFrames_ = 0;  // frames in a row whose resume spent more than half a frame's steps
     std::string function_;
+    std::string askedAt_;                // "file:line:" of the script that made it, or ""
+    const char* notCallable_ = nullptr;  // the type of what the name holds, when no function
+    int64_t* functionTime_ = nullptr;    // the function's processor time in slow frames
 };

@@ -140,7 +140,9 @@ TEST_F(LuaHost, CoroutineResumeSequences) {
     } cases[] = {
         {"twice", {true, true, false, false, false}, {}},
         {"fails", {true, false, false, false}, {"CLuaThread:[string \"test\"]:8: bad frame"}},
-        {"missing", {false, false}, {"CLuaThread:attempt to call a nil value"}},
+        {"missing",
+         {false, false},
+         {"CLuaThread:function 'missing' is not defined (the global of that name is a nil value)"}},
     };
     for (const auto& c : cases) {
         LuaReports().clear();
@@ -155,6 +157,50 @@ TEST_F(LuaHost, CoroutineResumeSequences) {
     }
     EXPECT_EQ(Global("got"), "5");
     EXPECT_EQ(lua.UsedThreadSlots(), 0);
+}
+
+// The coroutine of a name that holds no function (misspelt, or read through a global table whose
+// __index gives nothing or something else) is told at its first resume by that name and the line of
+// the script that asked for it, and the slot of one that cannot be made is told the same way.
+TEST_F(LuaHost, ACoroutineOfANameThatHoldsNoFunctionNamesItAndTheLineThatAskedForIt) {
+    static std::vector<std::unique_ptr<CLuaThread>> made;
+    static CLua* host = nullptr;
+    host = &lua;
+    lua.Register(
+        [](lua_State* L) {
+            made.push_back(std::make_unique<CLuaThread>(host, lua_tostring(L, 1)));
+            return 0;
+        },
+        "MakeThread");
+    ASSERT_TRUE(
+        Run("function Shade() coroutine.yield() end\n"
+            "function Make(name) MakeThread(name) end\n"));
+    struct Case {
+        const char* script;
+        std::string report;  // of the coroutine's first resume ("" when it yields)
+    } cases[] = {
+        {"Make('Shade')", ""},
+        {"Make('Shdae')",
+         "CLuaThread:[string \"test\"]:2: function 'Shdae' is not defined (the global of that name is a nil "
+         "value)"},
+        {"setmetatable(_G, {__index = function() return nil end}) Make('Hidden')",
+         "CLuaThread:[string \"test\"]:2: function 'Hidden' is not defined (the global of that name is a nil "
+         "value)"},
+        {"setmetatable(_G, {__index = function() return 7 end}) Make('Seven')",
+         "CLuaThread:[string \"test\"]:2: function 'Seven' is not defined (the global of that name is a "
+         "number value)"},
+    };
+    for (const Case& c : cases) {
+        made.clear();
+        LuaReports().clear();
+        ASSERT_TRUE(Run(c.script)) << c.script;
+        ASSERT_EQ(made.size(), 1u) << c.script;
+        EXPECT_EQ(made[0]->Resume(), c.report.empty()) << c.script;
+        EXPECT_EQ(LuaReports(),
+                  c.report.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.report})
+            << c.script;
+    }
+    made.clear();
 }
 
 TEST_F(LuaHost, CurrentLineIsTheLineOfTheYieldAndTheCoroutineGoesOn) {
@@ -186,7 +232,9 @@ TEST_F(LuaHost, AllThreadSlotsTakenFailsCreationAndAFreedSlotIsReused) {
     CLuaThread extra(&lua, "idle");
     EXPECT_FALSE(extra.IsAlive());
     EXPECT_FALSE(extra.Resume());
-    EXPECT_EQ(LuaReports(), std::vector<std::string>{"コルーチンの作成に失敗しました"});
+    EXPECT_EQ(LuaReports(),
+              std::vector<std::string>{"コルーチンの作成に失敗しました: function 'idle' was not "
+                                       "started (all 10000 coroutines are in use)"});
 
     threads[1234].reset();
     CLuaThread again(&lua, "idle");

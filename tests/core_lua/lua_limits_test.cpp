@@ -197,7 +197,8 @@ TEST_F(ScriptLimits, LibraryWorkCountsAgainstTheBudget) {
              "code = ('local x = 1\\n'):rep(10000)\n"
              "hoard = {} for i = 1, 200000 do hoard[i] = {} end\n"
              "left, right = ('x'):rep(2^20) .. 'a', ('x'):rep(2^20) .. 'b'\n"
-             "same = ('x'):rep(2^20) .. '\\0' .. ('y'):rep(2^20)\n"));
+             "same = ('x'):rep(2^20) .. '\\0' .. ('y'):rep(2^20)\n"
+             "spaces = (' '):rep(2^20)\n"));
     lua().SetLimits(2'000'000, kLuaMemoryCap);
     const char* const kLoops[][2] = {
         {"Insert", "for i = 1, 5000 do table.insert(big, 1, i) end"},
@@ -213,6 +214,20 @@ TEST_F(ScriptLimits, LibraryWorkCountsAgainstTheBudget) {
         {"Compare", "for i = 1, 1000 do local less = left < right end"},
         {"CompareEqual", "for i = 1, 1000 do local less = same <= same .. '' end"},
         {"SortStrings", "for i = 1, 1000 do table.sort({right, left, right, left}) end"},
+        // Positions as Lua 5.1 reads them (cut to an int): 2^32 + 1 is 1 and -2^63 is 0, so each call
+        // shifts the whole table; the charge read the number itself and charged nothing (for -2^63
+        // its arithmetic overflowed). -2^31 would shift two thousand million slots in one call.
+        {"InsertFar", "for i = 1, 5000 do table.insert(big, 2^32 + 1, i) end"},
+        {"InsertLowest", "for i = 1, 5000 do table.insert(big, -2^63, i) end"},
+        {"InsertIntMin", "table.insert(big, -2^31, 0)"},
+        {"RemoveFar", "for i = 1, 5000 do table.remove(big, 2^32 + 1) end"},
+        {"ConcatFar", "local s = table.concat(big, ',', 2^32 + 1, 2^32 + 2^31 - 1)"},
+        // Functions that walk a table, calling a C function for each element or not.
+        {"ForEachI", "for i = 1, 1000 do table.foreachi(big, math.randomseed) end"},
+        {"ForEach", "for i = 1, 1000 do table.foreach(big, math.randomseed) end"},
+        {"MaxN", "for i = 1, 1000 do table.maxn(big) end"},
+        {"Spaces", "for i = 1, 1000 do tonumber(spaces) end"},
+        {"SpacesInBase", "for i = 1, 1000 do tonumber(spaces, 16) end"},
     };
     for (const auto& loop : kLoops) {
         LuaReports().clear();
@@ -225,11 +240,20 @@ TEST_F(ScriptLimits, LibraryWorkCountsAgainstTheBudget) {
     // The charges leave the results as Lua's own give them, errors named as before.
     LuaReports().clear();
     lua().SetLimits(kLuaStepBudget, kLuaMemoryCap);
-    ASSERT_TRUE(
-        Load("local t = {3, 1, 2} table.insert(t, 1, 0) table.sort(t) table.remove(t, 1)\n"
-             "shown = table.concat(t, '-') .. ('Ab'):upper() .. ('%d'):format(7) .. "
-             "select(2, pcall(table.insert, nil, 1))"));
-    EXPECT_EQ(Global("shown"), "1-2-3AB7bad argument #1 to '?' (table expected, got nil)");
+    ASSERT_TRUE(Load(
+        "local t = {3, 1, 2} table.insert(t, 1, 0) table.sort(t) table.remove(t, 1)\n"
+        "table.insert(t, 2^32 + 2, 1.5) table.remove(t, 2^32 + 3)\n"
+        "local seen = {} table.foreachi(t, function(i, v) seen[#seen + 1] = i .. '=' .. v end)\n"
+        "local found = table.foreach({a = 1}, function(k, v) return k .. v end)\n"
+        "local keys = 0 for k in pairs({x = 1, y = 2, 3}) do keys = keys + 1 end\n"
+        "shown = table.concat(t, '-') .. ('Ab'):upper() .. ('%d'):format(7) .. "
+        "select(2, pcall(table.insert, nil, 1)) .. '/' .. table.concat(seen, ',') .. '/' .. found .. '/' "
+        ".. table.maxn({1, 2, [7.5] = 0, [-3] = 0}) .. '/' .. keys .. '/' .. tonumber('  0x10  ') .. '/' "
+        ".. tostring(next({})) .. '/' .. select(2, pcall(table.maxn)) .. '/' .. table.concat({1, 2, 3}, '', "
+        "2^32 + 2)"));
+    EXPECT_EQ(Global("shown"),
+              "1-1.5-3AB7bad argument #1 to '?' (table expected, got nil)/1=1,2=1.5,3=3/a1/7.5/3/16/nil/"
+              "bad argument #1 to '?' (table expected, got no value)/23");
     EXPECT_TRUE(LuaReports().empty());
 }
 
@@ -363,11 +387,135 @@ TEST_F(ScriptLimits, TheRunsOfAFrameShareItsStepsAndAGreedyCoroutineIsStopped) {
     EXPECT_EQ(Global("modest_runs"), "2");  // it waited while the greedy one ran, and ran after
     ASSERT_EQ(LuaReports().size(), 2u);
     EXPECT_EQ(LuaReports()[0],
-              "lua:the scripts spent a frame's steps; these waited for the next frame: Modest");
+              "lua:the scripts spent a frame's steps or time; these waited for the next frame: Modest");
     EXPECT_EQ(
         LuaReports()[1],
         "CLuaThread:function 'Greedy' spent more than half of a frame's steps 3 frames in a row and was "
         "stopped");
+}
+
+// A clock the tests drive: each read moves it on by `perRead`, and a script's Advance(ms) by ms.
+struct DrivenClock {
+    static inline int64_t now = 0;
+    static inline int64_t perRead = 0;
+    static int64_t Read() { return now += perRead; }
+    static int Advance(lua_State* L) {
+        now += static_cast<int64_t>(lua_tonumber(L, 1) * 1e6) * kLuaTimeScale;
+        return 0;
+    }
+};
+
+class DrivenTime : public ScriptLimits {
+protected:
+    void SetUp() override {
+        ScriptLimits::SetUp();
+        DrivenClock::now = 1'000'000'000;
+        DrivenClock::perRead = 0;
+        SetLuaClock(DrivenClock::Read);
+        lua().Register(DrivenClock::Advance, "Advance");
+    }
+    void TearDown() override {
+        SetLuaClock(nullptr);
+        ScriptLimits::TearDown();
+    }
+};
+
+// The time limit sees work done inside C functions: the library functions that walk a table look at
+// the clock as they go, `next` and the charged functions count towards a look, and so does every
+// allocation. Each loop below is under a thousand instructions (the count hook looks at most once)
+// and each read of the clock moves it on by the whole limit: only the looks from inside the C work
+// stop it, at the third.
+TEST_F(DrivenTime, TheClockIsLookedAtFromInsideLibraryWorkAndAllocations) {
+    ASSERT_TRUE(Load("big = {} for i = 1, 20000 do big[i] = i end"));
+    DrivenClock::perRead = int64_t(kLuaRunMilliseconds) * 1'000'000 * kLuaTimeScale;
+    const char* const kLoops[][2] = {
+        {"ForEachI", "table.foreachi(big, math.randomseed)"},
+        {"ForEach", "table.foreach(big, math.randomseed)"},
+        {"MaxN", "table.maxn(big)"},
+        {"Next", "for i = 1, 200 do next(big) end"},
+        {"Charged", "for i = 1, 300 do tonumber('12') end"},
+        {"Allocations", "for i = 1, 300 do local t = {} end"},
+    };
+    for (const auto& loop : kLoops) {
+        LuaReports().clear();
+        ASSERT_TRUE(Load(std::string("function ") + loop[0] + "() " + loop[1] + " end")) << loop[0];
+        EXPECT_EQ(RunThread(loop[0]), 0) << loop[0];
+        EXPECT_NE(OnlyReport().find(std::string("time limit of 2000 ms spent in function '") + loop[0] + "'"),
+                  std::string::npos)
+            << loop[0] << ": " << (LuaReports().empty() ? "no report" : LuaReports()[0]);
+    }
+    // A run that does not look often enough goes on: a few charged calls, no allocation.
+    LuaReports().clear();
+    ASSERT_TRUE(Load("function Few() for i = 1, 30 do tonumber('12') end end"));
+    EXPECT_EQ(RunThread("Few"), 0);
+    EXPECT_TRUE(LuaReports().empty()) << LuaReports()[0];
+}
+
+// The runs of a frame share its time as they share its steps: a run gets what is left of it and is
+// stopped past that, and the coroutines still to come wait for the next frame, which starts whole.
+TEST_F(DrivenTime, TheRunsOfAFrameShareItsTime) {
+    lua().SetRunMilliseconds(1000);
+    // Each resume looks at the clock first (its allocation), spends its milliseconds, then runs long
+    // enough for the count hook to look again.
+    ASSERT_TRUE(
+        Load("function Spend(ms) while true do local t = {} Advance(ms) for i = 1, 20000 do end "
+             "coroutine.yield() end end"));
+    std::vector<std::unique_ptr<CLuaThread>> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.push_back(std::make_unique<CLuaThread>(&lua(), "Spend"));
+        threads.back()->PushNumber(400);
+    }
+    BeginLuaFrame();
+    std::vector<bool> alive;
+    for (auto& thread : threads) alive.push_back(thread->Resume());
+    EXPECT_EQ(alive, (std::vector<bool>{true, true, false, true}));
+    ASSERT_EQ(LuaReports().size(), 1u);
+    EXPECT_NE(LuaReports()[0].find("the frame's time limit of 1000 ms spent in function 'Spend'"),
+              std::string::npos)
+        << LuaReports()[0];
+    LuaReports().clear();
+    BeginLuaFrame();
+    EXPECT_EQ(LuaReports(),
+              std::vector<std::string>{
+                  "lua:the scripts spent a frame's steps or time; these waited for the next frame: Spend"});
+    EXPECT_TRUE(threads[0]->Resume());
+    EXPECT_TRUE(threads[3]->Resume());
+}
+
+// Frames whose scripts take more than a 30th of a second each hold the game under 30 frames a
+// second: after three seconds of them the scripts are told once, naming the function that took most
+// of the time, and the game goes on. Frames within a 30th are never told, however many.
+TEST_F(DrivenTime, FramesHeldUnder30ASecondAreToldOnceNamingTheFunction) {
+    ASSERT_TRUE(
+        Load("function Spend(ms) while true do local t = {} Advance(ms) for i = 1, 3000 do end "
+             "coroutine.yield() end end"
+             "\nfunction Greedy(ms) Spend(ms) end\nfunction Modest(ms) Spend(ms) end"));
+    const auto run = [&](int greedyMs, int modestMs, int frames) {
+        CLuaThread greedy(&lua(), "Greedy");
+        CLuaThread modest(&lua(), "Modest");
+        greedy.PushNumber(greedyMs);
+        modest.PushNumber(modestMs);
+        for (int frame = 0; frame < frames; ++frame) {
+            BeginLuaFrame();
+            EXPECT_TRUE(greedy.Resume());
+            EXPECT_TRUE(modest.Resume());
+        }
+    };
+    run(20, 10, 200);  // 30 ms a frame
+    BeginLuaFrame();
+    EXPECT_TRUE(LuaReports().empty()) << LuaReports()[0];
+    run(90, 10, 29);  // 100 ms a frame: 2.9 s
+    BeginLuaFrame();
+    EXPECT_TRUE(LuaReports().empty()) << LuaReports()[0];
+    run(90, 10, 31);
+    BeginLuaFrame();
+    run(90, 10, 100);
+    BeginLuaFrame();
+    EXPECT_EQ(LuaReports(),
+              std::vector<std::string>{"lua:the scripts held the game under 30 frames a second for " +
+                                       std::to_string(3 * kLuaTimeScale) +
+                                       " s; function 'Greedy' took most of it (" +
+                                       std::to_string(2700 * kLuaTimeScale) + " ms)"});
 }
 
 // Work no step counts (making strings that share a chain of Lua's string table) is stopped by the

@@ -144,6 +144,12 @@ TEST_F(SceneryApi, DefaultsSettersGettersAndTheWorldScroll) {
     EXPECT_EQ(Value("BackGround_GetVy()"), 0.5);
     EXPECT_EQ(Value("BackGround_GetVz()"), 2.0);
     EXPECT_EQ(world_->scrollVelocity[0], -4.0f);
+    // The lowest int has no negative: the area's other edge was an overflow.
+    ASSERT_TRUE(Run("BackGround_SetAreaWidth(-2^31) BackGround_SetAreaHeight(-1e300)"));
+    EXPECT_EQ(g_BackgroundDefaults.left, INT32_MAX);
+    EXPECT_EQ(g_BackgroundDefaults.right, -INT32_MAX);
+    EXPECT_EQ(g_BackgroundDefaults.top, INT32_MAX);
+    EXPECT_EQ(g_BackgroundDefaults.bottom, -INT32_MAX);
 }
 
 TEST_F(SceneryApi, Create3DNeedsALiveDefaultSpriteAndTakesTheDefaults) {
