@@ -133,6 +133,16 @@ std::vector<std::string> Boxes(const std::string& err) {
     return out;
 }
 
+// A VG_INPUT script: the second choice bar (x 100..300, y 250..290) clicked every few frames
+// once a load at the start is done.
+std::string ClicksOnTheSecondBar() {
+    std::string clicks;
+    for (int pump = 100; pump < 400; pump += 10)
+        clicks += "@pump " + std::to_string(pump) + " mouse 200 270 left\n@pump " + std::to_string(pump + 1) +
+                  " mouse 200 270\n";
+    return clicks;
+}
+
 // A flag the scenario counts up in every run: each run reads what the one before left in the
 // system save.
 TEST(TinyGame, AGlobalFlagCountsUpFromRunToRun) {
@@ -340,68 +350,74 @@ TEST(TinyGame, ASlotOfAnEditedScenarioResumesUnlessItsPlacesChanged) {
     }
 }
 
+// A story whose first part calls a chapter (the lines given) and rests after it; a second run
+// (GLOBAL(4) above 1) that does not resume its autosave goes on at the title and rests there.
+std::string StoryCalling(const std::string& chapter) {
+    return "GLOBAL(4) = GLOBAL(4) + 1\n"
+           "AUTOLOADSYSTEM\n"
+           "IF GLOBAL(4) > 1 THEN GOTO TITLE\n"
+           "A = 5\n"
+           "GOSUB CHAPTER\n"
+           "GLOBAL(8) = GLOBAL(8) + 1\n"
+           "LABEL REST\n"
+           "WAIT 100000\n"
+           "GOTO REST\n"
+           "LABEL TITLE\n"
+           "GLOBAL(9) = GLOBAL(9) + 1\n"
+           "GOTO REST\n"
+           "LABEL CHAPTER\n" +
+           chapter + "RETURN\n";
+}
+
 // An update of the game played over a player's autosave, taken at a choice inside a chapter called
-// from the story's first part, with variables set on the way. Edits that leave the chapter's lines
-// up to the choice and the first part's up to the return point as they were, wherever they now
-// stand, resume the choice: the second bar clicked sets GLOBAL(6) from the choice and the
-// variables the slot brought back, and the RETURN comes back after the GOSUB (GLOBAL(8)). An edit
-// of the saved page itself, or its label deleted, is told in one box and the game goes on at the
-// title (GLOBAL(9)).
+// from the story's first part, with variables set on the way (or after a shooting episode, what it
+// handed back). Edits that leave the chapter's lines up to the choice and the first part's up to
+// the return point as they were, wherever they now stand, resume the choice: the second bar
+// clicked sets GLOBAL(6) from the choice and the variables the slot brought back, and the RETURN
+// comes back after the GOSUB (GLOBAL(8)). An edit of the saved page itself, or its label deleted,
+// is told in one box and the game goes on at the title (GLOBAL(9)).
 TEST(TinyGame, AnUpdateKeepsTheSavesWhosePlacesItLeftAlone) {
-    const std::string v1 =
-        "GLOBAL(4) = GLOBAL(4) + 1\n"
-        "AUTOLOADSYSTEM\n"
-        "IF GLOBAL(4) > 1 THEN GOTO TITLE\n"
-        "A = 5\n"
-        "GOSUB CHAPTER\n"
-        "GLOBAL(8) = GLOBAL(8) + 1\n"
-        "LABEL REST\n"
-        "WAIT 100000\n"
-        "GOTO REST\n"
-        "LABEL TITLE\n"
-        "GLOBAL(9) = GLOBAL(9) + 1\n"
-        "GOTO REST\n"
-        "LABEL CHAPTER\n"
-        "B = A * 3\n"
-        "SELECT V, \"a\", \"b\"\n"
-        "GLOBAL(6) = V + B + A * 10\n"
-        "RETURN\n";
-    const auto replace = [&](const std::string& from, const std::string& to) {
-        std::string text = v1;
+    const std::string v1 = StoryCalling("B = A * 3\nSELECT V, \"a\", \"b\"\nGLOBAL(6) = V + B + A * 10\n");
+    const std::string episode = StoryCalling(
+        "TOLVIMAREX 1\nCLEARED = _STGCLEAR\nSELECT V, \"a\", \"b\"\nGLOBAL(6) = V + CLEARED * 10\n");
+    const auto replace = [](std::string text, const std::string& from, const std::string& to) {
         text.replace(text.find(from), from.size(), to);
         return text;
     };
+    const std::string chapter2 = "LABEL CHAPTER2\nC = 1\nSELECT W, \"c\", \"d\"\nRETURN\n";
     struct Edit {
         const char* what;
+        const std::string& saved;  // the scenario the save was made in
         std::string text;
         bool crlf;
         const char8_t* told;  // the box's reason, or null when the save resumes
+        int chosen;           // GLOBAL(6) once resumed
     } edits[] = {
-        {"(a) a chapter appended", v1 + "LABEL CHAPTER2\nC = 1\nSELECT W, \"c\", \"d\"\nRETURN\n", true,
-         nullptr},
-        {"(b) a comment added at the end", v1 + "# chapter 2 comes in the next update\n", true, nullptr},
-        {"(c) a line of another label edited",
-         replace("GLOBAL(9) = GLOBAL(9) + 1", "GLOBAL(9) = 1 + GLOBAL(9)"), true, nullptr},
-        {"(d) lines inserted before the saved label",
-         replace("LABEL CHAPTER\n", "LABEL EPILOGUE\nX = 1\nX = 2\nGOTO REST\nLABEL CHAPTER\n"), true,
-         nullptr},
-        {"(e) CR LF made LF", v1, false, nullptr},
-        {"(f) the saved page edited", replace("B = A * 3", "B = A * 4"), true,
-         u8"ラベル「CHAPTER」から保存した場所までが変更された"},
-        {"(g) the saved label deleted", replace("LABEL CHAPTER\n", ""), true,
-         u8"保存した場所のラベル「CHAPTER」がなくなった"},
+        {"(a) a chapter appended", v1, v1 + chapter2, true, nullptr, 1 + 15 + 50},
+        {"(b) a comment added at the end", v1, v1 + "# chapter 2 comes in the next update\n", true, nullptr,
+         66},
+        {"(c) a line of another label edited", v1,
+         replace(v1, "GLOBAL(9) = GLOBAL(9) + 1", "GLOBAL(9) = 1 + GLOBAL(9)"), true, nullptr, 66},
+        {"(d) lines inserted before the saved label", v1,
+         replace(v1, "LABEL CHAPTER\n", "LABEL EPILOGUE\nX = 1\nX = 2\nGOTO REST\nLABEL CHAPTER\n"), true,
+         nullptr, 66},
+        {"(e) CR LF made LF", v1, v1, false, nullptr, 66},
+        {"(f) the saved page edited", v1, replace(v1, "B = A * 3", "B = A * 4"), true,
+         u8"ラベル「CHAPTER」から保存した場所までが変更された", 0},
+        {"(g) the saved label deleted", v1, replace(v1, "LABEL CHAPTER\n", ""), true,
+         u8"保存した場所のラベル「CHAPTER」がなくなった", 0},
+        {"after an episode, a chapter appended", episode, episode + chapter2, true, nullptr, 1 + 10},
+        {"after an episode, its statement edited", episode, replace(episode, "TOLVIMAREX 1", "TOLVIMAREX 2"),
+         true, u8"ラベル「CHAPTER」から保存した場所までが変更された", 0},
     };
-    // The second bar (x 100..300, y 250..290) clicked every few frames once the load is done.
-    std::string clicks;
-    for (int pump = 100; pump < 400; pump += 10)
-        clicks += "@pump " + std::to_string(pump) + " mouse 200 270 left\n@pump " + std::to_string(pump + 1) +
-                  " mouse 200 270\n";
+    const std::string clicks = ClicksOnTheSecondBar();
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.what);
         TinyGame game;
+        if (&e.saved == &episode) game.ShootingEpisodeClearedAtOnce();
         game.AutosaveInto(9);
-        game.Scenario(v1);
-        e2e::RunResult first = game.Run({"VG_MAX_FRAMES=120"});
+        game.Scenario(e.saved);
+        e2e::RunResult first = game.Run({"VG_MAX_FRAMES=200"});
         ASSERT_EQ(first.status, 0) << first.err;
         ASSERT_TRUE(Boxes(first.err).empty()) << first.err;
         ASSERT_EQ(game.SavedChoiceYs(9), (std::vector<int32_t>{150, 250})) << "the choice's autosave";
@@ -423,7 +439,7 @@ TEST(TinyGame, AnUpdateKeepsTheSavesWhosePlacesItLeftAlone) {
             EXPECT_EQ(game.SavedGlobal(8), 0);
         } else {
             EXPECT_TRUE(boxes.empty()) << second.err;
-            EXPECT_EQ(game.SavedGlobal(6), 1 + 15 + 50) << "the second bar, with A and B from the slot";
+            EXPECT_EQ(game.SavedGlobal(6), e.chosen) << "the second bar, with the variables from the slot";
             EXPECT_EQ(game.SavedGlobal(8), 1) << "the RETURN came back after the GOSUB";
             EXPECT_EQ(game.SavedGlobal(9), 0) << "never at the title";
         }
