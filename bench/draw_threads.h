@@ -12,15 +12,28 @@
 namespace vgbench {
 
 // Sets the drawing threads from the benchmark's argument `index` for its run, and back to one
-// thread after it.
+// thread after it. With several threads, the run's counters tell how many queues and RunParts jobs
+// the game's thread did alone, the threads costing it more ("alone", "parts_alone").
 class DrawThreads {
 public:
-    explicit DrawThreads(const benchmark::State& st, int index = 0) {
+    explicit DrawThreads(benchmark::State& st, int index = 0) : st_(st) {
         plat::gfx::SetDrawThreads(int(st.range(index)));
+        queues_ = plat::gfx::queue::QueuesAlone();
+        parts_ = plat::gfx::queue::PartsAlone();
     }
-    ~DrawThreads() { plat::gfx::SetDrawThreads(1); }
+    ~DrawThreads() {
+        if (plat::gfx::DrawThreads() > 1) {
+            st_.counters["alone"] = double(plat::gfx::queue::QueuesAlone() - queues_);
+            st_.counters["parts_alone"] = double(plat::gfx::queue::PartsAlone() - parts_);
+        }
+        plat::gfx::SetDrawThreads(1);
+    }
     DrawThreads(const DrawThreads&) = delete;
     DrawThreads& operator=(const DrawThreads&) = delete;
+
+private:
+    benchmark::State& st_;
+    uint64_t queues_ = 0, parts_ = 0;
 };
 
 // The end of a timed frame: every queued draw finished.

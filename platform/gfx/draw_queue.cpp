@@ -196,7 +196,9 @@ public:
         // draws every queue at once, and a count set back as it was keeps what was learnt).
         if (threads_ > 1 && threads_ != kindsThreads_) {
             ways_.Reset();
+            partWays_.Reset();
             queuesAlone_ = 0;
+            partsAlone_ = 0;
             kindsThreads_ = threads_;
         }
         shares_.clear();
@@ -207,6 +209,7 @@ public:
     int WorkersAsleep() const { return work_.Asleep() + parked_.Asleep(); }
     void KeepThreads(bool keep) { keepThreads_ = keep; }
     uint64_t QueuesAlone() const { return queuesAlone_; }
+    uint64_t PartsAlone() const { return partsAlone_; }
 
     bool Begin(const Surface* dst, const Surface* reads, const Surface* reads2, bool banded) {
         if (stopped_) return false;
@@ -461,12 +464,27 @@ public:
         stopped_ = true;
     }
 
+    // Runs the parts on the threads, or on the calling thread alone: each kind of parts (the routine
+    // they run) the way that has cost the calling thread less (drawload::WayChoice), as a filter
+    // light enough per pixel costs less on one thread than handed round cores whose caches hold
+    // other rows.
     void RunParts(int n, queue::PartFn fn, void* ctx) {
         Flush();
         if (n <= 1 || Active() <= 1 || stopped_) {
             for (int i = 0; i < n; ++i) fn(ctx, i);
             return;
         }
+        const bool choose = !keepThreads_;
+        const int64_t begun = drawclock::Now();
+        if (choose && partWays_.Open(reinterpret_cast<const void*>(fn), nullptr)) {
+            for (int i = 0; i < n; ++i) fn(ctx, i);
+            ++partsAlone_;
+        } else {
+            RunPartsOnThreads(n, fn, ctx);
+        }
+        if (choose) partWays_.Close(drawclock::Now() - begun, false);
+    }
+    void RunPartsOnThreads(int n, queue::PartFn fn, void* ctx) {
         PrepareJob();
         jobThreads_ = Active();
         StartWorkers();
@@ -1087,7 +1105,8 @@ private:
     const Surface* openDst_ = nullptr;
     int64_t openedAt_ = 0, leftAt_ = -1;
     drawload::WayChoice ways_;  // the game's thread alone or the threads, by kind of queue
-    uint64_t queuesAlone_ = 0;
+    drawload::WayChoice partWays_;  // and by kind of parts (RunParts)
+    uint64_t queuesAlone_ = 0, partsAlone_ = 0;
     int kindsThreads_ = 0;  // the count of threads the kinds' costs are of
     bool keepThreads_ = false;  // the test hook KeepThreads
     // The memory the queued draws read.
@@ -1235,6 +1254,10 @@ void KeepThreads(bool keep) {
 
 uint64_t QueuesAlone() {
     return Q().QueuesAlone();
+}
+
+uint64_t PartsAlone() {
+    return Q().PartsAlone();
 }
 
 bool Threaded() {

@@ -116,8 +116,13 @@ int WorkersAsleep();
 // of many small draws, whose recording for the threads costs more than drawing them): counted
 // since another count of threads was last set.
 uint64_t QueuesAlone();
-// Test hook: true has every queue drawn by the threads (as many as Adapt leaves), never by the
-// game's thread alone for its cost, so that tests of the threads' bytes keep testing them.
+// The RunParts jobs the game's thread ran alone, as the threads cost it more (each kind of parts,
+// the routine they run, is run the way that costs it less, as queues are): counted since another
+// count of threads was last set.
+uint64_t PartsAlone();
+// Test hook: true has every queue drawn by the threads (as many as the load leaves), and the parts
+// of every RunParts run by them, never by the game's thread alone for its cost, so that tests of
+// the threads' bytes keep testing them.
 void KeepThreads(bool keep);
 
 // Finishes the queue like FlushDraws, each band then also running rows(ctx, top, bottom) on its own
@@ -179,7 +184,8 @@ void QueueRowsDraw(bool record, int left, int top, int right, int bottom, const 
 }
 
 // Finishes the queue, then runs part(i) for every i in [0, parts), shared among the drawing threads
-// and the calling thread, and returns once all are done. Parts must not draw.
+// and the calling thread (or on the calling thread alone, for a kind of parts that costs it less so:
+// see queue::PartsAlone), and returns once all are done. Parts must not draw.
 template <typename F>
 void RunParts(int parts, const F& part) {
     queue::RunParts(

@@ -1220,6 +1220,33 @@ TEST_F(DrawBandsTest, AQueueTheThreadsCostMoreIsDrawnByTheGameThreadAloneAndTheT
     EXPECT_LT(alone, int(after.size())) << "the threads are tried again: " << ways;
 }
 
+// Parts the threads run at a loss (a filter light per pixel, whose rows the threads must fetch from
+// other cores' caches) are run by the game's thread alone, as queues are: the driven clock makes a
+// part cost 1 ms on a drawing thread and 0.1 ms on the game's thread, so that the threads lose
+// whatever the machine (even with every part taken by the game's thread, they win nothing). The
+// threads are tried again now and then, and every part runs once each time.
+TEST_F(DrawBandsTest, PartsTheThreadsCostMoreAreRunByTheGameThreadAlone) {
+    DrivenClock clock;
+    plat::gfx::queue::KeepThreads(false);
+    plat::gfx::SetDrawThreads(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::string ways;  // per job: 'A' alone, 'T' the threads
+    for (int job = 0; job < 60; ++job) {
+        std::vector<std::atomic<int>> ran(16);
+        const uint64_t before = plat::gfx::queue::PartsAlone();
+        plat::gfx::RunParts(16, [&](int i) {
+            ran[size_t(i)].fetch_add(1);
+            clock.Advance(std::this_thread::get_id() == caller ? 100'000 : 1'000'000);
+        });
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(ran[size_t(i)].load(), 1) << "job " << job << ", part " << i;
+        ways += plat::gfx::queue::PartsAlone() > before ? 'A' : 'T';
+    }
+    EXPECT_NE(ways.substr(0, 12).find('A'), std::string::npos) << ways;
+    const std::string after = ways.substr(12);
+    EXPECT_GE(std::count(after.begin(), after.end(), 'A'), int(after.size()) * 3 / 4) << ways;
+    EXPECT_NE(after.find('T'), std::string::npos) << "the threads are tried again: " << ways;
+}
+
 // Drawing threads with nothing to draw sleep rather than spin: right after a frame they spin a
 // while (50 microseconds of the clock), then sleep, between frames and while the recording of a
 // frame pauses, and asleep they take no turns however long the wait: all asleep, they take none while
