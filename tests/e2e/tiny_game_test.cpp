@@ -446,6 +446,61 @@ TEST(TinyGame, AnUpdateKeepsTheSavesWhosePlacesItLeftAlone) {
     }
 }
 
+// A save written before saves kept their places' anchors (the autosave rewritten with the tail of
+// its scenario file field zero, as an older engine left it, under the same scenario stamp) loads
+// as it always did: resumed at the choice in the scenario it was made in, refused with the old
+// box after any edit, even one an anchored save survives.
+TEST(TinyGame, ASaveWithoutAnchorsLoadsAsBefore) {
+    const std::string v1 = StoryCalling("B = A * 3\nSELECT V, \"a\", \"b\"\nGLOBAL(6) = V + B + A * 10\n");
+    struct Edit {
+        const char* what;
+        std::string text;
+        bool resumed;
+    } edits[] = {
+        {"the same scenario", v1, true},
+        {"a comment added at the end", v1 + "# later\n", false},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        TinyGame game;
+        game.AutosaveInto(9);
+        game.Scenario(v1);
+        e2e::RunResult first = game.Run({"VG_MAX_FRAMES=200"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::string slot = game.saveFolder() + "/" + CGameData::SlotFileName(9);
+        const std::string file = vgtest::ReadBytes(slot);
+        ContainerRead r = LoadContainerFile(slot, gameblock::kSize);
+        ASSERT_TRUE(r.ok()) << r.error;
+        const size_t tail = gameblock::kScriptFile + 256;
+        ASSERT_NE(std::count(r.record.begin() + tail, r.record.begin() + tail + 768, 0), 768)
+            << "anchors written";
+        std::fill(r.record.begin() + tail, r.record.begin() + tail + 768, uint8_t(0));
+        std::vector<uint8_t> bytes = BuildContainer(r.record.data(), r.record.size());
+        ScenarioStamp stamp;
+        std::memcpy(&stamp.size, file.data() + file.size() - 12, 4);
+        std::memcpy(&stamp.hash, file.data() + file.size() - 8, 4);
+        AppendSlotTrailer(bytes, stamp);
+        vgtest::WriteBytes(slot, std::string(bytes.begin(), bytes.end()));
+
+        game.Scenario(e.text);
+        vgtest::WriteBytes(game.path("input.txt"), ClicksOnTheSecondBar());
+        e2e::RunResult second = game.Run({"VG_MAX_FRAMES=450", "VG_INPUT=" + game.path("input.txt")});
+        ASSERT_EQ(second.status, 0) << second.err;
+        const std::vector<std::string> boxes = Boxes(second.err);
+        if (e.resumed) {
+            EXPECT_TRUE(boxes.empty()) << second.err;
+            EXPECT_EQ(game.SavedGlobal(6), 66);
+            EXPECT_EQ(game.SavedGlobal(8), 1);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << second.err;
+            EXPECT_NE(boxes[0].find(Utf8(u8"保存した場所がずれているので、続きから始めることはできません")),
+                      std::string::npos)
+                << boxes[0];
+            EXPECT_EQ(game.SavedGlobal(9), 1) << "the game went on at the title";
+        }
+    }
+}
+
 // A quick-save slot of random bytes of the right size: the quick load refuses it with one box,
 // the script goes on, and the flag the first run stored is still there after the second.
 TEST(TinyGame, AQuickLoadOfADamagedSlotIsRefusedAndLeavesTheGlobalFlags) {
