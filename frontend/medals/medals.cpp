@@ -130,6 +130,8 @@ CGetMedal::CGetMedal(int medal) {
 }
 
 void CGetMedal::Update() {
+    // A medal won in a stage holds still behind the pause menu, as the stage does.
+    if (g_Main && g_Main->modal) return;
     if (frame == 1) PlayWorldSound(WorldSound::kMedal);
     riseSpeed *= kRiseDamping;
     ++frame;

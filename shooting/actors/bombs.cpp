@@ -192,11 +192,11 @@ CBomb1B::CBomb1B(CSprite* p) : CBombStage(p, 30, 465, 0.01f) {
     if (picture) picture->centred = 1;
 }
 
-// The additive flash fades and grows a frame at a time, also under a modal screen, from the
-// frame after the one it was first shown in. It steps in the update, so that a frame left
-// undrawn changes nothing later frames show.
+// The additive flash fades and grows a frame at a time from the frame after the one it was first
+// shown in, and holds still under the pause menu as the bomb does. It steps in the update, so that
+// a frame left undrawn changes nothing later frames show.
 void CBomb1B::Update() {
-    if (FlashShown()) {
+    if (FlashShown() && !Modal()) {
         flashAlpha -= 0.05f;
         flashScale += 0.05f;
     }

@@ -238,8 +238,9 @@ void CPlayer::AddOption() {
 // ---- the update ----
 
 void CPlayer::Update() {
-    ++frame;
+    // Nothing moves under the pause menu, the ship's animation neither.
     if (Modal()) return;
+    ++frame;
     SetSpeedByType();
     const int32_t type = PlayerType();
     const bool grazing = grazeTimer > 0;
@@ -542,8 +543,8 @@ CAppearingPlayerEx::CAppearingPlayerEx(CInput* in, CSprite* s, int32_t optionCou
     : CAppearingPlayer(in, s, optionCount, bombs, normalPlay, true) {}
 
 void CAppearingPlayer::Update() {
-    ++frame;
     if (Modal()) return;
+    ++frame;
     if (x >= kEndX) {
         BecomeNormal();
         delete this;

@@ -72,6 +72,7 @@ void CMessageWindow::Close() {
 }
 
 void CMessageWindow::Update() {
+    if (Modal()) return;  // the box's motion holds under the pause menu
     ++frameCounter;
     StepOpenClose(sprite, state, frameCounter);
 }
@@ -165,7 +166,9 @@ void CMessageText::MakePrompt() {
 
 void CMessageText::Update() {
     shownByPress_ = false;
-    if (PHeld() || Modal()) return;
+    // The typing is play state: only a pause holds it. A held P only hides the text: the frames
+    // around a pause, in which P is down, type as a run without the pause types them.
+    if (Modal()) return;
     const int32_t speed = std::max(g_GlobalConfig ? g_GlobalConfig->messageSpeed : 60, kSlowestSpeed);
     shown += speed * kSpeedFactor;
     if (shown >= kWholeText || speed > kInstantSpeed) shown = kWholeText;

@@ -165,6 +165,8 @@ CStageClear::~CStageClear() {
 }
 
 void CStageClear::Update() {
+    // Nothing of the tally moves while the game is paused, its counting figures neither.
+    if (Modal()) return;
     // The figures count in the update, as far as the last frame showed them.
     if (show && frame > 300) {
         for (CSpriteFigure* f : {&bombsBonusFigure, &bombsLeftFigure, &livesBonusFigure, &livesLeftFigure,
@@ -172,7 +174,6 @@ void CStageClear::Update() {
             f->Advance();
     }
     if (show && frame > 400) totalFigure.Advance();
-    if (Modal()) return;
     const uint32_t n = ++frame;
     if (show) {
         CSprite* picture = g_ShootingWorld ? &g_ShootingWorld->Sprite(WorldSprite::kStageClear) : nullptr;
@@ -310,6 +311,7 @@ CBossLife::CBossLife(const char* picture, float px, float py) : x(px), y(py) {
 }
 
 void CBossLife::Update() {
+    if (Modal()) return;  // the gauge holds under the pause menu, its shake too
     ++frame;
     // A hit shows on the frame worked out next, with its shake drawn from the visual generator
     // here, so skipped draws neither keep a hit for later nor move the generator.

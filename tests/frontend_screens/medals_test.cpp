@@ -86,6 +86,14 @@ TEST_F(Medals, BannerRisesSlowingThenFadesAndShedsSparklesEveryFourthFrame) {
         KillTasksOfKind(CStarEffect2::kTaskKind);
     }
     EXPECT_GT(600.0f - banner->y, 150.0f) << "about 160 pixels once the speed has died away";
+    // Behind a pause menu (a modal screen) the banner holds still: no step, no sparkle.
+    const float held = banner->y;
+    M().modal = 1;
+    for (int i = 0; i < 8; ++i) UpdateAllTasks();
+    M().modal = 0;
+    EXPECT_EQ(banner->frame, 60);
+    EXPECT_EQ(banner->y, held);
+    EXPECT_EQ(Count<CStarEffect2>(), 0);
     UpdateAllTasks();
     UpdateAllTasks();
     UpdateAllTasks();

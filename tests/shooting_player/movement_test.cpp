@@ -187,12 +187,14 @@ TEST_F(PlayerTest, NoShotsWhileAnAdventureSequenceRuns) {
     world_->adventureRunning = 0;
 }
 
+// Under the pause menu the ship stands still, its animation's frame too (the ship's glow pulsed on
+// behind the menu, and after the resume the picture was not that of the run without the pause).
 TEST_F(PlayerTest, ModalScreenStopsThePlayer) {
     CNormalPlayer* p = Normal();
     M().modal = 1;
     Steps(5, kRight | kDecide);
     EXPECT_FLOAT_EQ(p->x, 0.0f);
-    EXPECT_EQ(p->frame, 5);
+    EXPECT_EQ(p->frame, 0);
     EXPECT_EQ(calls.shots, 0);
     M().modal = 0;
 }

@@ -174,8 +174,10 @@ TEST_F(StageMessage, PromptAndBoxFollowTheWorldsOperations) {
     EXPECT_TRUE(Text()->namePlate);
 }
 
-// The box, the portrait and the prompt are drawn; holding P hides all three and stops the typing.
-TEST_F(StageMessage, HoldingPHidesTheBoxAndStopsTheTyping) {
+// The box, the portrait and the prompt are drawn; holding P hides all three. The typing is play
+// and goes on under a held P as without it: P is the pause key, held around every pause, and a run
+// with a pause must type as the same run without it.
+TEST_F(StageMessage, HoldingPHidesTheBoxButTheTypingGoesOn) {
     world->AddPromptText("text\\face\\navigator.png");
     ShowFinished("done");
     Updates(20);
@@ -189,17 +191,19 @@ TEST_F(StageMessage, HoldingPHidesTheBoxAndStopsTheTyping) {
     const CPrompt& p = *t.Prompt();
     EXPECT_TRUE(AnyPixel(int(p.x) - 20, int(p.y) - 20, int(p.x) + 20, int(p.y) + 20)) << "the prompt";
 
-    Words(inputbit::kP, inputbit::kP);
     g_GlobalConfig->messageSpeed = 60;
+    Words(inputbit::kP, inputbit::kP);
     world->SetPromptText(kAlphabet);
     Updates(3);
-    EXPECT_EQ(Text()->text.readPosition, 0);
+    const int typedUnderP = Text()->text.readPosition;
     ClearScreen();
     DrawAllTasks();
     EXPECT_FALSE(AnyPixel(0, 0, 1024, 576));
     Words(0, 0);
-    UpdateAllTasks();
-    EXPECT_EQ(Text()->text.readPosition, 3);
+    world->SetPromptText(kAlphabet);
+    Updates(3);
+    EXPECT_GT(typedUnderP, 0);
+    EXPECT_EQ(Text()->text.readPosition, typedUnderP) << "P held types as no P";
 }
 
 // GetPrompt: (text finished, decide pressed this frame, auto mode, voice playing) -> result, the

@@ -5,8 +5,11 @@
 // game moves behind it for longer than the menu once took to close by itself (the points just
 // scored among it), the menu stays until P answers it, and the stage's recording (which holds no
 // pause) plays back with the state of every frame of play: the P that paused is no press that
-// reads the navigator's line. The stages run in the demo's own data and scripts, with the real
-// player, bomb and frame loop; the story hands over to the shooting game as a player sees it.
+// reads the navigator's line. The same input without the pause gives the same frames of play,
+// the same pictures once the menu has gone and the same score: a pause stops the game's clock and
+// nothing else. The moments also hold the stage-clear tally, its rows counting, and the medal the
+// clear wins rising. The stages run in the demo's own data and scripts, with the real player, bomb
+// and frame loop; the story hands over to the shooting game as a player sees it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,11 +21,14 @@
 #include "core/app/cmain.h"
 #include "core/input/replay.h"
 #include "core/save/game_data.h"
+#include "core/save/global_flag.h"
 #include "core/task/task.h"
 #include "core/util/random.h"
+#include "adv/screens/effects/small_effects.h"
 #include "media/button/button.h"
 #include "media/button/button_ctrl.h"
 #include "platform/plat.h"
+#include "platform/gfx/image.h"
 #include "platform/plat_test.h"
 #include "shooting/actors/bombs.h"
 #include "shooting/actors/collision.h"
@@ -32,6 +38,7 @@
 #include "shooting/graphic_dialog.h"
 #include "shooting/hud/message_window.h"
 #include "shooting/hud/score.h"
+#include "shooting/hud/stage_clear.h"
 #include "shooting/scenery/overlays.h"
 #include "shooting/stage.h"
 #include "shooting/world.h"
@@ -44,8 +51,15 @@ using tolvimar::CStage;
 // The frames the menu may take to show; the frames it is held up (the menu once closed by itself
 // after about 280); the frames of play after the pause.
 constexpr int kMenuWithin = 3, kHeldFrames = 400, kPlayAfter = 150;
+// The frames a tap of P holds the key down.
+constexpr int kPHeld = 3;
+// The frames after the resume the menu takes to go (it fades out over 30); the pictures are
+// compared from there on.
+constexpr int kMenuGone = 45;
 // No moment of the table comes later than this in its stage.
-constexpr int kLatestMoment = 3000;
+constexpr int kLatestMoment = 4000;
+// The kind of the banner of a medal just won: a display the playback never shows (it wins none).
+constexpr int32_t kMedalBannerKind = 42;
 
 uint64_t MixInto(uint64_t h, uint64_t v) {
     return (h ^ v) * 1099511628211ULL;
@@ -64,7 +78,8 @@ uint64_t PlayState(const CMain& m) {
     uint64_t h = 1469598103934665603ULL;
     ForEachTask([&h](Task* t) {
         if (dynamic_cast<tolvimar::CGraphicDialog*>(t) || dynamic_cast<CSpriteButtonCtrl*>(t) ||
-            dynamic_cast<CButton*>(t) || dynamic_cast<tolvimar::CEffectTask*>(t))
+            dynamic_cast<CButton*>(t) || dynamic_cast<tolvimar::CEffectTask*>(t) || dynamic_cast<CStarEffect2*>(t) ||
+            t->kind == kMedalBannerKind)
             return;
         h = MixInto(h, static_cast<uint64_t>(t->kind));
         if (auto* c = dynamic_cast<tolvimar::CCollision*>(t)) {
@@ -80,6 +95,7 @@ uint64_t PlayState(const CMain& m) {
         if (auto* w = dynamic_cast<tolvimar::CWarning*>(t)) h = MixInto(h, static_cast<uint64_t>(w->frame));
         if (auto* b = dynamic_cast<tolvimar::CBomb1*>(t)) h = MixInto(h, b->frame);
         if (auto* b = dynamic_cast<tolvimar::CBombStage*>(t)) h = MixInto(h, b->frame);
+        if (auto* c = dynamic_cast<tolvimar::CStageClear*>(t)) h = MixInto(h, c->frame);
     });
     if (g_GameData) h = MixInto(h, static_cast<uint64_t>(g_GameData->GetLives()));
     if (CShootingWorld* w = g_ShootingWorld) {
@@ -91,6 +107,23 @@ uint64_t PlayState(const CMain& m) {
     h = MixInto(h, FloatBits(m.fadeValue));
     h = MixInto(h, static_cast<uint64_t>(m.shakeFrames));
     return h;
+}
+
+// A hash of the picture the frame just run drew (0 when it drew none).
+uint64_t DrawnPicture(const CMain& m) {
+    if (!plat::test::PresentLeftPending()) return 0;
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(m.mainSurface);
+    if (!s) return 0;
+    uint64_t h = 1469598103934665603ULL;
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) h = MixInto(h, s->pixels[y * s->stride + x]);
+    return h;
+}
+
+int64_t Score() {
+    const CShootingWorld* w = g_ShootingWorld;
+    const auto* score = w ? w->score.As<tolvimar::CScore>() : nullptr;
+    return score ? score->Score() : -1;
 }
 
 template <typename T>
@@ -105,13 +138,19 @@ bool MenuUp(const CMain& m) {
 }
 
 // A moment of a stage to pause in: the stage, whether the player bombs at its 100th frame, and
-// the test that the moment has come (with how many frames of it to let pass first).
+// the test that the moment has come (with how many frames of it to let pass first); whether the
+// ship cannot be hit (so that standing still it lives to the stage's end).
 struct Moment {
     const char* what;
     int stage;
     bool bomb;
     std::function<bool(const CMain&)> reached;
     int into;
+    bool unhittable = false;
+    // Whether the same input without the pause is played and compared. The hit stop's runs part
+    // before its pause comes (at its 127th frame a scout takes a shot in one and not the other):
+    // the runs of the table do not start from one state there, whatever the pause does.
+    bool withoutPause = true;
 };
 
 const Moment kMoments[] = {
@@ -120,9 +159,14 @@ const Moment kMoments[] = {
      [](const CMain& m) { return Exists<tolvimar::CBomb1B>() && m.shakeFrames > 0; }, 30},
     {"the stage's fade-in", 1, false, [](const CMain& m) { return m.fadeValue < -0.5f; }, 5},
     // A graze's hit stop, in which nothing updates: the tap is over before the game goes on.
-    {"a hit stop", 1, false, [](const CMain& m) { return m.hitStop == 1; }, 1},
+    {"a hit stop", 1, false, [](const CMain& m) { return m.hitStop == 1; }, 1, false, false},
     {"the warning banner", 2, false, [](const CMain&) { return Exists<tolvimar::CWarning>(); }, 40},
-    {"the navigator's line", 2, false, [](const CMain&) { return Exists<tolvimar::CMessageText>(); }, 20},
+    // Late in the line's showing: it goes on (held fire, 180 frames) after the resume.
+    {"the navigator's line", 2, false, [](const CMain&) { return Exists<tolvimar::CMessageText>(); }, 120},
+    // The clear's medal rises and spins over the field; the tally's rows and total count.
+    {"the medal banner of the stage's clear", 1, false,
+     [](const CMain&) { return FindTaskOfKind(kMedalBannerKind); }, 40, true},
+    {"the tally counting", 1, false, [](const CMain&) { return Exists<tolvimar::CStageClear>(); }, 420, true},
 };
 
 class DemoPause : public testing::Test {
@@ -147,6 +191,20 @@ protected:
         ASSERT_TRUE(Exists<CStage>()) << "the story never handed over";
         ASSERT_NE(g_ShootingWorld, nullptr);
         EndStage();
+    }
+    // A recorded run of the moment's stage from the same start every time: the record's stock,
+    // no medal owned, the application's generator (the effects' jitter) at one seed.
+    void StartRecording(const Moment& moment) {
+        g_GameData->SetScore(0);
+        g_GameData->SetLives(3);
+        g_GameData->SetBombs(3);
+        g_GameData->SetOptionLevel(0);
+        for (int i = 0; i < int(globalflag::kMedalCount); ++i) g_GlobalFlag->SetMedal(i, 0);
+        h.main().random.Seed(7);
+        h.main().hitStop = 0;
+        h.main().input.lockCounter = 0;
+        new CStage(moment.stage, false);
+        g_ShootingWorld->invincible = moment.unhittable;
     }
     // The stage and whatever it made go; the stream it recorded is closed, the one it played stopped.
     void EndStage() {
@@ -177,10 +235,10 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
         // The recording: the fire button held all along (it reads the navigator's lines), the
         // bomb at the stage's 100th frame, P once the moment has come and again once the menu
         // has been up for kHeldFrames.
-        std::vector<uint64_t> recorded;
-        new CStage(moment.stage, false);
+        std::vector<uint64_t> recorded, pictures;
+        StartRecording(moment);
         plat::test::SetKey(plat::key::Z, true);
-        int pressedAt = -1, menuAt = -1, resumedAt = -1, into = 0;
+        int pressedAt = -1, menuAt = -1, resumedAt = -1, into = 0, resumedPlay = -1;
         uint64_t frozen = 0;
         int moved = 0, menuGone = 0;
         for (int frame = 0; frame < kLatestMoment + kHeldFrames + kPlayAfter; ++frame) {
@@ -189,7 +247,10 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
                 pressedAt = frame;
             }
             const int unpause = menuAt >= 0 ? menuAt + kHeldFrames : -1;
-            plat::test::SetKey(plat::key::P, frame == pressedAt || frame == unpause);
+            // P is held for three frames, as a player's tap holds it: the frames after the resume
+            // that still see it down are play.
+            const auto within = [frame](int at) { return at >= 0 && frame >= at && frame < at + kPHeld; };
+            plat::test::SetKey(plat::key::P, within(pressedAt) || within(unpause));
             ASSERT_EQ(h.RunFrames(1), 1);
             if (pressedAt >= 0 && menuAt < 0 && MenuUp(m)) {
                 menuAt = frame;
@@ -197,14 +258,20 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
             } else if (menuAt >= 0 && resumedAt < 0) {
                 if (!m.modal) {
                     resumedAt = frame;
+                    resumedPlay = static_cast<int>(recorded.size());
                 } else {
                     moved += PlayState(m) != frozen;
                     menuGone += !Exists<tolvimar::CGraphicDialog>();
                 }
             }
-            if (!m.modal) recorded.push_back(PlayState(m));
+            if (!m.modal) {
+                recorded.push_back(PlayState(m));
+                const bool menuHasGone = resumedPlay >= 0 && int(recorded.size()) > resumedPlay + kMenuGone;
+                pictures.push_back(menuHasGone ? DrawnPicture(m) : 0);
+            }
             if (resumedAt >= 0 && frame >= resumedAt + kPlayAfter) break;
         }
+        const int64_t recordedScore = Score();
         ASSERT_GE(pressedAt, 0) << "the moment never came";
         ASSERT_GE(menuAt, 0) << "no menu";
         EXPECT_LE(menuAt - pressedAt, kMenuWithin);
@@ -217,13 +284,16 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
         EndStage();
 
         // The playback, with live input it must not see: every frame of play as recorded.
+        h.main().random.Seed(7);
         new CStage(moment.stage, true);
+        g_ShootingWorld->invincible = moment.unhittable;
         plat::test::SetKey(plat::key::Up, true);
         std::vector<uint64_t> played;
         for (size_t frame = 0; frame < recorded.size(); ++frame) {
             ASSERT_EQ(h.RunFrames(1), 1);
             played.push_back(PlayState(m));
         }
+        const int64_t playedScore = Score();
         plat::test::SetKey(plat::key::Up, false);
         EndStage();
         // A closed recording keeps its last frame of play one short.
@@ -234,6 +304,35 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
             ++differing;
         }
         EXPECT_EQ(differing, 0) << "from frame " << first << " of " << recorded.size();
+        EXPECT_EQ(playedScore, recordedScore) << "the replay's score";
+
+        // The same input without the pause: the same frames of play, the same pictures once the
+        // menu has gone, the same score.
+        if (!moment.withoutPause) continue;
+        StartRecording(moment);
+        plat::test::SetKey(plat::key::Z, true);
+        int stateDiffers = 0, pictureDiffers = 0, compared = 0;
+        first = -1;
+        for (size_t frame = 0; frame < recorded.size(); ++frame) {
+            if (moment.bomb) plat::test::SetKey(plat::key::X, frame == 100);
+            ASSERT_EQ(h.RunFrames(1), 1);
+            if (PlayState(m) != recorded[frame]) {
+                if (first < 0) first = static_cast<int>(frame);
+                ++stateDiffers;
+            }
+            if (pictures[frame] == 0) continue;
+            ++compared;
+            pictureDiffers += DrawnPicture(m) != pictures[frame];
+        }
+        const int64_t unpausedScore = Score();
+        plat::test::SetKey(plat::key::Z, false);
+        plat::test::SetKey(plat::key::X, false);
+        EndStage();
+        EXPECT_EQ(stateDiffers, 0) << "from frame " << first << " of " << recorded.size()
+                                   << " (the pause came at " << resumedPlay << ")";
+        EXPECT_GT(compared, kPlayAfter - kMenuGone - 5);
+        EXPECT_EQ(pictureDiffers, 0) << "pictures of " << compared << " after the resume";
+        EXPECT_EQ(unpausedScore, recordedScore) << "the score without the pause";
     }
 }
 

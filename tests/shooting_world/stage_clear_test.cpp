@@ -433,6 +433,8 @@ TEST_F(Tally, DeletesARunningFeverAndFadesOutItselfWhenNoScriptDoes) {
     EXPECT_EQ(Main().fadeTimedCount, 0);
 }
 
+// Under the pause menu nothing of the tally moves, its counting figures neither: a paused tally
+// goes on showing what the same tally unpaused shows.
 TEST_F(Tally, HoldsStillUnderAModalScreen) {
     CStageClear* t = ClearStage(1);
     Main().modal = 1;
@@ -440,6 +442,15 @@ TEST_F(Tally, HoldsStillUnderAModalScreen) {
     Updates(10);
     EXPECT_EQ(t->frame, 0u);
     EXPECT_EQ(Count<CStageClear>(), 1);
+    Main().modal = 0;
+    Main().fadeValue = 0.0f;
+    Updates(410);  // the rows and the total are counting
+    const std::string lives = t->livesBonusFigure.ShownText(), total = t->totalFigure.ShownText();
+    Main().modal = 1;
+    Updates(40);
+    EXPECT_EQ(t->frame, 410u);
+    EXPECT_EQ(t->livesBonusFigure.ShownText(), lives);
+    EXPECT_EQ(t->totalFigure.ShownText(), total);
     Main().modal = 0;
 }
 
