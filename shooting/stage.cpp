@@ -13,6 +13,8 @@
 #include "core/lua/lua_host.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
+#include "media/button/button.h"
+#include "media/button/button_ctrl.h"
 #include "media/sound/sound_objects.h"
 #include "platform/plat.h"
 #include "shooting/graphic_dialog.h"
@@ -347,6 +349,19 @@ void CStage::OpenPauseMenu() {
         dialog->AddButton(kPauseButtonPictures[2 * i], kPauseButtonPictures[2 * i + 1],
                           static_cast<int>(kPauseButtonX),
                           static_cast<int>(kPauseButtonY + kPauseButtonStep * static_cast<float>(i)));
+    }
+    // Above any fade or darkening of the screen, and readable from its first frame: the menu
+    // shows whole at once instead of fading in over its opening frames.
+    if (CSpriteButtonCtrl* group = dialog->Group()) {
+        group->SetPriority(kMenuPriority);
+        group->fadeIn = 0;
+        group->alpha = 1.0f;
+        for (int i = 0; i < dialog->buttonCount; ++i) {
+            if (CButton* button = group->Button(i)) {
+                button->appearing = 0;
+                button->alpha = 1.0f;
+            }
+        }
     }
 }
 

@@ -35,6 +35,8 @@ public:
     // Where the pause panel and its three buttons (resume, retry, quit) sit when the system
     // layout places none.
     static constexpr float kPanelX = 600.0f, kPanelY = 50.0f;
+    // The pause menu's buttons are drawn above the screen's fade and every darkening.
+    static constexpr float kMenuPriority = kDrawnAboveFadePriority;
 
     // Stage `number`; `replay`: play the stage's stream back instead of recording it.
     CStage(int number, bool replay);

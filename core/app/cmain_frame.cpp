@@ -117,12 +117,13 @@ void CMain::StepFade() {
 void CMain::DrawFrame() {
     plat::SetRenderTarget(DrawTarget());
     SeamFadeScreen(plat::MakeColor(0, 0, 0), 1.0f);
-    DrawAllTasks();
+    DrawTasksBelow(kDrawnAboveFadePriority);
     if (fadeValue > 0) {
         SeamFadeScreen(plat::MakeColor(255, 255, 255), fadeValue);
     } else if (fadeValue < 0) {
         SeamFadeScreen(plat::MakeColor(0, 0, 0), -fadeValue);
     }
+    DrawTasksFrom(kDrawnAboveFadePriority);
     if (loadingFrames > 0) {
         if (g_EngineSeams.drawLoadingSprite)
             g_EngineSeams.drawLoadingSprite(*this, loadingX, loadingY, frameCount);

@@ -409,6 +409,26 @@ void DrawAllTasks() {
     });
 }
 
+void DrawTasksBelow(float priority) {
+    DrawWalk walk;
+    TaskViewScope scope(g_TaskView);
+    Walk([priority](TaskNode* n) {
+        if (n->priority >= priority) return;
+        if (n->view != g_TaskView) SetTaskView(n->view);
+        n->task->Draw();
+    });
+}
+
+void DrawTasksFrom(float priority) {
+    DrawWalk walk;
+    TaskViewScope scope(g_TaskView);
+    Walk([priority](TaskNode* n) {
+        if (n->priority < priority) return;
+        if (n->view != g_TaskView) SetTaskView(n->view);
+        n->task->Draw();
+    });
+}
+
 void DrawTasksOfKind(int32_t kind) {
     DrawWalk walk;
     TaskViewScope scope(g_TaskView);

@@ -142,6 +142,12 @@ void ShutdownTaskSystem();
 Task* FirstTask();
 void UpdateAllTasks();
 void DrawAllTasks();
+// Tasks of this priority and above are drawn after the screen's fade and darkening (CMain's frame):
+// a pause menu stays readable over a black screen.
+constexpr float kDrawnAboveFadePriority = 1.0e6f;
+// DrawAllTasks split in two: the tasks below the priority, then those at it and above.
+void DrawTasksBelow(float priority);
+void DrawTasksFrom(float priority);
 // Above 0 while DrawAllTasks or DrawTasksOfKind walks the list: play state must not change there.
 extern int32_t g_TaskDrawDepth;
 void DrawTasksOfKind(int32_t kind);

@@ -12,6 +12,7 @@
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "media/button/button_ctrl.h"
+#include "platform/gfx/image.h"
 #include "platform/plat.h"
 #include "platform/plat_test.h"
 #include "shooting/graphic_dialog.h"
@@ -283,6 +284,34 @@ TEST_F(StageTask, PPausesAtTheFirstFrameTheGameMayAndTheMenuStaysUntilAnswered) 
 }
 
 // Pausing stops the coroutine and the stream; P again closes the menu and goes on.
+// A pause early in the fade-in: the menu is drawn above the held fade (and the pause's own
+// darkening), whole from its first frame; under the fade it was nearly black.
+TEST_F(StageTask, ThePauseMenuStandsAboveTheFade) {
+    ASSERT_TRUE(Run("function Stage1() while true do coroutine.yield() end end"));
+    new CStage(1, false);
+    h.RunFrames(2);
+    ASSERT_LT(M().fadeValue, -0.9f);
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(M().mainSurface);
+    // Pixels of the menu's corner of the screen brighter than a quarter.
+    auto lit = [s] {
+        plat::FinishPresent();
+        int n = 0;
+        for (int y = int(CStage::kPanelY); y < int(CStage::kPanelY) + 260; ++y)
+            for (int x = int(CStage::kPanelX); x < int(CStage::kPanelX) + 260; ++x) {
+                const uint32_t p = s->pixels[y * s->stride + x];
+                n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 3 * 0x40;
+            }
+        return n;
+    };
+    h.RunFrames(1);
+    const int before = lit();
+    Tap(plat::key::P);
+    ASSERT_EQ(M().modal, 1);
+    h.RunFrames(1);
+    EXPECT_LT(M().fadeValue, -0.9f) << "the fade holds";
+    EXPECT_GT(lit(), before + 2000) << "the menu over the fade";
+}
+
 TEST_F(StageTask, PauseStopsTheStageAndPAgainResumesIt) {
     StartedStage();
     const double before = Value("f");
