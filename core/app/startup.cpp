@@ -13,6 +13,7 @@
 #include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/lua/lua_host.h"
+#include "core/net/net_threads.h"
 #include "platform/plat.h"
 #include "platform/text/encoding.h"
 #include "platform/text/font.h"
@@ -150,6 +151,9 @@ int RunApplication(const StartOptions& options) {
         // who sees it close has lost nothing even if the process is ended right then.
     }
     g_GlobalConfig = nullptr;
+    // A ranking request or replay download still under way is stopped and its thread joined
+    // while the network library is whole.
+    StopNetThreads();
     warmUp.wait();
     drawThreadsReady.wait();
     plat::Shutdown();

@@ -14,6 +14,7 @@
 #include <exception>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "core/net/http.h"
 #include "platform/plat.h"
@@ -42,33 +43,61 @@ Poco::Timespan Millis(int ms) {
 // A TCP socket whose every connect, send and receive waits no longer than its own time-out and
 // never past the exchange's deadline, so neither a server that trickles its status line and
 // headers nor one that trickles its body can hold the caller: each wait is cut to the time left,
-// and a call made after the deadline throws a time-out.
+// and a call made after the deadline throws a time-out. Each wait is also made in slices of
+// kNetStopSliceMs, between which the stop flag is read: a stopped exchange throws at once.
 class DeadlineSocketImpl final : public Poco::Net::StreamSocketImpl {
 public:
-    DeadlineSocketImpl(int64_t deadline, int connectMs, int receiveMs)
-        : deadline_(deadline), connectMs_(connectMs), receiveMs_(receiveMs) {}
+    DeadlineSocketImpl(int64_t deadline, int connectMs, int receiveMs, NetStopFlag stop)
+        : deadline_(deadline), connectMs_(connectMs), receiveMs_(receiveMs), stop_(std::move(stop)) {}
 
     using StreamSocketImpl::connect;
     using StreamSocketImpl::receiveBytes;
     using StreamSocketImpl::sendBytes;
 
     void connect(const Poco::Net::SocketAddress& address, const Poco::Timespan&) override {
-        StreamSocketImpl::connect(address, Millis(RemainingMs(deadline_, connectMs_)));
+        const int64_t until = WaitEnd(connectMs_);
+        connectNB(address);
+        WaitFor(Poco::Net::Socket::SELECT_WRITE | Poco::Net::Socket::SELECT_ERROR, until);
+        if (const int error = socketError()) Poco::Net::SocketImpl::error(error, address.toString());
+        setBlocking(true);
     }
     int sendBytes(const void* buffer, int length, int flags) override {
-        setSendTimeout(Millis(RemainingMs(deadline_, receiveMs_)));
+        const int64_t until = WaitEnd(receiveMs_);
+        WaitFor(Poco::Net::Socket::SELECT_WRITE | Poco::Net::Socket::SELECT_ERROR, until);
+        setSendTimeout(Millis(LeftMs(until)));
         return StreamSocketImpl::sendBytes(buffer, length, flags);
     }
     int receiveBytes(void* buffer, int length, int flags) override {
-        setReceiveTimeout(Millis(RemainingMs(deadline_, receiveMs_)));
+        const int64_t until = WaitEnd(receiveMs_);
+        WaitFor(Poco::Net::Socket::SELECT_READ | Poco::Net::Socket::SELECT_ERROR, until);
+        setReceiveTimeout(Millis(LeftMs(until)));
         return StreamSocketImpl::receiveBytes(buffer, length, flags);
     }
 
 private:
     ~DeadlineSocketImpl() override = default;
 
+    // The real-time millisecond at which a wait of at most limitMs ends, cut to the deadline.
+    int64_t WaitEnd(int limitMs) const { return plat::RealMs() + RemainingMs(deadline_, limitMs); }
+    // Milliseconds left until `until` (at least 1); throws a time-out once it has passed.
+    static int LeftMs(int64_t until) {
+        const int64_t left = until - plat::RealMs();
+        if (left <= 0) throw Poco::TimeoutException("time-out");
+        return static_cast<int>(left);
+    }
+    // Waits until the socket is ready for `mode`, a slice at a time, reading the stop flag
+    // between slices; throws a time-out at `until` or when stopped.
+    void WaitFor(int mode, int64_t until) {
+        for (;;) {
+            if (stop_ && *stop_) throw Poco::TimeoutException("stopped");
+            const int slice = std::min(LeftMs(until), kNetStopSliceMs);
+            if (poll(Millis(slice), mode)) return;
+        }
+    }
+
     int64_t deadline_;
     int connectMs_, receiveMs_;
+    NetStopFlag stop_;
 };
 
 // Copies the response stream as it arrives; false when it is longer than the limit, breaks (a
@@ -101,10 +130,10 @@ bool UsableTarget(const std::string& host, const std::string& path) {
 // into `text`, at most `limit` bytes. False on any failure, a thrown one included.
 template <typename Send>
 bool Exchange(const std::string& host, int port, int64_t deadline, int connectMs, int receiveMs, size_t limit,
-              Send&& send, std::string& text) {
+              const NetStopFlag& stop, Send&& send, std::string& text) {
     try {
         Poco::Net::HTTPClientSession session(
-            Poco::Net::StreamSocket(new DeadlineSocketImpl(deadline, connectMs, receiveMs)));
+            Poco::Net::StreamSocket(new DeadlineSocketImpl(deadline, connectMs, receiveMs, stop)));
         session.setHost(host);
         session.setPort(static_cast<Poco::UInt16>(port));
         session.setTimeout(Millis(connectMs), Millis(receiveMs), Millis(receiveMs));
@@ -146,7 +175,7 @@ std::string CHTTP2::GetString(const std::string& url) {
     };
     std::string text;
     if (!Exchange(host_, port_, DeadlineAfter(deadlineMs_), connectTimeoutMs_, receiveTimeoutMs_,
-                  maxResponseSize_, send, text))
+                  maxResponseSize_, stop_, send, text))
         return std::string();
     response_ = text;
     return text;
@@ -166,7 +195,7 @@ bool CHTTP2::Post(const std::string& url, const std::string& body) {
     };
     std::string text;
     if (!Exchange(host_, port_, DeadlineAfter(deadlineMs_), connectTimeoutMs_, receiveTimeoutMs_,
-                  maxResponseSize_, send, text))
+                  maxResponseSize_, stop_, send, text))
         return false;
     response_ = text;
     return true;

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+
+#include "core/net/net_threads.h"
 
 namespace Poco::Net {
 class HTTPRequest;
@@ -37,6 +40,9 @@ public:
     void SetMaxResponseSize(size_t size) { maxResponseSize_ = size; }
     // The whole exchange, from connecting to the last byte, ends after totalMs (0: no limit).
     void SetDeadline(int totalMs) { deadlineMs_ = totalMs; }
+    // Once the flag is set the exchange under way ends, failed, within kNetStopSliceMs (its
+    // socket waits in slices of that length); nullptr: only the time-outs and deadline end it.
+    void SetStopFlag(NetStopFlag stop) { stop_ = std::move(stop); }
 
     const std::string& Host() const { return host_; }
     const std::string& Path() const { return path_; }
@@ -50,4 +56,5 @@ private:
     int receiveTimeoutMs_ = 15000;
     size_t maxResponseSize_ = size_t(32) << 20;
     int deadlineMs_ = 0;
+    NetStopFlag stop_;
 };

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "core/app/cmain.h"
 #include "core/app/default_settings.h"
@@ -241,6 +240,7 @@ void CRankingClient::RunFetch(Fetch& fetch, const std::string& query) const {
     http.SetTimeouts(connectMs_, receiveMs_);
     http.SetDeadline(deadlineMs_);
     http.SetMaxResponseSize(kMaxBoardBytes);
+    http.SetStopFlag(fetch.stop);
     fetch.ok = http.Post(profileUrl_, query);
     if (fetch.ok) fetch.count = ParseRankingBoard(http.Response(), fetch.entries.data(), kMaxEntries);
 }
@@ -263,11 +263,22 @@ void CRankingClient::Request(const std::string& query) {
     settings->SetServer(host_, port_);
     settings->SetTimeouts(connectMs_, receiveMs_, deadlineMs_);
     settings->profileUrl_ = profileUrl_;
-    std::thread([settings, fetch, query] {
+    StartNetThread(fetch->stop, [settings, fetch, query] {
         settings->RunFetch(*fetch, query);
         fetch->done = true;
-    }).detach();
+    });
     pending_ = fetch;
+}
+
+CRankingClient::~CRankingClient() {
+    Cancel();
+}
+
+void CRankingClient::Cancel() {
+    if (pending_) *pending_->stop = true;
+    if (pendingReplay_) *pendingReplay_->stop = true;
+    pending_.reset();
+    pendingReplay_.reset();
 }
 
 bool CRankingClient::Poll() {
@@ -281,12 +292,13 @@ bool CRankingClient::Poll() {
     return true;
 }
 
-std::string CRankingClient::ReplaySource::Download() const {
+std::string CRankingClient::ReplaySource::Download(const NetStopFlag& stop) const {
     CHTTP2 http;
     http.SetPort(port);
     http.SetTimeouts(connectMs, receiveMs);
     http.SetDeadline(deadlineMs);
     http.SetMaxResponseSize(kReplayImageSize);
+    http.SetStopFlag(stop);
     return http.GetString(url);
 }
 
@@ -309,12 +321,12 @@ bool CRankingClient::StartNetReplay(int n, bool background) {
     if (background) {
         // The thread holds its own copy of the source and of the answer's place: a client gone
         // before the answer leaves it nothing to touch.
-        std::thread([source, fetch] {
-            fetch->body = source.Download();
+        StartNetThread(fetch->stop, [source, fetch] {
+            fetch->body = source.Download(fetch->stop);
             fetch->done = true;
-        }).detach();
+        });
     } else {
-        fetch->body = source.Download();
+        fetch->body = source.Download(fetch->stop);
         fetch->done = true;
     }
     pendingReplay_ = std::move(fetch);

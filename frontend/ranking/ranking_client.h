@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/input/replay.h"
+#include "core/net/net_threads.h"
 
 class CRankingEntry {
 public:
@@ -62,7 +63,8 @@ public:
 
     // Normal mode; the server named by the game definition (else the default host, port 80).
     CRankingClient();
-    virtual ~CRankingClient() = default;
+    // Stops the request or download under way (Cancel).
+    virtual ~CRankingClient();
 
     void SetNormalMode();
     void SetExMode();
@@ -93,12 +95,10 @@ public:
     bool ReplayLoading() const { return pendingReplay_ != nullptr; }
     // Takes a finished background answer in; true when it did (the board is then current).
     bool Poll();
-    // Forgets the request or download under way: its thread ends by its own deadline and its
-    // answer is dropped. A new board request or local list drops them as well.
-    void Cancel() {
-        pending_.reset();
-        pendingReplay_.reset();
-    }
+    // Forgets the request or download under way: its exchange is stopped (its thread ends
+    // within kNetStopSliceMs, see net_threads.h) and its answer is dropped. A new board request or
+    // local list drops them as well. The threads are never detached: StopNetThreads joins them.
+    void Cancel();
     // The last board request failed (refused, unreachable, timed out, a status other than 200, an
     // oversized answer), as against a board that is merely empty.
     bool Failed() const { return failed_; }
@@ -140,6 +140,7 @@ private:
         bool ok = false;
         int count = 0;
         std::array<CRankingEntry, kMaxEntries> entries;
+        NetStopFlag stop = MakeNetStopFlag();
     };
     void RunFetch(Fetch& fetch, const std::string& query) const;
     bool StartNetReplay(int n, bool background);
@@ -147,12 +148,13 @@ private:
     struct ReplayFetch {
         std::atomic<bool> done{false};
         std::string body;
+        NetStopFlag stop = MakeNetStopFlag();
     };
     // What a replay download needs, copied for its thread.
     struct ReplaySource {
         std::string url;
         int port, connectMs, receiveMs, deadlineMs;
-        std::string Download() const;
+        std::string Download(const NetStopFlag& stop) const;
     };
 
     void SetUrls(const char* profilePath, const char* basePath);

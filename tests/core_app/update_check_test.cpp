@@ -145,15 +145,18 @@ TEST_F(UpdateCheckTest, FailedDownloadShowsTheFailureAndPlaysNoFrame) {
     }
 }
 
-// The version fetch: a trickling server is cut off at the deadline (the game then plays), and a
-// body too long for a version number is refused.
+// The version fetch: a trickling server is cut off at the deadline (the game then plays): the
+// client leaves while the server still sends (the whole answer, a byte each 100 ms, would take
+// half a minute). A body too long for a version number is refused.
 TEST_F(UpdateCheckTest, VersionFetchHasADeadlineAndASmallBody) {
     SetVersionFetchDeadline(800);
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 30\r\n\r\n";
-    server_.Queue({head + "121" + std::string(27, ' '), false, head.size(), 100});
-    const long long start = LoopbackServer::NowMs();
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n";
+    const size_t before = server_.Exchanges().size();
+    server_.Queue({head + "121" + std::string(297, ' '), false, head.size(), 100});
     EXPECT_EQ(FetchUpdateInformation("http://127.0.0.1/version.txt"), "");
-    EXPECT_LT(LoopbackServer::NowMs() - start, 2500);
+    const auto exchanges = server_.Exchanges(before + 1);
+    ASSERT_EQ(exchanges.size(), before + 1);
+    EXPECT_TRUE(exchanges.back().clientLeft) << "the server was still sending";
     server_.Queue({Ok("121" + std::string(kVersionBodyLimit, ' '))});
     EXPECT_EQ(FetchUpdateInformation("http://127.0.0.1/version.txt"), "");
     server_.Queue({Ok("121")});

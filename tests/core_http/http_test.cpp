@@ -20,6 +20,14 @@ long long MillisSince(long long start) {
     return LoopbackServer::NowMs() - start;
 }
 
+// The exchange after the first `before` ones was closed by the client while the server still held
+// or sent its answer: the client gave up on its own, however long the machine took.
+void ExpectClientLeft(LoopbackServer& server, size_t before, const char* what) {
+    const auto exchanges = server.Exchanges(before + 1);
+    ASSERT_EQ(exchanges.size(), before + 1) << what;
+    EXPECT_TRUE(exchanges[before].clientLeft) << what;
+}
+
 // A port on which nothing listens: bound once, then closed.
 int ClosedPort() {
     Poco::Net::ServerSocket s(Poco::Net::SocketAddress("127.0.0.1", 0));
@@ -175,7 +183,7 @@ TEST_F(HttpDownload, TruncatedStoppedOrFailedDownloadsNeverCountAndKeepTheOldFil
 
 // The fixtures: a server that trickles the body a byte at a time and one that goes silent after
 // the head. Neither holds the window: the progress hook keeps being called, and a closed window
-// ends the download at once.
+// ends the download at once, while the server still sends or holds (it sees the client leave).
 TEST_F(HttpDownload, TricklingOrSilentServerCannotHoldTheWindow) {
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 250000\r\n\r\n";
     struct Case {
@@ -188,18 +196,19 @@ TEST_F(HttpDownload, TricklingOrSilentServerCannotHoldTheWindow) {
     for (const auto& c : cases) {
         g_fractions.clear();
         g_closing = true;
+        const size_t before = server.Exchanges().size();
         server.Queue(c.answer);
-        const long long start = LoopbackServer::NowMs();
         CHTTP http;
         EXPECT_FALSE(http.Get("http://127.0.0.1/files/vg_update.bin", server.Port())) << c.what;
-        EXPECT_LT(MillisSince(start), 2500) << c.what;
         EXPECT_EQ(g_fractions.size(), 1u) << c.what;
+        ExpectClientLeft(server, before, c.what);
     }
 }
 
 // A server that sends its body, or its header after the status line, one byte every 100 ms never
 // trips the receive time-out; the one deadline of the whole exchange ends it, for the update
-// client and for both form-client calls.
+// client and for both form-client calls: not before the deadline, and while the server still
+// sends (the whole answer would take half a minute).
 TEST(HttpDeadline, TricklingServerEndsAtTheDeadline) {
     LoopbackServer server;
     const std::string status = "HTTP/1.1 200 OK\r\n";
@@ -208,11 +217,12 @@ TEST(HttpDeadline, TricklingServerEndsAtTheDeadline) {
         const char* what;
         LoopbackServer::Answer answer;
     } cases[] = {
-        {"body", {head + std::string(60, '7'), false, head.size(), 100}},
+        {"body", {head + std::string(300, '7'), false, head.size(), 100}},
         {"header", {status + Lines(40) + "Content-Length: 2\r\n\r\nok", false, status.size(), 100}},
     };
     for (const auto& c : cases) {
         for (int call = 0; call < 3; ++call) {  // update GET, form GET, form POST
+            const size_t before = server.Exchanges().size();
             server.Queue(c.answer);
             const long long start = LoopbackServer::NowMs();
             CHTTP http;
@@ -230,12 +240,14 @@ TEST(HttpDeadline, TricklingServerEndsAtTheDeadline) {
                 EXPECT_FALSE(http2.Post("http://127.0.0.1/p.cgi", "a=1")) << c.what;
             }
             EXPECT_GE(MillisSince(start), 700) << c.what << call;
-            EXPECT_LT(MillisSince(start), 2500) << c.what << call;
+            ExpectClientLeft(server, before, c.what);
         }
     }
 }
 
-TEST(HttpDeadServers, StalledAndRefusedConnectionsFailInBoundedTime) {
+// Servers that never answer are left at the receive time-out (the server sees the client hang
+// up); a refused connection fails.
+TEST(HttpDeadServers, StalledAndRefusedConnectionsFail) {
     LoopbackServer server;
     const int refused = ClosedPort();
     struct Case {
@@ -253,7 +265,7 @@ TEST(HttpDeadServers, StalledAndRefusedConnectionsFailInBoundedTime) {
             server.Queue(c.answer);
         }
         const int port = c.useServer ? server.Port() : refused;
-        const long long start = LoopbackServer::NowMs();
+        const size_t before = server.Exchanges().size();
         CHTTP http;
         http.SetTimeouts(500, 200);
         EXPECT_EQ(http.GetString("http://127.0.0.1/x", port), "") << c.what;
@@ -262,7 +274,13 @@ TEST(HttpDeadServers, StalledAndRefusedConnectionsFailInBoundedTime) {
         http2.SetTimeouts(500, 200);
         EXPECT_EQ(http2.GetString("http://127.0.0.1/x"), "") << c.what;
         EXPECT_FALSE(http2.Post("http://127.0.0.1/x", "a=1")) << c.what;
-        EXPECT_LT(MillisSince(start), 3000) << c.what;
+        if (c.useServer) {
+            // Each of the two queued stalls is left; the POST after them finds no answer queued.
+            const auto exchanges = server.Exchanges(before + 3);
+            ASSERT_EQ(exchanges.size(), before + 3) << c.what;
+            EXPECT_TRUE(exchanges[before].clientLeft) << c.what;
+            EXPECT_TRUE(exchanges[before + 1].clientLeft) << c.what;
+        }
     }
 }
 

@@ -19,7 +19,7 @@ class LoopbackServer {
 public:
     struct Answer {
         std::string bytes;   // sent as they stand
-        bool stall = false;  // then keep the connection open without sending
+        bool stall = false;  // then keep the connection open without sending (until the client leaves)
         size_t splitAt = 0;  // when set, send bytes[0, splitAt), pause, then the rest
         int trickleMs = 0;   // when set, send bytes[splitAt, end) one byte every trickleMs
         int delayMs = 0;     // when set, hold the answer this long first (less if the client leaves)
@@ -28,8 +28,14 @@ public:
     // when the client left while the answer was held), CLOCK_MONOTONIC microseconds.
     struct Times {
         long long read = 0, closed = 0;
-        bool clientLeft = false;  // the client hung up while the answer was held
+        // The client hung up before the server was done: while the answer was held (delayMs),
+        // stalled, or still trickling. A client that gives up by its own time-out, deadline or
+        // stop shows so here, whatever the time the machine took.
+        bool clientLeft = false;
     };
+    // A stalled answer waits at most this long for the client to leave: a guard against a client
+    // that never gives up, far past any time-out the tests set.
+    static constexpr int kStallGuardMs = 60000;
 
     LoopbackServer() : socket_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
         thread_ = std::thread([this] { Serve(); });
@@ -131,12 +137,13 @@ private:
         return false;
     }
 
-    void Send(Poco::Net::StreamSocket& peer, const Answer& answer) {
+    // Sends the answer; true when the client left before it was all sent (or while it stalled).
+    bool Send(Poco::Net::StreamSocket& peer, const Answer& answer) {
         if (answer.trickleMs > 0) {
             SendAll(peer, answer.bytes.substr(0, answer.splitAt));
             for (size_t i = answer.splitAt; i < answer.bytes.size() && !stop_; ++i) {
-                ::usleep(static_cast<useconds_t>(answer.trickleMs) * 1000);
-                if (peer.sendBytes(answer.bytes.data() + i, 1) <= 0) break;
+                if (ClientLeftWithin(peer, answer.trickleMs)) return true;
+                if (peer.sendBytes(answer.bytes.data() + i, 1) <= 0) return true;
             }
         } else if (answer.splitAt > 0 && answer.splitAt < answer.bytes.size()) {
             SendAll(peer, answer.bytes.substr(0, answer.splitAt));
@@ -145,17 +152,8 @@ private:
         } else {
             SendAll(peer, answer.bytes);
         }
-        if (answer.stall) {
-            // Hold the connection until the client gives up (bounded).
-            char c;
-            peer.setReceiveTimeout(Poco::Timespan(0, 20000));
-            for (int i = 0; i < 250 && !stop_; ++i) {
-                try {
-                    if (peer.receiveBytes(&c, 1) <= 0) break;
-                } catch (const Poco::TimeoutException&) {
-                }
-            }
-        }
+        // Hold the connection until the client gives up (bounded by the guard).
+        return answer.stall && ClientLeftWithin(peer, kStallGuardMs);
     }
 
     void Handle(Poco::Net::StreamSocket& peer) {
@@ -173,9 +171,10 @@ private:
         }
         try {
             if (answer.delayMs > 0) times.clientLeft = ClientLeftWithin(peer, answer.delayMs);
-            if (!times.clientLeft) Send(peer, answer);
+            if (!times.clientLeft) times.clientLeft = Send(peer, answer);
             peer.shutdownSend();
         } catch (...) {
+            times.clientLeft = true;  // a send to a client that had gone
         }
         peer.close();
         times.closed = NowUs();

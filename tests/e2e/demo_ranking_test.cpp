@@ -129,18 +129,20 @@ public:
         return log;
     }
 
-    // The held request's exchange: every frame from the press to the title's frame was presented
-    // while the server still held the answer (after it had read the request, before it was done
-    // with the connection), and the game left before the server answered.
-    void ExpectFramesPresentedWhileHeld(const LoopbackServer::Times& held, int press, int title) const {
+    // The held request's exchange: every frame from the press to the cancel was presented while
+    // the server still held the answer (after it had read the request, before it was done with
+    // the connection), the title's frame came after, and the game left (the cancel stops the
+    // request) before the server answered.
+    void ExpectFramesPresentedWhileHeld(const LoopbackServer::Times& held, int press, int cancel,
+                                        int title) const {
         const std::map<int, long long> log = Presents();
         int whileHeld = 0, late = 0, firstLate = 0;
-        for (auto it = log.lower_bound(press); it != log.end() && it->first <= title; ++it) {
+        for (auto it = log.lower_bound(press); it != log.end() && it->first < cancel; ++it) {
             whileHeld += it->second > held.read && it->second < held.closed;
             if (it->second >= held.closed && late++ == 0) firstLate = it->first;
         }
         EXPECT_EQ(late, 0) << "presents after the server was done, from present " << firstLate;
-        EXPECT_GE(whileHeld, (title - press) * 3 / 4) << "presents while the server held the answer";
+        EXPECT_GE(whileHeld, (cancel - press) * 3 / 4) << "presents while the server held the answer";
         EXPECT_TRUE(log.count(title)) << "the title's frame was presented";
         EXPECT_TRUE(held.clientLeft) << "the game was gone before the server answered";
     }
@@ -182,7 +184,7 @@ TEST(DemoRankingScreen, ASlowBoardKeepsTheGameDrawingAndCancelReturnsToTheTitle)
     EXPECT_EQ(rankingtest::RequestLine(requests[0]), "POST /tolvimar31/profile.cgi HTTP/1.1");
     const std::vector<LoopbackServer::Times> exchanges = demo.server.Exchanges(1);
     ASSERT_EQ(exchanges.size(), 1u);
-    demo.ExpectFramesPresentedWhileHeld(exchanges[0], press, title);
+    demo.ExpectFramesPresentedWhileHeld(exchanges[0], press, cancel, title);
 
     const RankingDemoFrame board = demo.Dump(before), waiting = demo.Dump(loading), back = demo.Dump(title);
     ASSERT_FALSE(board.pixels.empty() || waiting.pixels.empty() || back.pixels.empty());
@@ -215,7 +217,7 @@ TEST(DemoRankingScreen, ASlowReplayKeepsTheGameDrawingAndCancelReturnsToTheTitle
     const std::vector<LoopbackServer::Times> exchanges = demo.server.Exchanges(2);
     ASSERT_EQ(exchanges.size(), 2u);
     EXPECT_FALSE(exchanges[0].clientLeft) << "the board was answered at once";
-    demo.ExpectFramesPresentedWhileHeld(exchanges[1], press, title);
+    demo.ExpectFramesPresentedWhileHeld(exchanges[1], press, cancel, title);
 
     const RankingDemoFrame rows = demo.Dump(before), waiting = demo.Dump(loading), back = demo.Dump(title);
     ASSERT_FALSE(rows.pixels.empty() || waiting.pixels.empty() || back.pixels.empty());

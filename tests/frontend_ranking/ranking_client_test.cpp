@@ -5,11 +5,15 @@
 #include <Poco/Net/ServerSocket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/base/folders.h"
+#include "core/net/net_threads.h"
 #include "core/save/game_data.h"
 #include "frontend/ranking/ranking_client.h"
 #include "platform/files/files.h"
@@ -120,7 +124,8 @@ TEST(RankingBoardText, ScoreIsTheLeadingDigitsOfFieldSix) {
     }
 }
 
-// Every failure gives an empty board, in bounded time, with nothing thrown and no box shown.
+// Every failure gives an empty board, with nothing thrown and no box shown. A server that never
+// answers is left by the client at its receive time-out: the server sees it hang up.
 TEST_F(RankingClientTest, FailuresGiveAnEmptyBoard) {
     const std::string good = Ok(Record("1", "HARD", "PELZORIN-MAN", "5", "Taro"));
     struct Case {
@@ -136,11 +141,16 @@ TEST_F(RankingClientTest, FailuresGiveAnEmptyBoard) {
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Board(good), 1) << c.what;
-        const long long start = LoopbackServer::NowMs();
+        const size_t before = server.Exchanges().size();
         server.Queue(c.answer);
         client.RequestByKeyExact("HARD");
         EXPECT_EQ(client.Count(), 0) << c.what;
-        EXPECT_LT(LoopbackServer::NowMs() - start, 3500) << c.what;
+        EXPECT_TRUE(client.Failed()) << c.what;
+        if (c.answer.stall) {
+            const auto exchanges = server.Exchanges(before + 1);
+            ASSERT_EQ(exchanges.size(), before + 1) << c.what;
+            EXPECT_TRUE(exchanges.back().clientLeft) << "the client gave up on the silent server";
+        }
     }
     client.SetServer("127.0.0.1", ClosedPort());
     client.RequestAll();
@@ -171,7 +181,8 @@ TEST_F(RankingClientTest, ReplayDownloadRestoresTheStreamsWithTheirStartValues) 
 
 // A server that sends its status line and then its header a byte every half second, each byte
 // well inside the receive time-out, holds neither the board nor a replay download past the
-// deadline of the whole exchange.
+// deadline of the whole exchange: the client leaves while the server still sends (the whole
+// answer would take a minute or more), and not before the deadline.
 TEST_F(RankingClientTest, SlowHeadersEndAtTheDeadline) {
     const std::string status = "HTTP/1.1 200 OK\r\n";
     ASSERT_EQ(Board(Ok(Record("1", "HARD", "PELZORIN-MAN", "5", "Taro", "", "r1.rep"))), 1);
@@ -192,7 +203,9 @@ TEST_F(RankingClientTest, SlowHeadersEndAtTheDeadline) {
             EXPECT_EQ(client.Count(), 0);
         }
         EXPECT_GE(LoopbackServer::NowMs() - start, 1100) << replay;
-        EXPECT_LT(LoopbackServer::NowMs() - start, 2500) << replay;
+        const auto exchanges = slow.Exchanges(1);
+        ASSERT_EQ(exchanges.size(), 1u) << replay;
+        EXPECT_TRUE(exchanges[0].clientLeft) << replay << ": the server was still sending";
     }
 }
 
@@ -332,8 +345,63 @@ TEST_F(RankingClientTest, BackgroundReplayDownloadsAreTakenInByPolling) {
     CReplay streams[kReplayStreams];
     ASSERT_TRUE(client.RequestNetReplay(0));
     EXPECT_EQ(poll(streams), CRankingClient::ReplayPoll::kRefused);
-    EXPECT_TRUE(slow.Exchanges().empty()) << "the server was still sending when the deadline ended it";
+    const auto exchanges = slow.Exchanges(1);
+    ASSERT_EQ(exchanges.size(), 1u);
+    EXPECT_TRUE(exchanges[0].clientLeft) << "the server was still sending when the deadline ended it";
     EXPECT_EQ(streams[0].RunCount(), 0);
+}
+
+// Background requests run on threads that are kept, not detached: closing a screen (Cancel) stops
+// its exchange, and StopNetThreads, called as the game ends, stops every exchange under way and
+// joins its thread, so none is left inside the HTTP library when static objects are destroyed.
+// The server holds its answers far longer than the test: only the stop can end the exchanges (their
+// time-outs are longer than the hang guard).
+TEST_F(RankingClientTest, RequestThreadsAreStoppedAndJoined) {
+    StopNetThreads();  // none left from earlier tests
+    ASSERT_EQ(Board(Ok(Record("1", "HARD", "PELZORIN-MAN", "5", "Taro", "", "r1.rep"))), 1);
+    LoopbackServer holdsReplay, holdsBoard;  // each serves one connection at a time
+    LoopbackServer::Answer held{Ok(Record("1", "HARD", "X", "5", "T"))};
+    held.delayMs = LoopbackServer::kStallGuardMs;
+    constexpr int kLongMs = 120000;
+    CRankingClient board;
+    for (auto [c, server] : {std::pair{&client, &holdsReplay}, std::pair{&board, &holdsBoard}}) {
+        server->Queue(held);
+        c->SetServer("127.0.0.1", server->Port());
+        c->SetTimeouts(kLongMs, kLongMs, kLongMs);
+        c->SetBackground(true);
+    }
+    ASSERT_TRUE(client.RequestNetReplay(0));
+    board.RequestAll();
+    for (int i = 0; i < 1000 && (holdsReplay.Requests().empty() || holdsBoard.Requests().empty()); ++i)
+        ::usleep(10000);
+    ASSERT_EQ(holdsReplay.Requests().size() + holdsBoard.Requests().size(), 2u)
+        << "both exchanges wait for their answers";
+    EXPECT_EQ(NetThreadCount(), 2u);
+
+    // The download is cancelled: its exchange ends, and the server sees it leave.
+    client.Cancel();
+    const auto left = holdsReplay.Exchanges(1);
+    ASSERT_EQ(left.size(), 1u) << "the cancelled download still waits";
+    EXPECT_TRUE(left[0].clientLeft);
+    EXPECT_TRUE(board.BoardLoading());
+    EXPECT_TRUE(holdsBoard.Exchanges().empty());
+
+    // The game ends: the board's exchange is stopped and both threads are joined.
+    std::atomic<bool> joined{false};
+    std::thread stopper([&joined] {
+        StopNetThreads();
+        joined = true;
+    });
+    for (int i = 0; i < 3000 && !joined; ++i) ::usleep(10000);  // a hang guard (30 s), not a time bound
+    EXPECT_TRUE(joined) << "a request thread was not stopped";
+    stopper.join();
+    EXPECT_EQ(NetThreadCount(), 0u);
+    const auto stoppedBoard = holdsBoard.Exchanges(1);
+    ASSERT_EQ(stoppedBoard.size(), 1u);
+    EXPECT_TRUE(stoppedBoard[0].clientLeft);
+    EXPECT_TRUE(board.Poll()) << "the stopped request is over";
+    EXPECT_TRUE(board.Failed());
+    EXPECT_EQ(board.Count(), 0);
 }
 
 // A replay name that could change the request is never sent.

@@ -417,7 +417,10 @@ TEST_F(RankingScreen, ASlowBoardOrReplayKeepsTheScreenDrawingAndCancelLeavesAtOn
         EXPECT_EQ(Screen(), nullptr);
         EXPECT_LE(frames, 60) << "within a second of frames";
         EXPECT_EQ(g_titles, titles + 1);
-        EXPECT_TRUE(holding.Exchanges().empty()) << "the server still held the answer";
+        // The closed screen's request is stopped: the server sees it leave before any answer.
+        const auto exchanges = holding.Exchanges(1);
+        ASSERT_EQ(exchanges.size(), 1u) << "the closed screen's request still waits";
+        EXPECT_TRUE(exchanges[0].clientLeft);
     }
 
     // A refusal in place of the mark: a board from a server nothing listens to, a replay the
