@@ -191,6 +191,62 @@ TEST(MixLimiter, TheDemosLoudestMomentsAreNeverClipped) {
     EXPECT_EQ(ordinary.changed, 0) << "ordinary play passes untouched";
 }
 
+// A recorded burst through the limiter, one output frame at a time: two voices whose sum is 60000
+// for 50 ms, then 40000 for 50 ms (still beyond full scale, but within the ceiling at the gain
+// the first part set), then one voice of 16000 for three seconds. The first loud frame is brought to
+// the ceiling at once and no frame goes beyond it; the gain never rises faster than its release
+// of about 150 ms (6615 frames) allows, so it neither jumps back up for the smaller peak nor
+// snaps to unity; the quiet part is scaled by the gain while it recovers (not passed untouched),
+// and the gain's distance from unity falls to 1/e in 150 ms.
+TEST(MixLimiter, ABurstIsHeldAtTheCeilingAndReleasedOver150Ms) {
+    constexpr int kPart = 2205, kTail = 3 * 44100;
+    constexpr double kReleaseFrames = 0.150 * 44100;
+    auto pcm = [](std::vector<std::pair<int, int16_t>> parts) {
+        auto data = std::make_shared<plat::audio::PcmData>();
+        data->channels = 1;
+        data->rate = 44100;
+        for (const auto& [frames, value] : parts) data->samples.insert(data->samples.end(), frames, value);
+        return std::shared_ptr<const plat::audio::PcmData>(data);
+    };
+    plat::audio::Mixer mixer;
+    for (const auto& data :
+         {pcm({{kPart, 30000}, {kPart, 20000}}), pcm({{kPart, 30000}, {kPart, 20000}, {kTail, 16000}})}) {
+        const int id = mixer.Add(std::make_unique<plat::audio::PcmSource>(data));
+        mixer.Get(id)->Play(false, true);
+    }
+    std::vector<int> out;
+    std::vector<double> gain;
+    for (int f = 0; f < 2 * kPart + kTail; ++f) {
+        int16_t frame[2];
+        mixer.Render(frame, 1);
+        ASSERT_EQ(frame[0], frame[1]) << f;
+        out.push_back(frame[0]);
+        gain.push_back(mixer.LimiterGain());
+    }
+    const int ceiling = plat::audio::kLimiterCeiling;
+    EXPECT_EQ(out[0], ceiling) << "the first loud frame is at the ceiling";
+    for (int f = 0; f < int(out.size()); ++f) ASSERT_LE(out[f], ceiling) << f;
+    double previous = gain[0];
+    for (int f = 1; f < int(gain.size()); ++f) {
+        double step = (1.0 - previous) / kReleaseFrames;
+        // The last step lands on unity from within a millionth of it.
+        if (gain[f] == 1.0 && 1.0 - previous < 1.001e-6) step = 1.0 - previous;
+        ASSERT_LE(gain[f] - previous, step * 1.001 + 1e-12)
+            << "the gain rose faster than its release at " << f;
+        previous = gain[f];
+    }
+    EXPECT_LT(out[kPart], 40000 * gain[kPart - 1] + 1) << "the smaller peak stays under the held gain";
+    // 100 ms after the burst's start the gain is still about 0.76 of the way back.
+    EXPECT_LT(out[2 * kPart], 16000 * 0.8) << "the quiet part is scaled while the gain recovers";
+    // The release: 1 - gain falls to 1/e of its value at the burst's end in 150 ms.
+    const double held = 1.0 - gain[2 * kPart - 1];
+    int released = 2 * kPart;
+    while (released < int(gain.size()) && 1.0 - gain[released] > held / std::exp(1.0)) ++released;
+    EXPECT_NEAR(released - (2 * kPart - 1), kReleaseFrames, kReleaseFrames * 0.02);
+    EXPECT_EQ(gain.back(), 1.0) << "unity again three seconds later";
+    EXPECT_EQ(out.back(), 16000);
+}
+
 TEST_F(Mix, HalfRateSourceGetsMidpoints) {
     std::vector<int> ramp;
     for (int i = 0; i < 50; ++i) ramp.push_back(i * 301 - 7000);
