@@ -33,8 +33,11 @@ struct PlaceAnchor {
     std::string label;         // empty: the part before the first label
     uint32_t lines = 0;        // statement lines of the label's part before the place
     bool endOfPart = false;    // the place follows the part's last statement line
-    uint64_t fingerprint = 0;  // of the label, those lines and the place's own line
+    uint64_t fingerprint = 0;  // of the label, those lines and the place's own line (below)
 };
+// The fingerprint is FNV-1a (64 bits) of the label's name and a zero byte, then each statement
+// line of the part up to the place and the place's own (without the blanks around it) with a line
+// feed after each; when the place follows the part's last statement line, a zero byte and "end".
 
 namespace placerecord {
 // The record's place inside the scenario file field (a name of at most 255 bytes leaves it free).
