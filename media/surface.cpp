@@ -37,6 +37,12 @@ CSurface::~CSurface() {
 
 bool CSurface::Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std::string& fileName) {
     Release();
+    // A name given by the game's data (a scenario, a layout) stays inside the data folder, as the
+    // script API holds its names; a symbolic link placed in the folder is followed as any file.
+    if (inDataFolder && !StaysInsideFolder(fileName)) {
+        ShowFatalError("CSurface::\"%s\" is outside the data folder and is not read", fileName.c_str());
+        return false;
+    }
     std::string path = inDataFolder ? g_DataFolder + fileName : fileName;
     ToLowerSjis(path);
     path = NormalizePath(path);
@@ -49,14 +55,23 @@ bool CSurface::Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std
     // The platform has no colour keying; it stays off as the pictures expect.
     plat::SetMovieRightHalfAlpha(rightHalfAlpha || path.find("(a)", named) != std::string::npos);
 
-    const std::string asked = path;
+    std::string asked = path;
     int img = plat::LoadImage(path);
-    if (img < 0 && !plat::LastImageLoadHadNoRoom()) {
+    plat::ImageLoadFailure failure = plat::LastImageLoadFailure();
+    std::string why = plat::LastImageLoadError();
+    if (img < 0 && failure != plat::ImageLoadFailure::kNoRoom) {
         std::string retry = path.substr(named);
         if (Contains(retry, "cg\\")) {
             ReplaceString(retry, "cg\\", "cg2\\", true);
             path.replace(named, std::string::npos, retry);
             img = plat::LoadImage(path);
+            // The retry's fault is told when the first name had no file.
+            if (img < 0 && failure == plat::ImageLoadFailure::kFileMissing &&
+                plat::LastImageLoadFailure() != plat::ImageLoadFailure::kFileMissing) {
+                failure = plat::LastImageLoadFailure();
+                why = plat::LastImageLoadError();
+                asked = path;
+            }
         }
     }
     if (img < 0 && plat::LastImageLoadHadNoRoom()) {
@@ -70,8 +85,26 @@ bool CSurface::Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std
         return false;
     }
     if (img < 0) {
-        // Named as a person can find it on disk: the path asked for, in native form.
-        ShowFatalError("CSurface::\"%s\" File not found ", ShownPath(asked).c_str());
+        // Named as a person can find it on disk: the path asked for, in native form, with what is
+        // wrong with the file when it is there.
+        const std::string shown = ShownPath(asked);
+        switch (failure) {
+            case plat::ImageLoadFailure::kNotAPicture:
+                ShowFatalError(
+                    "CSurface::\"%s\" is not a picture: its content is no PNG, JPEG, BMP or TIFF, nor a "
+                    "movie",
+                    shown.c_str());
+                break;
+            case plat::ImageLoadFailure::kDamaged:
+                ShowFatalError("CSurface::\"%s\" is damaged: %s", shown.c_str(), why.c_str());
+                break;
+            case plat::ImageLoadFailure::kFileUnreadable:
+                ShowFatalError("CSurface::\"%s\" cannot be read: %s", shown.c_str(), why.c_str());
+                break;
+            default:
+                ShowFatalError("CSurface::\"%s\" File not found ", shown.c_str());
+                break;
+        }
         return false;
     }
     images[0] = img;

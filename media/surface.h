@@ -97,10 +97,14 @@ public:
     // data folder + name when inDataFolder, lower-cased and normalised; a missing "cg\" picture
     // is tried under "cg2\". A movie uses its right half as alpha when rightHalfAlpha or the
     // name holds "(a)" (the switch stays set for later movies), starts at once (looped when
-    // loop) at the AUX volume. Failure shows "CSurface::"<path>" File not found " (the native
-    // disk path asked for) and returns false; a picture refused because the decoded pictures would
-    // pass their cap (plat::kMaxDecodedPictureBytes) shows "CSurface::"<path>" is not loaded: ..."
-    // instead, merged into one box for a burst of them. On success name holds the normalised path.
+    // loop) at the AUX volume. Failure shows a box naming the native disk path asked for and
+    // returns false: "CSurface::"<path>" File not found " when there is no file, "... is not a
+    // picture: ..." for content of no format the engine decodes, "... is damaged: <the decoder's
+    // reason>" and "... cannot be read: <why>"; a picture refused because the decoded pictures
+    // would pass their cap (plat::kMaxDecodedPictureBytes) shows "CSurface::"<path>" is not
+    // loaded: ..." instead, merged into one box for a burst of them. A name in the data folder
+    // that leaves it (StaysInsideFolder) is refused: "CSurface::"<name>" is outside the data
+    // folder and is not read". On success name holds the normalised path.
     // Loads of one file share its decoded pixels (see plat's "decoded pictures").
     bool Load(bool rightHalfAlpha, bool loop, bool inDataFolder, const std::string& fileName);
     // Pauses and deletes the images, the soft copy and the movie state; not loaded afterwards.

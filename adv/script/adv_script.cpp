@@ -82,7 +82,9 @@ void CAdvScript::ResetRunState() {
 void CAdvScript::SetScenarioText(std::string_view bytes) {
     textLength_ = static_cast<uint32_t>(bytes.size());
     text_.assign(bytes.size() + kTextPadding, '\0');
-    std::copy(bytes.begin(), bytes.end(), text_.begin());
+    // The text ends at its first zero byte: a zero inside it (told by LoadScenario) is read as a
+    // blank, so the rest of the text is still read.
+    std::replace_copy(bytes.begin(), bytes.end(), text_.begin(), '\0', ' ');
     lineFeeds_.clear();
     longPagesTold_.clear();
     for (uint32_t i = 0; i < textLength_; ++i)

@@ -810,6 +810,8 @@ public:
 
 private:
     bool RunStep();
+    // "file(n行目)" of the statement that runs (context: the engine), for the boxes it raises.
+    static std::string RunningStatementPlace(const void* engine);
     void ReportLongPage();
     bool SkipModeOrKey();
     void SubstituteVariables(std::string& work);
@@ -874,6 +876,8 @@ private:
     // it is stepped over as before.
     const char* statementStart_ = nullptr;
     bool afterStatement_ = false;
+    // Where the statement that runs now started (the read pointer after its first token).
+    const char* runningStatement_ = nullptr;
 
     // The token a CG or BG wait puts back when it ends.
     int32_t savedToken_ = tok::kEnd;

@@ -5,6 +5,7 @@
 // (n the depth they belong to) holding a resume number; the depths live in the game record, so
 // both travel with a save.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "adv/script/adv_script.h"
@@ -101,9 +102,17 @@ bool CAdvScript::JumpToLabelToken() {
 }
 
 StepResult CAdvScript::CmdAssign() {
+    const std::string name = tokenText_.data();
     ScriptSymbol* variable = ParseArrayName();
     if (token_ != tok::kEquals) {
-        ReportError(kMissingEquals);
+        // A bare name that is not followed by '=' is a statement the engine does not know (a
+        // misspelt keyword, or a page whose first line starts with a half-width letter).
+        if (std::strchr(variable->name, '(') == nullptr) {
+            const std::string message = "「" + name + "」という命令はありません(代入なら'='が要ります)";
+            ReportError(message.c_str());
+        } else {
+            ReportError(kMissingEquals);
+        }
         return StepResult::kFinish;
     }
     Scan();

@@ -180,7 +180,9 @@ namespace {
 void TellUnplayable(const std::string& file, int32_t line, const char* statement, const std::string& name,
                     const CSound& sound) {
     if (sound.loaded) return;
-    const std::string why = plat::SoundLastError();
+    const std::string why = StaysInsideFolder(name)
+                                ? plat::SoundLastError()
+                                : std::string("データフォルダの外を指しているので読みません");
     ShowFatalError("%s(%d行目)\n%s命令の音声ファイル\"%s\"を再生できません（%s）", file.c_str(), line,
                    statement, name.c_str(),
                    why.empty() || why == "file not found" ? "ファイルがありません" : why.c_str());

@@ -1,5 +1,7 @@
 #include "adv/script/layout_reader.h"
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/base/messages.h"
@@ -9,27 +11,26 @@
 #include "platform/text/encoding.h"
 
 bool CLayoutDocument::Parse(std::string_view text) {
-    doc_.Clear();
-    // The depth scan keeps a hostile nesting away from the recursive parser.
-    if (!XmlNestingWithin(text)) return false;
-    const std::string copy(text.substr(0, text.find('\0')));
-    doc_.Parse(copy.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    if (doc_.Error() || !doc_.RootElement()) {
-        doc_.Clear();
-        return false;
-    }
-    return true;
+    XmlFault fault;
+    return ParseXmlDocument(text, doc_, fault);
 }
 
 bool CLayoutDocument::Load(const std::string& path) {
     CFile file;
-    bool parsed = false;
-    if (!file.Load(path.c_str(), true))
-        parsed = Parse(std::string_view(reinterpret_cast<const char*>(file.GetData()), size_t(file.size)));
-    else
+    if (file.Load(path.c_str(), true)) {
         doc_.Clear();
-    if (!parsed) ShowFatalError("%s 読み込みに失敗しました", plat::ToDiskPath(path).c_str());
-    return parsed;
+        ShowFatalError("%s 読み込みに失敗しました", plat::ToDiskPath(path).c_str());
+        return false;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(file.GetData()), size_t(file.size));
+    XmlFault fault;
+    if (ParseXmlDocument(text, doc_, fault)) return true;
+    // Each screen reads the layout for itself: a fault is told once for the file as it is (its
+    // path and bytes), with its line and the parser's reason.
+    ShowFatalErrorOnce(path + '\x1f' + std::to_string(std::hash<std::string_view>{}(text)),
+                       "%s(%d行目)\n読み込みに失敗しました(XMLの誤り: %s)", plat::ToDiskPath(path).c_str(),
+                       fault.line, fault.reason.c_str());
+    return false;
 }
 
 const TiXmlElement* CLayoutDocument::Child(const TiXmlElement* parent, const char* name) {

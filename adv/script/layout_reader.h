@@ -12,8 +12,10 @@
 
 class CLayoutDocument {
 public:
-    // Reads and parses the file. On failure shows "<path> 読み込みに失敗しました" (the path as on
-    // disk) and returns false; the document then has no root.
+    // Reads and parses the file. On failure returns false (the document then has no root) and
+    // shows "<path> 読み込みに失敗しました" (the path as on disk) for a file that does not read, or
+    // "<path>(<line>行目)\n読み込みに失敗しました(XMLの誤り: <the parser's reason>)" for one that is
+    // no document, once for the file as it is.
     bool Load(const std::string& path);
     // Parses layout text already in memory; false (no box) when it is no document.
     bool Parse(std::string_view text);

@@ -50,6 +50,16 @@ bool CAdvScript::LoadScenario() {
         const std::string_view text(bytes, size_t(file.size));
         if (!plat::IsWellFormedSjis(text) && plat::IsWellFormedUtf8(text))
             ShowInformationOnce(path, "%s\nthe scenario must be Shift-JIS", ShownPath(path).c_str());
+        // A zero byte (even in a comment) ended the text there: every later line was lost without a
+        // word. It is told once for the file, at its line, and read as a blank.
+        if (const size_t zero = text.find('\0'); zero != std::string_view::npos) {
+            const int line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(zero), '\n'));
+            const size_t zeros = size_t(std::count(text.begin() + std::ptrdiff_t(zero), text.end(), '\0'));
+            ShowInformation(
+                "%s(%d行目)\nNULバイト(0x00)があります(ファイル全体で%zu個)。"
+                "空白として読み、続きも読みます。",
+                ShownPath(path).c_str(), line, zeros);
+        }
         ScenarioFileRecord record;
         record.path = path;
         record.firstLine = lines;

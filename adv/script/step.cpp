@@ -40,7 +40,14 @@ bool CAdvScript::RunStep() {
                                     ? commands[size_t(token_ - kFirstDispatched)]
                                     : &CAdvScript::CmdDefault;
         const char* start = readPtr_;
-        const StepResult result = (this->*command)();
+        runningStatement_ = start;
+        StepResult result;
+        {
+            // A box the statement raises (a picture that does not load, a name outside the data
+            // folder) names the statement's file and line.
+            ScopedMessagePlace place(&CAdvScript::RunningStatementPlace, this);
+            result = (this->*command)();
+        }
         afterStatement_ = command != &CAdvScript::CmdDefault;
         statementStart_ = start;
         switch (result) {
@@ -55,6 +62,15 @@ bool CAdvScript::RunStep() {
         }
         if (g_Main) g_Main->input.Update();
     }
+}
+
+std::string CAdvScript::RunningStatementPlace(const void* engine) {
+    const auto* self = static_cast<const CAdvScript*>(engine);
+    if (!self->runningStatement_) return {};
+    std::string file;
+    const int32_t line = self->LocateLine(self->GetLineNumber(self->runningStatement_ - 1), file);
+    if (file.empty()) return {};
+    return file + "(" + std::to_string(line) + "行目)";
 }
 
 void CAdvScript::MarkReadText() {

@@ -2,6 +2,7 @@
 // byte (so reading past the end gives token 0 again and again) and never writes more than the
 // token text holds: an over-long string is reported and the rest of it read and dropped; an
 // over-long page is cut, told once in a box.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -180,11 +181,15 @@ void CAdvScript::ScanMessage() {
     if (w.overflowed) ReportLongPage();
 }
 
-// Told once for each page, when the scenario is first scanned, with where it starts.
+// Told once for each page, when the scenario is first scanned, with where it starts: the line of
+// its first byte (the line feeds before it, plus one).
 void CAdvScript::ReportLongPage() {
-    if (!longPagesTold_.insert(paragraphStart_ - text_.data()).second) return;
+    const uint32_t offset = uint32_t(paragraphStart_ - text_.data());
+    if (!longPagesTold_.insert(offset).second) return;
+    const auto feedsBefore =
+        std::lower_bound(lineFeeds_.begin(), lineFeeds_.end(), offset) - lineFeeds_.begin();
     std::string file;
-    const int32_t line = LocateLine(GetLineNumber(paragraphStart_), file);
+    const int32_t line = LocateLine(int32_t(feedsBefore) + 1, file);
     ShowInformation("%s(%d行目)\nページが%zuバイトを超えています。超えた分は表示されません。", file.c_str(), line,
                     kTokenTextSize - 1);
 }

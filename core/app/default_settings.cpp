@@ -45,16 +45,18 @@ bool CDefaultSettings::Load() {
     std::string path = NormalizePath(fileName);
     auto bytes = plat::ReadWholeFile(path, 16u << 20);
     TiXmlDocument doc;
-    bool parsed = false;
-    // The depth scan keeps a hostile nesting away from the recursive parser.
-    if (bytes.ok() && XmlNestingWithin(std::string_view(reinterpret_cast<const char*>(bytes.value.data()),
-                                                        bytes.value.size()))) {
-        std::string text(bytes.value.begin(), bytes.value.end());
-        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-        parsed = !doc.Error() && doc.RootElement() != nullptr;
-    }
-    if (!parsed) {
+    if (!bytes.ok()) {
         ShowFatalError("%s 読み込みに失敗しました", fileName.c_str());
+        return false;
+    }
+    // The depth scan keeps a hostile nesting away from the recursive parser; a fault is told with
+    // its line and the parser's reason.
+    XmlFault fault;
+    if (!ParseXmlDocument(
+            std::string_view(reinterpret_cast<const char*>(bytes.value.data()), bytes.value.size()), doc,
+            fault)) {
+        ShowFatalError("%s(%d行目)\n読み込みに失敗しました(XMLの誤り: %s)", fileName.c_str(), fault.line,
+                       fault.reason.c_str());
         return false;
     }
 

@@ -138,6 +138,11 @@ int RunApplication(const StartOptions& options) {
     g_SaveFolder = g_UserFolder + "SaveData\\";
     CreateDirectoryPath(g_UserFolder);
     CreateDirectoryPath(g_SaveFolder);
+    // Saves and settings cut short by a crash or a kill leave their temporary files behind.
+    for (const std::string& folder : {g_UserFolder, g_SaveFolder})
+        if (const int removed = plat::RemoveStaleWriteFiles(folder); removed > 0)
+            std::fprintf(stderr, "[startup] %d unfinished save files of an earlier run removed from %s\n",
+                         removed, ShownPathUtf8(folder).c_str());
 
     int status;
     {

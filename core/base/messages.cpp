@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/text/encoding.h"
@@ -12,13 +13,14 @@
 namespace {
 
 // The boxes of the frames that run: by key (the caption with the text, or with the kind and
-// source of a fault), the first text and how many more came this frame.
+// source of a fault), the first text and how many more came this frame. A box stays merged across
+// frames while it keeps coming (a fault repeated each frame raises one box).
 struct Repeat {
     std::string caption;
     std::string text;
     long lastFrame = 0;  // the last frame it was shown or counted in
     long more = 0;       // counted this frame
-    bool lasting = false;  // merged across frames while it keeps coming (a fault with a source)
+    bool fromSource = false;  // keyed by a fault's kind and source rather than its text
 };
 
 struct FrameBoxes {
@@ -32,25 +34,46 @@ FrameBoxes& CurrentFrame() {
     return frame;
 }
 
-void ShowBox(const char* caption, const std::string& key, const char* text, bool lasting) {
+struct Place {
+    std::string (*where)(const void*) = nullptr;
+    const void* context = nullptr;
+};
+
+Place& CurrentPlace() {
+    static Place place;
+    return place;
+}
+
+// The text with the place of the current statement on a first line, unless it names the place's
+// file already (a report that gives its own line: "file(n行目)").
+std::string Placed(const char* text) {
+    const Place& place = CurrentPlace();
+    if (!place.where) return text;
+    const std::string where = place.where(place.context);
+    const std::string file = where.substr(0, where.rfind('(') + 1);
+    if (where.empty() || std::string_view(text).find(file) != std::string_view::npos) return text;
+    return where + "\n" + text;
+}
+
+void ShowBox(const char* caption, const std::string& key, const std::string& text, bool fromSource) {
     FrameBoxes& frame = CurrentFrame();
     if (frame.depth > 0) {
         auto it = frame.repeats.find(key);
-        if (it != frame.repeats.end() &&
-            (it->second.lastFrame == frame.frame ||
-             (lasting && frame.frame - it->second.lastFrame <= kQuietMessageFrames))) {
+        if (it != frame.repeats.end() && frame.frame - it->second.lastFrame <= kQuietMessageFrames) {
             ++it->second.more;
             it->second.lastFrame = frame.frame;
             return;
         }
-        frame.repeats[key] = Repeat{caption, text, frame.frame, 0, lasting};
+        frame.repeats[key] = Repeat{caption, text, frame.frame, 0, fromSource};
     }
-    plat::MessageBox(text, caption, plat::MsgButtons::Ok);
+    plat::MessageBox(text.c_str(), caption, plat::MsgButtons::Ok);
 }
 
-void ShowFormatted(const char* caption, const char* format, va_list args) {
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
+// A fault's box names the place it came from; an information box (a value a script shows) does not.
+void ShowFormatted(const char* caption, const char* format, va_list args, bool fault) {
+    char formatted[1024];
+    std::vsnprintf(formatted, sizeof formatted, format, args);
+    const std::string text = fault ? Placed(formatted) : std::string(formatted);
     ShowBox(caption, std::string(caption) + '\x1e' + text, text, false);
 }
 
@@ -73,10 +96,10 @@ void EndMessageFrame() {
         if (box.more > 0)
             std::fprintf(stderr, "[boxes] %s: %s (shown once; %ld more %s in this frame)\n",
                          plat::SjisToUtf8(box.caption).c_str(), plat::SjisToUtf8(box.text).c_str(), box.more,
-                         box.lasting ? "from the same place" : "times");
+                         box.fromSource ? "from the same place" : "times");
         box.more = 0;
-        // A fault that keeps coming stays merged until it has been quiet a while.
-        if (box.lasting && frame.frame - box.lastFrame < kQuietMessageFrames)
+        // A box that keeps coming stays merged until it has been quiet a while.
+        if (frame.frame - box.lastFrame < kQuietMessageFrames)
             ++it;
         else
             it = frame.repeats.erase(it);
@@ -85,27 +108,39 @@ void EndMessageFrame() {
 }
 
 void ShowFatalErrorFrom(const std::string& kind, const std::string& source, const char* format, ...) {
-    char text[1024];
+    char formatted[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::vsnprintf(formatted, sizeof formatted, format, args);
     va_end(args);
     const char* caption = "致命的エラー";
+    const std::string text = Placed(formatted);
     ShowBox(caption, std::string(caption) + '\x1f' + kind + '\x1f' + (source.empty() ? text : source), text,
             true);
+}
+
+ScopedMessagePlace::ScopedMessagePlace(std::string (*where)(const void*), const void* context) {
+    Place& place = CurrentPlace();
+    savedWhere_ = place.where;
+    savedContext_ = place.context;
+    place = Place{where, context};
+}
+
+ScopedMessagePlace::~ScopedMessagePlace() {
+    CurrentPlace() = Place{savedWhere_, savedContext_};
 }
 
 void ShowFatalError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    ShowFormatted("致命的エラー", format, args);
+    ShowFormatted("致命的エラー", format, args, true);
     va_end(args);
 }
 
 void ShowInformation(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    ShowFormatted("情報", format, args);
+    ShowFormatted("情報", format, args, false);
     va_end(args);
 }
 
@@ -113,7 +148,15 @@ void ShowInformationOnce(const std::string& key, const char* format, ...) {
     if (!ToldKeys().insert(key).second) return;
     va_list args;
     va_start(args, format);
-    ShowFormatted("情報", format, args);
+    ShowFormatted("情報", format, args, false);
+    va_end(args);
+}
+
+void ShowFatalErrorOnce(const std::string& key, const char* format, ...) {
+    if (!ToldKeys().insert("\x1d" + key).second) return;
+    va_list args;
+    va_start(args, format);
+    ShowFormatted("致命的エラー", format, args, true);
     va_end(args);
 }
 

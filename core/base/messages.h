@@ -13,9 +13,10 @@ void ShowFatalError(const char* format, ...) VG_PRINTF_LIKE(1, 2);
 // The same with the caption "情報".
 void ShowInformation(const char* format, ...) VG_PRINTF_LIKE(1, 2);
 // One frame of the game, from BeginMessageFrame to EndMessageFrame: a box of ShowFatalError or
-// ShowInformation whose caption and text this frame already showed is counted, not shown again
-// (a script that fails the same way for each of thousands of objects raises one box), and the
-// frame's end writes each count to the log. Outside a frame every box shows.
+// ShowInformation whose caption and text was shown or counted in the last kQuietMessageFrames
+// frames is counted, not shown again (a script that fails the same way for each of thousands of
+// objects, or a call that fails each frame, raises one box), and each frame's end writes its count
+// to the log. Outside a frame every box shows.
 void BeginMessageFrame();
 void EndMessageFrame();
 // ShowFatalError for a fault with a kind and a source (a script error and the function and line
@@ -26,9 +27,26 @@ void EndMessageFrame();
 constexpr long kQuietMessageFrames = 60;
 void ShowFatalErrorFrom(const std::string& kind, const std::string& source, const char* format, ...)
     VG_PRINTF_LIKE(3, 4);
+// While one lives, the boxes of ShowFatalError and ShowFatalErrorFrom (faults) begin with
+// a line naming the place that where(context) gives (a scenario statement's "file(n行目)"), unless
+// their text names its file already ("file(") or it is empty. where runs only when a box is asked
+// for. They nest: the innermost names the place; its end brings back the one before.
+class ScopedMessagePlace {
+public:
+    ScopedMessagePlace(std::string (*where)(const void*), const void* context);
+    ~ScopedMessagePlace();
+    ScopedMessagePlace(const ScopedMessagePlace&) = delete;
+    ScopedMessagePlace& operator=(const ScopedMessagePlace&) = delete;
+
+private:
+    std::string (*savedWhere_)(const void*);
+    const void* savedContext_;
+};
 // ShowInformation, but only the first time in this run for the same key (a file path, for
 // example): a problem that repeats at every save is told once.
 void ShowInformationOnce(const std::string& key, const char* format, ...) VG_PRINTF_LIKE(2, 3);
+// ShowFatalError, only the first time in this run for the same key.
+void ShowFatalErrorOnce(const std::string& key, const char* format, ...) VG_PRINTF_LIKE(2, 3);
 
 // An engine path as a person can paste it: the native, absolute disk path (Shift-JIS, for the
 // boxes). ShownPathUtf8 gives the same for logs on stderr.

@@ -5,6 +5,7 @@
 #include "core/app/cmain.h"
 #include "core/base/folders.h"
 #include "core/config/global_config.h"
+#include "core/util/paths.h"
 #include "core/util/text.h"
 #include "media/sound/sound_objects.h"
 #include "platform/plat.h"
@@ -71,6 +72,9 @@ bool CSound::Load(const std::string& name) {
     Release();
     // No name (a layout attribute left out): no sound, which is no failure to report.
     if (name.empty()) return false;
+    // A name given by the game's data stays inside the data folder (the statement that named it
+    // tells why it does not play).
+    if (!StaysInsideFolder(name)) return false;
     int mode = name.find(".ogg") != std::string::npos ? plat::kSoundCompressed : plat::kSoundDecoded;
     std::string relative = name;
     ToLowerSjis(relative);

@@ -141,6 +141,10 @@ bool CSprite::Load(bool bake, bool twoBufferFlag, bool loop, bool rightHalfAlpha
     if (!name) return false;
     twoBuffer = twoBufferFlag ? 1 : 0;
     activeMotion = -1;
+    if (!StaysInsideFolder(name)) {
+        ShowFatalError("CSprite:\"%s\" is outside the data folder and is not read", name);
+        return false;
+    }
     const std::string fullPath = g_DataFolder + name;
     switch (KindOfName(name, false)) {
         case NameKind::kImage: {

@@ -61,6 +61,19 @@ int64_t DecodedPictureBytes();
 // Whether the last picture load failed for want of room under the cap (false after one that
 // succeeded or failed for its file).
 bool LastImageLoadHadNoRoom();
+// Why the last picture load of this thread (LoadImage, LoadSoftImage, LoadRuleImage and their forms
+// from memory) failed, and in whose words: the file layer's, the decoder's ("PNG: IDAT: CRC error")
+// or the cap's. kNone and "" after one that succeeded.
+enum class ImageLoadFailure {
+    kNone,
+    kFileMissing,     // no such file
+    kFileUnreadable,  // the file is there but does not read (too large, not opened, cut short)
+    kNotAPicture,     // its content is no picture format the engine decodes, nor a movie
+    kDamaged,         // a picture format whose content does not decode (or a movie that does not play)
+    kNoRoom,          // refused under kMaxDecodedPictureBytes
+};
+ImageLoadFailure LastImageLoadFailure();
+const std::string& LastImageLoadError();
 
 // ---- render target ----
 
@@ -138,6 +151,8 @@ constexpr int64_t kMaxImagePixels = int64_t(4096) * 4096;
 // The error of a decoder given room for fewer pixels than a picture within those limits has: it
 // reads the header only and makes no pixel.
 inline constexpr char kNoRoomForPicture[] = "no room for the picture's pixels";
+// The error of DecodeImage for content that starts as no format it decodes.
+inline constexpr char kNotAPictureFormat[] = "not a PNG, JPEG, BMP or TIFF picture";
 Result<DecodedImage> DecodeImage(const uint8_t* bytes, size_t n, int64_t roomPixels = kMaxImagePixels);
 // PNG: the common form (8-bit RGB or RGBA, not interlaced, no colour-changing chunk) is read by our
 // own reader over libdeflate, which answers false for any other form and for any flaw; DecodeImage

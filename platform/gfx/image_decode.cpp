@@ -279,14 +279,14 @@ R DecodeTiff(const uint8_t* b, size_t n, int64_t roomPixels) {
 }  // namespace
 
 Result<DecodedImage> DecodeImage(const uint8_t* b, size_t n, int64_t roomPixels) {
-    if (!b || n < 4) return R::Fail("image too short");
+    if (!b || n < 4) return R::Fail(kNotAPictureFormat);
     if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return DecodePng(b, n, roomPixels);
     if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return DecodeJpeg(b, n, roomPixels);
     if (b[0] == 'B' && b[1] == 'M') return DecodeBmp(b, n, roomPixels);
     if ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
         (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42))
         return DecodeTiff(b, n, roomPixels);
-    return R::Fail("unknown image format");
+    return R::Fail(kNotAPictureFormat);
 }
 
 }  // namespace plat::gfx

@@ -19,13 +19,38 @@ HandleTable<DecodedPicture>& SoftImages() {
     return table;
 }
 
-bool g_lastHadNoRoom = false;
+struct LastFailure {
+    ImageLoadFailure kind = ImageLoadFailure::kNone;
+    std::string error;
+};
+thread_local LastFailure g_last;
 
-// Notes why the load failed (or that it did not) for LastImageLoadHadNoRoom.
+void NoteFailure(ImageLoadFailure kind, const std::string& error) {
+    g_last.kind = kind;
+    g_last.error = error;
+}
+
+// Notes why the decoding failed (or that it did not) for LastImageLoadFailure.
 template <typename T>
 const Result<T>& Noted(const Result<T>& r) {
-    g_lastHadNoRoom = !r.ok() && r.error == kNoRoomForPicture;
+    if (r.ok())
+        NoteFailure(ImageLoadFailure::kNone, {});
+    else if (r.error == kNoRoomForPicture)
+        NoteFailure(ImageLoadFailure::kNoRoom, r.error);
+    else if (r.error == kNotAPictureFormat)
+        NoteFailure(ImageLoadFailure::kNotAPicture, r.error);
+    else
+        NoteFailure(ImageLoadFailure::kDamaged, r.error);
     return r;
+}
+
+// A file that did not read, noted.
+template <typename T, typename U>
+Result<T> FileFailed(const Result<U>& read) {
+    NoteFailure(
+        read.error == "file not found" ? ImageLoadFailure::kFileMissing : ImageLoadFailure::kFileUnreadable,
+        read.error);
+    return Result<T>::Fail(read.error);
 }
 
 // The picture of the file: shared with the loads that hold it, else read and decoded (and kept for
@@ -35,7 +60,7 @@ Result<DecodedPicture> PictureOfFile(const SjisString& path, std::vector<uint8_t
     DecodedPicture picture;
     if (FindPicture(path, &picture)) return Noted(R::Ok(std::move(picture)));
     auto bytes = ReadWholeFile(path, kMaxImageFile);
-    if (!bytes.ok()) return Noted(R::Fail(bytes.error));
+    if (!bytes.ok()) return FileFailed<DecodedPicture>(bytes);
     if (movieBytes && video::LooksLikeMovie(bytes.value.data(), bytes.value.size())) {
         *movieBytes = std::move(bytes.value);
         return R::Fail("movie");
@@ -66,15 +91,34 @@ namespace plat {
 using namespace gfx;
 
 bool LastImageLoadHadNoRoom() {
-    return g_lastHadNoRoom;
+    return g_last.kind == ImageLoadFailure::kNoRoom;
 }
 
+ImageLoadFailure LastImageLoadFailure() {
+    return g_last.kind;
+}
+
+const std::string& LastImageLoadError() {
+    return g_last.error;
+}
+
+namespace {
+
+// Movie content is an image whose pixels follow the playing frame.
+int LoadMovie(const uint8_t* bytes, size_t n) {
+    const int img = detail::MovieLoadMemory(bytes, n);
+    if (img < 0)
+        NoteFailure(ImageLoadFailure::kDamaged, "a movie whose first frame does not decode");
+    else
+        NoteFailure(ImageLoadFailure::kNone, {});
+    return img;
+}
+
+}  // namespace
+
 int LoadImageFromMemory(const void* bytes, size_t n) {
-    // Movie content is an image whose pixels follow the playing frame.
-    if (bytes && video::LooksLikeMovie(static_cast<const uint8_t*>(bytes), n)) {
-        g_lastHadNoRoom = false;
-        return detail::MovieLoadMemory(static_cast<const uint8_t*>(bytes), n);
-    }
+    if (bytes && video::LooksLikeMovie(static_cast<const uint8_t*>(bytes), n))
+        return LoadMovie(static_cast<const uint8_t*>(bytes), n);
     auto picture = PictureOfBytes(bytes, n);
     return picture.ok() ? AddPicture(picture.value, false) : -1;
 }
@@ -84,8 +128,7 @@ int LoadImage(const SjisString& path) {
     auto picture = PictureOfFile(path, &movie);
     if (picture.ok()) return AddPicture(picture.value, true);
     if (movie.empty()) return -1;
-    g_lastHadNoRoom = false;
-    return detail::MovieLoadMemory(movie.data(), movie.size());
+    return LoadMovie(movie.data(), movie.size());
 }
 
 int LoadSoftImageFromMemory(const void* bytes, size_t n) {
@@ -135,7 +178,7 @@ static int MakeRule(Result<DecodedPicture> picture) {
 int LoadRuleImage(const SjisString& path) {
     auto bytes = ReadWholeFile(path, kMaxImageFile);
     if (!bytes.ok()) {
-        g_lastHadNoRoom = false;
+        FileFailed<DecodedPicture>(bytes);
         return -1;
     }
     return MakeRule(PictureOfBytes(bytes.value.data(), bytes.value.size()));

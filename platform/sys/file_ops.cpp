@@ -1,11 +1,14 @@
 // File-system changes at the OS boundary: directories, deletes and whole-file writes.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/plat_test.h"
 #include "platform/sys/sys.h"
@@ -14,6 +17,8 @@
 namespace plat {
 
 namespace {
+
+constexpr const char* kTemporarySuffix = ".vgtmp";
 
 test::WriteFault g_fault = test::WriteFault::None;
 size_t g_faultAfter = 0;
@@ -99,7 +104,7 @@ int WriteWholeFile(const SjisString& path, const void* data, size_t size) {
     if (path.empty() || (size > 0 && !data)) return 1;
     std::string disk = ToDiskPath(path);
     if (disk.empty() || disk.back() == '/') return 1;
-    std::string tmp = disk + ".tmp";
+    std::string tmp = TemporaryWritePath(disk);
 
     int fd = fault == test::WriteFault::Open
                  ? -1
@@ -120,6 +125,42 @@ int WriteWholeFile(const SjisString& path, const void* data, size_t size) {
     SyncDir(ParentDir(disk));
     InvalidatePathCache();
     return 0;
+}
+
+std::string TemporaryWritePath(const std::string& diskTarget) {
+    return diskTarget + "." + std::to_string(long(getpid())) + kTemporarySuffix;
+}
+
+int RemoveStaleWriteFiles(const SjisString& folder) {
+    const std::string disk = ToDiskPath(folder);
+    if (disk.empty()) return 0;
+    DIR* dir = opendir(disk.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    const std::string_view suffix = kTemporarySuffix;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) continue;
+        // "<target>.<pid>": the digits after the last '.'.
+        const std::string_view stem = name.substr(0, name.size() - suffix.size());
+        const size_t dot = stem.rfind('.');
+        if (dot == std::string_view::npos || dot + 1 == stem.size() || stem.size() - dot > 11) continue;
+        long pid = 0;
+        bool digits = true;
+        for (const char c : stem.substr(dot + 1)) {
+            digits = digits && c >= '0' && c <= '9';
+            pid = pid * 10 + (c - '0');
+        }
+        if (!digits || pid <= 0 || pid > 0x7fffffffL || pid == long(getpid())) continue;
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // running, or not ours to judge
+        const std::string path = disk + "/" + std::string(name);
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        removed += unlink(path.c_str()) == 0;
+    }
+    closedir(dir);
+    if (removed > 0) InvalidatePathCache();
+    return removed;
 }
 
 namespace test {

@@ -136,6 +136,14 @@ bool RenameFile(const SjisString& from, const SjisString& to);
 // Whole-file write through a temporary file, fsync and rename. 0 ok, 1 open failed,
 // 2 write failed, 3 close/sync/rename failed. On failure the previous file is untouched.
 int WriteWholeFile(const SjisString& path, const void* data, size_t size);
+// The temporary file WriteWholeFile writes first, beside its target (both disk paths):
+// "<target>.<this process's id>.vgtmp".
+std::string TemporaryWritePath(const std::string& diskTarget);
+// Removes from the folder (not its subfolders) the temporary files of WriteWholeFile whose
+// process no longer runs: writes cut short by a crash or a kill. Nothing else is touched: a file
+// whose name is not of that form, one that is no regular file, or one of a process still running
+// (another copy of the game saving now) stays. Returns how many were removed.
+int RemoveStaleWriteFiles(const SjisString& folder);
 
 // Read-write memory for the engine allocator.
 void* ReserveCommit(size_t size);

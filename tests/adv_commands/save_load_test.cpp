@@ -239,7 +239,7 @@ TEST_F(SaveLoad, AFailingWriteReportsFalseAndTheSlotKeepsItsPreviousSave) {
     ASSERT_TRUE(Engine().SaveToSlot(4));
     RunUntil("CHANGED", 1);
     // Each write in turn is blocked: a directory where its temporary file would go.
-    for (const std::string& blocked : {SlotPath(4) + ".tmp"}) {
+    for (const std::string& blocked : {plat::TemporaryWritePath(SlotPath(4))}) {
         SCOPED_TRACE(blocked);
         std::filesystem::create_directories(blocked);
         EXPECT_FALSE(Engine().SaveToSlot(4));
@@ -253,7 +253,8 @@ TEST_F(SaveLoad, AFailingReadTextOrSystemSaveWriteIsReportedToo) {
     Start("SAVED = 1\nWAIT 1000\n");
     RunUntil("SAVED", 1);
     const std::string user = UserDisk();
-    for (const std::string& blocked : {user + "vestrigal.mfl.tmp", user + "savedata/global.vgz.tmp"}) {
+    for (const std::string& blocked : {plat::TemporaryWritePath(user + "vestrigal.mfl"),
+                                       plat::TemporaryWritePath(user + "savedata/global.vgz")}) {
         SCOPED_TRACE(blocked);
         std::filesystem::create_directories(blocked);
         EXPECT_FALSE(Engine().SaveToSlot(5));

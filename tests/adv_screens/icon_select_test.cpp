@@ -87,9 +87,13 @@ TEST_F(IconSelectTest, SlotsOutsideTheRangeAreRefusedAndTextsAreCutTo127Bytes) {
     EXPECT_EQ(Var("DONE"), 1.0);
     std::vector<std::string> boxes;  // as the engine wrote them (Shift-JIS)
     for (const auto& box : plat::test::MessageBoxes()) boxes.push_back(box.text);
-    // Both refusals raise the same box within one frame: it is shown once.
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("アイコン格納番号が範囲外です 0～15の間で設定してください"), std::string::npos);
+    // Each refusal raises its box, naming the statement's line.
+    ASSERT_EQ(boxes.size(), 2u);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_NE(boxes[i].find("アイコン格納番号が範囲外です 0～15の間で設定してください"),
+                  std::string::npos);
+        EXPECT_NE(boxes[i].find("(" + std::to_string(3 + i) + "行目)\n"), std::string::npos) << boxes[i];
+    }
     int active = 0;
     for (int n = 0; n < 16; ++n) active += IconRecord(n)[0];
     EXPECT_EQ(active, 1);

@@ -434,13 +434,14 @@ TEST_F(ScreensTest, UnreadableLayoutShowsTheBoxAndTheWindowStillWorks) {
     Start("<system><messagewindow");  // cut short
     CAdvText& w = Window();
     EXPECT_FALSE(w.layoutRead);
-    // The window and the two menu bars each read the layout and each report it.
+    // The window and the two menu bars each read the layout: one box names the file, the line and
+    // the reader's reason.
     const auto boxes = h.Boxes();
-    ASSERT_EQ(boxes.size(), 3u);
-    for (const std::string& box : boxes) {
-        EXPECT_NE(box.find(plat::SjisToUtf8("system.xml 読み込みに失敗しました")), std::string::npos) << box;
-        EXPECT_EQ(box.find('\\'), std::string::npos) << "the path is shown as on disk";
-    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(plat::SjisToUtf8("system.xml(1行目)\n読み込みに失敗しました(XMLの誤り: ")),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(boxes[0].find('\\'), std::string::npos) << "the path is shown as on disk";
     w.Open();
     h.RunFrames(30);
     EXPECT_EQ(w.state, CAdvText::kOpen);

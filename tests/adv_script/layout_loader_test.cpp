@@ -274,6 +274,12 @@ TEST_F(LayoutLoader, FullLayoutReachesTheEngineAndItsWindows) {
     EXPECT_EQ(b.sounds, "open.wav close.wav");
 }
 
+std::string Repeated(const std::string& part, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += part;
+    return out;
+}
+
 // Which missing element stops the start, which only the script, and the box each one shows.
 TEST(LayoutLoaderFailures, MissingElementsShowTheirBoxAndStopTheStartOrTheScript) {
     const std::string list = "<script><scenario>scenario\\a.txt</scenario></script>";
@@ -308,7 +314,13 @@ TEST(LayoutLoaderFailures, MissingElementsShowTheirBoxAndStopTheStartOrTheScript
         {"no backlog slider", list + names + font + "<backlogwindow><font/></backlogwindow>", true, false,
          "初期化中エラー:ファイルの読み込みに失敗->backlogWindow/verticalSlider\n"
          "（システムレイアウトの<backlogwindow>に<verticalSlider>がありません）"},
-        {"not a document", "<script><scenario>", false, false, "layout.xml 読み込みに失敗しました"},
+        {"not a document", "<script><scenario>", false, false,
+         "layout.xml(1行目)\n読み込みに失敗しました(XMLの誤り: Error reading Element value.)"},
+        {"a wrong end tag", "<script>\n<scenario>scenario\\a.txt</scenario>\n</scrpt>\n" + names + font,
+         false, false, "layout.xml(3行目)\n読み込みに失敗しました(XMLの誤り: Error reading end tag.)"},
+        // A nesting bomb is refused before the recursive reader, at the element past the bound.
+        {"nested past the reader's bound", list + names + font + "\n" + Repeated("<n>", 300), false, false,
+         "layout.xml(2行目)\n読み込みに失敗しました(XMLの誤り: elements nested deeper than 256)"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

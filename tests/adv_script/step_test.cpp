@@ -271,8 +271,13 @@ struct ErrorCase {
 
 TEST(AdvStep, StatementErrorsStopTheScript) {
     const ErrorCase cases[] = {
-        {"A 1\nB = 1\n", "'='がありません"},
-        {"OTOKOGIGOTO L1\nB = 1\n", "'='がありません"},
+        // A name the engine does not know, not followed by '=', is an unknown statement by name (a
+        // misspelt keyword, a page whose first line begins with a half-width letter, or what follows
+        // a keyword that does nothing).
+        {"A 1\nB = 1\n", "「A」という命令はありません(代入なら'='が要ります)"},
+        {"OTOKOGIGOTO L1\nB = 1\n", "「L1」という命令はありません(代入なら'='が要ります)"},
+        {"Hello, this is the first page.\nB = 1\n", "「HELLO」という命令はありません(代入なら'='が要ります)"},
+        {"A(1) 2\nB = 1\n", "'='がありません"},
         {"IF 1 A = 1\nB = 1\n", "IFの使い方が間違っています"},
         {"GOTO 5\nB = 1\n", "ラベルが見つかりません"},
         {"GOTO NOWHERE\nB = 1\n", "NOWHERE:という、ラベル、もしくは変数が見つかりません"},

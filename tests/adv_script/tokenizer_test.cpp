@@ -167,15 +167,17 @@ TEST_F(TokenizerTest, StringAndMessageBounds) {
         EXPECT_EQ(ErrorMessages(), c.errors);
         EXPECT_EQ(engine_->Scan(), c.nextCode);
     }
-    // The cut page is told once, with where it starts, however often it is scanned.
+    // The cut page is told once, with the line it starts on (not the line before), however often
+    // it is scanned.
     plat::test::ClearMessageBoxes();
-    Load("\r\n" + paragraph);
+    Load("A = 1\r\nB = 2\r\n" + paragraph);
     for (int pass = 0; pass < 2; ++pass) {
         engine_->ScanFrom(engine_->TextStart());
-        EXPECT_EQ(engine_->Scan(), tok::kMessage);
+        while (engine_->token() != tok::kMessage && !engine_->AtTextEnd()) engine_->Scan();
+        EXPECT_EQ(engine_->token(), tok::kMessage);
     }
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_NE(Boxes()[0].find("行目)\nページが4096バイトを超えています"), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("(3行目)\nページが4096バイトを超えています"), std::string::npos) << Boxes()[0];
 }
 
 TEST_F(TokenizerTest, OnlyTheFirst126CharactersOfANameCount) {

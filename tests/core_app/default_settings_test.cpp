@@ -150,7 +150,16 @@ TEST_F(DefinitionTest, MissingOrBrokenFileNamesTheFile) {
     Write("<title>unclosed");
     CDefaultSettings broken("vestrigal.xml");
     EXPECT_EQ(broken.loaded, 0);
-    std::vector<std::string> expected(2, "vestrigal.xml 読み込みに失敗しました");
+    Write(
+        "<title>a</title>\n<windowtitle>b</windowtitle>\n<datafolder>data</datafolde>\n<version>1</"
+        "version>\n");
+    CDefaultSettings endTag("vestrigal.xml");
+    EXPECT_EQ(endTag.loaded, 0);
+    // A file that is there but no XML document is named with the line and the parser's reason.
+    const std::vector<std::string> expected = {
+        "vestrigal.xml 読み込みに失敗しました",
+        "vestrigal.xml(1行目)\n読み込みに失敗しました(XMLの誤り: Error reading Element value.)",
+        "vestrigal.xml(3行目)\n読み込みに失敗しました(XMLの誤り: Error reading end tag.)"};
     EXPECT_EQ(Messages(), expected);
 }
 
@@ -162,7 +171,10 @@ TEST_F(DefinitionTest, DeeplyNestedDefinitionIsRefused) {
     Write(deep);
     CDefaultSettings refused("vestrigal.xml");
     EXPECT_EQ(refused.loaded, 0);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"vestrigal.xml 読み込みに失敗しました"});
+    EXPECT_EQ(
+        Messages(),
+        std::vector<std::string>{
+            "vestrigal.xml(1行目)\n読み込みに失敗しました(XMLの誤り: elements nested deeper than 256)"});
 
     std::string modest;
     for (int i = 0; i < 100; ++i) modest += "<n>";

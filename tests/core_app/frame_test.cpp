@@ -63,37 +63,65 @@ TEST_F(AppTest, LoadingFlagFrameChangesOnlyTheDrawRequest) {
 }
 
 // A flood of one box within a frame (a script failing the same way for each of thousands of
-// objects) shows it once and counts the rest in the log; another text is a box of its own, and the
-// next frame shows the box again. Outside a frame every box shows.
-TEST_F(AppTest, TheSameBoxWithinAFrameShowsOnceAndIsCountedInTheLog) {
+// objects) shows it once and counts the rest in the log; another text is a box of its own. The
+// same boxes in the next frames (a call failing each frame) are counted too, until they have been
+// quiet a while. Outside a frame every box shows.
+TEST_F(AppTest, TheSameBoxShowsOnceWhileItKeepsComingAndIsCountedInTheLog) {
     class Flood : public Task {
     public:
         void Update() override {
+            if (quiet) return;
             for (int i = 0; i < 5000; ++i) ShowFatalError("%s", "too many enemies");
             ShowInformation("%s", "another");
             ShowInformation("%s", "another");
         }
         void Draw() override {}
+        bool quiet = false;
     };
     auto* flood = new Flood;
     plat::test::ClearMessageBoxes();
     testing::internal::CaptureStderr();
-    main_->Frame(true);
-    main_->Frame(true);
+    for (int frame = 0; frame < 3; ++frame) main_->Frame(true);
     const std::string log = testing::internal::GetCapturedStderr();
     std::vector<std::string> texts;
     for (const auto& box : plat::test::MessageBoxes()) texts.push_back(box.text);
-    EXPECT_EQ(texts,
-              (std::vector<std::string>{"too many enemies", "another", "too many enemies", "another"}));
-    const std::string counted = "too many enemies (shown once; 4999 more times in this frame)";
-    const size_t first = log.find(counted);
-    ASSERT_NE(first, std::string::npos) << log;
-    EXPECT_NE(log.find(counted, first + 1), std::string::npos) << "each frame counts its own";
+    EXPECT_EQ(texts, (std::vector<std::string>{"too many enemies", "another"}));
+    EXPECT_NE(log.find("too many enemies (shown once; 4999 more times in this frame)"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("too many enemies (shown once; 5000 more times in this frame)"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("another (shown once; 1 more times in this frame)"), std::string::npos);
+    EXPECT_NE(log.find("another (shown once; 2 more times in this frame)"), std::string::npos);
+
+    flood->quiet = true;
+    for (long frame = 0; frame <= kQuietMessageFrames; ++frame) main_->Frame(true);
+    flood->quiet = false;
+    main_->Frame(true);
+    EXPECT_EQ(plat::test::MessageBoxes().size(), 4u) << "shown again after a quiet while";
     delete flood;
     ShowFatalError("%s", "outside");
     ShowFatalError("%s", "outside");
     EXPECT_EQ(plat::test::MessageBoxes().size(), 6u);
+}
+
+// While a statement names its place, the fault boxes it raises begin with it (once, and not when
+// they name it already); the place ends with the statement.
+TEST_F(AppTest, BoxesRaisedWithinAPlaceBeginWithIt) {
+    plat::test::ClearMessageBoxes();
+    {
+        const std::string line = "main.txt(3行目)";
+        ScopedMessagePlace place([](const void* c) { return *static_cast<const std::string*>(c); }, &line);
+        ShowFatalError("%s", "CSurface::\"a.png\" File not found ");
+        ShowFatalError("%s", "ERROR : main.txt(3行目)\n[x]");
+        ShowFatalErrorFrom("kind", "source", "%s", "from a source");
+        ShowInformation("%s", "A=3");  // no fault: a value the script shows
+    }
+    ShowFatalError("%s", "after");
+    std::vector<std::string> texts;
+    for (const auto& box : plat::test::MessageBoxes()) texts.push_back(box.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"main.txt(3行目)\nCSurface::\"a.png\" File not found ",
+                                               "ERROR : main.txt(3行目)\n[x]",
+                                               "main.txt(3行目)\nfrom a source", "A=3", "after"}));
 }
 
 // A fault of one kind and source (a script function failing at one line, for each of thousands of

@@ -7,7 +7,8 @@
 // Adding a fixture is dropping a file into a folder of kFixtureKinds: scripts\ fixtures are appended
 // to the sample's scripts\script.x (so they may run at load or redefine a stage or enemy function);
 // bulletml\ fixtures replace bullet\ml\001.xml, which the sample's first stage's enemies fire;
-// scenario\ fixtures replace the scenario, which starts the first stage.
+// scenario\ fixtures replace the scenario, which starts the first stage; layout\ fixtures replace
+// the system layout.
 // Each file names the text its report must hold on a line "expect: <text>" (in a comment); a
 // file that shows several faults has a line for each, and every one must be reported. A line
 // "boxes: at most N" bounds how many boxes holding those texts the run may raise. A line
@@ -50,6 +51,8 @@ const FixtureKind kFixtureKinds[] = {
     {"bulletml_world", "bullet/ml/001.xml", false},
     // Scenarios (Shift-JIS, "# expect:" lines) in place of the one that starts the first stage.
     {"scenario", "scenario/main.txt", false, true},
+    // System layouts (UTF-8, "<!-- expect: -->" lines) in place of the one the run is given.
+    {"layout", "system.xml", false},
 };
 
 // Frames of a run: the stage's preload, its script and the first enemies' bullets.

@@ -1,11 +1,16 @@
 // Loading pictures and movies: paths, the "cg2" fallback, failures, movies and their alpha
 // switch, per-pixel alpha reads.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
 #include "core/util/paths.h"
 #include "core/util/text.h"
 #include "platform/files/files.h"
 #include "platform/gfx/image.h"
 #include "platform/plat_test.h"
 #include "tests/media_surface/media_fixture.h"
+#include "tests/support/test_support.h"
 #include "tests/support/theora_encode.h"
 
 namespace {
@@ -76,6 +81,73 @@ TEST_F(MediaTest, MissingPictureIsReportedAndLeavesTheSurfaceEmpty) {
     // The empty surface draws nothing.
     s.Draw(0, 0, 1.0f, 0);
     EXPECT_FALSE(Drawn(0, 0));
+}
+
+// A file that is there but gives no picture says what is wrong with it, not "File not found": a
+// text file saved under a picture's name is no picture; a picture cut short or spoilt is damaged,
+// with the decoder's reason (also when the "cg2" retry finds no file).
+TEST_F(MediaTest, AFileThatIsNoPictureOrIsDamagedSaysSo) {
+    WritePicture("good.png", 8, 8, Coord);
+    const std::string png = vgtest::ReadBytes(DataDiskPath("good.png"));
+    std::string spoilt = png;
+    spoilt[spoilt.size() - 20] = char(spoilt[spoilt.size() - 20] ^ 0x55);  // inside the pixel data
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;  // after "CSurface::"<disk path>" "
+    } cases[] = {
+        {"mika.png", "This is a text file, saved with a picture's name.\r\n",
+         "is not a picture: its content is no PNG, JPEG, BMP or TIFF, nor a movie"},
+        {"empty.png", "", "is not a picture: its content is no PNG, JPEG, BMP or TIFF, nor a movie"},
+        {"cut.png", png.substr(0, 60), "is damaged: PNG: "},
+        {"spoilt.png", spoilt, "is damaged: PNG: "},
+        {"cg\\cut.png", png.substr(0, 60), "is damaged: PNG: "},
+        {"cut.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10), "is damaged: JPEG: "},
+        {"cut.bmp", "BM" + std::string(20, '\x7f'), "is damaged: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vgtest::WriteBytes(DataDiskPath(c.name), c.bytes);
+        plat::InvalidatePathCache();
+        plat::test::ClearMessageBoxes();
+        CSurface s;
+        EXPECT_FALSE(s.Load(false, false, true, c.name));
+        const auto boxes = plat::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << ErrorBoxes();
+        std::string shown = std::string(c.name);
+        for (char& ch : shown)
+            if (ch == '\\') ch = '/';
+        const std::string head = "CSurface::\"" + dir_.path() + "/data/" + shown + "\" ";
+        EXPECT_EQ(boxes[0].text.substr(0, head.size()), head) << boxes[0].text;
+        EXPECT_EQ(boxes[0].text.substr(std::min(head.size(), boxes[0].text.size()), std::strlen(c.says)),
+                  c.says)
+            << boxes[0].text;
+    }
+}
+
+// A name given by the game's data stays inside the data folder, as the script API holds its names
+// (a file outside it is there, and is not read); a symbolic link the maker placed inside the folder
+// is followed.
+TEST_F(MediaTest, ADataNameThatLeavesTheDataFolderIsRefusedButALinkInsideIsFollowed) {
+    WritePicture("..\\outside.png", 3, 3, Coord);
+    for (const char* name : {"..\\outside.png", "pictures\\..\\..\\outside.png", "pictures/../../outside.png",
+                             "\\outside.png"}) {
+        SCOPED_TRACE(name);
+        plat::test::ClearMessageBoxes();
+        CSurface s;
+        EXPECT_FALSE(s.Load(false, false, true, name));
+        const auto boxes = plat::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  "CSurface::\"" + std::string(name) + "\" is outside the data folder and is not read");
+    }
+    std::filesystem::create_directories(DataDiskPath("shared"));
+    std::filesystem::create_symlink(dir_.path() + "/outside.png", DataDiskPath("shared\\linked.png"));
+    plat::InvalidatePathCache();
+    plat::test::ClearMessageBoxes();
+    CSurface s;
+    EXPECT_TRUE(s.Load(false, false, true, "shared\\linked.png")) << ErrorBoxes();
+    EXPECT_EQ(s.width, 3);
 }
 
 TEST_F(MediaTest, PathOutsideTheDataFolderIsTakenAsGiven) {
@@ -216,7 +288,8 @@ TEST_F(MovieTest, MovieWithoutADecodableFirstFrameFailsTheLoad) {
         EXPECT_FALSE(s.loaded);
         ASSERT_EQ(plat::test::MessageBoxes().size(), 1u);
         std::string shown = DataDiskPath(name);
-        EXPECT_EQ(plat::test::MessageBoxes()[0].text, "CSurface::\"" + shown + "\" File not found ");
+        EXPECT_EQ(plat::test::MessageBoxes()[0].text,
+                  "CSurface::\"" + shown + "\" is damaged: a movie whose first frame does not decode");
     }
 }
 

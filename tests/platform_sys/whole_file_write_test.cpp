@@ -25,7 +25,7 @@ protected:
     }
     void ExpectOldFileIntact() {
         EXPECT_EQ(vgtest::ReadBytes(dir / "Save/global.vgz"), "old contents, longer than the new");
-        EXPECT_FALSE(std::filesystem::exists(dir / "Save/global.vgz.tmp"));
+        EXPECT_FALSE(std::filesystem::exists(plat::TemporaryWritePath(dir / "Save/global.vgz")));
         size_t files = 0;
         for (const auto& e : std::filesystem::directory_iterator(dir / "Save")) files += e.is_regular_file();
         EXPECT_EQ(files, 1u);
@@ -38,7 +38,7 @@ TEST_F(ExistingSave, SuccessReplacesTheWholeFileThroughItsExistingCase) {
     std::string bytes = "new";
     ASSERT_EQ(plat::WriteWholeFile(target, bytes.data(), bytes.size()), 0);
     EXPECT_EQ(vgtest::ReadBytes(dir / "Save/global.vgz"), "new");
-    EXPECT_FALSE(std::filesystem::exists(dir / "Save/global.vgz.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(plat::TemporaryWritePath(dir / "Save/global.vgz")));
     EXPECT_FALSE(std::filesystem::exists(dir / "Save/GLOBAL.VGZ"));
     ASSERT_EQ(plat::WriteWholeFile(target, nullptr, 0), 0);
     EXPECT_EQ(plat::FileSize(target), 0);
@@ -86,6 +86,37 @@ TEST_F(ExistingSave, MissingFolderOrEmptyPathFailsToOpen) {
     EXPECT_EQ(plat::WriteWholeFile("", bytes.data(), 1), 1);
     EXPECT_EQ(plat::WriteWholeFile(EngineForm(dir.path()) + "\\save\\", bytes.data(), 1), 1);
     ExpectOldFileIntact();
+}
+
+// A save cut short by a kill leaves its temporary file; the next start removes it, and only it:
+// temporary files of a running process (this one, or another copy of the game saving now), files
+// of other names, folders and links stay.
+TEST_F(ExistingSave, StaleTemporaryFilesOfEndedProcessesAreRemoved) {
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(long(ended));
+    const std::filesystem::path save = dir / "Save";
+    vgtest::WriteBytes(save / ("global.vgz." + dead + ".vgtmp"), "cut short");
+    const std::string kept[] = {
+        plat::TemporaryWritePath((save / "slot1.vss").string()),  // this process's
+        (save / "slot2.vss.1.vgtmp").string(),                    // a process running (or not ours)
+        (save / "notes.tmp").string(),
+        (save / "notes.vgtmp").string(),
+        (save / ("notes.1x" + dead + ".vgtmp")).string(),
+    };
+    for (const std::string& path : kept) vgtest::WriteBytes(path, "kept");
+    std::filesystem::create_directories(save / ("folder." + dead + ".vgtmp"));
+    std::filesystem::create_symlink(save / "global.vgz", save / ("link." + dead + ".vgtmp"));
+    plat::InvalidatePathCache();
+
+    EXPECT_EQ(plat::RemoveStaleWriteFiles(EngineForm(dir.path()) + "\\save"), 1);
+    EXPECT_FALSE(std::filesystem::exists(save / ("global.vgz." + dead + ".vgtmp")));
+    for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::is_directory(save / ("folder." + dead + ".vgtmp")));
+    EXPECT_TRUE(std::filesystem::is_symlink(save / ("link." + dead + ".vgtmp")));
+    EXPECT_EQ(vgtest::ReadBytes(save / "global.vgz"), "old contents, longer than the new");
 }
 
 }  // namespace

@@ -125,6 +125,19 @@ std::string ExampleLayoutWithout(const std::string& text) {
     return bytes;
 }
 
+// The example's system layout or game definition with the first `text` replaced by `by`.
+std::string ExampleFileReplacing(const std::string& file, const std::string& text, const std::string& by) {
+    std::string bytes = vgtest::ReadBytes(Source("docs/example/" + file));
+    if (const size_t at = bytes.find(text); at != std::string::npos) bytes.replace(at, text.size(), by);
+    return bytes;
+}
+std::string ExampleLayoutReplacing(const std::string& text, const std::string& by) {
+    return ExampleFileReplacing("data/system.xml", text, by);
+}
+std::string ExampleDefinitionReplacing(const std::string& text, const std::string& by) {
+    return ExampleFileReplacing("vestrigal.xml", text, by);
+}
+
 // The line of the file that first holds the text (0 when none).
 int LineHolding(const std::string& path, const std::string& text) {
     const std::string bytes = vgtest::ReadBytes(path);
@@ -136,6 +149,12 @@ int LineHolding(const std::string& path, const std::string& text) {
 
 TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
     const std::string kMain = "data/scenario/main.txt";
+    // The engine's Japanese boxes, as the checker prints them (UTF-8).
+    const std::string kZeroByteSays = vgtest::Utf8(
+        u8"the engine reports: "
+        u8"NULバイト(0x00)があります(ファイル全体で1個)。空白として読み、続きも読みます。");
+    const std::string kEndTagSays =
+        vgtest::Utf8(u8"the engine reports: 読み込みに失敗しました(XMLの誤り: Error reading end tag.)");
     const std::vector<BrokenGame> games = {
         {"scenario saved as UTF-8",
          false,
@@ -499,6 +518,35 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
          nullptr,
          false,
          "<messagewindow"},
+        // A zero byte ended the scenario where it stood, even in a comment: the lines after it were
+        // lost (their labels "not found"). It is told at its line and the rest is read.
+        {"a zero byte in a comment",
+         false,
+         "",
+         {{kMain, std::string("LABEL TITLE\r\nX = 1\r\n# a note") + '\0' +
+                      " with a zero byte\r\nGOTO LATER\r\nLABEL LATER\r\nQUIT\r\n"}},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         kZeroByteSays.c_str(),
+         "LATER"},
+        // Broken XML names the file, the line and the parser's reason in one finding.
+        {"the system layout is no XML document",
+         false,
+         "",
+         {{"data/system.xml", ExampleLayoutReplacing("</script>", "</scrpt>")}},
+         nullptr,
+         "data/system.xml",
+         LineHolding(Source("docs/example/data/system.xml"), "</script>"),
+         kEndTagSays.c_str()},
+        {"the game definition is no XML document",
+         false,
+         "",
+         {{"vestrigal.xml", ExampleDefinitionReplacing("</datafolder>", "</datafolde>")}},
+         nullptr,
+         "vestrigal.xml",
+         LineHolding(Source("docs/example/vestrigal.xml"), "</datafolder>"),
+         kEndTagSays.c_str()},
         // The engine plays 32-bit WAV sound effects, integer and floating point: nothing to say.
         {"a sound effect of 32-bit PCM",
          false,

@@ -594,10 +594,14 @@ void Checker::CheckLayout() {
     const std::string shown = Shown(layoutPath_);
     CLayoutDocument layout;
     auto bytes = plat::ReadWholeFile(layoutPath_, kMaxFileBytes);
-    if (!bytes.ok() || !layout.Load(layoutPath_)) {
-        plat::test::ClearMessageBoxes();
-        Add("vestrigal.xml", 0,
-            "the system layout " + shown + " (named by <setting file=...>) is missing or no XML document");
+    if (!bytes.ok()) {
+        Add("vestrigal.xml", 0, "the system layout " + shown + " (named by <setting file=...>) is missing");
+        return;
+    }
+    plat::test::ClearMessageBoxes();
+    if (!layout.Load(layoutPath_)) {
+        // The engine's box: the line and the parser's reason.
+        TakeBoxes(shown);
         return;
     }
     layoutText_.assign(bytes.value.begin(), bytes.value.end());

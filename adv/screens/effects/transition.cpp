@@ -10,7 +10,9 @@ CTransition::CTransition(int len, int border, bool keepFlag, const std::string& 
     kind = kTaskKind;
     SetPriority(kPriority);
     capture.CaptureScreen();
-    if (!ruleName.empty()) {
+    if (!ruleName.empty() && !StaysInsideFolder(ruleName)) {
+        ShowFatalError("%s is outside the data folder and is not read", ruleName.c_str());
+    } else if (!ruleName.empty()) {
         const std::string path = NormalizePath(g_DataFolder + ruleName);
         rule = plat::LoadRuleImage(path);
         if (rule >= 0)
