@@ -171,7 +171,8 @@ void Close() {
 namespace plat {
 
 PictureBatch::PictureBatch() {
-    if (gfx::batch::tGathering || gfx::DrawThreads() <= 1) return;
+    // Nothing to gather for one thread, nor while the game's thread draws the queue alone.
+    if (gfx::batch::tGathering || !gfx::queue::Threaded()) return;
     gfx::batch::tGathering = true;
     open_ = true;
 }
@@ -226,7 +227,7 @@ void BandDrawer::Draw(const gfx::BatchedDraw& d) const {
 }
 
 bool BandDrawsWanted() {
-    return gfx::DrawThreads() > 1;
+    return gfx::queue::Threaded();
 }
 
 void QueueBandDraw(int left, int top, int right, int bottom, const int* images, int count, BandDrawFn run,

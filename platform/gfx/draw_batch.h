@@ -71,8 +71,8 @@ namespace plat {
 // DrawImageRegion, DrawImageRegionStretched, DrawImageRotated[Pivot], DrawImageQuad) are gathered
 // with the render state of each, and queued as one draw when the batch ends, or sooner: before any
 // other draw and before the queue is finished (to read or write pixels). The pixels are those of
-// making each draw in turn. With one drawing thread a batch does nothing; an inner batch does
-// nothing either.
+// making each draw in turn. With one drawing thread, or while the game's thread draws the queue
+// alone (draw_queue.h), a batch does nothing; an inner batch does nothing either.
 class PictureBatch {
 public:
     PictureBatch();
@@ -104,7 +104,8 @@ private:
 };
 using BandDrawFn = void (*)(const void* cmd, const BandDrawer& drawer);
 
-// Whether draws go to drawing threads (more than one): only then is QueueBandDraw worth its copy.
+// Whether draws go to drawing threads (more than one, and the game's thread does not draw the queue
+// alone): only then is QueueBandDraw worth its copy.
 bool BandDrawsWanted();
 // Queues run(cmd, drawer) onto the current target, writing at most columns [left, right) and rows
 // [top, bottom) and reading the pictures `images` (count handles); `cmd` (size bytes, its alignment at

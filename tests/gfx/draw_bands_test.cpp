@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gfx/draw_batch.h"
 #include "platform/gfx/draw_clock.h"
 #include "platform/gfx/draw_queue.h"
 #include "platform/gfx/filters.h"
@@ -1179,8 +1180,9 @@ TEST_F(DrawBandsTest, ASmallQueueHeldUpAmongLargeOnesKeepsTheThreads) {
 
 // A queue whose recording for the threads costs the game's thread more than drawing it at once
 // (many small draws: a page of glyphs) is drawn by the game's thread alone, each draw at once, as
-// one thread draws. The driven clock makes each draw cost 0.3 ms recorded for the threads and
-// 0.01 ms drawn at once, so that the threads lose whatever the machine. The threads are tried again
+// one thread draws (gathering no picture draws for the threads). The driven clock makes each draw
+// cost 0.3 ms recorded for the threads and 0.01 ms drawn at once, so that the threads lose whatever
+// the machine. The threads are tried again
 // now and then (they draw some of the frames after), and every frame comes out whole.
 TEST_F(DrawBandsTest, AQueueTheThreadsCostMoreIsDrawnByTheGameThreadAloneAndTheThreadsTriedAgain) {
     DrivenClock clock;
@@ -1191,6 +1193,10 @@ TEST_F(DrawBandsTest, AQueueTheThreadsCostMoreIsDrawnByTheGameThreadAloneAndTheT
     auto fill = [&](int left, int top, int right, int bottom, uint32_t value) {
         f.Fill(left, top, right, bottom, value);
         threaded = plat::gfx::queue::Threaded();
+        {  // picture draws are gathered for the threads only when they draw the queue
+            plat::PictureBatch batch;
+            EXPECT_EQ(plat::gfx::batch::Gathering(), threaded);
+        }
         clock.Advance(threaded ? 300'000 : 10'000);
     };
     auto frame = [&](uint32_t n) {
