@@ -309,8 +309,8 @@ std::vector<uint32_t> DrawBox(const BoxLayout& l, const BoxState& s) {
     return px;
 }
 
-BoxControl::BoxControl(const BoxLayout& layout, uint32_t boxWindow)
-    : layout_(layout), window_(boxWindow), answer_(CancelAnswer()) {}
+BoxControl::BoxControl(const BoxLayout& layout, uint32_t boxWindow, std::optional<uint32_t> openedAt)
+    : layout_(layout), window_(boxWindow), openedAt_(openedAt), answer_(CancelAnswer()) {}
 
 MsgResult BoxControl::CancelAnswer() const {
     for (const BoxButton& b : layout_.buttons)
@@ -365,6 +365,16 @@ bool BoxControl::Handle(const SDL_Event& e) {
         return false;
     }
     const BoxState before = state_;
+    // A decision by a key or button pressed too soon after the box came up (or queued before it)
+    // is dropped; its release then reaches the game as any release does.
+    const bool pressSoon =
+        openedAt_ &&
+        (e.type == SDL_KEYDOWN || e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_JOYBUTTONDOWN) &&
+        int32_t(e.common.timestamp - *openedAt_) < int32_t(kBoxKeyGuardMs);
+    if (pressSoon) {
+        const BoxAction action = BoxActionOf(e);
+        if (action == BoxAction::Decide || action == BoxAction::Cancel) return false;
+    }
     switch (e.type) {
         case SDL_QUIT:  // the game is asked to end: the box goes, closed
             answer_ = CancelAnswer();
@@ -554,7 +564,7 @@ std::optional<MsgResult> ShowMessageWindow(const SjisString& text, const SjisStr
     sdl.SDL_ShowWindow(window);
     sdl.SDL_RaiseWindow(window);
 
-    BoxControl control(layout, sdl.SDL_GetWindowID(window));
+    BoxControl control(layout, sdl.SDL_GetWindowID(window), sdl.SDL_GetTicks());
     const uint32_t id = sdl.SDL_GetWindowID(window);
     Present(window, layout, control.State());
     bool focusAsked = false;

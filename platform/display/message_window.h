@@ -62,10 +62,17 @@ struct BoxState {
 // The box's picture, width * height pixels 0xAARRGGBB (opaque), row by row.
 std::vector<uint32_t> DrawBox(const BoxLayout& layout, const BoxState& state);
 
+// A key or pad button pressed within this long of a box's opening (by the events' own times) does
+// not answer it: a player paging the story with Z or the pad's A when the box comes up sees it
+// instead of dismissing it unseen. Focus moves and the mouse act at once.
+constexpr uint32_t kBoxKeyGuardMs = 600;
+
 // The answer logic. Events come in the box window's coordinates; `boxWindow` is its SDL id.
 class BoxControl {
 public:
-    BoxControl(const BoxLayout& layout, uint32_t boxWindow);
+    // `openedAt`: the time the box came up, on the clock of the events' timestamps (SDL ticks);
+    // none: keys and buttons answer from the start.
+    BoxControl(const BoxLayout& layout, uint32_t boxWindow, std::optional<uint32_t> openedAt = std::nullopt);
     // Takes one event; true when the picture changed.
     bool Handle(const SDL_Event& e);
     // Answered: by a click, or by a press of a key or pad button once that is released again (so
@@ -91,6 +98,7 @@ private:
 
     const BoxLayout& layout_;
     uint32_t window_;
+    std::optional<uint32_t> openedAt_;
     BoxState state_;
     MsgResult answer_;
     bool decided_ = false;

@@ -37,6 +37,7 @@ namespace plat {
     X(SDL_GetMouseState)                  \
     X(SDL_GetNumVideoDisplays)            \
     X(SDL_GetRendererInfo)                \
+    X(SDL_GetTicks)                       \
     X(SDL_GetWindowFlags)                 \
     X(SDL_GetWindowID)                    \
     X(SDL_GetWindowPosition)              \

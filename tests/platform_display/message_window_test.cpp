@@ -518,6 +518,55 @@ TEST_F(BoxAnswers, KeysPadAndMouseAnswerTheBox) {
     }
 }
 
+// A box that came up at tick 10000 takes no decision from a key or pad press made before it came up
+// or within kBoxKeyGuardMs of it (the Z that was paging the story): the press and its release
+// leave the box up; the same key pressed once that time has passed answers it. An arrow moves the
+// focus at once, and so does the mouse answer.
+TEST_F(BoxAnswers, AKeyPressedAsTheBoxComesUpDoesNotAnswerIt) {
+    const BoxLayout yesNo = plat::detail::LayOutBox("はい?", "", MsgButtons::YesNo, font_);
+    constexpr uint32_t kOpened = 10000;
+    auto at = [](SDL_Event e, uint32_t ms) {
+        e.common.timestamp = ms;
+        return e;
+    };
+    const uint32_t kLate = kOpened + plat::detail::kBoxKeyGuardMs;
+    const struct {
+        const char* name;
+        std::vector<SDL_Event> events;
+        bool done;
+        int focus;
+    } cases[] = {
+        {"Z queued before the box",
+         {at(Key(SDL_SCANCODE_Z, true), kOpened - 20), at(Key(SDL_SCANCODE_Z, false), kOpened + 40)},
+         false,
+         0},
+        {"Z just after",
+         {at(Key(SDL_SCANCODE_Z, true), kLate - 1), at(Key(SDL_SCANCODE_Z, false), kLate + 60)},
+         false,
+         0},
+        {"pad A just after",
+         {at(Pad(SDL_CONTROLLER_BUTTON_A, true), kOpened + 100),
+          at(Pad(SDL_CONTROLLER_BUTTON_A, false), kLate)},
+         false,
+         0},
+        {"Escape just after",
+         {at(Key(SDL_SCANCODE_ESCAPE, true), kOpened + 1), at(Key(SDL_SCANCODE_ESCAPE, false), kLate)},
+         false,
+         0},
+        {"an arrow at once", {at(Key(SDL_SCANCODE_RIGHT, true), kOpened + 1)}, false, 1},
+        {"Z once the time has passed",
+         {at(Key(SDL_SCANCODE_Z, true), kLate), at(Key(SDL_SCANCODE_Z, false), kLate + 80)},
+         true,
+         0},
+    };
+    for (const auto& c : cases) {
+        BoxControl control(yesNo, kBox, kOpened);
+        for (const SDL_Event& e : c.events) control.Handle(e);
+        EXPECT_EQ(control.Done(), c.done) << c.name;
+        EXPECT_EQ(control.State().focus, c.focus) << c.name;
+    }
+}
+
 // The pointer lights the button under it and a press holds it; the picture changes exactly then.
 TEST_F(BoxAnswers, PointerLightsAndHoldsTheButtonUnderIt) {
     const BoxLayout l = plat::detail::LayOutBox("?", "", MsgButtons::YesNo, font_);

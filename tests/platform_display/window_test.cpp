@@ -570,7 +570,8 @@ TEST_F(RealWindow, AStillPageIsPresentedAgainOnceTheWindowIsExposed) {
 
 // A message box in a real window: a window of its own over the game's, holding the picture of the
 // decoded Japanese text (which the X server's own fonts garbled), answered through the X server by
-// the keys (Right, then Enter), by a pad (right on its d-pad, then A) and by a click on はい. The
+// the keys (Right, then Enter once the box has been up a moment), by a pad (right on its d-pad,
+// then A) and by a click on はい. The
 // game sees none of the presses once the box is gone.
 TEST_F(RealWindow, MessageBoxIsAWindowOfItsOwnThatKeysPadAndMouseAnswer) {
     FakeKeyboard keyboard;
@@ -608,6 +609,9 @@ TEST_F(RealWindow, MessageBoxIsAWindowOfItsOwnThatKeysPadAndMouseAnswer) {
             sdl.push(&e);
         }
     };
+    // A key or pad button decides only once the box has been up for a moment (an arrow moves the
+    // focus at once).
+    auto waitOutGuard = [] { usleep((plat::detail::kBoxKeyGuardMs + 100) * 1000); };
     // Each case is a player's steps: each but the last is waited on until the box's window shows
     // the look it leads to (the focus moved, the button under the pointer lit); the last answers.
     struct Step {
@@ -622,12 +626,20 @@ TEST_F(RealWindow, MessageBoxIsAWindowOfItsOwnThatKeysPadAndMouseAnswer) {
         {"keys",
          {{[&] { keyboard.PointAt(boxX + 4, boxY + 4); }, {0, -1, -1}},
           {[&] { keyboard.Type({0xFF53}); }, {1, -1, -1}},  // Right
-          {[&] { keyboard.Type({0xFF0D}); }, {}}},          // Return
+          {[&] {
+               waitOutGuard();
+               keyboard.Type({0xFF0D});  // Return
+           },
+           {}}},
          plat::MsgResult::No},
         {"pad",
          {{[] {}, {0, -1, -1}},
           {[&] { padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT); }, {1, -1, -1}},
-          {[&] { padButton(SDL_CONTROLLER_BUTTON_A); }, {}}},
+          {[&] {
+               waitOutGuard();
+               padButton(SDL_CONTROLLER_BUTTON_A);
+           },
+           {}}},
          plat::MsgResult::No},
         {"mouse",
          {{[&] { keyboard.PointAt(boxX + (yes.left + yes.right) / 2, boxY + (yes.top + yes.bottom) / 2); },
