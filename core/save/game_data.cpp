@@ -378,9 +378,21 @@ std::string CGameData::SlotFileName(int slot) {
     return name;
 }
 
+namespace {
+
+// The thumbnail of a slot file: "slotNNN.bmp" (a BMP file, as its name says); saves of earlier
+// versions named theirs "slotNNN.jpg", though they were BMP files all the same.
+std::string ThumbnailOf(const std::string& slotPath, const char* extension) {
+    const size_t dot = slotPath.rfind('.');
+    return (dot == std::string::npos ? slotPath : slotPath.substr(0, dot)) + extension;
+}
+
+}  // namespace
+
 std::string CGameData::GetThumbnailPath(int slot) const {
-    std::string path = g_SaveFolder + SlotFileName(slot);
-    return path.substr(0, path.size() - 7) + ".jpg";
+    const std::string slotPath = g_SaveFolder + SlotFileName(slot);
+    const std::string path = ThumbnailOf(slotPath, ".bmp"), old = ThumbnailOf(slotPath, ".jpg");
+    return plat::FileSize(path) < 0 && plat::FileSize(old) >= 0 ? old : path;
 }
 
 std::string ScreenshotPath() {
@@ -409,13 +421,15 @@ bool CGameData::WriteSlotFile(const std::string& fileName) {
     std::snprintf(date, sizeof date, "%04d/%02d/%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
     SetText(kSaveDate, 64, date);
     const std::string slotPath = g_SaveFolder + fileName;
-    std::string thumbPath = slotPath;
-    const size_t dot = thumbPath.rfind('.');
-    thumbPath = (dot == std::string::npos ? thumbPath : thumbPath.substr(0, dot)) + ".jpg";
+    const std::string thumbPath = ThumbnailOf(slotPath, ".bmp");
     if (!HasScreenshot()) TakeScreenshot();
     DibStream dib;
     if (dib.Load(ScreenshotPath()) && dib.MakeThumbnail()) {
-        if (!dib.Save(thumbPath)) SaveLog("could not write the thumbnail", thumbPath);
+        if (!dib.Save(thumbPath)) {
+            SaveLog("could not write the thumbnail", thumbPath);
+        } else {
+            plat::DeleteFile(ThumbnailOf(slotPath, ".jpg"));  // an earlier version's, now stale
+        }
     }
     KeepSoundFileAsBackup(slotPath, kSize);
     SyncSymbolsToBlock();

@@ -250,11 +250,11 @@ TEST_F(GameRecord, ItemTableSkipsMalformedLinesAndHoldsNumbersToTheRange) {
     g.itemCount = 0;
     const std::vector<std::string> problems = g.ParseItemTable(
         "1,Bread,120,Fresh,0,5\n"
-        "2,Short,1\n"                       // line 2: three fields
-        "3x,Odd,1,t,0,0\n"                  // line 3: junk after the digits
-        "4,Pear,abc,t,0,0\n"                // line 4: no digits
+        "2,Short,1\n"         // line 2: three fields
+        "3x,Odd,1,t,0,0\n"    // line 3: junk after the digits
+        "4,Pear,abc,t,0,0\n"  // line 4: no digits
         "5,Big,99999999999,t,-99999999999,0\n"
-        "6,Extra,7,t,1,2,beyond\n"          // a seventh field is ignored
+        "6,Extra,7,t,1,2,beyond\n"  // a seventh field is ignored
         "\n"
         " 7 ,Spaced, 8 ,t, 0 ,\n");
     ASSERT_EQ(problems.size(), 3u);
@@ -341,10 +341,17 @@ TEST_F(GameRecord, SlotRoundTripWithThumbnail) {
     uint32_t unpacked;
     std::memcpy(&unpacked, slot.data() + 16, 4);
     EXPECT_EQ(unpacked, kSize);
-    const std::string thumb = vgtest::ReadBytes(SaveFile("slot007.jpg"));
+    const std::string thumb = vgtest::ReadBytes(SaveFile("slot007.bmp"));
     EXPECT_EQ(thumb.substr(0, 2), "BM");
     EXPECT_EQ(thumb.size(), 54u + 77u * 412u);
-    EXPECT_EQ(g.GetThumbnailPath(7), g_SaveFolder + "slot007.jpg");
+    EXPECT_EQ(g.GetThumbnailPath(7), g_SaveFolder + "slot007.bmp");
+    // An earlier version's thumbnail (a BMP named .jpg) is the one shown until the slot is saved
+    // again, which replaces it by a .bmp.
+    vgtest::WriteBytes(SaveFile("slot006.jpg"), thumb);
+    EXPECT_EQ(g.GetThumbnailPath(6), g_SaveFolder + "slot006.jpg");
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(6));
+    EXPECT_EQ(g.GetThumbnailPath(6), g_SaveFolder + "slot006.bmp");
+    EXPECT_FALSE(std::filesystem::exists(SaveFile("slot006.jpg")));
     EXPECT_TRUE(std::regex_match(g.GetText(kSaveDate, 64), std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2})")))
         << g.GetText(kSaveDate, 64);
 
@@ -386,7 +393,7 @@ TEST_F(GameRecord, SlotRoundTripWithThumbnail) {
     EXPECT_FALSE(g.DeleteSlot(7));
     EXPECT_FALSE(std::filesystem::exists(SaveFile("slot007.vstrgl.bak")));
     EXPECT_FALSE(fallback.LoadSlotWithoutReplay(7));
-    EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot007.jpg")).size(), thumb.size()) << "the thumbnail stays";
+    EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot007.bmp")).size(), thumb.size()) << "the thumbnail stays";
 }
 
 // The head of a slot (what the slot screen shows) reads as the whole slot does, from the backup

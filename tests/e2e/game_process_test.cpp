@@ -2222,12 +2222,12 @@ TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
 
     const std::string folder = game.userFolder() + "/SaveData/";
     EXPECT_FALSE(fs::exists(folder + "slot001.vstrgl"));
-    EXPECT_EQ(vgtest::ReadBytes(folder + "slot001.jpg").substr(0, 2), "BM") << "the thumbnail stays";
+    EXPECT_EQ(vgtest::ReadBytes(folder + "slot001.bmp").substr(0, 2), "BM") << "the thumbnail stays";
     const std::string slot7 = vgtest::ReadBytes(folder + "slot007.vstrgl");
     ASSERT_GE(slot7.size(), kContainerHeaderSize);
     EXPECT_EQ(slot7.substr(0, 4), std::string("vlz\0", 4));
     EXPECT_EQ(Le32(slot7, 16), 1409972u);
-    EXPECT_EQ(vgtest::ReadBytes(folder + "slot007.jpg").substr(0, 2), "BM");
+    EXPECT_EQ(vgtest::ReadBytes(folder + "slot007.bmp").substr(0, 2), "BM");
     CIniFile ini;
     ASSERT_TRUE(ini.Load(game.userFolder() + "/vestrigal.ini"));
     int32_t leftOn = -1;
