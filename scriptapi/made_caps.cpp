@@ -89,6 +89,10 @@ bool Refuse(lua_State* L, ScriptActor kind, Tally& t) {
 
 }  // namespace
 
+void ScriptCallerPlace(lua_State* L, char* out, size_t size) {
+    CallerPlace(L, out, size);
+}
+
 bool MayMake(lua_State* L, ScriptActor kind, int32_t alive) {
     Tally& t = TallyOf(kind);
     const ActorCap& cap = tolvimar::CapOf(kind);

@@ -4,6 +4,7 @@
 // function it called; the creator then makes nothing and returns its failure value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "shooting/actor_caps.h"
@@ -20,5 +21,7 @@ bool MayMake(lua_State* L, tolvimar::ScriptActor kind, int32_t alive = -1);
 void CountMade(tolvimar::ScriptActor kind, const Task* made);
 // The actors of the kind counted by CountMade that still live.
 int32_t MadeAlive(tolvimar::ScriptActor kind);
+// "file:line: function 'Name'" of the script that called the running C function (for reports).
+void ScriptCallerPlace(lua_State* L, char* out, size_t size);
 // Forgets every count and every refusal told, as at the start of a run (for tests).
 void ResetMadeCaps();

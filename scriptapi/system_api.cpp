@@ -3,8 +3,14 @@
 #include <box2d/box2d.h>
 #include <lua.hpp>
 
+#include <cstring>
+#include <set>
+#include <string>
+
 #include "core/app/cmain.h"
+#include "core/base/messages.h"
 #include "core/file/file_preload.h"
+#include "core/save/global_flag.h"
 #include "media/layer/object_handlers.h"
 #include "media/media_objects.h"
 #include "media/sprite.h"
@@ -89,18 +95,36 @@ int System_StopDrawLoaded(lua_State*) {
     return 0;
 }
 
-// The byte keeps the low 8 bits; indexes outside 0..255 write nothing and read 0.
+// Whether `index` names a global flag (0 .. 255); any other is told once for the script's place
+// and the call writes nothing or reads 0.
+bool GlobalFlagIndex(lua_State* L, int index, const char* function) {
+    if (index >= 0 && index < int(globalflag::kGlobalCount)) return true;
+    static std::set<std::string> told;
+    char place[512];
+    ScriptCallerPlace(L, place, sizeof place);
+    if (told.size() < 256 && told.insert(place).second)
+        ShowFatalError(
+            "%s: %s(%d): the global flags are 0 to %zu; %s", place, function, index,
+            globalflag::kGlobalCount - 1,
+            std::strcmp(function, "System_SetGlobalFlag") == 0 ? "nothing is written" : "it reads 0");
+    return false;
+}
+
+// The byte keeps the low 8 bits.
 int System_SetGlobalFlag(lua_State* L) {
     ScriptArgs a{L};
     const int index = a.Int(1);
     const int value = a.Int(2);
+    if (!GlobalFlagIndex(L, index, "System_SetGlobalFlag")) return 0;
     if (g_Main) g_Main->globalFlag.SetGlobal(index, static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF)));
     return 0;
 }
 
 int System_GetGlobalFlag(lua_State* L) {
     ScriptArgs a{L};
-    return ReturnNumber(L, g_Main ? g_Main->globalFlag.GetGlobal(a.Int(1)) : 0);
+    const int index = a.Int(1);
+    if (!GlobalFlagIndex(L, index, "System_GetGlobalFlag")) return ReturnNumber(L, 0);
+    return ReturnNumber(L, g_Main ? g_Main->globalFlag.GetGlobal(index) : 0);
 }
 
 int System_GetMedal(lua_State* L) {

@@ -29,6 +29,9 @@ public:
     // loop would otherwise stand still for good.
     bool Resume();
     bool IsAlive() const { return thread_.IsAlive(); }
+    // The function returned; false while it runs and when it failed or was stopped (the host
+    // reported why).
+    bool Returned() const { return thread_.Returned(); }
     bool IsResuming() const { return Running(); }
 
 private:

@@ -289,14 +289,45 @@ void CStage::Update() {
         !world->scriptsLoaded)
         return;
     if (StageScriptMissing(number, g_GameData && g_GameData->GetExMode())) return EndWithoutScript();
-    if (!thread_) {
-        delete this;
-        return;
-    }
+    if (!thread_) return EndAfterFunction(false);
     TaskHandle self = Handle();
     const bool yielded = thread_->Resume();
     if (!self) return;  // its own script ended the stage
-    if (!yielded) delete this;
+    if (!yielded) EndAfterFunction(thread_->Returned());
+}
+
+void CStage::EndAfterFunction(bool returned) {
+    CShootingWorld* world = g_ShootingWorld;
+    if (!world || world->stageClearRunning || world->gameOver) {
+        delete this;
+        return;
+    }
+    const bool ex = g_GameData && g_GameData->GetExMode();
+    const bool episode = world->mode == CShootingWorld::kModeRunning;
+    if (returned) {
+        ShowFatalError(
+            "%s (stage %d) returned without calling Shooting_StageClear(): the stage is given up "
+            "and %s",
+            StageFunctionName(number, ex).c_str(), number,
+            episode ? "the story goes on after TOLVIMAREX" : "the game goes back to the title");
+    } else if (!thread_) {
+        ShowFatalError("%s (stage %d) could not be started: the stage is given up",
+                       StageFunctionName(number, ex).c_str(), number);
+    }
+    if (replay) return EndWatchedReplay();
+    g_Main->modal = g_Main->screenHeld = 0;
+    g_Main->input.CurrentStream().disabled = false;
+    ClearStageTasks();
+    world->ReleaseStageSprites();
+    ReleasePreloadedFiles(kPreloadKey);
+    if (episode) {
+        if (g_GlobalFlag) g_GlobalFlag->Save();
+        world->EndEpisodeGameOver(number);  // _STGCLEAR: the stage before; the interpreter runs again
+    } else {
+        world->stageSelectRun = 0;
+        if (g_StageSeams.createTitleSave) g_StageSeams.createTitleSave(false);
+    }
+    delete this;
 }
 
 bool CStage::StopWatchedReplay() {

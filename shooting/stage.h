@@ -5,7 +5,10 @@
 //
 // A stage ends when its coroutine returns or fails, on a retry or a quit from the pause menu,
 // when a watched replay is stopped with cancel, or when another task clears the stage's tasks. A
-// stage whose function the scripts lack is reported once and ends the run as a quit does.
+// stage whose function the scripts lack is reported once and ends the run as a quit does. A
+// function that returns, fails or is stopped with no stage clear under way is given up: the
+// episode ends as a game over ends it (the story goes on after TOLVIMAREX), so no mistake of a
+// stage script leaves the field on screen with nothing left to end it.
 // A press of P pauses at the first frame the game may pause (not while a scenario scene runs, never
 // in a game over); the menu stays until it is answered and nothing of the game moves behind it.
 // Pausing suspends the replay stream: nothing is recorded or played while the menu is up. The
@@ -78,6 +81,12 @@ private:
     // The stage's function is not in the scripts: one box naming it, then the run ends as a quit
     // ends it (a watched replay goes back to the ranking). Deletes the stage.
     void EndWithoutScript();
+    // The stage's function returned, failed or was stopped (`returned`: it returned, which one box
+    // names; a failure the script host has already told). A stage clear or a game over under way
+    // takes the game on, and the stage only goes; otherwise the stage is given up: the episode ends
+    // as a game over ends it, a watched replay goes back to the ranking, a front-end run to the
+    // title. Deletes the stage.
+    void EndAfterFunction(bool returned);
     void StepHiddenSequence();
     void GiveRewards();
     void OpenPauseMenu();

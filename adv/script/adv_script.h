@@ -65,6 +65,13 @@ int32_t TruncateToInt32(double v);
 // episode has handed the story back).
 bool ShootingEpisodeRuns();
 
+// Whether a scenario file's bytes are UTF-8 rather than Shift-JIS: a byte-order mark, or text
+// well formed as UTF-8 and not as Shift-JIS.
+bool ScenarioLooksUtf8(std::string_view text);
+// The command that converts such a file (`shown`: its path as a person pastes it) to
+// "converted.txt" in Shift-JIS, the byte-order mark left out.
+std::string ScenarioConversionCommand(std::string_view text, const std::string& shown);
+
 // A choice button whose picture did not load (null: nothing) becomes a plain box with the text
 // on it (a text choice's label, else the picture's name without its folder), so it can still be
 // seen and chosen by mouse, keyboard and pad.

@@ -29,7 +29,9 @@ StepResult CAdvScript::CmdShootingStage() {
     skipMode = 0;
     autoMode = 0;
     const int32_t stage = ReadIntArgument();
-    if (!ExpectArgumentsEnd()) return StepResult::kFinish;
+    // An argument that does not read (none, a misspelt word) is reported and stops the script,
+    // as for every statement: no episode starts on a stage number made of nothing.
+    if (!runFlag_ || !ExpectArgumentsEnd()) return StepResult::kFinish;
     if (!ShootingEpisodeRuns()) {
         SetVariable("_STGCLEAR", 0.0);
         // The stage scripts read and write the system save's flags: they get the story's now,

@@ -4,6 +4,7 @@
 
 #include "adv/script/adv_script.h"
 #include "core/base/messages.h"
+#include "platform/sys/sys.h"
 
 int32_t CAdvScript::GetLineNumber(const char* position) const {
     const char* start = text_.data();
@@ -56,5 +57,8 @@ void CAdvScript::ReportError(const char* message) {
     if (to > from && to[-1] == '\r') --to;
     const std::string source(from, static_cast<size_t>(std::max<ptrdiff_t>(0, to - from)));
     ShowFatalError("ERROR : %s(%d行目)\n[%s]\n%s.\n", file.c_str(), line, message, source.c_str());
+    // The box goes, the stopped script stays: the window says so, and where, until it is closed.
+    plat::ScreenLog("スクリプトが止まりました: " + file + "(" + std::to_string(line) + "行目) [" + message +
+                    "]");
     runFlag_ = 0;
 }

@@ -15,6 +15,7 @@
 
 #include "adv/script/adv_script.h"
 #include "core/base/messages.h"
+#include "core/save/global_flag.h"
 
 namespace {
 
@@ -202,16 +203,28 @@ ScriptSymbol* CAdvScript::ParseArrayName() {
         }
         name += part;
     };
+    // GLOBAL(n) is a global flag, kept in the system save, only for n of 0 .. 255: any other
+    // element would be a variable of the story alone, which no stage and no later run sees.
+    const bool globalFlag = name == "GLOBAL";
+    int32_t indices = 0, flag = 0;
     append("(");
     for (;;) {
         Scan();
         const double index = EvalExpression();
-        append(std::to_string(TruncateToInt32(index)));
+        flag = TruncateToInt32(index);
+        ++indices;
+        append(std::to_string(flag));
         if (evalAbandoned_ || token_ != tok::kComma) break;
         append(",");
     }
     if (!evalAbandoned_ && token_ != tok::kCloseParen) ReportError(kMissingParen);
     append(")");
+    if (globalFlag && !evalAbandoned_ && runFlag_ &&
+        (indices != 1 || flag < 0 || flag >= int32_t(globalflag::kGlobalCount))) {
+        const std::string message = name + " is no global flag: they are GLOBAL(0) to GLOBAL(" +
+                                    std::to_string(globalflag::kGlobalCount - 1) + ")";
+        ReportError(message.c_str());
+    }
     ScriptSymbol* s = FindSymbol(name, kFindOrCreate);
     tokenValue_ = s->value;
     if (!evalAbandoned_) Scan();

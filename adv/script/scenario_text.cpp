@@ -20,6 +20,17 @@ constexpr uint64_t kMaxTextBytes = uint64_t(1) << 30;
 
 }  // namespace
 
+bool ScenarioLooksUtf8(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) return true;  // the byte-order mark
+    return !plat::IsWellFormedSjis(text) && plat::IsWellFormedUtf8(text);
+}
+
+std::string ScenarioConversionCommand(std::string_view text, const std::string& shown) {
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return "sed '1s/^\\xEF\\xBB\\xBF//' " + shown + " | iconv -f UTF-8 -t CP932 > converted.txt";
+    return "iconv -f UTF-8 -t CP932 " + shown + " > converted.txt";
+}
+
 uint32_t CAdvScript::ReadTextBitmapSize(uint32_t textLength) {
     return (textLength / 10000) * 1250 + 1250;
 }
@@ -45,11 +56,18 @@ bool CAdvScript::LoadScenario() {
             return false;
         }
         const char* bytes = reinterpret_cast<const char*>(file.GetData());
-        // A scenario saved as UTF-8 would show broken text without a word: it is told once, and
-        // the game goes on with the bytes as they are.
+        // A scenario saved as UTF-8 reads as broken text whose lines run into each other (a page
+        // swallowing the statements after it): it is refused, naming the file and the way to
+        // convert it, and the game ends.
         const std::string_view text(bytes, size_t(file.size));
-        if (!plat::IsWellFormedSjis(text) && plat::IsWellFormedUtf8(text))
-            ShowInformationOnce(path, "%s\nthe scenario must be Shift-JIS", ShownPath(path).c_str());
+        if (ScenarioLooksUtf8(text)) {
+            const std::string shown = ShownPath(path);
+            ShowFatalError(
+                "%s\nThe scenario is saved as UTF-8, but scenarios must be Shift-JIS (CP932). Convert "
+                "it with:\n%s\n(then replace the file with converted.txt)",
+                shown.c_str(), ScenarioConversionCommand(text, shown).c_str());
+            return false;
+        }
         // A zero byte (even in a comment) ended the text there: every later line was lost without a
         // word. It is told once for the file, at its line, and read as a blank.
         if (const size_t zero = text.find('\0'); zero != std::string_view::npos) {

@@ -197,11 +197,14 @@ public:
     int CurrentLine();
 
     bool IsAlive() const { return alive_; }
+    // The coroutine's function returned (it neither failed nor was stopped).
+    bool Returned() const { return returned_; }
 
 private:
     lua_State* thread_ = nullptr;
     CLua* owner_ = nullptr;
     bool alive_ = false;
+    bool returned_ = false;
     int argCount_ = 0;
     int heavyFrames_ = 0;  // frames in a row whose resume spent more than half a frame's steps
     std::string function_;

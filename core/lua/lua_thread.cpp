@@ -186,6 +186,7 @@ bool CLuaThread::Resume() {
                 function_.c_str(), heavyFrames_);
             break;
         case 0:
+            returned_ = true;
             break;
         case LUA_ERRRUN:
             if (lua_isstring(thread_, -1)) {

@@ -128,17 +128,31 @@ TEST_F(ScenarioTextTest, AStrayLabelNameIsReportedOnceAndTheScanGoesOn) {
     EXPECT_TRUE(engine_->IsRunFlagSet());
 }
 
-// A scenario file saved as UTF-8 is named in a box, beside a Shift-JIS one that is not, and the
-// text still loads and runs.
-TEST_F(ScenarioTextTest, AUtf8ScenarioIsToldOnceAndTheGameGoesOn) {
-    const std::string utf8 = reinterpret_cast<const char*>(u8"LABEL WIDE\r\n【アオイ】\r\nこんにちは。\r\n\r\n");
-    ASSERT_TRUE(LoadFiles({{"main.txt", "【アオイ】\r\nこんにちは。\r\n\r\n"}, {"wide.txt", utf8}}));
-    EXPECT_NE(engine_->FindSymbol("WIDE:", CAdvScript::kFind), nullptr);
-    EXPECT_TRUE(engine_->IsRunFlagSet());
-    std::vector<std::string> boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("wide.txt\nthe scenario must be Shift-JIS"), std::string::npos) << boxes[0];
-    EXPECT_EQ(boxes[0].find("main.txt"), std::string::npos) << boxes[0];
+// A scenario file saved as UTF-8 (text that reads as UTF-8 and not as Shift-JIS, or a byte-order
+// mark before ASCII text) is refused: one box names it, and not the Shift-JIS one beside it, with
+// the command that converts it, and the start stops.
+TEST_F(ScenarioTextTest, AUtf8ScenarioIsRefusedWithTheWayToConvertIt) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* command;
+    } cases[] = {
+        {"UTF-8 text", reinterpret_cast<const char*>(u8"LABEL WIDE\r\n【アオイ】\r\nこんにちは。\r\n\r\n"),
+         "\niconv -f UTF-8 -t CP932 "},
+        {"a byte-order mark", "\xEF\xBB\xBFLABEL WIDE\r\nQUIT\r\n", "\nsed '1s/^\\xEF\\xBB\\xBF//' "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::test::ClearMessageBoxes();
+        EXPECT_FALSE(LoadFiles({{"main.txt", "【アオイ】\r\nこんにちは。\r\n\r\n"}, {"wide.txt", c.bytes}}));
+        std::vector<std::string> boxes = Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("wide.txt\nThe scenario is saved as UTF-8, but scenarios must be Shift-JIS"),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_NE(boxes[0].find(c.command), std::string::npos) << boxes[0];
+        EXPECT_EQ(boxes[0].find("main.txt"), std::string::npos) << boxes[0];
+    }
 }
 
 TEST_F(ScenarioTextTest, AnUnreadableFileStopsTheStart) {

@@ -555,4 +555,91 @@ TEST(TinyGame, TheChoiceOfAnAutosaveStaysInPlaceRunAfterRun) {
     }
 }
 
+// A maker's mistakes in the game itself: each row a scenario (and stage functions of its own),
+// the one box the run must show (the whole "[msgbox] caption: text" line, "@main.txt" standing for
+// the scenario's path as a person pastes it; or, with `part`, a text the box holds: a script host's
+// report whose wording is the host's), the line the window keeps after the box (none: ""), and
+// the flags the story sets around TOLVIMAREX (GLOBAL(11) = 100 + _STGCLEAR once the story went on).
+// No mistake strands the game: the run ends by its frames with status 0, or refuses the game with
+// status 1.
+struct MakersMistake {
+    const char* mistake;
+    std::string functions;  // Lua stage functions ("": no shooting data)
+    std::string scenario;
+    std::string box;     // the whole line after "[msgbox] "
+    const char* part;    // instead: the box holds this text
+    std::string screen;  // the line after "[screen] " ("": none)
+    int status;
+    int after;  // GLOBAL(11) at the end: 100 + _STGCLEAR when the story went on, 0 when not
+};
+
+TEST(TinyGame, NoMakersMistakeStrandsTheGameAndEachIsToldOnce) {
+    const std::string kEpisode = "GLOBAL(10) = 1\nTOLVIMAREX 1\nGLOBAL(11) = 100 + _STGCLEAR\nWAIT 1000\n";
+    const std::string kFatal = Utf8(u8"致命的エラー: ");
+    const std::string kStopped = Utf8(u8"スクリプトが止まりました: ");
+    const MakersMistake rows[] = {
+        {"a stage function that returns", "function Stage1()\n  coroutine.yield()\nend\n", kEpisode,
+         kFatal +
+             "Stage1 (stage 1) returned without calling Shooting_StageClear(): the stage is given up and "
+             "the story goes on after TOLVIMAREX",
+         nullptr, "", 0, 100},
+        {"a stage function that raises", "function Stage1()\n  coroutine.yield()\n  error('boom')\nend\n",
+         kEpisode, "", "boom", "", 0, 100},
+        {"a stage function stopped by the step budget",
+         "function Stage1()\n  coroutine.yield()\n  local n = 0\n  while true do n = n + 1 end\nend\n",
+         kEpisode, "", "Stage1", "", 0, 100},
+        {"a stage script's global flag out of range",
+         "function Stage1()\n  System_SetGlobalFlag(260, 1)\n  Shooting_StageClear()\n  Screen_Black()\n"
+         "  while true do coroutine.yield() end\nend\n",
+         kEpisode, "", "System_SetGlobalFlag(260): the global flags are 0 to 255; nothing is written", "", 0,
+         101},
+        {"TOLVIMAREX without its stage", "function Stage1()\n  System_SetGlobalFlag(60, 1)\nend\n",
+         "GLOBAL(10) = 1\nTOLVIMAREX\nGLOBAL(11) = 100\nWAIT 1000\n",
+         kFatal + Utf8(u8"ERROR : @main.txt(2行目)\\n[文法が違います]\\nTOLVIMAREX.\\n"), nullptr,
+         kStopped + Utf8(u8"@main.txt(2行目) [文法が違います]"), 0, 0},
+        {"a global flag out of range", "", "GLOBAL(10) = 1\nGLOBAL(300) = 1\nGLOBAL(11) = 100\nWAIT 1000\n",
+         kFatal + Utf8(u8"ERROR : @main.txt(2行目)\\n[GLOBAL(300) is no global flag: they are GLOBAL(0) to "
+                       u8"GLOBAL(255)]\\nGLOBAL(300).\\n"),
+         nullptr,
+         kStopped +
+             Utf8(u8"@main.txt(2行目) [GLOBAL(300) is no global flag: they are GLOBAL(0) to GLOBAL(255)]"),
+         0, 0},
+        {"a scenario saved as UTF-8", "",
+         Utf8(u8"\xEF\xBB\xBFGLOBAL(10) = 1\n【ガイド】\nこんにちは。\n\nQUIT\n"),
+         kFatal +
+             "@main.txt\\nThe scenario is saved as UTF-8, but scenarios must be Shift-JIS (CP932). Convert "
+             "it with:\\nsed '1s/^\\xEF\\xBB\\xBF//' @main.txt | iconv -f UTF-8 -t CP932 > "
+             "converted.txt\\n(then replace the file with converted.txt)",
+         nullptr, "", 1, 0},
+    };
+    for (const MakersMistake& m : rows) {
+        SCOPED_TRACE(m.mistake);
+        TinyGame game;
+        if (!m.functions.empty()) game.ShootingEpisodeWith(m.functions);
+        game.Scenario(m.scenario);
+        const e2e::RunResult r = game.Run({"VG_MAX_FRAMES=120"});
+        EXPECT_EQ(r.status, m.status) << r.err;
+        const std::string scenario = game.work() + "/data/scenario/main.txt";
+        auto placed = [&scenario](std::string line) {
+            for (size_t at; (at = line.find("@main.txt")) != std::string::npos;)
+                line.replace(at, 9, scenario);
+            return line;
+        };
+        const std::vector<std::string> boxes = Boxes(r.err);
+        ASSERT_EQ(boxes.size(), 1u) << r.err;
+        if (m.part) {
+            EXPECT_NE(boxes[0].find(m.part), std::string::npos) << boxes[0];
+        } else {
+            EXPECT_EQ(boxes[0], "[msgbox] " + placed(m.box));
+        }
+        if (!m.screen.empty()) {
+            EXPECT_NE(r.err.find("[screen] " + placed(m.screen) + "\n"), std::string::npos) << r.err;
+        }
+        if (m.status != 0) continue;
+        EXPECT_EQ(game.SavedGlobal(10), 1);
+        EXPECT_EQ(game.SavedGlobal(11), m.after) << "the story after TOLVIMAREX";
+        EXPECT_EQ(game.SavedGlobal(60), 0) << "no episode started";
+    }
+}
+
 }  // namespace
