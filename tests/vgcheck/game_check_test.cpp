@@ -56,8 +56,17 @@ protected:
         vgtest::WriteBytes(game + "/data/scenario/main.txt", crlf);
     }
 
-    // The shooting game's sample data, its "System" folder joining the example's.
-    static void WriteShootingData(const std::string& game) { vgtest::WriteSampleDataUnder(game + "/data/"); }
+    // The shooting game's sample data, its "system" folder joining the example's "System" as the
+    // guide has the maker do (two folders of one name would hold the same files twice).
+    static void WriteShootingData(const std::string& game) {
+        for (const auto& [name, bytes] : vgtest::SampleDataFiles()) {
+            std::string path = name;
+            for (char& c : path)
+                if (c == '\\') c = '/';
+            if (path.rfind("system/", 0) == 0) path.replace(0, 6, "System");
+            vgtest::WriteBytes(game + "/data/" + path, bytes);
+        }
+    }
 
     vgtest::TempDir dir_;
 };
@@ -100,8 +109,8 @@ struct BrokenGame {
     std::vector<std::pair<std::string, std::string>> files;  // path in the game, bytes
     const char* removed;                                     // a path in the game, or nullptr
     const char* file;
-    int line;          // -1: the line of the file that holds `says`'s file name, found below
-    const char* says;  // a part of the message
+    int line;                      // -1: the line of the file that holds `says`'s file name, found below
+    const char* says;              // a part of the message
     const char* unsaid = nullptr;  // a text no finding holds
     bool asNamed = false;          // files written at their paths as named, case and all (a twin folder)
     const char* lineOf = nullptr;  // the line is that of the file's first line holding this text
@@ -155,6 +164,8 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
         u8"NULバイト(0x00)があります(ファイル全体で1個)。空白として読み、続きも読みます。");
     const std::string kEndTagSays =
         vgtest::Utf8(u8"the engine reports: 読み込みに失敗しました(XMLの誤り: Error reading end tag.)");
+    const std::string noQuote =
+        vgtest::Utf8(u8"the engine reports: ['\"'がありません] BG \"pictures\\room.png");
     const std::vector<BrokenGame> games = {
         {"scenario saved as UTF-8",
          false,
@@ -547,6 +558,107 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
          "vestrigal.xml",
          LineHolding(Source("docs/example/vestrigal.xml"), "</datafolder>"),
          kEndTagSays.c_str()},
+        // A maker's mistakes the game tells only when it plays (or never), each with the whole line.
+        {"scenario saved as UTF-8 with a byte-order mark",
+         false,
+         "",
+         {{kMain, "\xEF\xBB\xBFLABEL TITLE\r\nQUIT\r\n"}},
+         nullptr,
+         "data/scenario/main.txt",
+         1,
+         "the scenario is UTF-8, but scenarios must be Shift-JIS (CP932): the game refuses it at start. "
+         "Convert "
+         "it with: sed '1s/^\\xEF\\xBB\\xBF//' data/scenario/main.txt | iconv -f UTF-8 -t CP932 > "
+         "converted.txt "
+         "(then replace the file with converted.txt)"},
+        {"a string without its closing quote",
+         false,
+         "LABEL TITLE\nX = 1\nBG \"pictures\\room.png\nGOTO NEXT\nLABEL NEXT\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         noQuote.c_str(),
+         "NEXT"},  // no repeat, and no fault read into the lines after it
+        {"music that is an MP3 file",
+         false,
+         "LABEL TITLE\nX = 1\nBGM \"bgm\\theme.mp3\"\nQUIT\n",
+         {{"data/bgm/theme.mp3", std::string("ID3\x03\0\0\0\0\0\0", 10)}},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "BGM \"bgm\\theme.mp3\": data/bgm/theme.mp3: it is an MP3 file, which the engine cannot play; "
+         "convert it "
+         "to Ogg Vorbis, e.g. ffmpeg -i <file>.mp3 <file>.ogg"},
+        {"a sound effect that is an MP3 file named .wav",
+         false,
+         "LABEL TITLE\nX = 1\nSE \"se\\beep.wav\"\nQUIT\n",
+         {{"data/se/beep.wav", std::string("\xFF\xFB\x90\x64\0\0\0\0", 8)}},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "SE \"se\\beep.wav\": data/se/beep.wav: it is an MP3 file, which the engine cannot play; convert it "
+         "to "
+         "Ogg Vorbis, e.g. ffmpeg -i <file>.mp3 <file>.ogg (or to WAV)"},
+        {"two files differing only in case",
+         false,
+         "",
+         {{"data/pictures/Room.png", vgtest::ReadBytes(Source("docs/example/data/pictures/room.png"))}},
+         nullptr,
+         "data/pictures/Room.png",
+         0,
+         "data/pictures/Room.png and data/pictures/room.png differ only in case: the engine looks names up "
+         "without case, so which one a game loads depends on how its name is written (on Windows they are "
+         "one "
+         "file): keep one",
+         nullptr,
+         true},
+        {"a shared system file is missing",
+         false,
+         "",
+         {},
+         "data/System/slider/vslider_m.png",
+         "data/system.xml",
+         0,
+         "every game loads the shared system file data/System/slider/vslider_m.png (the guide's section 5 "
+         "lists "
+         "them; the demo's data/System holds a set): the file is missing"},
+        {"the shooting world's combo label is missing",
+         true,
+         "LABEL TITLE\nX = 1\nTOLVIMAREX 1\nQUIT\n",
+         {},
+         "data/System/combo/combo.ssf",
+         "data/scenario/main.txt",
+         3,
+         "TOLVIMAREX starts the shooting world, which loads data/System/combo/combo.ssf: the file is "
+         "missing"},
+        {"a misspelt variable",
+         false,
+         "LABEL TITLE\nLAMP = 1\nIF LMAP = 1 THEN GOTO TITLE\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "LMAP is read but never set in the scenario, so it reads 0 (did you mean LAMP?)"},
+        {"a global flag out of range in the scenario",
+         false,
+         "LABEL TITLE\nX = 1\nGLOBAL(300) = 1\nQUIT\n",
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "GLOBAL(300) is no global flag: they are GLOBAL(0) to GLOBAL(255); the game stops the script here"},
+        {"a global flag out of range in a stage script",
+         true,
+         "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n",
+         {{"data/scripts/script.x",
+           "function Stage1()\n  System_SetGlobalFlag(10, System_GetGlobalFlag(-1))\n  "
+           "System_SetGlobalFlag(260, 1)\n"
+           "  Shooting_StageClear()\nend\n"}},
+         nullptr,
+         "data/scripts/script.x",
+         3,
+         "System_SetGlobalFlag(260): the global flags are 0 to 255; the game tells it and writes nothing"},
         // The engine plays 32-bit WAV sound effects, integer and floating point: nothing to say.
         {"a sound effect of 32-bit PCM",
          false,

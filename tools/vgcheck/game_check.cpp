@@ -32,6 +32,7 @@
 #include "core/file/cfile.h"
 #include "core/lua/lua_host.h"
 #include "core/save/game_data.h"
+#include "core/save/global_flag.h"
 #include "core/util/paths.h"
 #include "core/util/sjis.h"
 #include "core/util/text.h"
@@ -67,8 +68,9 @@ bool LooksLikeFile(std::string_view name) {
     std::string ext(name.substr(dot + 1));
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    static const std::set<std::string> kKinds = {"png", "jpg",  "jpeg",  "bmp",  "tga", "ogg", "wav", "ogv",
-                                                 "ssf", "ssad", "atlas", "json", "xml", "txt", "x",   "lua"};
+    static const std::set<std::string> kKinds = {"png", "jpg",  "jpeg",  "bmp",  "tga",  "ogg", "wav", "ogv",
+                                                 "ssf", "ssad", "atlas", "json", "xml",  "txt", "x",   "lua",
+                                                 "mp3", "mid",  "midi",  "flac", "opus", "m4a", "aac", "wma"};
     return kKinds.count(ext) != 0;
 }
 
@@ -351,8 +353,42 @@ std::string AudioProblem(const std::vector<uint8_t>& bytes, bool music) {
         auto pcm = plat::audio::ParseWav(data, bytes.size());
         return pcm.ok() ? "" : "it is a WAV file the engine cannot play (" + pcm.error + ")";
     }
+    // An MP3 file: an ID3 tag, or the sync word of an MPEG audio frame.
+    const bool mp3 = (bytes.size() >= 3 && std::memcmp(data, "ID3", 3) == 0) ||
+                     (bytes.size() >= 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0);
+    if (mp3)
+        return std::string(
+                   "it is an MP3 file, which the engine cannot play; convert it to Ogg Vorbis, e.g. "
+                   "ffmpeg -i <file>.mp3 <file>.ogg") +
+               (music ? "" : " (or to WAV)");
     return std::string("it is neither Ogg Vorbis nor WAV, so nothing plays") +
            (music ? "; music must be Ogg Vorbis" : "");
+}
+
+// The name of `names` nearest to `name` in spelling, with at most `most` letters changed, added or
+// dropped (empty when none is that near; the first of equally near ones).
+std::string NearestName(const std::string& name, const std::vector<std::string>& names, size_t most) {
+    std::string nearest;
+    size_t best = most + 1;
+    for (const std::string& b : names) {
+        const std::string& a = name;
+        std::vector<size_t> row(b.size() + 1);
+        for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+        for (size_t x = 1; x <= a.size(); ++x) {
+            size_t diagonal = row[0];
+            row[0] = x;
+            for (size_t j = 1; j <= b.size(); ++j) {
+                const size_t keep = row[j];
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[x - 1] == b[j - 1] ? 0 : 1)});
+                diagonal = keep;
+            }
+        }
+        if (row[b.size()] < best) {
+            best = row[b.size()];
+            nearest = b;
+        }
+    }
+    return nearest;
 }
 
 class Checker {
@@ -362,8 +398,11 @@ public:
     std::vector<Finding> Run();
 
 private:
+    // A finding told already (the same file, line and text) is not told again.
     void Add(std::string file, int line, std::string message) {
         if (message.find("is missing") != std::string::npos) message += TwinHint(message);
+        for (const Finding& f : out_)
+            if (f.file == file && f.line == line && f.message == message) return;
         out_.push_back(Finding{std::move(file), line, std::move(message)});
     }
     // For a missing file: the folders on its way that exist twice under names differing only in
@@ -387,11 +426,20 @@ private:
     void CheckLayout();
     void CheckScenario();
     void WalkStatements(CAdvScript& engine);
+    // The scenario's variables: one read and never set anywhere (a misspelt name, which reads 0),
+    // and GLOBAL(n) outside the global flags.
+    void CheckVariables(CAdvScript& engine);
     void CheckShootingWorld();
     void CheckLuaScript(const std::string& name);
     // The pictures and motions a sprite profile (".ssf") names; each profile once.
     void CheckSprite(const std::string& name);
     void CheckBulletDocument(const std::string& name);
+    // The shared system files every game loads (the guide's section 5).
+    void CheckSharedFiles();
+    // Files of the game folder whose paths differ only in case.
+    void CheckCaseTwins();
+    // A literal global flag number outside 0 .. 255 in the stage scripts' flag calls.
+    void CheckLuaFlagNumbers(const std::string& shownFile, std::string_view source);
 
     std::string root_;
     std::vector<Finding> out_;
@@ -488,6 +536,82 @@ void Checker::ReadLuaNames(const std::string& shownFile, std::string_view source
     }
 }
 
+void Checker::CheckLuaFlagNumbers(const std::string& shownFile, std::string_view source) {
+    const std::string code = BlankLuaCommentsAndStrings(source);
+    for (const char* function : {"System_SetGlobalFlag", "System_GetGlobalFlag"}) {
+        const std::string call = std::string(function) + "(";
+        for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+            if (at > 0 && IsLuaNameChar(code[at - 1])) continue;
+            size_t i = at + call.size();
+            while (i < code.size() && code[i] == ' ') ++i;
+            const bool negative = i < code.size() && code[i] == '-';
+            if (negative) ++i;
+            size_t end = i;
+            while (end < code.size() && std::isdigit(uint8_t(code[end]))) ++end;
+            if (end == i || end - i > 9 || (end < code.size() && IsLuaNameChar(code[end]))) continue;
+            const long flag = (negative ? -1 : 1) * std::atol(code.substr(i, end - i).c_str());
+            if (flag >= 0 && flag < long(globalflag::kGlobalCount)) continue;
+            Add(shownFile, LineAt(code, at),
+                std::string(function) + "(" + std::to_string(flag) + "): the global flags are 0 to " +
+                    std::to_string(globalflag::kGlobalCount - 1) + "; the game tells it and " +
+                    (function[7] == 'S' ? "writes nothing" : "reads 0"));
+        }
+    }
+}
+
+void Checker::CheckSharedFiles() {
+    // Where the engine loads them: media/materials (the score digits, star, flash and the
+    // loading skeleton), media/button/vslider (the backlog's scroll bar).
+    static const char* const kShared[] = {
+        "System\\spritefigure\\red\\score.ssf",   "System\\spritefigure\\blue\\score.ssf",
+        "System\\programEffects\\STAR\\star.ssf", "System\\programEffects\\Flash\\smallFlash1.png",
+        "System\\systemParts\\wait.atlas",        "System\\systemParts\\wait.json",
+        "System\\systemParts\\wait.png",          "System\\slider\\vslider_u.png",
+        "System\\slider\\vslider_m.png",          "System\\slider\\vslider_l.png",
+    };
+    for (const char* name : kShared) {
+        if (Exists(name)) {
+            if (EndsWithNoCase(name, ".ssf")) CheckSprite(name);
+            continue;
+        }
+        Add(Shown(layoutPath_), 0,
+            "every game loads the shared system file " + DataPath(name) +
+                " (the guide's section 5 lists them; the demo's data/System holds a set): the file is "
+                "missing");
+    }
+}
+
+void Checker::CheckCaseTwins() {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::vector<std::string>> byFolded;
+    std::error_code error;
+    const std::string dataShown = Shown(g_DataFolder);
+    const fs::path data = dataShown.starts_with('/') ? dataShown : root_ + dataShown;
+    size_t seen = 0;
+    for (fs::recursive_directory_iterator it(data, fs::directory_options::follow_directory_symlink, error),
+         end;
+         !error && it != end && seen < 200000; it.increment(error), ++seen) {
+        if (!it->is_regular_file(error)) continue;
+        const std::string relative =
+            Shown(g_DataFolder) + fs::relative(it->path(), data, error).generic_string();
+        std::string folded = relative;
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        byFolded[folded].push_back(relative);
+    }
+    int told = 0;
+    for (auto& [folded, paths] : byFolded) {
+        if (paths.size() < 2 || ++told > 20) continue;
+        std::sort(paths.begin(), paths.end());
+        std::string names;
+        for (const std::string& p : paths) names += (names.empty() ? "" : " and ") + p;
+        Add(paths.front(), 0,
+            names +
+                " differ only in case: the engine looks names up without case, so which one a game "
+                "loads depends on how its name is written (on Windows they are one file): keep one");
+    }
+}
+
 void Checker::CheckStageFunctionsAndCalls() {
     // The function each stage number runs (1..7 Stage1..Stage7, 8 StageEx, 9 StageHell).
     for (const StageCall& c : stageCalls_) {
@@ -517,28 +641,10 @@ void Checker::CheckStageFunctionsAndCalls() {
     for (const LuaCall& c : luaCalls_) {
         if (known.count(c.name) || !told.insert(c.name).second) continue;
         // The API function nearest in spelling (three letters changed, added or dropped at most).
-        std::string nearest;
-        size_t best = 4;
+        std::vector<std::string> names;
         for (const ScriptApiFamily& family : ScriptApiFamilies())
-            for (const luaL_Reg* r = family.functions; r->name; ++r) {
-                const std::string a = c.name, b = r->name;
-                std::vector<size_t> row(b.size() + 1);
-                for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-                for (size_t x = 1; x <= a.size(); ++x) {
-                    size_t diagonal = row[0];
-                    row[0] = x;
-                    for (size_t j = 1; j <= b.size(); ++j) {
-                        const size_t keep = row[j];
-                        row[j] =
-                            std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[x - 1] == b[j - 1] ? 0 : 1)});
-                        diagonal = keep;
-                    }
-                }
-                if (row[b.size()] < best) {
-                    best = row[b.size()];
-                    nearest = b;
-                }
-            }
+            for (const luaL_Reg* r = family.functions; r->name; ++r) names.push_back(r->name);
+        const std::string nearest = NearestName(c.name, names, 3);
         Add(c.file, c.line,
             "a call to " + c.name +
                 ", which is no function of the script API and is not defined in the stage "
@@ -692,16 +798,17 @@ void Checker::CheckScenario() {
         if (!bytes.ok()) continue;  // told with the layout
         scenarioFiles_.push_back(name);
         const std::string_view text(reinterpret_cast<const char*>(bytes.value.data()), bytes.value.size());
-        if (plat::IsWellFormedSjis(text)) continue;
+        const bool utf8 = ScenarioLooksUtf8(text);
+        if (!utf8 && plat::IsWellFormedSjis(text)) continue;
         const std::string shown = DataPath(name);
         size_t bad = 0;
         while (bad < text.size() && uint8_t(text[bad]) < 0x80) ++bad;
-        if (plat::IsWellFormedUtf8(text)) {
+        if (utf8) {
             Add(shown, LineAt(text, bad),
-                "the scenario is UTF-8, but scenarios must be Shift-JIS (CP932): its Japanese text would "
-                "show "
-                "broken. Convert it with: iconv -f UTF-8 -t CP932 " +
-                    shown + " > converted.txt (then replace the file with converted.txt)");
+                "the scenario is UTF-8, but scenarios must be Shift-JIS (CP932): the game refuses it at "
+                "start. "
+                "Convert it with: " +
+                    ScenarioConversionCommand(text, shown) + " (then replace the file with converted.txt)");
         } else {
             // The first byte that breaks the Shift-JIS rules.
             size_t i = 0;
@@ -734,15 +841,133 @@ void Checker::CheckScenario() {
         CAdvScript engine;
         engine.scenarioFiles = scenarioFiles_;
         plat::test::ClearMessageBoxes();
-        engine.LoadScenario();
+        const bool loaded = engine.LoadScenario();
         // The encoding was told above, with the way to convert.
         TakeBoxes(DataPath(scenarioFiles_.front()), "Shift-JIS");
-        WalkStatements(engine);
-        TakeBoxes(DataPath(scenarioFiles_.front()));
+        // A scenario the game refuses at start (a string without its closing quote, a label
+        // defined twice) is told by that one fault: the walk would read the rest as the stopped
+        // pre-scan left it, and tell its labels missing.
+        if (loaded) {
+            WalkStatements(engine);
+            CheckVariables(engine);
+            TakeBoxes(DataPath(scenarioFiles_.front()));
+        }
     }
     g_UserFolder = savedUser;
     g_AdvScreenFactories = savedFactories;
     g_GameData = savedRecord;
+}
+
+void Checker::CheckVariables(CAdvScript& engine) {
+    const std::string_view text(engine.TextStart(), engine.TextLength());
+    auto report = [&](const char* tokenEnd, const std::string& message) {
+        const size_t offset = size_t(std::max<std::ptrdiff_t>(0, tokenEnd - 1 - engine.TextStart()));
+        std::string shownSjis;
+        const int line = engine.LocateLine(LineAt(text, offset), shownSjis);
+        Add(shownSjis.empty() ? DataPath(scenarioFiles_.front()) : Shown(plat::SjisToUtf8(shownSjis)), line,
+            message);
+    };
+    const int32_t kThen = KeywordCode("THEN"), kFor = KeywordCode("FOR");
+    std::set<std::string> set;
+    struct Read {
+        std::string name;
+        const char* at;
+    };
+    std::vector<Read> reads;
+    // At a token GLOBAL: GLOBAL(n) with a number outside the flags is reported (the scan moves on).
+    auto checkGlobal = [&](const char* at) {
+        if (engine.Scan() != tok::kOpenParen || engine.Scan() != tok::kNumber) return;
+        const double flag = engine.tokenValue();
+        if (engine.Scan() != tok::kCloseParen || (flag >= 0 && flag < double(globalflag::kGlobalCount)))
+            return;
+        report(at, "GLOBAL(" + std::to_string(long(flag)) +
+                       ") is no global flag: they are GLOBAL(0) to GLOBAL(" +
+                       std::to_string(globalflag::kGlobalCount - 1) + "); the game stops the script here");
+    };
+    // The variables of the rest of the statement (to THEN or '{' for an IF's condition): each
+    // read, or set.
+    auto rest = [&](bool untilThen, bool setting) {
+        while (engine.Scan() != tok::kEol && !engine.AtTextEnd()) {
+            const int32_t t = engine.token();
+            if (untilThen && (t == kThen || t == '{')) return;
+            if (t != tok::kVariable) continue;
+            const std::string name = engine.tokenText();
+            const char* at = engine.ReadPosition();
+            if (name == "GLOBAL") {
+                checkGlobal(at);
+                engine.ScanFrom(at);  // on at the token after the name
+                continue;
+            }
+            if (setting)
+                set.insert(name);
+            else
+                reads.push_back({name, at});
+        }
+    };
+    engine.ScanFrom(engine.TextStart());
+    bool start = true;
+    while (!engine.AtTextEnd()) {
+        const int32_t t = engine.token();
+        if (t == tok::kEol || t == kThen || t == '{' || t == '}') {
+            start = true;
+            engine.Scan();
+            continue;
+        }
+        if (!start) {
+            engine.Scan();
+            continue;
+        }
+        start = false;
+        if (t == tok::kVariable) {
+            // NAME = value, NAME(i) = value.
+            const std::string name = engine.tokenText();
+            const char* from = engine.ReadPosition();
+            if (name == "GLOBAL") checkGlobal(from);
+            engine.ScanFrom(from);  // the token after the name
+            int depth = 0;
+            while (engine.token() == tok::kOpenParen || depth > 0) {
+                if (engine.token() == tok::kOpenParen) ++depth;
+                if (engine.token() == tok::kCloseParen) --depth;
+                if (engine.token() == tok::kEol || engine.AtTextEnd()) break;
+                engine.Scan();
+            }
+            if (engine.token() == tok::kEquals) {
+                set.insert(name);
+                rest(false, false);
+                start = true;
+            }
+            continue;
+        }
+        if (t == tok::kIf) {
+            rest(true, false);
+            start = true;  // the statement after THEN
+            continue;
+        }
+        if (t == kFor) {
+            if (engine.Scan() == tok::kVariable) set.insert(engine.tokenText());
+            continue;
+        }
+        // A statement that sets a variable (SELECT V, ...): its variables count as set.
+        const auto rule = KeywordRules().find(t);
+        if (rule != KeywordRules().end() && rule->second.rule.kinds.find('v') != std::string::npos) {
+            rest(false, true);
+            start = true;
+            continue;
+        }
+        engine.Scan();
+    }
+    std::vector<std::string> setNames(set.begin(), set.end());
+    std::set<std::string> told;
+    for (const Read& r : reads) {
+        // Set by the engine (_STGCLEAR, the date: every such name starts with '_'), or a label's
+        // name: no variable of the maker's to set.
+        if (set.count(r.name) || r.name.front() == '_' || engine.LookUpSymbol(r.name + ":") ||
+            !told.insert(r.name).second)
+            continue;
+        const std::string nearest = NearestName(r.name, setNames, 2);
+        report(r.at, plat::SjisToUtf8(r.name) + " is read but never set in the scenario, so it reads 0" +
+                         (nearest.empty() ? "" : " (did you mean " + plat::SjisToUtf8(nearest) + "?)"));
+    }
 }
 
 void Checker::WalkStatements(CAdvScript& engine) {
@@ -1137,6 +1362,7 @@ void Checker::CheckLuaScript(const std::string& name) {
         // The files the script loads by their literal names.
         const std::string_view source(reinterpret_cast<const char*>(file.data), size_t(file.size));
         ReadLuaNames(DataPath(name), source);
+        CheckLuaFlagNumbers(DataPath(name), source);
         for (const LuaFileName& f : LuaFileNames(source)) {
             if (!Exists(f.name))
                 Add(DataPath(name), f.line,
@@ -1211,6 +1437,7 @@ void Checker::CheckShootingWorld() {
         need(c->exCombo);
         for (const shooting_data::VoiceFile& v : shooting_data::VoicesOf(type)) need(v.path);
     }
+    need("system\\combo\\combo.ssf");  // the score display's combo label
     const auto& mods = shooting_data::ModScripts();
     if (Exists(mods.front())) {
         for (const char* name : mods) CheckLuaScript(name);
@@ -1227,6 +1454,8 @@ std::vector<Finding> Checker::Run() {
     InstallArchiveReader();
     if (ReadDefinition()) {
         CheckLayout();
+        CheckSharedFiles();
+        CheckCaseTwins();
         if (!layout_.scenarioFiles.empty()) CheckScenario();
         if (!shootingFile_.empty()) CheckShootingWorld();
     }
