@@ -12,6 +12,7 @@
 
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
+#include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "core/util/paths.h"
@@ -91,7 +92,8 @@ constexpr int kPlainBoxPad = 10, kPlainBoxTextSize = 20, kPlainBoxMinWidth = 120
 
 void KeepChoiceChoosable(CButton* b, const std::string& text) {
     if (!b || b->HasPicture()) return;
-    if (!b->hasLabel) b->SetLabel(kPlainBoxPad, kPlainBoxPad, kPlainBoxTextSize, false, GetFileNamePart(text));
+    if (!b->hasLabel)
+        b->SetLabel(kPlainBoxPad, kPlainBoxPad, kPlainBoxTextSize, false, GetFileNamePart(text));
     const std::string& shown = b->label.sourceText;
     const int textWidth = plat::GetTextWidth(shown.data(), int(shown.size()), b->label.font);
     b->UsePlainBox(std::max(kPlainBoxMinWidth, b->labelX + textWidth + kPlainBoxPad),
@@ -203,6 +205,16 @@ void CAdvScript::BuildChoiceButtons() {
                                                   x + choiceLayout.baseX, y + choiceLayout.baseY, enabled)) {
                     b->SetLabel(choiceLayout.textX, choiceLayout.textY, choiceLayout.textSize, false, first);
                     KeepChoiceChoosable(b, first);
+                    // A text wider than its bar is drawn smaller, and cut where even that does
+                    // not fit: the cut is told once, naming the text.
+                    if (!b->FitLabel(std::max(1, choiceLayout.textSize * 2 / 3))) {
+                        std::string file;
+                        const int32_t line = LocateLine(GetLineNumber(readPtr_ - 1), file);
+                        ShowInformationOnce(
+                            "choice " + first,
+                            "%s(%d行目)\n選択肢「%s」がバーに収まらないため、切り詰めて表示します。",
+                            file.c_str(), line, first.c_str());
+                    }
                 }
                 break;
             case kPictureButton:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/util/fastmath.h"
+#include "core/util/sjis.h"
 #include "media/button/button_ctrl.h"
 #include "media/surface.h"
 #include "platform/plat.h"
@@ -264,6 +265,30 @@ void CButton::SetLabel(int lx, int ly, int size, bool centre, const std::string&
                           plat::GetTextWidth(text.data(), static_cast<int>(text.size()), label.font) / 2
                     : lx;
     hasLabel = 1;
+}
+
+bool CButton::FitLabel(int smallest) {
+    if (!hasLabel || !HasPicture()) return true;
+    const int room = NormalWidth() - 2 * std::max(0, labelX);
+    if (room <= 0) return true;
+    auto width = [this](const std::string& text) {
+        return plat::GetTextWidth(text.data(), static_cast<int>(text.size()), label.font);
+    };
+    const std::string text = label.sourceText;
+    for (int size = label.fontSize; width(text) > room && size > smallest && size > 1;) {
+        label.SetFontSize(--size);
+        label.ApplyFont();
+    }
+    if (width(text) <= room) return true;
+    const std::string ellipsis = "…";
+    size_t keep = 0;  // the bytes of whole characters that fit before the ellipsis
+    for (size_t at = 0; at < text.size();) {
+        const size_t next = at + SjisCharLen(text, at);
+        if (width(text.substr(0, next) + ellipsis) > room) break;
+        keep = at = next;
+    }
+    label.SetText(text.substr(0, keep) + ellipsis);
+    return false;
 }
 
 void CButton::Close() {

@@ -69,6 +69,10 @@ public:
     // A text label at (x, y) from the button: below 45 bytes at `size`, else at two thirds of it
     // and a quarter of the size lower; with `centre` centred across the normal picture.
     void SetLabel(int x, int y, int size, bool centre, const std::string& text);
+    // Keeps the label inside the picture (as far from its right edge as it starts from the left):
+    // a wider one is drawn smaller, down to `smallest`, and what still does not fit is cut and
+    // ended with "…". False when it was cut (true without a label or a picture).
+    bool FitLabel(int smallest);
     void Close();
 
     // The group's origin (position plus scroll); the last one seen once the group is gone.

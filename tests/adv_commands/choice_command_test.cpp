@@ -243,6 +243,39 @@ TEST_F(ChoiceCommands, SelectAnswersTheChosenIndexAndClearsTheRecords) {
     EXPECT_FALSE(handle) << "the closed group fades out and goes";
 }
 
+// Each text stays inside its 200-pixel bar, as far from the right end as it starts from the left
+// (10): a short one at the layout's size, a longer one drawn smaller, and one too long even at two
+// thirds of the size cut with "…" and told once, naming the SELECT's line and the text.
+TEST_F(ChoiceCommands, TextsWiderThanTheirBarAreShrunkOrCutAndTheCutIsTold) {
+    const std::string longText(60, 'W');
+    plat::test::ClearMessageBoxes();
+    Start("A = 1\nSELECT V, \"はい\", \"あいうえおかきくけこ\", \"" + longText + "\"\n");
+    Layout();
+    Run(1);
+    CSpriteButtonCtrl* group = Group();
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->Button(2), nullptr);
+    auto width = [](const CButton* b) {
+        const std::string& t = b->label.sourceText;
+        return plat::GetTextWidth(t.data(), int(t.size()), b->label.font);
+    };
+    const int room = kBarWidth - 2 * 10;
+    EXPECT_EQ(group->Button(0)->label.fontSize, 20);
+    EXPECT_EQ(group->Button(0)->label.sourceText, "はい");
+    EXPECT_LT(group->Button(1)->label.fontSize, 20);
+    EXPECT_EQ(group->Button(1)->label.sourceText, "あいうえおかきくけこ");
+    EXPECT_LE(width(group->Button(1)), room);
+    const std::string cut = group->Button(2)->label.sourceText;
+    ASSERT_GT(cut.size(), 2u);
+    EXPECT_EQ(cut.substr(cut.size() - 2), "…");
+    EXPECT_EQ(cut.substr(0, cut.size() - 2), std::string(cut.size() - 2, 'W'));
+    EXPECT_LE(width(group->Button(2)), room);
+    const std::vector<std::string> boxes = EngineBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("(2行目)"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("「" + longText + "」"), std::string::npos) << boxes[0];
+}
+
 // A save made while SELECT waits loads back onto the SELECT line: the line above it is not run
 // again and the same two choices come up.
 TEST_F(ChoiceCommands, ASaveAtASelectReloadsToTheSelectLine) {
