@@ -604,6 +604,9 @@ TEST(TinyGame, NoMakersMistakeStrandsTheGameAndEachIsToldOnce) {
          kStopped +
              Utf8(u8"@main.txt(2行目) [GLOBAL(300) is no global flag: they are GLOBAL(0) to GLOBAL(255)]"),
          0, 0},
+        {"a string without its closing quote", "", "GLOBAL(10) = 1\nBG \"x.png\nGLOBAL(11) = 100\nWAIT 1000\n",
+         kFatal + Utf8(u8"ERROR : @main.txt(2行目)\\n['\"'がありません]\\nBG \"x.png.\\n"), nullptr,
+         kStopped + Utf8(u8"@main.txt(2行目) ['\"'がありません]"), 1, 0},
         {"a scenario saved as UTF-8", "",
          Utf8(u8"\xEF\xBB\xBFGLOBAL(10) = 1\n【ガイド】\nこんにちは。\n\nQUIT\n"),
          kFatal +
