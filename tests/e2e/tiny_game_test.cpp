@@ -629,7 +629,8 @@ TEST(TinyGame, NoMakersMistakeStrandsTheGameAndEachIsToldOnce) {
             return line;
         };
         const std::vector<std::string> boxes = Boxes(r.err);
-        ASSERT_EQ(boxes.size(), 1u) << r.err;
+        EXPECT_EQ(boxes.size(), 1u) << r.err;
+        if (boxes.size() != 1u) continue;  // the next row still runs
         if (m.part) {
             EXPECT_NE(boxes[0].find(m.part), std::string::npos) << boxes[0];
         } else {
