@@ -433,8 +433,7 @@ bool CGameData::WriteSlotFile(const std::string& fileName) {
     }
     KeepSoundFileAsBackup(slotPath, kSize);
     SyncSymbolsToBlock();
-    std::vector<uint8_t> bytes = BuildContainer(block_.data(), block_.size());
-    AppendSlotTrailer(bytes, g_ScenarioStamp);
+    const std::vector<uint8_t> bytes = BuildCheckedSave(block_.data(), block_.size(), g_ScenarioStamp);
     if (plat::WriteWholeFile(slotPath, bytes.data(), bytes.size()) != 0) {
         SaveLog("could not write the save slot", slotPath);
         ShowInformationOnce("write " + slotPath, "セーブデータを書き込めませんでした。\n%s",
@@ -492,6 +491,7 @@ bool CGameData::LoadSlotData(const std::string& fileName) {
     if (repairs != 0)
         SaveLog(("symbol table repaired (" + std::to_string(repairs) + " faults)").c_str(), path);
     block_.assign(r.record.begin(), r.record.end());
+    HoldRunCounters(path);
     symbols = std::move(table);
     ++symbolsReplaced;
     slotTrailer = trailer;
@@ -499,6 +499,22 @@ bool CGameData::LoadSlotData(const std::string& fileName) {
     const int32_t difficulty = GetInt(kDifficulty);
     speedFactor = difficulty == 2 ? 0.8f : difficulty == 4 ? 1.1f : 1.0f;
     return true;
+}
+
+void CGameData::HoldRunCounters(const std::string& path) {
+    // The run's counters only ever count up by one from 0: a slot holding one outside 0..kMaxRunCount
+    // (a forged file) would make the next count overflow.
+    for (const size_t at : {kGameOvers, kBombsUsed, kOptionsTaken, kSlotScreenCounter, kMisses, kGrazes,
+                            kHiddenSequenceUses, kContinues}) {
+        const int32_t v = GetInt(at);
+        if (v >= 0 && v <= kMaxRunCount) continue;
+        const int32_t held = v < 0 ? 0 : kMaxRunCount;
+        SaveLog(("run counter at " + std::to_string(at) + " of " + std::to_string(v) + " held to " +
+                 std::to_string(held))
+                    .c_str(),
+                path);
+        SetInt(at, held);
+    }
 }
 
 bool CGameData::LoadSlotHead(const std::string& fileName) {

@@ -138,6 +138,9 @@ class CGameData {
 public:
     static constexpr size_t kHeaderSize = 8232;
     static constexpr int kItemCapacity = 128;
+    // The most any of the run's counters (game overs, bombs used, misses, grazes, continues, ...)
+    // is held to when a slot is read: far more than a run reaches, far from overflowing.
+    static constexpr int32_t kMaxRunCount = 1000000000;
 
     struct Item {
         int32_t number = 0;
@@ -179,7 +182,8 @@ public:
     bool LoadSlotReplay(int slot);
     // A missing, damaged or other-size slot file falls back to its ".bak" copy (the previous
     // save of the slot); the player is told in an information box. A slot whose symbol table
-    // needs more than a few repairs is refused (false) and this record is left as it was.
+    // needs more than a few repairs is refused (false) and this record is left as it was. The
+    // run's counters are held to 0..kMaxRunCount.
     bool LoadSlotData(const std::string& fileName);
     // Only the head of a slot's record (save date, scene title, last message: the first
     // gameblock::kSlotHead bytes), its file or ".bak" copy checked as far as that head, into the
@@ -308,6 +312,8 @@ public:
 
 private:
     void Reset();
+    // Holds each run counter of a loaded record to 0..kMaxRunCount (logged with the slot's path).
+    void HoldRunCounters(const std::string& path);
     void SetCharaText(int i, size_t at, const std::string& t);
     std::string GetCharaText(int i, size_t at) const;
 

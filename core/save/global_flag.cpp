@@ -66,7 +66,8 @@ std::string KeptLine(const std::string& kept) {
 }  // namespace
 
 bool CGlobalFlag::Load() {
-    SaveRead load = LoadSaveWithBackup(path_, kBlockSize);
+    SlotTrailer trailer;
+    SaveRead load = LoadSaveWithBackup(path_, kBlockSize, kWholeRecord, &trailer);
     // A file that is there but cannot be read (damaged, or of another version) would be replaced
     // at the next save: it is kept beside itself first, for the player to take back.
     std::string kept;
@@ -74,6 +75,8 @@ bool CGlobalFlag::Load() {
         kept = KeepUnreadableFile(path_);
     if (load.read.ok()) {
         block_ = std::move(load.read.record);
+        TrustNoSavingFlagOff();
+        HoldLoadedNumbers();
         if (load.fromBackup) {
             ShowInformationOnce(
                 "load " + path_,
@@ -103,10 +106,39 @@ bool CGlobalFlag::Load() {
     return false;
 }
 
+void CGlobalFlag::TrustNoSavingFlagOff() {
+    if (savingFlag() == 1) return;
+    // The game itself never turns saving off: a file that does would silently stop every save
+    // and autosave from then on. Saving stays on, and the player is told.
+    SaveLog(
+        ("saving flag " + std::to_string(savingFlag()) + " in the file not taken; saving stays on").c_str(),
+        path_);
+    ShowInformationOnce(
+        "saving flag " + path_,
+        "システムセーブデータでセーブが無効になっていましたが、セーブは有効のままにします。\n%s",
+        ShownPath(path_).c_str());
+    setSavingFlag(1);
+}
+
+void CGlobalFlag::HoldLoadedNumbers() {
+    const auto hold = [this](const char* what, int64_t v, int64_t low, int64_t high) {
+        if (v >= low && v <= high) return v;
+        const int64_t held = v < low ? low : high;
+        SaveLog((std::string(what) + " " + std::to_string(v) + " held to " + std::to_string(held)).c_str(),
+                path_);
+        return held;
+    };
+    SetHighScore(hold("high score", GetHighScore(), 0, kMaxHighScore));
+    for (int type = 0; type < int(kPlayerTypes); ++type)
+        SetGameOverCount(type,
+                         int32_t(hold("game-over count", GetGameOverCount(type), 0, kMaxGameOverCount)));
+}
+
 bool CGlobalFlag::Save() {
     if (savingFlag() == 0) return true;
     KeepSoundFileAsBackup(path_, kBlockSize);
-    if (WriteContainerFile(path_, block_.data(), block_.size()) != 0) {
+    const std::vector<uint8_t> bytes = BuildCheckedSave(block_.data(), block_.size(), ScenarioStamp{});
+    if (plat::WriteWholeFile(path_, bytes.data(), bytes.size()) != 0) {
         SaveLog("system save could not be written", path_);
         ShowInformationOnce("write " + path_, "システムセーブデータを書き込めませんでした。\n%s",
                             ShownPath(path_).c_str());
@@ -157,7 +189,9 @@ int CGlobalFlag::CountMedals() const {
 void CGlobalFlag::AddSceneEntry(const std::string& label, const std::string& picture,
                                 const std::string& key) {
     if (sceneCount_ >= kSceneEntries) return;
-    const auto kept = [](const std::string& text) { return text.substr(0, SjisCutLength(text, kTableTextBytes)); };
+    const auto kept = [](const std::string& text) {
+        return text.substr(0, SjisCutLength(text, kTableTextBytes));
+    };
     scenes_[size_t(sceneCount_++)] = SceneEntry{kept(label), kept(picture), kept(key)};
 }
 

@@ -63,6 +63,10 @@ public:
     // remembers), and the longest name or label the scene and gallery tables keep.
     static constexpr int kGalleryPictures = 3064;
     static constexpr size_t kTableTextBytes = 1024;
+    // What the game itself stores, and so what a loaded file's numbers are held to: the score's cap,
+    // game-over counts far from overflowing.
+    static constexpr int64_t kMaxHighScore = 9999999999LL;
+    static constexpr int32_t kMaxGameOverCount = 1000000000;
 
     struct SceneEntry {
         std::string label, picture, key;
@@ -82,12 +86,14 @@ public:
     CGlobalFlag(const CGlobalFlag&) = delete;
     CGlobalFlag& operator=(const CGlobalFlag&) = delete;
 
-    // Reads the file into the block. A missing, damaged or other-size file falls back to the
-    // ".bak" copy (the player is told); without a sound copy, a record of another size is
-    // announced and the block keeps its values. True when a file was read.
+    // Reads the file into the block. A missing, damaged (its checksum included) or other-size file
+    // falls back to the ".bak" copy (the player is told); without a sound copy, a record of another
+    // size is announced and the block keeps its values. A file's saving flag never turns saving
+    // off (told once, set back on), and its numbers are held to what the game stores. True when
+    // a file was read.
     bool Load();
-    // Writes the block while the saving flag is set (the previous file kept as ".bak" when it
-    // loads soundly). True unless the write failed (then the player is told once).
+    // Writes the block, with its checksum, while the saving flag is set (the previous file kept as
+    // ".bak" when it loads soundly). True unless the write failed (then the player is told once).
     bool Save();
 
     void RegisterScene(const std::string& name, int32_t value);
@@ -154,6 +160,11 @@ public:
     std::string backupPath() const { return path_ + ".bak"; }
 
 private:
+    // A saving flag other than 1 read from the file is told once and set back to 1.
+    void TrustNoSavingFlagOff();
+    // The high score and game-over counts of a loaded file held to the ranges above
+    // (each change logged).
+    void HoldLoadedNumbers();
     int32_t ReadI32(size_t at) const;
     void WriteI32(size_t at, int32_t v);
     std::string ReadName(size_t at, size_t size) const;

@@ -15,6 +15,7 @@ void SaveLog(const char* what, const std::string& path) {
 namespace {
 
 constexpr uint8_t kTrailerMagic[4] = {'V', 'S', 'U', 'M'};
+constexpr const char* kTrailerCut = "the checksum at the end is missing (the file was cut short)";
 
 uint32_t ReadLe32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -30,17 +31,32 @@ size_t ContainerEnd(const std::vector<uint8_t>& bytes) {
     return kContainerHeaderSize + size_t(ReadLe32(&bytes[20]));
 }
 
-// Whatever follows the container must be a sound trailer. Fills `trailer` when there is one.
+// The container's spare field that says a trailer follows (0 in the first two formats).
+uint32_t TrailerMark(const std::vector<uint8_t>& bytes) {
+    return bytes.size() < 8 ? 0 : ReadLe32(&bytes[4]);
+}
+
+// Whatever follows the container must be a sound trailer, and a container marked for one must
+// have it. Fills `trailer` when there is one.
 bool TrailerSound(const std::vector<uint8_t>& bytes, SlotTrailer* trailer, std::string& error) {
+    const uint32_t mark = TrailerMark(bytes);
+    if (mark != 0 && mark != kSlotTrailerSize) {
+        error = "unknown mark in the container header";
+        return false;
+    }
     const size_t end = ContainerEnd(bytes);
-    if (end >= bytes.size()) return true;  // no trailer: the first format (or a short file)
+    if (end >= bytes.size()) {
+        if (mark == 0) return true;  // no trailer: the first format (or a short file)
+        error = kTrailerCut;
+        return false;
+    }
     if (bytes.size() != end + kSlotTrailerSize ||
         !std::equal(kTrailerMagic, kTrailerMagic + 4, &bytes[end])) {
         error = "unknown bytes after the record";
         return false;
     }
     if (Crc32(bytes.data(), bytes.size() - 4) != ReadLe32(&bytes[bytes.size() - 4])) {
-        error = "slot checksum does not match";
+        error = "checksum does not match";
         return false;
     }
     if (trailer) {
@@ -49,6 +65,16 @@ bool TrailerSound(const std::vector<uint8_t>& bytes, SlotTrailer* trailer, std::
         trailer->scenario.hash = ReadLe32(&bytes[end + 8]);
     }
     return true;
+}
+
+// The first 8 bytes of a file (magic and spare field); fewer when it is shorter.
+std::vector<uint8_t> FileStart(const std::string& path) {
+    std::vector<uint8_t> start(8, 0);
+    const plat::FileHandle h = plat::FileOpen(path);
+    if (!h) return {};
+    start.resize(plat::FileRead(start.data(), start.size(), h));
+    plat::FileClose(h);
+    return start;
 }
 
 // A slot file read whole: its container, and its trailer when it has one.
@@ -89,6 +115,13 @@ uint32_t Crc32(const uint8_t* bytes, size_t size) {
     return c ^ 0xFFFFFFFFu;
 }
 
+std::vector<uint8_t> BuildCheckedSave(const uint8_t* record, size_t size, const ScenarioStamp& scenario) {
+    std::vector<uint8_t> bytes = BuildContainer(record, size);
+    for (int k = 0; k < 4; ++k) bytes[4 + size_t(k)] = uint8_t(kSlotTrailerSize >> (8 * k));
+    AppendSlotTrailer(bytes, scenario);
+    return bytes;
+}
+
 void AppendSlotTrailer(std::vector<uint8_t>& bytes, const ScenarioStamp& scenario) {
     bytes.insert(bytes.end(), kTrailerMagic, kTrailerMagic + 4);
     AppendLe32(bytes, scenario.size);
@@ -100,13 +133,18 @@ SaveRead LoadSaveWithBackup(const std::string& path, size_t size, size_t head, S
     auto load = [&](const std::string& file) {
         if (trailer && head == kWholeRecord) return LoadSlotFile(file, size, trailer);
         ContainerRead r = LoadContainerFile(file, size, head);
-        // A slot's head alone: the file must end where its container ends, or a trailer after it.
+        // A checked save's head alone: the file must end where its container ends, or a trailer
+        // after it (always, when its header is marked for one).
         if (trailer && r.ok()) {
             const int64_t length = plat::FileSize(file);
             const int64_t end = int64_t(kContainerHeaderSize) + int64_t(r.header.storedSize);
-            if (length != end && length != end + int64_t(kSlotTrailerSize)) {
+            const uint32_t mark = TrailerMark(FileStart(file));
+            const bool withTrailer = length == end + int64_t(kSlotTrailerSize);
+            if (mark == 0 ? !(length == end || withTrailer) : !(mark == kSlotTrailerSize && withTrailer)) {
                 r.status = ContainerStatus::Damaged;
-                r.error = "the file does not end where its record does";
+                r.error = mark == kSlotTrailerSize && length == end
+                              ? kTrailerCut
+                              : "the file does not end where its record does";
                 r.record.clear();
             }
         }

@@ -596,6 +596,7 @@ TEST_F(GameRecord, ASlotEndsWithTheScenarioStampAndItsChecksum) {
     const std::string expected =
         std::string("VSUM") + "\x04\x03\x02\x01" + "\xD4\xC3\xB2\xA1" + Le32Bytes(BitwiseCrc32(body));
     EXPECT_EQ(file.substr(24 + stored), expected);
+    EXPECT_EQ(file.substr(4, 4), std::string("\x10\0\0\0", 4)) << "the header says a 16-byte trailer follows";
 
     CGameData loaded;
     ASSERT_TRUE(loaded.LoadSlotWithoutReplay(2));
@@ -648,6 +649,97 @@ TEST_F(GameRecord, ASlotWithAnyByteChangedIsRefused) {
     vgtest::WriteBytes(SaveFile("slot005.vstrgl"), file);
     CGameData record;
     EXPECT_TRUE(record.LoadSlotWithoutReplay(5)) << "the bytes as written";
+}
+
+// The formats a slot file has had, and the current one cut before its trailer. A file cut so is
+// damaged (its backup used when sound), for the whole load and for the head the slot screens
+// read; the two older formats, each recognised by its header, load.
+TEST_F(GameRecord, ASlotCutBeforeItsTrailerIsDamagedWhileOlderFormatsLoad) {
+    const StampScope stamp({77u, 0xBEEFu});
+    CGameData g;
+    g.SetSceneTitle("formats");
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(6));
+    const std::string current = vgtest::ReadBytes(SaveFile("slot006.vstrgl"));
+    const std::string cut = current.substr(0, current.size() - 16);
+    const std::vector<uint8_t> plain = BuildContainer(g.block(), kSize);
+    std::vector<uint8_t> second = plain;  // the trailer after an unmarked header
+    AppendSlotTrailer(second, ScenarioStamp{77u, 0xBEEFu});
+    std::string unknownMark = current;
+    unknownMark[4] = 8;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool loads, stamped;
+    } cases[] = {
+        {"the current format", current, true, true},
+        {"the current format cut before its trailer", cut, false, false},
+        {"another mark in the header", unknownMark, false, false},
+        {"the first format (the container alone)", std::string(plain.begin(), plain.end()), true, false},
+        {"the second format (a trailer, no mark)", std::string(second.begin(), second.end()), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vgtest::WriteBytes(SaveFile("slot007.vstrgl"), c.bytes);
+        CGameData record, head;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(record.LoadSlotWithoutReplay(7), c.loads);
+        EXPECT_EQ(head.LoadSlotHead(CGameData::SlotFileName(7)), c.loads);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(record.GetSceneTitle(), c.loads ? "formats" : "");
+        EXPECT_EQ(head.GetSceneTitle(), c.loads ? "formats" : "");
+        EXPECT_EQ(record.slotTrailer.present, c.stamped);
+        if (!c.loads) {
+            EXPECT_NE(err.find("[save] damaged"), std::string::npos) << err;
+        }
+    }
+    // Cut, with a sound backup: the backup is what loads.
+    vgtest::WriteBytes(SaveFile("slot007.vstrgl"), cut);
+    vgtest::WriteBytes(SaveFile("slot007.vstrgl.bak"), current);
+    CGameData record;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(record.LoadSlotWithoutReplay(7));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cut short"), std::string::npos) << err;
+    EXPECT_NE(err.find("loaded from the backup"), std::string::npos) << err;
+}
+
+// A save over a slot whose file fails only its checksum (the container inside is sound) keeps the
+// backup it had: a file that does not load soundly never becomes the backup.
+TEST_F(GameRecord, ASlotFailingItsChecksumNeverBecomesTheBackup) {
+    CGameData g;
+    g.SetSceneTitle("first");
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(8));
+    const std::string first = vgtest::ReadBytes(SaveFile("slot008.vstrgl"));
+    g.SetSceneTitle("second");
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(8));
+    ASSERT_EQ(vgtest::ReadBytes(SaveFile("slot008.vstrgl.bak")), first);
+    std::string second = vgtest::ReadBytes(SaveFile("slot008.vstrgl"));
+    second.back() = char(second.back() ^ 0x01);  // the checksum's last byte
+    vgtest::WriteBytes(SaveFile("slot008.vstrgl"), second);
+    ASSERT_TRUE(
+        ParseContainer(reinterpret_cast<const uint8_t*>(second.data()), second.size() - 16, kSize).ok())
+        << "only the checksum is wrong";
+    g.SetSceneTitle("third");
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(8));
+    EXPECT_EQ(vgtest::ReadBytes(SaveFile("slot008.vstrgl.bak")), first);
+}
+
+// A slot's run counters (each counts up by one from 0) outside 0..kMaxRunCount are held at load,
+// so that the next count cannot overflow; those inside stay.
+TEST_F(GameRecord, ASlotsRunCountersAreHeldAtLoad) {
+    CGameData g;
+    g.SetInt(kGameOvers, INT32_MAX);
+    g.SetInt(kContinues, INT32_MIN);
+    g.SetInt(kBombsUsed, 77);
+    ASSERT_TRUE(g.SaveSlotWithoutReplay(9));
+    CGameData loaded;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(loaded.LoadSlotWithoutReplay(9));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded.GetInt(kGameOvers), CGameData::kMaxRunCount);
+    EXPECT_EQ(loaded.GetInt(kContinues), 0);
+    EXPECT_EQ(loaded.GetInt(kBombsUsed), 77);
+    EXPECT_NE(err.find("held to"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -102,8 +102,9 @@ TEST(GlobalFlag, FreshRecordCopiesSettingsAndRoundTripsEveryRegion) {
         // Distinctive bytes everywhere, including the areas that start as zeros.
         for (size_t i = 0; i < kBlockSize; ++i) flag.block()[i] = uint8_t(i * 7 + 3);
         flag.setSavingFlag(1);
-        flag.SetHighScore(0x123456789ABCLL);
+        flag.SetHighScore(0x24CB016EALL);  // past 32 bits, within the score's cap
         flag.SetFurthestStage(6);
+        for (int type = 0; type < 3; ++type) flag.SetGameOverCount(type, 1000 + type);
         flag.SetGameOverCount(3, 41);
         flag.SetGlobal(199, -2);
         written.assign(flag.block(), flag.block() + kBlockSize);
@@ -112,7 +113,7 @@ TEST(GlobalFlag, FreshRecordCopiesSettingsAndRoundTripsEveryRegion) {
     EXPECT_EQ(Unpack(vgtest::ReadBytes(user.mainFile())), written);
     CGlobalFlag again(user.engine(), &settings);
     EXPECT_EQ(std::vector<uint8_t>(again.block(), again.block() + kBlockSize), written);
-    EXPECT_EQ(again.GetHighScore(), 0x123456789ABCLL);
+    EXPECT_EQ(again.GetHighScore(), 0x24CB016EALL);
     EXPECT_EQ(again.GetFurthestStage(), 6);
     EXPECT_EQ(again.GetGameOverCount(3), 41);
     int32_t raw;
@@ -259,6 +260,138 @@ TEST(GlobalFlag, DamagedFileFallsBackToBackup) {
     EXPECT_EQ(vgtest::ReadBytes(user.backupFile()), before);
 }
 
+// The system save is written as a slot is: its container (the header marked for a trailer), then
+// "VSUM", eight zero bytes (no scenario stamp) and a CRC-32 of every byte before it. One byte
+// changed anywhere, or the trailer cut off, makes the file damaged: kept beside itself, told in a
+// box, and the defaults used (there is no backup here). A file of the first format (the container
+// alone, no mark) still loads.
+TEST(GlobalFlag, TheSystemSaveCarriesAChecksumAndAnyChangedByteIsKeptAndTold) {
+    std::string written;
+    {
+        UserFolder user;
+        CGlobalFlag flag(user.engine(), nullptr);
+        flag.SetMedal(9, 1);
+        flag.SetHighScore(123456);
+        ASSERT_TRUE(flag.Save());
+        written = vgtest::ReadBytes(user.mainFile());
+        flag.setSavingFlag(0);
+    }
+    ASSERT_GT(written.size(), 40u);
+    uint32_t stored = 0;
+    std::memcpy(&stored, written.data() + 20, 4);
+    ASSERT_EQ(written.size(), 24u + stored + 16u);
+    EXPECT_EQ(written.substr(4, 4), std::string("\x10\0\0\0", 4));
+    EXPECT_EQ(written.substr(24 + stored, 12), std::string("VSUM\0\0\0\0\0\0\0\0", 12));
+    uint32_t crc = 0xFFFFFFFFu;  // bit by bit, apart from the writer's table
+    for (size_t i = 0; i + 4 < written.size(); ++i) {
+        crc ^= uint8_t(written[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    uint32_t trailerCrc = 0;
+    std::memcpy(&trailerCrc, written.data() + written.size() - 4, 4);
+    EXPECT_EQ(trailerCrc, ~crc);
+
+    const size_t n = written.size();
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"a byte of the header's spare field",
+         written.substr(0, 5) + char(written[5] ^ 0x20) + written.substr(6)},
+        {"a byte of the record", written.substr(0, 24 + stored / 2) + char(written[24 + stored / 2] ^ 0x01) +
+                                     written.substr(24 + stored / 2 + 1)},
+        {"a byte of the checksum", written.substr(0, n - 1) + char(written[n - 1] ^ 0x80)},
+        {"the trailer cut off", written.substr(0, n - 16)},
+    };
+    const std::string told = MsgboxLine("情報", "システムセーブデータを読み込めなかったため、初期化します。");
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        UserFolder user;
+        vgtest::WriteBytes(user.mainFile(), c.bytes);
+        testing::internal::CaptureStderr();
+        {
+            CGlobalFlag flag(user.engine(), nullptr);
+            EXPECT_FALSE(flag.HasMedal(9));
+            EXPECT_EQ(flag.GetHighScore(), 0);
+            flag.setSavingFlag(0);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Contains(err, told)) << err;
+        const std::vector<std::string> kept = KeptFiles(user);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(vgtest::ReadBytes(kept[0]), c.bytes);
+    }
+
+    UserFolder user;
+    std::vector<uint8_t> first(kBlockSize, 0);
+    first[kSavingFlag] = 1;
+    first[kMedals + 9] = 1;
+    vgtest::WriteBytes(user.mainFile(), Pack(first));
+    testing::internal::CaptureStderr();
+    CGlobalFlag flag(user.engine(), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(flag.HasMedal(9)) << "the first format loads";
+    EXPECT_FALSE(Contains(err, "[msgbox]")) << err;
+}
+
+// The game never turns saving off: a file whose saving flag is 0 (or any value but 1) is told once,
+// saving stays on and the next save is written.
+TEST(GlobalFlag, ASavingFlagOffInTheFileIsToldAndSavingStaysOn) {
+    for (const uint8_t value : {uint8_t(0), uint8_t(2)}) {
+        SCOPED_TRACE(int(value));
+        UserFolder user;
+        std::vector<uint8_t> block(kBlockSize, 0);
+        block[kSavingFlag] = value;
+        block[kMedals + 4] = 1;
+        vgtest::WriteBytes(user.mainFile(), Pack(block));
+        testing::internal::CaptureStderr();
+        {
+            CGlobalFlag flag(user.engine(), nullptr);
+            EXPECT_TRUE(flag.HasMedal(4));
+            EXPECT_EQ(flag.savingFlag(), 1);
+            flag.SetMedal(5, 1);
+            EXPECT_TRUE(flag.Save());
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string box = MsgboxLine("情報", "システムセーブデータでセーブが無効になっていましたが");
+        ASSERT_TRUE(Contains(err, box)) << err;
+        EXPECT_FALSE(Contains(err.substr(err.find(box) + 1), box)) << "told once: " << err;
+        const std::vector<uint8_t> saved = Unpack(vgtest::ReadBytes(user.mainFile()));
+        ASSERT_EQ(saved.size(), kBlockSize);
+        EXPECT_EQ(saved[kMedals + 5], 1) << "written";
+        EXPECT_EQ(saved[kSavingFlag], 1);
+    }
+}
+
+// Numbers the game never stores, from a file: held to what it stores (logged), so that the next
+// game over counts on without overflowing and the high score shows within its cap.
+TEST(GlobalFlag, NumbersNoGameStoresAreHeldAtLoad) {
+    UserFolder user;
+    std::vector<uint8_t> block(kBlockSize, 0);
+    block[kSavingFlag] = 1;
+    const auto put = [&](size_t at, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) block[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put(kHighScore, uint64_t(-5), 8);
+    put(kGameOverCounts, 0x7FFFFFFFu, 4);
+    put(kGameOverCounts + 4, 0x80000000u, 4);
+    put(kGameOverCounts + 8, 12, 4);
+    vgtest::WriteBytes(user.mainFile(), Pack(block));
+    testing::internal::CaptureStderr();
+    CGlobalFlag flag(user.engine(), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(flag.GetHighScore(), 0);
+    EXPECT_EQ(flag.GetGameOverCount(0), CGlobalFlag::kMaxGameOverCount);
+    EXPECT_EQ(flag.GetGameOverCount(1), 0);
+    EXPECT_EQ(flag.GetGameOverCount(2), 12);
+    EXPECT_TRUE(Contains(err, "game-over count 2147483647 held to 1000000000")) << err;
+    put(kHighScore, uint64_t(CGlobalFlag::kMaxHighScore) + 1, 8);
+    vgtest::WriteBytes(user.mainFile(), Pack(block));
+    ASSERT_TRUE(flag.Load());
+    EXPECT_EQ(flag.GetHighScore(), CGlobalFlag::kMaxHighScore);
+    flag.setSavingFlag(0);
+}
+
 bool g_replay = false;
 
 TEST(GlobalFlag, SceneAndPictureRegisters) {
@@ -361,7 +494,8 @@ TEST(GlobalFlag, TheGalleryAndSceneTablesHoldBoundedData) {
     CGlobalFlag flag(user.engine(), nullptr);
     flag.setSavingFlag(0);
     constexpr int kCap = CGlobalFlag::kGalleryPictures;
-    for (int i = 0; i < kCap; ++i) ASSERT_TRUE(flag.AddGalleryImage(i % 7, "cg\\p" + std::to_string(i) + ".png")) << i;
+    for (int i = 0; i < kCap; ++i)
+        ASSERT_TRUE(flag.AddGalleryImage(i % 7, "cg\\p" + std::to_string(i) + ".png")) << i;
     EXPECT_FALSE(flag.AddGalleryImage(9, "cg\\late.png"));
     EXPECT_EQ(flag.galleryEntry(9).count, 0);
     EXPECT_TRUE(flag.FirstGalleryRefusal());

@@ -5,13 +5,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "tests/support/test_support.h"
 
 namespace e2e {
+
+std::string FixtureTestName(const std::string& fileName) {
+    std::string name = fileName;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
 
 const std::string& GameBinary() {
 #ifdef VG_GAME_BINARY
@@ -24,9 +36,12 @@ const std::string& GameBinary() {
     return binary;
 }
 
-RunResult RunGame(const std::string& workDir, std::vector<std::string> env, const std::string& dataHome,
-                  const std::string& home, const std::string& errPath, long fileSizeLimit,
-                  std::vector<std::string> args, int timeoutSeconds) {
+namespace {
+
+// Runs the game; `killNow`, asked while it runs (every 50 ms), kills it when true.
+RunResult Run(const std::string& workDir, std::vector<std::string> env, const std::string& dataHome,
+              const std::string& home, const std::string& errPath, long fileSizeLimit,
+              std::vector<std::string> args, int timeoutSeconds, const std::function<bool()>& killNow) {
     env.push_back("VG_HEADLESS=1");
     env.push_back("XDG_DATA_HOME=" + dataHome);
     env.push_back("HOME=" + home);
@@ -57,10 +72,11 @@ RunResult RunGame(const std::string& workDir, std::vector<std::string> env, cons
     int wstatus = 0;
     rusage usage{};
     for (int waited = 0;; ++waited) {
-        const pid_t done = wait4(pid, &wstatus, timeoutSeconds > 0 ? WNOHANG : 0, &usage);
+        const pid_t done = wait4(pid, &wstatus, timeoutSeconds > 0 || killNow ? WNOHANG : 0, &usage);
         if (done == pid) break;
         if (done < 0) return r;
-        if (waited >= timeoutSeconds * 20 && !r.timedOut) {
+        if (killNow && killNow()) kill(pid, SIGKILL);
+        if (timeoutSeconds > 0 && waited >= timeoutSeconds * 20 && !r.timedOut) {
             kill(pid, SIGKILL);
             r.timedOut = true;
         }
@@ -70,6 +86,37 @@ RunResult RunGame(const std::string& workDir, std::vector<std::string> env, cons
     r.maxResidentKb = usage.ru_maxrss;
     r.err = vgtest::ReadBytes(errPath);
     return r;
+}
+
+// The highest present number of a present log (-1 for none).
+int LastPresent(const std::string& presentLog) {
+    std::FILE* f = std::fopen(presentLog.c_str(), "r");
+    if (!f) return -1;
+    int n = 0, last = -1;
+    long long us = 0;
+    while (std::fscanf(f, "%d %lld", &n, &us) == 2) last = std::max(last, n);
+    std::fclose(f);
+    return last;
+}
+
+}  // namespace
+
+RunResult RunGame(const std::string& workDir, std::vector<std::string> env, const std::string& dataHome,
+                  const std::string& home, const std::string& errPath, long fileSizeLimit,
+                  std::vector<std::string> args, int timeoutSeconds) {
+    return Run(workDir, std::move(env), dataHome, home, errPath, fileSizeLimit, std::move(args),
+               timeoutSeconds, {});
+}
+
+RunResult RunGameKilledAtPresent(const std::string& workDir, std::vector<std::string> env,
+                                 const std::string& dataHome, const std::string& home,
+                                 const std::string& errPath, const std::string& presentLog, int present,
+                                 int timeoutSeconds, bool& killed) {
+    killed = false;
+    return Run(workDir, std::move(env), dataHome, home, errPath, -1, {}, timeoutSeconds, [&] {
+        killed = killed || LastPresent(presentLog) >= present;
+        return killed;
+    });
 }
 
 }  // namespace e2e

@@ -18,6 +18,9 @@
 
 namespace e2e {
 
+// A fixture's file name as a test name: every character but letters and digits becomes '_'.
+std::string FixtureTestName(const std::string& fileName);
+
 // The built game executable.
 const std::string& GameBinary();
 
@@ -36,5 +39,13 @@ struct RunResult {
 RunResult RunGame(const std::string& workDir, std::vector<std::string> env, const std::string& dataHome,
                   const std::string& home, const std::string& errPath, long fileSizeLimit = -1,
                   std::vector<std::string> args = {}, int timeoutSeconds = 0);
+
+// As RunGame, but the game is killed (SIGKILL: no exit path of its own runs, as in a crash or a
+// power cut) once its present log, which `env` must name as VG_PRESENT_LOG=presentLog, holds
+// present `present` or a later one. killed: whether it was (false when it ended before that).
+RunResult RunGameKilledAtPresent(const std::string& workDir, std::vector<std::string> env,
+                                 const std::string& dataHome, const std::string& home,
+                                 const std::string& errPath, const std::string& presentLog, int present,
+                                 int timeoutSeconds, bool& killed);
 
 }  // namespace e2e

@@ -186,10 +186,7 @@ TEST_P(HostileData, TheGameReportsItAndGoesOn) {
 }
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
+    return e2e::FixtureTestName(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HostileData, ::testing::ValuesIn(Fixtures()), TestName);

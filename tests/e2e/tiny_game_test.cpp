@@ -14,6 +14,7 @@
 #include "core/config/global_config.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
+#include "core/save/save_backup.h"
 #include "platform/gfx/image.h"
 #include "tests/e2e/game_run.h"
 #include "tests/support/sample_data.h"
@@ -215,6 +216,91 @@ TEST(TinyGame, GlobalFlagsSurviveTheWindowClosedDuringAnEpisode) {
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(game.SavedGlobal(20), 11);
     EXPECT_EQ(game.SavedGlobal(60), 42);
+}
+
+// The game killed during an episode (no exit path runs: a crash, a power cut): the flags the story
+// set before the episode are in the system save, written as the episode started.
+TEST(TinyGame, GlobalFlagsSetBeforeAnEpisodeSurviveTheGameKilledDuringIt) {
+    TinyGame game;
+    game.ShootingEpisodeWith("function Stage1()\n  while true do coroutine.yield() end\nend\n");
+    game.Scenario("GLOBAL(10) = 5\nGLOBAL(11) = -3\nTOLVIMAREX 1\nGLOBAL(12) = 7\nWAIT 1000\n");
+    // The stage fades in over its first 50 presents, then shows the same picture (frames kept, not
+    // presented): killed at the 30th, it is well inside the episode, which never ends by itself.
+    // The frames' bound only ends a run the kill missed.
+    const std::string presents = game.path("presents.txt");
+    bool killed = false;
+    const e2e::RunResult r = e2e::RunGameKilledAtPresent(
+        game.work(), {"VG_MAX_FRAMES=5000000", "VG_PRESENT_LOG=" + presents}, game.path("xdg"),
+        game.path("home"), game.path("stderr.txt"), presents, 30, 600, killed);
+    ASSERT_TRUE(killed) << "the game ended before its 30th present (status " << r.status << ")\n" << r.err;
+    ASSERT_FALSE(r.timedOut) << r.err;
+    EXPECT_EQ(game.SavedGlobal(10), 5);
+    EXPECT_EQ(game.SavedGlobal(11), -3);
+    EXPECT_EQ(game.SavedGlobal(12), 0) << "the story never got past the stage";
+}
+
+// The lines of a fixture that start with `key` (what follows it, to the line's end).
+std::vector<std::string> FixtureLines(const std::string& fixture, const std::string& key) {
+    std::vector<std::string> values;
+    for (size_t at = fixture.find(key); at != std::string::npos; at = fixture.find(key, at + 1)) {
+        if (at != 0 && fixture[at - 1] != '\n') continue;
+        std::string value = fixture.substr(at + key.size(), fixture.find('\n', at) - at - key.size());
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+        values.push_back(value);
+    }
+    return values;
+}
+
+// Each fixture of tests/data/hostile/system_saves/: a sound system save as the game writes it
+// (GLOBAL(5) = 3), changed as its "change: " lines say, before a run whose scenario sets GLOBAL(6).
+// The run tells what each "expect: " line names (a box or a log line) once, goes on to its last
+// frame and exits normally, and its system save is written: saving stays on whatever the file said.
+TEST(TinyGame, HostileSystemSavesAreToldOnceAndSavingGoesOn) {
+    const std::string folder = std::string(VG_TEST_DATA_DIR) + "/hostile/system_saves/";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string fixture = vgtest::ReadBytes(folder + name);
+        std::vector<uint8_t> block(globalflag::kBlockSize, 0);
+        block[globalflag::kSavingFlag] = 1;
+        block[globalflag::kGlobalBytes + 5] = 3;
+        const auto put = [&](size_t at, int64_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) block[at + size_t(i)] = uint8_t(uint64_t(v) >> (8 * i));
+        };
+        const std::vector<std::string> changes = FixtureLines(fixture, "change: ");
+        ASSERT_FALSE(changes.empty());
+        for (const std::string& c : changes) {
+            if (c.rfind("saving flag ", 0) == 0) put(globalflag::kSavingFlag, std::stoll(c.substr(12)), 1);
+            if (c.rfind("game-over count ", 0) == 0)
+                put(globalflag::kGameOverCounts, std::stoll(c.substr(16)), 4);
+            if (c.rfind("high score ", 0) == 0) put(globalflag::kHighScore, std::stoll(c.substr(11)), 8);
+        }
+        std::vector<uint8_t> file = BuildCheckedSave(block.data(), block.size(), ScenarioStamp{});
+        for (const std::string& c : changes) {
+            if (c == "the record's middle byte flipped") file[24 + (file.size() - 40) / 2] ^= 0x01;
+            if (c == "the last 16 bytes cut") file.resize(file.size() - 16);
+        }
+        TinyGame game;
+        game.Scenario("GLOBAL(6) = 4\nWAIT 1000\n");
+        vgtest::WriteBytes(game.saveFolder() + "/global.vgz", std::string(file.begin(), file.end()));
+        const e2e::RunResult r = game.Run({"VG_MAX_FRAMES=30"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> expected = FixtureLines(fixture, "expect: ");
+        ASSERT_FALSE(expected.empty());
+        for (const std::string& text : expected) {
+            const size_t first = r.err.find(text);
+            EXPECT_NE(first, std::string::npos) << text << "\n" << r.err;
+            if (first != std::string::npos) {
+                EXPECT_EQ(r.err.find(text, first + 1), std::string::npos) << "told twice: " << text << "\n"
+                                                                          << r.err;
+            }
+        }
+        EXPECT_EQ(game.SavedGlobal(6), 4) << "the run's system save was written";
+    }
 }
 
 // The flags the engine sets as the later stages are reached (the eighth: 199; the tenth: one of
