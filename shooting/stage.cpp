@@ -148,10 +148,12 @@ CStage::CStage(int n, bool playBack) : number(n), replay(playBack ? 1 : 0) {
             r.startBombs = d.GetBombs();
             in.SetReplayStartScore(stream, d.GetScore());
         } else {
-            d.SetOptionLevel(r.startOptionLevel);
-            d.SetBombs(r.startBombs);
-            d.SetLives(r.startLives);
-            d.SetScore(r.startScore);
+            // A stream's start values are held when it is read; held again here, whatever set them.
+            using Start = ReplayStartValues;
+            d.SetOptionLevel(std::clamp(r.startOptionLevel, 0, Start::kMaxOptionLevel));
+            d.SetBombs(std::clamp(r.startBombs, 0, Start::kMaxBombs));
+            d.SetLives(std::clamp(r.startLives, 0, Start::kMaxLives));
+            d.SetScore(std::clamp<int64_t>(r.startScore, 0, Start::kMaxScore));
             r.StartPlayback();
         }
     }

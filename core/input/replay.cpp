@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/codec/container.h"
 #include "core/file/cfile.h"
@@ -25,6 +26,17 @@ uint32_t GetU32(const uint8_t* p) {
 }
 uint64_t GetU64(const uint8_t* p) {
     return uint64_t(GetU32(p)) | uint64_t(GetU32(p + 4)) << 32;
+}
+
+// The start values of an entry of the header, as stored (signed 32-bit counts, a signed 64-bit
+// score).
+ReplayStartValues EntryStartValues(const uint8_t* e) {
+    ReplayStartValues v;
+    v.optionLevel = int32_t(GetU32(e + 12));
+    v.score = int64_t(GetU64(e + 16));
+    v.bombs = int32_t(GetU32(e + 24));
+    v.lives = int32_t(GetU32(e + 28));
+    return v;
 }
 
 }  // namespace
@@ -191,32 +203,48 @@ bool RestoreReplayStreams(const uint8_t* image, size_t size, CReplay (&streams)[
         const uint64_t offset = GetU32(e);
         const uint64_t blockSize = GetU32(e + 4);
         CReplay& s = streams[i];
-        // A block that lies (even partly) outside the file counts as no stream.
-        if (offset < kReplayHeaderSize || blockSize > size || offset > size - blockSize) {
+        const ReplayStartValues start = EntryStartValues(e);
+        // A block that lies (even partly) outside the file counts as no stream, as do start values
+        // no run reaches.
+        if (offset < kReplayHeaderSize || blockSize > size || offset > size - blockSize || !start.Held()) {
             s.Clear();
             continue;
         }
         // A block that does not decode leaves only its own stream without runs.
         s.LoadStream(image + offset, static_cast<size_t>(blockSize));
-        s.startOptionLevel = static_cast<int>(GetU32(e + 12));
-        s.startScore = static_cast<int64_t>(GetU64(e + 16));
-        s.startBombs = static_cast<int>(GetU32(e + 24));
-        s.startLives = static_cast<int>(GetU32(e + 28));
+        s.startOptionLevel = static_cast<int>(start.optionLevel);
+        s.startScore = start.score;
+        s.startBombs = static_cast<int>(start.bombs);
+        s.startLives = static_cast<int>(start.lives);
     }
     return true;
 }
 
-bool CheckReplayImage(const uint8_t* image, size_t size) {
-    if (!image || size < kReplayHeaderSize || size > kReplayImageSize) return false;
-    if (std::memcmp(image, kReplayMagic, sizeof kReplayMagic) != 0) return false;
+bool CheckReplayImage(const uint8_t* image, size_t size, std::string* why) {
+    const auto refuse = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    if (!image || size < kReplayHeaderSize) return refuse("shorter than a replay's header");
+    if (size > kReplayImageSize) return refuse("larger than a replay");
+    if (std::memcmp(image, kReplayMagic, sizeof kReplayMagic) != 0)
+        return refuse("not a replay (magic text)");
     for (int i = 0; i < kReplayStreams; ++i) {
         const uint8_t* e = image + kEntryOffset + kEntrySize * static_cast<size_t>(i);
         const uint64_t offset = GetU32(e);
         const uint64_t blockSize = GetU32(e + 4);
         if (offset == 0) continue;
-        if (offset < kReplayHeaderSize || blockSize > size || offset > size - blockSize) return false;
+        const std::string stream = "stream " + std::to_string(i) + ": ";
+        if (offset < kReplayHeaderSize || blockSize > size || offset > size - blockSize)
+            return refuse(stream + "its block lies outside the file");
+        if (const ReplayStartValues v = EntryStartValues(e); !v.Held()) {
+            return refuse(stream + "start values no run reaches (lives " + std::to_string(v.lives) +
+                          ", bombs " + std::to_string(v.bombs) + ", option level " +
+                          std::to_string(v.optionLevel) + ", score " + std::to_string(v.score) + ")");
+        }
         CReplay probe;
-        if (!probe.LoadStream(image + offset, static_cast<size_t>(blockSize))) return false;
+        if (!probe.LoadStream(image + offset, static_cast<size_t>(blockSize)))
+            return refuse(stream + "its block does not decode to a recording");
     }
     return true;
 }

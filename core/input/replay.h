@@ -75,6 +75,21 @@ private:
     int mode_ = kOff;
 };
 
+// The start values a stage's stream carries are those a run itself reaches: lives up to 20 (the
+// most any item or sequence gives), bombs up to 10, an option level up to 2 and a score up to the
+// display's cap; none below 0. A stream read from a file with any other value is refused.
+struct ReplayStartValues {
+    static constexpr int32_t kMaxLives = 20;
+    static constexpr int32_t kMaxBombs = 10;
+    static constexpr int32_t kMaxOptionLevel = 2;
+    static constexpr int64_t kMaxScore = 9999999999LL;
+    int64_t lives = 0, bombs = 0, optionLevel = 0, score = 0;
+    bool Held() const {
+        return lives >= 0 && lives <= kMaxLives && bombs >= 0 && bombs <= kMaxBombs && optionLevel >= 0 &&
+               optionLevel <= kMaxOptionLevel && score >= 0 && score <= kMaxScore;
+    }
+};
+
 constexpr int kReplayStreams = 20;
 constexpr size_t kReplayHeaderSize = 712;
 constexpr size_t kReplayImageSize = 2097152;
@@ -102,15 +117,18 @@ private:
 
 // Restores the streams from a replay file image: streams with a block are loaded with their
 // start values, the others cleared. Each stream stands alone: an entry whose block lies outside
-// the image counts as no stream, and a block that does not decode (or unpacks beyond a recording)
+// the image, or whose start values are not held (ReplayStartValues), counts as no stream, and a
+// block that does not decode (or unpacks beyond a recording)
 // leaves its stream without runs; the other streams load. False, with no stream changed, only for
 // an image shorter than its header.
 bool RestoreReplayStreams(const uint8_t* image, size_t size, CReplay (&streams)[kReplayStreams]);
 // The whole check of an image from outside (a download or a ranking record's file) before any
 // stream is touched: the size (header to image size), the magic text with its NUL, and every
 // entry with a block lying inside the image, after the header, and decoding to runs that fit a
-// recording. An entry with offset 0 is no stream.
-bool CheckReplayImage(const uint8_t* image, size_t size);
+// recording, with start values a run can carry (ReplayStartValues). An entry with offset 0 is no
+// stream.
+// False with `why` (when given) saying what was refused.
+bool CheckReplayImage(const uint8_t* image, size_t size, std::string* why = nullptr);
 // Reads a replay file through the data-file reader; false for a missing file, another magic
 // text or a file shorter than its header (then no stream changes).
 bool LoadReplayFile(const std::string& path, CReplay (&streams)[kReplayStreams]);

@@ -1,5 +1,6 @@
 #include "frontend/ranking/ranking_client.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -82,7 +83,11 @@ void ApplyDifficulty(const std::string& text) {
 
 // Checks the image whole, then restores the streams from it.
 bool RestoreChecked(const uint8_t* image, size_t size, CReplay (&streams)[kReplayStreams]) {
-    if (!CheckReplayImage(image, size)) return false;
+    std::string why;
+    if (!CheckReplayImage(image, size, &why)) {
+        std::fprintf(stderr, "[ranking] replay refused: %s\n", why.c_str());
+        return false;
+    }
     return RestoreReplayStreams(image, size, streams);
 }
 
@@ -129,6 +134,18 @@ bool RankingDifficulty(const std::string& text, int32_t& difficulty, float& spee
     return true;
 }
 
+uint64_t ParseBoardScore(const std::string& text) {
+    // Past the largest the column holds, the score stays there: a wrapped number is a wrong one.
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') break;
+        const uint64_t digit = uint64_t(c - '0');
+        if (value > (UINT64_MAX - digit) / 10u) return UINT64_MAX;
+        value = value * 10u + digit;
+    }
+    return value;
+}
+
 int ParseRankingBoard(const std::string& text, CRankingEntry* entries, int capacity) {
     const char* cursor = text.c_str();
     if (capacity <= 0 || SkipPastToken(cursor, kMarker) != 0) return 0;
@@ -136,7 +153,7 @@ int ParseRankingBoard(const std::string& text, CRankingEntry* entries, int capac
     for (;;) {
         CRankingEntry& e = entries[count];
         for (int f = 1; f <= CRankingEntry::kFields; ++f) e.Field(f) = ReadCommaField(cursor);
-        ParseUInt64(e.Field(6).c_str(), e.score);
+        e.score = ParseBoardScore(e.Field(6));
         ++count;
         if (count >= capacity || SkipPastToken(cursor, kMarker) != 0) break;
     }

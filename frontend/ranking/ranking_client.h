@@ -24,7 +24,7 @@ public:
     const std::string& Field(int n) const { return fields[static_cast<size_t>(n - 1)]; }
 
     std::array<std::string, kFields> fields;
-    uint64_t score = 0;       // field 6 as an unsigned decimal number
+    uint64_t score = 0;       // field 6 as an unsigned decimal number (ParseBoardScore)
     int32_t localReplay = 0;  // the replay file number of a local record
 };
 
@@ -39,6 +39,9 @@ bool RankingDifficulty(const std::string& text, int32_t& difficulty, float& spee
 // is skipped. The text is Shift-JIS: a lead byte takes the next byte with it, so the marker and
 // the comma count only at character starts. A NUL byte ends the text. Returns the records read.
 int ParseRankingBoard(const std::string& text, CRankingEntry* entries, int capacity);
+// A board's score field: its leading decimal digits, held to the largest value the column holds
+// (UINT64_MAX) rather than wrapped; 0 without digits.
+uint64_t ParseBoardScore(const std::string& text);
 
 // The server-supplied replay name of field 16 is used in a request path only when it is 1-256
 // characters of letters, digits and "-._~!$&'()*+;=:@/", holds no "..", does not start with "/"

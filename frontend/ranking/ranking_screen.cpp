@@ -1,6 +1,7 @@
 #include "frontend/ranking/ranking_screen.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/app/cmain.h"
 #include "core/input/input.h"
@@ -68,7 +69,7 @@ void ShowNumber(CSpriteFigure& figure, CSprite* digits, uint64_t value, float sc
     figure.scale = scale;
     figure.firstDigitScaled = firstScale != scale;
     figure.firstDigitScale = firstScale;
-    figure.SetValue(static_cast<int64_t>(value));
+    figure.SetValue(static_cast<int64_t>(std::min<uint64_t>(value, INT64_MAX)));
     figure.text = std::to_string(value);
     figure.remainder = 0.0f;
 }

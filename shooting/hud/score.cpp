@@ -1,8 +1,11 @@
 #include "shooting/hud/score.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/app/cmain.h"
+#include "core/config/global_config.h"
+#include "core/input/replay.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "media/surface.h"
@@ -101,14 +104,27 @@ CIconRow::CIconRow(CSprite* icon, int32_t x, int32_t y, int32_t step)
     SetPriority(kTaskPriority);
 }
 
+int32_t CIconRow::Shown() const {
+    // As many as start inside the screen: a count no run reaches (a hostile replay's start value)
+    // draws one row, never millions of icons a frame.
+    const int64_t width = g_GlobalConfig ? g_GlobalConfig->screenWidth : kFallbackScreenWidth;
+    const int64_t fit = step_ > 0 ? std::max<int64_t>(0, (width - x + step_ - 1) / step_) : 1;
+    return static_cast<int32_t>(std::clamp<int64_t>(Count(), 0, fit));
+}
+
 void CIconRow::Draw() {
     if (!sprite) return;
-    const int32_t icons = Count();
+    const int32_t icons = Shown();
     for (int32_t i = 0; i < icons; ++i) sprite->Draw(0, x + step_ * i, y, 1.0f, 1.0f, 1.0f, 0.0f, 0);
 }
 
+static_assert(CScore::kMaxScore == CGlobalFlag::kMaxHighScore, "the system save holds the score's cap");
+static_assert(CScore::kMaxScore == ReplayStartValues::kMaxScore,
+              "a replay starts at most at the score's cap");
+
 int32_t CPlayerLife::Count() const {
-    return g_GameData ? g_GameData->GetLives() - 1 : 0;
+    // Lives of INT32_MIN (a forged record) must not wrap below.
+    return g_GameData ? static_cast<int32_t>(std::max<int64_t>(int64_t(g_GameData->GetLives()) - 1, 0)) : 0;
 }
 
 int32_t CPlayerBomb::Count() const {

@@ -55,6 +55,9 @@ public:
     void Update() override {}
     void Draw() override;
     virtual int32_t Count() const = 0;
+    // The icons drawn: Count(), held to those that start inside the screen.
+    int32_t Shown() const;
+    static constexpr int64_t kFallbackScreenWidth = 1024;  // without a configuration (tests)
 
     CSprite* sprite;
     int32_t x, y;

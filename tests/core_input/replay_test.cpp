@@ -1,6 +1,8 @@
 // Replay streams and replay files: runs, playback, the file layout and damaged files.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -88,8 +90,8 @@ TEST(ReplayFile, RoundTripPlaysTheRecordingBackFromDisk) {
     for (uint32_t w : words) streams[7].Process(w);
     streams[7].startLives = 3;
     streams[7].startBombs = 2;
-    streams[7].startOptionLevel = 4;
-    streams[7].startScore = 123456789012LL;
+    streams[7].startOptionLevel = 2;
+    streams[7].startScore = 9876543210LL;
 
     vgtest::TempDir dir;
     const std::string path = dir / "replay_slot001.vstrgl";
@@ -107,8 +109,8 @@ TEST(ReplayFile, RoundTripPlaysTheRecordingBackFromDisk) {
     EXPECT_TRUE(s.IsLoaded());
     EXPECT_EQ(s.startLives, 3);
     EXPECT_EQ(s.startBombs, 2);
-    EXPECT_EQ(s.startOptionLevel, 4);
-    EXPECT_EQ(s.startScore, 123456789012LL);
+    EXPECT_EQ(s.startOptionLevel, 2);
+    EXPECT_EQ(s.startScore, 9876543210LL);
 
     s.StartPlayback();
     const uint32_t live = 0x8000;
@@ -223,6 +225,57 @@ TEST(ReplayFile, DamagedEntriesEmptyOnlyTheirOwnStream) {
     Record(streams[9], {5, 5, 6});
     EXPECT_FALSE(RestoreReplayStreams(good.data(), 711, streams));
     EXPECT_EQ(Runs(streams[9]), (Runs_{{5, 1}}));
+}
+
+// The start values of stream 0's entry (option level at +12, the 64-bit score at +16, bombs at
+// +24, lives at +28): those a run reaches load as stored, up to each one's largest; any other
+// refuses the whole image with the reason, and a restore without the check leaves that stream
+// empty while the others load.
+TEST(ReplayFile, StartValuesNoRunReachesRefuseTheImageAndEmptyTheirStream) {
+    using V = ReplayStartValues;
+    struct Case {
+        const char* what;
+        int64_t lives, bombs, option, score;
+        bool held;
+    } cases[] = {
+        {"a new run's", 3, 3, 0, 0, true},
+        {"each at its largest", V::kMaxLives, V::kMaxBombs, V::kMaxOptionLevel, V::kMaxScore, true},
+        {"none left", 0, 0, 0, 0, true},
+        {"bombs of 2^31-1", 3, INT32_MAX, 0, 0, false},
+        {"one bomb past the largest", 3, V::kMaxBombs + 1, 0, 0, false},
+        {"bombs of -1", 3, -1, 0, 0, false},
+        {"lives of 2^31-1", INT32_MAX, 3, 0, 0, false},
+        {"lives of -2^31", INT32_MIN, 3, 0, 0, false},
+        {"one life past the largest", V::kMaxLives + 1, 3, 0, 0, false},
+        {"an option level of 3", 3, 3, V::kMaxOptionLevel + 1, 0, false},
+        {"a score past the cap", 3, 3, 0, V::kMaxScore + 1, false},
+        {"a score of -1", 3, 3, 0, -1, false},
+        {"a score of 2^63-1", 3, 3, 0, INT64_MAX, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> image = GoodImage();
+        Put32(image, 72 + 12, uint32_t(c.option));
+        Put32(image, 72 + 16, uint32_t(uint64_t(c.score)));
+        Put32(image, 72 + 20, uint32_t(uint64_t(c.score) >> 32));
+        Put32(image, 72 + 24, uint32_t(c.bombs));
+        Put32(image, 72 + 28, uint32_t(c.lives));
+        std::string why;
+        EXPECT_EQ(CheckReplayImage(image.data(), image.size(), &why), c.held);
+        if (!c.held) {
+            EXPECT_EQ(why.rfind("stream 0: start values no run reaches", 0), 0u) << why;
+        }
+        CReplay streams[kReplayStreams];
+        ASSERT_TRUE(RestoreReplayStreams(image.data(), image.size(), streams));
+        EXPECT_EQ(streams[0].RunCount(), c.held ? 2 : 0);
+        EXPECT_EQ(streams[4].RunCount(), 1) << "the other stream loads";
+        if (c.held) {
+            EXPECT_EQ(streams[0].startLives, c.lives);
+            EXPECT_EQ(streams[0].startBombs, c.bombs);
+            EXPECT_EQ(streams[0].startOptionLevel, c.option);
+            EXPECT_EQ(streams[0].startScore, c.score);
+        }
+    }
 }
 
 TEST(ReplayFile, LoadRefusesMissingFilesAndOtherMagicTexts) {

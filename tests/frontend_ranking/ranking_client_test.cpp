@@ -112,6 +112,11 @@ TEST(RankingBoardText, ScoreIsTheLeadingDigitsOfFieldSix) {
     } cases[] = {
         {"123456789", 123456789u},
         {"18446744073709551615", 18446744073709551615u},
+        // Past the largest the column holds: held there, never wrapped (this one wrapped to
+        // 7766279631452241919).
+        {"18446744073709551616", 18446744073709551615u},
+        {"99999999999999999999", 18446744073709551615u},
+        {"1000000000000000000000000000000", 18446744073709551615u},
         {"42points", 42u},
         {"", 0u},
         {"none", 0u},
@@ -222,6 +227,8 @@ TEST_F(RankingClientTest, TruncatedOrForeignReplaysAreRefusedWhole) {
     const uint32_t offset0 = good[72] | good[73] << 8 | good[74] << 16;
     std::vector<uint8_t> badBlock = good;
     badBlock[offset0] = 'Q';  // the container magic of stream 0
+    std::vector<uint8_t> bombs = good;
+    for (int i = 0; i < 4; ++i) bombs[72 + 32 * 2 + 24 + size_t(i)] = i < 3 ? 0xFF : 0x7F;  // 2^31-1
     struct Case {
         const char* what;
         std::string body;
@@ -232,6 +239,7 @@ TEST_F(RankingClientTest, TruncatedOrForeignReplaysAreRefusedWhole) {
         {"another magic", AsText(foreign)},
         {"a block outside the body", AsText(outside)},
         {"a block that does not unpack", AsText(badBlock)},
+        {"bombs of 2^31-1 at a stage's start", AsText(bombs)},
         {"a 404 with a replay body", "404"},
     };
     ASSERT_EQ(Board(Ok(Record("1", "EASY", "QUESSRA-MAN", "5", "Hana"))), 1);

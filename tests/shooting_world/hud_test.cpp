@@ -1,5 +1,7 @@
 // The stage's displays: the score with its cap, high score and medals, the life and bomb icons,
 // the combo counter's slides, the score popups, the ticker and the start banner.
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config/global_config.h"
 #include "media/sound/sound.h"
 #include "shooting/actors/bombs.h"
 #include "shooting/hud/banners.h"
@@ -164,6 +167,44 @@ TEST_F(Hud, DigitsAndIconsOnScreen) {
     delete player;
 }
 
+// Counts no run reaches (a forged record's lives, a player's bombs of 2^31-1) draw one row of
+// icons, those that start inside the screen; counts a run reaches draw every icon.
+TEST_F(Hud, AnIconRowDrawsNoMoreIconsThanStartInsideTheScreen) {
+    tolvimar::CreateStageHud(*world);
+    auto* lives = new tolvimar::CPlayerLife(nullptr, 32, 48);
+    auto* bombs = new tolvimar::CPlayerBomb(nullptr, 32, 520);
+    auto* player = new StockPlayer(10);
+    world->player = player->Handle();
+    const int64_t width =
+        g_GlobalConfig ? g_GlobalConfig->screenWidth : tolvimar::CIconRow::kFallbackScreenWidth;
+    g_GameData->SetLives(20);
+    EXPECT_EQ(lives->Shown(), 19);
+    EXPECT_EQ(bombs->Shown(), 10);
+    g_GameData->SetLives(INT32_MIN);
+    EXPECT_EQ(lives->Shown(), 0);
+    player->SetBombs(INT32_MIN);
+    EXPECT_EQ(bombs->Shown(), 0);
+    struct Row {
+        const char* what;
+        tolvimar::CIconRow* row;
+        int64_t step;
+    };
+    g_GameData->SetLives(INT32_MAX);
+    player->SetBombs(INT32_MAX);
+    for (const Row& r : {Row{"lives", lives, 48}, Row{"bombs", bombs, 32}}) {
+        const int64_t shown = r.row->Shown();
+        EXPECT_LT(32 + r.step * (shown - 1), width) << r.what << ": the last icon starts inside";
+        EXPECT_GE(32 + r.step * shown, width) << r.what << ": the next would start outside";
+    }
+    ClearScreen();
+    DrawAllTasks();  // the HUD's own rows, with their icons, draw one row each
+    EXPECT_NE(Pixel(48, 60), 0u);
+    EXPECT_NE(Pixel(48, 530), 0u);
+    delete lives;
+    delete bombs;
+    delete player;
+}
+
 // The combo label slides in from 500 pixels over 30 frames, shrinking from 4 x width and growing
 // from a quarter of its height; 120 frames after the last count it slides out and ends a fever.
 TEST_F(Hud, ComboSlidesInHoldsAndSlidesOutEndingTheFever) {
@@ -305,7 +346,8 @@ TEST_F(Hud, CountsAndFlashesShowTheSameAfterSkippedDraws) {
                 const plat::gfx::Surface* screen = plat::gfx::LookupSurface(Main().mainSurface);
                 uint64_t h = 1469598103934665603ULL;
                 for (int y = 0; y < screen->height; ++y)
-                    for (int x = 0; x < screen->width; ++x) h = (h ^ screen->pixels[y * screen->stride + x]) * 1099511628211ULL;
+                    for (int x = 0; x < screen->width; ++x)
+                        h = (h ^ screen->pixels[y * screen->stride + x]) * 1099511628211ULL;
                 pictures[frame] = h;
             }
             Main().random = visual;
