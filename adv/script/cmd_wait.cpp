@@ -3,10 +3,12 @@
 // A waiting statement leaves a continuation code in place of its token and finishes; the step
 // dispatches the code at once and then once a frame, and the code's routine either gives the
 // frame back or scans the next token and lets the script go on.
+#include <string>
 #include <utility>
 
 #include "adv/script/adv_script.h"
 #include "core/app/cmain.h"
+#include "core/base/messages.h"
 #include "media/functions/media_functions.h"
 #include "media/sound/sound_objects.h"
 
@@ -19,6 +21,18 @@ bool CancelWentDown() {
 }
 bool DecideWentDown() {
     return g_Main && g_Main->input.IsPushedDecideAny();
+}
+
+// A wait's count as the scenario gives it, held to 0 and up: a negative one (WAIT -2147483648
+// would count down through the whole int range) is told in a box naming the file and line, and
+// the statement waits no frames beyond its own.
+int32_t HeldWait(const CAdvScript& script, const char* statement, int32_t frames) {
+    if (frames >= 0) return frames;
+    std::string file;
+    const int32_t line = script.LocateLine(script.CurrentLineValue(), file);
+    ShowInformation("%s(%d行目)\n%s命令の待ち時間(%d)が負の数です。待たずに次へ進みます。", file.c_str(),
+                    line, statement, frames);
+    return 0;
 }
 
 }  // namespace
@@ -103,7 +117,7 @@ StepResult CAdvScript::CmdRand() {
 }
 
 StepResult CAdvScript::CmdWait() {
-    const int32_t n = ReadIntArgument();
+    const int32_t n = HeldWait(*this, "WAIT", ReadIntArgument());
     if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     waitCounter = IsFastSkipAllowed(*this) ? 1 : n;
     token_ = tok::kWaitFrames;
@@ -111,7 +125,7 @@ StepResult CAdvScript::CmdWait() {
 }
 
 StepResult CAdvScript::CmdWaitMs() {
-    const int32_t n = ReadIntArgument() / kFramesPerMs;
+    const int32_t n = HeldWait(*this, "WAITMS", ReadIntArgument() / kFramesPerMs);
     if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     waitCounter = IsFastSkipAllowed(*this) ? 1 : n;
     token_ = tok::kWaitFrames;
@@ -126,14 +140,14 @@ StepResult CAdvScript::ContWaitFrames() {
 }
 
 StepResult CAdvScript::CmdKWait() {
-    waitCounter = ReadIntArgument();
+    waitCounter = HeldWait(*this, "KWAIT", ReadIntArgument());
     if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitKeyFrames;
     return StepResult::kFinish;
 }
 
 StepResult CAdvScript::CmdKWaitMs() {
-    waitCounter = ReadIntArgument() / kFramesPerMs;
+    waitCounter = HeldWait(*this, "KWAITMS", ReadIntArgument() / kFramesPerMs);
     if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitKeyFrames;
     return StepResult::kFinish;
