@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "core/app/cmain.h"
+#include "core/base/folders.h"
 #include "core/base/messages.h"
 #include "core/config/global_config.h"
 #include "core/file/file_preload.h"
 #include "core/input/input.h"
+#include "core/input/replay.h"
 #include "core/save/game_data.h"
+#include "core/save/save_backup.h"
 #include "core/util/fastmath.h"
 #include "frontend/common/screen_helpers.h"
 #include "frontend/slots/character_select.h"
@@ -78,6 +82,8 @@ constexpr const char* kStageLabels[13] = {
 };
 
 constexpr const char* kYesNo = "System\\Dialog\\YesNo\\";
+// What the card of a damaged slot says, where a used card shows its stage.
+constexpr const char* kDamagedCard = "DAMAGED DATA";
 
 struct DialogButton {
     const char* normal;
@@ -112,7 +118,10 @@ void SetUpText(CText& text, int size, const std::string& value) {
 
 bool IsSoundShootingRun(const CGameData& record) {
     const int32_t stage = record.GetStage(), ex = record.GetExMode(), difficulty = record.GetDifficulty();
-    return stage >= 1 && stage <= 13 && (ex == 0 || ex == 1) && difficulty >= 2 && difficulty <= 4;
+    const ReplayStartValues carried{record.GetLives(), record.GetBombs(), record.GetOptionLevel(),
+                                    record.GetScore()};
+    return stage >= 1 && stage <= kFinishedStage && (ex == 0 || ex == 1) && difficulty >= 2 &&
+           difficulty <= 4 && carried.Held();
 }
 
 int SlotPictureIndex(const std::string& typeName, int32_t difficulty, int32_t exMode) {
@@ -124,7 +133,20 @@ int SlotPictureIndex(const std::string& typeName, int32_t difficulty, int32_t ex
 
 SlotPreview ReadSlotPreview(CGameData& scratch, int slot) {
     SlotPreview p;
-    if (!scratch.LoadSlotHead(CGameData::SlotFileName(slot)) || !IsSoundShootingRun(scratch)) return p;
+    if (!scratch.LoadSlotHead(CGameData::SlotFileName(slot))) {
+        p.damaged = CGameData::SlotFileExists(slot);  // the reader said why
+        return p;
+    }
+    if (!IsSoundShootingRun(scratch)) {
+        SaveLog(("damaged (a run no game reaches: stage " + std::to_string(scratch.GetStage()) + ", lives " +
+                 std::to_string(scratch.GetLives()) + ", bombs " + std::to_string(scratch.GetBombs()) +
+                 ", option level " + std::to_string(scratch.GetOptionLevel()) + ", score " +
+                 std::to_string(scratch.GetScore()) + ")")
+                    .c_str(),
+                g_SaveFolder + CGameData::SlotFileName(slot));
+        p.damaged = true;
+        return p;
+    }
     p.used = true;
     p.picture = SlotPictureIndex(scratch.GetPlayerTypeName(), scratch.GetDifficulty(), scratch.GetExMode());
     p.stageLabel = std::clamp(scratch.GetStage(), 1, 12);
@@ -166,6 +188,8 @@ CSaveSlotSub::CSaveSlotSub(int n, const SlotPreview& preview, CSurface* highligh
     kind = kTaskKind;
     SetPriority(kTaskPriority);
     used = preview.used ? 1 : 0;
+    damaged = preview.damaged ? 1 : 0;
+    if (damaged) SetUpText(damagedText, 16, kDamagedCard);
     pictureIndex = preview.picture;
     stageLabel = preview.stageLabel;
     if (used) {
@@ -214,6 +238,7 @@ void CSaveSlotSub::Draw() {
     const float px = x + slide;
     const float a = std::clamp(alpha, 0.0f, 1.0f);
     if (CSurface* p = Picture(); p && p->loaded) p->DrawCentered(px, y, a, 0);
+    if (damaged) damagedText.Draw(px - 136.0f, y - 48.0f, a);
     if (used) {
         nameText.Draw(px - 136.0f, y - 4.0f, a);
         dateText.Draw(px - 136.0f, y - 24.0f, a);
@@ -370,6 +395,15 @@ void CSaveSlot::OpenEntryDialog() {
         ClickBurst(e->x - p->width / 2.0f, e->y - p->height / 2.0f, static_cast<float>(p->width),
                    static_cast<float>(p->height));
     PlayWorldSound(WorldSound::kClick);
+    if (e->damaged) {
+        // A damaged slot is never overwritten unasked: deleting it is offered first; once deleted,
+        // it takes a new game as an empty one does.
+        deleteVoice.Play(false, 0);
+        CGraphicDialog* d = OpenYesNo("slot3_main.png", 120.0f, false);
+        dialog = d ? d->Handle() : TaskHandle();
+        state = kDeleteDialog;
+        return;
+    }
     CGraphicDialog* d =
         e->used ? OpenYesNo("slot2_main.png", 100.0f, true) : OpenYesNo("slot2_main_mini.png", 120.0f, false);
     dialog = d ? d->Handle() : TaskHandle();

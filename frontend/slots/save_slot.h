@@ -25,7 +25,8 @@ namespace tolvimar {
 constexpr int kShootingSlots = 20;
 
 // Whether the record's run values lie in their ranges: stage 1..13, EX flag 0 or 1, difficulty
-// 2..4. A record failing this is damaged: shown as empty and never continued.
+// 2..4, and lives, bombs, option level and score as a run carries them (ReplayStartValues). A
+// record failing this is damaged: its card says so and it is never continued.
 bool IsSoundShootingRun(const CGameData& record);
 // The character picture of a used slot: 3 x type + difficulty column (+12 in EX mode); an
 // unknown type name or difficulty gives column and type 0.
@@ -34,6 +35,9 @@ int SlotPictureIndex(const std::string& typeName, int32_t difficulty, int32_t ex
 // What an entry shows of slot n, read from the head of its file into `scratch`.
 struct SlotPreview {
     bool used = false;
+    // A file (or its ".bak") is there but holds no sound run: the card says the slot is damaged,
+    // and choosing it asks whether to delete it before it can take a new game.
+    bool damaged = false;
     int picture = 0;
     int stageLabel = 1;
     std::string name, date;
@@ -74,13 +78,14 @@ public:
     int32_t slot;
     int32_t stageLabel = 1;
     uint8_t used = 0;
+    uint8_t damaged = 0;
     uint8_t ready = 0;
     int32_t pictureIndex = 0;
     CSurface* highlightFrame;
     std::array<CSurface, 24>* characters;
     CSurface* emptyPicture;
     std::array<CSurface, 13>* stageLabels;
-    CText nameText, dateText;
+    CText nameText, dateText, damagedText;
     CSpriteFigure scoreFigure;
 };
 

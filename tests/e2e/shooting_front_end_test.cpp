@@ -370,6 +370,47 @@ TEST(ShootingFrontEnd, ANewRunGoesFromTheTitleThroughTheSlotScreensIntoStage1) {
     EXPECT_EQ(stored.GetDifficulty(), 3);
 }
 
+// Slots no game writes, on the ring: slot 0 forged to stage 14, slot 1 cut before its checksum.
+// Each is told once in the log and its card says it is damaged; choosing slot 0 asks whether to
+// delete it (never the new game's question, whose save would overwrite it unasked); the run goes
+// on to its last frame, no box comes up, and both files are still there.
+TEST(ShootingFrontEnd, DamagedSlotsAreToldAndChoosingOneAsksBeforeAnythingOverwritesIt) {
+    ShootingGame game;
+    const std::string folder = game.path("xdg") + "/Vestrigal/Stg/SaveData/";
+    {
+        const std::string saved = g_SaveFolder;
+        g_SaveFolder = folder;
+        fs::create_directories(folder);
+        CGameData forged;
+        forged.SetPlayerTypeName("TOLVIMAR-MAN");
+        forged.SetDifficulty(3);
+        forged.SetInt(gameblock::kStage, 14);
+        EXPECT_TRUE(forged.SaveSlotWithoutReplay(0));
+        forged.SetInt(gameblock::kStage, 3);
+        EXPECT_TRUE(forged.SaveSlotWithoutReplay(1));
+        g_SaveFolder = saved;
+    }
+    const std::string slot0 = vgtest::ReadBytes(folder + CGameData::SlotFileName(0));
+    const std::string slot1 = vgtest::ReadBytes(folder + CGameData::SlotFileName(1));
+    vgtest::WriteBytes(folder + CGameData::SlotFileName(1), slot1.substr(0, slot1.size() - 16));
+    InputScript in;
+    in.Tap(430, "Z").Tap(470, "DOWN").Tap(474, "UP").Tap(480, "Z");  // the prompt, then "normal"
+    in.Tap(640, "Z");                                                // slot 0
+    e2e::RunResult r;
+    const std::vector<Frame> f = PlayFrontEnd(game, in, 700, {690}, r);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExpectPictures({{&f[0], "System\\Dialog\\YesNo\\slot3_main.png", 250, 120}});
+    ExpectNoBoxAfterTheTitle(r.err);
+    for (const char* told :
+         {"damaged (a run no game reaches: stage 14", "damaged (the checksum at the end is missing"}) {
+        const size_t first = r.err.find(told);
+        EXPECT_NE(first, std::string::npos) << told << "\n" << r.err;
+        EXPECT_EQ(r.err.find(told, first + 1), std::string::npos) << "told twice: " << told;
+    }
+    EXPECT_EQ(vgtest::ReadBytes(folder + CGameData::SlotFileName(0)), slot0);
+    EXPECT_EQ(vgtest::ReadBytes(folder + CGameData::SlotFileName(1)), slot1.substr(0, slot1.size() - 16));
+}
+
 // The title's extra menu opens the stage select, which on a fresh save offers stage 1 alone; its
 // mode, character and difficulty questions lead over the world map into stage 1.
 TEST(ShootingFrontEnd, TheStageSelectLeadsFromTheTitleIntoStage1) {

@@ -1,11 +1,13 @@
-// The save-slot ring: previews read from the slot heads (damaged runs shown empty, the replay
+// The save-slot ring: previews read from the slot heads (damaged runs shown as damaged, the replay
 // streams untouched), turning by keys, mouse and wheel, continue by stage, delete, new game with
 // its difficulty, and the ways out.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "core/base/folders.h"
+#include "core/input/replay.h"
 #include "core/util/fastmath.h"
 #include "frontend/slots/name_entry.h"
 #include "frontend/slots/save_slot.h"
@@ -40,7 +42,17 @@ protected:
     void Decide() { Tap(plat::key::Z); }
 };
 
-TEST_F(SaveSlotRing, EntriesShowTheStoredRunsAndDamagedSlotsAsEmpty) {
+// A stored run whose values no run carries, as a forged or damaged file holds them.
+void StoreForged(int slot, void (*change)(CGameData&)) {
+    CGameData d;
+    d.SetPlayerTypeName("TOLVIMAR-MAN");
+    d.SetDifficulty(3);
+    d.SetInt(gameblock::kStage, 3);
+    change(d);
+    ASSERT_TRUE(d.SaveSlotWithoutReplay(slot));
+}
+
+TEST_F(SaveSlotRing, EntriesShowTheStoredRunsAndDamagedSlotsAsDamaged) {
     const SlotRun runs[] = {
         {0, 0, 3, 0, 4, "ALPHA", 12345},
         {1, 1, 2, 0, 1},
@@ -54,6 +66,18 @@ TEST_F(SaveSlotRing, EntriesShowTheStoredRunsAndDamagedSlotsAsEmpty) {
     for (const SlotRun& r : runs) Store(r);
     // A slot file that is no save at all.
     WriteRaw(CGameData::SlotFileName(8), std::string(300, 'x'));
+    StoreForged(10, [](CGameData& d) { d.SetInt(gameblock::kStage, 0); });
+    StoreForged(11, [](CGameData& d) { d.SetInt(gameblock::kStage, 14); });
+    StoreForged(12, [](CGameData& d) { d.SetLives(INT32_MAX); });
+    StoreForged(13, [](CGameData& d) { d.SetBombs(ReplayStartValues::kMaxBombs + 1); });
+    StoreForged(14, [](CGameData& d) { d.SetOptionLevel(-1); });
+    StoreForged(15, [](CGameData& d) { d.SetScore(-1); });
+    StoreForged(16, [](CGameData& d) {
+        d.SetLives(ReplayStartValues::kMaxLives);
+        d.SetBombs(ReplayStartValues::kMaxBombs);
+        d.SetOptionLevel(ReplayStartValues::kMaxOptionLevel);
+        d.SetScore(ReplayStartValues::kMaxScore);
+    });
     // A stream recorded before the ring opens stays as it is.
     CReplay& stream = Main().input.replays[3];
     stream.StartRecording();
@@ -68,14 +92,19 @@ TEST_F(SaveSlotRing, EntriesShowTheStoredRunsAndDamagedSlotsAsEmpty) {
         int slot;
         bool used;
         int picture, label;
+        bool damaged = false;
     } want[] = {
-        {0, true, 1, 4},  {1, true, 3, 1},  {2, true, 20, 9}, {3, true, 22, 12}, {4, true, 5, 11},
-        {5, false, 0, 1}, {6, false, 0, 1}, {7, false, 0, 1}, {8, false, 0, 1},  {9, false, 0, 1},
+        {0, true, 1, 4},         {1, true, 3, 1},         {2, true, 20, 9},        {3, true, 22, 12},
+        {4, true, 5, 11},        {5, false, 0, 1, true},  {6, false, 0, 1, true},  {7, false, 0, 1, true},
+        {8, false, 0, 1, true},  {9, false, 0, 1},        {10, false, 0, 1, true}, {11, false, 0, 1, true},
+        {12, false, 0, 1, true}, {13, false, 0, 1, true}, {14, false, 0, 1, true}, {15, false, 0, 1, true},
+        {16, true, 1, 3},
     };
     for (const auto& w : want) {
         CSaveSlotSub* e = ring->Entry(w.slot);
         ASSERT_NE(e, nullptr) << w.slot;
         EXPECT_EQ(e->used != 0, w.used) << "slot " << w.slot;
+        EXPECT_EQ(e->damaged != 0, w.damaged) << "slot " << w.slot;
         if (!w.used) continue;
         EXPECT_EQ(e->pictureIndex, w.picture) << "slot " << w.slot;
         EXPECT_EQ(e->stageLabel, w.label) << "slot " << w.slot;
@@ -243,6 +272,36 @@ TEST_F(SaveSlotRing, DeleteRemovesTheFileAndLetsAnEmptyEntrySlideIn) {
     Frames(60);
     EXPECT_EQ(Count<CSaveSlotSub>(), tolvimar::kShootingSlots) << "the old entry flew out";
     EXPECT_EQ(ring->state, CSaveSlot::kBrowsing);
+}
+
+// A damaged slot never takes a new game unasked: choosing it offers to delete it; "no" leaves the
+// file, "yes" deletes it and the entry is then an empty one, which offers a new game.
+TEST_F(SaveSlotRing, ADamagedSlotAsksBeforeItIsDeletedAndOnlyThenTakesANewGame) {
+    StoreForged(4, [](CGameData& d) { d.SetInt(gameblock::kStage, 14); });
+    CSaveSlot* ring = Open();
+    TurnTo(ring, 4);
+    Frames(2);
+    ASSERT_EQ(ring->selected, 4);
+    ASSERT_TRUE(ring->Entry(4)->damaged);
+    Decide();
+    EXPECT_EQ(ring->state, CSaveSlot::kDeleteDialog);
+    Frames(31);
+    Answer(1);  // no
+    EXPECT_EQ(ring->state, CSaveSlot::kBrowsing);
+    EXPECT_TRUE(CGameData::SlotFileExists(4));
+    Frames(2);
+    Decide();
+    EXPECT_EQ(ring->state, CSaveSlot::kDeleteDialog);
+    Frames(31);
+    Answer(0);  // yes
+    EXPECT_FALSE(CGameData::SlotFileExists(4));
+    CSaveSlotSub* fresh = ring->Entry(4);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->damaged);
+    EXPECT_FALSE(fresh->used);
+    Frames(60);
+    Decide();
+    EXPECT_EQ(ring->state, CSaveSlot::kNewGameDialog);
 }
 
 TEST_F(SaveSlotRing, NewGameStoresTheDifficultyAndOpensTheNameEntryAtWhite) {
