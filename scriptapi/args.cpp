@@ -58,10 +58,10 @@ int ScriptArgs::Count() const {
 }
 
 double ScriptArgs::Num(int i) const {
-    const double value = CLua::GetNumber(L_, i);
+    const double value = CLua::GetNumber(L_, i, &told_);
     if (std::isfinite(value) || lua_type(L_, i) != LUA_TSTRING) return value;
     // A string such as "nan" or "1e999": a wrong argument like any other.
-    LuaMessage("%s", "incorrect argument");
+    CLua::IncorrectArgument(L_, i, "number", &told_);
     return 0;
 }
 
@@ -71,19 +71,19 @@ float ScriptArgs::Float(int i) const {
 }
 
 bool ScriptArgs::Bool(int i) const {
-    return CLua::GetBool(L_, i);
+    return CLua::GetBool(L_, i, &told_);
 }
 
 const char* ScriptArgs::Str(int i) const {
-    const char* s = CLua::GetString(L_, i);
+    const char* s = CLua::GetString(L_, i, &told_);
     return s ? s : "";
 }
 
 const char* ScriptArgs::DataFileName(int i, const char* function) const {
     const char* name = Str(i);
     if (const size_t length = std::strlen(name); length > kMaxDataFileName) {
-        ShowFatalError("%s:a file name of %zu bytes is not read (at most %zu)", CalledName(L_, function), length,
-                       kMaxDataFileName);
+        ShowFatalError("%s:a file name of %zu bytes is not read (at most %zu)", CalledName(L_, function),
+                       length, kMaxDataFileName);
         return nullptr;
     }
     if (StaysInsideFolder(name)) return name;

@@ -1,6 +1,7 @@
 // The one argument reader of the script functions. Arguments are read by position (1 first); a
-// missing or wrong-typed argument shows "incorrect argument" and yields the neutral value (0,
-// false, ""), and nothing raises a Lua error, so no binding leaves a C++ frame by longjmp.
+// missing or wrong-typed argument shows "incorrect argument" (naming the argument, the function and
+// the script's line; once a call) and yields the neutral value (0, false, ""), and nothing raises
+// a Lua error, so no binding leaves a C++ frame by longjmp.
 //
 //     int Sprite_Release(lua_State* L) {
 //         ScriptArgs a{L};
@@ -55,6 +56,7 @@ public:
 
 private:
     lua_State* L_;
+    mutable bool told_ = false;  // a wrong argument of this call was shown: the others are not
 };
 
 // The global name the running C function was called by (one C function may stand under several

@@ -5,8 +5,12 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <set>
 #include <string>
 
+#include "core/base/folders.h"
+#include "core/base/messages.h"
+#include "core/lua/lua_host.h"
 #include "media/functions/media_functions.h"
 #include "media/sound/sound_objects.h"
 #include "platform/plat.h"
@@ -54,6 +58,17 @@ void ReleaseSlot(Handler& handler, int slot) {
 // ---- BGM_ ----
 
 // The world keeps the name and loop position even when the same music still plays.
+// Music that cannot be played (no such file, or none the engine can play) is told once a run for
+// each name, with the script's line; the stage goes on without it.
+void TellMusicNotPlayed(lua_State* L, const std::string& name) {
+    static std::set<std::string> told;
+    if (!told.insert(name).second) return;
+    const std::string where = LuaScriptPlace(L);
+    ShowFatalError(
+        "BGM_Play:%s%s the music \"%s\" cannot be played (no such file, or not a sound the game plays)",
+        where.c_str(), where.empty() ? "" : " ", ShownPath(g_DataFolder + name).c_str());
+}
+
 int BGM_Play(lua_State* L) {
     ScriptArgs a{L};
     const char* file = a.DataFileName(1, "BGM_Play");
@@ -61,7 +76,11 @@ int BGM_Play(lua_State* L) {
     const std::string name = file;
     const bool loop = a.Bool(2);
     const int32_t position = LoopPosition(a.Num(3));
-    if (CSoundObjects* s = MainSounds()) s->bgm.Play(name, loop, position);
+    if (CSoundObjects* s = MainSounds()) {
+        const bool fresh = s->bgm.currentName != name;
+        s->bgm.Play(name, loop, position);
+        if (fresh && s->bgm.Current().handle < 0) TellMusicNotPlayed(L, name);
+    }
     if (g_ShootingWorld) {
         g_ShootingWorld->stageMusicName = name;
         g_ShootingWorld->stageMusicLoop = position;

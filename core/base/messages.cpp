@@ -69,11 +69,15 @@ void ShowBox(const char* caption, const std::string& key, const std::string& tex
     plat::MessageBox(text.c_str(), caption, plat::MsgButtons::Ok);
 }
 
+MessagePlace g_scriptPlace = nullptr;
+
 // A fault's box names the place it came from; an information box (a value a script shows) does not.
+// Either ends with where a script called the engine that shows it, when it does not say so already.
 void ShowFormatted(const char* caption, const char* format, va_list args, bool fault) {
     char formatted[1024];
     std::vsnprintf(formatted, sizeof formatted, format, args);
-    const std::string text = fault ? Placed(formatted) : std::string(formatted);
+    const std::string called = formatted + (g_scriptPlace ? g_scriptPlace(formatted) : std::string());
+    const std::string text = fault ? Placed(called.c_str()) : called;
     ShowBox(caption, std::string(caption) + '\x1e' + text, text, false);
 }
 
@@ -83,6 +87,10 @@ std::set<std::string>& ToldKeys() {
 }
 
 }  // namespace
+
+void SetMessagePlace(MessagePlace place) {
+    g_scriptPlace = place;
+}
 
 void BeginMessageFrame() {
     ++CurrentFrame().depth;

@@ -42,6 +42,11 @@ private:
     std::string (*savedWhere_)(const void*);
     const void* savedContext_;
 };
+// What a box of ShowFatalError or ShowInformation gets at its end to say where a script called the
+// engine that shows it (the function it called and the script's file and line), given the box's
+// text; "" for nothing. The Lua host sets it.
+using MessagePlace = std::string (*)(const char* text);
+void SetMessagePlace(MessagePlace place);
 // ShowInformation, but only the first time in this run for the same key (a file path, for
 // example): a problem that repeats at every save is told once.
 void ShowInformationOnce(const std::string& key, const char* format, ...) VG_PRINTF_LIKE(2, 3);

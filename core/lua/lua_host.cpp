@@ -169,8 +169,17 @@ void QueryScriptFunction(lua_State* L, void* data) {
     q->script = lua_isfunction(L, -1) && !lua_iscfunction(L, -1);
 }
 
-void IncorrectArgument() {
-    LuaMessage("%s", "incorrect argument");
+// The end of a box the engine shows while a script's call runs in it: " (Sprite_Load at
+// [string "scripts\script.x"]:12)", or "" outside such a call or when the text names the place.
+std::string PlaceOfScriptCall(const char* text) {
+    lua_State* L = RunOnThisThread().running;
+    if (!L) return "";
+    lua_Debug ar;
+    if (!lua_getstack(L, 0, &ar) || !lua_getinfo(L, "nS", &ar) || std::strcmp(ar.what, "C") != 0) return "";
+    const std::string where = LuaScriptPlace(L);
+    if (where.empty() || std::strstr(text, where.c_str())) return "";
+    return std::string(" (") + (ar.name ? ar.name : "a function") + " at " +
+           where.substr(0, where.size() - 1) + ")";
 }
 
 }  // namespace
@@ -226,6 +235,12 @@ bool Protected(lua_State* L, void (*body)(lua_State*, void*), void* data) {
     return status == 0;
 }
 
+std::string LuaScriptPlace(lua_State* L) {
+    char where[256];
+    WhereRaised(L, 0, where, sizeof where);
+    return where;
+}
+
 void SetLuaPanicShutdown(LuaPanicShutdown shutdown) {
     g_panicShutdown = shutdown;
 }
@@ -263,6 +278,7 @@ void LuaFaultMessage(const char* kind, const std::string& source, const char* fo
 // ---------------------------------------------------------------------------------------------
 
 CLua::CLua() : guard_(std::make_unique<LuaGuard>()) {
+    SetMessagePlace(PlaceOfScriptCall);
     LiveHosts().insert(this);
     LiveGuards().insert(guard_.get());
     guard_->memory = g_memory;
@@ -361,9 +377,25 @@ void CLua::SetGlobalNumber(const char* name, float value) {
     Protected(state_, SetGlobalNumberValue, &v);
 }
 
-double CLua::GetNumber(lua_State* L, int index) {
+void CLua::IncorrectArgument(lua_State* L, int index, const char* expected, bool* told) {
+    if (told && *told) return;
+    if (told) *told = true;
+    // The function as the script called it (level 0 is the running C function) and the script's
+    // line that called it.
+    lua_Debug ar;
+    const char* function = lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar) && ar.name ? ar.name : "?";
+    char where[256];
+    WhereRaised(L, 1, where, sizeof where);
+    const char* given = lua_typename(L, lua_type(L, index));
+    // Many objects calling from the same place raise one box.
+    LuaFaultMessage("incorrect argument", std::string(where) + function,
+                    "incorrect argument: %s%sargument #%d to '%s' (%s expected, got %s)", where,
+                    where[0] ? " " : "", index, function, expected, given);
+}
+
+double CLua::GetNumber(lua_State* L, int index, bool* told) {
     if (!lua_isnumber(L, index)) {
-        IncorrectArgument();
+        IncorrectArgument(L, index, "number", told);
         return 0;
     }
     return lua_tonumber(L, index);
@@ -373,14 +405,14 @@ float CLua::GetFloat(lua_State* L, int index) {
     return static_cast<float>(GetNumber(L, index));
 }
 
-bool CLua::GetBool(lua_State* L, int index) {
-    if (!lua_isboolean(L, index)) IncorrectArgument();
+bool CLua::GetBool(lua_State* L, int index, bool* told) {
+    if (!lua_isboolean(L, index)) IncorrectArgument(L, index, "boolean", told);
     return lua_toboolean(L, index) != 0;
 }
 
-const char* CLua::GetString(lua_State* L, int index) {
+const char* CLua::GetString(lua_State* L, int index, bool* told) {
     if (!lua_isstring(L, index)) {
-        IncorrectArgument();
+        IncorrectArgument(L, index, "string", told);
         return nullptr;
     }
     return lua_tostring(L, index);

@@ -86,6 +86,10 @@ void LuaMessage(const char* format, ...) VG_PRINTF_LIKE(1, 2);
 void LuaFaultMessage(const char* kind, const std::string& source, const char* format, ...)
     VG_PRINTF_LIKE(3, 4);
 
+// "file:line:" of the script that called the running C function (the innermost function written
+// in Lua on L's stack), or "" when no script did.
+std::string LuaScriptPlace(lua_State* L);
+
 // An error outside every protected call (a fault of the engine: every call it makes into a state
 // is protected) reaches Lua's panic handler, which reports it, runs this (the application writes
 // the settings and the system save there) and ends the program with status 1.
@@ -149,11 +153,18 @@ public:
     int UsedThreadSlots() const;
 
     // Argument getters for the bindings: a wrong type shows "incorrect argument" and still
-    // yields the converted value (0, false or nullptr).
-    static double GetNumber(lua_State* L, int index);
+    // yields the converted value (0, false or nullptr). The box names the argument, the function
+    // as the script called it and the script's line:
+    //     incorrect argument: [string "scripts\script.x"]:12: argument #3 to 'Bullet_Aiming'
+    //     (number expected, got nil)
+    // and the same call from the same line is merged by many objects into one box. With `told`, a
+    // call's later wrong arguments are not shown once one was (*told set).
+    static double GetNumber(lua_State* L, int index, bool* told = nullptr);
     static float GetFloat(lua_State* L, int index);
-    static bool GetBool(lua_State* L, int index);
-    static const char* GetString(lua_State* L, int index);
+    static bool GetBool(lua_State* L, int index, bool* told = nullptr);
+    static const char* GetString(lua_State* L, int index, bool* told = nullptr);
+    // The box of a wrong argument (`expected`: "number", "boolean", "string").
+    static void IncorrectArgument(lua_State* L, int index, const char* expected, bool* told = nullptr);
 
     // Message handler: replaces the error message at the stack top by a report with a
     // backtrace, shows it and returns 1.

@@ -215,6 +215,17 @@ bool WalkStep(lua_State* L, long& walked, long steps) {
     return SpendWork(L, steps, walked % kWalkElementsPerLook == 0 ? kWalkClockWeight : 0);
 }
 
+// Calls the walk's function (argument 2) with the two values at the top, which it takes: true when
+// it gives something other than nil, left at the top to be returned; otherwise nothing is left.
+bool CallGivesValue(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_insert(L, -3);
+    lua_call(L, 2, 1);
+    if (!lua_isnil(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
 // table.foreachi(t, f): f(i, t[i]) for i from 1 to #t, until f gives something other than nil.
 int ForEachI(lua_State* L) {
     luaL_checktype(L, 1, LUA_TTABLE);
@@ -223,12 +234,9 @@ int ForEachI(lua_State* L) {
     long walked = 0;
     for (int i = 1; i <= n; ++i) {
         if (!WalkStep(L, walked, kWalkSteps + kCallSteps)) return RaiseBudgetSpent(L, 1);
-        lua_pushvalue(L, 2);
         lua_pushinteger(L, i);
         lua_rawgeti(L, 1, i);
-        lua_call(L, 2, 1);
-        if (!lua_isnil(L, -1)) return 1;
-        lua_pop(L, 1);
+        if (CallGivesValue(L)) return 1;
     }
     return 0;
 }
@@ -241,12 +249,10 @@ int ForEach(lua_State* L) {
     lua_pushnil(L);
     while (lua_next(L, 1)) {
         if (!WalkStep(L, walked, kWalkSteps + kCallSteps)) return RaiseBudgetSpent(L, 1);
-        lua_pushvalue(L, 2);
-        lua_pushvalue(L, -3);
-        lua_pushvalue(L, -3);
-        lua_call(L, 2, 1);
-        if (!lua_isnil(L, -1)) return 1;
-        lua_pop(L, 2);
+        lua_pushvalue(L, -2);
+        lua_pushvalue(L, -2);
+        if (CallGivesValue(L)) return 1;
+        lua_pop(L, 1);
     }
     return 0;
 }

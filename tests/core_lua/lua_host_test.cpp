@@ -5,15 +5,18 @@
 #include <lua.hpp>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/archive/archive_packer.h"
 #include "core/archive/archive_reader.h"
+#include "core/base/messages.h"
 #include "core/lua/lua_host.h"
 #include "core/memory/allocator.h"
 #include "platform/plat.h"
+#include "platform/sys/test_hooks.h"
 #include "tests/core_lua/lua_reports.h"
 #include "tests/support/test_support.h"
 
@@ -285,40 +288,65 @@ TEST_F(LuaHost, ArgumentGettersCheckAndConvert) {
     struct Case {
         const char* call;
         std::string expected;  // the recorded value
-        bool complains;        // "incorrect argument" shown
+        const char* got;       // the type "incorrect argument" names, or nullptr: none shown
     } cases[] = {
-        {"num(5.25)", "5.250000", false},
-        {"num('0x10')", "16.000000", false},
-        {"num(' 7 ')", "7.000000", false},
-        {"num('12abc')", "0.000000", true},
-        {"num({})", "0.000000", true},
-        {"num(true)", "0.000000", true},
-        {"num()", "0.000000", true},
-        {"bool(true)", "true", false},
-        {"bool(false)", "false", false},
-        {"bool(0)", "true", true},
-        {"bool('')", "true", true},
-        {"bool(nil)", "false", true},
-        {"bool()", "false", true},
-        {"str('abc')", "abc/string", false},
-        {"str(1.5)", "1.5/string", false},
-        {"str(1e15)", "1e+15/string", false},
-        {"str(123456789012345)", "1.2345678901234e+14/string", false},
-        {"str({})", "(null)/table", true},
-        {"str()", "(null)/no value", true},
+        {"num(5.25)", "5.250000", nullptr},
+        {"num('0x10')", "16.000000", nullptr},
+        {"num(' 7 ')", "7.000000", nullptr},
+        {"num('12abc')", "0.000000", "number expected, got string"},
+        {"num({})", "0.000000", "number expected, got table"},
+        {"num(true)", "0.000000", "number expected, got boolean"},
+        {"num()", "0.000000", "number expected, got no value"},
+        {"bool(true)", "true", nullptr},
+        {"bool(false)", "false", nullptr},
+        {"bool(0)", "true", "boolean expected, got number"},
+        {"bool('')", "true", "boolean expected, got string"},
+        {"bool(nil)", "false", "boolean expected, got nil"},
+        {"bool()", "false", "boolean expected, got no value"},
+        {"str('abc')", "abc/string", nullptr},
+        {"str(1.5)", "1.5/string", nullptr},
+        {"str(1e15)", "1e+15/string", nullptr},
+        {"str(123456789012345)", "1.2345678901234e+14/string", nullptr},
+        {"str({})", "(null)/table", "string expected, got table"},
+        {"str()", "(null)/no value", "string expected, got no value"},
     };
     for (const auto& c : cases) {
         LuaReports().clear();
         g_probe = {};
-        ASSERT_TRUE(Run(c.call)) << c.call;
+        ASSERT_TRUE(Run(std::string("\n") + c.call)) << c.call;
         const std::string got = !g_probe.number.empty()    ? g_probe.number
                                 : !g_probe.boolean.empty() ? g_probe.boolean
                                                            : g_probe.text + "/" + g_probe.slotType;
         EXPECT_EQ(got, c.expected) << c.call;
-        EXPECT_EQ(LuaReports(),
-                  c.complains ? std::vector<std::string>{"incorrect argument"} : std::vector<std::string>{})
+        // The box names the argument, the function as called and the script's line.
+        const std::string function(c.call, std::strchr(c.call, '('));
+        EXPECT_EQ(LuaReports(), c.got ? std::vector<std::string>{"incorrect argument: [string \"test\"]:2: "
+                                                                 "argument #1 to '" +
+                                                                 function + "' (" + c.got + ")"}
+                                      : std::vector<std::string>{})
             << c.call;
     }
+}
+
+// A box the engine shows while a script's call runs in it ends with the function as called and the
+// script's line (a profile the data lacks named only its file); one that names the place already, or
+// comes outside a script's call, is left as it is.
+TEST_F(LuaHost, ABoxShownInsideAScriptsCallNamesTheCallAndTheLine) {
+    lua.Register(
+        [](lua_State* L) {
+            ShowFatalError("%s%s", "CSprite:\"x.ssf\" Profile ReadError.",
+                           lua_toboolean(L, 1) ? " [string \"test\"]:3:" : "");
+            return 0;
+        },
+        "LoadProfile");
+    plat::test::ClearMessageBoxes();
+    ASSERT_TRUE(Run("local x = 1\nLoadProfile()\nLoadProfile(true)"));
+    ShowFatalError("%s", "outside");
+    std::vector<std::string> boxes;
+    for (const auto& box : plat::test::MessageBoxes()) boxes.push_back(box.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "CSprite:\"x.ssf\" Profile ReadError. (LoadProfile at [string \"test\"]:2)",
+                         "CSprite:\"x.ssf\" Profile ReadError. [string \"test\"]:3:", "outside"}));
 }
 
 TEST_F(LuaHost, GlobalsAreSetAsNumbersAndFunctions) {

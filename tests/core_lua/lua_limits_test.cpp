@@ -74,6 +74,18 @@ protected:
         EXPECT_EQ(LuaReports().size(), 1u);
         return LuaReports().empty() ? "" : LuaReports().back();
     }
+    // Loads each loop as the body of a global function of its name, runs that as a coroutine and
+    // expects one report: `stop` in that function.
+    template <size_t N>
+    void ExpectEachStopped(const char* const (&loops)[N][2], const std::string& stop) {
+        for (const auto& loop : loops) {
+            LuaReports().clear();
+            ASSERT_TRUE(Load(std::string("function ") + loop[0] + "() " + loop[1] + " end")) << loop[0];
+            EXPECT_EQ(RunThread(loop[0]), 0) << loop[0];
+            EXPECT_NE(OnlyReport().find(stop + " in function '" + loop[0] + "'"), std::string::npos)
+                << loop[0] << ": " << (LuaReports().empty() ? "no report" : LuaReports()[0]);
+        }
+    }
     void Reset() { host_ = std::make_unique<CLua>(); }
     CLua& lua() { return *host_; }
 
@@ -229,14 +241,7 @@ TEST_F(ScriptLimits, LibraryWorkCountsAgainstTheBudget) {
         {"Spaces", "for i = 1, 1000 do tonumber(spaces) end"},
         {"SpacesInBase", "for i = 1, 1000 do tonumber(spaces, 16) end"},
     };
-    for (const auto& loop : kLoops) {
-        LuaReports().clear();
-        ASSERT_TRUE(Load(std::string("function ") + loop[0] + "() " + loop[1] + " end")) << loop[0];
-        EXPECT_EQ(RunThread(loop[0]), 0) << loop[0];
-        EXPECT_NE(OnlyReport().find(std::string("instruction budget spent in function '") + loop[0] + "'"),
-                  std::string::npos)
-            << loop[0] << ": " << (LuaReports().empty() ? "no report" : LuaReports()[0]);
-    }
+    ExpectEachStopped(kLoops, "instruction budget spent");
     // The charges leave the results as Lua's own give them, errors named as before.
     LuaReports().clear();
     lua().SetLimits(kLuaStepBudget, kLuaMemoryCap);
@@ -436,14 +441,7 @@ TEST_F(DrivenTime, TheClockIsLookedAtFromInsideLibraryWorkAndAllocations) {
         {"Charged", "for i = 1, 300 do tonumber('12') end"},
         {"Allocations", "for i = 1, 300 do local t = {} end"},
     };
-    for (const auto& loop : kLoops) {
-        LuaReports().clear();
-        ASSERT_TRUE(Load(std::string("function ") + loop[0] + "() " + loop[1] + " end")) << loop[0];
-        EXPECT_EQ(RunThread(loop[0]), 0) << loop[0];
-        EXPECT_NE(OnlyReport().find(std::string("time limit of 2000 ms spent in function '") + loop[0] + "'"),
-                  std::string::npos)
-            << loop[0] << ": " << (LuaReports().empty() ? "no report" : LuaReports()[0]);
-    }
+    ExpectEachStopped(kLoops, "time limit of 2000 ms spent");
     // A run that does not look often enough goes on: a few charged calls, no allocation.
     LuaReports().clear();
     ASSERT_TRUE(Load("function Few() for i = 1, 30 do tonumber('12') end end"));

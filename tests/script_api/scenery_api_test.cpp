@@ -80,8 +80,9 @@ TEST_F(SceneryApi, LoadPictureReadsAsManyValuesAsItsArgumentCountSays) {
         {"'system\\\\back2.png', 10.9, 20, 2", {10, 20, 2, 1, 1, 0, 0}, 0},
         {"'system\\\\back2.png', 10, 20, 2, 1.5, 0.5", {10, 20, 2, 1.5f, 0.5f, 0, 0}, 0},
         {"'system\\\\back2.png', 10, 20, 2, 1.5, 0.5, -1, 7", {10, 20, 2, 1.5f, 0.5f, -1, 7}, 0},
-        // Five arguments read all eight: three missing ones reported and read as 0.
-        {"'system\\\\back2.png', 10, 20, 2, 1.5", {10, 20, 2, 1.5f, 0, 0, 0}, 3},
+        // Five arguments read all eight: the three missing ones read as 0, and the call is reported
+        // once (it was once for each).
+        {"'system\\\\back2.png', 10, 20, 2, 1.5", {10, 20, 2, 1.5f, 0, 0, 0}, 1},
     };
     for (const char* fn : {"BackGround_LoadPicture", "BackGround_LoadPicture2"}) {
         for (const auto& c : cases) {

@@ -166,9 +166,43 @@ TEST_F(ScriptApi, ArgumentReaderYieldsNeutralValuesWithOneBoxPerBadArgument) {
         seen.clear();
         ASSERT_TRUE(Run(c.call)) << c.call;
         EXPECT_EQ(seen, c.seen) << c.call;
-        EXPECT_EQ(g_messages, std::vector<std::string>(c.boxes, "incorrect argument")) << c.call;
+        ASSERT_EQ(g_messages.size(), size_t(c.boxes)) << c.call;
+        if (c.boxes) {
+            EXPECT_EQ(g_messages[0].rfind("incorrect argument: [string ", 0), 0u) << g_messages[0];
+        }
     }
 }
+
+// A call with several wrong arguments shows one box, naming the first of them, the function as the
+// script called it and the script's file and line.
+TEST_F(ScriptApi, ACallWithWrongArgumentsShowsOneBoxNamingTheFunctionTheArgumentAndTheLine) {
+    const luaL_Reg probes[] = {{"ProbeSix",
+                                [](lua_State* L) {
+                                    ScriptArgs a{L};
+                                    a.Num(1), a.Float(2), a.Int(3), a.Bool(4), a.Str(5), a.Num(6);
+                                    return 0;
+                                }},
+                               {nullptr, nullptr}};
+    world_->Lua()->RegisterFamily(probes);
+    const struct {
+        const char* call;
+        const char* box;
+    } cases[] = {
+        {"ProbeSix()", "argument #1 to 'ProbeSix' (number expected, got no value)"},
+        {"ProbeSix(nil, nil, nil, nil, nil, nil)", "argument #1 to 'ProbeSix' (number expected, got nil)"},
+        {"ProbeSix(1, 2, {}, true, 'x', 'nan')", "argument #3 to 'ProbeSix' (number expected, got table)"},
+        {"ProbeSix(1, 2, 3, true, 'x', 'nan')", "argument #6 to 'ProbeSix' (number expected, got string)"},
+        {"local f = ProbeSix f(1, 2, 3, 4)", "argument #4 to 'f' (boolean expected, got number)"},
+    };
+    for (const auto& c : cases) {
+        g_messages.clear();
+        ASSERT_TRUE(Run(std::string("local x = 1\n") + c.call)) << c.call;
+        EXPECT_EQ(g_messages,
+                  std::vector<std::string>{std::string("incorrect argument: [string \"test\"]:2: ") + c.box})
+            << c.call;
+    }
+}
+
 
 TEST_F(ScriptApi, GameMathCurvesAndDirections) {
     struct Case {

@@ -453,7 +453,10 @@ TEST_F(EnemyApi, UnusableNumbersAreReportedAndTheCallSkipped) {
     const size_t boxes = h.Boxes().size();
     ASSERT_TRUE(Run("StgEnemy_SetPosition('nan', 5)"));
     ASSERT_EQ(h.Boxes().size(), boxes + 1);
-    EXPECT_EQ(h.Boxes().back(), "incorrect argument");
+    EXPECT_EQ(h.Boxes().back().rfind("incorrect argument: ", 0), 0u) << h.Boxes().back();
+    EXPECT_NE(h.Boxes().back().find("argument #1 to 'StgEnemy_SetPosition' (number expected, got string)"),
+              std::string::npos)
+        << h.Boxes().back();
     EXPECT_EQ(plain->x, 0.0f);
     EXPECT_EQ(plain->y, 5.0f);
     delete plain;
