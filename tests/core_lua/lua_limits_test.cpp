@@ -399,6 +399,34 @@ TEST_F(ScriptLimits, TheRunsOfAFrameShareItsStepsAndAGreedyCoroutineIsStopped) {
         "stopped");
 }
 
+// The collector's settings are held to a sane range (a pause or step multiplier of 0 made every
+// allocation a whole collection of a large heap), told once each, and a stopped collector runs
+// again at the end of the run that stopped it.
+TEST_F(ScriptLimits, TheCollectorsSettingsAreHeldAndItsStopEndsWithItsRun) {
+    ASSERT_TRUE(
+        Load("collectgarbage('setpause', 0) pause = collectgarbage('setpause', 200)\n"
+             "collectgarbage('setstepmul', -5) stepmul = collectgarbage('setstepmul', 200)\n"
+             "collectgarbage('setpause', 1e9) high = collectgarbage('setpause', 200)\n"
+             "collectgarbage('setpause', 0/0) nan = collectgarbage('setpause', 150)\n"
+             "collectgarbage('stop')"));
+    EXPECT_EQ(Global("pause"), "100");
+    EXPECT_EQ(Global("stepmul"), "100");
+    EXPECT_EQ(Global("high"), "400");
+    EXPECT_EQ(Global("nan"), "100");
+    EXPECT_EQ(LuaReports(),
+              (std::vector<std::string>{
+                  "lua:[string \"scripts\\script.x\"]:1: collectgarbage(\"setpause\") is held to 100 "
+                  "(from 100 to 400)",
+                  "lua:[string \"scripts\\script.x\"]:2: collectgarbage(\"setstepmul\") is held to "
+                  "100 (from 100 to 1000)",
+                  "lua:[string \"scripts\\script.x\"]:5: collectgarbage(\"stop\") lasts until the end "
+                  "of this run of the script only"}));
+    // The next script's garbage is collected as it goes: 200,000 tables would hold some 12 MB.
+    const size_t before = lua().MemoryInUse();
+    ASSERT_TRUE(Load("for i = 1, 200000 do local t = {i} end"));
+    EXPECT_LT(lua().MemoryInUse(), before + (size_t(4) << 20));
+}
+
 // A clock the tests drive: each read moves it on by `perRead`, and a script's Advance(ms) by ms.
 struct DrivenClock {
     static inline int64_t now = 0;
