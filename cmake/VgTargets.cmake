@@ -9,9 +9,37 @@ target_compile_options(vg_options INTERFACE
 if(VG_WERROR)
   target_compile_options(vg_options INTERFACE -Werror)
 endif()
+# Engine text is Shift-JIS (CP932) bytes; sources are UTF-8. The folders holding the project's C++
+# sources (the literals every build must hold as CP932).
+set(VG_SOURCE_FOLDERS adv app bench core frontend fuzz media platform scriptapi shooting tests tools)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # Engine text is Shift-JIS (CP932) bytes; sources are UTF-8.
   target_compile_options(vg_options INTERFACE -finput-charset=UTF-8 -fexec-charset=CP932)
+  target_compile_definitions(vg_options INTERFACE VG_EXEC_CHARSET_CP932=1)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # clang has no -fexec-charset for CP932: it compiles copies of the sources whose literals hold
+  # non-ASCII text, those literals written in CP932 as octal escapes by tools/exec-charset.py, read
+  # in place of the sources through a file-system overlay that keeps the sources' own names. The
+  # copies are remade before anything compiles whenever a source changes; a test compares every
+  # such literal's bytes with gcc's (exec_charset_literals).
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  set(VG_CP932_DIR ${CMAKE_BINARY_DIR}/cp932)
+  set(VG_CP932_OVERLAY ${VG_CP932_DIR}/overlay.yaml)
+  set(globs)
+  foreach(folder ${VG_SOURCE_FOLDERS})
+    list(APPEND globs ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  endforeach()
+  file(GLOB_RECURSE vg_all_sources CONFIGURE_DEPENDS ${globs})
+  add_custom_command(
+    OUTPUT ${VG_CP932_DIR}/stamp
+    BYPRODUCTS ${VG_CP932_OVERLAY}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/exec-charset.py overlay ${PROJECT_SOURCE_DIR}
+            ${VG_CP932_DIR} ${VG_CP932_OVERLAY} ${VG_SOURCE_FOLDERS}
+    COMMAND ${CMAKE_COMMAND} -E touch ${VG_CP932_DIR}/stamp
+    DEPENDS ${vg_all_sources} ${PROJECT_SOURCE_DIR}/tools/exec-charset.py
+    COMMENT "Writing the CP932 literals of the sources for clang" VERBATIM)
+  add_custom_target(vg_exec_charset DEPENDS ${VG_CP932_DIR}/stamp)
+  add_dependencies(vg_options vg_exec_charset)
+  target_compile_options(vg_options INTERFACE -ivfsoverlay ${VG_CP932_OVERLAY})
   target_compile_definitions(vg_options INTERFACE VG_EXEC_CHARSET_CP932=1)
 endif()
 # Programs name only the shared libraries they call directly. Debian's compiler asks this of the
@@ -26,9 +54,13 @@ check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" VG_HAS_COMPRESSED_DEB
 if(VG_HAS_COMPRESSED_DEBUG)
   target_link_options(vg_options INTERFACE -Wl,--compress-debug-sections=zlib)
 endif()
+# The test programs' own code (vg_test_code) compiles without the sanitizers' instrumentation: a
+# condition on the compiled target, as an option of the test target itself would come before these
+# and be overridden by them.
+set(vg_instrumented "$<NOT:$<BOOL:$<TARGET_PROPERTY:VG_TEST_CODE>>>")
 if(VG_SANITIZE)
-  target_compile_options(vg_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                         -fno-sanitize-recover=undefined)
+  target_compile_options(vg_options INTERFACE "$<${vg_instrumented}:-fsanitize=address,undefined>"
+                         -fno-omit-frame-pointer "$<${vg_instrumented}:-fno-sanitize-recover=undefined>")
   # Position-dependent programs: an instrumented program's dynamic relocations (a quarter of its
   # size) go, and the sanitizer build is never shipped.
   target_link_options(vg_options INTERFACE -fsanitize=address,undefined -no-pie)
@@ -43,7 +75,7 @@ if(VG_SYSTEM_MALLOC OR VG_SANITIZE OR VG_TSAN)
   target_compile_definitions(vg_options INTERFACE VG_SYSTEM_MALLOC=1)
 endif()
 if(VG_LIBFUZZER)
-  target_compile_options(vg_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_compile_options(vg_options INTERFACE "$<${vg_instrumented}:-fsanitize=fuzzer-no-link,address,undefined>")
   target_link_options(vg_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -132,7 +164,5 @@ endfunction()
 # and what the sanitizers are there to find is the engine's.
 function(vg_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
-  if(VG_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=all)
-  endif()
+  set_target_properties(${target} PROPERTIES VG_TEST_CODE ON)
 endfunction()

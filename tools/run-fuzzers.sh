@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer program of a build (`-DVG_LIBFUZZER=ON`, clang) for a fixed time each, from
+# Runs every libFuzzer program of a build (`-DVG_LIBFUZZER=ON`, clang; the test command's sanitizer
+# build, build-asan, is one) for a fixed time each, from
 # its seed corpus in fuzz/corpus/<name>/, a few at a time:
 #
 #   bash tools/run-fuzzers.sh [build folder] [seconds each] [programs at once]
@@ -18,8 +19,12 @@ ROOT=$PWD
 OUT="$ROOT/$BUILD/fuzz-findings"
 rm -rf "$OUT"
 mkdir -p "$OUT"
-programs=("$BUILD"/fuzz/fuzz_*)
-if [ ! -x "${programs[0]}" ]; then
+# Every libFuzzer program (the replay program a sanitizer build also makes is not one).
+programs=()
+for p in "$BUILD"/fuzz/fuzz_*; do
+  [ -x "$p" ] && [ -f "$p" ] && [ "$(basename "$p")" != fuzz_replay ] && programs+=("$p")
+done
+if [ "${#programs[@]}" -eq 0 ]; then
   echo "run-fuzzers: no fuzz programs in $BUILD/fuzz (configure with CC=clang CXX=clang++ -DVG_LIBFUZZER=ON)" >&2
   exit 2
 fi

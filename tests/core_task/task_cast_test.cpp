@@ -22,7 +22,8 @@ public:
 };
 // The wanted base after Task: the cast moves the pointer forward.
 class Marked : public Plain, public Mark {
-    double pad_ = 0;
+public:
+    double pad = 0;
 };
 class MoreMarked : public Marked {};
 // The wanted base before Task: the cast moves the pointer back.

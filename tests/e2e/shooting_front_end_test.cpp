@@ -291,8 +291,8 @@ TEST(ShootingFrontEnd, TheKeysShowAndMoveAFocusFrameOverTheGallerysCells) {
     // Just left of each cell (cells 195 apart from (32, 100)), where the frame stands a few pixels
     // out (a lit cell's picture is pressed a few pixels up and left); the backdrop's colour
     // changes only down the screen.
-    const int y = 130;
-    auto framed = [y](const Frame& f, int cellX) {
+    constexpr int y = 130;
+    auto framed = [](const Frame& f, int cellX) {
         const uint32_t backdrop = f.at(600, y);
         for (int x = cellX - 12; x < cellX - 5; ++x)
             if (f.at(x, y) != backdrop) return true;
