@@ -19,14 +19,14 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 
-# stage <name> <command>...: runs the command and says what it cost.
+# stage <name> <command>...: runs the command and says what it cost (also when it fails).
 stage() {
-  local name=$1 start end
+  local name=$1 start end rc=0
   shift
   start=$(date +%s.%N)
   local before
   before=$(awk '{print $16 + $17}' /proc/$$/stat)
-  "$@"
+  "$@" || rc=$?
   end=$(date +%s.%N)
   # Processor time of this script's finished children (ticks), before and after.
   local ticks
@@ -34,6 +34,7 @@ stage() {
   awk -v n="$name" -v s="$start" -v e="$end" -v t0="$before" -v t1="$ticks" -v hz="$(getconf CLK_TCK)" \
     'BEGIN { printf "stage %s: %.0f s wall, %.0f s processor\n", n, e - s, (t1 - t0) / hz }' |
     tee -a "$PWD/build/stage-times.txt"
+  return $rc
 }
 mkdir -p build
 : >build/stage-times.txt

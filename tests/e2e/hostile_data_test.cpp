@@ -62,7 +62,7 @@ constexpr int kFrames = 420;
 constexpr int kHangSeconds = 120;
 
 // Memory the engine takes besides the scripts' state, generously.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VG_SANITIZE)
 constexpr long kEngineMegabytes = 1536;  // the sanitizer's shadow, red zones and quarantine
 #else
 constexpr long kEngineMegabytes = 384;

@@ -22,7 +22,7 @@ TEST(LargeBlock, BlocksOfEverySizeAreAlignedAndWholeAndFreeCleanly) {
         void* p = plat::AllocateBlock(bytes);
         ASSERT_NE(p, nullptr) << bytes;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u) << bytes;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VG_SANITIZE)
         if (bytes >= kLarge) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kHuge, 0u) << bytes;
         }
@@ -44,7 +44,7 @@ TEST(LargeBlock, BlocksOfEverySizeAreAlignedAndWholeAndFreeCleanly) {
 // A large block is whole 2 MB pages, every one of them mapped while it lives, and freeing it gives
 // all of them back (a page left mapped would be address space lost for as long as the game runs).
 TEST(LargeBlock, ALargeBlockHoldsWholeHugePagesAndGivesThemAllBack) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VG_SANITIZE)
     GTEST_SKIP() << "sanitizer builds keep every block on the heap";
 #else
     const size_t kHuge = plat::kHugePage, kPage = 4096;
@@ -116,7 +116,7 @@ TEST(LargeBlock, SizedBlocksKeepTheirBytesAcrossTheLargeSizeBothWays) {
         EXPECT_TRUE(std::all_of(z, z + n * 4, [](uint8_t b) { return b == 0; })) << n;
         plat::FreeSizedBlock(z);
     }
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VG_SANITIZE)
     void* large = plat::AllocateSizedBlock(size_t(1280) * 720 * 4);
     EXPECT_EQ((reinterpret_cast<uintptr_t>(large) - 64) % plat::kHugePage, 0u);
     plat::FreeSizedBlock(large);
