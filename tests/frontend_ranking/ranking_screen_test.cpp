@@ -98,10 +98,12 @@ protected:
         ASSERT_EQ(screen->shownBoard, board);
         WaitForServer(screen);
     }
-    // Runs frames until the board or replay under way (fetched off the game thread) is in.
+    // Runs frames until the board or replay under way (fetched off the game thread, in real
+    // time) is in. The headless clock is virtual, so a count of frames says nothing of the real
+    // time the exchange had: each round waits 10 ms of real time, a minute at most (a hang guard).
     void WaitForServer(CRanking* screen) {
-        for (int i = 0; i < 2000 && screen->client.Loading(); ++i) {
-            plat::SleepMs(2);
+        for (int i = 0; i < 6000 && screen->client.Loading(); ++i) {
+            ::usleep(10000);
             h.RunFrames(1);
         }
         ASSERT_FALSE(screen->client.Loading());
@@ -352,6 +354,7 @@ TEST_F(RankingScreen, TheMouseChoosesShownRowsOnly) {
     EXPECT_EQ(server.Requests().size(), before);
     plat::test::SetMouse(200, 113 + 43 + 4 * 35 + 10, 0);  // inside the fifth shown row
     h.RunFrames(2);
+    ASSERT_NE(screen->Row(4), nullptr);
     EXPECT_EQ(screen->Row(4)->hovered, 1);
     server.Queue({Status(404, "")});
     Tap(plat::key::Z);
