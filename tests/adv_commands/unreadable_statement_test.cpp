@@ -62,6 +62,17 @@ TEST(UnreadableStatements, EachSaysSoInABoxWithItsLine) {
         {"a background voice that is text", "BGVOICE \"text\"\nY = 1\n",
          "BGVOICE命令の音声ファイル\"voice\\text.ogg\"を再生できません（unknown sound format）", "(1行目)",
          false},
+        // A picture's box names the statement's line and what is wrong with the file.
+        {"a picture that is a text file", "X = 1\nLAYERLOAD 10, \"mika.png\", 0, 0\nY = 1\n",
+         "mika.png\" is not a picture: its content is no PNG, JPEG, BMP or TIFF, nor a movie", "(2行目)",
+         false},
+        {"a picture named outside the data folder",
+         "X = 1\nX = 2\nLAYERLOAD 10, \"pictures\\..\\..\\outside.png\", 0, 0\nY = 1\n",
+         "\"pictures\\..\\..\\outside.png\" is outside the data folder and is not read", "(3行目)", false},
+        {"music named outside the data folder", "BGM \"..\\..\\outside.ogg\"\nY = 1\n",
+         "BGM命令の音声ファイル\"..\\..\\outside."
+         "ogg\"を再生できません（データフォルダの外を指しているので読みません）",
+         "(1行目)", false},
         {"32-bit PCM plays", "SE \"se\\wide.wav\"\nY = 1\n", "", "", false},
         {"a voice that plays", "VOICE \"wide\"\nBGSE \"se\\wide.wav\"\nY = 1\n", "", "", false},
     };
@@ -75,6 +86,7 @@ TEST(UnreadableStatements, EachSaysSoInABoxWithItsLine) {
         run.WriteDataFile("se/wide.wav", pcm32);
         run.WriteDataFile("voice/wide.ogg", pcm32);
         run.WriteDataFile("voice/text.ogg", "this is no sound\n");
+        run.WriteDataFile("mika.png", "This is a text file, saved with a picture's name.\n");
         ASSERT_TRUE(run.Start(vgtest::AdvHarness::Crlf(c.script)));
         run.RunFrames(3);
         const std::vector<std::string> boxes = EngineBoxes();
