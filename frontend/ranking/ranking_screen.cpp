@@ -255,6 +255,15 @@ void CRankingSub2::Draw() {
 
 // ---- the screen ----
 
+CRankingNotice::CRankingNotice(CRanking& screen) : owner(screen.Handle()) {
+    kind = CRanking::kTaskKind;
+    SetPriority(kTaskPriority);
+}
+
+void CRankingNotice::Draw() {
+    if (auto* screen = owner.As<CRanking>()) screen->DrawNotice();
+}
+
 CRanking::CRanking() {
     SetLoading(true);
     kind = kTaskKind;
@@ -274,9 +283,11 @@ CRanking::CRanking() {
 
     // The screen opens on board 0, the EX-mode local records: its list is loaded in EX mode.
     client.SetBackground(true);
-    SetUpText(loadingText, 20, true, "読み込み中…");
-    SetUpText(refusedText, 20, true, "ランキングサーバーから読み込めませんでした");
-    SetUpText(replayRefusedText, 20, true, "リプレイを読み込めませんでした");
+    // In the front-end's language (its screens are English).
+    SetUpText(loadingText, 20, true, "LOADING...");
+    SetUpText(refusedText, 20, true, "The ranking server could not be read.");
+    SetUpText(replayRefusedText, 20, true, "This replay could not be loaded.");
+    if (auto* notice = new CRankingNotice(*this)) this->notice = notice->Handle();
     LoadRankingBoard(client, 0);
     CreateRows();
     if (g_Main) {
@@ -294,6 +305,7 @@ CRanking::CRanking() {
 }
 
 CRanking::~CRanking() {
+    delete notice.Get();
     KillTasksOfKind(kInformationKind);
     KillTasksOfKind(CMenuBack::kTaskKind);
 }
@@ -532,6 +544,10 @@ void CRanking::Draw() {
         arrowLeft.DrawScaled(250.0f - static_cast<float>(mod), 88.0f, scale, scale, alpha, true);
     if (arrowRight.loaded)
         arrowRight.DrawScaled(770.0f + static_cast<float>(mod), 88.0f, scale, scale, alpha, true);
+}
+
+void CRanking::DrawNotice() {
+    if (done) return;
     if (client.Loading()) {
         loadingText.Draw(kNoticeX, kNoticeY, frame % 40 < 30 ? 1.0f : 0.4f);
     } else if (replayRefused) {

@@ -108,6 +108,21 @@ public:
     float alpha = 0.0f;
 };
 
+class CRanking;
+
+// The screen's one line (the loading mark, a refused board or replay), drawn above the rows so
+// that no row covers it.
+class CRankingNotice : public Task {
+public:
+    static constexpr float kTaskPriority = 2300.0f;
+
+    explicit CRankingNotice(CRanking& screen);
+    void Update() override {}
+    void Draw() override;
+
+    TaskHandle owner;
+};
+
 class CRanking : public Task {
 public:
     static constexpr int32_t kTaskKind = 35;
@@ -121,6 +136,8 @@ public:
     ~CRanking() override;
     void Update() override;
     void Draw() override;
+    // The loading mark or a refusal's line, if any (CRankingNotice draws it above the rows).
+    void DrawNotice();
 
     // A row for entry `entry` of the client with rank `rank` at (x, y).
     CRankingSub* CreateRow(int rank, int entry, float x, float y);
@@ -154,6 +171,7 @@ public:
     // Drawn over the board while its answer or a replay is awaited, and when the server refused
     // the board or a replay could not be loaded.
     CText loadingText, refusedText, replayRefusedText;
+    TaskHandle notice;
     uint8_t replayRefused = 0;
     static constexpr float kNoticeX = 330.0f, kNoticeY = 300.0f;
 

@@ -451,6 +451,58 @@ TEST_F(RankingScreen, ASlowBoardOrReplayKeepsTheScreenDrawingAndCancelLeavesAtOn
     }
 }
 
+// A full board (ten rows shown, the fifth over the line's place): the refused replay's line and
+// the loading mark stand above the rows, none of which covers them (they were drawn under row 5).
+TEST_F(RankingScreen, TheBoardsLineStandsOverAFullBoard) {
+    CRanking* screen = Open();
+    ShowBoard(screen, 10, Records(12));
+    ASSERT_EQ(ShownRows(screen).size(), 10u);
+    const CRankingSub* fifth = screen->Row(4);
+    ASSERT_LE(fifth->y, CRanking::kNoticeY);
+    ASSERT_GT(fifth->y + kBarHeight, CRanking::kNoticeY) << "the fifth row stands over the line's place";
+    const plat::gfx::Surface* s = plat::gfx::LookupSurface(M().mainSurface);
+    // Pixels of the line's text (white, edged in black) in its place: the rows' bars are blue.
+    auto lit = [s] {
+        plat::FinishPresent();
+        int n = 0;
+        for (int y = int(CRanking::kNoticeY); y < int(CRanking::kNoticeY) + 24; ++y)
+            for (int x = int(CRanking::kNoticeX); x < int(CRanking::kNoticeX) + 200; ++x)
+                n += (s->pixels[y * s->stride + x] & 0xFFFFFFu) == 0xFFFFFFu;
+        return n;
+    };
+    h.RunFrames(10);
+    const int before = lit();
+
+    LoopbackServer holding;  // holds the replay until it closes: the loading mark shows
+    LoopbackServer::Answer held{Ok(AsText(ReplayImage({1})))};
+    held.delayMs = 60000;
+    holding.Queue(held);
+    screen->client.SetServer("127.0.0.1", holding.Port());
+    plat::test::SetMouse(200, 113 + 43 + 4 * 35 + 10, 0);  // inside the fifth shown row
+    h.RunFrames(2);
+    Tap(plat::key::Z);
+    h.RunFrames(10);
+    ASSERT_TRUE(screen->client.Loading());
+    int mark = lit();
+    h.RunFrames(20);
+    mark = std::max(mark, lit());
+    EXPECT_GT(mark, before + 40) << "the loading mark over the rows";
+    Tap(plat::key::X);  // leaves at once, dropping the request
+    for (int frames = 0; frames < 120 && Screen(); ++frames) h.RunFrames(1);
+    ASSERT_EQ(Screen(), nullptr);
+
+    screen = Open();
+    ShowBoard(screen, 10, Records(12));
+    plat::test::SetMouse(200, 113 + 43 + 4 * 35 + 10, 0);
+    h.RunFrames(2);
+    server.Queue({Status(404, "")});
+    Tap(plat::key::Z);
+    WaitForServer(screen);
+    ASSERT_EQ(screen->replayRefused, 1);
+    h.RunFrames(10);
+    EXPECT_GT(lit(), before + 40) << "the refused replay's line over the rows";
+}
+
 // Board 1 with two local records: their bars, and nothing below them.
 TEST_F(RankingScreen, FrameShowsTheLocalRecordsBars) {
     WriteLocalRecord(*g_GlobalFlag, 0, {5000, 1, "x", "HARD", "PELZORIN-MAN", "Taro", "NORMALMODE"});
