@@ -150,6 +150,7 @@ SlotPreview ReadSlotPreview(CGameData& scratch, int slot) {
     p.used = true;
     p.picture = SlotPictureIndex(scratch.GetPlayerTypeName(), scratch.GetDifficulty(), scratch.GetExMode());
     p.stageLabel = std::clamp(scratch.GetStage(), 1, 12);
+    p.finished = scratch.GetStage() == kFinishedStage;
     p.name = scratch.GetPlayerName();
     p.date = scratch.GetSaveDateText();
     p.score = scratch.GetScore();
@@ -195,6 +196,8 @@ CSaveSlotSub::CSaveSlotSub(int n, const SlotPreview& preview, CSurface* highligh
     if (used) {
         SetUpText(nameText, 16, preview.name);
         SetUpText(dateText, 11, preview.date);
+        finished = preview.finished ? 1 : 0;
+        if (finished) SetUpText(finishedText, 16, "ALL CLEAR");
         scoreFigure.sprite = WorldSpriteOrNull(WorldSprite::kScoreDigits);
         scoreFigure.digitWidth = 16;
         scoreFigure.firstDigitScaled = true;
@@ -245,7 +248,11 @@ void CSaveSlotSub::Draw() {
         scoreFigure.alpha = static_cast<int32_t>(a * 255.0f);
         scoreFigure.Draw(static_cast<int>(px), static_cast<int>(y + 30.0f));
         CSurface& label = (*stageLabels)[static_cast<size_t>(std::clamp(stageLabel, 0, 12))];
-        if (label.loaded) label.Draw(px - 136.0f, y - 48.0f, a, 0);
+        if (finished) {
+            finishedText.Draw(px - 136.0f, y - 50.0f, a);
+        } else if (label.loaded) {
+            label.Draw(px - 136.0f, y - 48.0f, a, 0);
+        }
     }
     if (highlighted) highlightAlpha = std::sin(static_cast<float>(frame) * 0.1f) + 1.0f;
     if (highlightAlpha > 0.0f && highlightFrame && highlightFrame->loaded)

@@ -40,6 +40,7 @@ struct SlotPreview {
     bool damaged = false;
     int picture = 0;
     int stageLabel = 1;
+    bool finished = false;  // the run was played to its end
     std::string name, date;
     int64_t score = 0;
 };
@@ -86,6 +87,9 @@ public:
     CSurface* emptyPicture;
     std::array<CSurface, 13>* stageLabels;
     CText nameText, dateText, damagedText;
+    // A finished run's card says so where the stage's label stands.
+    uint8_t finished = 0;
+    CText finishedText;
     CSpriteFigure scoreFigure;
 };
 

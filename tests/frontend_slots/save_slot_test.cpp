@@ -108,6 +108,8 @@ TEST_F(SaveSlotRing, EntriesShowTheStoredRunsAndDamagedSlotsAsDamaged) {
         if (!w.used) continue;
         EXPECT_EQ(e->pictureIndex, w.picture) << "slot " << w.slot;
         EXPECT_EQ(e->stageLabel, w.label) << "slot " << w.slot;
+        // Slot 3 holds a finished run (stage 13): its card says so instead of a stage's label.
+        EXPECT_EQ(e->finished != 0, w.slot == 3) << "slot " << w.slot;
     }
     EXPECT_EQ(ring->Entry(0)->scoreFigure.value, 12345);
     // An unknown type name counts as the first type.
