@@ -13,6 +13,7 @@
 #include "platform/plat.h"
 #include "shooting/actors/player.h"
 #include "shooting/hud/score.h"
+#include "shooting/scenery/overlays.h"
 #include "shooting/stage_seams.h"
 #include "shooting/world.h"
 
@@ -53,6 +54,11 @@ CGameOver::CGameOver() {
             g_GlobalFlag->SetGameOverCount(w->playerType, g_GlobalFlag->GetGameOverCount(w->playerType) + 1);
     }
     if (w) w->gameOver = 1;
+    // The stage's script stops at a game over (the stage no longer resumes it); a boss warning it
+    // began goes with it rather than sliding on under GAME OVER.
+    ForEachTaskOfKind(CWarning::kTaskKind, [](Task* t) {
+        if (dynamic_cast<CWarning*>(t)) delete t;
+    });
 }
 
 CGameOver::~CGameOver() {

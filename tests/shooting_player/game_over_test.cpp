@@ -2,6 +2,7 @@
 #include "shooting/actors/game_over.h"
 #include "shooting/hud/fever.h"
 #include "shooting/hud/score.h"
+#include "shooting/scenery/overlays.h"
 #include "tests/shooting_player/player_fixture.h"
 
 namespace {
@@ -53,12 +54,23 @@ TEST_F(GameOverTest, CountsOnlyWithoutScenarioOrSequenceThenDarkensAndFades) {
     EXPECT_EQ(world_->gameOver, 0);
 }
 
-TEST_F(GameOverTest, DeletesTheFeverAndCountsTheGameOverOutsideReplays) {
+// The fever and a boss warning the stage had begun end with the game over (the stage's script no
+// longer runs; the warning slid on under GAME OVER); the stage itself, of the warning's kind, stays.
+TEST_F(GameOverTest, DeletesTheFeverAndTheWarningAndCountsTheGameOverOutsideReplays) {
     world_->playerType = 1;
     auto* fever = new CFever();
     ASSERT_TRUE(world_->fever);
     (void)fever;
+    auto* sameKind = new Keeper();
+    sameKind->kind = tolvimar::CWarning::kTaskKind;
+    const TaskHandle keeper = sameKind->Handle();
+    new tolvimar::CWarning();
+    ASSERT_EQ(world_->warningShown, 1);
     Start();
+    EXPECT_EQ(Count<tolvimar::CWarning>(), 0);
+    EXPECT_EQ(world_->warningShown, 0);
+    EXPECT_TRUE(keeper);
+    delete sameKind;
     EXPECT_FALSE(world_->fever);
     EXPECT_EQ(world_->feverRunning, 0);
     EXPECT_EQ(Data().GetInt(gameblock::kGameOvers), 1);
