@@ -1235,23 +1235,19 @@ std::vector<uint8_t> DrawPicture(const std::string& name) {
     }
     if (Has(name, "nameentry\\")) {
         if (base == "nameentry") {
-            // The name-entry keyboard: the letters, digits and marks a name may hold, in two rows
-            // inside the panel (the name is typed, so the keys only show what it may hold).
+            // The name-entry panel: the name is typed on the keyboard (no on-screen keys: the
+            // screen is a text input), and decide takes the name shown, the default as it stands.
             // The screen writes the typed name 33 right and 52 down of the field's corner: the
-            // name's box lies there, the keys under it.
+            // name's box lies there, the panel's words under it.
             Canvas c(950, 220);
             Panel(c, 0, 0, 950, 220, "ENTER YOUR NAME");
             // A pale box: the screen types the name in dark grey.
             c.Colour(0xFFE8ECF4).RoundRect(24, 46, 420, 40, 8).Fill();
             c.Colour(0xFFFFE060).RoundRect(24.5, 46.5, 419, 39, 8).Stroke(1.5);
             c.Text(460, 70, 14, "the name the ranking board shows", 0xFFB0C0E0);
-            const std::string keys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-!?";
-            for (size_t i = 0; i < keys.size(); ++i) {
-                const double x = 20 + (i % 20) * 45.5, y = 90 + (i / 20) * 52;
-                c.Colour(0xC0304878).RoundRect(x, y, 40, 44, 8).Fill();
-                c.CentredText(x, y, 40, 44, 22, std::string(1, keys[i]), 0xFFFFFFFF);
-            }
-            c.Text(475, 210, 14, "Type a name, Enter to end", 0xFFB0C0E0, Align::Centre);
+            c.Text(30, 126, 20, "Type a name on the keyboard (Backspace erases).", 0xFFFFFFFF);
+            c.Text(30, 158, 20, "Enter, a click on the name or pad button 1: take the name shown.", 0xFFFFFFFF);
+            c.Text(30, 190, 17, "Nothing typed? Decide takes the name already in the box.", 0xFFB0C0E0);
             return c.Png();
         }
         // The cat of the slot screens peeks over the field; the balloon under the field says
