@@ -169,14 +169,18 @@ public:
     rfs::path dumps(const std::string& name) const { return root_ / name; }
 
     // The stage slot 0 holds (13: a finished run).
-    int32_t SlotZeroStage() const {
+    int32_t SlotZeroStage() const { return SlotZero([](const CGameData& d) { return d.GetStage(); }); }
+    // The lives slot 0 holds.
+    int32_t SlotZeroLives() const { return SlotZero([](const CGameData& d) { return d.GetLives(); }); }
+    template <typename Read>
+    int32_t SlotZero(Read read) const {
         const std::string saved = g_SaveFolder;
         g_SaveFolder = (root_ / "xdg/Vestrigal/Demo/SaveData/").string();
         CGameData stored;
         const bool loaded = stored.LoadSlotData(CGameData::SlotFileName(0));
         g_SaveFolder = saved;
         EXPECT_TRUE(loaded);
-        return loaded ? stored.GetStage() : -1;
+        return loaded ? read(stored) : -1;
     }
     // Slot 0 as an older game with more stages would have left it.
     void ForgeSlotZeroAt(int32_t stage) const {
@@ -246,7 +250,10 @@ TEST(DemoShootingRun, ANewNormalGameClearedThroughBothStagesEndsAtTheTitleWithTh
 
 // A slot an older game with more stages left at stage 3: the continue goes over the map into stage
 // 2, the last stage the demo's scripts hold, whose guardian shot down ends the run as a finished
-// one: the thank-you screen and the title, no box, and the slot marked as finished.
+// one: the thank-you screen and the title, no box, and the slot marked as finished. As the tally
+// begins the hidden sequence is keyed again, which makes the ship hittable: it stands where the
+// guardian's last bullet walls stand and loses nothing through the tally (a cleared stage takes no
+// life; a life lost there once ended the run in GAME OVER over the beaten guardian).
 TEST(DemoShootingRun, ASlotLeftAtStage3GoesOnAtStage2AndEndsAtTheTitle) {
     VG_SKIP_LONG_PLAY_UNDER_SANITIZERS();
     DemoPlayer player;
@@ -260,6 +267,7 @@ TEST(DemoShootingRun, ASlotLeftAtStage3GoesOnAtStage2AndEndsAtTheTitle) {
     DemoRunInput again;
     again.ToSlotZero().Tap(900, {"Z"});  // the continue; the map starts the stage
     again.Unhittable(1050).AtTheGuardian(1170, 3920).Tap(5300, {"Z"});  // stage 2, then the title's prompt
+    again.Unhittable(3325);  // the guardian has just fallen (its STAGE CLEAR is up): hittable again
     const std::vector<int> ends = FramesEvery(2400, 5300, 100);
     std::vector<int> dumps = ends;
     dumps.push_back(5450);
@@ -269,6 +277,7 @@ TEST(DemoShootingRun, ASlotLeftAtStage3GoesOnAtStage2AndEndsAtTheTitle) {
     EXPECT_FALSE(ThankYouFrames(player.dumps("again"), ends).empty()) << "the thank-you screen";
     ExpectTheTitlesMenu(RunFrame(player.dumps("again"), 5450));
     EXPECT_EQ(player.SlotZeroStage(), 13) << "the slot is marked as finished";
+    EXPECT_EQ(player.SlotZeroLives(), 20) << "the hidden sequence's twenty lives, none lost in the tally";
 }
 
 }  // namespace
