@@ -60,6 +60,11 @@ float FacingAngle(float dx, float dy) {
 CSnakeEnemy::CSnakeEnemy(int32_t m, float px, float py, float pz, float parameter)
     : CBigEnemy(nullptr, m, px, py, pz, parameter) {}
 
+CSnakeEnemy::~CSnakeEnemy() {
+    for (int i = 0; i < segmentCount; ++i)
+        if (segments[i].active) delete segments[i].segment.Get();
+}
+
 void CSnakeEnemy::Update() {
     if (Frozen()) return;
     if (segmentCount > 0) {

@@ -89,6 +89,9 @@ public:
     static constexpr int kHistory = 500;
 
     CSnakeEnemy(int32_t motion, float x, float y, float z, float parameter);
+    // A head gone any other way (out of the field, cleared) takes its remaining segments with it:
+    // nothing moves them any more (they stood frozen where it left, through the stage's clear).
+    ~CSnakeEnemy() override;
     void Update() override;
     // The head's death makes every remaining segment vanish first.
     void Die() override;

@@ -247,6 +247,20 @@ TEST_F(EnemyKinds, SnakeKeepsToFiftySegmentsAndItsPath) {
     EXPECT_EQ(head->segmentCount, 50);
 }
 
+// A head gone without dying (out of the field, a stage's clean-up) takes its segments with it:
+// they stood frozen where it left, through the stage's clear, with nothing to move them.
+TEST_F(EnemyKinds, ASnakesSegmentsGoWithAHeadThatLeaves) {
+    auto* head = Make<tolvimar::CSnakeEnemy>(EnemyKind::kSnake, 100, 200);
+    for (int i = 0; i < 3; ++i) head->AddTale(0, 10);
+    Frames(2);
+    delete head->segments[1].segment.Get();  // one shot down before
+    Frames(1);
+    ASSERT_EQ(Enemies(), 3);
+    delete head;
+    EXPECT_EQ(Enemies(), 0);
+    EXPECT_EQ(CountOf<tolvimar::CEnemyDeath2>(), 0) << "no corpses: they were not shot down";
+}
+
 // The explosion covers the hit rectangles and never less than -64..64; a next function hands over
 // to a plain large enemy at the same place (after an explosion only with the flag), whatever kind
 // died; vanishing explodes without a drop.
