@@ -220,6 +220,20 @@ Scenery = function(far, near)
   DemoScenery("system\\back3.png", "demo\\shooting\\cloudsex.png", "demo\\shooting\\groundex.png")
 end
 
+-- The EX mode's first stage lays its sky from its first frame: the sample's lays it after its
+-- opening waves, over eight seconds of black field. Its own later call then finds it laid; the
+-- second stage lays its own.
+local SampleStage1Ex, SampleStage2Ex, LayExScenery = Stage1Ex, Stage2Ex, Scenery
+function Stage1Ex()
+  LayExScenery()
+  Scenery = function() Scenery = LayExScenery end
+  SampleStage1Ex()
+end
+function Stage2Ex()
+  Scenery = LayExScenery
+  SampleStage2Ex()
+end
+
 function PreloadStage2()
   System_PreloadSprite("enemy\\zako\\zako.ssf")
 end
