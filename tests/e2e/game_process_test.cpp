@@ -220,12 +220,15 @@ TEST(GameProcess, HeadlessRunCreatesUserFilesAndKeepsLog) {
     EXPECT_GT(expected.size(), 40u);  // the volumes, 20 voices, screen, pad, network and play keys
     EXPECT_EQ(IniKeys(iniPath), expected);
 
-    // The system save: a container whose record is the whole system block.
+    // The system save: a container whose record is the whole system block, marked for the
+    // 16-byte trailer (with its checksum) that follows it.
     const std::string save = vgtest::ReadBytes(game.userFolder() + "/SaveData/global.vgz");
     ASSERT_GE(save.size(), kContainerHeaderSize);
     EXPECT_EQ(save.substr(0, 4), std::string("vlz\0", 4));
+    EXPECT_EQ(Le32(save, 4), 16u);
     EXPECT_EQ(Le32(save, 16), globalflag::kBlockSize);
-    EXPECT_EQ(save.size(), kContainerHeaderSize + Le32(save, 20));
+    ASSERT_EQ(save.size(), kContainerHeaderSize + Le32(save, 20) + 16);
+    EXPECT_EQ(save.substr(kContainerHeaderSize + Le32(save, 20), 4), "VSUM");
 }
 
 // Without the game definition the game says so in a message box, fails, and creates nothing
