@@ -409,24 +409,25 @@ void DrawAllTasks() {
     });
 }
 
-void DrawTasksBelow(float priority) {
+namespace {
+// Draws the tasks whose priority is at or above `priority` (above) or below it (!above).
+void DrawTasksBy(float priority, bool above) {
     DrawWalk walk;
     TaskViewScope scope(g_TaskView);
-    Walk([priority](TaskNode* n) {
-        if (n->priority >= priority) return;
+    Walk([priority, above](TaskNode* n) {
+        if ((n->priority >= priority) != above) return;
         if (n->view != g_TaskView) SetTaskView(n->view);
         n->task->Draw();
     });
 }
+}  // namespace
+
+void DrawTasksBelow(float priority) {
+    DrawTasksBy(priority, false);
+}
 
 void DrawTasksFrom(float priority) {
-    DrawWalk walk;
-    TaskViewScope scope(g_TaskView);
-    Walk([priority](TaskNode* n) {
-        if (n->priority < priority) return;
-        if (n->view != g_TaskView) SetTaskView(n->view);
-        n->task->Draw();
-    });
+    DrawTasksBy(priority, true);
 }
 
 void DrawTasksOfKind(int32_t kind) {
