@@ -131,9 +131,11 @@ void ApplyQueuedInput() {
     // Each input once: keys by code, then mouse buttons, pad buttons and pad directions. An input
     // changed in this call, or one with a change held back, holds back its further changes; the
     // mouse's moves after a button's change wait for the next call, so that a click is seen where
-    // it was made.
+    // it was made, and so do the button changes after a move that waits (whichever button), so
+    // that a press of another button is not seen where the first was.
     uint8_t keysChanged[256] = {}, keysHeld[256] = {};
     int mouseChanged = 0, mouseHeld = 0;
+    bool moveHeld = false;
     uint32_t padChanged = 0, padHeld = 0, dirsChanged = 0, dirsHeld = 0;
     std::deque<InputChange> later;
     using K = InputChange::Kind;
@@ -156,7 +158,7 @@ void ApplyQueuedInput() {
                 const int bit = c.code & (MouseLeft | MouseRight | MouseMiddle);
                 if (!bit) break;
                 const bool change = ((s.mouseButtons & bit) != 0) != c.down;
-                hold = (mouseHeld & bit) || (change && (mouseChanged & bit));
+                hold = moveHeld || (mouseHeld & bit) || (change && (mouseChanged & bit));
                 if (hold) {
                     mouseHeld |= bit;
                 } else if (change) {
@@ -167,6 +169,7 @@ void ApplyQueuedInput() {
             }
             case K::MouseMove:
                 hold = (mouseHeld | mouseChanged) != 0;
+                moveHeld = moveHeld || hold;
                 if (!hold) SetMousePosition(c.x, c.y);
                 break;
             case K::PadButton: {

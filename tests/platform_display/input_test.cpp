@@ -277,6 +277,11 @@ TEST_F(InputTest, EveryPressBetweenTwoPumpsIsSeenAndReleasedAtTheNext) {
         {"a repeated press is no second press", {"Z+", "Z+", "Z-"}, {"Z", ""}},
         {"d-pad up then down", {"dU", "dD", "d"}, {"U", "D", ""}},
         {"click where it was made", {"@5,6", "L+", "@7,8", "L-", "@9,9"}, {"L @5,6", "@7,8", "@9,9"}, true},
+        {"a second button where it was pressed", {"@5,6", "L+", "@7,8", "R+"}, {"L @5,6", "L R @7,8"}, true},
+        {"a second button after a waiting move",
+         {"@1,1", "L+", "L-", "@7,8", "R+", "R-"},
+         {"L @1,1", "@1,1", "R @7,8", "@7,8"},
+         true},
         {"double click", {"L+", "L-", "L+", "L-", "R+"}, {"L R", "R", "L R", "R"}},
     };
     for (const Case& c : cases) {
