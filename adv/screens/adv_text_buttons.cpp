@@ -168,9 +168,10 @@ bool CAdvText::SteerByKeys(int& id) {
         id = kSystemMenuButton;
         return false;
     }
-    // Left and right are no story key; while a choice waits they are the choice's.
+    // Left and right are no story key; while a choice waits they are the choice's. The row is
+    // entered at its nearer end: right comes in from its left, left from its right.
     if ((in.IsPushedLeft() || in.IsPushedRight()) && !RunningChoiceTakesKeys())
-        return row.TakeKeyFocus(ctrl, kSystemMenuButton);
+        return row.TakeKeyFocus(ctrl, row.End(ctrl, in.IsPushedRight() ? -1 : 1));
     return false;
 }
 

@@ -143,7 +143,11 @@ void CBacklogWindow::Open() {
 void CBacklogWindow::Close() {
     phase = 1;
     frameCounter = 0;
-    if (g_Main) g_Main->modal = 0;
+    if (g_Main) {
+        g_Main->modal = 0;
+        // The press that closed the backlog is its own: the page beneath does not turn on it.
+        g_Main->input.HoldUntilReleased();
+    }
     if (IAdvTextWindow* window = AdvTextWindow()) {
         window->Open();
         window->ShowCompanion();

@@ -77,21 +77,24 @@ int CAdvButtonRow::Neighbour(const CSpriteButtonCtrl* ctrl, int from, int step) 
     return best;
 }
 
+int CAdvButtonRow::End(const CSpriteButtonCtrl* ctrl, int step) const {
+    // From any choosable button, its neighbours that way to the last.
+    int end = -1;
+    for (int i = 0; i < CSpriteButtonCtrl::kSlots && end == -1; ++i)
+        if (Choosable(ctrl, i)) end = i;
+    if (end == -1) return -1;
+    for (int next = Neighbour(ctrl, end, step); next != end; next = Neighbour(ctrl, end, step)) end = next;
+    return end;
+}
+
 bool CAdvButtonRow::HasKeyFocus(const CSpriteButtonCtrl* ctrl) {
     return ctrl && !ctrl->hidden && ctrl->Button(ctrl->focus) != nullptr && g_Main && g_Main->input.keysInUse;
 }
 
 bool CAdvButtonRow::TakeKeyFocus(CSpriteButtonCtrl* ctrl, int preferred) const {
     if (!ctrl || ctrl->hidden || ctrl->frozen || !g_Main) return false;
-    int focus = Choosable(ctrl, preferred) ? preferred : -1;
-    if (focus == -1) {
-        // The leftmost choosable button: the neighbour left of any one, or that one itself.
-        for (int i = 0; i < CSpriteButtonCtrl::kSlots && focus == -1; ++i)
-            if (Choosable(ctrl, i)) focus = i;
-        if (focus == -1) return false;
-        for (int left = Neighbour(ctrl, focus, -1); left != focus; left = Neighbour(ctrl, focus, -1))
-            focus = left;
-    }
+    const int focus = Choosable(ctrl, preferred) ? preferred : End(ctrl, -1);
+    if (focus == -1) return false;
     ctrl->focus = focus;
     ctrl->keyboardMode = 1;
     g_Main->input.HoldUntilReleased();

@@ -56,6 +56,9 @@ public:
     // The focus onto button `preferred` when the keys can choose it, else onto the row's first;
     // false (no focus) when none can be chosen. The press that did it is spent.
     bool TakeKeyFocus(CSpriteButtonCtrl* ctrl, int preferred) const;
+    // The row's choosable button at its end that way (step < 0 the first in screen order, > 0
+    // the last); -1 when none can be chosen.
+    int End(const CSpriteButtonCtrl* ctrl, int step) const;
     // With the focus on the row: left and right move it, cancel takes it away (kLeave); up and
     // down are the owner's to act on (kUp, kDown). Every press it answers is spent, so neither the
     // story nor another group takes it.

@@ -104,6 +104,8 @@ void CAdvDialogChain::OpenConfirm(int which) {
             dialog->AnswerCancelWith(kDialogCancelled);  // any answer but 0 declines
             for (const DialogButtonDef& b : d.buttons)
                 if (!b.normal.empty()) dialog->AddButton(b.normal, b.over, b.x, b.y);
+            // Every question starts on the answer that loses nothing: the first that declines.
+            dialog->StartFocusOn(1);
             return;
         }
     }
@@ -123,6 +125,12 @@ bool CAdvDialogChain::OpenSystemMenu() {
     if (!SystemMenuAvailable()) return false;
     IAdvGraphicDialog* dialog = NewPictureDialog(systemMenu.base, systemMenu.x, systemMenu.y);
     if (!dialog) return false;
+    // The press that opened the menu is taken (held until let go) instead of locking the input:
+    // the menu takes decide from the update that shows its focus, not a second later.
+    if (g_Main) {
+        g_Main->input.lockCounter = 0;
+        g_Main->input.HoldUntilReleased();
+    }
     dialog->AnswerCancelWith(kDialogCancelled);
     const bool replay = SceneReplay();
     menuAnswerCount_ = 0;

@@ -34,10 +34,6 @@ CGetMedal::CGetMedal(int medal, const std::string& pictureName, const std::strin
     g_Main->globalFlag.Save();
     active = 1;
     picture.Load(false, true, true, pictureName);
-    // The home place is for a 1280-wide screen: on a narrower one the picture stays inside.
-    const int half = picture.width / 2;
-    const float right = static_cast<float>(g_Main->screenWidth - (picture.width - half));
-    x = std::max(std::min(x, right), static_cast<float>(half));
 
     caption.SetText(captionText);
     caption.SetFontSize(captionSize >= 1 && captionSize <= 255 ? captionSize : kCaptionSize);
@@ -48,6 +44,12 @@ CGetMedal::CGetMedal(int medal, const std::string& pictureName, const std::strin
     captionWidth = plat::GetTextWidth(caption.sourceText.c_str(), static_cast<int>(caption.sourceText.size()),
                                       caption.font);
     if (captionWidth < 0) captionWidth = 0;
+    // The home place is for a 1280-wide screen and a short caption: the picture and its caption,
+    // both centred on x, stay inside the screen whichever is wider.
+    const int span = std::max(picture.width, captionWidth);
+    const int half = span / 2;
+    const float right = static_cast<float>(g_Main->screenWidth - (span - half));
+    x = std::max(std::min(x, right), static_cast<float>(half));
 
     jingle.Load(kJingle);
     jingle.Play(false, 0);

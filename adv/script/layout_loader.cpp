@@ -43,7 +43,8 @@ bool CAdvScript::Initialize(const std::string& settingFilePath) {
     if (!LoadScenario()) return stoppedByLayout && fileRecords_.size() == scenarioFiles.size();
     // Tests start at the scene they test (VG_START_LABEL): the label is called as GOSUB calls it
     // (the name upper-cased as the scenario's names are), and its RETURN leads past the last line,
-    // where the game rests. A label the scenario lacks is reported by the lookup like any jump.
+    // where the game rests. A label the scenario lacks is named in a fatal box and the game ends
+    // with a failure: a test or a player started at a scene that is not there gets no black screen.
     if (runFlag_ && !plat::Options.startLabel.empty()) {
         std::string label = plat::Options.startLabel;
         for (size_t i = 0; i < label.size(); ++i) {
@@ -51,6 +52,11 @@ bool CAdvScript::Initialize(const std::string& settingFilePath) {
                 ++i;
             else if (label[i] >= 'a' && label[i] <= 'z')
                 label[i] = char(label[i] - 'a' + 'A');
+        }
+        if (!LookUpSymbol(label + ":")) {
+            ShowFatalError("VG_START_LABEL: シナリオに %s というラベルがありません", label.c_str());
+            runFlag_ = 0;
+            return false;
         }
         const int32_t depth = StackDepth(0) + 1;
         SetStackDepth(0, depth);

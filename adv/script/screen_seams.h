@@ -205,6 +205,8 @@ public:
     // A cancel press (Escape, right click, the pad's cancel) answers `answer` and closes the
     // dialog; without this call cancel does nothing.
     virtual void AnswerCancelWith(int32_t answer) { (void)answer; }
+    // The keys' focus starts on this button (a question's answer that loses nothing).
+    virtual void StartFocusOn(int button) { (void)button; }
 };
 // The answer of a picture dialog closed by cancel: no button's number.
 constexpr int32_t kDialogCancelled = 1000;

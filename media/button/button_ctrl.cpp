@@ -201,6 +201,7 @@ bool ReadsBefore(CButton* a, int slotA, CButton* b, int slotB) {
 }  // namespace
 
 int CSpriteButtonCtrl::DefaultFocus() const {
+    if (const CButton* b = Button(startFocus); b && b->enabled && !b->slider) return startFocus;
     int first = -1, firstChoosable = -1;
     for (int i = 0; i < kSlots; ++i) {
         CButton* b = Button(i);

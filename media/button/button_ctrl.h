@@ -69,8 +69,9 @@ public:
 
     // The button in a slot, or null (empty, outside 0..299, or deleted by someone else).
     CButton* Button(int slot) const;
-    // The button the keys' focus starts on: the first enabled button that is no slider in reading
-    // order, else the first button; -1 in an empty group.
+    // The button the keys' focus starts on: startFocus when it names an enabled button, else the
+    // first enabled button that is no slider in reading order, else the first button; -1 in an
+    // empty group.
     int DefaultFocus() const;
 
     // The flags under the names the grid, gallery and slot screens use; each is the member named
@@ -94,6 +95,7 @@ public:
 
     int frameCounter = 0;
     int focus = -1;
+    int startFocus = -1;  // the owner's choice of the first focus (a question's harmless answer)
     int previousFocus = -1;
     int pointed = -1;
     int previousPointed = -1;

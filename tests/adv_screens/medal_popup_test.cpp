@@ -181,6 +181,33 @@ TEST_F(MedalPopupTest, KeepsItsPictureInsideTheScreen) {
     h.main().screenWidth = vgtest::AdvHarness::kWidth;
 }
 
+// A caption wider than the picture stays inside the screen too: drawn where the popup placed
+// itself it shows all the ink it shows in the middle of the screen.
+TEST_F(MedalPopupTest, KeepsAWideCaptionInsideTheScreen) {
+    auto* popup = dynamic_cast<CGetMedal*>(g_AdvScreenFactories.createMedalPopup(
+        30, "medal\\m.png", "A caption far wider than the medal picture", 22));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_GT(popup->captionWidth, kPictureW * 3);
+    popup->y = 100.0f;
+    popup->frameCounter = 150;  // the spin at rest
+    const auto captionInk = [&] {
+        ClearScreen(0x000000);
+        popup->Draw();
+        int n = 0;
+        for (int y = 100 + kPictureH; y < 100 + kPictureH + 40; ++y)
+            for (int x = 0; x < vgtest::AdvHarness::kWidth; ++x) n += (Pixel(x, y) & 0xFF) > 0x80;
+        return n;
+    };
+    const float placed = popup->x;
+    EXPECT_LE(placed + float(popup->captionWidth) / 2, float(vgtest::AdvHarness::kWidth));
+    const int ink = captionInk();
+    popup->x = vgtest::AdvHarness::kWidth / 2.0f;
+    const int whole = captionInk();
+    EXPECT_GT(whole, 100);
+    EXPECT_EQ(ink, whole) << "the caption drawn at x " << placed << " is cut by the screen's edge";
+    delete popup;
+}
+
 // The spin: cos of t / (0.02 t + 1) narrows the picture about its centre line; where the cosine is
 // negative the picture is drawn mirrored (the left colour on the right).
 TEST_F(MedalPopupTest, SpinDrawsThePictureNarrowedAndMirrored) {

@@ -551,7 +551,8 @@ TEST_F(MenuBar, ChoosingAButtonActsByIdLocksTheInputAndIsConsumed) {
         EXPECT_EQ(rec.dialogsMade, r.pictureDialogs);
         EXPECT_EQ(CountTasks<CAdvPlainDialog>(), r.plainDialogs);
         EXPECT_EQ(h.main().quitRequest != 0, r.quits);
-        EXPECT_EQ(h.main().input.lockCounter, 30);
+        // The system menu takes the press (held until let go) instead of a lock.
+        EXPECT_EQ(h.main().input.lockCounter, r.id == CAdvMenu::kSystemMenuButton ? 0 : 30);
         EXPECT_EQ(Bar().Buttons()->decided, -1);
         if (r.id == CAdvMenu::kSaveButton || r.id == CAdvMenu::kSystemMenuButton ||
             (r.id == CAdvMenu::kQuickSaveButton && r.dialogCheck && !r.replay)) {

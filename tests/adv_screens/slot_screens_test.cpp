@@ -340,22 +340,25 @@ TEST_F(SlotScreen, TheConfirmationAnswersByKeysAndPadAndCancelMeansNo) {
         bool saved;
     };
     plat::test::SetPadConnected(true);
+    // The first press shows the focus on no, the answer that loses nothing; left brings yes.
     const Case cases[] = {
-        {"down and Z", 20, 20, 1,
+        {"down and Z: no", 20, 20, 1,
          [&] {
              key(plat::key::Down);
              key(plat::key::Z);
          },
-         true},
-        {"down and Return", 140, 20, 2,
+         false},
+        {"down, left and Return", 140, 20, 2,
          [&] {
              key(plat::key::Down);
+             key(plat::key::Left);
              key(plat::key::Return);
          },
          true},
-        {"pad down and decide", 20, 80, 3,
+        {"pad down, left and decide", 20, 80, 3,
          [&] {
              tap([](bool on) { plat::test::SetPadDirections(on ? plat::pad::Down : 0); });
+             tap([](bool on) { plat::test::SetPadDirections(on ? plat::pad::Left : 0); });
              tap([](bool on) { plat::test::SetPadButton(1, on); });
          },
          true},
@@ -746,6 +749,24 @@ TEST_F(SettingsScreen, EveryControlSetsItsKey) {
             EXPECT_EQ(Saved(sl.section, sl.key), stored) << sl.id << " at " << raw;
         }
     }
+    delete s;
+}
+
+// A page that lays out no font name (the sound page) draws none: the page's corner shows its base
+// picture only, where the font name's label would otherwise stand at (0, 0).
+TEST_F(SettingsScreen, APageWithoutTheFontNameDrawsNoneInItsCorner) {
+    StartPages();
+    auto* s = new CSetting2(false, false, "soundconfig");
+    h.RunFrames(70);
+    ClearScreen(0x000000);
+    s->Draw();
+    int stray = 0;
+    for (int y = 0; y < 10; ++y)  // above the back button at (10, 10)
+        for (int x = 0; x < 200; ++x) stray += Pixel(x, y) != 0x101010u;
+    for (int y = 10; y < 40; ++y)  // left and right of it
+        for (int x : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 80, 100, 120, 140, 160})
+            stray += Pixel(x, y) != 0x101010u;
+    EXPECT_EQ(stray, 0) << "pixels of another colour than the base in the corner";
     delete s;
 }
 

@@ -231,7 +231,9 @@ TEST_F(WindowButtons, DecisionsActByIdLockTheInputAndAreConsumed) {
         EXPECT_EQ(w.state == CAdvText::kClosing, r.closes);
         EXPECT_EQ(rec.dialogsMade, r.pictureDialogs);
         EXPECT_EQ(PlainDialogs(), r.plainDialogs);
-        EXPECT_EQ(h.main().input.lockCounter, 60);
+        // The system menu takes the press (held until let go) instead of a lock: it answers
+        // from the update that shows its focus.
+        EXPECT_EQ(h.main().input.lockCounter, r.id == CAdvText::kSystemMenuButton ? 0 : 60);
         EXPECT_EQ(w.Buttons()->decided, -1);
         if (r.id == CAdvText::kSystemMenuButton) {
             EXPECT_TRUE(HasScreenshot()) << "for the slot thumbnail";
@@ -323,8 +325,8 @@ TEST_F(WindowButtons, SystemMenuButtonsKeepTheirMeaningWhateverIsLeftOut) {
     h.engine()->sceneReplay = 0;
 }
 
-// The window's buttons by keys and pad: left or right brings the focus to the row on メニュー
-// (the pointer resting on another button lights nothing and takes no decide), left and right move
+// The window's buttons by keys and pad: right brings the focus to the row's left end, left to its
+// right end (the pointer resting on another button lights nothing and takes no decide), left and right move
 // it in screen order past the sliders' buttons, Z chooses the lit button, down or cancel hands the
 // keys back to the story; the menu key (M, the pad's start) opens the system menu at once.
 TEST_F(WindowButtons, KeysAndPadReachTheRowAndTheMenuKeyOpensTheSystemMenu) {
@@ -375,15 +377,21 @@ TEST_F(WindowButtons, KeysAndPadReachTheRowAndTheMenuKeyOpensTheSystemMenu) {
         press(d.decide);  // the keys take over: the pointer's button is not decided
         EXPECT_EQ(lit(), -1);
         EXPECT_EQ(h.engine()->skipMode, 0);
-        go(inputbit::kRight);
+        go(inputbit::kRight);  // right enters the row at its left end
+        EXPECT_EQ(lit(), CAdvText::kSkipButton);
+        for (int i = 0; i < 4; ++i) go(inputbit::kRight);
         EXPECT_EQ(lit(), CAdvText::kSystemMenuButton);
         go(inputbit::kRight);
         EXPECT_EQ(lit(), CAdvText::kBacklogButton);
         go(inputbit::kRight);  // the volume and alpha buttons are the pointer's: the end
         EXPECT_EQ(lit(), CAdvText::kBacklogButton);
+        go(inputbit::kDown);  // back to the story
+        EXPECT_EQ(lit(), -1);
+        go(inputbit::kLeft);  // left enters it at its right end
+        EXPECT_EQ(lit(), CAdvText::kBacklogButton);
         for (int i = 0; i < 5; ++i) go(inputbit::kLeft);
         EXPECT_EQ(lit(), CAdvText::kSkipButton);
-        go(inputbit::kDown);  // back to the story
+        go(inputbit::kDown);
         EXPECT_EQ(lit(), -1);
         go(inputbit::kLeft);
         go(inputbit::kLeft);
@@ -391,10 +399,6 @@ TEST_F(WindowButtons, KeysAndPadReachTheRowAndTheMenuKeyOpensTheSystemMenu) {
         EXPECT_EQ(lit(), -1);
         EXPECT_EQ(vgtest::CountTasks<CCloseTextWindow>(), 0);
         go(inputbit::kRight);
-        go(inputbit::kLeft);
-        go(inputbit::kLeft);
-        go(inputbit::kLeft);
-        go(inputbit::kLeft);
         ASSERT_EQ(lit(), CAdvText::kSkipButton);
         press(d.decide);
         h.RunFrames(1);
@@ -439,6 +443,14 @@ TEST_F(WindowButtons, TheFirstPressLightsTheDefaultButtonAndDoesNothingElse) {
          },
          [&] { return dialog->Group() ? dialog->Group()->pointed : -1; },
          [&] { return h.main().dialogResult != -1; }, 200 + 10 + 20, 100 + 30 + 10, 0},
+        {"picture question (yes, no, close): on no, as every question",
+         [&] {
+             dialog = new CAdvGraphicDialog(200, 100, true, "menu.png");
+             for (int i = 0; i < 3; ++i) dialog->AddButton("close.png", "", 10, 30 * i);
+             dialog->StartFocusOn(1);
+         },
+         [&] { return dialog->Group() ? dialog->Group()->pointed : -1; },
+         [&] { return h.main().dialogResult != -1; }, 200 + 10 + 20, 100 + 60 + 10, 1},
         {"plain question", [&] { question = new CAdvPlainDialog("クイックセーブしますか？"); },
          [&] { return question->focus; }, [&] { return PlainDialogs() == 0; }, 0, 0, 1},
     };

@@ -1087,15 +1087,18 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, ExampleGame,
                              return std::string(info.param.name);
                          });
 
-// A start label the scenario lacks is reported as a jump to it would be, and the game still runs
-// and closes normally.
-TEST(GameProcess, StartLabelTheScenarioLacksIsReported) {
+// A start label the scenario lacks is named in a fatal box (not blamed on the scenario's first
+// line) and the game ends with status 1 instead of resting on a black screen.
+TEST(GameProcess, StartLabelTheScenarioLacksIsNamedAndEndsTheGame) {
     GameRun game;
     RunResult r = game.Run({"VG_START_LABEL=NoSuchScene", "VG_MAX_FRAMES=30"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find(Utf8(u8"NOSUCHSCENE:という、ラベル、もしくは変数が見つかりません")),
-              std::string::npos)
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(
+        r.err.find(
+            Utf8(u8"[msgbox] 致命的エラー: VG_START_LABEL: シナリオに NOSUCHSCENE というラベルがありません")),
+        std::string::npos)
         << r.err;
+    EXPECT_EQ(r.err.find(Utf8(u8"見つかりません")), std::string::npos) << r.err;
 }
 
 // A scenario the engine cannot start with (a label defined twice) is shown in a box naming its file
@@ -2527,21 +2530,23 @@ class DemoByKeysAlone : public ::testing::TestWithParam<Device> {};
 // Played without a mouse, by keyboard alone and by pad alone. First run, from the story's first
 // page: right brings the focus to the window's buttons and up to the top bar, whose quick save
 // asks and saves slot 0; a page on, the bar's quick load asks and brings the first page back; the
-// menu key opens the system menu, whose save screen saves slot 1 (its first panel lit, yes lit);
-// the system menu's exit asks and the game ends. Second run: the title's つづきから opens the load
-// screen, which loads slot 1 and shows the page saved; the system menu's settings move the text
+// menu key opens the system menu, whose save screen saves slot 1 (its first panel lit; the
+// question, as every question, starts on no and left brings yes); the system menu's exit asks and
+// the game ends. Second run: the title's つづきから opens the load screen, which loads slot 1 (left
+// to yes again) and shows the page saved; the system menu's settings move the text
 // speed and keep it in the settings file; its back to title asks and the title comes back.
 TEST_P(DemoByKeysAlone, SavesQuitsLoadsChangesASettingAndGoesBackToTheTitle) {
     const Device device = GetParam();
     GameRun game;
     vgtest::WriteBytes(
         game.path("first.txt"),
-        bykeys::KeysInput(device,
-                          {{60, "RIGHT"},  {70, "UP"},     {110, "Z"},  {150, "LEFT"},  {160, "Z"},
-                           {230, "Z"},     {300, "RIGHT"}, {310, "UP"}, {320, "RIGHT"}, {360, "Z"},
-                           {400, "LEFT"},  {410, "Z"},     {600, "M"},  {690, "Z"},     {820, "Z"},
-                           {920, "Z"},     {990, "X"},     {1100, "M"}, {1170, "DOWN"}, {1180, "DOWN"},
-                           {1190, "DOWN"}, {1200, "DOWN"}, {1220, "Z"}, {1300, "LEFT"}, {1320, "Z"}}));
+        bykeys::KeysInput(
+            device,
+            {{60, "RIGHT"},  {70, "UP"},     {110, "Z"},     {150, "LEFT"},  {160, "Z"},     {230, "Z"},
+             {300, "RIGHT"}, {310, "UP"},    {320, "RIGHT"}, {360, "Z"},     {400, "LEFT"},  {410, "Z"},
+             {600, "M"},     {690, "Z"},     {820, "Z"},     {870, "LEFT"},  {920, "Z"},     {990, "X"},
+             {1100, "M"},    {1170, "DOWN"}, {1180, "DOWN"}, {1190, "DOWN"}, {1200, "DOWN"}, {1220, "Z"},
+             {1300, "LEFT"}, {1320, "Z"}}));
     const std::vector<int> first = {50, 290, 600, 1900};
     RunResult r =
         game.Run({"VG_START_LABEL=STORY", "VG_MAX_FRAMES=2000", "VG_INPUT=" + game.path("first.txt"),
@@ -2561,11 +2566,12 @@ TEST_P(DemoByKeysAlone, SavesQuitsLoadsChangesASettingAndGoesBackToTheTitle) {
 
     vgtest::WriteBytes(
         game.path("second.txt"),
-        bykeys::KeysInput(device,
-                          {{130, "DOWN"},  {140, "DOWN"},  {170, "Z"},    {300, "Z"},     {400, "Z"},
-                           {560, "M"},     {640, "DOWN"},  {650, "DOWN"}, {670, "Z"},     {800, "RIGHT"},
-                           {810, "RIGHT"}, {820, "RIGHT"}, {900, "X"},    {1050, "M"},    {1130, "DOWN"},
-                           {1140, "DOWN"}, {1150, "DOWN"}, {1170, "Z"},   {1250, "LEFT"}, {1270, "Z"}}));
+        bykeys::KeysInput(
+            device,
+            {{130, "DOWN"},  {140, "DOWN"},  {170, "Z"},    {300, "Z"},     {350, "LEFT"},  {400, "Z"},
+             {560, "M"},     {640, "DOWN"},  {650, "DOWN"}, {670, "Z"},     {800, "RIGHT"}, {810, "RIGHT"},
+             {820, "RIGHT"}, {900, "X"},     {1050, "M"},   {1130, "DOWN"}, {1140, "DOWN"}, {1150, "DOWN"},
+             {1170, "Z"},    {1250, "LEFT"}, {1270, "Z"}}));
     const std::vector<int> second = {540, 1499};
     r = game.Run({"VG_MAX_FRAMES=1500", "VG_INPUT=" + game.path("second.txt"),
                   "VG_DUMP_FRAMES=" + FrameList(second), "VG_DUMP_DIR=" + game.path("dumps2")});
@@ -2584,6 +2590,25 @@ TEST_P(DemoByKeysAlone, SavesQuitsLoadsChangesASettingAndGoesBackToTheTitle) {
     EXPECT_GT(std::count_if(bar.begin(), bar.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFFFFFFu; }),
               50);
     EXPECT_EQ(page(g[1]) == page(f[0]), false) << "the story's page is gone";
+}
+
+// The backlog opened by up on the story's first page and closed by decide on its close button:
+// the press that closes it is the backlog's, and the page beneath stays where it was.
+TEST_P(DemoByKeysAlone, ClosingTheBacklogByDecideKeepsThePage) {
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"), bykeys::KeysInput(GetParam(), {{100, "UP"}, {170, "Z"}}));
+    RunResult r = game.Run({"VG_START_LABEL=STORY", "VG_MAX_FRAMES=260", "VG_INPUT=" + game.path("input.txt"),
+                            "VG_DUMP_FRAMES=95,160,259", "VG_DUMP_DIR=" + game.path("dumps")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    std::vector<plat::gfx::DecodedImage> f = ReadDumps(game.path("dumps"), {95, 160, 259});
+    ASSERT_EQ(f.size(), 3u);
+    const uint32_t rim = 0xA0B8E0u;  // the message window's frame (tools/demostory)
+    const auto page = [](const plat::gfx::DecodedImage& img) { return AreaPixels(img, 680, 1240, 490, 640); };
+    EXPECT_EQ(Rgb(f[0], 661, 600), rim);
+    EXPECT_NE(Rgb(f[1], 661, 600), rim) << "the backlog is open, the window hidden";
+    EXPECT_EQ(Rgb(f[2], 661, 600), rim) << "the backlog is closed, the window back";
+    EXPECT_EQ(page(f[2]), page(f[0])) << "the closing press turned the page";
 }
 
 INSTANTIATE_TEST_SUITE_P(GameProcess, DemoByKeysAlone, ::testing::Values(Device::kKeyboard, Device::kPad),

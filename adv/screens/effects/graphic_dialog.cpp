@@ -80,6 +80,10 @@ void CAdvGraphicDialog::AddDisabledButton(const std::string& normal, const std::
     Add(normal, over, bx, by, false);
 }
 
+void CAdvGraphicDialog::StartFocusOn(int button) {
+    if (CSpriteButtonCtrl* ctrl = Group()) ctrl->startFocus = button;
+}
+
 void CAdvGraphicDialog::Update() {
     if (!g_Main) return;
     const int n = ++frameCounter;

@@ -35,6 +35,7 @@ public:
     void AddButton(const std::string& normal, const std::string& over, int x, int y) override;
     void AddDisabledButton(const std::string& normal, const std::string& over, int x, int y) override;
     void AnswerCancelWith(int32_t answer) override { cancelAnswer = answer; }
+    void StartFocusOn(int button) override;
 
     // The group while it lives, else null.
     CSpriteButtonCtrl* Group() const;

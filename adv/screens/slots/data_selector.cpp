@@ -458,6 +458,8 @@ bool CGameDataSelector::OpenDialog(int which) {
     // The screen keeps the modal state until it closes: the dialog does not release it.
     for (const SlotDialogLayout::Button* b : {&d.yes, &d.no, &d.close})
         if (!b->normal.empty()) dialog->AddButton(b->normal, b->over, b->x, b->y);
+    // Every question starts on the answer that loses nothing: the first after a confirming yes.
+    if (pendingYes == 0) dialog->StartFocusOn(1);
     dialog->SetPriority(kDialogPriority);
     if (CSpriteButtonCtrl* group = dialog->Group()) group->SetPriority(kDialogPriority + 1);
     // Cancel answers no; the screen's own buttons hold still meanwhile, else they would take

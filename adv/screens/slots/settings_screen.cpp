@@ -501,7 +501,9 @@ void CSetting2::Update() {
 void CSetting2::Draw() {
     const float x = float(slideOffset) + drawX, y = drawY;
     background.DrawAt(0, x, y, 1.0f, 1.0f, 1.0f, 0.0f, 0);
-    labels[kFontName].text.Draw(x + float(labels[kFontName].x), y + float(labels[kFontName].y), 1.0f);
+    // Only a page that lays the font name out shows it (else it would sit at the page's corner).
+    if (labels[kFontName].shown)
+        labels[kFontName].text.Draw(x + float(labels[kFontName].x), y + float(labels[kFontName].y), 1.0f);
     const CGlobalConfig* c = g_GlobalConfig;
     if (c) {
         const std::pair<int, int32_t> values[] = {
