@@ -9,6 +9,7 @@
 #include "adv/script/layout_reader.h"
 #include "adv/script/system_layout.h"
 #include "core/app/cmain.h"
+#include "core/base/messages.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "media/button/button_ctrl.h"
@@ -145,6 +146,8 @@ TEST_F(StageTask, AMissingStageFunctionIsReportedOnceAndEndsTheRunAsAQuit) {
     ASSERT_LT(furthest, 3);
     for (const bool episode : {true, false}) {
         SCOPED_TRACE(episode ? "episode" : "front-end");
+        // The same report again within a second is counted, not shown: the second run comes later.
+        if (!episode) h.RunFrames(static_cast<int>(kQuietMessageFrames) + 1);
         plat::test::ClearMessageBoxes();
         g_titleSaves = 0;
         if (!episode) {
