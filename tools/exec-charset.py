@@ -146,14 +146,20 @@ def converted_literal(lit, text, path):
     return quote + "".join(out) + quote
 
 
-def convert(text, path):
-    """The text with every non-ASCII ordinary literal in CP932 escapes; None when none has any."""
-    parts, last, changed = [], 0, False
+def non_ascii_literals(text):
+    """The ordinary literals of the text that hold non-ASCII characters, their CP932 bytes learnt."""
     found = [lit for lit in literals(text) if any(ord(ch) >= 0x80 for ch in lit.body)]
     try:
         learn_cp932(ch for lit in found for ch in lit.body if ord(ch) >= 0x80)
     except ValueError:
-        pass  # named with its line below
+        pass  # the caller names the literal with its line
+    return found
+
+
+def convert(text, path):
+    """The text with every non-ASCII ordinary literal in CP932 escapes; None when none has any."""
+    parts, last, changed = [], 0, False
+    found = non_ascii_literals(text)
     for lit in found:
         parts.append(text[last:lit.start])
         parts.append(converted_literal(lit, text, path))
@@ -214,11 +220,7 @@ def check(source_dir, work_dir, gcc, clang, folders):
     utf8, cp932, where = [], [], []
     for path in sources(source_dir, folders):
         text = read(path)
-        found = [lit for lit in literals(text) if any(ord(ch) >= 0x80 for ch in lit.body)]
-        try:
-            learn_cp932(ch for lit in found for ch in lit.body if ord(ch) >= 0x80)
-        except ValueError:
-            pass  # named with its line below
+        found = non_ascii_literals(text)
         for lit in found:
             original = text[lit.start:lit.end]
             if text[lit.start] == "'":

@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "adv/script/place_record.h"
+#include "tests/support/test_support.h"
 
 namespace {
-
-uint32_t BitwiseCrc(const std::string& bytes) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
 
 uint64_t Fnv1a64(const std::string& bytes) {
     uint64_t h = 0xCBF29CE484222325ull;
@@ -98,7 +90,7 @@ TEST(PlaceRecord, TheRecordsBytesArePinned) {
                 Le(0x1122334455667788ull, 8) + "\x03" + "ASK";
     expected += std::string("\x01\x01\x02\x01", 4) + "\xFE\xFF\xFF\xFF" + std::string(4, '\0') +
                 Le(0xA0B0C0D0E0F00010ull, 8) + std::string(1, '\0');
-    expected += Le(BitwiseCrc(expected), 4);
+    expected += Le(vgtest::BitwiseCrc32(expected), 4);
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(out), n), expected);
 
     std::vector<PlaceAnchor> read;
@@ -157,7 +149,7 @@ TEST(PlaceRecord, AMalformedRecordIsRefusedWhole) {
         bytes[c.at] = c.value == bytes[c.at] && !c.fixCrc ? uint8_t(c.value ^ 1) : c.value;
         if (c.fixCrc) {
             const std::string body(reinterpret_cast<const char*>(bytes), n - 4);
-            const std::string crc = Le(BitwiseCrc(body), 4);
+            const std::string crc = Le(vgtest::BitwiseCrc32(body), 4);
             std::copy(crc.begin(), crc.end(), bytes + n - 4);
         }
         std::vector<PlaceAnchor> read(1);

@@ -559,16 +559,6 @@ TEST_F(GameRecord, SavingFlagAndUnwritableFolder) {
 
 namespace {
 
-// CRC-32 bit by bit, apart from the writer's table.
-uint32_t BitwiseCrc32(const std::string& bytes) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
 std::string Le32Bytes(uint32_t v) {
     return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
 }
@@ -594,7 +584,7 @@ TEST_F(GameRecord, ASlotEndsWithTheScenarioStampAndItsChecksum) {
     ASSERT_EQ(file.size(), 24u + stored + 16u) << "the container, then 16 bytes";
     const std::string body = file.substr(0, file.size() - 4);
     const std::string expected =
-        std::string("VSUM") + "\x04\x03\x02\x01" + "\xD4\xC3\xB2\xA1" + Le32Bytes(BitwiseCrc32(body));
+        std::string("VSUM") + "\x04\x03\x02\x01" + "\xD4\xC3\xB2\xA1" + Le32Bytes(vgtest::BitwiseCrc32(body));
     EXPECT_EQ(file.substr(24 + stored), expected);
     EXPECT_EQ(file.substr(4, 4), std::string("\x10\0\0\0", 4)) << "the header says a 16-byte trailer follows";
 

@@ -35,6 +35,17 @@ bool WritePngFile(const std::string& path, const std::vector<uint32_t>& px, int 
 // UTF-8 text written as a u8"" literal, as plain bytes (u8 literals are char8_t in C++20).
 inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
+// CRC-32 (the zip polynomial) bit by bit, apart from the engine's table: golden trailers of the
+// save formats are derived with it.
+inline uint32_t BitwiseCrc32(const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
 // A disk path in the engine's internal form: every '/' becomes '\'.
 inline std::string EngineForm(std::string disk) {
     for (char& c : disk)
