@@ -110,8 +110,12 @@ void CVolumeButton2::Draw() {
     const int half = overImage->width / 2;
     overImage->Draw(static_cast<float>(left + static_cast<int>(Fraction() * w) - half),
                     static_cast<float>(top), alpha, kBlendNormal);
-    if (state == kOver) {
-        const float under = SafeRatio(static_cast<float>(MouseX() - left) * maximum / w, maximum);
+    // The hint follows the pointer only while it rests on the track: a slider lit by the keys or
+    // the pad, the pointer elsewhere, would put it beside the track (at the screen's left edge
+    // for a pointer that never moved).
+    const int mx = MouseX(), my = MouseY();
+    if (state == kOver && mx >= left && mx < left + NormalWidth() && my >= top && my < top + NormalHeight()) {
+        const float under = SafeRatio(static_cast<float>(mx - left) * maximum / w, maximum);
         overImage->Draw(static_cast<float>(left + static_cast<int>(under * w) - half),
                         static_cast<float>(top), alpha * 0.5f, kBlendNormal);
     }

@@ -280,5 +280,31 @@ TEST_F(Buttons, SliderBarsDrawTheValue) {
     EXPECT_EQ(At(20, 20), kGreen);
 }
 
+// A lit knob slider shows a faint knob where a click would put it only while the pointer rests on
+// its track: lit by the keys with the pointer at the corner, it drew half a knob at the screen's
+// left edge.
+TEST_F(Buttons, SliderHintKnobFollowsOnlyAPointerOnTheTrack) {
+    CSpriteButtonCtrl* g = NewGroup();
+    CButton* knob = g->AddVolumeButton2(0, "b\\red.png", "b\\knob.png", 60, 60, true);  // x 60..159
+    knob->SetValue(50);
+    knob->state = CButton::kOver;
+    struct Case {
+        int mx, my;
+        bool hint;
+    } cases[] = {{0, 0, false}, {30, 70, false}, {80, 200, false}, {80, 70, true}};
+    for (const Case& c : cases) {
+        main_->input.mouseX = c.mx;
+        main_->input.mouseY = c.my;
+        ClearTarget();
+        knob->Draw();
+        EXPECT_EQ(At(110, 70), kWhite) << "the knob at 50 %";
+        int off = 0;
+        for (int x = 0; x < 60; ++x) off += At(x, 70) != kBackground;
+        EXPECT_EQ(off, 0) << "nothing left of the track, pointer at " << c.mx << "," << c.my;
+        const uint32_t under = At(80, 70);
+        EXPECT_EQ(under != kRed, c.hint) << "a faint knob at the pointer " << c.mx << "," << c.my;
+    }
+}
+
 }  // namespace
 }  // namespace buttontest

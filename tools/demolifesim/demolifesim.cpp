@@ -142,7 +142,9 @@ int main(int argc, char** argv) {
         shop.Text(900, 60, 18, U8(u8"祭りの前の品ぞろえ"), 0xFFB4DCDCu, vgdemo::Align::Right);
         shop.Text(640, 664, 20, U8(u8"札を選んで買う　・　「もどる」・右クリック・X で何も買わずに出る"),
                   kLight, vgdemo::Align::Centre);
-        shop.Text(298, 110, 22, "/", kLight, vgdemo::Align::Centre);
+        // The page figures stand at (278, 113) and (302, 113), 16 x 24 each, left edges at their
+        // right-x (the engine's figure puts its last digit there): the slash fills the gap between.
+        shop.CentredText(290, 113, 16, 24, 22, "/", kLight);
         vgdemo::Panel(shop, 574, 495, 104, 60, 0xFF505050u, 0xFF383838u, kLight, 8, 3);
         shop.CentredText(574, 495, 104, 60, 24, U8(u8"もどる"), kLight);
         ok = ok && Save(item + "itemshop.png", shop.Png());
