@@ -40,10 +40,15 @@ protected:
     void SetUp() override { vgtest::InitHeadlessPlatform(); }
     void TearDown() override { plat::Shutdown(); }
 
-    // A copy of the guide's example game to break.
+    // A copy of the guide's example game to break: the game itself, without the guide's step games
+    // beside it (links into the example's own folders, which a recursive copy would copy again as
+    // seven more games: most of this program's time, and none of it checked by the broken games).
     std::string CopyExample() {
         const std::string game = dir_ / "game";
-        fs::copy(Source("docs/example"), game, fs::copy_options::recursive);
+        fs::create_directory(game);
+        for (const fs::directory_entry& entry : fs::directory_iterator(Source("docs/example")))
+            if (entry.path().filename() != "steps")
+                fs::copy(entry.path(), fs::path(game) / entry.path().filename(), fs::copy_options::recursive);
         return game;
     }
     // The scenario of a game, written as Shift-JIS with CR LF line ends from UTF-8 lines.
