@@ -18,17 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "adv/screens/effects/small_effects.h"
 #include "core/app/cmain.h"
 #include "core/input/replay.h"
 #include "core/save/game_data.h"
 #include "core/save/global_flag.h"
 #include "core/task/task.h"
 #include "core/util/random.h"
-#include "adv/screens/effects/small_effects.h"
 #include "media/button/button.h"
 #include "media/button/button_ctrl.h"
-#include "platform/plat.h"
+#include "media/media_objects.h"
 #include "platform/gfx/image.h"
+#include "platform/plat.h"
 #include "platform/plat_test.h"
 #include "shooting/actors/bombs.h"
 #include "shooting/actors/collision.h"
@@ -49,13 +50,13 @@ namespace {
 using tolvimar::CStage;
 
 // The frames the menu may take to show; the frames it is held up (the menu once closed by itself
-// after about 280); the frames of play after the pause.
-constexpr int kMenuWithin = 3, kHeldFrames = 400, kPlayAfter = 150;
+// after about 280); the frames of play whose pictures are compared once the menu has gone.
+constexpr int kMenuWithin = 3, kHeldFrames = 400, kPlayAfter = 105;
 // The frames a tap of P holds the key down.
 constexpr int kPHeld = 3;
-// The frames after the resume the menu takes to go (it fades out over 30); the pictures are
-// compared from there on.
-constexpr int kMenuGone = 45;
+// The frames after the resume the menu may take to go: it fades out over 30 frames of updates,
+// and a hit stop (a death's lasts 60) holds its fading as it holds everything else.
+constexpr int kMenuGoneWithin = 150;
 // No moment of the table comes later than this in its stage.
 constexpr int kLatestMoment = 4000;
 // The kind of the banner of a medal just won: a display the playback never shows (it wins none).
@@ -78,8 +79,8 @@ uint64_t PlayState(const CMain& m) {
     uint64_t h = 1469598103934665603ULL;
     ForEachTask([&h](Task* t) {
         if (dynamic_cast<tolvimar::CGraphicDialog*>(t) || dynamic_cast<CSpriteButtonCtrl*>(t) ||
-            dynamic_cast<CButton*>(t) || dynamic_cast<tolvimar::CEffectTask*>(t) || dynamic_cast<CStarEffect2*>(t) ||
-            t->kind == kMedalBannerKind)
+            dynamic_cast<CButton*>(t) || dynamic_cast<tolvimar::CEffectTask*>(t) ||
+            dynamic_cast<CStarEffect2*>(t) || t->kind == kMedalBannerKind)
             return;
         h = MixInto(h, static_cast<uint64_t>(t->kind));
         if (auto* c = dynamic_cast<tolvimar::CCollision*>(t)) {
@@ -99,7 +100,8 @@ uint64_t PlayState(const CMain& m) {
     });
     if (g_GameData) h = MixInto(h, static_cast<uint64_t>(g_GameData->GetLives()));
     if (CShootingWorld* w = g_ShootingWorld) {
-        if (const auto* score = w->score.As<tolvimar::CScore>()) h = MixInto(h, static_cast<uint64_t>(score->Score()));
+        if (const auto* score = w->score.As<tolvimar::CScore>())
+            h = MixInto(h, static_cast<uint64_t>(score->Score()));
         CMt19937 probe = w->random;
         h = MixInto(h, probe.Next());
     }
@@ -137,6 +139,16 @@ bool MenuUp(const CMain& m) {
     return m.modal && Exists<tolvimar::CGraphicDialog>();
 }
 
+// The dialogs, button groups and buttons: the pause menu's and the story's screens'.
+int DialogTasks() {
+    int count = 0;
+    ForEachTask([&count](Task* t) {
+        count += dynamic_cast<tolvimar::CGraphicDialog*>(t) || dynamic_cast<CSpriteButtonCtrl*>(t) ||
+                 dynamic_cast<CButton*>(t);
+    });
+    return count;
+}
+
 // A moment of a stage to pause in: the stage, whether the player bombs at its 100th frame, and
 // the test that the moment has come (with how many frames of it to let pass first); whether the
 // ship cannot be hit (so that standing still it lives to the stage's end).
@@ -147,10 +159,6 @@ struct Moment {
     std::function<bool(const CMain&)> reached;
     int into;
     bool unhittable = false;
-    // Whether the same input without the pause is played and compared. The hit stop's runs part
-    // before its pause comes (at its 127th frame a scout takes a shot in one and not the other):
-    // the runs of the table do not start from one state there, whatever the pause does.
-    bool withoutPause = true;
 };
 
 const Moment kMoments[] = {
@@ -159,7 +167,7 @@ const Moment kMoments[] = {
      [](const CMain& m) { return Exists<tolvimar::CBomb1B>() && m.shakeFrames > 0; }, 30},
     {"the stage's fade-in", 1, false, [](const CMain& m) { return m.fadeValue < -0.5f; }, 5},
     // A graze's hit stop, in which nothing updates: the tap is over before the game goes on.
-    {"a hit stop", 1, false, [](const CMain& m) { return m.hitStop == 1; }, 1, false, false},
+    {"a hit stop", 1, false, [](const CMain& m) { return m.hitStop == 1; }, 1},
     {"the warning banner", 2, false, [](const CMain&) { return Exists<tolvimar::CWarning>(); }, 40},
     // Late in the line's showing: it goes on (held fire, 180 frames) after the resume.
     {"the navigator's line", 2, false, [](const CMain&) { return Exists<tolvimar::CMessageText>(); }, 120},
@@ -173,7 +181,8 @@ class DemoPause : public testing::Test {
 protected:
     DemoPause() : h(1280, 720) {}
     ~DemoPause() override {
-        for (int key : {plat::key::Z, plat::key::X, plat::key::P, plat::key::Up}) plat::test::SetKey(key, false);
+        for (int key : {plat::key::Z, plat::key::X, plat::key::P, plat::key::Up})
+            plat::test::SetKey(key, false);
         plat::Options.startLabel.clear();
         ShutdownTaskSystem();
         delete g_ShootingWorld;
@@ -200,18 +209,31 @@ protected:
         g_GameData->SetBombs(3);
         g_GameData->SetOptionLevel(0);
         for (int i = 0; i < int(globalflag::kMedalCount); ++i) g_GlobalFlag->SetMedal(i, 0);
-        h.main().random.Seed(7);
         h.main().hitStop = 0;
         h.main().input.lockCounter = 0;
-        new CStage(moment.stage, false);
+        StartStage(moment, false);
+    }
+    // The moment's stage, recorded or played back, with the application's generator at one seed
+    // and no sprite of an earlier run held: the stage's script loads its sprites into the first
+    // free of the handler's 100 slots, and once they are all taken its enemies fly without a
+    // picture and with the bare hit box, and take other shots than a run with them.
+    void StartStage(const Moment& moment, bool playBack) {
+        int held = 0;
+        for (int slot = 0; slot < CSpriteHandler::kSlots; ++slot)
+            held += h.main().media->spriteHandler.Get(slot) != nullptr;
+        EXPECT_EQ(held, 0) << "sprites an earlier run left";
+        h.main().random.Seed(7);
+        new CStage(moment.stage, playBack);
         g_ShootingWorld->invincible = moment.unhittable;
     }
-    // The stage and whatever it made go; the stream it recorded is closed, the one it played stopped.
+    // The stage and whatever it made go, its sprites and sounds too, as a stage's end lets them
+    // go; the stream it recorded is closed, the one it played stopped.
     void EndStage() {
         ForEachTask([](Task* t) {
             if (dynamic_cast<CStage*>(t)) delete t;
         });
         CStage::ClearStageTasks();
+        g_ShootingWorld->ReleaseStageSprites();
         KillTasksOfKind(tolvimar::CMessageText::kTaskKind);
         // A bomb cut short leaves no time stop or quake to the next stage.
         h.main().timeStop = h.main().shakeFrames = 0;
@@ -238,13 +260,15 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
         std::vector<uint64_t> recorded, pictures;
         StartRecording(moment);
         plat::test::SetKey(plat::key::Z, true);
-        int pressedAt = -1, menuAt = -1, resumedAt = -1, into = 0, resumedPlay = -1;
+        int pressedAt = -1, menuAt = -1, resumedAt = -1, into = 0, resumedPlay = -1, gonePlay = -1;
+        int dialogsBefore = 0;
         uint64_t frozen = 0;
         int moved = 0, menuGone = 0;
-        for (int frame = 0; frame < kLatestMoment + kHeldFrames + kPlayAfter; ++frame) {
+        for (int frame = 0; frame < kLatestMoment + kHeldFrames + kMenuGoneWithin + kPlayAfter; ++frame) {
             if (moment.bomb) plat::test::SetKey(plat::key::X, frame == 100);
             if (pressedAt < 0 && moment.reached(m) && ++into >= moment.into) {
                 pressedAt = frame;
+                dialogsBefore = DialogTasks();
             }
             const int unpause = menuAt >= 0 ? menuAt + kHeldFrames : -1;
             // P is held for three frames, as a player's tap holds it: the frames after the resume
@@ -266,10 +290,12 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
             }
             if (!m.modal) {
                 recorded.push_back(PlayState(m));
-                const bool menuHasGone = resumedPlay >= 0 && int(recorded.size()) > resumedPlay + kMenuGone;
-                pictures.push_back(menuHasGone ? DrawnPicture(m) : 0);
+                if (resumedPlay >= 0 && gonePlay < 0 && DialogTasks() == dialogsBefore)
+                    gonePlay = static_cast<int>(recorded.size()) - 1;
+                pictures.push_back(gonePlay >= 0 ? DrawnPicture(m) : 0);
             }
-            if (resumedAt >= 0 && frame >= resumedAt + kPlayAfter) break;
+            if (gonePlay >= 0 && int(recorded.size()) >= gonePlay + kPlayAfter) break;
+            if (resumedAt >= 0 && frame >= resumedAt + kMenuGoneWithin + kPlayAfter) break;
         }
         const int64_t recordedScore = Score();
         ASSERT_GE(pressedAt, 0) << "the moment never came";
@@ -278,15 +304,15 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
         EXPECT_EQ(resumedAt, menuAt + kHeldFrames) << "the menu stayed until P answered it";
         EXPECT_EQ(moved, 0) << "frames in which the game moved behind the menu";
         EXPECT_EQ(menuGone, 0) << "frames without the menu while paused";
+        EXPECT_GE(gonePlay, 0) << "the menu never went";
+        EXPECT_LE(gonePlay - resumedPlay, kMenuGoneWithin) << "frames the menu took to go";
         EXPECT_NE(recorded.back(), frozen) << "the game goes on after the pause";
         plat::test::SetKey(plat::key::Z, false);
         plat::test::SetKey(plat::key::X, false);
         EndStage();
 
         // The playback, with live input it must not see: every frame of play as recorded.
-        h.main().random.Seed(7);
-        new CStage(moment.stage, true);
-        g_ShootingWorld->invincible = moment.unhittable;
+        StartStage(moment, true);
         plat::test::SetKey(plat::key::Up, true);
         std::vector<uint64_t> played;
         for (size_t frame = 0; frame < recorded.size(); ++frame) {
@@ -308,7 +334,6 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
 
         // The same input without the pause: the same frames of play, the same pictures once the
         // menu has gone, the same score.
-        if (!moment.withoutPause) continue;
         StartRecording(moment);
         plat::test::SetKey(plat::key::Z, true);
         int stateDiffers = 0, pictureDiffers = 0, compared = 0;
@@ -330,7 +355,7 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
         EndStage();
         EXPECT_EQ(stateDiffers, 0) << "from frame " << first << " of " << recorded.size()
                                    << " (the pause came at " << resumedPlay << ")";
-        EXPECT_GT(compared, kPlayAfter - kMenuGone - 5);
+        EXPECT_GT(compared, kPlayAfter - 5);
         EXPECT_EQ(pictureDiffers, 0) << "pictures of " << compared << " after the resume";
         EXPECT_EQ(unpausedScore, recordedScore) << "the score without the pause";
     }
