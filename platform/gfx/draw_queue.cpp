@@ -77,6 +77,9 @@ constexpr size_t kReadAheadCommands = 4;
 constexpr size_t kSplitCommands = 8;
 // Once the queue is closed, the holder of a band tells how far it is every so many commands.
 constexpr size_t kToldEvery = 16;
+// A band's claim (BandState::claim), and the test hook HoldBands.
+constexpr int kFree = 0, kDrawing = 1, kTaken = 2;
+constexpr int kHoldNone = 0, kHoldBegun = 1, kHoldUnbegun = 2;
 // Memory in blocks that never move, reused from queue to queue.
 class Arena {
 public:
@@ -203,7 +206,10 @@ public:
         }
         shares_.clear();
     }
-    void HoldBands(bool hold) { holdBands_.store(hold, std::memory_order_seq_cst); }
+    void HoldBands(bool hold, bool begun) {
+        holdBands_.store(!hold ? kHoldNone : begun ? kHoldBegun : kHoldUnbegun, std::memory_order_seq_cst);
+    }
+    uint64_t BandsTakenOver() const { return bandsTaken_.load(std::memory_order_seq_cst); }
     int BandsHeld() const { return bandsHeld_.load(std::memory_order_seq_cst); }
     int CallerWaiting() const { return callerWaiting_.load(std::memory_order_seq_cst); }
     int WorkersAsleep() const { return work_.Asleep() + parked_.Asleep(); }
@@ -691,6 +697,7 @@ private:
             s.band = Band{edge(b), edge(b + 1)};
             s.Tell();
             s.ask.store(false, std::memory_order_relaxed);
+            s.claim.store(kFree, std::memory_order_relaxed);
             s.next.store(0, std::memory_order_relaxed);
             s.finished.store(false, std::memory_order_relaxed);
             s.held.store(false, std::memory_order_relaxed);
@@ -813,10 +820,13 @@ private:
     // A worker (called for job `job`; 0: the calling thread, once the queue is closed) waiting for more
     // to be recorded sleeps out of the job until enough more is; once the queue is closed, a thread
     // left with nothing to take has a holder split its band (Split), so no thread waits long for the
-    // last bands, and sleeps until a band is split off or let go, or every band is done.
+    // last bands, and sleeps until a band is split off or let go, or every band is done. The calling
+    // thread draws a band held by a thread that has not begun drawing it (TakeOverHeld) once it has
+    // waited, in this queue, as long as the longest band it drew took it.
     void Drive(int first, uint64_t job) {
         const bool worker = job != 0;
         bool stalled = false;  // by the test hook (HoldBands), once a job
+        int64_t worth = 0;     // the longest band the calling thread drew in this queue
         for (;;) {
             bool did = false, waiting = false;
             const int nbands = nbands_.load(std::memory_order_acquire);
@@ -841,15 +851,19 @@ private:
                     s.held.store(false, std::memory_order_release);
                     continue;
                 }
+                int hold = kHoldNone;  // the test hook HoldBands, once a job
                 if (worker && b == first && !stalled) [[unlikely]] {
                     stalled = true;
-                    if (holdBands_.load(std::memory_order_seq_cst)) {
-                        bandsHeld_.fetch_add(1, std::memory_order_seq_cst);
-                        const timespec ts{0, 100'000};
-                        while (holdBands_.load(std::memory_order_seq_cst)) nanosleep(&ts, nullptr);
-                        bandsHeld_.fetch_sub(1, std::memory_order_seq_cst);
-                    }
+                    hold = holdBands_.load(std::memory_order_seq_cst);
+                    if (hold == kHoldUnbegun) HoldBand();
                 }
+                // The band is begun (its rows written from here on) unless the game's thread took it
+                // over meanwhile: it is then left alone, the game's thread finishing it.
+                int unclaimed = kFree;
+                if (!s.claim.compare_exchange_strong(unclaimed, kDrawing, std::memory_order_acq_rel))
+                    continue;
+                if (hold == kHoldBegun) [[unlikely]]
+                    HoldBand();
                 const size_t from = s.next.load(std::memory_order_relaxed);
                 // A band taken once the queue is closed with too few draws left to split between
                 // them (a full-screen draw alone) is halved at once: the other half waits for the
@@ -861,55 +875,12 @@ private:
                     if (b < jobThreads_) s.gave.store(true, std::memory_order_relaxed);
                     bands_[first].took.store(true, std::memory_order_relaxed);
                 }
-                size_t i = from, told = from;
-                while (i < n && !abandon_.load(std::memory_order_relaxed)) {
-                    const Command& c = cmds_[i];
-                    if (c.rowsOf && i + 1 < n && cmds_[i + 1].rowsOf) {
-                        // Draws that may blend their rows together: in one pass over the band.
-                        size_t end = i + 2;
-                        while (end < n && cmds_[end].rowsOf) ++end;
-                        ReplayBand(s.band, i, end);
-                        i = end;
-                    } else {
-                        if (i + kReadAheadCommands < n) FetchCommand(cmds_[i + kReadAheadCommands], s.band);
-                        if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
-                        ++i;
-                    }
-                    if (!closed && closed_.load(std::memory_order_acquire)) {
-                        // Closed meanwhile: the count is final, and from here on the band tells how
-                        // far it is and is split when asked, as one taken after the close.
-                        closed = true;
-                        n = published_.load(std::memory_order_acquire);
-                    }
-                    if (closed) {
-                        if (s.ask.load(std::memory_order_relaxed)) {
-                            if (n - i >= kSplitCommands) {
-                                Split(s, i);
-                            } else {
-                                // Too little left to hand over: said so, the next band is asked.
-                                s.next.store(i, std::memory_order_relaxed);
-                                s.ask.store(false, std::memory_order_relaxed);
-                                told = i;
-                                done_.Open();
-                            }
-                        }
-                        // How far the band is, for the threads choosing one to ask (now and then:
-                        // they read the line as they wait).
-                        if (i - told >= kToldEvery) {
-                            s.next.store(i, std::memory_order_relaxed);
-                            told = i;
-                        }
-                    }
-                }
+                const int64_t begun = worker ? 0 : drawclock::Now();
+                const size_t i = ReplayTaken(s, from, n, closed);
+                if (!worker && i != from) bandWorth_ = worth = std::max(worth, drawclock::Now() - begun);
                 did |= i != from;
-                s.next.store(i, std::memory_order_relaxed);
-                if (closed) {
-                    if (rowsFn_ && !abandon_.load(std::memory_order_relaxed))
-                        rowsFn_(rowsCtx_, s.band.top, s.band.bottom);
-                    s.finished.store(true, std::memory_order_relaxed);
-                    did = true;
-                    finished_.fetch_add(1, std::memory_order_seq_cst);
-                }
+                if (closed) did = true;
+                s.claim.store(kFree, std::memory_order_release);
                 s.held.store(false, std::memory_order_seq_cst);
                 // The calling thread may be asleep waiting for this band to be done or let go.
                 if (closed || closed_.load(std::memory_order_seq_cst)) done_.Open();
@@ -926,6 +897,30 @@ private:
                 if (!closed) return;
                 const int64_t since = drawclock::Now();
                 callerWaiting_.store(1, std::memory_order_seq_cst);
+                // A band held by a thread set aside before it began drawing it is drawn here once
+                // this thread has waited as long as drawing a band takes it (what drawing it costs).
+                const int64_t due = since + std::max<int64_t>(bandWorth_ - waited_, 0);
+                if (Unbegun(nbands)) {
+                    SpinUntil(due, [&] { return Takeable(nbands); });
+                    if (!Takeable(nbands)) {
+                        const int64_t until = drawclock::Now();
+                        if (BandState* s = TakeOverHeld(nbands)) {
+                            callerWaiting_.store(0, std::memory_order_seq_cst);
+                            waited_ += until - since;
+                            bool closedToo = true;
+                            ReplayTaken(*s, s->next.load(std::memory_order_relaxed),
+                                        published_.load(std::memory_order_acquire), closedToo);
+                            bandsTaken_.fetch_add(1, std::memory_order_seq_cst);
+                            if (owned_ && s < &bands_[jobThreads_]) {
+                                s->gave.store(true, std::memory_order_relaxed);
+                                bands_[first].took.store(true, std::memory_order_relaxed);
+                            }
+                            // Left held and claimed: its holder, back, leaves it alone.
+                            done_.Open();
+                            continue;
+                        }
+                    }
+                }
                 Await(
                     done_, false, [&] { return Takeable(nbands); }, since);
                 callerWaiting_.store(0, std::memory_order_seq_cst);
@@ -946,6 +941,109 @@ private:
             inside_.fetch_add(1, std::memory_order_seq_cst);
             if (job_.load(std::memory_order_seq_cst) != job) return;
         }
+    }
+
+    // Replays band s, taken (held and begun) by this thread, from command `from` to `n` (the count
+    // published when it was taken; the final one once the queue is `closed`, which may become so
+    // meanwhile): the first command not replayed is returned and told. Once the queue is closed the
+    // band tells how far it is and is split when asked, and replayed to the end it is finished.
+    size_t ReplayTaken(BandState& s, size_t from, size_t n, bool& closed) {
+        size_t i = from, told = from;
+        while (i < n && !abandon_.load(std::memory_order_relaxed)) {
+            const Command& c = cmds_[i];
+            if (c.rowsOf && i + 1 < n && cmds_[i + 1].rowsOf) {
+                // Draws that may blend their rows together: in one pass over the band.
+                size_t end = i + 2;
+                while (end < n && cmds_[end].rowsOf) ++end;
+                ReplayBand(s.band, i, end);
+                i = end;
+            } else {
+                if (i + kReadAheadCommands < n) FetchCommand(cmds_[i + kReadAheadCommands], s.band);
+                if (c.top < s.band.bottom && c.bottom > s.band.top) c.run(c.data, s.band);
+                ++i;
+            }
+            if (!closed && closed_.load(std::memory_order_acquire)) {
+                // Closed meanwhile: the count is final, and from here on the band tells how
+                // far it is and is split when asked, as one taken after the close.
+                closed = true;
+                n = published_.load(std::memory_order_acquire);
+            }
+            if (closed) {
+                if (s.ask.load(std::memory_order_relaxed)) {
+                    if (n - i >= kSplitCommands) {
+                        Split(s, i);
+                    } else {
+                        // Too little left to hand over: said so, the next band is asked.
+                        s.next.store(i, std::memory_order_relaxed);
+                        s.ask.store(false, std::memory_order_relaxed);
+                        told = i;
+                        done_.Open();
+                    }
+                }
+                // How far the band is, for the threads choosing one to ask (now and then:
+                // they read the line as they wait).
+                if (i - told >= kToldEvery) {
+                    s.next.store(i, std::memory_order_relaxed);
+                    told = i;
+                }
+            }
+        }
+        s.next.store(i, std::memory_order_relaxed);
+        if (closed) {
+            if (rowsFn_ && !abandon_.load(std::memory_order_relaxed))
+                rowsFn_(rowsCtx_, s.band.top, s.band.bottom);
+            s.finished.store(true, std::memory_order_relaxed);
+            finished_.fetch_add(1, std::memory_order_seq_cst);
+        }
+        return i;
+    }
+
+    // Whether a band of the closed queue is held by a thread that has not begun drawing it (set aside
+    // by the scheduler between taking it and drawing).
+    bool Unbegun(int nbands) const {
+        for (int b = 0; b < nbands; ++b) {
+            const BandState& s = bands_[b];
+            if (!s.finished.load(std::memory_order_relaxed) && s.held.load(std::memory_order_relaxed) &&
+                s.claim.load(std::memory_order_relaxed) == kFree)
+                return true;
+        }
+        return false;
+    }
+    // Takes over a band of the closed queue held by a thread that has not begun drawing it: the
+    // band, claimed for this thread (its holder, back, finds it so and leaves it), or nullptr.
+    BandState* TakeOverHeld(int nbands) {
+        for (int b = 0; b < nbands; ++b) {
+            BandState& s = bands_[b];
+            if (s.finished.load(std::memory_order_relaxed) || !s.held.load(std::memory_order_relaxed))
+                continue;
+            int unclaimed = kFree;
+            if (!s.claim.compare_exchange_strong(unclaimed, kTaken, std::memory_order_acq_rel)) continue;
+            // Finished by its holder just before it let the claim go.
+            if (s.finished.load(std::memory_order_acquire)) {
+                s.claim.store(kFree, std::memory_order_release);
+                continue;
+            }
+            return &s;
+        }
+        return nullptr;
+    }
+    // Spins until ready() or `until` of the clock (read every kPausesPerTurn pauses).
+    template <typename F>
+    static void SpinUntil(int64_t until, const F& ready) {
+        for (;;) {
+            for (int i = 0; i < kPausesPerTurn; ++i) {
+                if (ready()) return;
+                SpinPause();
+            }
+            if (drawclock::Now() >= until) return;
+        }
+    }
+    // The test hook HoldBands: this worker holds its band until the hook is let go.
+    void HoldBand() {
+        bandsHeld_.fetch_add(1, std::memory_order_seq_cst);
+        const timespec ts{0, 100'000};
+        while (holdBands_.load(std::memory_order_seq_cst) != kHoldNone) nanosleep(&ts, nullptr);
+        bandsHeld_.fetch_sub(1, std::memory_order_seq_cst);
     }
 
     // Every band is replayed to the end of the closed queue. A band is added only by the holder
@@ -1002,6 +1100,7 @@ private:
         t.band = Band{mid, s.band.bottom};
         t.Tell();
         t.ask.store(false, std::memory_order_relaxed);
+        t.claim.store(kFree, std::memory_order_relaxed);
         t.next.store(next, std::memory_order_relaxed);
         t.finished.store(false, std::memory_order_relaxed);
         t.held.store(false, std::memory_order_relaxed);
@@ -1056,7 +1155,10 @@ private:
         std::atomic<size_t> next{0};        // the first command not yet replayed on the band
         std::atomic<bool> finished{false};  // replayed to the end of a closed queue
         std::atomic<bool> held{false};
-        std::atomic<bool> ask{false};        // a thread with nothing to take asks its holder to split it
+        std::atomic<bool> ask{false};  // a thread with nothing to take asks its holder to split it
+        // Whether its holder has begun drawing it (kDrawing), or the game's thread took it over from
+        // a holder that had not (kTaken); kFree otherwise.
+        std::atomic<int> claim{kFree};
         std::atomic<int> top{0}, bottom{0};  // band's rows, for those threads to read
         void Tell() {
             top.store(band.top, std::memory_order_relaxed);
@@ -1075,6 +1177,9 @@ private:
     int threads_ = 0;
     int cores_ = 1;              // the cores the process may run on, when the count of threads was set
     uint64_t callerSleeps_ = 0;  // CallerSleeps()
+    std::atomic<uint64_t> bandsTaken_{0};  // BandsTakenOver()
+    int64_t bandWorth_ = 0;      // the longest band the calling thread drew in the last queue it drew
+
     bool stopped_ = false;
     bool streaming_ = false;  // the bands are being replayed
     bool left_ = false;       // and the queue closed, left to the workers (LeaveDrawsToThreads)
@@ -1151,7 +1256,7 @@ private:
     Gate parked_;
     alignas(64) std::atomic<int> wanted_{0};
     // The test hooks HoldBands, BandsHeld and CallerWaiting.
-    std::atomic<bool> holdBands_{false};
+    std::atomic<int> holdBands_{kHoldNone};
     std::atomic<int> bandsHeld_{0}, callerWaiting_{0};
     Gate done_;  // the calling thread waits for the workers (and they for rows split off)
     // The turns the workers took waiting for work (IdleTurns).
@@ -1232,8 +1337,12 @@ int ActiveThreads() {
     return Q().Active();
 }
 
-void HoldBands(bool hold) {
-    Q().HoldBands(hold);
+void HoldBands(bool hold, bool begun) {
+    Q().HoldBands(hold, begun);
+}
+
+uint64_t BandsTakenOver() {
+    return Q().BandsTakenOver();
 }
 
 int BandsHeld() {

@@ -8,7 +8,10 @@
 // thread goes on recording; a queue that never does (a small frame) is drawn on the calling thread.
 // Workers with nothing to draw sleep. Queues the workers held up (set aside by the scheduler on a
 // machine with other load while they held rows), the last few taken together, have fewer threads
-// draw the next ones, down to the calling thread alone, and more are tried again now and then.
+// draw the next ones, down to the calling thread alone, and more are tried again now and then. A
+// band held by a worker that has not begun drawing it is drawn by the calling thread instead, once
+// that thread, its own rows done, has waited as long as drawing a band takes it; a band begun is
+// left to its holder (its draw under way writes the band's rows).
 // Each kind of queue (its target and the first picture it reads) is drawn the way that has cost
 // the calling thread less, as measured from its first draw to its finish: by the threads, or by
 // the calling thread alone as one thread draws (a queue of many small draws may cost more to record
@@ -104,7 +107,14 @@ uint64_t CallerSleeps();
 int ActiveThreads();
 // Test hook: true has each worker, once per queue, hold its own band as soon as it takes it,
 // drawing nothing, until HoldBands(false): as one set aside by the scheduler while it held rows.
-void HoldBands(bool hold);
+// `begun`: set aside once it has begun drawing them (its rows may be half drawn: the others wait
+// for it); else before (the game's thread may take the band over, see BandsTakenOver).
+void HoldBands(bool hold, bool begun = true);
+// The bands the game's thread drew in place of a worker holding them that had not begun drawing
+// them (set aside by the scheduler between taking a band and drawing it), once the game's thread,
+// its own rows done, had waited as long as it took to draw a band: a band begun is left to its
+// holder, whose draw under way is writing its rows.
+uint64_t BandsTakenOver();
 // The workers holding their band so now (HoldBands).
 int BandsHeld();
 // Whether the calling thread waits now on rows other threads hold, with nothing left to take:

@@ -1084,6 +1084,106 @@ TEST_F(DrawBandsTest, TheGameThreadSpinsThroughShortHoldUpsWhereEachThreadHasACo
     EXPECT_TRUE(ok);
 }
 
+// A draw queued straight onto a picture of the test's own that mixes `value` into every pixel of
+// its rows (the result depends on every draw before it, in order: a draw run twice or left out
+// shows), costing the game's thread `cost` nanoseconds of the driven clock for each band it runs
+// there.
+struct CostlyMix {
+    plat::gfx::Surface dst;
+    uint32_t value;
+    int64_t cost;
+    const std::thread::id* caller;
+    std::atomic<int>* offThread;
+    DrivenClock* clock;
+    void operator()(plat::gfx::Band b) const {
+        if (std::this_thread::get_id() == *caller)
+            clock->Advance(cost);
+        else
+            offThread->fetch_add(1);
+        for (int y = std::max(0, b.top); y < std::min(dst.height, b.bottom); ++y)
+            for (uint32_t* p = dst.pixels + ptrdiff_t(y) * dst.stride;
+                 p < dst.pixels + ptrdiff_t(y) * dst.stride + dst.width; ++p)
+                *p = *p * 3u + value;
+    }
+};
+
+// A worker set aside by the scheduler after it took its band but before it drew any of it keeps the
+// frame waiting only as long as drawing the band would take the game's thread: once the game's
+// thread, its own rows done, has waited that long (its own band cost it 1 ms of the driven clock),
+// it draws the held bands itself and the frame is finished while the workers are still held; the
+// workers, back, leave the bands alone. Not before: half that wait takes none. A band its worker
+// had begun (its rows may be half drawn) is never taken, however long the wait. Every frame is the
+// bytes of one thread.
+TEST_F(DrawBandsTest, ABandHeldBeforeItWasBegunIsDrawnByTheGameThreadAfterABandsWorth) {
+    namespace q = plat::gfx::queue;
+    constexpr int kThreads = 3, kDraws = 8, kSide = 256;
+    constexpr int64_t kCost = 125'000;  // of each draw on the game's thread: 1 ms a band
+    DrivenClock clock;
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide);
+    const plat::gfx::Surface surf{pixels.data(), kSide, kSide, kSide, false};
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> offThread{0};
+    auto frame = [&](uint32_t seed, bool held) {
+        std::fill(pixels.begin(), pixels.end(), seed);
+        for (int i = 0; i < kDraws; ++i) {
+            plat::gfx::QueueDraw(
+                q::Begin(&surf, nullptr), 0, 0, kSide, kSide,
+                CostlyMix{surf, seed * 7u + uint32_t(i), kCost, &caller, &offThread, &clock});
+            // Each worker takes its own band as soon as the first draw starts the bands.
+            if (i == 0 && held) {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (q::BandsHeld() < kThreads - 1 && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::yield();
+            }
+        }
+        plat::gfx::FlushDraws();
+        return pixels;
+    };
+    plat::gfx::SetDrawThreads(1);
+    const std::vector<uint32_t> one[2] = {frame(1, false), frame(2, false)};
+
+    for (bool begun : {false, true}) {
+        SCOPED_TRACE(begun ? "held once begun" : "held before it was begun");
+        plat::gfx::SetDrawThreads(kThreads);
+        const uint64_t taken = q::BandsTakenOver();
+        offThread = 0;
+        q::HoldBands(true, begun);
+        bool halfWaitTookNone = true, asleep = false;
+        std::thread holders([&] {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (q::CallerWaiting() == 0 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            clock.Advance(500'000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            halfWaitTookNone = q::BandsTakenOver() == taken;
+            clock.Advance(begun ? 10'000'000 : 600'000);
+            // Taken over (the game's thread then finishes with the workers held), or asleep waiting.
+            while (std::chrono::steady_clock::now() < giveUp && q::BandsTakenOver() < taken + kThreads - 1 &&
+                   q::CallerWaiting() != 2)
+                std::this_thread::yield();
+            asleep = q::CallerWaiting() == 2;
+            // (Held before they began, the workers are let go only once the frame is finished,
+            // unless it waits for them: the test then fails rather than hangs.)
+            if (begun || q::BandsTakenOver() < taken + kThreads - 1) q::HoldBands(false);
+        });
+        const std::vector<uint32_t> got = frame(1, true);
+        holders.join();
+        EXPECT_TRUE(halfWaitTookNone);
+        if (begun) {
+            EXPECT_TRUE(asleep) << "the game's thread waited for the workers";
+            EXPECT_EQ(q::BandsTakenOver(), taken);
+        } else {
+            EXPECT_EQ(q::BandsHeld(), kThreads - 1) << "the frame was finished with the workers held still";
+            EXPECT_EQ(q::BandsTakenOver(), taken + kThreads - 1);
+            EXPECT_EQ(offThread.load(), 0) << "the workers drew none of it";
+        }
+        q::HoldBands(false);
+        EXPECT_TRUE(got == one[0]);
+        // The workers, back, draw the next frame as before.
+        EXPECT_TRUE(frame(2, false) == one[1]);
+    }
+}
+
 // Frames of sprites, a blur and a reduction onto a 320 x 240 screen, read back.
 std::vector<uint32_t> SpriteFrame(int screen, int blurred, int small, int sprite, uint32_t seed) {
     constexpr int kWide = 320, kHigh = 240;
