@@ -79,7 +79,7 @@ int Fire(int32_t type, float x, float y, float z, float direction, float speed, 
 // Turns from (x, y) to the player's drawn position, or to the origin without a player.
 float AimFrom(float x, float y) {
     float tx = 0, ty = 0;
-    if (const auto* p = g_ShootingWorld ? g_ShootingWorld->player.As<IShootingPlayer>() : nullptr) {
+    if (const IShootingPlayer* p = g_ShootingWorld ? g_ShootingWorld->AimedPlayer() : nullptr) {
         tx = p->DrawnX();
         ty = p->DrawnY();
     }

@@ -384,8 +384,7 @@ int StgEnemy_AddTale(lua_State* L) {
 // right, 0.25 below, 0 to the left, 0.75 above); 0 without a player.
 int StgEnemy_GetPlayerDirection(lua_State* L) {
     return NumberOf(L, [](CEnemy& e) {
-        const auto* p =
-            g_ShootingWorld ? dynamic_cast<const IShootingPlayer*>(g_ShootingWorld->player.Get()) : nullptr;
+        const IShootingPlayer* p = g_ShootingWorld ? g_ShootingWorld->AimedPlayer() : nullptr;
         if (!p) return 0.0;
         const double dx = double(p->DrawnX()) - e.DrawnX(), dy = double(p->DrawnY()) - e.DrawnY();
         return static_cast<double>(static_cast<float>(std::atan2(dx, dy) / (2.0 * std::numbers::pi) + 0.25));

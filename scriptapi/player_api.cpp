@@ -15,8 +15,9 @@ namespace {
 
 using namespace tolvimar;
 
+// The player read or aimed at; none noted as sought (a stage that never made one is told).
 const IShootingPlayer* CurrentPlayer() {
-    return g_ShootingWorld ? g_ShootingWorld->player.As<IShootingPlayer>() : nullptr;
+    return g_ShootingWorld ? g_ShootingWorld->AimedPlayer() : nullptr;
 }
 
 int StgPlayer_GetType(lua_State* L) {

@@ -64,6 +64,9 @@ int InputClass(const CInput& in) {
     return 0;
 }
 
+// Frames of a stage's function within which it may make the player after it has begun to aim.
+constexpr int32_t kNoPlayerGraceFrames = 120;
+
 bool InterpreterRuns() {
     return g_Main && g_Main->interpreterEnabled;
 }
@@ -126,7 +129,10 @@ CStage::CStage(int n, bool playBack) : number(n), replay(playBack ? 1 : 0) {
     }
     if (g_Main && g_Main->physicsWorld) g_Main->physicsWorld->SetGravity(b2Vec2(-5.0f, 10.0f));
     if (g_GameData) g_GameData->SetInt(gameblock::kBonusValue, 100);
-    if (world) world->feverFunction.clear();
+    if (world) {
+        world->feverFunction.clear();
+        world->playerSought = 0;
+    }
     // A stage the scripts do not define starts nothing: its first update reports it and ends the
     // run, and it never counts as reached.
     if (StageScriptMissing(n, g_GameData && g_GameData->GetExMode())) {
@@ -295,7 +301,25 @@ void CStage::Update() {
     TaskHandle self = Handle();
     const bool yielded = thread_->Resume();
     if (!self) return;  // its own script ended the stage
-    if (!yielded) EndAfterFunction(thread_->Returned());
+    if (!yielded) return EndAfterFunction(thread_->Returned());
+    TellIfPlayerNeverMade();
+}
+
+void CStage::TellIfPlayerNeverMade() {
+    const CShootingWorld* world = g_ShootingWorld;
+    if (playerMadeOrTold_ || !world) return;
+    if (world->player) {
+        playerMadeOrTold_ = 1;
+        return;
+    }
+    if (++framesWithoutPlayer_ < kNoPlayerGraceFrames || !world->playerSought) return;
+    playerMadeOrTold_ = 1;
+    const std::string function = StageFunctionName(number, g_GameData && g_GameData->GetExMode());
+    const std::string place = world->Lua() ? world->Lua()->ScriptFunctionPlace(function) : "";
+    ShowFatalError(
+        "%s%s (stage %d) aims at the player but has made none: call StgPlayer_Create() first in %s, or the "
+        "stage has no ship to play (it goes on without one)",
+        place.empty() ? "" : (place + " ").c_str(), function.c_str(), number, function.c_str());
 }
 
 void CStage::EndAfterFunction(bool returned) {

@@ -8,7 +8,11 @@
 // stage whose function the scripts lack is reported once and ends the run as a quit does. A
 // function that returns, fails or is stopped with no stage clear under way is given up: the
 // episode ends as a game over ends it (the story goes on after TOLVIMAREX), so no mistake of a
-// stage script leaves the field on screen with nothing left to end it.
+// stage script leaves the field on screen with nothing left to end it. A stage that aims at the
+// player (its bullets, its BulletML or its script read where the ship is) and has made none in its
+// function's first two seconds forgot StgPlayer_Create: one box names the function and where it
+// is defined, and the stage goes on. A stage that never aims (enemies flying by in a scene) and a
+// ship lost to a death are not told.
 // A press of P pauses at the first frame the game may pause (not while a scenario scene runs, never
 // in a game over); the menu stays until it is answered and nothing of the game moves behind it.
 // Pausing suspends the replay stream: nothing is recorded or played while the menu is up. The
@@ -87,6 +91,8 @@ private:
     // as a game over ends it, a watched replay goes back to the ranking, a front-end run to the
     // title. Deletes the stage.
     void EndAfterFunction(bool returned);
+    // Once a frame of the stage's function: tells a stage that aims at a player it never made.
+    void TellIfPlayerNeverMade();
     void StepHiddenSequence();
     void GiveRewards();
     void OpenPauseMenu();
@@ -95,6 +101,8 @@ private:
 
     ScriptCoroutinePtr thread_;
     uint32_t pausedWord_ = 0, pausedPrevWord_ = 0, pausedPad_ = 0, pausedPrevPad_ = 0;
+    int32_t framesWithoutPlayer_ = 0;  // frames of the function before a player was made
+    uint8_t playerMadeOrTold_ = 0;     // a player was made, or its lack was told
 };
 
 // The pause menu's button pictures when the layout names none: normal and highlighted of resume,

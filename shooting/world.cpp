@@ -164,8 +164,14 @@ void CShootingWorld::StoreScore() {
         g_GlobalFlag->SetHighScore(g_GameData->GetScore());
 }
 
-float CShootingWorld::GetPlayerDirection(float x, float y) const {
+const IShootingPlayer* CShootingWorld::AimedPlayer() {
     const auto* p = dynamic_cast<const IShootingPlayer*>(player.Get());
+    if (!p) playerSought = 1;
+    return p;
+}
+
+float CShootingWorld::GetPlayerDirection(float x, float y) {
+    const IShootingPlayer* p = AimedPlayer();
     if (!p) return 0.0f;
     return static_cast<float>(std::atan2(double(p->DrawnY()) - y, double(p->DrawnX()) - x) /
                               (2.0 * std::numbers::pi));

@@ -203,7 +203,11 @@ public:
     // Copies the high score of the score display (or the run's score) into the system save.
     void StoreScore();
     // Direction in turns from (x, y) to the player's drawn position; 0 without a player.
-    float GetPlayerDirection(float x, float y) const;
+    float GetPlayerDirection(float x, float y);
+    // The player that bullets and scripts aim at or read: none before StgPlayer_Create and between
+    // a death and the next state. Asked for while there is none, it notes that the stage sought a
+    // player (`playerSought`): a stage that aims at a player it never made forgot StgPlayer_Create.
+    const IShootingPlayer* AimedPlayer();
 
     // The world's generator: seeded from a text (its bytes and the terminating zero as
     // little-endian words, whole words only), again from the stored text by Reseed.
@@ -266,6 +270,8 @@ public:
     int32_t messageX = 0, messageY = 420;
     // Tasks of the running stage, by checked handle.
     TaskHandle messageWindow, messageText, score, combo, fever, player;
+    // Something aimed at or read the player while there was none (AimedPlayer); the stage clears it.
+    uint8_t playerSought = 0;
     int32_t cachedPlayerType = -1;
     uint8_t invincible = 0;
     // Nothing hurts the ship: the hidden sequence or the script made it invincible, or the stage

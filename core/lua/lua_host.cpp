@@ -160,6 +160,7 @@ void RunChunk(lua_State* L, void* data) {
 struct ScriptFunctionQuery {
     const std::string* name;
     bool script;
+    std::string place;  // "file:line:" of its definition
 };
 
 void QueryScriptFunction(lua_State* L, void* data) {
@@ -167,6 +168,9 @@ void QueryScriptFunction(lua_State* L, void* data) {
     lua_pushlstring(L, q->name->data(), q->name->size());
     lua_rawget(L, LUA_GLOBALSINDEX);
     q->script = lua_isfunction(L, -1) && !lua_iscfunction(L, -1);
+    lua_Debug ar;
+    if (q->script && lua_getinfo(L, ">S", &ar) && ar.linedefined > 0)
+        q->place = std::string(ar.short_src) + ":" + std::to_string(ar.linedefined) + ":";
 }
 
 // The end of a box the engine shows while a script's call runs in it: " (Sprite_Load at
@@ -367,9 +371,16 @@ bool CLua::IsScriptFunction(const std::string& name) const {
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!word) return false;
     }
-    ScriptFunctionQuery q{&name, false};
+    ScriptFunctionQuery q{&name, false, {}};
     Protected(state_, QueryScriptFunction, &q);
     return q.script;
+}
+
+std::string CLua::ScriptFunctionPlace(const std::string& name) const {
+    if (!IsScriptFunction(name)) return "";
+    ScriptFunctionQuery q{&name, false, {}};
+    Protected(state_, QueryScriptFunction, &q);
+    return q.place;
 }
 
 void CLua::SetGlobalNumber(const char* name, float value) {

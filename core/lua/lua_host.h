@@ -146,6 +146,8 @@ public:
     // Whether the global of that name (a plain identifier) holds a function written in Lua, i.e.
     // one the game's scripts defined, not a built-in C function. Read raw: no metamethod runs.
     bool IsScriptFunction(const std::string& name) const;
+    // "file:line:" where that function is defined, as an error names a place; "" when it is none.
+    std::string ScriptFunctionPlace(const std::string& name) const;
 
     // A new coroutine kept alive in a free slot; nullptr when every slot is taken.
     lua_State* NewThread();

@@ -25,11 +25,9 @@ double CBulletRunner::BulletDirection() {
 
 double CBulletRunner::AimDirection() {
     double px = 0, py = 0;
-    if (g_ShootingWorld) {
-        if (const auto* p = dynamic_cast<const IShootingPlayer*>(g_ShootingWorld->player.Get())) {
-            px = p->DrawnX();
-            py = p->DrawnY();
-        }
+    if (const IShootingPlayer* p = g_ShootingWorld ? g_ShootingWorld->AimedPlayer() : nullptr) {
+        px = p->DrawnX();
+        py = p->DrawnY();
     }
     return std::atan2(py - owner_->DrawnY(), px - owner_->DrawnX()) * 360.0 / (2.0 * std::numbers::pi);
 }

@@ -656,7 +656,8 @@ struct MakersMistake {
     const char* part;    // instead: the box holds this text
     std::string screen;  // the line after "[screen] " ("": none)
     int status;
-    int after;  // GLOBAL(11) at the end: 100 + _STGCLEAR when the story went on, 0 when not
+    int after;         // GLOBAL(11) at the end: 100 + _STGCLEAR when the story went on, 0 when not
+    int frames = 120;  // how long the run is
 };
 
 TEST(TinyGame, NoMakersMistakeStrandsTheGameAndEachIsToldOnce) {
@@ -693,6 +694,17 @@ TEST(TinyGame, NoMakersMistakeStrandsTheGameAndEachIsToldOnce) {
         {"a string without its closing quote", "", "GLOBAL(10) = 1\nBG \"x.png\nGLOBAL(11) = 100\nWAIT 1000\n",
          kFatal + Utf8(u8"ERROR : @main.txt(2行目)\\n['\"'がありません]\\nBG \"x.png.\\n"), nullptr,
          kStopped + Utf8(u8"@main.txt(2行目) ['\"'がありません]"), 1, 0},
+        // Enemies aim at a ship the stage never made: told once, two seconds into the stage, and
+        // the stage plays on to its clear.
+        {"a stage without StgPlayer_Create",
+         "function Shade()\n  Bullet_CreateML(0)\n  while true do coroutine.yield() end\nend\n"
+         "function Stage1()\n  StgEnemy_Create(\"Shade\", 0, 300, 0, 0)\n"
+         "  for i = 1, 180 do coroutine.yield() end\n  Shooting_StageClear()\n  Screen_Black()\n"
+         "  while true do coroutine.yield() end\nend\n",
+         kEpisode, "",
+         "Stage1 (stage 1) aims at the player but has made none: call StgPlayer_Create() first in Stage1, or "
+         "the stage has no ship to play (it goes on without one)",
+         "", 0, 101, 300},
         {"a scenario saved as UTF-8", "",
          Utf8(u8"\xEF\xBB\xBFGLOBAL(10) = 1\n【ガイド】\nこんにちは。\n\nQUIT\n"),
          kFatal +
@@ -706,7 +718,7 @@ TEST(TinyGame, NoMakersMistakeStrandsTheGameAndEachIsToldOnce) {
         TinyGame game;
         if (!m.functions.empty()) game.ShootingEpisodeWith(m.functions);
         game.Scenario(m.scenario);
-        const e2e::RunResult r = game.Run({"VG_MAX_FRAMES=120"});
+        const e2e::RunResult r = game.Run({"VG_MAX_FRAMES=" + std::to_string(m.frames)});
         EXPECT_EQ(r.status, m.status) << r.err;
         const std::string scenario = game.work() + "/data/scenario/main.txt";
         auto placed = [&scenario](std::string line) {

@@ -174,6 +174,58 @@ TEST_F(StageTask, AMissingStageFunctionIsReportedOnceAndEndsTheRunAsAQuit) {
     }
 }
 
+// A stage that aims at the player (here its function reads where the ship is) and has made none in
+// its function's first two seconds forgot StgPlayer_Create: one box names the function and the
+// line it is defined at, and the stage goes on. A scene that never aims, a ship made within those
+// seconds, and a ship made and then lost (between a death and the next state) are not told.
+TEST_F(StageTask, AStageAimingAtAPlayerItNeverMadeIsToldOnceAndGoesOn) {
+    struct Case {
+        const char* what;
+        const char* each;  // what the stage function does each frame
+        int madeAt;        // the frame a player comes (-1: never)
+        int lostAt;        // the frame it goes (-1: never)
+        bool told;
+    };
+    const Case cases[] = {
+        {"aims with no player ever", "x = StgPlayer_GetX()", -1, -1, true},
+        {"a scene that never aims", "x = 0", -1, -1, false},
+        {"a player made a second in", "x = StgPlayer_GetX()", 60, -1, false},
+        {"a player made and lost", "x = StgPlayer_GetX()", 5, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::test::ClearMessageBoxes();
+        ASSERT_TRUE(Run(std::string("f = 0\nfunction Stage1()\n  while true do\n    f = f + 1 ") + c.each +
+                        "\n    coroutine.yield()\n  end\nend\n"));
+        new CStage(1, false);
+        StandInPlayer* player = nullptr;
+        for (int frame = 0; frame < 400; ++frame) {
+            if (frame == c.madeAt) {
+                player = new StandInPlayer();
+                world_->player = player->Handle();
+            }
+            if (frame == c.lostAt) {
+                delete player;
+                player = nullptr;
+            }
+            UpdateAllTasks();
+        }
+        ASSERT_NE(Stage(), nullptr) << "the stage goes on";
+        EXPECT_GE(Value("f"), 350);
+        const auto& boxes = plat::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(
+                plat::SjisToUtf8(boxes[0].text),
+                "[string \"test\"]:2: Stage1 (stage 1) aims at the player but has made none: call "
+                "StgPlayer_Create() first in Stage1, or the stage has no ship to play (it goes on without "
+                "one)");
+        }
+        delete player;
+        delete Stage();
+    }
+}
+
 // The stage starts black and fades in over 50 frames; start values go into its stream.
 TEST_F(StageTask, ConstructionFadesInRecordsTheStartValuesAndSnapshotsTheRecord) {
     g_GameData->SetLives(4);
