@@ -664,6 +664,42 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
          "data/scripts/script.x",
          3,
          "System_SetGlobalFlag(260): the global flags are 0 to 255; the game tells it and writes nothing"},
+        {"a stage without StgPlayer_Create",
+         true,
+         "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n",
+         {{"data/scripts/script.x",
+           "function Shade()\n  Bullet_CreateML(0)\n  while true do coroutine.yield() end\nend\n"
+           "function Stage1()\n  StgEnemy_Create(\"Shade\", 0, 300, 0, 0)\n"
+           "  while true do coroutine.yield() end\nend\n"}},
+         nullptr,
+         "data/scripts/script.x",
+         5,
+         "Stage1 is played by TOLVIMAREX, but no stage script calls StgPlayer_Create: the stage has no ship "
+         "to "
+         "play; call StgPlayer_Create() first in each stage function"},
+        {"a misspelt enemy function",
+         true,
+         "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n",
+         {{"data/scripts/script.x",
+           "function Shade()\n  while true do coroutine.yield() end\nend\n"
+           "function Stage1()\n  StgPlayer_Create()\n  local kind = 'Shade'\n  StgEnemy_Create(kind, 0, 300, "
+           "0, 0)\n"
+           "  StgEnemy_Create( \"Shdae\", 0, 300, 0, 0)\n  while true do coroutine.yield() end\nend\n"}},
+         nullptr,
+         "data/scripts/script.x",
+         8,
+         "StgEnemy_Create(\"Shdae\"): the stage scripts define no function Shdae, so nothing runs it and the "
+         "game reports it when the call runs (did you mean Shade?)",
+         "kind"},
+        {"a text file named as a picture",
+         false,
+         "LABEL TITLE\nX = 1\nCHARA 1, \"pictures\\mika.png\"\nQUIT\n",
+         {{"data/pictures/mika.png", "Mika, drawn later\n"}},
+         nullptr,
+         "data/scenario/main.txt",
+         3,
+         "CHARA \"pictures\\mika.png\": data/pictures/mika.png: it is not a picture: its content is no PNG, "
+         "JPEG, BMP or TIFF, nor a movie, whatever its name says"},
         // The engine plays 32-bit WAV sound effects, integer and floating point: nothing to say.
         {"a sound effect of 32-bit PCM",
          false,

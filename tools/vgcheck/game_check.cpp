@@ -40,10 +40,12 @@
 #include "media/sprite/sprite_profile.h"
 #include "platform/audio/pcm.h"
 #include "platform/files/files.h"
+#include "platform/gfx/image.h"
 #include "platform/plat_test.h"
 #include "platform/text/encoding.h"
 #include "scriptapi/registration.h"
 #include "shooting/bulletml_document.h"
+#include "shooting/stage.h"
 #include "shooting/world.h"
 #include "shooting/world_resources.h"
 #include "tools/vgcheck/statement_forms.h"
@@ -62,6 +64,17 @@ int32_t KeywordCode(std::string_view word) {
 
 // A name with an extension of the kinds of files a game names (pictures, sounds, movies, part
 // animations, skeletons, documents).
+bool IsPictureName(std::string_view name) {
+    for (const char* ext : {".png", ".jpg", ".jpeg", ".bmp", ".tif", ".tiff"}) {
+        const size_t n = std::strlen(ext);
+        if (name.size() > n &&
+            std::equal(name.end() - std::ptrdiff_t(n), name.end(), ext,
+                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; }))
+            return true;
+    }
+    return false;
+}
+
 bool LooksLikeFile(std::string_view name) {
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 >= name.size()) return false;
@@ -96,15 +109,23 @@ std::string FolderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The string literals passed to the script API's loading functions in Lua source: each with the
-// function's name and its line. Comments and other strings are skipped as Lua's lexer does.
+// Whether a literal reads as the name of a global Lua function.
+bool LooksLikeLuaName(std::string_view name) {
+    if (name.empty() || std::isdigit(uint8_t(name[0]))) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(uint8_t(c)) || c == '_'; });
+}
+
+// The string literals passed to some functions of the script API in Lua source (by default the
+// loading functions, each literal that looks like a file; with `firstNames`, the function-name
+// creators, their first argument when it looks like a Lua name): each with the function's name
+// and its line. Comments and other strings are skipped as Lua's lexer does.
 struct LuaFileName {
     std::string function, name;
     int line;
 };
-std::vector<LuaFileName> LuaFileNames(std::string_view src) {
+std::vector<LuaFileName> LuaFileNames(std::string_view src, bool firstNames = false) {
     std::vector<LuaFileName> out;
-    const auto& loaders = LuaLoadingFunctions();
+    const auto& loaders = firstNames ? LuaFunctionNamingFunctions() : LuaLoadingFunctions();
     size_t i = 0;
     int line = 1;
     // A long bracket "[[", "[=[" ... at i: its level, or -1.
@@ -164,7 +185,9 @@ std::vector<LuaFileName> LuaFileNames(std::string_view src) {
             while (after < src.size() && (src[after] == ' ' || src[after] == '\t')) ++after;
             const bool closes = after < src.size() && (src[after] == ')' || src[after] == ',');
             // An argument that is one literal, not a part of a name put together.
-            if (depth == 1 && opens && closes && LooksLikeFile(value)) out.push_back({callee, value, at});
+            const bool wanted =
+                firstNames ? src[before - 1] == '(' && LooksLikeLuaName(value) : LooksLikeFile(value);
+            if (depth == 1 && opens && closes && wanted) out.push_back({callee, value, at});
         } else if (std::isalpha(uint8_t(c)) || c == '_') {
             const size_t start = i;
             while (i < src.size() && (std::isalnum(uint8_t(src[i])) || src[i] == '_')) ++i;
@@ -365,6 +388,16 @@ std::string AudioProblem(const std::vector<uint8_t>& bytes, bool music) {
            (music ? "; music must be Ogg Vorbis" : "");
 }
 
+// Why the engine cannot show a file named as a picture (empty when it can, or may): content that
+// is no picture format it decodes, nor a movie.
+std::string PictureProblem(const std::vector<uint8_t>& bytes) {
+    if (plat::audio::LooksLikeOgg(bytes.data(), bytes.size())) return "";  // a movie
+    auto header = plat::gfx::DecodeImage(bytes.data(), bytes.size(), 0);   // reads the header only
+    if (header.ok() || header.error != plat::gfx::kNotAPictureFormat) return "";
+    return "it is not a picture: its content is no PNG, JPEG, BMP or TIFF, nor a movie, whatever its name "
+           "says";
+}
+
 // The name of `names` nearest to `name` in spelling, with at most `most` letters changed, added or
 // dropped (empty when none is that near; the first of equally near ones).
 std::string NearestName(const std::string& name, const std::vector<std::string>& names, size_t most) {
@@ -467,6 +500,10 @@ private:
         std::string name;
     };
     std::vector<LuaCall> luaCalls_;
+    // Where each global function is defined by "function Name" (file, line), and the names the
+    // function-name creators are given as literals (StgEnemy_Create("Name", ...): file, line, name).
+    std::map<std::string, std::pair<std::string, int>> luaFunctionAt_;
+    std::vector<LuaCall> luaNamesGiven_;
     void ReadLuaNames(const std::string& shownFile, std::string_view source);
     void CheckStageFunctionsAndCalls();
 };
@@ -527,6 +564,8 @@ void Checker::ReadLuaNames(const std::string& shownFile, std::string_view source
         const bool assigned = next < code.size() && code[next] == '=' && code.compare(next, 2, "==") != 0;
         if (previousWord == "function" || previousWord == "local" || previousWord == "for" || assigned)
             luaDefined_.insert(word);
+        if (previousWord == "function" && !member)
+            luaFunctionAt_.emplace(word, std::make_pair(shownFile, LineAt(code, i)));
         if (!member && next < code.size() && code[next] == '(' && previousWord != "function")
             luaCalls_.push_back({shownFile, LineAt(code, i), word});
         previousWord = word;
@@ -626,6 +665,38 @@ void Checker::CheckStageFunctionsAndCalls() {
                     ", which runs the global function " + name + ", but the stage scripts define no " + name +
                     (found.empty() ? "" : " (they define " + found + ")"));
         }
+    }
+    // A stage played with no player made anywhere in the scripts: it has no ship (told at the
+    // function, for the first such stage).
+    bool playerMade = std::any_of(luaCalls_.begin(), luaCalls_.end(), [](const LuaCall& c) {
+        return c.name == "StgPlayer_Create" || c.name == "StgPlayer_CreateStaffRoll";
+    });
+    for (const StageCall& c : stageCalls_) {
+        if (playerMade) break;
+        for (int n = 1; n <= std::min(c.stages, 9); ++n) {
+            const auto at = luaFunctionAt_.find(tolvimar::StageFunctionName(n, false));
+            if (at == luaFunctionAt_.end()) continue;
+            Add(at->second.first, at->second.second,
+                at->first +
+                    " is played by TOLVIMAREX, but no stage script calls StgPlayer_Create: the stage has no "
+                    "ship to play; call StgPlayer_Create() first in each stage function");
+            playerMade = true;  // told once
+            break;
+        }
+    }
+    // A function name given to a creator that the scripts do not define: the game reports it when
+    // the call runs, and nothing is made.
+    std::vector<std::string> defined(luaDefined_.begin(), luaDefined_.end());
+    std::set<std::string> toldNames;
+    for (const LuaCall& c : luaNamesGiven_) {
+        const std::string function = c.name.substr(0, c.name.find('\n')),
+                          given = c.name.substr(c.name.find('\n') + 1);
+        if (luaDefined_.count(given) || !toldNames.insert(given).second) continue;
+        const std::string nearest = NearestName(given, defined, 3);
+        Add(c.file, c.line,
+            function + "(\"" + given + "\"): the stage scripts define no function " + given +
+                ", so nothing runs it and the game reports it when the call runs" +
+                (nearest.empty() ? "" : " (did you mean " + nearest + "?)"));
     }
     std::set<std::string> known(luaDefined_);
     for (const ScriptApiFamily& family : ScriptApiFamilies())
@@ -1264,6 +1335,12 @@ void Checker::WalkStatements(CAdvScript& engine) {
                     if (!problem.empty())
                         report(at, statement + " \"" + plat::SjisToUtf8(name) + "\": " + DataPath(name) +
                                        ": " + problem);
+                } else if (IsPictureName(name)) {
+                    auto bytes = plat::ReadWholeFile(g_DataFolder + name, kMaxFileBytes);
+                    const std::string problem = bytes.ok() ? PictureProblem(bytes.value) : "";
+                    if (!problem.empty())
+                        report(at, statement + " \"" + plat::SjisToUtf8(name) + "\": " + DataPath(name) +
+                                       ": " + problem);
                 } else {
                     CheckSprite(name);
                 }
@@ -1363,6 +1440,8 @@ void Checker::CheckLuaScript(const std::string& name) {
         const std::string_view source(reinterpret_cast<const char*>(file.data), size_t(file.size));
         ReadLuaNames(DataPath(name), source);
         CheckLuaFlagNumbers(DataPath(name), source);
+        for (const LuaFileName& f : LuaFileNames(source, true))
+            luaNamesGiven_.push_back({DataPath(name), f.line, f.function + "\n" + f.name});
         for (const LuaFileName& f : LuaFileNames(source)) {
             if (!Exists(f.name))
                 Add(DataPath(name), f.line,
@@ -1498,6 +1577,32 @@ const std::vector<std::string>& LuaLoadingFunctions() {
                                                         "SE_LoopFile",
                                                         "BGM_Play",
                                                         "Voice_Load"};
+    return kFunctions;
+}
+
+const std::vector<std::string>& LuaFunctionNamingFunctions() {
+    static const std::vector<std::string> kFunctions = {"StgEnemy_Create",
+                                                        "StgEnemy_Create3D",
+                                                        "StgEnemy_CreateChild",
+                                                        "StgEnemy_CreateChild3D",
+                                                        "StgEnemy_CreateSnake",
+                                                        "StgEnemy_CreateSnake3D",
+                                                        "StgEnemy_CreateLarge",
+                                                        "StgEnemy_CreateLarge3D",
+                                                        "StgEnemy_CreateBoss",
+                                                        "StgEnemy_CreateBoss3D",
+                                                        "StgEnemy_CreateWorker",
+                                                        "StgEnemy_CreateWorker3D",
+                                                        "StgEnemy_CreateDynamicCircleBody",
+                                                        "StgEnemy_CreateDynamicBody",
+                                                        "StgEnemy_CreateDynamicBigBody",
+                                                        "StgEnemy_CreateStaticBigBody",
+                                                        "StgEnemy_SetNextFunction",
+                                                        "StgEnemy_SetTimeOverFunction",
+                                                        "System_CreateThread",
+                                                        "System_SetFeverFunction",
+                                                        "Adventure_Create",
+                                                        "Adventure_CreateThread"};
     return kFunctions;
 }
 

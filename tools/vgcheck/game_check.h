@@ -21,6 +21,9 @@ std::vector<Finding> CheckGameFolder(const std::string& folder);
 // The script API's functions whose string arguments name files of the data folder: the checker
 // follows the literal file names a stage script passes them.
 const std::vector<std::string>& LuaLoadingFunctions();
+// Those whose first argument names a global Lua function the game runs (StgEnemy_Create("Name", ...)):
+// the checker finds a literal name the scripts do not define.
+const std::vector<std::string>& LuaFunctionNamingFunctions();
 
 // "file:line: message" (or "file: message" for line 0).
 std::string FormatFinding(const Finding& f);
