@@ -65,8 +65,8 @@ void TellMusicNotPlayed(lua_State* L, const std::string& name) {
     if (!told.insert(name).second) return;
     const std::string where = LuaScriptPlace(L);
     ShowFatalError(
-        "BGM_Play:%s%s the music \"%s\" cannot be played (no such file, or not a sound the game plays)",
-        where.c_str(), where.empty() ? "" : " ", ShownPath(g_DataFolder + name).c_str());
+        "BGM_Play:%s the music \"%s\" cannot be played (no such file, or not a sound the game plays)",
+        where.c_str(), ShownPath(g_DataFolder + name).c_str());
 }
 
 int BGM_Play(lua_State* L) {
