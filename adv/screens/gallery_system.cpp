@@ -91,6 +91,7 @@ void CGallerySystem2::Update() {
     switch (state) {
         case kBrowsing:
             Browse(false);
+            ShareKeysWithStoryButtons();
             break;
         case kOpening:
             if (grid) grid->Suspend();

@@ -41,12 +41,14 @@ bool CGallerySystemSub::StepKeys() {
         ++current;
     if (input.IsPushedCancel()) {
         PlayAdvSystemSound("cancel");
+        g_Main->input.HoldUntilReleased();
         delete this;
         return false;
     }
     const int32_t count = int32_t(images.size());
     if (current >= count) {
         current = 0;
+        g_Main->input.HoldUntilReleased();
         delete this;
         return false;
     }
@@ -87,22 +89,28 @@ void CGallerySystemSub::Draw() {
 
 // ---------------------------------------------------------------- the zoom viewer
 
+void CGallerySystemSub::HoldStoryButtons() {
+    CAdvScript* engine = AdvEngine();
+    auto* control = engine ? engine->buttonControl.As<CSpriteButtonCtrl>() : nullptr;
+    if (!control || control->Suspended()) return;
+    control->Suspended() = 1;
+    suspendedControl_ = control->Handle();
+}
+
+void CGallerySystemSub::ReleaseStoryButtons() {
+    if (auto* control = suspendedControl_.As<CSpriteButtonCtrl>()) control->Suspended() = 0;
+    suspendedControl_ = TaskHandle();
+}
+
 CGallerySystem2Sub::CGallerySystem2Sub() {
     if (!g_Main) return;
     g_Main->modal = 1;
-    CAdvScript* engine = AdvEngine();
-    if (auto* control = engine ? engine->buttonControl.As<CSpriteButtonCtrl>() : nullptr) {
-        // A group that was already held stays held when the viewer goes.
-        if (!control->Suspended()) {
-            control->Suspended() = 1;
-            suspendedControl_ = control->Handle();
-        }
-    }
+    HoldStoryButtons();
 }
 
 CGallerySystem2Sub::~CGallerySystem2Sub() {
     if (g_Main) g_Main->modal = 0;
-    if (auto* control = suspendedControl_.As<CSpriteButtonCtrl>()) control->Suspended() = 0;
+    ReleaseStoryButtons();
 }
 
 void CGallerySystem2Sub::Update() {
@@ -166,10 +174,13 @@ void CGallerySystem2Sub::Draw() {
 // ---------------------------------------------------------------- the medal viewer
 
 CMedalSystemSub::CMedalSystemSub() {
-    if (g_Main) g_Main->modal = 1;
+    if (!g_Main) return;
+    g_Main->modal = 1;
+    HoldStoryButtons();
 }
 
 CMedalSystemSub::~CMedalSystemSub() {
+    ReleaseStoryButtons();
     if (g_Main) g_Main->modal = 0;
     // The capture is of the screen as last drawn: the viewer over the grid.
     if (Task* transition = g_AdvScreenFactories.createTransition

@@ -7,7 +7,8 @@
 //   CMedalSystemSub     the cross-fading viewer of one medal picture; modal while it is up, and
 //                       its end cross-fades back over the screen.
 // Keys: left steps back (wrapping to the last picture), right, decide or P steps forward (past
-// the last picture the viewer ends), cancel ends it with the system "cancel" sound.
+// the last picture the viewer ends), cancel ends it with the system "cancel" sound. The press
+// that ends a viewer is spent: the screen beneath never takes it.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,13 @@ protected:
     void StepFades();
     static std::unique_ptr<CSprite> LoadPicture(const std::string& path);
     static void DrawVeil();
+    // The scenario's button group (the screen's way back) takes no press while the viewer is up;
+    // a group that was already held stays held when the viewer goes.
+    void HoldStoryButtons();
+    void ReleaseStoryButtons();
+
+private:
+    TaskHandle suspendedControl_;
 };
 
 class CGallerySystem2Sub : public CGallerySystemSub {
@@ -71,9 +79,6 @@ public:
     float speedX = 0.0f, speedY = 0.0f;
     float outgoingX = 0.0f, outgoingY = 0.0f;
     float outgoingScaleX = 1.0f, outgoingScaleY = 1.0f;
-
-private:
-    TaskHandle suspendedControl_;
 };
 
 class CMedalSystemSub : public CGallerySystemSub {
@@ -81,7 +86,7 @@ public:
     static constexpr int kTransitionFrames = 30;
     static constexpr float kTransitionPriority = 11000.0f;
 
-    // Sets CMain's modal flag.
+    // Sets CMain's modal flag and suspends the scenario's button group while the viewer is up.
     CMedalSystemSub();
     // Clears the modal flag and starts a 30-frame cross-fade from a capture of the screen.
     ~CMedalSystemSub() override;

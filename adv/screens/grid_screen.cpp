@@ -1,6 +1,8 @@
 #include "adv/screens/grid_screen.h"
 
+#include "adv/screens/screen_hooks.h"
 #include "adv/screens/thumbnail_select.h"
+#include "adv/script/adv_script.h"
 #include "adv/script/layout_reader.h"
 #include "core/app/cmain.h"
 #include "core/config/global_config.h"
@@ -83,6 +85,7 @@ void CGridScreen::HoldAndFadeIn() {
 
 void CGridScreen::Browse(bool cancelCloses) {
     if (cancelCloses && g_Main && g_Main->input.IsPushedCancel()) {
+        g_Main->input.HoldUntilReleased();  // the close takes the press
         state = 3;
         FadeOutAndDropGrid();
         return;
@@ -109,4 +112,62 @@ bool CGridScreen::ViewerGone() {
     if (FindTaskOfKind(kViewerKind)) return false;
     if (CThumbnailSelect* grid = Grid()) grid->Resume();
     return true;
+}
+
+void CGridScreen::KeysToGrid(int focus) {
+    keysOnStory_ = false;
+    CThumbnailSelect* grid = Grid();
+    if (!grid) return;
+    grid->keyPages = 1;
+    if (CSpriteButtonCtrl* cells = grid->Control()) {
+        cells->KeyboardFocus() = 1;
+        if (focus != -1) cells->focus = focus;
+    }
+}
+
+void CGridScreen::ShareKeysWithStoryButtons() {
+    CThumbnailSelect* grid = Grid();
+    CSpriteButtonCtrl* cells = grid ? grid->Control() : nullptr;
+    const CAdvScript* engine = AdvEngine();
+    CSpriteButtonCtrl* story = engine ? engine->buttonControl.As<CSpriteButtonCtrl>() : nullptr;
+    if (!cells || !g_Main) return;
+    if (!story || story->closing || story->Suspended()) {
+        if (keysOnStory_) KeysToGrid(cells->DefaultFocus());
+        return;
+    }
+    story->KeyboardFocus() = 0;  // steered from here
+    CInput& in = g_Main->input;
+    if (!in.keysInUse) {
+        KeysToGrid(-1);
+        return;
+    }
+    if (!keysOnStory_) {
+        story->focus = -1;
+        // Right on the grid's last button: the control left the focus where it was.
+        if (in.IsPushedRight() && cells->Button(cells->focus) && cells->focus == cells->previousFocus &&
+            cells->ReadingNeighbour(cells->focus, 1) == -1) {
+            keysOnStory_ = true;
+            grid->keyPages = 0;
+            cells->KeyboardFocus() = 0;
+            cells->focus = -1;
+            story->focus = story->DefaultFocus();
+            in.HoldUntilReleased();
+        }
+        return;
+    }
+    if (!story->Button(story->focus)) story->focus = story->DefaultFocus();
+    const int step = in.IsPushedDown() || in.IsPushedRight() ? 1
+                     : in.IsPushedUp() || in.IsPushedLeft()  ? -1
+                                                             : 0;
+    if (step == 0) return;
+    if (const int next = story->ReadingNeighbour(story->focus, step); next != -1) {
+        story->focus = next;
+    } else if (step < 0) {
+        story->focus = -1;
+        int last = cells->DefaultFocus();
+        for (int n = cells->ReadingNeighbour(last, 1); n != -1; n = cells->ReadingNeighbour(last, 1))
+            last = n;
+        KeysToGrid(last);
+    }
+    in.HoldUntilReleased();
 }

@@ -66,8 +66,19 @@ protected:
     // While a viewer is open: false; when none is left the grid takes input again, its choice
     // forgotten, and true.
     bool ViewerGone();
+    // The laid-out screens stand beside the buttons the scenario waits on (BUTTON: back to the
+    // menu, to the title): the keys' one focus goes over both. It starts in the grid; right on the
+    // grid's last button in reading order takes it to the scenario's buttons, where the arrows
+    // move it along and left or up on their first bring it back to the grid's last. A press that
+    // moves it between the two is spent. Called on every browsing update (after both groups'
+    // updates: what it sets is lit, and chosen by decide, from the next frame).
+    void ShareKeysWithStoryButtons();
 
 private:
+    // The keys back in the grid (on its button `focus`, -1: none yet), none on the scenario's.
+    void KeysToGrid(int focus);
+
     TaskHandle grid_;
     bool holdsModal_ = false;
+    bool keysOnStory_ = false;
 };

@@ -40,6 +40,7 @@ void CMedalSystem::Update() {
                 chosen = choice;
                 state = kOpening;
             }
+            ShareKeysWithStoryButtons();
             break;
         }
         case kOpening:

@@ -93,6 +93,7 @@ void CSceneSystem2::Update() {
     ++frameCounter;
     if (state == kBrowsing) {
         Browse(false);  // the page buttons (100 and up) are the grid's own
+        ShareKeysWithStoryButtons();
         return;
     }
     // The engine forgets this menu as it starts the scene; the menu deletes itself, once.

@@ -15,7 +15,9 @@ CThumbnailSelect::CThumbnailSelect() {
     control_ = control->Handle();
     control->ScrollMode() = 1;
     control->CloseAfterDecide() = 0;
-    control->KeyboardFocus() = ShootingWorldActive() ? 1 : 0;
+    // The keys and the pad move a focus over the cells as the title's do (the first press shows
+    // it on the first open cell), in the story's extras as in the shooting game's.
+    control->KeyboardFocus() = 1;
 }
 
 CThumbnailSelect::~CThumbnailSelect() {
@@ -65,6 +67,9 @@ void CThumbnailSelect::BuildPage() {
     }
     const int perPage = PerPage();
     if (perPage == 0) return;
+    // The keys' focus on a cell stays at that place of the new page (or its last cell).
+    const int focusedCell =
+        control->focus >= 0 && control->focus < kShownEntries ? control->focus % perPage : -1;
     int64_t i = int64_t(perPage) * currentPage;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -75,6 +80,14 @@ void CThumbnailSelect::BuildPage() {
             CButton* b = control->AddButton1(id, e.picture, originX + c * columnStep, originY + r * rowStep,
                                              e.enabled != 0, true);
             if (b && !e.label.empty()) b->SetLabel(kLabelX, kLabelY, labelSize, true, e.label);
+        }
+    }
+    if (focusedCell < 0) return;
+    for (int cell = focusedCell; cell >= 0; --cell) {
+        const int64_t id = int64_t(perPage) * currentPage + cell;
+        if (id < kShownEntries && control->Button(int(id))) {
+            control->focus = int(id);
+            return;
         }
     }
 }
@@ -121,6 +134,7 @@ void CThumbnailSelect::Update() {
     }
     // The held directions, not presses: a held key turns a page every 31 frames. The words are
     // cleared after up, so up and down together go back only.
+    if (!keyPages) return;
     if (g_Main->input.inputWord & inputbit::kUp) {
         PrevPage();
         LockInput();

@@ -39,8 +39,8 @@ public:
         uint8_t enabled = 0;  // 0: drawn at half alpha, never chosen
     };
 
-    // Creates the button group (scroll mode on, a decision closes nothing, the direction keys
-    // move a focus only while the shooting world is active).
+    // Creates the button group (scroll mode on, a decision closes nothing, the left and right
+    // keys move a focus over the buttons in reading order, the first press showing it).
     CThumbnailSelect();
     // Deletes the button group when it is still there.
     ~CThumbnailSelect() override;
@@ -54,7 +54,8 @@ public:
     void SetNextPageButton(const std::string& picture, int x, int y);
     void SetPrevPageButton(const std::string& picture, int x, int y);
     // Replaces the entry buttons by those of the current page (held to 0..last page). A layout of
-    // no columns or rows shows nothing.
+    // no columns or rows shows nothing. The keys' focus on a cell moves to the same place of the
+    // new page, or the last cell before it.
     void BuildPage();
     // Deletes the button group, then the grid.
     void DeleteWithChild();
@@ -84,6 +85,8 @@ public:
     int32_t currentPage = 0, lastPage = 0;
     std::string prevPicture, nextPicture;
     int32_t prevX = 0, prevY = 0, nextX = 0, nextY = 0;
+    // The held up and down keys turn the pages (the owner clears it while the keys are elsewhere).
+    uint8_t keyPages = 1;
 
 private:
     int PerPage() const;

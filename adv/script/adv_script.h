@@ -350,6 +350,10 @@ public:
     std::array<TaskHandle, kWidgetSlots> widgets{};
     AdvScreenRef<IAdvSelect> choiceMenu;
     TaskHandle buttonControl;
+    // The group of the BUTTON statement waiting, whose wait a cancel press (X, Escape, pad button
+    // 2, a right click) answers with -1 as it would a button: the screens it stands on are left
+    // by it. Other choices take no cancel.
+    TaskHandle cancelAnswersButton;
 
     // ---- tables the layout gives (filled by the layout loader)
     // The adventure screens' sounds in order: system over, click (the decide sound), cancel;

@@ -406,6 +406,7 @@ StepResult CAdvScript::CmdButtonGroup() {
     ExpectComma();
     CSpriteButtonCtrl* group = NewButtonGroup(kButtonOver, kButtonClick, kButtonCancel);
     if (group) group->closeOnDecide = 1;
+    cancelAnswersButton = group ? group->Handle() : TaskHandle();
     const auto literal = [this]() { return token_ == tok::kNumber ? TruncateToInt32(tokenValue_) : 0; };
     for (int k = 0;; ++k) {
         Scan();
@@ -485,12 +486,25 @@ StepResult CAdvScript::CmdGBaseSelect() {
 
 // ---------------------------------------------------------------- the waits
 
+namespace {
+// A cancel press on a BUTTON's group that takes presses (past its first frames, not held by a
+// screen over it) answers -1; the press is spent.
+bool CancelAnswers(CSpriteButtonCtrl& group, const TaskHandle& cancelGroup) {
+    if (cancelGroup.As<CSpriteButtonCtrl>() != &group || !g_Main) return false;
+    if (group.Suspended() || group.closing || group.frameCounter <= CSpriteButtonCtrl::kDecideDelay)
+        return false;
+    if (!g_Main->input.IsPushedCancel()) return false;
+    g_Main->input.HoldUntilReleased();
+    return true;
+}
+}  // namespace
+
 StepResult CAdvScript::ContWaitSelect() {
     CSpriteButtonCtrl* group = ButtonGroup();
     if (!group) {
         StoreChoiceResult(-1);
     } else {
-        if (group->decided == -1) return StepResult::kYield;
+        if (group->decided == -1 && !CancelAnswers(*group, cancelAnswersButton)) return StepResult::kYield;
         StoreChoiceResult(group->decided);
         group->CloseAll();
         buttonControl = TaskHandle();

@@ -214,26 +214,32 @@ int CSpriteButtonCtrl::DefaultFocus() const {
     return firstChoosable != -1 ? firstChoosable : first;
 }
 
-void CSpriteButtonCtrl::MoveFocus(uint32_t forward, uint32_t back) {
-    const CInput& in = g_Main->input;
-    const int step = Pressed(in, forward) ? 1 : Pressed(in, back) ? -1 : 0;
-    if (step == 0) return;
-    CButton* at = Button(focus);
-    if (!at) {
-        focus = DefaultFocus();
-        return;
-    }
-    // To the nearest button that way in reading order; past the first or the last it stays.
+int CSpriteButtonCtrl::ReadingNeighbour(int from, int step) const {
+    CButton* at = Button(from);
+    if (!at || step == 0) return -1;
     int next = -1;
     for (int i = 0; i < kSlots; ++i) {
         CButton* b = Button(i);
-        if (!b || i == focus) continue;
-        const bool thatWay = step > 0 ? ReadsBefore(at, focus, b, i) : ReadsBefore(b, i, at, focus);
+        if (!b || i == from) continue;
+        const bool thatWay = step > 0 ? ReadsBefore(at, from, b, i) : ReadsBefore(b, i, at, from);
         if (!thatWay) continue;
         if (next == -1 ||
             (step > 0 ? ReadsBefore(b, i, Button(next), next) : ReadsBefore(Button(next), next, b, i)))
             next = i;
     }
+    return next;
+}
+
+void CSpriteButtonCtrl::MoveFocus(uint32_t forward, uint32_t back) {
+    const CInput& in = g_Main->input;
+    const int step = Pressed(in, forward) ? 1 : Pressed(in, back) ? -1 : 0;
+    if (step == 0) return;
+    if (!Button(focus)) {
+        focus = DefaultFocus();
+        return;
+    }
+    // To the nearest button that way in reading order; past the first or the last it stays.
+    const int next = ReadingNeighbour(focus, step);
     if (next != -1) focus = next;
 }
 

@@ -73,6 +73,9 @@ public:
     // first enabled button that is no slider in reading order, else the first button; -1 in an
     // empty group.
     int DefaultFocus() const;
+    // The nearest button after (step > 0) or before (step < 0) slot `from` in reading order (rows
+    // top to bottom, each left to right), -1 when there is none that way or `from` is empty.
+    int ReadingNeighbour(int from, int step) const;
 
     // The flags under the names the grid, gallery and slot screens use; each is the member named
     // on its right, not a copy:

@@ -1915,17 +1915,23 @@ bool Near(uint32_t a, uint32_t b) {
     return true;
 }
 
+// What the extras' tests start from: the flight's ending seen (its scene and pictures) and the
+// ribbon's medal won.
+void SeeTheEndingAndWinTheRibbon(GameRun& game) {
+    RunResult ending = game.Run({"VG_START_LABEL=ENDING", "VG_MAX_FRAMES=20"});
+    ASSERT_EQ(ending.status, 0) << ending.err;
+    vgtest::WriteBytes(game.path("ribbon.txt"), Clicks({{236, {640, 368}}}));
+    RunResult ribbon =
+        game.Run({"VG_START_LABEL=MEDALCHOICE", "VG_MAX_FRAMES=260", "VG_INPUT=" + game.path("ribbon.txt")});
+    ASSERT_EQ(ribbon.status, 0) << ribbon.err;
+    ExpectOnlyReports(ending.err + ribbon.err);
+}
+
 class DemoExtras : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         game_ = new GameRun();
-        RunResult ending = game_->Run({"VG_START_LABEL=ENDING", "VG_MAX_FRAMES=20"});
-        ASSERT_EQ(ending.status, 0) << ending.err;
-        vgtest::WriteBytes(game_->path("ribbon.txt"), Clicks({{236, {640, 368}}}));
-        RunResult ribbon = game_->Run(
-            {"VG_START_LABEL=MEDALCHOICE", "VG_MAX_FRAMES=260", "VG_INPUT=" + game_->path("ribbon.txt")});
-        ASSERT_EQ(ribbon.status, 0) << ribbon.err;
-        ExpectOnlyReports(ending.err + ribbon.err);
+        SeeTheEndingAndWinTheRibbon(*game_);
     }
     static void TearDownTestSuite() {
         delete game_;
@@ -1983,9 +1989,10 @@ TEST_F(DemoExtras, GalleryShowsTheSeenPicturesZoomsAndFollowsTheMouse) {
     EXPECT_TRUE(Near(Rgb(f[3], 1275, 715), Rgb(square, 1278, 718))) << std::hex << Rgb(f[3], 1275, 715);
     EXPECT_NE(AreaPixels(f[2], 0, 1280, 300, 301), AreaPixels(f[3], 0, 1280, 300, 301));
     // Past the last picture: the grid; the night's viewer; cancel: the grid; おまけへもどる: the menu.
-    EXPECT_EQ(Rgb(f[4], 150, 110), Rgb(squareThumb, 50, 10));
+    // (Right and X are keys: the grid then lights its first open cell, the square's.)
+    EXPECT_EQ(Rgb(f[4], 410, 110), Rgb(nightThumb, 50, 10));
     EXPECT_EQ(Rgb(f[5], 640, 100), Rgb(night, 640, 100));
-    EXPECT_EQ(Rgb(f[6], 150, 110), Rgb(squareThumb, 50, 10));
+    EXPECT_EQ(Rgb(f[6], 410, 110), Rgb(nightThumb, 50, 10));
     EXPECT_EQ(Rgb(f[7], 150, 110), kExtrasBack);
     EXPECT_EQ(Rgb(f[7], 1030, 130), kBackButton) << "the GALLERY button";
 }
@@ -2616,6 +2623,139 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, DemoByKeysAlone, ::testing::Values(Device:
                              return std::string(info.param == Device::kKeyboard ? "Keyboard" : "Pad");
                          });
 
+// The extras without a mouse. Each run starts at the extras menu, whose first press lights its
+// first button; the grids light their first open cell as they open, decide opens it, and cancel
+// closes what decide opened, then leaves the screen for the menu.
+class DemoExtrasByKeysAlone : public ::testing::TestWithParam<Device> {
+protected:
+    static void SetUpTestSuite() {
+        game_ = new GameRun();
+        SeeTheEndingAndWinTheRibbon(*game_);
+    }
+    static void TearDownTestSuite() {
+        delete game_;
+        game_ = nullptr;
+    }
+    std::vector<plat::gfx::DecodedImage> Extras(const std::vector<std::pair<int, std::string>>& presses,
+                                                const std::vector<int>& at) {
+        vgtest::WriteBytes(game_->path("input.txt"), bykeys::KeysInput(GetParam(), presses));
+        fs::remove_all(game_->path("dumps"));
+        RunResult r = game_->Run({"VG_START_LABEL=EXTRAS", "VG_MAX_FRAMES=" + std::to_string(at.back() + 1),
+                                  "VG_INPUT=" + game_->path("input.txt"), "VG_DUMP_FRAMES=" + FrameList(at),
+                                  "VG_DUMP_DIR=" + game_->path("dumps")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        ExpectOnlyReports(r.err);
+        return DumpsInOrder(game_->path("dumps"), at);
+    }
+    static uint32_t Data(const std::string& name, int x, int y) { return DemoDataPixel(name, x, y); }
+    static inline GameRun* game_ = nullptr;
+};
+
+// The menu: the extras' backdrop and its medal button, none of a grid screen's way back.
+void ExpectTheExtrasMenu(const plat::gfx::DecodedImage& f) {
+    EXPECT_EQ(Rgb(f, 150, 110), kExtrasBack);
+    EXPECT_EQ(Rgb(f, 1030, 330), kBackButton) << "the MEDALS button";
+    EXPECT_EQ(Rgb(f, 1030, 530), kExtrasBack) << "no おまけへもどる";
+}
+
+// GALLERY; the square's cell opens its picture; cancel closes it and leaves the gallery. Then the
+// gallery again: right past the grid's last button (its page buttons) lights おまけへもどる, down
+// タイトルへもどる, and decide leaves the extras.
+TEST_P(DemoExtrasByKeysAlone, GalleryPictureOpensAndCancelComesBack) {
+    std::vector<std::pair<int, std::string>> presses = {{40, "Z"},  {50, "Z"},  {110, "Z"},
+                                                        {170, "X"}, {230, "X"}, {290, "Z"}};
+    for (int i = 0; i < 8; ++i) presses.emplace_back(350 + 6 * i, "RIGHT");
+    presses.insert(presses.end(), {{400, "DOWN"}, {410, "Z"}});
+    const auto f = Extras(presses, {150, 200, 270, 398, 406, 560});
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(Rgb(f[0], 640, 360), Data("demo/bg/town.png", 640, 360)) << "the square's picture";
+    EXPECT_EQ(Rgb(f[1], 410, 110), Data("thumbnail/bg_night.png", 50, 10)) << "the gallery again";
+    ExpectTheExtrasMenu(f[2]);
+    EXPECT_NE(Rgb(f[3], 1030, 530), kBackButton) << "おまけへもどる lit";
+    EXPECT_EQ(Rgb(f[3], 1030, 630), kBackButton);
+    EXPECT_EQ(Rgb(f[4], 1030, 530), kBackButton);
+    EXPECT_NE(Rgb(f[4], 1030, 630), kBackButton) << "タイトルへもどる lit";
+    // Started at the menu's label, the extras' way to the title leads past the scenario's end,
+    // where the game rests: neither the menu nor the gallery is up.
+    EXPECT_EQ(Rgb(f[5], 1030, 130), kExtrasBack) << "no GALLERY button";
+    EXPECT_EQ(Rgb(f[5], 1030, 530), kExtrasBack) << "no おまけへもどる";
+    EXPECT_NE(Rgb(f[5], 410, 110), Data("thumbnail/bg_night.png", 50, 10)) << "no gallery";
+}
+
+// SCENES; the flight's ending replays; cancel hides its window, cancel again leaves the replay for
+// the scene list, and cancel there leads back to the menu.
+TEST_P(DemoExtrasByKeysAlone, SceneReplaysAndCancelComesBack) {
+    const auto f =
+        Extras({{40, "DOWN"}, {46, "DOWN"}, {52, "Z"}, {110, "Z"}, {300, "X"}, {340, "X"}, {480, "X"}},
+               {100, 360, 380, 560, 660});
+    ASSERT_EQ(f.size(), 5u);
+    const uint32_t rim = 0xA0B8E0u;  // the message window's frame
+    EXPECT_EQ(Rgb(f[0], 1030, 530), kBackButton) << "the scene list";
+    EXPECT_EQ(Rgb(f[1], 150, 110), Data("demo/cg/flight.png", 150, 110)) << "the ending replays";
+    EXPECT_EQ(Rgb(f[1], 661, 600), rim);
+    EXPECT_NE(Rgb(f[2], 661, 600), rim) << "cancel hid the window";
+    EXPECT_EQ(Rgb(f[3], 1030, 530), kBackButton) << "the scene list again";
+    EXPECT_EQ(Rgb(f[3], 410, 110), Rgb(f[3], 670, 110)) << "its locked cells";
+    ExpectTheExtrasMenu(f[4]);
+}
+
+// MEDALS; the ribbon's medal opens its card; cancel closes it, and cancel again leaves the medals.
+TEST_P(DemoExtrasByKeysAlone, MedalCardOpensAndCancelComesBack) {
+    const auto f =
+        Extras({{40, "DOWN"}, {46, "DOWN"}, {52, "DOWN"}, {58, "Z"}, {120, "Z"}, {180, "X"}, {240, "X"}},
+               {110, 160, 230, 299});
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(Rgb(f[0], 1030, 530), kBackButton) << "the medals";
+    EXPECT_EQ(Rgb(f[1], 300, 240), Data("demo/extras/medal00_large.png", 300, 240)) << "its card";
+    EXPECT_EQ(Rgb(f[2], 300, 240), kExtrasBack) << "the card closed";
+    EXPECT_EQ(Rgb(f[2], 1030, 530), kBackButton) << "the medals still";
+    ExpectTheExtrasMenu(f[3]);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameProcess, DemoExtrasByKeysAlone,
+                         ::testing::Values(Device::kKeyboard, Device::kPad),
+                         [](const ::testing::TestParamInfo<Device>& info) {
+                             return std::string(info.param == Device::kKeyboard ? "Keyboard" : "Pad");
+                         });
+
+// A scene replays as it was seen: the flight's ending seen after a loss in the sky replays the
+// landing, and seen after a win the flight, each the page the player read (its first line). The
+// loss is reached through a label added to the game's copy of the scenario.
+TEST(GameProcess, DemoEndingReplaysAsItWasSeen) {
+    GameRun game;
+    const std::string ending = game.work() + "/data/scenario/ending.txt";
+    vgtest::WriteBytes(ending,
+                       vgtest::ReadBytes(ending) + "\r\nLABEL LOSTFLIGHT\r\nSKYLOST = 1\r\nGOTO ENDING\r\n");
+    vgtest::WriteBytes(
+        game.path("input.txt"),
+        bykeys::KeysInput(Device::kKeyboard, {{40, "DOWN"}, {46, "DOWN"}, {52, "Z"}, {110, "Z"}}));
+    const auto firstLine = [](const plat::gfx::DecodedImage& img) {
+        return AreaPixels(img, 680, 1240, 490, 530);
+    };
+    std::vector<std::vector<uint32_t>> lines;
+    for (const char* label : {"LOSTFLIGHT", "ENDING"}) {
+        SCOPED_TRACE(label);
+        fs::remove_all(game.path("seen"));
+        fs::remove_all(game.path("replay"));
+        RunResult seen = game.Run({std::string("VG_START_LABEL=") + label, "VG_MAX_FRAMES=251",
+                                   "VG_DUMP_FRAMES=250", "VG_DUMP_DIR=" + game.path("seen")});
+        ASSERT_EQ(seen.status, 0) << seen.err;
+        RunResult replay =
+            game.Run({"VG_START_LABEL=EXTRAS", "VG_MAX_FRAMES=451", "VG_INPUT=" + game.path("input.txt"),
+                      "VG_DUMP_FRAMES=450", "VG_DUMP_DIR=" + game.path("replay")});
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        ExpectOnlyReports(seen.err + replay.err);
+        const auto s = DumpsInOrder(game.path("seen"), {250});
+        const auto r = DumpsInOrder(game.path("replay"), {450});
+        ASSERT_EQ(s.size(), 1u);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(Rgb(r[0], 150, 110), DemoDataPixel("demo/cg/flight.png", 150, 110)) << "the replay";
+        EXPECT_EQ(firstLine(r[0]), firstLine(s[0])) << "the page seen";
+        lines.push_back(firstLine(s[0]));
+    }
+    EXPECT_NE(lines[0], lines[1]) << "the landing and the flight read differently";
+}
+
 }  // namespace
 
 namespace {
@@ -2664,8 +2804,8 @@ TEST_F(DemoExtras, CancellingTheStaffRollGivesTheMenuBackAtOnce) {
         EXPECT_EQ(Rgb(f[1], 300, 500), kExtrasBack);
         EXPECT_EQ(Rgb(f[1], 1030, 130), kBackButton) << "the GALLERY button";
         EXPECT_EQ(Rgb(f[1], 1030, 430), kBackButton) << "the CREDITS button";
-        // The gallery opened from it.
-        EXPECT_EQ(Rgb(f[2], 150, 110), Rgb(DataPicture("thumbnail/town.png"), 50, 10)) << "the gallery";
+        // The gallery opened from it (by the keys, its first cell, the square's, lit).
+        EXPECT_EQ(Rgb(f[2], 410, 110), Rgb(DataPicture("thumbnail/bg_night.png"), 50, 10)) << "the gallery";
     }
 }
 
