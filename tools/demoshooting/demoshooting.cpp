@@ -220,6 +220,41 @@ Scenery = function(far, near)
   DemoScenery("system\\back3.png", "demo\\shooting\\cloudsex.png", "demo\\shooting\\groundex.png")
 end
 
+-- The guardian's fall starts the tally; its last bullets go with it, and the screen goes black once
+-- the tally has been shown.
+local function DemoEndAfterTheGuardian()
+  DemoWaitForField()
+  Bullet_AllClear()
+  wait(720)
+  Screen_BlackOut()
+  while true do coroutine.yield() end
+end
+
+-- The EX guardian's last phase beats once a frame while it lives, as the demo's own enemies do.
+local SampleBossLast = BossLast
+function BossLast(...)
+  local phase = coroutine.create(SampleBossLast)
+  local ok, message = coroutine.resume(phase, ...)
+  while ok and coroutine.status(phase) == "suspended" do
+    beat()
+    ok, message = coroutine.resume(phase)
+  end
+  if not ok then error(message, 0) end
+end
+
+-- Plays a sample EX stage a frame at a time until its guardian's last phase has come (the sample
+-- stage only waits from then on), then ends it as the demo's second stage ends: the sample's
+-- stages never black out, and their tally waited 1800 frames over an empty field for its own fade.
+local function DemoExStage(stage)
+  local body, before = coroutine.create(stage), demo_beat
+  repeat
+    local ok, message = coroutine.resume(body)
+    if not ok then error(message, 0) end
+    coroutine.yield()
+  until demo_beat ~= before or coroutine.status(body) == "dead"
+  DemoEndAfterTheGuardian()
+end
+
 -- The EX mode's first stage lays its sky from its first frame: the sample's lays it after its
 -- opening waves, over eight seconds of black field. Its own later call then finds it laid; the
 -- second stage lays its own.
@@ -227,11 +262,11 @@ local SampleStage1Ex, SampleStage2Ex, LayExScenery = Stage1Ex, Stage2Ex, Scenery
 function Stage1Ex()
   LayExScenery()
   Scenery = function() Scenery = LayExScenery end
-  SampleStage1Ex()
+  DemoExStage(SampleStage1Ex)
 end
 function Stage2Ex()
   Scenery = LayExScenery
-  SampleStage2Ex()
+  DemoExStage(SampleStage2Ex)
 end
 
 function PreloadStage2()
@@ -291,12 +326,8 @@ function Stage2()
   BGM_Play("bgm\\boss.ogg", true, 0)
   StgEnemy_CreateBoss("DemoGuardian", 600, 0)
   -- The last phase's fall starts the tally; the guardian's last bullets go with it, as the first
-  -- stage's go at its tally, and the screen goes black once the tally has been shown.
-  DemoWaitForField()
-  Bullet_AllClear()
-  wait(720)
-  Screen_BlackOut()
-  while true do coroutine.yield() end
+  -- stage's go at its tally.
+  DemoEndAfterTheGuardian()
 end
 )";
 
