@@ -38,6 +38,7 @@ protected:
         setenv("TMPDIR", dir_.path().c_str(), 1);
     }
     void TearDown() override {
+        SetVersionFetchDeadline(kVersionFetchDeadlineMs);  // a test of the deadline may stop short
         if (hadTmp_) setenv("TMPDIR", oldTmp_.c_str(), 1);
         else unsetenv("TMPDIR");
         SetUpdateServerPort(80);
@@ -96,7 +97,7 @@ TEST_F(UpdateCheckTest, YesWithMatchingDigestStartsTheUpdater) {
     EXPECT_EQ(main_->frameCount, 0);
     EXPECT_EQ(Captions(), std::vector<std::string>{"アップデート確認"});
     bool ran = false;
-    for (int i = 0; i < 200 && !ran; ++i) {
+    for (int i = 0; i < 3000 && !ran; ++i) {  // 30 s at most: a hang guard, not a time bound
         struct stat st;
         ran = stat(marker.c_str(), &st) == 0;
         if (!ran) usleep(10000);
@@ -157,11 +158,12 @@ TEST_F(UpdateCheckTest, VersionFetchHasADeadlineAndASmallBody) {
     const auto exchanges = server_.Exchanges(before + 1);
     ASSERT_EQ(exchanges.size(), before + 1);
     EXPECT_TRUE(exchanges.back().clientLeft) << "the server was still sending";
+    // The fetches below end by their answers, not by the clock: the deadline of the game again.
+    SetVersionFetchDeadline(kVersionFetchDeadlineMs);
     server_.Queue({Ok("121" + std::string(kVersionBodyLimit, ' '))});
     EXPECT_EQ(FetchUpdateInformation("http://127.0.0.1/version.txt"), "");
     server_.Queue({Ok("121")});
     EXPECT_EQ(FetchUpdateInformation("http://127.0.0.1/version.txt"), "121");
-    SetVersionFetchDeadline(kVersionFetchDeadlineMs);
 }
 
 }  // namespace

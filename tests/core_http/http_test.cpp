@@ -106,7 +106,7 @@ TEST(HttpGet, AnswersFromWellAndBadlyBehavedServers) {
         server.Queue({c.answer, false, c.splitAt});
         CHTTP http;
         http.SetMaxBodySize(1 << 20);
-        http.SetTimeouts(2000, 2000);
+        http.SetTimeouts(LoopbackServer::kGenerousMs, LoopbackServer::kGenerousMs);
         EXPECT_EQ(http.GetString("http://127.0.0.1/dir/ver.txt", server.Port()), c.text) << c.what;
     }
     const auto requests = server.Requests();
@@ -288,7 +288,7 @@ TEST(HttpFormPost, SendsTheFormBytesAndKeepsTheLastGoodResponse) {
     LoopbackServer server;
     CHTTP2 http;
     http.SetPort(server.Port());
-    http.SetTimeouts(2000, 2000);
+    http.SetTimeouts(LoopbackServer::kGenerousMs, LoopbackServer::kGenerousMs);
     const std::string port = std::to_string(server.Port());
 
     server.Queue({"HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n--data-- 1,2,3"});

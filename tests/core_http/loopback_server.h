@@ -36,6 +36,10 @@ public:
     // A stalled answer waits at most this long for the client to leave: a guard against a client
     // that never gives up, far past any time-out the tests set.
     static constexpr int kStallGuardMs = 60000;
+    // Client time-outs and deadlines that an exchange meant to succeed never comes near, however
+    // busy the machine: a test of a time-out sets a short one only where the time-out is the
+    // outcome whatever the time taken.
+    static constexpr int kGenerousMs = 30000;
 
     LoopbackServer() : socket_(Poco::Net::SocketAddress("127.0.0.1", 0)) {
         thread_ = std::thread([this] { Serve(); });
@@ -53,10 +57,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
     }
-    // One entry a request, once its connection is closed; waits (a few seconds at most) until
-    // `count` connections are closed.
+    // One entry a request, once its connection is closed; waits until `count` connections are
+    // closed (a minute at most: a hang guard, not a time bound).
     std::vector<Times> Exchanges(size_t count = 0) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (times_.size() >= count) return times_;
@@ -86,12 +90,13 @@ private:
         }
     }
 
-    // Reads the head and a body of the announced length (bounded in size and time).
+    // Reads the head and a body of the announced length (bounded in size, and in time only against
+    // a client that never sends).
     std::string ReadRequest(Poco::Net::StreamSocket& peer) {
         std::string request;
-        peer.setReceiveTimeout(Poco::Timespan(2, 0));
+        peer.setReceiveTimeout(Poco::Timespan(kGenerousMs / 1000, 0));
         char buf[4096];
-        const long long deadline = NowMs() + 3000;
+        const long long deadline = NowMs() + kGenerousMs;
         for (;;) {
             const size_t head = request.find("\r\n\r\n");
             if (head != std::string::npos) {

@@ -1,5 +1,5 @@
-// The demo's ranking screen against a loopback ranking server that holds its answer 5 seconds,
-// for a board and for a replay download: the game goes on presenting frames while the server
+// The demo's ranking screen against a loopback ranking server that holds its answer until the game
+// leaves, for a board and for a replay download: the game goes on presenting frames while the server
 // holds the answer, the loading mark stands over the board, and cancel brings the title back
 // within a second of frames, all before the server has answered.
 #include <gtest/gtest.h>

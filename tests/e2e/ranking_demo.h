@@ -33,7 +33,9 @@ constexpr int kPumpsBeforeFirstPresent = 11;
 // The way from the notice to the ranking screen: the opening skipped, the title's prompt, "extra",
 // then "ranking"; the ranking screen has faded in by this pump.
 constexpr int kRankingReadyPump = 850;
-constexpr int kHoldMs = 5000;
+// The server holds a slow answer until the game leaves (a minute at most: a hang guard), so that
+// what the tests see does not depend on how fast the machine draws the frames in between.
+constexpr int kHoldMs = LoopbackServer::kStallGuardMs;
 
 struct RankingDemoFrame {
     std::vector<uint32_t> pixels;
@@ -132,15 +134,17 @@ public:
     }
 
     // The held request's exchange: every frame from the press to the cancel was presented while
-    // the server still held the answer (after it had read the request, before it was done with
-    // the connection), the title's frame came after, and the game left (the cancel stops the
-    // request) before the server answered.
+    // the server still held the answer (before it was done with the connection, which it holds
+    // until the game leaves), the title's frame came after, and the game left (the cancel stops the
+    // request) before the server answered. A game that waited for the answer would present those
+    // frames only after it gave up on the server. Whether the server had read the request by a
+    // frame is left out: on a busy machine its thread may read it several frames late.
     void ExpectFramesPresentedWhileHeld(const LoopbackServer::Times& held, int press, int cancel,
                                         int title) const {
         const std::map<int, long long> log = Presents();
         int whileHeld = 0, late = 0, firstLate = 0;
         for (auto it = log.lower_bound(press); it != log.end() && it->first < cancel; ++it) {
-            whileHeld += it->second > held.read && it->second < held.closed;
+            whileHeld += it->second < held.closed;
             if (it->second >= held.closed && late++ == 0) firstLate = it->first;
         }
         EXPECT_EQ(late, 0) << "presents after the server was done, from present " << firstLate;

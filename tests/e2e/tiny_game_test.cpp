@@ -393,6 +393,7 @@ TEST(TinyGame, ASlotOfAnEditedScenarioResumesUnlessItsPlacesChanged) {
         {"the label renamed", "AUTOLOADSYSTEM\nGLOBAL(4) = GLOBAL(4) + 1\nGOSUB ASKING\nWAIT 1000\n",
          "X = 1\nX = 2\nX = 3\nLABEL ASKING\nSELECT V, \"a\", \"b\"\nRETURN\n",
          u8"保存した場所のラベル「ASK」がなくなったので"},
+        // The same size as before: only the stamp's hash tells the two scenarios apart.
         {"the line above the return point edited",
          "AUTOLOADSYSTEM\nGLOBAL(4) = 1 + GLOBAL(4)\nGOSUB ASK\nWAIT 1000\n", subFile,
          u8"シナリオの始まりから保存した場所までが変更された"},

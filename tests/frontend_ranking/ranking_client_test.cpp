@@ -36,8 +36,9 @@ class RankingClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         client.SetServer("127.0.0.1", server.Port());
-        client.SetTimeouts(1000, 400, 3000);
+        client.SetTimeouts(kGenerousMs, kGenerousMs, kGenerousMs);
     }
+    static constexpr int kGenerousMs = LoopbackServer::kGenerousMs;
     // Serves one answer to RequestAll (on the calling thread) and returns the count.
     int Board(const std::string& answer) {
         server.Queue({answer});
@@ -148,7 +149,10 @@ TEST_F(RankingClientTest, FailuresGiveAnEmptyBoard) {
         ASSERT_EQ(Board(good), 1) << c.what;
         const size_t before = server.Exchanges().size();
         server.Queue(c.answer);
+        // The silent server is left at a short receive time-out: the board fails whatever the time.
+        if (c.answer.stall) client.SetTimeouts(kGenerousMs, 400, kGenerousMs);
         client.RequestByKeyExact("HARD");
+        client.SetTimeouts(kGenerousMs, kGenerousMs, kGenerousMs);
         EXPECT_EQ(client.Count(), 0) << c.what;
         EXPECT_TRUE(client.Failed()) << c.what;
         if (c.answer.stall) {
@@ -270,8 +274,8 @@ TEST_F(RankingClientTest, BackgroundReplayDownloadsAreTakenInByPolling) {
     // Polls until the download is in (bounded); the result.
     auto poll = [this](CReplay(&streams)[kReplayStreams]) {
         CRankingClient::ReplayPoll result = client.PollReplay(streams);
-        for (int i = 0; i < 1000 && result == CRankingClient::ReplayPoll::kLoading; ++i) {
-            ::usleep(10000);  // real time: the download runs on its own thread
+        for (int i = 0; i < 3000 && result == CRankingClient::ReplayPoll::kLoading; ++i) {
+            ::usleep(10000);  // real time: the download runs on its own thread (30 s: a hang guard)
             result = client.PollReplay(streams);
         }
         return result;
@@ -328,7 +332,7 @@ TEST_F(RankingClientTest, BackgroundReplayDownloadsAreTakenInByPolling) {
         CReplay streams[kReplayStreams];
         EXPECT_EQ(client.PollReplay(streams), CRankingClient::ReplayPoll::kNone) << d.what;
         EXPECT_EQ(streams[3].RunCount(), 0) << d.what;
-        for (int i = 0; i < 1000 && client.BoardLoading() && !client.Poll(); ++i) ::usleep(10000);
+        for (int i = 0; i < 3000 && client.BoardLoading() && !client.Poll(); ++i) ::usleep(10000);
         EXPECT_FALSE(client.Loading()) << d.what;
     }
     // A name that is never asked for leaves nothing under way.
@@ -380,7 +384,7 @@ TEST_F(RankingClientTest, RequestThreadsAreStoppedAndJoined) {
     }
     ASSERT_TRUE(client.RequestNetReplay(0));
     board.RequestAll();
-    for (int i = 0; i < 1000 && (holdsReplay.Requests().empty() || holdsBoard.Requests().empty()); ++i)
+    for (int i = 0; i < 3000 && (holdsReplay.Requests().empty() || holdsBoard.Requests().empty()); ++i)
         ::usleep(10000);
     ASSERT_EQ(holdsReplay.Requests().size() + holdsBoard.Requests().size(), 2u)
         << "both exchanges wait for their answers";

@@ -84,7 +84,8 @@ protected:
     CRanking* Open() {
         auto* screen = new CRanking();
         screen->client.SetServer("127.0.0.1", server.Port());
-        screen->client.SetTimeouts(1000, 400, 3000);
+        constexpr int kGenerous = LoopbackServer::kGenerousMs;
+        screen->client.SetTimeouts(kGenerous, kGenerous, kGenerous);
         h.RunFrames(51);
         return screen;
     }
@@ -411,8 +412,8 @@ TEST_F(RankingScreen, ASlowBoardOrReplayKeepsTheScreenDrawingAndCancelLeavesAtOn
         mark = std::max(mark, litPixels());
         EXPECT_GT(mark, before + 20) << "the loading mark";
         // The server's thread records the request as it reads it, which on a loaded machine may
-        // come after the frames above: wait for it (a few seconds at most).
-        for (int i = 0; i < 500 && holding.Requests().empty(); ++i) ::usleep(10000);
+        // come after the frames above: wait for it (30 s at most: a hang guard).
+        for (int i = 0; i < 3000 && holding.Requests().empty(); ++i) ::usleep(10000);
         EXPECT_EQ(holding.Requests().size(), 1u) << "the server holds the request";
         Tap(plat::key::X);
         int frames = 0;

@@ -456,7 +456,7 @@ TEST(DeviceAudio, CallbackAdvancesPlayingSounds) {
         ASSERT_GT(h, 0);
         plat::SoundPlay(h, plat::PlayType::Loop, true);
         int64_t pos = 0;
-        for (int i = 0; i < 200 && pos == 0; ++i) {
+        for (int i = 0; i < 3000 && pos == 0; ++i) {  // 30 s at most: a hang guard, not a time bound
             SDL_Delay(10);
             pos = plat::SoundGetPosition(h);
         }

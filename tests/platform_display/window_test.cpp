@@ -80,7 +80,8 @@ public:
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         char c = 0;
-        while (pid_ > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        // 30 s for the server to start: a hang guard, not a time bound.
+        while (pid_ > 0 && poll(&p, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         return number.empty() || c != '\n' ? "" : ":" + number;
     }
@@ -419,7 +420,7 @@ TEST_F(RealWindow, ComposedCharactersReachTextInputInAUtf8Locale) {
     keyboard.PointAt(r.left + r.Width() / 2, r.top + r.Height() / 2);
     keyboard.Type({'a', 0, 'x', 'x'});
     std::string typed;
-    for (int i = 0; i < 400 && typed.size() < 3; ++i) {
+    for (int i = 0; i < 2000 && typed.size() < 3; ++i) {
         ASSERT_TRUE(plat::PumpEvents());
         typed += plat::detail::TakeTextInput();
         usleep(5000);
@@ -449,7 +450,7 @@ struct SdlEventFeed {
     // Waits (bounded) until SDL has an event of the type queued, reading the X server's.
     bool WaitFor(Uint32 type) {
         SDL_Event e;
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             pump();
             if (peep(&e, 1, SDL_PEEKEVENT, type, type) == 1) return true;
             usleep(5000);
@@ -461,7 +462,7 @@ struct SdlEventFeed {
     int AttachPad() {
         const int index = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
         if (index < 0) return -1;
-        for (int i = 0; i < 400 && !plat::GetPadAnalog(nullptr, nullptr); ++i) {
+        for (int i = 0; i < 2000 && !plat::GetPadAnalog(nullptr, nullptr); ++i) {
             if (!plat::PumpEvents()) return -1;
             usleep(5000);
         }

@@ -260,7 +260,7 @@ TEST(Processes, EndedWebOpenersAreReaped) {
     plat::Options = saved;
     // Wait until both openers have run and ended (ended ones may already have been reaped).
     const std::string opened = "https://example.org/a\nhttp://example.org/b\n";
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 3000; ++i) {  // 30 s at most: a hang guard, not a time bound
         bool running = false;
         for (const auto& c : Children()) running = running || !c.second;
         if (!running && vgtest::ReadBytes(dir / "opened.txt").size() == opened.size()) break;
