@@ -48,13 +48,13 @@ run day1 day1 850 560,850 "$in" DAY1
 # (stay at the museum, the red ribbon); no decide near a choice.
 in=$work/week.txt
 : > "$in"
-for ((p = 20; p < 2820; p += 8)); do
-    if { [ $p -gt 1192 ] && [ $p -lt 1304 ]; } || { [ $p -gt 1492 ] && [ $p -lt 1604 ]; }; then continue; fi
+for ((p = 20; p < 2916; p += 8)); do
+    if { [ $p -gt 1288 ] && [ $p -lt 1400 ]; } || { [ $p -gt 1588 ] && [ $p -lt 1700 ]; }; then continue; fi
     key "$in" $p Z
 done
-for c in 1244 1544; do key "$in" $c Down; key "$in" $((c + 30)) Down; key "$in" $((c + 40)) Z; done
+for c in 1340 1640; do key "$in" $c Down; key "$in" $((c + 30)) Down; key "$in" $((c + 40)) Z; done
 sort -t' ' -k2,2n -s "$in" -o "$in"
-run week week 2960 120,480,600,735,860,1010,1225,1530,2060,2250,2950 "$in" SEVENDAYS
+run week week 3056 120,480,600,735,860,1106,1321,1626,2156,2346,3046 "$in" SEVENDAYS
 
 # The shop held open: the same presses up to it, then none, so that the small money panel over it
 # has slid in.
@@ -110,9 +110,9 @@ mkdir -p "$(dirname "$out")"
 "$build/tools/vgcontactsheet" "$out" 4 400 \
     "Title=$(f title 120)" "Day 1, the square=$(f day1 560)" "Day 1, the calendar=$(f day1 850)" \
     "The week's plan=$(f week 120)" "Day 2, the museum=$(f week 480)" "Day 3, the park=$(f week 600)" \
-    "Day 4, the shop=$(f shop 800)" "Day 5, the town map=$(f week 860)" "Day 6, the hangar=$(f week 1010)" \
-    "The eve's choice=$(f week 1225)" "The festival's ribbons=$(f week 1530)" \
-    "The museum's ending=$(f week 2060)" "The second medal=$(f week 2250)" "Staff roll=$(f week 2950)" \
+    "Day 4, the shop=$(f shop 800)" "Day 5, the town map=$(f week 860)" "Day 6, the hangar=$(f week 1106)" \
+    "The eve's choice=$(f week 1321)" "The festival's ribbons=$(f week 1626)" \
+    "The museum's ending=$(f week 2156)" "The second medal=$(f week 2346)" "Staff roll=$(f week 3046)" \
     "The sky's ending=$(f sky 330)" "Lost in the sky=$(f lost 8930)" "Landed early=$(f lost 9680)" \
     "The backlog=$(f backlog 440)" "Extras, scenes=$(f scenes 98)" "Extras, medals=$(f medals 98)" \
     "A medal's card=$(f medals 160)" "Load, the autosave=$(f load 600)"

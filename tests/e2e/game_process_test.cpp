@@ -968,12 +968,12 @@ TEST_P(DemoWeek, IsPlayedFromThePlanToTheStaffRollAndThePlanDecidesWhatIsSaid) {
 INSTANTIATE_TEST_SUITE_P(
     GameProcess, DemoWeek,
     ::testing::Values(
-        WeekCase{"KeyboardLibrary", Device::kKeyboard, Plan::kStudy, 1244, 1544, 120, 1225, 2050, 2950},
-        WeekCase{"KeyboardHangar", Device::kKeyboard, Plan::kHangar, 1292, 1592, 120, 1273, 2100, 3000},
-        WeekCase{"PadLibrary", Device::kPad, Plan::kStudy, 1244, 1544, 120, 1225, 2050, 2950},
-        WeekCase{"PadHangar", Device::kPad, Plan::kHangar, 1292, 1592, 120, 1273, 2100, 3000},
-        WeekCase{"MouseLibrary", Device::kMouse, Plan::kStudy, 1420, 1800, 120, 1400, 2300, 3300},
-        WeekCase{"MouseHangar", Device::kMouse, Plan::kHangar, 1420, 1800, 120, 1400, 2300, 3300}),
+        WeekCase{"KeyboardLibrary", Device::kKeyboard, Plan::kStudy, 1340, 1640, 120, 1321, 2146, 3046},
+        WeekCase{"KeyboardHangar", Device::kKeyboard, Plan::kHangar, 1388, 1688, 120, 1369, 2196, 3096},
+        WeekCase{"PadLibrary", Device::kPad, Plan::kStudy, 1340, 1640, 120, 1321, 2146, 3046},
+        WeekCase{"PadHangar", Device::kPad, Plan::kHangar, 1388, 1688, 120, 1369, 2196, 3096},
+        WeekCase{"MouseLibrary", Device::kMouse, Plan::kStudy, 1516, 1896, 120, 1496, 2396, 3396},
+        WeekCase{"MouseHangar", Device::kMouse, Plan::kHangar, 1516, 1896, 120, 1496, 2396, 3396}),
     [](const ::testing::TestParamInfo<WeekCase>& info) { return std::string(info.param.name); });
 
 // A loss in the sky, played from the eve of the festival (FINALE) in auto mode (F4): the mouse
@@ -2383,9 +2383,9 @@ TEST(GameProcess, DemoSlotTitleIsTheDayOfTheSave) {
 TEST(GameProcess, DemoAutosaveIsOnTheLastPageOfTheLoadScreenAndLoads) {
     using namespace demoslots;
     GameRun game;
-    vgtest::WriteBytes(game.path("week.txt"), WeekInput(Device::kKeyboard, Plan::kStudy, {1244, 1544}, 1235));
+    vgtest::WriteBytes(game.path("week.txt"), WeekInput(Device::kKeyboard, Plan::kStudy, {1340, 1640}, 1331));
     RunResult week =
-        game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=1236", "VG_INPUT=" + game.path("week.txt")});
+        game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=1332", "VG_INPUT=" + game.path("week.txt")});
     ASSERT_EQ(week.status, 0) << week.err;
     ASSERT_TRUE(fs::exists(game.userFolder() + "/SaveData/slot048.vstrgl"));
     DemoInput in;

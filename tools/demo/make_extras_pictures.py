@@ -34,7 +34,9 @@ GLYPHS = {
 
 BUTTON_W, BUTTON_H = 220, 64
 THUMB_W, THUMB_H = 200, 150
-MEDAL_CELL = 120
+# The medal cells: a coin wider than the longest medal title the engine writes across it
+# (「はじめての選択」, some 115 pixels at its 16-pixel label size).
+MEDAL_CELL = 150
 
 # The colours the end-to-end test looks for.
 MENU_BACK = (24, 28, 56)
@@ -96,8 +98,8 @@ def arrow(right):
 def medal(colour, ring):
     def pixel(x, y):
         d2 = (x - MEDAL_CELL // 2) ** 2 + (y - MEDAL_CELL // 2) ** 2
-        if d2 <= 50 * 50:
-            return (ring if d2 >= 42 * 42 else colour) + (255,)
+        if d2 <= 74 * 74:
+            return (ring if d2 >= 64 * 64 else colour) + (255,)
         return (0, 0, 0, 0)
 
     return pixel

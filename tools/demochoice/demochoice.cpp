@@ -66,8 +66,10 @@ std::vector<uint8_t> Bow(uint32_t fill, uint32_t light) {
         c.Colour(colour).FillKeep();
         c.Colour(ink).Stroke(2.5);
     };
-    shape({112, 60, 70, 175, 96, 160, 112, 178, 128, 70}, fill);  // the tails
-    shape({148, 60, 190, 175, 164, 160, 148, 178, 132, 70}, fill);
+    // The tails end 128 down: the ending shows the bow with its knot at (640, 328), and longer
+    // tails would hang over the message window's name plate (from (672, 437) on the screen).
+    shape({112, 60, 84, 124, 102, 114, 114, 128, 128, 70}, fill);  // the tails
+    shape({148, 60, 176, 124, 158, 114, 146, 128, 132, 70}, fill);
     shape({118, 30, 20, 4, 6, 40, 20, 84, 118, 58}, fill);  // the loops
     shape({142, 30, 240, 4, 254, 40, 240, 84, 142, 58}, fill);
     shape({118, 36, 40, 20, 34, 44, 44, 68, 118, 52}, light);  // their light insides

@@ -84,12 +84,14 @@ std::string StarMotion() {
 }
 
 // A round white glow fading out from the centre, 64 x 64.
+// A small, faint spark: the schedule bursts 32 of them, three times their size and added over one
+// another, over the slot just filled; larger and whiter ones hid the slots under white blobs.
 std::vector<uint8_t> FlashPicture() {
-    return Picture(64, 64, [](int x, int y) {
-        double dx = x + 0.5 - 32, dy = y + 0.5 - 32;
-        double t = 1.0 - std::sqrt(dx * dx + dy * dy) / 32.0;
+    return Picture(16, 16, [](int x, int y) {
+        double dx = x + 0.5 - 8, dy = y + 0.5 - 8;
+        double t = 1.0 - std::sqrt(dx * dx + dy * dy) / 8.0;
         if (t <= 0) return 0u;
-        return uint32_t(static_cast<int>(255 * t * t)) << 24 | 0xFFFFFFu;
+        return uint32_t(static_cast<int>(96 * t * t)) << 24 | 0xFFF0C8u;
     });
 }
 

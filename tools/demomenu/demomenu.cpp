@@ -121,8 +121,11 @@ bool Extras(const std::string& dir) {
     }
     ok = ok && Save(dir + "next.png", Arrow(true, lit));
     ok = ok && Save(dir + "prev.png", Arrow(false, lit));
+    // The staff roll's heading rolls over the museum's light walls: the orange words stand on a
+    // dark plate of their own, outlined, so that they read on any scene under them.
     Canvas heading(400, 80);
-    heading.Text(200, 58, 48, U8(u8"風見町の七日間"), lit, vgdemo::Align::Centre);
+    heading.RoundRect(2, 2, 396, 76, 14).Colour(0xD8101830u).Fill();
+    heading.OutlinedText(200, 58, 48, U8(u8"風見町の七日間"), lit, 0xFF0C1020u, 3, vgdemo::Align::Centre);
     ok = ok && Save(dir + "credits_title.png", heading.Png());
     ok = ok && Save(dir + "medal00_large.png",
                     MedalCard(U8(u8"はじめての選択"), U8(u8"祭りの屋台で、おばあちゃんへの"),

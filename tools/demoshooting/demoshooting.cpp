@@ -14,6 +14,7 @@
 
 #include "tools/democommon/canvas.h"
 #include "tools/democommon/demo_files.h"
+#include "tools/democommon/labels.h"
 #include "tools/shootingdata/sample_art.h"
 #include "tools/shootingdata/sample_sound.h"
 #include "tools/shootingdata/shooting_data_writer.h"
@@ -391,7 +392,7 @@ int main(int argc, char** argv) {
     ok = ok && Save(own + "frame.png", ViewFrame());
     // The navigator who talks in the stage's message box is Minato: her ponytail's colour, her goggles.
     ok = ok && Save(vgdemo::OnDisk(dir, "text\\face\\navigator.png"),
-                    vgshooting::SpeakerPlate("MINATO", 0xFFC8703Au, true));
+                    vgshooting::SpeakerPlate(vgdemo::U8(u8"ミナト"), 0xFFC8703Au, true));
     // Two skies (a clear day, a dusk with its first stars), their clouds and hills or a town; the EX
     // mode's clouds and hills under its sky.
     ok = ok && Save(own + "sky1.png", vgshooting::Sky(1280, 576, 0xFF2E62B0u, 0xFFB0D8F4u, false, 1));

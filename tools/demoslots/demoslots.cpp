@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     };
     // The message window's menu button and the system menu (its plate and six buttons).
     button("menu", "_over", 72, 28, U8(u8"メニュー"), 14);
-    ok = ok && Save(dir + "sysmenu.png", Box(300, 360, 3, 0xE0101830u, kEdge));
+    // Opaque: the characters standing behind it do not show through the menu.
+    ok = ok && Save(dir + "sysmenu.png", Box(300, 360, 3, 0xFF101830u, kEdge));
     const char8_t* items[] = {u8"セーブ", u8"ロード",     u8"せってい",
                               u8"とじる", u8"タイトルへ", u8"ゲームを終わる"};
     for (int i = 0; i < 6; ++i) button("item" + std::to_string(i + 1), "_over", 220, 40, U8(items[i]), 20);

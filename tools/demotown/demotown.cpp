@@ -191,20 +191,21 @@ int main(int argc, char** argv) {
     // The money panels and the days-left card.
     // Each figure's word at the panel's left: the money and the debt on the large panel, the money
     // alone on the slim one; the calendar card says that its number counts the days left.
-    const auto panel = [](int h, bool debt) {
+    // The panels are opaque: nothing of the scene (a weathervane, a roof) shows through them.
+    // The large one leaves its picture's first 40 columns clear: the engine hangs the days-left
+    // card (100 wide, 64 left of the panel's place) and its number over them, and they stand
+    // beside the panel instead of over it.
+    const auto panel = [](int h, bool debt, int left) {
         vgdemo::Canvas c(330, h);
-        c.Clear(0xFFE6E6F0u);
-        cairo_set_operator(c.Cr(), CAIRO_OPERATOR_SOURCE);
-        c.Rect(3, 3, 324, h - 6).Colour(0xE0283070u).Fill();
-        cairo_set_operator(c.Cr(), CAIRO_OPERATOR_OVER);
+        c.Rect(left, 0, 330 - left, h).Colour(0xFFE6E6F0u).Fill();
+        c.Rect(left + 3, 3, 324 - left, h - 6).Colour(0xFF283070u).Fill();
         // Above their figures, which grow leftward with their digits.
-        // Right of the days-left card, which hangs over the panel's top-left corner (to x 36).
-        c.Text(46, 30, 18, vgdemo::U8(u8"おかね"), 0xFFFFD23Cu);
-        if (debt) c.Text(14, 100, 18, vgdemo::U8(u8"かり"), 0xFFFF6464u);
+        c.Text(left + 14, 30, 18, vgdemo::U8(u8"おかね"), 0xFFFFD23Cu);
+        if (debt) c.Text(left + 14, 100, 18, vgdemo::U8(u8"かり"), 0xFFFF6464u);
         return c.Png();
     };
-    save("Parts/money/status_money_nocalendar.png", panel(160, true));
-    save("Parts/money/status_money2.png", panel(90, false));
+    save("Parts/money/status_money_nocalendar.png", panel(160, true, 40));
+    save("Parts/money/status_money2.png", panel(90, false, 0));
     {
         vgdemo::Canvas card(100, 110);
         card.Clear(0xFF5A3C28u);
