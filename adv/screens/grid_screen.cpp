@@ -6,7 +6,10 @@
 #include "adv/script/layout_reader.h"
 #include "core/app/cmain.h"
 #include "core/config/global_config.h"
+#include "core/util/fastmath.h"
 #include "media/button/button_ctrl.h"
+#include "media/surface.h"
+#include "platform/plat.h"
 
 CGridScreen::CGridScreen() {
     kind = kKind;
@@ -170,4 +173,26 @@ void CGridScreen::ShareKeysWithStoryButtons() {
         KeysToGrid(last);
     }
     in.HoldUntilReleased();
+}
+
+void CGridScreen::DrawCellFocus() const {
+    if (state != 0 || !g_Main) return;
+    const CThumbnailSelect* grid = Grid();
+    CSpriteButtonCtrl* control = grid ? grid->Control() : nullptr;
+    if (!control || control->pointed < 0 || control->pointed >= CThumbnailSelect::kShownEntries) return;
+    CButton* cell = control->Button(control->pointed);
+    if (!cell) return;
+    const int x = DrawOffsetX() + int(cell->GetX()), y = DrawOffsetY() + int(cell->GetY());
+    const int w = cell->GetWidth(), h = cell->GetHeight();
+    const int gap = kFocusGap, t = kFocusWidth;
+    const int left = x - gap - t, top = y - gap - t, right = x + w + gap + t, bottom = y + h + gap + t;
+    // A light frame round the cell, pulsing between full and two thirds.
+    const float pulse = (FastSin(static_cast<float>(frameCounter) * 0.1f) + 5.0f) / 6.0f;
+    SetBlend(0, AlphaToBlend(pulse));
+    const uint32_t colour = plat::MakeColor(255, 224, 96);
+    plat::FillRect(left, top, right, top + t, colour);
+    plat::FillRect(left, bottom - t, right, bottom, colour);
+    plat::FillRect(left, top + t, left + t, bottom - t, colour);
+    plat::FillRect(right - t, top + t, right, bottom - t, colour);
+    SetBlend(0, 255);
 }

@@ -22,11 +22,14 @@ public:
     // The places of a grid the layout does not give.
     static constexpr int32_t kColumnStep = 150, kRowStep = 120, kOriginX = 150, kOriginY = 32;
     static constexpr const char* kEmptyThumbnail = "thumbnail\\empty.png";
+    // The focus frame round the lit cell: its gap to the cell and its width.
+    static constexpr int32_t kFocusGap = 3, kFocusWidth = 3;
 
     // Deletes the grid with its buttons when it is still there; a fixed screen lets go of the modal
     // flag.
     ~CGridScreen() override;
-    void Draw() override {}
+    // While browsing, the cell frame (below).
+    void Draw() override { DrawCellFocus(); }
     CThumbnailSelect* Grid() const;
 
     // The run-time show-all switch of the settings.
@@ -73,6 +76,9 @@ protected:
     // moves it between the two is spent. Called on every browsing update (after both groups'
     // updates: what it sets is lit, and chosen by decide, from the next frame).
     void ShareKeysWithStoryButtons();
+    // While browsing (state 0), a frame pulsing round the cell the keys' focus or the mouse
+    // lights: the cells' pictures have no lit look of their own.
+    void DrawCellFocus() const;
 
 private:
     // The keys back in the grid (on its button `focus`, -1: none yet), none on the scenario's.

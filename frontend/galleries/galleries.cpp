@@ -111,29 +111,7 @@ void CGalleryScreen::SlideBarOut() {
 
 void CGalleryScreen::Draw() {
     bar.Draw(frameCounter, 0, 8 - int(barOffset), 1.0f, 1.0f, 1.0f, 0.0f, 0);
-    DrawFocus();
-}
-
-void CGalleryScreen::DrawFocus() {
-    if (state != kBrowsing || !g_Main) return;
-    const CThumbnailSelect* grid = Grid();
-    CSpriteButtonCtrl* control = grid ? grid->Control() : nullptr;
-    if (!control || control->pointed < 0 || control->pointed >= CThumbnailSelect::kShownEntries) return;
-    CButton* cell = control->Button(control->pointed);
-    if (!cell) return;
-    const int x = DrawOffsetX() + int(cell->GetX()), y = DrawOffsetY() + int(cell->GetY());
-    const int w = cell->GetWidth(), h = cell->GetHeight();
-    const int gap = kFocusGap, t = kFocusWidth;
-    const int left = x - gap - t, top = y - gap - t, right = x + w + gap + t, bottom = y + h + gap + t;
-    // A light frame round the cell, pulsing between full and two thirds.
-    const float pulse = (FastSin(static_cast<float>(frameCounter) * 0.1f) + 5.0f) / 6.0f;
-    SetBlend(0, AlphaToBlend(pulse));
-    const uint32_t colour = plat::MakeColor(255, 224, 96);
-    plat::FillRect(left, top, right, top + t, colour);
-    plat::FillRect(left, bottom - t, right, bottom, colour);
-    plat::FillRect(left, top + t, left + t, bottom - t, colour);
-    plat::FillRect(right - t, top + t, right, bottom - t, colour);
-    SetBlend(0, 255);
+    DrawCellFocus();
 }
 
 // ---------------------------------------------------------------- the picture gallery

@@ -39,9 +39,6 @@ public:
     static constexpr int32_t kGridColumns = 4, kGridRows = 4;
     enum State : int32_t { kBrowsing = 0, kOpening = 1, kShowing = 2, kLeaving = 3 };
 
-    // The focus frame round the pointed cell: its gap to the cell and its width.
-    static constexpr int32_t kFocusGap = 3, kFocusWidth = 3;
-
     // The bar, and while browsing a pulsing frame round the cell the keys' focus or the mouse
     // points at (the cells' pictures have no lit look of their own).
     void Draw() override;
@@ -61,7 +58,6 @@ protected:
     // leads to state 1.
     void Browse();
     void SlideBarOut();
-    void DrawFocus();
     static void PlayMusic();
     static void Wipe(float speed);
 };

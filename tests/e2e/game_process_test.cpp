@@ -2670,8 +2670,10 @@ TEST_P(DemoExtrasByKeysAlone, GalleryPictureOpensAndCancelComesBack) {
     ASSERT_EQ(f.size(), 6u);
     EXPECT_EQ(Rgb(f[0], 640, 360), Data("demo/bg/town.png", 640, 360)) << "the square's picture";
     EXPECT_EQ(Rgb(f[1], 410, 110), Data("thumbnail/bg_night.png", 50, 10)) << "the gallery again";
+    EXPECT_NE(Rgb(f[1], 92, 150), kExtrasBack) << "the frame round the lit square's cell";
     ExpectTheExtrasMenu(f[2]);
     EXPECT_NE(Rgb(f[3], 1030, 530), kBackButton) << "おまけへもどる lit";
+    EXPECT_EQ(Rgb(f[3], 92, 150), kExtrasBack) << "no cell lit";
     EXPECT_EQ(Rgb(f[3], 1030, 630), kBackButton);
     EXPECT_EQ(Rgb(f[4], 1030, 530), kBackButton);
     EXPECT_NE(Rgb(f[4], 1030, 630), kBackButton) << "タイトルへもどる lit";
