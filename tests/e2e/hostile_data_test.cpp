@@ -57,9 +57,9 @@ const FixtureKind kFixtureKinds[] = {
 
 // Frames of a run: the stage's preload, its script and the first enemies' bullets.
 constexpr int kFrames = 420;
-// A run still going after this long is a hang (a sound run takes a few seconds, far less than this
-// even under the sanitizers).
-constexpr int kHangSeconds = 120;
+// A run still going after this long is a hang: a sound run takes a few seconds, and well under this
+// under the sanitizers on a busy 2-core machine (a share of a core, several times slower).
+constexpr int kHangSeconds = 600;
 
 // Memory the engine takes besides the scripts' state, generously.
 #if defined(VG_SANITIZE)

@@ -92,9 +92,10 @@ TEST_P(HostileReplay, TheBoardRefusesItAndTheGameGoesOn) {
     const int leftPump = kRankingReadyPump + 10, downPump = leftPump + 20, choosePump = leftPump + 30;
     const int chosen = RankingDemo::Present(choosePump), later = chosen + 120;
     const e2e::RunResult r =
-        demo.Run({{"LEFT", leftPump}, {"DOWN", downPump}, {"Z", choosePump}}, later + 10, {}, 120);
-    // The game went on to the last of its frames (a frozen game never gets there) and left normally.
-    ASSERT_FALSE(r.timedOut) << "still running after 120 s\n" << r.err;
+        demo.Run({{"LEFT", leftPump}, {"DOWN", downPump}, {"Z", choosePump}}, later + 10, {}, 600);
+    // The game went on to the last of its frames (a frozen game never gets there: the 600 s are a
+    // hang guard, not a time bound) and left normally.
+    ASSERT_FALSE(r.timedOut) << "still running after 600 s\n" << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(demo.server.Requests().size(), 2u) << "the board, then the replay";
     const std::string line = "[ranking] replay refused: " + expected;
