@@ -700,6 +700,27 @@ TEST_F(GameCheck, EachFaultOfABrokenGameIsFound) {
          3,
          "CHARA \"pictures\\mika.png\": data/pictures/mika.png: it is not a picture: its content is no PNG, "
          "JPEG, BMP or TIFF, nor a movie, whatever its name says"},
+        {"a statement inside a page",
+         false,
+         vgtest::Utf8(u8"LABEL TITLE\nX = 1\n【ガイド】\nこんにちは。\nSELECT V, \"yes\", \"no\"\n\nQUIT\n"),
+         {},
+         nullptr,
+         "data/scenario/main.txt",
+         5,
+         "SELECT V, \"yes\", \"no\": the page above has no empty line after it, so this statement is shown "
+         "as "
+         "text of the page; leave an empty line before it"},
+        {"a Lua file name written with single backslashes",
+         true,
+         "LABEL TITLE\nTOLVIMAREX 1\nQUIT\n",
+         {{"data/scripts/script.x",
+           "function Stage1()\n  StgPlayer_Create()\n  local s = Sprite_Load(\"enemy\\zako\\zako.ssf\")\n"
+           "  while true do coroutine.yield() end\nend\n"}},
+         nullptr,
+         "data/scripts/script.x",
+         3,
+         "Sprite_Load \"enemyzakozako.ssf\": the file data/enemyzakozako.ssf is missing (in a Lua string a "
+         "backslash starts an escape and is dropped: write each one twice, as in \"enemy\\\\zako.ssf\")"},
         // The engine plays 32-bit WAV sound effects, integer and floating point: nothing to say.
         {"a sound effect of 32-bit PCM",
          false,

@@ -64,17 +64,6 @@ int32_t KeywordCode(std::string_view word) {
 
 // A name with an extension of the kinds of files a game names (pictures, sounds, movies, part
 // animations, skeletons, documents).
-bool IsPictureName(std::string_view name) {
-    for (const char* ext : {".png", ".jpg", ".jpeg", ".bmp", ".tif", ".tiff"}) {
-        const size_t n = std::strlen(ext);
-        if (name.size() > n &&
-            std::equal(name.end() - std::ptrdiff_t(n), name.end(), ext,
-                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; }))
-            return true;
-    }
-    return false;
-}
-
 bool LooksLikeFile(std::string_view name) {
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 >= name.size()) return false;
@@ -103,6 +92,12 @@ bool EndsWithNoCase(std::string_view name, std::string_view ending) {
     return true;
 }
 
+bool IsPictureName(std::string_view name) {
+    for (const char* ext : {".png", ".jpg", ".jpeg", ".bmp", ".tif", ".tiff"})
+        if (name.size() > std::strlen(ext) && EndsWithNoCase(name, ext)) return true;
+    return false;
+}
+
 // The folder part of an engine path, with its trailing '\' (empty when there is none).
 std::string FolderPart(const std::string& path) {
     const size_t slash = path.rfind('\\');
@@ -122,6 +117,7 @@ bool LooksLikeLuaName(std::string_view name) {
 struct LuaFileName {
     std::string function, name;
     int line;
+    bool loneBackslash = false;  // written with a backslash that escapes a letter ("enemy\zako.ssf")
 };
 std::vector<LuaFileName> LuaFileNames(std::string_view src, bool firstNames = false) {
     std::vector<LuaFileName> out;
@@ -142,14 +138,17 @@ std::vector<LuaFileName> LuaFileNames(std::string_view src, bool firstNames = fa
         line += int(std::count(src.begin() + std::ptrdiff_t(i), src.begin() + std::ptrdiff_t(stop), '\n'));
         i = stop;
     };
-    // A quoted string at i, decoded; i behind it.
+    // A quoted string at i, decoded; i behind it. `lone`: a backslash escaped a letter.
+    bool lone = false;
     auto quoted = [&]() {
         const char quote = src[i++];
         std::string value;
+        lone = false;
         while (i < src.size() && src[i] != quote && src[i] != '\n') {
             char c = src[i++];
             if (c == '\\' && i < src.size()) {
                 const char e = src[i++];
+                lone = lone || std::isalpha(uint8_t(e));
                 c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
                 if (e == '\n') ++line;
             }
@@ -187,7 +186,7 @@ std::vector<LuaFileName> LuaFileNames(std::string_view src, bool firstNames = fa
             // An argument that is one literal, not a part of a name put together.
             const bool wanted =
                 firstNames ? src[before - 1] == '(' && LooksLikeLuaName(value) : LooksLikeFile(value);
-            if (depth == 1 && opens && closes && wanted) out.push_back({callee, value, at});
+            if (depth == 1 && opens && closes && wanted) out.push_back({callee, value, at, lone});
         } else if (std::isalpha(uint8_t(c)) || c == '_') {
             const size_t start = i;
             while (i < src.size() && (std::isalnum(uint8_t(src[i])) || src[i] == '_')) ++i;
@@ -659,7 +658,8 @@ void Checker::CheckStageFunctionsAndCalls() {
             if (luaDefined_.count(name)) continue;
             std::string found;
             for (const std::string& d : luaDefined_)
-                if (d.rfind("Stage", 0) == 0) found += (found.empty() ? "" : ", ") + d;
+                if (d.size() >= 5 && EndsWithNoCase(d.substr(0, 5), "stage"))
+                    found += (found.empty() ? "" : ", ") + d;
             Add(c.file, c.line,
                 "TOLVIMAREX " + std::to_string(c.stages) + " plays stage " + std::to_string(n) +
                     ", which runs the global function " + name + ", but the stage scripts define no " + name +
@@ -1153,6 +1153,38 @@ void Checker::WalkStatements(CAdvScript& engine) {
         }
     };
 
+    // A statement written in a page's lines (the empty line that ends the page left out) is shown
+    // as text: a line after the page's first that starts with a keyword written in capitals.
+    auto checkStatementInPage = [&](const char* pageEnd, const std::string& page) {
+        // The page's place: the whole page as it stands in the text (its first line alone may be a
+        // speaker's that many pages share).
+        const size_t before = size_t(pageEnd - engine.TextStart());
+        std::string crlf;
+        for (char c : page) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        size_t startOffset = text.rfind(page, before);
+        const bool crlfLines = startOffset == std::string::npos;
+        if (crlfLines) startOffset = text.rfind(crlf, before);
+        for (size_t from = page.find('\n'); from != std::string::npos; from = page.find('\n', from)) {
+            const size_t start = ++from;
+            size_t end = start;
+            while (end < page.size() && ((page[end] >= 'A' && page[end] <= 'Z') || page[end] == '_')) ++end;
+            if (end == start || KeywordCode(std::string_view(page).substr(start, end - start)) < 0) continue;
+            if (end < page.size() && page[end] != ' ' && page[end] != '\t' && page[end] != '\r' &&
+                page[end] != '\n')
+                continue;
+            std::string line = page.substr(start, page.find('\n', start) - start);
+            while (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t shift =
+                crlfLines ? size_t(std::count(page.begin(), page.begin() + std::ptrdiff_t(start), '\n')) : 0;
+            report(startOffset == std::string::npos ? pageEnd
+                                                    : engine.TextStart() + startOffset + shift + start + 1,
+                   plat::SjisToUtf8(line) +
+                       ": the page above has no empty line after it, so this statement is shown as text of "
+                       "the page; leave an empty line before it");
+            return;
+        }
+    };
+
     // The rest of the line's tokens (up to THEN for an IF).
     auto lineTokens = [&](bool untilThen) {
         std::vector<LineToken> tokens;
@@ -1286,6 +1318,7 @@ void Checker::WalkStatements(CAdvScript& engine) {
                 if (!voice.empty()) checkVoice(pageStart, "the page's voice", voice);
             }
             checkSoundMarkup(at, page);
+            checkStatementInPage(at, page);
             engine.Scan();
             continue;
         }
@@ -1446,7 +1479,10 @@ void Checker::CheckLuaScript(const std::string& name) {
             if (!Exists(f.name))
                 Add(DataPath(name), f.line,
                     f.function + " \"" + plat::SjisToUtf8(f.name) + "\": the file " + DataPath(f.name) +
-                        " is missing");
+                        " is missing" +
+                        (f.loneBackslash ? " (in a Lua string a backslash starts an escape and is dropped: "
+                                           "write each one twice, as in \"enemy\\\\zako.ssf\")"
+                                         : ""));
             else
                 CheckSprite(f.name);
         }
