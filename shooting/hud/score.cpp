@@ -215,7 +215,7 @@ StageHud CreateStageHud(CShootingWorld& world) {
         new CScore(&world.Sprite(WorldSprite::kScoreDigits), &world.Sprite(WorldSprite::kHiscoreDigits));
     hud.combo = new CCombo(&world.Sprite(WorldSprite::kComboDigits));
     hud.lives = new CPlayerLife(world.LifeIcon(), 32, 48);
-    hud.bombs = new CPlayerBomb(world.BombIcon(), 32, 520);
+    hud.bombs = new CPlayerBomb(world.BombIcon(), CPlayerBomb::kStageX, CPlayerBomb::kStageY);
     world.score = hud.score ? hud.score->Handle() : TaskHandle{};
     world.combo = hud.combo ? hud.combo->Handle() : TaskHandle{};
     return hud;

@@ -74,7 +74,9 @@ public:
 
 class CPlayerBomb : public CIconRow {
 public:
-    CPlayerBomb(CSprite* icon, int32_t x, int32_t y) : CIconRow(icon, x, y, 32) {}
+    // Where a stage's HUD puts the row, and the step from one icon to the next.
+    static constexpr int32_t kStageX = 32, kStageY = 520, kStep = 32;
+    CPlayerBomb(CSprite* icon, int32_t x, int32_t y) : CIconRow(icon, x, y, kStep) {}
     int32_t Count() const override;
 };
 

@@ -14,6 +14,7 @@
 #include "media/text/text.h"
 #include "platform/gfx/image.h"
 #include "shooting/hud/message_window.h"
+#include "shooting/hud/score.h"
 #include "tests/support/test_support.h"
 #include "tools/shootingdata/sample_art.h"
 
@@ -65,16 +66,18 @@ TEST(DemoDigitSprites, EachDigitHasAMotionOfItsOwn) {
 
 // The stage message window is drawn at the world's message position (the view's left edge, 420
 // down), its text 64 right and 40 down of it and the name plate 32 left and 50 up of the text.
-// The longest line the text takes and two lines of it lie inside the window's box; the plate lies
-// above the text, inside the view.
-TEST(DemoMessageWindow, HoldsItsTextClearOfThePlate) {
+// The longest line the text takes lies inside the window's box; the plate lies above the text,
+// inside the view. The box ends above the HUD's bomb row, which would show through it: it holds
+// one line, and every line the demo's stages say fits in one.
+TEST(DemoMessageWindow, HoldsItsTextClearOfThePlateAndTheBombRow) {
     constexpr float kMessageX = 0, kMessageY = 420;
     CText text;
     const float lineHeight = static_cast<float>(static_cast<int>(text.fontSize * 1.4));
     const float textLeft = kMessageX + tolvimar::CMessageText::kTextOffsetX,
                 textTop = kMessageY + tolvimar::CMessageText::kTextOffsetY;
     const float textRight = textLeft + static_cast<float>(text.lineByteLimit / 2 * text.fontSize),
-                textBottom = textTop + 2 * lineHeight;
+                textBottom = textTop + lineHeight;
+    const auto bombRowTop = static_cast<float>(tolvimar::CPlayerBomb::kStageY);
 
     const vgshooting::SpriteArt window = vgshooting::DrawSprite("text\\messagewindow\\window.ssf", 3);
     ASSERT_EQ(window.motions.size(), 3u);
@@ -87,8 +90,20 @@ TEST(DemoMessageWindow, HoldsItsTextClearOfThePlate) {
         EXPECT_GT(right, textRight);
         EXPECT_GT(bottom, textBottom);
         EXPECT_GE(left, 0);
-        EXPECT_LE(bottom, 576);
+        EXPECT_LE(bottom, bombRowTop) << "the box runs over the bomb row";
     }
+
+    // The lines the stages give the box (Shift-JIS in the script): none wraps to a second line.
+    const std::string script = vgtest::ReadBytes((kDemoData / "scripts" / "script.x").string());
+    int lines = 0;
+    for (size_t at = script.find("Text(\""); at != std::string::npos; at = script.find("Text(\"", at)) {
+        at += 6;
+        const size_t end = script.find('"', at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(int(end - at), text.lineByteLimit) << script.substr(at, end - at);
+        ++lines;
+    }
+    EXPECT_GE(lines, 2);
 
     for (const char* plate : {"text/face/navigator.png"}) {
         SCOPED_TRACE(plate);
@@ -115,7 +130,7 @@ TEST(DemoFieldOverlays, LetBulletsShowThrough) {
         {"boss/lifebar/bosslifebar01.png", 0, 0, 1 << 20, 1 << 20, 0xC0},
         {"boss/lifebar/bosslifebar_gauge.png", 0, 0, 1 << 20, 1 << 20, 0xC0},
         {"boss/lifebar/bosslifebar_gauge02.png", 0, 0, 1 << 20, 1 << 20, 0xC0},
-        {"text/messagewindow/window_pic.png", 14, 14, 836 - 14, 168 - 14, 0xC0},  // inside its rounded rim
+        {"text/messagewindow/window_pic.png", 14, 14, 836 - 14, 112 - 14, 0xC0},  // inside its rounded rim
         {"demo/shooting/frame.png", 128, 72, 128 + 1024, 72 + 576, 0},
     };
     for (const auto& o : overlays) {

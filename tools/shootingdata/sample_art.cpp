@@ -602,15 +602,16 @@ SpriteArt BannerSprite(int motions, const std::string& text, double size, uint32
     return Single(motions, c, 0, 0);
 }
 
-// The stage message window's box, drawn at the world's message position: 836 x 168 from 12 right
-// and 20 up of it, room for the name plate along its top and two lines of text of up to 27 wide
-// characters under it. Its fill lets the field show through.
+// The stage message window's box, drawn at the world's message position: 836 x 112 from 12 right
+// and 20 up of it, room for the name plate along its top and one line of text of up to 27 wide
+// characters under it; it ends above the HUD's bomb row. Its fill lets the field show through.
 SpriteArt MessageBox(int motions) {
-    Canvas c(836, 168);
-    c.Colour(0xA01A2848).RoundRect(0, 0, 836, 168, 12).Fill();
-    c.Colour(0xFFC0D8FF).RoundRect(1.5, 1.5, 833, 165, 11).Stroke(3);
+    constexpr int kWidth = 836, kHeight = 112;
+    Canvas c(kWidth, kHeight);
+    c.Colour(0xA01A2848).RoundRect(0, 0, kWidth, kHeight, 12).Fill();
+    c.Colour(0xFFC0D8FF).RoundRect(1.5, 1.5, kWidth - 3, kHeight - 3, 11).Stroke(3);
     SpriteArt art = Single(motions, c, 0, 0);
-    for (SpriteMotion& m : art.motions) m.placeX = 12 + 836 / 2, m.placeY = -20 + 168 / 2;
+    for (SpriteMotion& m : art.motions) m.placeX = 12 + kWidth / 2, m.placeY = -20 + kHeight / 2;
     return art;
 }
 
@@ -879,8 +880,9 @@ SpriteArt DrawSprite(const std::string& name, int motions) {
         });
     if (Has(name, "messagewindow\\window")) {
         // Drawn at the world's message position (the view's left edge, 420 down): the box holds
-        // the name plate along its top and two lines of text below it (the text starts 64 right
-        // and 40 down of that position). Translucent, so the field shows through.
+        // the name plate along its top and one line of text below it (the text starts 64 right
+        // and 40 down of that position), and ends above the HUD's bomb row (100 down of it),
+        // which would show through it. Translucent, so the field shows through.
         SpriteArt art = MessageBox(motions);
         return art;
     }
