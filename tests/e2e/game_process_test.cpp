@@ -1927,7 +1927,9 @@ void SeeTheEndingAndWinTheRibbon(GameRun& game) {
     ExpectOnlyReports(ending.err + ribbon.err);
 }
 
-class DemoExtras : public ::testing::Test {
+// A suite's one game, its ending seen and its ribbon won before the first test.
+template <typename Base>
+class WithExtrasUnlocked : public Base {
 protected:
     static void SetUpTestSuite() {
         game_ = new GameRun();
@@ -1937,6 +1939,11 @@ protected:
         delete game_;
         game_ = nullptr;
     }
+    static inline GameRun* game_ = nullptr;
+};
+
+class DemoExtras : public WithExtrasUnlocked<::testing::Test> {
+protected:
     // A run from the extras menu with the input; the frames dumped, in order.
     static std::vector<plat::gfx::DecodedImage> Extras(const std::string& input, const std::vector<int>& at) {
         vgtest::WriteBytes(game_->path("input.txt"), input);
@@ -1955,7 +1962,6 @@ protected:
         EXPECT_TRUE(decoded.ok()) << name;
         return decoded.ok() ? std::move(decoded.value) : plat::gfx::DecodedImage{};
     }
-    static inline GameRun* game_ = nullptr;
 };
 
 TEST_F(DemoExtras, GalleryShowsTheSeenPicturesZoomsAndFollowsTheMouse) {
@@ -2626,16 +2632,8 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, DemoByKeysAlone, ::testing::Values(Device:
 // The extras without a mouse. Each run starts at the extras menu, whose first press lights its
 // first button; the grids light their first open cell as they open, decide opens it, and cancel
 // closes what decide opened, then leaves the screen for the menu.
-class DemoExtrasByKeysAlone : public ::testing::TestWithParam<Device> {
+class DemoExtrasByKeysAlone : public WithExtrasUnlocked<::testing::TestWithParam<Device>> {
 protected:
-    static void SetUpTestSuite() {
-        game_ = new GameRun();
-        SeeTheEndingAndWinTheRibbon(*game_);
-    }
-    static void TearDownTestSuite() {
-        delete game_;
-        game_ = nullptr;
-    }
     std::vector<plat::gfx::DecodedImage> Extras(const std::vector<std::pair<int, std::string>>& presses,
                                                 const std::vector<int>& at) {
         vgtest::WriteBytes(game_->path("input.txt"), bykeys::KeysInput(GetParam(), presses));
@@ -2648,7 +2646,6 @@ protected:
         return DumpsInOrder(game_->path("dumps"), at);
     }
     static uint32_t Data(const std::string& name, int x, int y) { return DemoDataPixel(name, x, y); }
-    static inline GameRun* game_ = nullptr;
 };
 
 // The menu: the extras' backdrop and its medal button, none of a grid screen's way back.
