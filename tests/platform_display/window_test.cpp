@@ -47,6 +47,11 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
+// Rounds of waiting 5 ms for what the window, the X server or another thread is to do: 30 s, a
+// hang guard, not a time bound (the set-up loads SDL and makes the window, slow under the
+// sanitizers on a busy machine).
+constexpr int kHangGuardRounds = 6000;
+
 // An Xvfb server on the first free display, ended with the test.
 class PrivateDisplay {
 public:
@@ -183,7 +188,7 @@ int DifferingFromShown(int img) {
 // Pumps until the display's set-up has been joined (it joins once the set-up is over); false if
 // that never happens within a generous bound.
 bool PumpUntilJoined() {
-    for (int i = 0; i < 2000 && plat::test::DisplaySetUpPending(); ++i) {
+    for (int i = 0; i < kHangGuardRounds && plat::test::DisplaySetUpPending(); ++i) {
         if (!plat::PumpEvents()) return false;
         usleep(5000);
     }
@@ -420,7 +425,7 @@ TEST_F(RealWindow, ComposedCharactersReachTextInputInAUtf8Locale) {
     keyboard.PointAt(r.left + r.Width() / 2, r.top + r.Height() / 2);
     keyboard.Type({'a', 0, 'x', 'x'});
     std::string typed;
-    for (int i = 0; i < 2000 && typed.size() < 3; ++i) {
+    for (int i = 0; i < kHangGuardRounds && typed.size() < 3; ++i) {
         ASSERT_TRUE(plat::PumpEvents());
         typed += plat::detail::TakeTextInput();
         usleep(5000);
@@ -450,7 +455,7 @@ struct SdlEventFeed {
     // Waits (bounded) until SDL has an event of the type queued, reading the X server's.
     bool WaitFor(Uint32 type) {
         SDL_Event e;
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < kHangGuardRounds; ++i) {
             pump();
             if (peep(&e, 1, SDL_PEEKEVENT, type, type) == 1) return true;
             usleep(5000);
@@ -462,7 +467,7 @@ struct SdlEventFeed {
     int AttachPad() {
         const int index = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
         if (index < 0) return -1;
-        for (int i = 0; i < 2000 && !plat::GetPadAnalog(nullptr, nullptr); ++i) {
+        for (int i = 0; i < kHangGuardRounds && !plat::GetPadAnalog(nullptr, nullptr); ++i) {
             if (!plat::PumpEvents()) return -1;
             usleep(5000);
         }
@@ -659,18 +664,18 @@ TEST_F(RealWindow, MessageBoxIsAWindowOfItsOwnThatKeysPadAndMouseAnswer) {
         std::vector<std::vector<uint32_t>> looks;  // drawn here: the fonts are the game thread's
         for (const Step& step : c.steps) looks.push_back(plat::detail::DrawBox(layout, step.shows));
         std::thread player([&] {
-            for (int i = 0; i < 2000 && !plat::detail::MessageWindowOpen(); ++i) usleep(5000);
+            for (int i = 0; i < kHangGuardRounds && !plat::detail::MessageWindowOpen(); ++i) usleep(5000);
             for (size_t s = 0; s < c.steps.size(); ++s) {
                 c.steps[s].act();
                 if (s + 1 == c.steps.size()) break;
-                for (int i = 0; i < 2000 && !shown[s]; ++i) {
+                for (int i = 0; i < kHangGuardRounds && !shown[s]; ++i) {
                     shown[s] = plat::detail::LastMessageWindowPicture().pixels == looks[s];
                     if (!shown[s]) usleep(5000);
                 }
             }
             // A box the steps did not answer is closed by a pushed Esc, so the test fails rather
             // than hangs.
-            for (int i = 0; i < 2000 && plat::detail::MessageWindowOpen(); ++i) usleep(5000);
+            for (int i = 0; i < kHangGuardRounds && plat::detail::MessageWindowOpen(); ++i) usleep(5000);
             if (!plat::detail::MessageWindowOpen()) return;
             rescued = true;
             for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
@@ -961,7 +966,7 @@ TEST_P(WindowThatCannotBeMade, EndsTheGameWithTheReasonOnceInitReturned) {
     PresentPattern(4);  // handed to the set-up, still held
     plat::test::HoldDisplaySetUp(false);
     bool ended = false;
-    for (int i = 0; i < 2000 && !ended; ++i) {
+    for (int i = 0; i < kHangGuardRounds && !ended; ++i) {
         ended = !plat::PumpEvents();
         if (!ended) usleep(5000);
     }
