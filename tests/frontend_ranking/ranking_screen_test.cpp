@@ -383,7 +383,6 @@ TEST_F(RankingScreen, ASlowBoardOrReplayKeepsTheScreenDrawingAndCancelLeavesAtOn
         SCOPED_TRACE(replay ? "a replay" : "a board");
         CRanking* screen = Open();
         s = plat::gfx::LookupSurface(M().mainSurface);
-        screen->client.SetTimeouts(1000, 5000, 6000);
         if (replay) {
             ShowBoard(screen, 10, Records(3));
             Tap(plat::key::Down);
