@@ -44,6 +44,7 @@
 #include "shooting/stage.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
+#include "tests/support/demo_shooting.h"
 
 namespace {
 
@@ -191,14 +192,8 @@ protected:
     // The demo from its scene before the shooting game, its pages turned with Z until the story
     // has handed over to the first stage.
     void ToTheShootingGame() {
-        ASSERT_TRUE(h.StartDemo("SHOOTING"));
-        for (int frame = 0; frame < 1200 && !Exists<CStage>(); ++frame) {
-            plat::test::SetKey(plat::key::Z, frame % 30 == 0);
-            ASSERT_EQ(h.RunFrames(1), 1);
-        }
-        plat::test::SetKey(plat::key::Z, false);
-        ASSERT_TRUE(Exists<CStage>()) << "the story never handed over";
-        ASSERT_NE(g_ShootingWorld, nullptr);
+        vgtest::ToTheDemoShootingGame(h);
+        ASSERT_FALSE(HasFatalFailure());
         EndStage();
     }
     // A recorded run of the moment's stage from the same start every time: the record's stock,

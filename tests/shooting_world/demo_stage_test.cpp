@@ -23,6 +23,8 @@
 #include "shooting/stage.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
+#include "tests/support/demo_shooting.h"
+#include "tests/support/task_scan.h"
 
 namespace {
 
@@ -37,14 +39,7 @@ constexpr int kFallWithin = 3000;
 // The frames a phase of the guardian is fought before the test brings it down.
 constexpr int kPhaseFrames = 60;
 
-template <typename T>
-T* Find() {
-    T* found = nullptr;
-    ForEachTask([&found](Task* t) {
-        if (!found) found = dynamic_cast<T*>(t);
-    });
-    return found;
-}
+using vgtest::FirstTask;
 
 class DemoStage : public testing::Test {
 protected:
@@ -54,22 +49,9 @@ protected:
         ShutdownTaskSystem();
         delete g_ShootingWorld;
     }
-    // The demo from its scene before the shooting game, until the story has handed over.
-    void ToTheShootingGame() {
-        ASSERT_TRUE(h.StartDemo("SHOOTING"));
-        for (int frame = 0; frame < 1200 && !Find<CStage>(); ++frame) {
-            plat::test::SetKey(plat::key::Z, frame % 30 == 0);
-            ASSERT_EQ(h.RunFrames(1), 1);
-        }
-        plat::test::SetKey(plat::key::Z, false);
-        ASSERT_NE(Find<CStage>(), nullptr) << "the story never handed over";
-        ASSERT_NE(g_ShootingWorld, nullptr);
-    }
     // The running stage and what it made go; the stage starts afresh, recorded, the ship unhittable.
     void StartStage(int stage, bool ex) {
-        ForEachTask([](Task* t) {
-            if (dynamic_cast<CStage*>(t)) delete t;
-        });
+        vgtest::DeleteTasks<CStage>();
         CStage::ClearStageTasks();
         g_ShootingWorld->ReleaseStageSprites();
         KillTasksOfKind(tolvimar::CMessageText::kTaskKind);
@@ -99,7 +81,8 @@ protected:
 };
 
 TEST_F(DemoStage, EachExStageEndsSoonAfterItsGuardianFalls) {
-    ToTheShootingGame();
+    vgtest::ToTheDemoShootingGame(h);
+    ASSERT_FALSE(HasFatalFailure());
     CMain& m = h.main();
     for (int stage : {1, 2}) {
         SCOPED_TRACE(stage);
@@ -109,9 +92,9 @@ TEST_F(DemoStage, EachExStageEndsSoonAfterItsGuardianFalls) {
         for (int frame = 0; frame < kFallWithin + kEndWithin && blackAt < 0; ++frame) {
             ASSERT_EQ(h.RunFrames(1), 1);
             if (fellAt < 0) {
-                if (auto* boss = Find<tolvimar::CBossEnemy>(); boss && ++fought % kPhaseFrames == 0)
+                if (auto* boss = FirstTask<tolvimar::CBossEnemy>(); boss && ++fought % kPhaseFrames == 0)
                     boss->Kill();
-                if (Find<tolvimar::CStageClear>()) fellAt = frame;
+                if (FirstTask<tolvimar::CStageClear>()) fellAt = frame;
             } else if (m.fadeValue == -1.0f) {
                 blackAt = frame;
             }
@@ -127,16 +110,17 @@ TEST_F(DemoStage, EachExStageEndsSoonAfterItsGuardianFalls) {
 // the field where the HUD's bomb row stands: the row's pixels are the same drawn alone and with
 // the open window drawn after it, and the row's icons are there to be seen.
 TEST_F(DemoStage, TheMessageWindowLeavesTheBombRowUncovered) {
-    ToTheShootingGame();
+    vgtest::ToTheDemoShootingGame(h);
+    ASSERT_FALSE(HasFatalFailure());
     StartStage(2, false);
     int open = 0;
     for (int frame = 0; frame < 600 && open < 30; ++frame) {
         ASSERT_EQ(h.RunFrames(1), 1);
-        const auto* window = Find<tolvimar::CMessageWindow>();
+        const auto* window = FirstTask<tolvimar::CMessageWindow>();
         open += window && window->state == tolvimar::kOpen;
     }
     ASSERT_EQ(open, 30) << "the window never opened";
-    auto* bombs = Find<tolvimar::CPlayerBomb>();
+    auto* bombs = FirstTask<tolvimar::CPlayerBomb>();
     ASSERT_NE(bombs, nullptr);
     ASSERT_GE(bombs->Shown(), 1);
     // The row's icons, from the row's corner to the last icon's far edge.
