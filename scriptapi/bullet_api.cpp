@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <string>
 
+#include "core/base/messages.h"
 #include "core/save/game_data.h"
 #include "core/task/task.h"
 #include "scriptapi/args.h"
@@ -212,9 +215,23 @@ int Bullet_Font(lua_State* L) {
     return 0;
 }
 
+// A slot that holds no document (the world loads bullet\ml\001.xml to 004.xml into slots 0 to 3;
+// a refused document leaves its slot empty): told once for the script's place, and nothing fires
+// (as before).
 int Bullet_CreateML(lua_State* L) {
     ScriptArgs a{L};
-    CEnemy::AttachBulletML(a.Int(1));
+    const int slot = a.Int(1);
+    if (g_ShootingWorld && !g_ShootingWorld->BulletDocument(slot)) {
+        static std::set<std::string> told;
+        char place[512];
+        if (NewReportPlace(L, told, place, sizeof place))
+            ShowFatalError(
+                "%s: Bullet_CreateML(%d): no BulletML document is loaded in slot %d (slots 0 to 3 hold "
+                "bullet\\ml\\001.xml to 004.xml; a refused document leaves its slot empty): nothing is fired",
+                place, slot, slot);
+        return 0;
+    }
+    CEnemy::AttachBulletML(slot);
     return 0;
 }
 

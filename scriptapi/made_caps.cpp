@@ -93,6 +93,11 @@ void ScriptCallerPlace(lua_State* L, char* out, size_t size) {
     CallerPlace(L, out, size);
 }
 
+bool NewReportPlace(lua_State* L, std::set<std::string>& told, char* out, size_t size) {
+    CallerPlace(L, out, size);
+    return told.size() < 256 && told.insert(out).second;
+}
+
 bool MayMake(lua_State* L, ScriptActor kind, int32_t alive) {
     Tally& t = TallyOf(kind);
     const ActorCap& cap = tolvimar::CapOf(kind);

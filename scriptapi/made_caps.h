@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "shooting/actor_caps.h"
 
@@ -23,5 +25,8 @@ void CountMade(tolvimar::ScriptActor kind, const Task* made);
 int32_t MadeAlive(tolvimar::ScriptActor kind);
 // "file:line: function 'Name'" of the script that called the running C function (for reports).
 void ScriptCallerPlace(lua_State* L, char* out, size_t size);
+// The caller's place into `out`, and whether a report made there is new to `told` (which keeps at
+// most 256 places): a fault repeated from one line, by many objects or every frame, is told once.
+bool NewReportPlace(lua_State* L, std::set<std::string>& told, char* out, size_t size);
 // Forgets every count and every refusal told, as at the start of a run (for tests).
 void ResetMadeCaps();

@@ -101,8 +101,7 @@ bool GlobalFlagIndex(lua_State* L, int index, const char* function) {
     if (index >= 0 && index < int(globalflag::kGlobalCount)) return true;
     static std::set<std::string> told;
     char place[512];
-    ScriptCallerPlace(L, place, sizeof place);
-    if (told.size() < 256 && told.insert(place).second)
+    if (NewReportPlace(L, told, place, sizeof place))
         ShowFatalError(
             "%s: %s(%d): the global flags are 0 to %zu; %s", place, function, index,
             globalflag::kGlobalCount - 1,

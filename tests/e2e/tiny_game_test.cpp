@@ -706,6 +706,15 @@ TEST(TinyGame, NoMakersMistakeStrandsTheGameAndEachIsToldOnce) {
          "Stage1 (stage 1) aims at the player but has made none: call StgPlayer_Create() first in Stage1, or "
          "the stage has no ship to play (it goes on without one)",
          "", 0, 101, 300},
+        {"an enemy firing a BulletML slot that holds no document",
+         "function Shade()\n  Bullet_CreateML(4)\n  while true do coroutine.yield() end\nend\n"
+         "function Stage1()\n  StgPlayer_Create()\n  StgEnemy_Create(\"Shade\", 0, 300, 0, 0)\n"
+         "  coroutine.yield()\n  Shooting_StageClear()\n  Screen_Black()\n"
+         "  while true do coroutine.yield() end\nend\n",
+         kEpisode, "",
+         "function 'Shade': Bullet_CreateML(4): no BulletML document is loaded in slot 4 (slots 0 to 3 hold "
+         "bullet\\ml\\001.xml to 004.xml; a refused document leaves its slot empty): nothing is fired",
+         "", 0, 101},
         {"a scenario saved as UTF-8", "",
          Utf8(u8"\xEF\xBB\xBFGLOBAL(10) = 1\n【ガイド】\nこんにちは。\n\nQUIT\n"),
          kFatal +
