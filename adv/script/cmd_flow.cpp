@@ -124,6 +124,7 @@ StepResult CAdvScript::CmdAssign() {
 StepResult CAdvScript::CmdIf() {
     Scan();
     const bool holds = EvalExpression() != 0.0;
+    if (!runFlag_) return StepResult::kFinish;  // the condition's fault is told, and the script stopped
     if (token_ == tok::kThen) {
         Scan();
         if (holds) return StepResult::kGoOn;

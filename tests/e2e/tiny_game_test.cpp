@@ -692,6 +692,10 @@ TEST(TinyGame, NoMakersMistakeStrandsTheGameAndEachIsToldOnce) {
          kStopped +
              Utf8(u8"@main.txt(2行目) [GLOBAL(300) is no global flag: they are GLOBAL(0) to GLOBAL(255)]"),
          0, 0},
+        {"a condition written with ==", "",
+         "GLOBAL(10) = 1\nIF GLOBAL(10) == 1 THEN GLOBAL(11) = 100\nWAIT 1000\n",
+         kFatal + Utf8(u8"ERROR : @main.txt(2行目)\\n[文法が違います]\\nIF GLOBAL(10) ==.\\n"), nullptr,
+         kStopped + Utf8(u8"@main.txt(2行目) [文法が違います]"), 0, 0},
         {"a string without its closing quote", "", "GLOBAL(10) = 1\nBG \"x.png\nGLOBAL(11) = 100\nWAIT 1000\n",
          kFatal + Utf8(u8"ERROR : @main.txt(2行目)\\n['\"'がありません]\\nBG \"x.png.\\n"), nullptr,
          kStopped + Utf8(u8"@main.txt(2行目) ['\"'がありません]"), 1, 0},
