@@ -68,7 +68,7 @@ void CAdvSelect::Update() {
     CSpriteButtonCtrl* control = Control();
     if (frameCounter == 0 && control) {
         control->SetPriority(GetPriority() + 1.0f);
-        ShowChoiceFocusForKeys(control);
+        ChoiceWaitsForPress(control);
     }
     if (g_Main && g_Main->modal) {
         if (control) control->frozen = 1;

@@ -91,6 +91,7 @@ void CAdvPlainDialog::MoveFocus() {
     const CInput& in = g_Main->input;
     switch (keyFocus_.Track(in)) {
         case CKeyFocus::kMouse:
+        case CKeyFocus::kWaiting:  // (a question is never waiting: the player's press asked it)
             focus = -1;
             return;
         case CKeyFocus::kShown:  // the press that shows the focus on いいえ does nothing else

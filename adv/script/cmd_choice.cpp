@@ -100,17 +100,8 @@ void KeepChoiceChoosable(CButton* b, const std::string& text) {
                    std::max(kPlainBoxMinHeight, b->labelY + b->label.fontSize + kPlainBoxPad));
 }
 
-void ShowChoiceFocusForKeys(CSpriteButtonCtrl* group) {
-    if (!group || !g_Main || !g_Main->input.keysInUse) return;
-    for (int i = 0; i < CSpriteButtonCtrl::kSlots; ++i) {
-        if (!group->Button(i)) continue;
-        group->focus = i;
-        group->keyboardMode = 1;
-        // The pointer has not moved since: the focus stays until it does.
-        group->lastMouseX = g_Main->input.mouseX;
-        group->lastMouseY = g_Main->input.mouseY;
-        return;
-    }
+void ChoiceWaitsForPress(CSpriteButtonCtrl* group) {
+    if (group) group->keyFocus.WaitForPress();
 }
 
 void EnterCommand(CAdvScript::CommandTable& table, int32_t code, CAdvScript::Command command);
@@ -227,7 +218,7 @@ void CAdvScript::BuildChoiceButtons() {
         }
     }
     group->SetPriority(kChoicePriority);
-    ShowChoiceFocusForKeys(group);
+    ChoiceWaitsForPress(group);
     // The offsets go back to the first choice's place before the autosave: a load runs the
     // choice statement again, which must put its texts where they stand now, not one set lower.
     record.SetSelectOffset(choiceLayout.topX, choiceLayout.topY);
@@ -392,7 +383,7 @@ StepResult CAdvScript::CmdGSelect() {
                 group->AddButton(k, picture, pointed, kGSelectX, kGSelectStepY * (k + 1), true), picture);
         if (token_ != tok::kComma) break;
     }
-    ShowChoiceFocusForKeys(group);
+    ChoiceWaitsForPress(group);
     BeginChoice(variable);
     if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitGSelect;
@@ -426,7 +417,7 @@ StepResult CAdvScript::CmdButtonGroup() {
         if (group) KeepChoiceChoosable(group->AddButton(k, picture, pointed, x, y, true), picture);
         if (token_ != tok::kComma) break;
     }
-    ShowChoiceFocusForKeys(group);
+    ChoiceWaitsForPress(group);
     BeginChoice(variable);
     if (!ExpectArgumentsEnd()) return StepResult::kFinish;
     token_ = tok::kWaitSelect;

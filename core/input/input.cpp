@@ -54,7 +54,10 @@ void CInput::Update() {
         padWord |= kSkip;
     if (now[plat::key::P]) padWord |= kP;
     constexpr uint32_t kChoiceKeys = kDown | kLeft | kRight | kUp | kDecide | kCancel | kMenu;
-    if (padWord & ~prevPadWord & kChoiceKeys) keysInUse = 1;
+    if (padWord & ~prevPadWord & kChoiceKeys) {
+        keysInUse = 1;
+        ++keyPresses;
+    }
     // 6: mouse buttons into the input word.
     const int previousButtons = mouseButtons;
     mouseButtons = plat::GetMouseButtons();

@@ -99,6 +99,10 @@ public:
     // decide or cancel) rather than the mouse (moved or a button pressed): screens that offer a
     // choice then show their keyboard focus from the start.
     uint8_t keysInUse = 0;
+    // The count of the updates that saw a new press of a direction, decide, cancel or the menu on
+    // the keyboard or a pad (what puts the player on the keys): a group tells by it whether a press
+    // was made while it was up.
+    uint32_t keyPresses = 0;
     // The bits held when the last lock ran or HoldUntilReleased was called and held ever since:
     // they read as held, never as pressed, until they are let go.
     uint32_t heldOver = 0;
@@ -115,34 +119,53 @@ private:
 // One button group's keyboard focus, the same for every group. The player is on the keys
 // (CInput::keysInUse) from a new press of a direction, decide or cancel on the keyboard or a pad
 // until the mouse moves or a mouse button is pressed; only then does a group show a focus. The
-// first update that finds the player on the keys shows the focus on the group's default button
-// and acts on nothing: the press that brought the player there (or that opened the group) is
-// spent, so no key acts on a button the player could not see lit, and the pointer, resting or
-// not, takes no key's decide.
+// rule: the first press shows a focus and does not also act; the next presses move it and decide
+// acts on it. A group the player opens by a key (the system menu by M, a question by decide) takes
+// that press as its first: its first update on the keys shows the focus on its default button and
+// acts on nothing. A group the story brings up by itself (the title, a choice, the shop, the map:
+// WaitForPress) shows nothing until a press made while it is up, so a press made before it
+// appeared (paging the text) neither acts on it nor lights it. No key acts on a button the player
+// could not see lit, and the pointer, resting or not, takes no key's decide.
 class CKeyFocus {
 public:
     enum Step {
-        kMouse,  // the player is on the mouse: no focus shown, the pointer points
-        kShown,  // the focus has just been shown on the default: this update's presses are spent
-        kKeys,   // the focus is shown: presses move it and decide act on it
+        kMouse,    // the player is on the mouse: no focus shown, the pointer points
+        kWaiting,  // on the keys, but no press made on the group yet: no focus, presses spent
+        kShown,    // the focus has just been shown on the default: this update's presses are spent
+        kKeys,     // the focus is shown: presses move it and decide act on it
     };
     Step Track(const CInput& in) {
+        if (!started_) {
+            started_ = true;
+            pressesSeen_ = in.keyPresses;
+        }
         if (!in.keysInUse) {
             shown_ = false;
             return kMouse;
         }
         if (!shown_) {
+            if (waits_ && in.keyPresses == pressesSeen_) return kWaiting;
             shown_ = true;
             return kShown;
         }
         return kKeys;
     }
     bool Shown() const { return shown_; }
-    // The next update on the keys shows the focus anew (on the default) and spends its presses.
-    void Hide() { shown_ = false; }
+    // The next update on the keys shows the focus anew (on the default) and spends its presses; a
+    // group that waits for a press waits for a new one.
+    void Hide() {
+        shown_ = false;
+        started_ = false;
+    }
+    // The group came up by the story, not by the player's key: its focus shows at the first press
+    // made while it is up (the press that brought it up, or any earlier, does not count).
+    void WaitForPress() { waits_ = true; }
 
 private:
     bool shown_ = false;
+    bool waits_ = false;
+    bool started_ = false;
+    uint32_t pressesSeen_ = 0;
 };
 
 class CMouseCursor {

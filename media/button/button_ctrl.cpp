@@ -374,6 +374,10 @@ void CSpriteButtonCtrl::Update() {
             focus = -1;
         } else if (!inputEnabled) {
             keyboardMode = 1;  // the owner steers the focus (-1: none)
+        } else if (step == CKeyFocus::kWaiting) {
+            keyboardMode = 1;  // no press made on the group yet: nothing lit, nothing acts
+            focus = -1;
+            spent = true;
         } else if (step == CKeyFocus::kShown) {
             keyboardMode = 1;
             focus = DefaultFocus();
@@ -396,7 +400,9 @@ void CSpriteButtonCtrl::Update() {
         lastMouseY = my;
         Point(screenHeight, mx, my, cursor);
         if (pointed != previousPointed && pointed != -1) Play(cursorSound);
-        if (t > kDecideDelay && !spent) {
+        // The pointer's decide waits out the opening (a click carried over); the keys' decide
+        // counts from the update after the one that showed the focus.
+        if ((t > kDecideDelay || step == CKeyFocus::kKeys) && !spent) {
             CButton* p = Button(pointed);
             if (p && !scrollDragging && p->enabled) {
                 Decide(mx, my);

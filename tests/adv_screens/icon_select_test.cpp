@@ -208,8 +208,13 @@ TEST_F(IconSelectTest, KeysAndPadMoveAFocusOverTheIconsAndPickIt) {
     key(plat::key::Z);
     h.RunFrames(1);
     EXPECT_EQ(Var("A"), 2.0);
-    // The pad: the focus stays where the last pick left it.
+    // The pad: the next wait shows nothing until a press made while it waits; that press shows the
+    // focus where the last pick left it and picks nothing.
+    h.RunFrames(2);
+    EXPECT_FALSE(picker->icons[2].hover);
+    pad(plat::pad::Down);
     EXPECT_TRUE(picker->icons[2].hover);
+    EXPECT_EQ(Var("B"), 0.0) << "nothing picked yet";
     pad(plat::pad::Down);
     press([](bool on) { plat::test::SetPadButton(1, on); });
     h.RunFrames(1);

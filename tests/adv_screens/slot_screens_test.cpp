@@ -226,9 +226,10 @@ TEST_F(SlotScreen, AnswersActOnTheSlotAskedAndInputWaitsAfterASave) {
     delete screen;
 }
 
-// The slide in (60 frames, decelerating; offsets worked out by hand for a 640-wide screen), held
-// up on the first page going to the last and down on the last to the first, a second cancel not
-// restarting the slide out, and the end: the screen gone, the page kept, the game no longer modal.
+// The slide in (60 frames, decelerating; offsets worked out by hand for a 640-wide screen), left
+// past the first page's row going to the last page and right past the last page's row to the
+// first, a second cancel not restarting the slide out, and the end: the screen gone, the page
+// kept, the game no longer modal.
 TEST_F(SlotScreen, SlidesTurnsPagesWithWrapAndClosesOnce) {
     StartWith("");
     g_GlobalConfig->gameDataPage = 0;
@@ -249,13 +250,15 @@ TEST_F(SlotScreen, SlidesTurnsPagesWithWrapAndClosesOnce) {
     };
     press(plat::key::Up);  // the first press shows the keys' focus on the first panel
     EXPECT_EQ(screen->page, 0);
-    press(plat::key::Up);
+    press(plat::key::Left);
     EXPECT_EQ(screen->page, 9);
     EXPECT_NE(screen->Panel(55), nullptr);
-    press(plat::key::Up);
+    press(plat::key::Left);
+    press(plat::key::Left);
     EXPECT_EQ(screen->page, 8);
-    press(plat::key::Down);
-    press(plat::key::Down);
+    press(plat::key::Right);
+    press(plat::key::Right);
+    press(plat::key::Right);
     EXPECT_EQ(screen->page, 0);
     EXPECT_NE(screen->Panel(1), nullptr);
     press(plat::key::X);  // cancel
@@ -393,6 +396,92 @@ TEST_F(SlotScreen, TheConfirmationAnswersByKeysAndPadAndCancelMeansNo) {
     delete screen;
     EXPECT_EQ(choice->frozen, 0);
     delete choice;
+}
+
+// The grid by keys alone: up and down go between its rows (the same column, never to another
+// page), left and right along a row over a panel's delete button (the stop after its panel) and on
+// past the row's end to the next page, whose panels show one by one while the screen goes on
+// reading every press (a turn runs no frames of its own). Decide on a delete button asks, on いいえ
+// first: いいえ keeps the slot, はい deletes it and the focus stays on its panel.
+TEST_F(SlotScreen, TheKeysWalkTheGridAndDeleteASlotAndAPageTurnKeepsEveryPress) {
+    const size_t from = layout_.find("<dialog>"), to = layout_.find("</dialog>") + 9;
+    layout_.replace(from, to - from, "SAVEBUTTONS");  // the engine's own question asks
+    StartWith("");
+    Save(1);
+    Save(4);
+    g_GlobalConfig->gameDataPage = 0;
+    auto* screen = new CGameDataSelector("load");
+    h.RunFrames(70);
+    const auto tap = [this](int k) {
+        plat::test::SetKey(k, true);
+        h.RunFrames(1);
+        plat::test::SetKey(k, false);
+        h.RunFrames(1);
+    };
+    // The slot and the stop the focus stands on: the panel (0) or its delete button (1).
+    const auto at = [&]() -> std::pair<int, int> {
+        for (int n = 1; n <= SlotScreenLayout::kMaxSlots; ++n)
+            if (CGameDataSelectorSub* p = screen->Panel(n); p && (p->keyLit || p->deleteLit))
+                return {n, p->deleteLit};
+        return {0, 0};
+    };
+    using Stop = std::pair<int, int>;
+    const struct {
+        int key;
+        Stop after;
+    } walk[] = {
+        {plat::key::Down, {1, 0}},  // the first press shows the focus
+        {plat::key::Down, {3, 0}},  {plat::key::Down, {5, 0}},  {plat::key::Down, {5, 0}},
+        {plat::key::Up, {3, 0}},    {plat::key::Right, {4, 0}}, {plat::key::Right, {4, 1}},
+        {plat::key::Up, {2, 0}},    {plat::key::Left, {1, 1}},  {plat::key::Left, {1, 0}},
+        {plat::key::Right, {1, 1}},
+    };
+    for (const auto& step : walk) {
+        tap(step.key);
+        EXPECT_EQ(at(), step.after) << "after key " << step.key;
+        EXPECT_EQ(screen->page, 0);
+    }
+    tap(plat::key::Z);
+    h.RunFrames(1);
+    ASSERT_EQ(vgtest::CountTasks<CAdvPlainDialog>(), 1);
+    EXPECT_EQ(vgtest::FirstTask<CAdvPlainDialog>()->question.sourceText, "このデータを削除しますか？");
+    h.RunFrames(20);
+    tap(plat::key::Z);  // いいえ
+    h.RunFrames(40);
+    EXPECT_EQ(vgtest::CountTasks<CAdvPlainDialog>(), 0);
+    EXPECT_TRUE(std::filesystem::exists(SlotDisk(1)));
+    EXPECT_EQ(at(), Stop(1, 1));
+    tap(plat::key::Z);
+    h.RunFrames(20);
+    tap(plat::key::Left);  // はい
+    tap(plat::key::Z);
+    h.RunFrames(40);
+    EXPECT_FALSE(std::filesystem::exists(SlotDisk(1))) << "deleted by keys alone";
+    ASSERT_NE(screen->Panel(1), nullptr);
+    EXPECT_FALSE(screen->Panel(1)->deleteShown);
+    h.RunFrames(1);
+    EXPECT_EQ(at(), Stop(1, 0)) << "the focus stays on the emptied panel";
+    EXPECT_TRUE(std::filesystem::exists(SlotDisk(4)));
+
+    // Past the row's end: the next page at once, its panels one by one, every press read.
+    tap(plat::key::Right);
+    const int32_t frame = h.main().frameCount;
+    plat::test::SetKey(plat::key::Right, true);
+    h.RunFrames(1);
+    EXPECT_EQ(h.main().frameCount, frame + 1) << "the turn ran no frames of its own";
+    EXPECT_EQ(screen->page, 1);
+    EXPECT_EQ(at(), Stop(7, 0));
+    EXPECT_GT(screen->Panel(12)->hiddenFor, screen->Panel(7)->hiddenFor) << "one by one";
+    plat::test::SetKey(plat::key::Right, false);
+    h.RunFrames(1);
+    tap(plat::key::Right);  // at once: not lost while the page comes
+    EXPECT_EQ(at(), Stop(8, 0));
+    tap(plat::key::Right);
+    EXPECT_EQ(screen->page, 2);
+    tap(plat::key::Left);
+    EXPECT_EQ(screen->page, 1);
+    EXPECT_EQ(at(), Stop(8, 0)) << "back at the row's near end";
+    delete screen;
 }
 
 // A layout without the slot screens' questions (no `dialog` element, as the guide's own steps):
@@ -542,15 +631,17 @@ TEST_F(SlotScreen, APageTurnPlaysTheDialogClick) {
     g_GlobalConfig->gameDataPage = 0;
     auto* screen = new CGameDataSelector("load");
     h.RunFrames(70);
-    plat::test::SetKey(plat::key::Down, true);  // the first press shows the keys' focus
-    h.RunFrames(1);
-    plat::test::SetKey(plat::key::Down, false);
-    h.RunFrames(1);
+    const auto press = [&](int key) {
+        plat::test::SetKey(key, true);
+        h.RunFrames(1);
+        plat::test::SetKey(key, false);
+        h.RunFrames(1);
+    };
+    press(plat::key::Down);   // the first press shows the keys' focus
+    press(plat::key::Right);  // to the row's second panel
     EXPECT_EQ(screen->page, 0);
     Heard(engine->systemSounds[kDialogClick]);
-    plat::test::SetKey(plat::key::Down, true);
-    h.RunFrames(1);
-    plat::test::SetKey(plat::key::Down, false);
+    press(plat::key::Right);  // past the row's end
     EXPECT_EQ(screen->page, 1);
     EXPECT_TRUE(Heard(engine->systemSounds[kDialogClick]));
     EXPECT_FALSE(Heard(engine->systemSounds[kSystemClick]));
@@ -617,9 +708,11 @@ TEST_F(SlotScreen, ThePageFigureFollowsThePage) {
     EXPECT_EQ(second, alone("2 / 10"));
     EXPECT_NE(second, first);
 
+    h.RunFrames(20);       // the button's decision holds the input for 30 frames
     press(plat::key::Up);  // the first press shows the keys' focus
-    press(plat::key::Up);
-    press(plat::key::Up);  // past the first page to the last
+    press(plat::key::Left);
+    press(plat::key::Left);
+    press(plat::key::Left);  // past the first page's row to the last page
     h.RunFrames(20);
     EXPECT_EQ(screen->page, 9);
     EXPECT_EQ(screen->PageFigureText(), "10 / 10");

@@ -1061,10 +1061,11 @@ TEST_F(WindowButtons, ThePlainQuestionHoldsASelectUnderIt) {
         h, [this](int x, int y) { Click(x, y); }, [this](int x, int y) { return Pixel(x, y); });
 }
 
-// A SELECT put up while the player uses the keys or a pad shows its focus on the first bar from
-// the start, so decide alone chooses it and down moves on; to a player on the mouse nothing is
-// lit until the pointer is on a bar, and decide alone chooses nothing.
-TEST_F(WindowButtons, ASelectShowsItsFocusFromTheStartToAPlayerOnTheKeys) {
+// A SELECT the story puts up while the player uses the keys or a pad shows no focus until a press
+// made while it stands: that press lights the first bar and chooses nothing (a press paging the
+// text before never chooses), then decide chooses the lit bar and down moves on. To a player on
+// the mouse nothing is lit until the pointer is on a bar, and decide alone chooses nothing.
+TEST_F(WindowButtons, ASelectShowsItsFocusAtTheFirstPressMadeWhileItStands) {
     StartRow("",
              "N = 0\r\nA = -1\r\nB = -1\r\nC = -1\r\nWAIT 60\r\nSELECT A,\"一つ目\",\"二つ目\"\r\nWAIT 60\r\n"
              "SELECT B,\"一つ目\",\"二つ目\"\r\nWAIT 60\r\nSELECT C,\"一つ目\",\"二つ目\"\r\nN = 7\r\n"
@@ -1087,21 +1088,29 @@ TEST_F(WindowButtons, ASelectShowsItsFocusFromTheStartToAPlayerOnTheKeys) {
     };
     const auto lit = [](CSpriteButtonCtrl* g, int slot) { return g->Button(slot)->state == CButton::kOver; };
 
-    // On the keys (a press while the page waits): the first bar is lit; decide chooses it.
+    // On the keys (a press while the page waits): nothing lit; the first decide lights the first
+    // bar and chooses nothing; the next chooses it.
     tap(plat::key::Down);
     CSpriteButtonCtrl* g = choiceUp();
     ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(lit(g, 0));
+    EXPECT_FALSE(lit(g, 1));
+    tap(plat::key::Z);
+    h.RunFrames(5);
     EXPECT_TRUE(lit(g, 0));
     EXPECT_FALSE(lit(g, 1));
+    EXPECT_EQ(h.engine()->GetVariable("A"), -1.0) << "the press that showed the focus chose nothing";
     const int bx = int(g->Button(0)->GetX()) + 12, by = int(g->Button(0)->GetY()) + 12;
     EXPECT_NE(Pixel(bx, by), 0u);
     tap(plat::key::Z);
     h.RunFrames(5);
     EXPECT_EQ(h.engine()->GetVariable("A"), 0.0);
 
-    // Still on the keys: down moves from the first bar to the second.
+    // Still on the keys: the first press (down) lights the first bar, the next moves to the second.
     g = choiceUp();
     ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(lit(g, 0));
+    tap(plat::key::Down);
     EXPECT_TRUE(lit(g, 0));
     tap(plat::key::Down);
     EXPECT_TRUE(lit(g, 1));

@@ -631,8 +631,9 @@ void PrintTo(const PlayThroughCase& c, std::ostream* os) {
 // every button, Z, the pad's first button), which changes nothing where no page waits, and the
 // choices (frame, index) of `choices`, near which no page turn falls. The mouse points at the
 // choice (the text choices' bars and the picture choices' buttons, at y 278 and 368 from x 550)
-// and clicks; keyboard and pad move the focus, which starts on the first choice and shows once a
-// direction has moved it (down then up for the first), and decide. A choice's index may be past
+// and clicks; keyboard and pad press up first (it shows the focus on the first choice, or keeps it
+// there when a page turn's press made on the choice showed it already), step down to the choice
+// and decide. A choice's index may be past
 // the second bar (the title's five): the mouse then points at the bar 90 pixels on.
 std::string PlayThroughInput(Device device, const std::vector<std::pair<int, int>>& choices, int turnsEnd) {
     std::vector<std::pair<int, std::string>> events;
@@ -661,14 +662,13 @@ std::string PlayThroughInput(Device device, const std::vector<std::pair<int, int
             tap(at + 4, point + " left", point);
             continue;
         }
-        std::vector<std::string> moves(size_t(index), "down");
-        if (index == 0) moves = {"down", "up"};
-        for (const std::string& m : moves) {
+        for (int m = 0; m <= index; ++m) {
+            const std::string dir = m == 0 ? "up" : "down";
             if (device == Device::kKeyboard)
-                tap(at, "key " + std::string(m == "down" ? "Down" : "Up") + " down",
-                    "key " + std::string(m == "down" ? "Down" : "Up") + " up");
+                tap(at, "key " + std::string(m == 0 ? "Up" : "Down") + " down",
+                    "key " + std::string(m == 0 ? "Up" : "Down") + " up");
             else
-                tap(at, "pad dpad " + m, "pad dpad none");
+                tap(at, "pad dpad " + dir, "pad dpad none");
             at += 4;
         }
         decide(at);
@@ -686,9 +686,9 @@ class DemoPlayThrough : public ::testing::TestWithParam<PlayThroughCase> {};
 // mouse only, the keyboard only or the pad only: the night with both characters standing and the
 // choice of the evening (the museum), the festival's square and the ribbon choice, the museum's
 // ending under its lanterns with the ribbon chosen, the staff roll, and the title again. There the
-// cursor stands on the first choice, not on the last one decided: the keyboard's one step down
-// opens the load screen; mouse and pad choose to quit, are asked first, and confirm, which ends the
-// game. No box appears on the way, and the read-text file is kept.
+// first press shows the focus on the first choice, not on the last one decided: the keyboard's
+// one step down from there opens the load screen; mouse and pad choose to quit, are asked first,
+// and confirm, which ends the game. No box appears on the way, and the read-text file is kept.
 TEST_P(DemoPlayThrough, ReachesTheEndingAndTheTitleAgain) {
     VG_SKIP_LONG_PLAY_UNDER_SANITIZERS();
     const PlayThroughCase& c = GetParam();
@@ -729,8 +729,10 @@ TEST_P(DemoPlayThrough, ReachesTheEndingAndTheTitleAgain) {
     EXPECT_GT(count(f[0], 150, 350, 250, 400, 0xF8F8FCu), 3000) << "Aoi";
     EXPECT_GT(count(f[0], 380, 650, 400, 550, 0x7A8C6Au), 1000) << "Minato";
     EXPECT_GT(count(f[0], 560, 940, 340, 396, 0xFFFFFFu), 100) << "the second choice's words";
-    // The festival: the ribbons on their panel.
-    EXPECT_EQ(Rgb(f[1], 600, 270), blue);
+    // The festival: the ribbons on their panel; on the keys, the page turn's press made on the
+    // choice has shown the focus on the first ribbon (lit) and chosen nothing.
+    const uint32_t litBlue = 0x90B8F0u;
+    EXPECT_EQ(Rgb(f[1], 600, 270), c.device == Device::kMouse ? blue : litBlue);
     EXPECT_EQ(Rgb(f[1], 600, 368), red);
     // The museum's ending: its lit windows, the ribbon chosen in the middle.
     EXPECT_EQ(Rgb(f[2], 400, 380), data("demo/cg/lanterns.png", 400, 380));
@@ -765,15 +767,17 @@ INSTANTIATE_TEST_SUITE_P(GameProcess, DemoPlayThrough,
 enum class Plan { kStudy, kHangar };
 
 // The week played by one device, from its plan (the label SEVENDAYS). Keyboard and pad decide every
-// 8 frames (a page typed out, then turned; on the schedule the first group's first level five
-// times, then 決定; the shop's first card; the map's first place); for the hangar they wait on the
-// schedule from frame 100 to 148 and step right four times, to the last group, first. The mouse
+// 8 frames (a page typed out, then turned; on the schedule, the shop and the map the first decide
+// only shows the focus, then the first group's first level five times and 決定; the shop's first
+// card; the map's first place); for the hangar they wait on the schedule from frame 100 to 148 and
+// step right four times, to the last group, first (the first step only shows the focus). The mouse
 // clicks every 8 frames where no button lies (a page turn, nothing elsewhere), and clicks the
 // schedule's group, its first level five times and 決定, and a card of the shop. At the two choices
-// (frame, index 1: stay at the museum, the red ribbon) keyboard and pad step down twice, 30 frames
-// apart, and decide; no decide falls from a little before a choice (whose focus may stand on the
-// first button from the start) until it is decided; the first step turns the page before the choice
-// if it still stands. The mouse points at the second bar and clicks.
+// (frame, index 1: stay at the museum, the red ribbon) keyboard and pad step down three times, 15
+// frames apart, and decide: a step shows the focus on the first bar, the next moves it to the
+// second, the last bar, where a third stays (whether the first came before the choice took
+// presses or not); no decide falls from a little before a choice until it is decided (the last
+// page before it turned, no press on it). The mouse points at the second bar and clicks.
 std::string WeekInput(Device device, Plan plan, const std::vector<int>& choices, int end) {
     std::vector<std::pair<int, std::string>> events;
     const auto tap = [&](int at, const std::string& down, const std::string& up) {
@@ -817,14 +821,15 @@ std::string WeekInput(Device device, Plan plan, const std::vector<int>& choices,
         };
         const bool hangar = plan == Plan::kHangar;
         for (int at = 20; at < end; at += 8) {
-            bool nearChoice = hangar && at >= 100 && at < 148;
+            bool nearChoice = hangar && at >= 100 && at < 156;
             for (int c : choices) nearChoice |= at > c - 52 && at < c + 60;
             if (!nearChoice) decide(at);
         }
         if (hangar)
-            for (int at : {112, 120, 128, 136}) step(at, "Right", "right");
+            for (int at : {112, 120, 128, 136, 144}) step(at, "Right", "right");
         for (int c : choices) {
             step(c, "Down", "down");
+            step(c + 15, "Down", "down");
             step(c + 30, "Down", "down");
             decide(c + 40);
         }
@@ -930,8 +935,8 @@ TEST_P(DemoWeek, IsPlayedFromThePlanToTheStaffRollAndThePlanDecidesWhatIsSaid) {
                   [](uint32_t p) { return p >> 16 < 0x30 && (p >> 8 & 255) < 0x30 && (p & 255) < 0x30; }),
             1000);
     }
-    // The eve: the two choices' words on their bars.
-    EXPECT_GT(count(f[1], 550, 1100, 250, 396, [](uint32_t p) { return p == 0xFFFFFFu; }), 300);
+    // The eve: the two choices' words on their bars (neither lit: no press was made on them yet).
+    EXPECT_GT(count(f[1], 550, 1100, 250, 396, [](uint32_t p) { return p == 0xFFFFFFu; }), 200);
     // The museum's ending under its lanterns, then the staff roll's lines over them.
     EXPECT_EQ(Rgb(f[2], 400, 380), data("demo/cg/lanterns.png", 400, 380));
     EXPECT_EQ(Rgb(f[3], 400, 380), data("demo/cg/lanterns.png", 400, 380));
@@ -968,10 +973,10 @@ TEST_P(DemoWeek, IsPlayedFromThePlanToTheStaffRollAndThePlanDecidesWhatIsSaid) {
 INSTANTIATE_TEST_SUITE_P(
     GameProcess, DemoWeek,
     ::testing::Values(
-        WeekCase{"KeyboardLibrary", Device::kKeyboard, Plan::kStudy, 1340, 1640, 120, 1321, 2146, 3046},
-        WeekCase{"KeyboardHangar", Device::kKeyboard, Plan::kHangar, 1388, 1688, 120, 1369, 2196, 3096},
-        WeekCase{"PadLibrary", Device::kPad, Plan::kStudy, 1340, 1640, 120, 1321, 2146, 3046},
-        WeekCase{"PadHangar", Device::kPad, Plan::kHangar, 1388, 1688, 120, 1369, 2196, 3096},
+        WeekCase{"KeyboardLibrary", Device::kKeyboard, Plan::kStudy, 1354, 1642, 120, 1364, 2146, 3046},
+        WeekCase{"KeyboardHangar", Device::kKeyboard, Plan::kHangar, 1402, 1690, 120, 1412, 2196, 3096},
+        WeekCase{"PadLibrary", Device::kPad, Plan::kStudy, 1354, 1642, 120, 1364, 2146, 3046},
+        WeekCase{"PadHangar", Device::kPad, Plan::kHangar, 1402, 1690, 120, 1412, 2196, 3096},
         WeekCase{"MouseLibrary", Device::kMouse, Plan::kStudy, 1516, 1896, 120, 1496, 2396, 3396},
         WeekCase{"MouseHangar", Device::kMouse, Plan::kHangar, 1516, 1896, 120, 1496, 2396, 3396}),
     [](const ::testing::TestParamInfo<WeekCase>& info) { return std::string(info.param.name); });
@@ -2178,12 +2183,13 @@ TEST(GameProcess, DemoSlotScreenSavesOverwritesLoadsAndDeletes) {
     in.Click(1520, kPanelX, kPanelY).Click(1570, kYesX, kAnswerY);  // save slot 7
     in.Click(1680, kBackX, kPageButtonY);
     vgtest::WriteBytes(game.path("input.txt"), in.text());
-    // Dumps count presents: a page rebuilt panel by panel and the load's fade present frames of
-    // their own, so the later dumps run ahead of the input's pumps.
-    const std::initializer_list<int> dumps = {65, 392, 490, 600, 660, 1110, 1527, 1750, 1860};
+    // Dumps count presents: the load's fade presents frames of its own, so the dumps after it run
+    // ahead of the input's pumps (a page rebuilt panel by panel presents none: the screen keeps
+    // reading input while its panels come).
+    const std::initializer_list<int> dumps = {65, 380, 478, 588, 636, 1086, 1515, 1690, 1800};
     const std::string list = FrameList(dumps);
     RunResult r =
-        game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=1861", "VG_INPUT=" + game.path("input.txt"),
+        game.Run({"VG_START_LABEL=BACKLOG", "VG_MAX_FRAMES=1801", "VG_INPUT=" + game.path("input.txt"),
                   "VG_DUMP_FRAMES=" + list, "VG_DUMP_DIR=" + game.path("dumps")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
@@ -2389,7 +2395,7 @@ TEST(GameProcess, DemoSlotTitleIsTheDayOfTheSave) {
 TEST(GameProcess, DemoAutosaveIsOnTheLastPageOfTheLoadScreenAndLoads) {
     using namespace demoslots;
     GameRun game;
-    vgtest::WriteBytes(game.path("week.txt"), WeekInput(Device::kKeyboard, Plan::kStudy, {1340, 1640}, 1331));
+    vgtest::WriteBytes(game.path("week.txt"), WeekInput(Device::kKeyboard, Plan::kStudy, {1354, 1642}, 1331));
     RunResult week =
         game.Run({"VG_START_LABEL=SEVENDAYS", "VG_MAX_FRAMES=1332", "VG_INPUT=" + game.path("week.txt")});
     ASSERT_EQ(week.status, 0) << week.err;
@@ -2656,11 +2662,12 @@ void ExpectTheExtrasMenu(const plat::gfx::DecodedImage& f) {
 }
 
 // GALLERY; the square's cell opens its picture; cancel closes it and leaves the gallery. Then the
-// gallery again: right past the grid's last button (its page buttons) lights おまけへもどる, down
+// gallery again (the menu came back after the cancel: a first decide lights it, the next opens the
+// gallery): right past the grid's last button (its page buttons) lights おまけへもどる, down
 // タイトルへもどる, and decide leaves the extras.
 TEST_P(DemoExtrasByKeysAlone, GalleryPictureOpensAndCancelComesBack) {
-    std::vector<std::pair<int, std::string>> presses = {{40, "Z"},  {50, "Z"},  {110, "Z"},
-                                                        {170, "X"}, {230, "X"}, {290, "Z"}};
+    std::vector<std::pair<int, std::string>> presses = {{40, "Z"},  {50, "Z"},  {110, "Z"}, {170, "X"},
+                                                        {230, "X"}, {290, "Z"}, {298, "Z"}};
     for (int i = 0; i < 8; ++i) presses.emplace_back(350 + 6 * i, "RIGHT");
     presses.insert(presses.end(), {{400, "DOWN"}, {410, "Z"}});
     const auto f = Extras(presses, {150, 200, 270, 398, 406, 560});
@@ -2780,8 +2787,9 @@ TEST_F(DemoExtras, CancellingTheStaffRollGivesTheMenuBackAtOnce) {
                     Clicks({{210, {1100, 150}}});
         } else {
             // The first down shows the focus on the gallery's button, three more reach the staff
-            // roll's; back on the menu the player is still on the keys, so the focus stands on the
-            // gallery's button at once and decide opens it.
+            // roll's; back on the menu the player is still on the keys: the first decide shows the
+            // focus on the gallery's button (the menu came back after the cancel was pressed) and
+            // the next opens it.
             const std::string cancel = c.device == Device::kPad ? "X" : c.cancelKey;
             input = bykeys::KeysInput(c.device, {{48, "DOWN"},
                                                  {56, "DOWN"},
@@ -2789,6 +2797,7 @@ TEST_F(DemoExtras, CancellingTheStaffRollGivesTheMenuBackAtOnce) {
                                                  {72, "DOWN"},
                                                  {80, "Z"},
                                                  {150, cancel},
+                                                 {212, "Z"},
                                                  {220, "Z"}});
         }
         const auto f = Extras(input, {140, 200, 300});

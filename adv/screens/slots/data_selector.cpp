@@ -229,12 +229,16 @@ void CGameDataSelectorSub::Update() {
         ownerX = o->OriginX();
         ownerY = o->OriginY();
     }
+    if (hiddenFor > 0) {
+        --hiddenFor;
+        return;
+    }
     ++frameCounter;
     alpha = float(std::min(frameCounter, kPanelFade)) / float(kPanelFade);
 }
 
 void CGameDataSelectorSub::Draw() {
-    if (!g_Main) return;
+    if (!g_Main || hiddenFor > 0) return;
     const float px = ownerX + x, py = ownerY + y;
     const int mx = g_Main->input.mouseX, my = g_Main->input.mouseY;
     panel->Draw(px, py, alpha, kBlendNormal);
@@ -245,7 +249,8 @@ void CGameDataSelectorSub::Draw() {
     if (hasThumbnail) thumbnail.Draw(px + float(thumbX), py + float(thumbY), alpha, kBlendNormal);
     if (deleteShown) {
         const float dx = px + float(deleteX), dy = py + float(deleteY);
-        if (IsMouseOverDelete(mx, my) && deleteOver->width > 0)
+        const bool lit = deleteLit || (!g_Main->input.keysInUse && IsMouseOverDelete(mx, my));
+        if (lit && deleteOver->width > 0)
             deleteOver->Draw(dx, dy + 3.0f * std::sin(0.1f * float(frameCounter)), alpha, kBlendNormal);
         else
             deleteNormal->Draw(dx, dy, alpha, kBlendNormal);
@@ -361,12 +366,12 @@ void CGameDataSelector::BuildPage(int newPage, bool stepwise) {
         pageFigureText_ = std::to_string(newPage + 1) + " / " + std::to_string(layout.pages);
         SetUpText(pageFigure_, layout.pageFigure, pageFigureText_);
     }
-    const TaskHandle self = Handle();
     const int perPage = layout.SlotsPerPage();
     const int autosaveNo = g_GlobalConfig ? g_GlobalConfig->autoSaveNo : 48;
     // One record (large: made once a page) takes the head of each slot in turn: the panel's
     // texts, without reading or unpacking the rest of the slot.
     auto record = std::make_unique<CGameData>();
+    int shown = 0;
     for (int r = 0; r < layout.rows; ++r) {
         for (int c = 0; c < layout.columns; ++c) {
             const int index = newPage * perPage + r * layout.columns + c;
@@ -404,11 +409,7 @@ void CGameDataSelector::BuildPage(int newPage, bool stepwise) {
                 panel->numberY = layout.numberY;
             }
             panels[size_t(index)] = panel->Handle();
-            if (stepwise && g_Main) {
-                g_Main->Frame(false);
-                g_Main->Frame(false);
-                if (!self.Get()) return;
-            }
+            if (stepwise) panel->hiddenFor = 2 * ++shown;
         }
     }
 }
@@ -535,16 +536,20 @@ bool CGameDataSelector::ChooseSlot(int n) {
     return false;
 }
 
+void CGameDataSelector::AskDelete(int n) {
+    if (OpenDialog(SlotScreenLayout::kDelete)) {
+        pendingAction = kDeleteSlot;
+        pendingSlot = n;
+    }
+}
+
 bool CGameDataSelector::ChoosePanel() {
     const int mx = g_Main->input.mouseX, my = g_Main->input.mouseY;
     for (int n = 1; n <= SlotScreenLayout::kMaxSlots; ++n) {
         CGameDataSelectorSub* panel = Panel(n);
         if (!panel) continue;
         if (panel->IsMouseOverDelete(mx, my)) {
-            if (OpenDialog(SlotScreenLayout::kDelete)) {
-                pendingAction = kDeleteSlot;
-                pendingSlot = n;
-            }
+            AskDelete(n);
             return false;
         }
         if (!panel->IsMouseOver(mx, my)) continue;
@@ -560,43 +565,81 @@ int CGameDataSelector::FirstPanel() const {
     return 0;
 }
 
+bool CGameDataSelector::HasDelete(int slot) const {
+    const CGameDataSelectorSub* panel = Panel(slot);
+    return panel && panel->deleteShown;
+}
+
+void CGameDataSelector::LightKeyFocus() {
+    for (int n = 1; n <= SlotScreenLayout::kMaxSlots; ++n) {
+        if (CGameDataSelectorSub* panel = Panel(n)) {
+            panel->keyLit = n == keyPanel_ && !keyOnDelete_ ? 1 : 0;
+            panel->deleteLit = n == keyPanel_ && keyOnDelete_ ? 1 : 0;
+        }
+    }
+}
+
+void CGameDataSelector::StepAcross(int dx) {
+    const int perPage = layout.SlotsPerPage();
+    const int index = keyPanel_ - 1 - page * perPage;
+    const int row = index / layout.columns, column = index % layout.columns;
+    // A row's stops, left to right: each panel, then its delete button when it shows one.
+    if (dx > 0 && !keyOnDelete_ && HasDelete(keyPanel_)) {
+        keyOnDelete_ = true;
+        return;
+    }
+    if (dx < 0 && keyOnDelete_) {
+        keyOnDelete_ = false;
+        return;
+    }
+    int to = column + dx;
+    if (to < 0 || to >= layout.columns) {
+        // Past the row's end: the same row of the next (or previous) page, at its near end.
+        TurnPage(dx, true);
+        to = dx > 0 ? 0 : layout.columns - 1;
+    }
+    keyPanel_ = page * perPage + row * layout.columns + to + 1;
+    keyOnDelete_ = dx < 0 && HasDelete(keyPanel_);
+}
+
 bool CGameDataSelector::SteerPanels() {
     CInput& in = g_Main->input;
     const CKeyFocus::Step step = keyFocus_.Track(in);
-    const auto light = [&](int lit) {
-        for (int n = 1; n <= SlotScreenLayout::kMaxSlots; ++n)
-            if (CGameDataSelectorSub* panel = Panel(n)) panel->keyLit = n == lit ? 1 : 0;
-    };
-    if (step == CKeyFocus::kMouse) {
+    if (step == CKeyFocus::kMouse || step == CKeyFocus::kWaiting) {
         keyPanel_ = 0;
-        light(0);
-        return false;
+        keyOnDelete_ = false;
+        LightKeyFocus();
+        return step == CKeyFocus::kWaiting;
     }
-    if (step == CKeyFocus::kShown || !Panel(keyPanel_)) keyPanel_ = FirstPanel();  // or a new page's
-    if (step == CKeyFocus::kShown) {
-        light(keyPanel_);
-        return true;
+    if (step == CKeyFocus::kShown || !Panel(keyPanel_)) {  // or a page rebuilt without it
+        keyPanel_ = FirstPanel();
+        keyOnDelete_ = false;
     }
-    // Up and down turn the page (the focus then stands on its first panel as the panels come),
-    // left and right go from panel to panel.
-    const int turn = in.IsPushedDown() ? 1 : in.IsPushedUp() ? -1 : 0;
-    if (turn != 0) {
-        TurnPage(turn, true);
-        keyPanel_ = 0;
-        light(0);
-        return true;
+    if (keyOnDelete_ && !HasDelete(keyPanel_)) keyOnDelete_ = false;  // its slot was deleted
+    if (step == CKeyFocus::kShown || keyPanel_ == 0) {
+        LightKeyFocus();
+        return step == CKeyFocus::kShown;
     }
-    const int move = in.IsPushedRight() ? 1 : in.IsPushedLeft() ? -1 : 0;
-    if (move != 0 && keyPanel_ != 0) {
-        int next = keyPanel_ + move;
-        while (next >= 1 && next <= SlotScreenLayout::kMaxSlots && !Panel(next)) next += move;
-        if (next >= 1 && next <= SlotScreenLayout::kMaxSlots) keyPanel_ = next;
-        light(keyPanel_);
-        return true;
+    const int dy = int(in.IsPushedDown()) - int(in.IsPushedUp());
+    const int dx = int(in.IsPushedRight()) - int(in.IsPushedLeft());
+    if (dy != 0) {
+        // Between the grid's rows: the same column, the delete button kept where the panel has one.
+        const int to = keyPanel_ + dy * layout.columns;
+        const int first = page * layout.SlotsPerPage() + 1;
+        if (to >= first && to < first + layout.SlotsPerPage() && Panel(to)) {
+            keyPanel_ = to;
+            keyOnDelete_ = keyOnDelete_ && HasDelete(to);
+        }
+    } else if (dx != 0) {
+        StepAcross(dx);
     }
-    light(keyPanel_);
-    if (in.IsPushedDecide() && keyPanel_ != 0) {
-        ChooseSlot(keyPanel_);
+    LightKeyFocus();
+    if (dx != 0 || dy != 0) return true;
+    if (in.IsPushedDecide()) {
+        if (keyOnDelete_)
+            AskDelete(keyPanel_);
+        else
+            ChooseSlot(keyPanel_);
         return true;
     }
     return false;

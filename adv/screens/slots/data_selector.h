@@ -2,7 +2,9 @@
 // scene title, last message) slides in from the right; a click on a panel asks through a picture
 // dialog (or, when the layout gives it no buttons, the engine's plain question) before it saves,
 // overwrites, loads or deletes; pages turn with the page buttons, up and down and the wheel, and
-// the layout may show the page's figure ("2 / 8"); cancel or the back button slide it out. Its
+// the layout may show the page's figure ("2 / 8"); cancel or the back button slide it out. By keys
+// and pads a focus goes over the grid: up and down between its rows, left and right along a row
+// (over a panel's delete button, after the panel) and on past the row's end to the next page's. Its
 // look comes from the layout element named "save" or "load" and the confirmations from the
 // layout's `dialog`.
 #pragma once
@@ -112,7 +114,11 @@ public:
     int32_t thumbX = 0, thumbY = 0, numberX = 0, numberY = 0;
     uint8_t hasThumbnail = 0, hasNumber = 0;
     uint8_t deleteShown = 0;
-    uint8_t keyLit = 0;  // the keys' focus stands on this panel
+    uint8_t keyLit = 0;     // the keys' focus stands on this panel
+    uint8_t deleteLit = 0;  // ... on its delete button
+    // Updates before the panel shows (a page built stepwise shows its panels one by one); its fade
+    // in starts after them.
+    int32_t hiddenFor = 0;
     CSurface* deleteNormal = nullptr;
     CSurface* deleteOver = nullptr;
     int32_t deleteX = 0, deleteY = 0;
@@ -139,8 +145,8 @@ public:
     void Update() override;
     void Draw() override;
 
-    // Replaces the panels by those of the page; with stepwise, two draw-only frames follow each
-    // panel so that they appear one by one.
+    // Replaces the panels by those of the page; with stepwise, each panel shows two updates after
+    // the one before it, so that they appear one by one (the screen keeps reading input meanwhile).
     void BuildPage(int page, bool stepwise);
     // The panel of slot n (1..100) or null.
     CGameDataSelectorSub* Panel(int slot) const;
@@ -183,13 +189,22 @@ private:
     bool ChoosePanel();
     // Asks the question of slot n's panel (save, overwrite or load); true when one is up.
     bool ChooseSlot(int n);
-    // The keys' focus over the panels: shown at the first press on the page's first panel, moved
-    // by left and right from panel to panel; up and down turn the page; decide chooses its panel.
-    // True when the update's presses are taken.
+    // Asks whether to delete slot n.
+    void AskDelete(int n);
+    // The keys' focus over the panels: shown at the first press on the page's first panel; up and
+    // down move it between the grid's rows, left and right along a row, stopping on a panel's
+    // delete button after the panel, and past the row's end turn the page (the focus in the same
+    // row of the new page, at its near end); decide chooses its panel or asks to delete. True when
+    // the update's presses are taken.
     bool SteerPanels();
+    // Moves the keys' focus one stop left (-1) or right (1).
+    void StepAcross(int dx);
+    void LightKeyFocus();
     int FirstPanel() const;
+    bool HasDelete(int slot) const;
     CKeyFocus keyFocus_;
-    int32_t keyPanel_ = 0;  // the slot the keys' focus stands on, 0 none
+    int32_t keyPanel_ = 0;      // the slot the keys' focus stands on, 0 none
+    bool keyOnDelete_ = false;  // on that panel's delete button
     TaskHandle frozenChoice_;
     uint8_t plainQuestion_ = 0;  // the engine's own question is up (or was, until the next update)
     std::map<std::string, std::unique_ptr<CSurface>> pictures_;

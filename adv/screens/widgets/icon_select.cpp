@@ -85,6 +85,7 @@ void CIconSelect::SetWaiting(bool on) {
     waiting = on;
     focusShown = false;
     keyFocus_.Hide();
+    keyFocus_.WaitForPress();  // the story asks: a press paging the text picks nothing
     SettleFocus();
     for (CPlainButton& icon : icons) icon.forcedHover = icon.disabled = 0;
 }
@@ -101,6 +102,9 @@ bool CIconSelect::Steer() {
         case CKeyFocus::kMouse:
             focusShown = false;
             return false;
+        case CKeyFocus::kWaiting:
+            focusShown = false;
+            return true;
         case CKeyFocus::kShown:
             focusShown = true;
             if (Active(focus)) icons[focus].hoverSound.Play(false, 0);

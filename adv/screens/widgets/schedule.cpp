@@ -117,6 +117,7 @@ const ScheduleCommand& CSchedule::Record(int group, int level) {
 CSchedule::CSchedule(int l0, int l1, int l2, int l3, int l4) {
     kind = kKind;
     SetPriority(kPriority);
+    keyFocus_.WaitForPress();  // the story opens the planner: a press paging the text plans nothing
     if (CAdvScript* engine = AdvEngine()) {
         auto* choice = engine->buttonControl.As<CSpriteButtonCtrl>();
         if (choice && !choice->frozen) {
@@ -287,6 +288,9 @@ bool CSchedule::Steer() {
         case CKeyFocus::kMouse:
             focusShown = false;
             return false;
+        case CKeyFocus::kWaiting:
+            focusShown = false;
+            return true;
         case CKeyFocus::kShown:
             focusShown = true;
             SettleFocus();

@@ -305,6 +305,7 @@ void CShopWindow::Start() {
     focus = 0;
     focusShown = false;
     keyFocus_.Hide();
+    keyFocus_.WaitForPress();  // the story opens the shop: a press paging the text buys nothing
     BuildPage();
     pageFigure.SetValue(page + 1);
     lastPageFigure.SetValue(lastPage + 1);
@@ -430,6 +431,9 @@ bool CShopWindow::Steer() {
         case CKeyFocus::kMouse:
             focusShown = false;
             return false;
+        case CKeyFocus::kWaiting:
+            focusShown = false;
+            return true;
         case CKeyFocus::kShown:
             focusShown = true;
             if (on(focus)) cards[size_t(focus)].hoverSound.Play(false, 0);

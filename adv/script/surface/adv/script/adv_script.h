@@ -134,7 +134,7 @@ bool ShootingEpisodeRuns();
 // on it (a text choice's label, else the picture's name without its folder), so it can still be
 // seen and chosen by mouse, keyboard and pad.
 void KeepChoiceChoosable(CButton* b, const std::string& text);
-// A choice put up while the player uses the keys or a pad shows its focus on its first button
-// from the start (the mouse takes over again as soon as it moves); with the mouse, nothing is lit
-// until it points at a button.
-void ShowChoiceFocusForKeys(CSpriteButtonCtrl* group);
+// A choice the story puts up shows its keys' focus (on its first button) at the first press made
+// while it is up, and that press does nothing else: a press made paging the text before it never
+// chooses (CKeyFocus::WaitForPress). With the mouse, nothing is lit until it points at a button.
+void ChoiceWaitsForPress(CSpriteButtonCtrl* group);
