@@ -1,5 +1,7 @@
 #include "media/layer/object_handlers.h"
 
+#include "core/base/folders.h"
+#include "core/base/messages.h"
 #include "media/layer/layer.h"
 #include "media/sprite.h"
 
@@ -27,6 +29,11 @@ int CSpriteHandler::Register(bool bake, bool twoBuffer, const char* name) {
         slots_[i].name = name ? name : "";
         return i;
     }
+    if (!fullTold_) {
+        fullTold_ = true;
+        ShowFatalError("\"%s\" was not loaded: all %d sprite slots are in use (Sprite_Release frees one)",
+                       ShownPath(g_DataFolder + (name ? name : "")).c_str(), kSlots);
+    }
     return -1;
 }
 
@@ -40,6 +47,7 @@ CSprite* CSlotSprite::Get() const {
 
 void CSpriteHandler::ReleaseAll() {
     for (int i = 0; i < kSlots; ++i) Release(i);
+    fullTold_ = false;
 }
 
 void CSpriteHandler::Release(int slot) {

@@ -28,7 +28,9 @@ public:
     CSpriteHandler& operator=(const CSpriteHandler&) = delete;
 
     // Loads a sprite (loop on, right-half alpha off) into the first free slot; the slot is kept
-    // whether or not the load succeeded.
+    // whether or not the load succeeded. With every slot taken, -1: the first such call since the
+    // slots were last all released is told, naming the file (a script that never releases its
+    // sprites would otherwise lose every later one silently).
     int Register(bool bake, bool twoBuffer, const char* name);
     // Deletes every sprite and empties every name. Layers that showed one of them show nothing.
     void ReleaseAll();
@@ -48,6 +50,7 @@ private:
         uint32_t generation = 0;
     };
     Slot slots_[kSlots];
+    bool fullTold_ = false;
 };
 
 // The sprite of a sprite handler's slot, held with the slot's release count: once the slot has
