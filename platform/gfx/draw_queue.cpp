@@ -745,6 +745,9 @@ private:
                 if (!asleep) turn();
             });
         } else {
+            // What CallerWaiting said before, said again once the wait is over: a wait for workers
+            // to leave a job or finish parts, once slept through, no longer reads as one for rows.
+            const int before = callerWaiting_.load(std::memory_order_relaxed);
             SpinThenSleep(
                 gate, start, spin, ready, [] {},
                 [this](bool asleep) {
@@ -755,6 +758,7 @@ private:
                         callerWaiting_.store(1, std::memory_order_seq_cst);
                     }
                 });
+            callerWaiting_.store(before, std::memory_order_seq_cst);
         }
     }
     // A band of the closed queue is there to be taken (or every band is done).

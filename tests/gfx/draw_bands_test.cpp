@@ -1151,7 +1151,8 @@ TEST_F(DrawBandsTest, ABandHeldBeforeItWasBegunIsDrawnByTheGameThreadAfterABands
         bool halfWaitTookNone = true, asleep = false;
         std::thread holders([&] {
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (q::CallerWaiting() == 0 && std::chrono::steady_clock::now() < giveUp)
+            while ((q::BandsHeld() < kThreads - 1 || q::CallerWaiting() == 0) &&
+                   std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::yield();
             clock.Advance(500'000);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
