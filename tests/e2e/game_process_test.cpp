@@ -2630,6 +2630,33 @@ TEST_P(DemoByKeysAlone, ClosingTheBacklogByDecideKeepsThePage) {
     EXPECT_EQ(page(f[2]), page(f[0])) << "the closing press turned the page";
 }
 
+// The slot screen's delete button by keys or pad alone: the menu key, decide on セーブ (the save
+// screen opens lit on its first panel), decide and left to はい save slot 1; right steps onto its
+// delete button, decide asks (いいえ lit), left and decide delete it. The slot's file is gone, its
+// thumbnail, written by the save, stays.
+TEST_P(DemoByKeysAlone, DeletesASlotByItsDeleteButton) {
+    GameRun game;
+    vgtest::WriteBytes(game.path("input.txt"), bykeys::KeysInput(GetParam(), {{100, "M"},
+                                                                              {190, "Z"},
+                                                                              {320, "Z"},
+                                                                              {370, "LEFT"},
+                                                                              {420, "Z"},
+                                                                              {520, "RIGHT"},
+                                                                              {570, "Z"},
+                                                                              {620, "LEFT"},
+                                                                              {670, "Z"}}));
+    RunResult r =
+        game.Run({"VG_START_LABEL=STORY", "VG_MAX_FRAMES=500", "VG_INPUT=" + game.path("input.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string saves = game.userFolder() + "/SaveData/";
+    EXPECT_TRUE(fs::exists(saves + "slot001.vstrgl")) << "saved by keys";
+    r = game.Run({"VG_START_LABEL=STORY", "VG_MAX_FRAMES=800", "VG_INPUT=" + game.path("input.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("[msgbox]"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(saves + "slot001.vstrgl")) << "deleted by keys";
+    EXPECT_TRUE(fs::exists(saves + "slot001.bmp"));
+}
+
 INSTANTIATE_TEST_SUITE_P(GameProcess, DemoByKeysAlone, ::testing::Values(Device::kKeyboard, Device::kPad),
                          [](const ::testing::TestParamInfo<Device>& info) {
                              return std::string(info.param == Device::kKeyboard ? "Keyboard" : "Pad");
