@@ -75,7 +75,9 @@ if(VG_SYSTEM_MALLOC OR VG_SANITIZE OR VG_TSAN)
   target_compile_definitions(vg_options INTERFACE VG_SYSTEM_MALLOC=1)
 endif()
 if(VG_LIBFUZZER)
-  target_compile_options(vg_options INTERFACE "$<${vg_instrumented}:-fsanitize=fuzzer-no-link,address,undefined>")
+  # Hot code the fuzzers do not steer by goes without coverage (fuzz/coverage-ignore.txt says why).
+  target_compile_options(vg_options INTERFACE "$<${vg_instrumented}:-fsanitize=fuzzer-no-link,address,undefined>"
+                         "$<${vg_instrumented}:-fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt>")
   target_link_options(vg_options INTERFACE -fsanitize=address,undefined)
 endif()
 
