@@ -44,6 +44,14 @@ namespace {
 constexpr int kStoryPage = 60, kKeyShotFrom = 110;
 constexpr int kMaxFrames = 9000, kAfterEnd = 120;
 constexpr int kLateEvery = 3;
+// Under the sanitizers the episode is flown once, not replayed with late frames: the replay goes
+// through the same code, and the draws it skips are skipped under them by the shooting stage's own
+// replay and play tests (tests/shooting_stage, tests/shooting_player); the normal build compares it.
+#if defined(VG_SANITIZE)
+constexpr bool kReplayedLate = false;
+#else
+constexpr bool kReplayedLate = true;
+#endif
 
 // The input of one frame: the keys the game reads and the pad.
 struct FrameInput {
@@ -361,6 +369,7 @@ TEST(DemoEpisode, BothStagesPlayThroughAndReplayTheSameWithSkippedDraws) {
     EXPECT_GT(std::count_if(padFrom, input.end(), [](const FrameInput& in) { return in.padDirections != 0; }),
               100);
 
+    if (!kReplayedLate) return;
     // Played again from the recorded input with late frames, whose draws are skipped: every frame's
     // state is the first run's (a replay that differs anywhere differs here too).
     const EpisodeRun late = Play(input, kLateEvery);

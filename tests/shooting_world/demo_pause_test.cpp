@@ -62,6 +62,14 @@ constexpr int kMenuGoneWithin = 150;
 constexpr int kLatestMoment = 4000;
 // The kind of the banner of a medal just won: a display the playback never shows (it wins none).
 constexpr int32_t kMedalBannerKind = 42;
+// Under the sanitizers each moment is recorded and played back, but not played again without the
+// pause: that third run goes through the same code as the recording (nothing of its own for the
+// sanitizers to check) and is a third of the test's time there; the normal build compares it.
+#if defined(VG_SANITIZE)
+constexpr bool kPlayedUnpaused = false;
+#else
+constexpr bool kPlayedUnpaused = true;
+#endif
 
 uint64_t MixInto(uint64_t h, uint64_t v) {
     return (h ^ v) * 1099511628211ULL;
@@ -329,6 +337,7 @@ TEST_F(DemoPause, PIsAPauseAtEveryMomentAndThePlaybackKeepsStep) {
 
         // The same input without the pause: the same frames of play, the same pictures once the
         // menu has gone, the same score.
+        if (!kPlayedUnpaused) continue;
         StartRecording(moment);
         plat::test::SetKey(plat::key::Z, true);
         int stateDiffers = 0, pictureDiffers = 0, compared = 0;
