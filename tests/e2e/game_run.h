@@ -18,6 +18,15 @@
 
 namespace e2e {
 
+// The sanitizer build: a table of runs that differ only in the data one decision reads plays
+// there the rows marked for it (each outcome and each path of the decision at least once); the
+// normal build plays every row.
+#if defined(VG_SANITIZE)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
 // A fixture's file name as a test name: every character but letters and digits becomes '_'.
 std::string FixtureTestName(const std::string& fileName);
 

@@ -383,22 +383,25 @@ TEST(TinyGame, ASlotOfAnEditedScenarioResumesUnlessItsPlacesChanged) {
     struct Edit {
         const char* what;
         std::string main, sub;
-        const char8_t* told;  // the box's reason, or null when the slot resumes
+        const char8_t* told;     // the box's reason, or null when the slot resumes
+        bool sanitized = false;  // played in the sanitizer build too
     } edits[] = {
         {"no edit", mainFile, subFile, nullptr},
-        {"three comment lines above the save point", mainFile, "# one\n# two\n# three\n" + subFile, nullptr},
+        {"three comment lines above the save point", mainFile, "# one\n# two\n# three\n" + subFile, nullptr,
+         true},
         {"a comment inserted in the other file", "# note\n" + mainFile, subFile, nullptr},
         {"three lines deleted above the save point's label", mainFile,
          "LABEL ASK\nSELECT V, \"a\", \"b\"\nRETURN\n", nullptr},
         {"the label renamed", "AUTOLOADSYSTEM\nGLOBAL(4) = GLOBAL(4) + 1\nGOSUB ASKING\nWAIT 1000\n",
          "X = 1\nX = 2\nX = 3\nLABEL ASKING\nSELECT V, \"a\", \"b\"\nRETURN\n",
-         u8"保存した場所のラベル「ASK」がなくなったので"},
+         u8"保存した場所のラベル「ASK」がなくなったので", true},
         // The same size as before: only the stamp's hash tells the two scenarios apart.
         {"the line above the return point edited",
          "AUTOLOADSYSTEM\nGLOBAL(4) = 1 + GLOBAL(4)\nGOSUB ASK\nWAIT 1000\n", subFile,
-         u8"シナリオの始まりから保存した場所までが変更された"},
+         u8"シナリオの始まりから保存した場所までが変更された", true},
     };
     for (const Edit& e : edits) {
+        if (e2e::kSanitizerBuild && !e.sanitized) continue;
         SCOPED_TRACE(e.what);
         TinyGame game;
         game.AutosaveInto(9);
@@ -477,28 +480,30 @@ TEST(TinyGame, AnUpdateKeepsTheSavesWhosePlacesItLeftAlone) {
         const std::string& saved;  // the scenario the save was made in
         std::string text;
         bool crlf;
-        const char8_t* told;  // the box's reason, or null when the save resumes
-        int chosen;           // GLOBAL(6) once resumed
+        const char8_t* told;     // the box's reason, or null when the save resumes
+        int chosen;              // GLOBAL(6) once resumed
+        bool sanitized = false;  // played in the sanitizer build too
     } edits[] = {
-        {"(a) a chapter appended", v1, v1 + chapter2, true, nullptr, 1 + 15 + 50},
+        {"(a) a chapter appended", v1, v1 + chapter2, true, nullptr, 1 + 15 + 50, true},
         {"(b) a comment added at the end", v1, v1 + "# chapter 2 comes in the next update\n", true, nullptr,
          66},
         {"(c) a line of another label edited", v1,
          replace(v1, "GLOBAL(9) = GLOBAL(9) + 1", "GLOBAL(9) = 1 + GLOBAL(9)"), true, nullptr, 66},
         {"(d) lines inserted before the saved label", v1,
          replace(v1, "LABEL CHAPTER\n", "LABEL EPILOGUE\nX = 1\nX = 2\nGOTO REST\nLABEL CHAPTER\n"), true,
-         nullptr, 66},
-        {"(e) CR LF made LF", v1, v1, false, nullptr, 66},
+         nullptr, 66, true},
+        {"(e) CR LF made LF", v1, v1, false, nullptr, 66, true},
         {"(f) the saved page edited", v1, replace(v1, "B = A * 3", "B = A * 4"), true,
          u8"ラベル「CHAPTER」から保存した場所までが変更された", 0},
         {"(g) the saved label deleted", v1, replace(v1, "LABEL CHAPTER\n", ""), true,
-         u8"保存した場所のラベル「CHAPTER」がなくなった", 0},
+         u8"保存した場所のラベル「CHAPTER」がなくなった", 0, true},
         {"after an episode, a chapter appended", episode, episode + chapter2, true, nullptr, 1 + 10},
         {"after an episode, its statement edited", episode, replace(episode, "TOLVIMAREX 1", "TOLVIMAREX 2"),
-         true, u8"ラベル「CHAPTER」から保存した場所までが変更された", 0},
+         true, u8"ラベル「CHAPTER」から保存した場所までが変更された", 0, true},
     };
     const std::string clicks = ClicksOnTheSecondBar();
     for (const Edit& e : edits) {
+        if (e2e::kSanitizerBuild && !e.sanitized) continue;
         SCOPED_TRACE(e.what);
         TinyGame game;
         if (&e.saved == &episode) game.ShootingEpisodeClearedAtOnce();
