@@ -341,6 +341,31 @@ TEST_F(Shop, KeysAndPadMoveAFocusOverTheCardsAndPickOne) {
     EXPECT_EQ(Var("B"), 105.0);
 }
 
+// The shop the story opens while the player pages the text by keys: a press made before it
+// appeared lights nothing, the first decide on it only shows the focus on the first card (buys
+// nothing), the next buys that card.
+TEST_F(Shop, TheFirstDecideOnAShopTheStoryOpenedOnlyShowsTheFocus) {
+    for (const Device& d : KeysAndPad()) {
+        SCOPED_TRACE(d.name);
+        ASSERT_TRUE(
+            h.Start(vgtest::AdvHarness::Crlf("A = 0\nWAIT 30\nSHOPMODE_BUY\nA = _ITEM\nWAIT 10000\n")));
+        g_GameData->SetInt(gameblock::kShopInts, 0);
+        Press([&](bool on) { d.direction(inputbit::kRight, on); });  // on the keys before the shop
+        h.RunFrames(60);
+        CShopWindow* w = Window();
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->focusShown) << "no press made on the shop yet";
+        Press(d.decide);
+        EXPECT_TRUE(w->focusShown);
+        EXPECT_TRUE(w->cards[0].hover);
+        EXPECT_EQ(w->state, CShopWindow::kOpening) << "the first decide bought nothing";
+        Press(d.decide);
+        EXPECT_EQ(w->state, CShopWindow::kClosing) << "the next buys the lit card";
+        h.RunFrames(40);
+        EXPECT_GT(Var("A"), 0.0);
+    }
+}
+
 // Cleared away mid-visit (by a load, say), the window gives back the interpreter it stopped and
 // the choice buttons it suspended, and nothing it did not take: another screen's modal flag, or
 // choice buttons that were suspended before it came.
