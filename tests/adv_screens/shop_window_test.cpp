@@ -345,15 +345,20 @@ TEST_F(Shop, KeysAndPadMoveAFocusOverTheCardsAndPickOne) {
 // appeared lights nothing, the first decide on it only shows the focus on the first card (buys
 // nothing), the next buys that card.
 TEST_F(Shop, TheFirstDecideOnAShopTheStoryOpenedOnlyShowsTheFocus) {
+    // One story, one visit for each device (a second start would leave the first engine behind).
+    ASSERT_TRUE(h.Start(vgtest::AdvHarness::Crlf(
+        "A = 0\nB = 0\nWAIT 30\nSHOPMODE_BUY\nA = _ITEM\nWAIT 1500\nSHOPMODE_BUY\nB = _ITEM\nWAIT 10000\n")));
+    const char* const picked[] = {"A", "B"};
+    int visit = 0;
     for (const Device& d : KeysAndPad()) {
         SCOPED_TRACE(d.name);
-        ASSERT_TRUE(
-            h.Start(vgtest::AdvHarness::Crlf("A = 0\nWAIT 30\nSHOPMODE_BUY\nA = _ITEM\nWAIT 10000\n")));
+        ASSERT_LT(visit, 2);
         g_GameData->SetInt(gameblock::kShopInts, 0);
         Press([&](bool on) { d.direction(inputbit::kRight, on); });  // on the keys before the shop
-        h.RunFrames(60);
-        CShopWindow* w = Window();
+        CShopWindow* w = nullptr;
+        for (int i = 0; i < 3000 && !(w = Window()); ++i) h.RunFrames(1);
         ASSERT_NE(w, nullptr);
+        h.RunFrames(58);
         EXPECT_FALSE(w->focusShown) << "no press made on the shop yet";
         Press(d.decide);
         EXPECT_TRUE(w->focusShown);
@@ -362,7 +367,7 @@ TEST_F(Shop, TheFirstDecideOnAShopTheStoryOpenedOnlyShowsTheFocus) {
         Press(d.decide);
         EXPECT_EQ(w->state, CShopWindow::kClosing) << "the next buys the lit card";
         h.RunFrames(40);
-        EXPECT_GT(Var("A"), 0.0);
+        EXPECT_GT(Var(picked[visit++]), 0.0);
     }
 }
 
