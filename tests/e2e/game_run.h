@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
+
 // A play from a new game to an ending is left to the normal build: under the sanitizers one such
 // run costs minutes of the test command, and every screen and file it passes is also reached under
 // them by a shorter test of its own.
@@ -21,11 +23,7 @@ namespace e2e {
 // The sanitizer build: a table of runs that differ only in the data one decision reads plays
 // there the rows marked for it (each outcome and each path of the decision at least once); the
 // normal build plays every row.
-#if defined(VG_SANITIZE)
-constexpr bool kSanitizerBuild = true;
-#else
-constexpr bool kSanitizerBuild = false;
-#endif
+constexpr bool kSanitizerBuild = vgtest::kSanitizerBuild;
 
 // A fixture's file name as a test name: every character but letters and digits becomes '_'.
 std::string FixtureTestName(const std::string& fileName);

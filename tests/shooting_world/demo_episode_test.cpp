@@ -35,6 +35,7 @@
 #include "shooting/hud/stage_clear.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ constexpr int kLateEvery = 3;
 // Under the sanitizers the episode is flown once, not replayed with late frames: the replay goes
 // through the same code, and the draws it skips are skipped under them by the shooting stage's own
 // replay and play tests (tests/shooting_stage, tests/shooting_player); the normal build compares it.
-#if defined(VG_SANITIZE)
-constexpr bool kReplayedLate = false;
-#else
-constexpr bool kReplayedLate = true;
-#endif
+constexpr bool kReplayedLate = !vgtest::kSanitizerBuild;
 
 // The input of one frame: the keys the game reads and the pad.
 struct FrameInput {

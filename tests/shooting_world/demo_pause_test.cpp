@@ -44,6 +44,7 @@
 #include "shooting/stage.h"
 #include "shooting/world.h"
 #include "tests/support/adv_harness.h"
+#include "tests/support/test_support.h"
 #include "tests/support/demo_shooting.h"
 
 namespace {
@@ -65,11 +66,7 @@ constexpr int32_t kMedalBannerKind = 42;
 // Under the sanitizers each moment is recorded and played back, but not played again without the
 // pause: that third run goes through the same code as the recording (nothing of its own for the
 // sanitizers to check) and is a third of the test's time there; the normal build compares it.
-#if defined(VG_SANITIZE)
-constexpr bool kPlayedUnpaused = false;
-#else
-constexpr bool kPlayedUnpaused = true;
-#endif
+constexpr bool kPlayedUnpaused = !vgtest::kSanitizerBuild;
 
 uint64_t MixInto(uint64_t h, uint64_t v) {
     return (h ^ v) * 1099511628211ULL;

@@ -7,6 +7,14 @@
 
 namespace vgtest {
 
+// The sanitizer build: tests that play long runs play a shorter span there, each saying what of it
+// stays covered under the sanitizers; the normal build plays everything.
+#if defined(VG_SANITIZE)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
 // A fresh folder under the system temporary folder, removed with everything in it on destruction.
 class TempDir {
 public:
