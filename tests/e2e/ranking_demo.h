@@ -138,12 +138,14 @@ public:
     // until the game leaves), the title's frame came after, and the game left (the cancel stops the
     // request) before the server answered. A game that waited for the answer would present those
     // frames only after it gave up on the server. Whether the server had read the request by a
-    // frame is left out: on a busy machine its thread may read it several frames late.
+    // frame is left out: on a busy machine its thread may read it several frames late. The frame
+    // just before the cancel is left out too: the drawing threads finish a frame while the game
+    // runs the next, so its present may be stamped after the cancel's update let the server go.
     void ExpectFramesPresentedWhileHeld(const LoopbackServer::Times& held, int press, int cancel,
                                         int title) const {
         const std::map<int, long long> log = Presents();
         int whileHeld = 0, late = 0, firstLate = 0;
-        for (auto it = log.lower_bound(press); it != log.end() && it->first < cancel; ++it) {
+        for (auto it = log.lower_bound(press); it != log.end() && it->first < cancel - 1; ++it) {
             whileHeld += it->second < held.closed;
             if (it->second >= held.closed && late++ == 0) firstLate = it->first;
         }
